@@ -1,0 +1,34 @@
+#pragma once
+// Trace lines for developers. They go to stderr when TARNEX_TRACE is set and are
+// dropped otherwise; a CaptureSink collects them instead while it lives.
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trace {
+
+void line(std::string_view text);
+void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Collects every trace line written, from any thread, while it lives; the sink
+// that was active before comes back when it ends.
+class CaptureSink {
+public:
+    CaptureSink();
+    ~CaptureSink();
+    CaptureSink(const CaptureSink&) = delete;
+    CaptureSink& operator=(const CaptureSink&) = delete;
+
+    std::vector<std::string> lines() const;
+
+private:
+    friend void line(std::string_view text);
+    void add(std::string_view text);
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    CaptureSink* previous_;
+};
+
+}  // namespace trace
