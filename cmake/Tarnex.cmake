@@ -1,0 +1,27 @@
+# Shared build helpers.
+
+# tarnex_test(NAME SOURCES... LIBS ...): a GoogleTest program registered with CTest.
+function(tarnex_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# tarnex_idl(TARGET IDL [IMPORTS target...]): generates the C++ declarations and
+# dispatch tables of a type library and builds them into a library target.
+function(tarnex_idl target idl)
+  cmake_parse_arguments(I "" "" "IMPORTS" ${ARGN})
+  get_filename_component(base ${idl} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/interfaces)
+  set(gen ${CMAKE_SOURCE_DIR}/tools/idlgen.py)
+  add_custom_command(
+    OUTPUT ${out}/${base}.h ${out}/${base}_dispatch.cpp
+    COMMAND ${Python3_EXECUTABLE} ${gen} ${CMAKE_CURRENT_SOURCE_DIR}/${idl} ${out}
+    DEPENDS ${gen} ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
+    COMMENT "Generating interfaces of ${base}")
+  add_library(${target} ${out}/${base}_dispatch.cpp ${out}/${base}.h)
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC platform_com ${I_IMPORTS})
+endfunction()

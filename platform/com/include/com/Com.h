@@ -1,0 +1,16 @@
+#pragma once
+// The component model in one include.
+#include "com/Bstr.h"
+#include "com/ComError.h"
+#include "com/ComPtr.h"
+#include "com/ConnectionPoint.h"
+#include "com/Date.h"
+#include "com/Dispatch.h"
+#include "com/EnumVariant.h"
+#include "com/ErrorInfo.h"
+#include "com/Guid.h"
+#include "com/HResult.h"
+#include "com/Module.h"
+#include "com/Object.h"
+#include "com/Unknown.h"
+#include "com/Variant.h"

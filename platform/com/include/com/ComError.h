@@ -1,0 +1,67 @@
+#pragma once
+// Exceptions inside components and at their callers; the boundary between them.
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "com/ErrorInfo.h"
+
+namespace com {
+
+// A failed call or a refusal: the HRESULT with its error information and where it was seen.
+class ComError : public std::runtime_error {
+ public:
+  ComError(HRESULT hr, std::string description, std::string source = {}, GUID iid = {}, std::string where = {});
+
+  HRESULT hr() const { return hr_; }
+  const std::string& description() const { return description_; }
+  const std::string& source() const { return source_; }
+  const GUID& iid() const { return iid_; }
+  // "file:line (call)" of the failing call, when thrown by the checking wrapper.
+  const std::string& where() const { return where_; }
+  // The Visual Basic error number, or 0 for other HRESULTs.
+  long vbNumber() const { return vbErrorNumber(hr_); }
+
+ private:
+  HRESULT hr_;
+  std::string description_;
+  std::string source_;
+  GUID iid_;
+  std::string where_;
+};
+
+// A refusal with a bare HRESULT and no message.
+[[noreturn]] void fail(HRESULT hr);
+// A refusal with a message, reported as DISP_E_EXCEPTION unless hr says otherwise.
+[[noreturn]] void fail(std::string_view description, HRESULT hr = DISP_E_EXCEPTION);
+// An error of the Visual Basic kind: HRESULT 0x800A0000 + number with its source and text.
+ComError vbError(long number, std::string source, std::string text);
+
+// The checking wrapper: throws ComError with the thread's error information (or the
+// system text of hr) and the call's file and line when hr is a failure.
+HRESULT check(HRESULT hr, const char* call, const char* file, int line);
+
+// Runs a member body and turns what it throws into the HRESULT and error information
+// the caller sees: messages are reported with iid and source, bare HRESULTs without.
+template <class Body>
+HRESULT boundary(REFIID iid, std::string_view source, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const ComError& e) {
+    if (e.description().empty()) {
+      SetErrorInfo(0, nullptr);
+      return e.hr();
+    }
+    return reportError(e.hr(), e.description(), e.iid() == GUID_NULL ? iid : e.iid(),
+                       e.source().empty() ? source : e.source());
+  } catch (const std::bad_alloc&) {
+    SetErrorInfo(0, nullptr);
+    return E_OUTOFMEMORY;
+  } catch (const std::exception& e) {
+    return reportError(DISP_E_EXCEPTION, e.what(), iid, source);
+  }
+}
+
+}  // namespace com
+
+#define COM_CHECK(call) ::com::check((call), #call, __FILE__, __LINE__)

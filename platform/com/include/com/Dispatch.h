@@ -1,0 +1,329 @@
+#pragma once
+// Late-bound calls served from an interface's declaration: each generated table lists the
+// members with their DISPIDs, kinds and parameters, and invokes them through the interface.
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "com/Object.h"
+#include "com/Variant.h"
+
+namespace com::dispatch {
+
+enum class Dir : std::uint8_t { In, Out, InOut, RetVal };
+
+struct Param {
+  const char* name;
+  Dir dir;
+  VARTYPE vt;                // the automation type of the value (VT_VARIANT for VARIANT)
+  bool optional;
+  const char* defaultValue;  // text of the declared default, or null
+};
+
+struct Member {
+  const char* name;
+  DISPID id;
+  WORD kind;  // DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT or _PROPERTYPUTREF
+  HRESULT (*invoke)(void* self, class Call& call);
+  const Param* params;
+  UINT paramCount;
+};
+
+struct Table {
+  const Member* members;
+  std::size_t count;
+  const char* interfaceName;
+
+  // The member for a DISPID and call kind, or null.
+  const Member* find(DISPID id, WORD flags) const;
+  // The DISPID of a member name, compared without regard to case.
+  bool idOfName(std::string_view name, DISPID& id) const;
+  // The position of a parameter name of the member with that DISPID.
+  bool paramIndex(DISPID id, std::string_view name, DISPID& index) const;
+};
+
+// Specialised for each declared interface by the generated dispatch code.
+template <class I>
+const Table& tableOf();
+
+// One late-bound call: finds each declared parameter's argument in DISPPARAMS.
+class Call {
+ public:
+  Call(const Member& member, DISPPARAMS* params, VARIANT* result) : member_(member), params_(params), result_(result) {}
+
+  const Member& member() const { return member_; }
+  // The argument for parameter i, or null when it was left out.
+  VARIANT* arg(UINT i) const;
+  VARIANT* result() const { return result_; }
+  // Fails when there are more positional arguments than parameters.
+  HRESULT checkCount() const;
+
+ private:
+  const Member& member_;
+  DISPPARAMS* params_;
+  VARIANT* result_;
+};
+
+// Stores a value into the target of a by-reference argument, converted to the target's type.
+HRESULT storeByRef(VARIANT* byRefArg, const VARIANT& value);
+// The declared default of a parameter as a VARIANT of its type.
+HRESULT defaultArgument(const Param& param, Variant& out);
+
+// Holds one argument's value for the duration of a call.
+template <class T, class = void>
+struct Holder {
+  static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "unsupported parameter type");
+  T value{};
+  T pass() const { return value; }
+  T* out() { return &value; }
+  HRESULT load(const VARIANT& v, VARTYPE vt) {
+    Variant c;
+    if (HRESULT hr = VariantChangeType(&c, &v, 0, vt); FAILED(hr)) return hr;
+    switch (vt) {
+      case VT_I2: case VT_BOOL: value = static_cast<T>(c.iVal); break;
+      case VT_UI1: value = static_cast<T>(c.bVal); break;
+      case VT_R4: value = static_cast<T>(c.fltVal); break;
+      case VT_R8: value = static_cast<T>(c.dblVal); break;
+      case VT_DATE: value = static_cast<T>(c.date); break;
+      default: value = static_cast<T>(c.lVal); break;
+    }
+    return S_OK;
+  }
+  void store(VARIANT& v, VARTYPE vt) const {
+    VariantClear(&v);
+    v.vt = vt;
+    switch (vt) {
+      case VT_I2: case VT_BOOL: v.iVal = static_cast<SHORT>(value); break;
+      case VT_UI1: v.bVal = static_cast<BYTE>(value); break;
+      case VT_R4: v.fltVal = static_cast<float>(value); break;
+      case VT_R8: v.dblVal = static_cast<double>(value); break;
+      case VT_DATE: v.date = static_cast<double>(value); break;
+      default: v.lVal = static_cast<LONG>(value); break;
+    }
+  }
+};
+
+template <>
+struct Holder<CY> {
+  CY value{};
+  CY pass() const { return value; }
+  CY* out() { return &value; }
+  HRESULT load(const VARIANT& v, VARTYPE) {
+    Variant c;
+    if (HRESULT hr = VariantChangeType(&c, &v, 0, VT_CY); FAILED(hr)) return hr;
+    value = c.cyVal;
+    return S_OK;
+  }
+  void store(VARIANT& v, VARTYPE) const {
+    VariantClear(&v);
+    v.vt = VT_CY;
+    v.cyVal = value;
+  }
+};
+
+template <>
+struct Holder<BSTR> {
+  Bstr value;
+  BSTR pass() const { return value.get(); }
+  BSTR* out() { return value.out(); }
+  HRESULT load(const VARIANT& v, VARTYPE) {
+    Variant c;
+    if (HRESULT hr = VariantChangeType(&c, &v, VARIANT_ALPHABOOL, VT_BSTR); FAILED(hr)) return hr;
+    value = Bstr::attach(c.Detach().bstrVal);
+    return S_OK;
+  }
+  void store(VARIANT& v, VARTYPE) {
+    VariantClear(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = value.Detach();
+  }
+};
+
+template <>
+struct Holder<VARIANT> {
+  Variant value;
+  VARIANT pass() const { return value; }
+  VARIANT* out() { return &value; }
+  HRESULT load(const VARIANT& v, VARTYPE) { return VariantCopyInd(&value, &v); }
+  void store(VARIANT& v, VARTYPE) {
+    VariantClear(&v);
+    v = value.Detach();
+  }
+};
+
+template <>
+struct Holder<SAFEARRAY*> {
+  SAFEARRAY* value = nullptr;
+  Holder() = default;
+  Holder(const Holder&) = delete;
+  ~Holder() { SafeArrayDestroy(value); }
+  SAFEARRAY* pass() const { return value; }
+  SAFEARRAY** out() { return &value; }
+  HRESULT load(const VARIANT& v, VARTYPE) {
+    Variant c;
+    if (HRESULT hr = VariantCopyInd(&c, &v); FAILED(hr)) return hr;
+    if (!(c.vt & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+    value = c.Detach().parray;
+    return S_OK;
+  }
+  void store(VARIANT& v, VARTYPE) {
+    VariantClear(&v);
+    v = Variant::fromArray(std::exchange(value, nullptr)).Detach();
+  }
+};
+
+template <class I>
+struct Holder<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
+  ComPtr<I> value;
+  I* pass() const { return value.get(); }
+  I** out() { return value.out(); }
+  HRESULT load(const VARIANT& v, VARTYPE) {
+    Variant c;
+    if (HRESULT hr = VariantCopyInd(&c, &v); FAILED(hr)) return hr;
+    if (c.vt == VT_EMPTY || ((c.vt == VT_DISPATCH || c.vt == VT_UNKNOWN) && !c.punkVal)) return S_OK;
+    if (c.vt != VT_DISPATCH && c.vt != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
+    return c.punkVal->QueryInterface(I::iid, value.outVoid()) == S_OK ? S_OK : DISP_E_TYPEMISMATCH;
+  }
+  void store(VARIANT& v, VARTYPE) {
+    VariantClear(&v);
+    bool disp = false;
+    if constexpr (std::is_base_of_v<IDispatch, I>) disp = true;
+    v.vt = disp ? VT_DISPATCH : VT_UNKNOWN;
+    v.punkVal = value.detach();
+  }
+};
+
+template <class A>
+struct ArgType {
+  using value = A;
+  static constexpr bool pointer = false;
+};
+template <class A>
+struct ArgType<A*> {
+  using value = std::conditional_t<std::is_same_v<A, SAFEARRAY> || std::is_base_of_v<IUnknown, A> || std::is_same_v<A, OLECHAR>, A*, A>;
+  static constexpr bool pointer = !std::is_same_v<A, SAFEARRAY> && !std::is_base_of_v<IUnknown, A> && !std::is_same_v<A, OLECHAR>;
+};
+template <class A>
+struct ArgType<A**> {
+  using value = A*;
+  static constexpr bool pointer = true;
+};
+
+template <class M>
+struct MethodTraits;
+template <class I, class... A>
+struct MethodTraits<HRESULT (I::*)(A...)> {
+  using Interface = I;
+  using Holders = std::tuple<Holder<typename ArgType<A>::value>...>;
+};
+
+template <class A, class H>
+decltype(auto) passArg(H& holder) {
+  if constexpr (ArgType<A>::pointer) return holder.out();
+  else return holder.pass();
+}
+
+template <class I, class... A, class Holders, std::size_t... N>
+HRESULT callMember(I* self, HRESULT (I::*method)(A...), Holders& holders, std::index_sequence<N...>) {
+  return (self->*method)(passArg<A>(std::get<N>(holders))...);
+}
+
+// Loads the arguments, calls the member, and writes back by-reference and returned values.
+template <class Self, auto Method>
+HRESULT invoke(void* self, Call& call) {
+  using M = decltype(Method);
+  using Traits = MethodTraits<M>;
+  typename Traits::Holders holders;
+  constexpr std::size_t count = std::tuple_size_v<typename Traits::Holders>;
+  const Param* params = call.member().params;
+  if (HRESULT hr = call.checkCount(); FAILED(hr)) return hr;
+
+  HRESULT hr = S_OK;
+  auto load = [&](auto& holder, std::size_t i) {
+    if (FAILED(hr)) return;
+    const Param& p = params[i];
+    if (p.dir == Dir::Out || p.dir == Dir::RetVal) return;
+    VARIANT* a = call.arg(static_cast<UINT>(i));
+    if (a) {
+      hr = holder.load(*a, p.vt);
+    } else if (p.defaultValue) {
+      Variant d;
+      hr = defaultArgument(p, d);
+      if (SUCCEEDED(hr)) hr = holder.load(d, p.vt);
+    } else if (p.optional) {
+      hr = holder.load(Variant::missing(), p.vt);
+    } else {
+      hr = DISP_E_PARAMNOTOPTIONAL;
+    }
+  };
+  [&]<std::size_t... N>(std::index_sequence<N...>) { (load(std::get<N>(holders), N), ...); }(std::make_index_sequence<count>{});
+  if (FAILED(hr)) return hr;
+
+  auto* target = static_cast<typename Traits::Interface*>(static_cast<Self*>(self));
+  hr = callMember(target, Method, holders, std::make_index_sequence<count>{});
+  if (FAILED(hr)) return hr;
+
+  auto writeBack = [&](auto& holder, std::size_t i) {
+    const Param& p = params[i];
+    if (p.dir == Dir::RetVal) {
+      if (call.result()) holder.store(*call.result(), p.vt);
+    } else if (p.dir == Dir::InOut || p.dir == Dir::Out) {
+      VARIANT* a = call.arg(static_cast<UINT>(i));
+      if (a && (a->vt & VT_BYREF)) {
+        Variant v;
+        holder.store(v, p.vt);
+        storeByRef(a, v);
+      }
+    }
+  };
+  [&]<std::size_t... N>(std::index_sequence<N...>) { (writeBack(std::get<N>(holders), N), ...); }(std::make_index_sequence<count>{});
+  return hr;
+}
+
+// Serves IDispatch for the dual interface I from its declaration.
+HRESULT invokeTable(const Table& table, void* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                    EXCEPINFO* excepInfo, UINT* argErr);
+HRESULT idsOfNames(const Table& table, OLECHAR** names, UINT count, DISPID* ids);
+
+}  // namespace com::dispatch
+
+namespace com {
+
+template <class I>
+class Dual : public I {
+ public:
+  using Interface = I;
+  HRESULT GetTypeInfoCount(UINT* pctinfo) override {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+    if (ppTInfo) *ppTInfo = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR** names, UINT count, LCID, DISPID* ids) override {
+    return dispatch::idsOfNames(dispatch::tableOf<I>(), names, count, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                 UINT* argErr) override {
+    return dispatch::invokeTable(dispatch::tableOf<I>(), static_cast<I*>(this), id, flags, params, result, excepInfo,
+                                 argErr);
+  }
+};
+
+// Late-bound calls from the client side.
+Variant invokeByName(IDispatch* target, std::string_view name, WORD flags, std::initializer_list<Variant> args = {});
+inline Variant getProperty(IDispatch* target, std::string_view name, std::initializer_list<Variant> args = {}) {
+  return invokeByName(target, name, DISPATCH_PROPERTYGET, args);
+}
+inline void putProperty(IDispatch* target, std::string_view name, const Variant& value) {
+  invokeByName(target, name, DISPATCH_PROPERTYPUT, {value});
+}
+inline Variant callMethod(IDispatch* target, std::string_view name, std::initializer_list<Variant> args = {}) {
+  return invokeByName(target, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
+}
+
+}  // namespace com

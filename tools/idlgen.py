@@ -1,0 +1,468 @@
+#!/usr/bin/env python3
+"""Generates the C++ declarations and dispatch tables of a type library from its .idl file.
+
+usage: idlgen.py LIBRARY.idl OUTDIR
+writes OUTDIR/<Library>.h and OUTDIR/<Library>_dispatch.cpp
+"""
+import os
+import re
+import sys
+
+TOKEN = re.compile(r'\s*(?:(//[^\n]*|/\*.*?\*/)|("(?:[^"\\]|\\.)*")|([A-Za-z_][A-Za-z0-9_]*)|'
+                   r'(-?0[xX][0-9A-Fa-f]+|-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?)|([\[\](){};,*:=.-]))', re.S)
+
+SCALARS = {
+    'long': ('LONG', 'VT_I4'), 'int': ('INT', 'VT_I4'), 'short': ('SHORT', 'VT_I2'),
+    'double': ('double', 'VT_R8'), 'float': ('float', 'VT_R4'), 'BYTE': ('BYTE', 'VT_UI1'),
+    'unsigned char': ('BYTE', 'VT_UI1'), 'BSTR': ('BSTR', 'VT_BSTR'), 'VARIANT': ('VARIANT', 'VT_VARIANT'),
+    'VARIANT_BOOL': ('VARIANT_BOOL', 'VT_BOOL'), 'DATE': ('DATE', 'VT_DATE'), 'CURRENCY': ('CY', 'VT_CY'),
+    'CY': ('CY', 'VT_CY'), 'OLE_COLOR': ('LONG', 'VT_I4'), 'IUnknown': ('IUnknown', 'VT_UNKNOWN'),
+    'IDispatch': ('IDispatch', 'VT_DISPATCH'),
+}
+
+
+class IdlError(Exception):
+    pass
+
+
+def tokenize(text):
+    pos, out = 0, []
+    while pos < len(text):
+        m = TOKEN.match(text, pos)
+        if not m:
+            if text[pos:].strip() == '':
+                break
+            raise IdlError('cannot read: ' + text[pos:pos + 40])
+        pos = m.end()
+        if m.group(1):
+            continue
+        tok = next(g for g in m.groups()[1:] if g is not None)
+        out.append(tok)
+    return out
+
+
+class Parser:
+    def __init__(self, tokens):
+        self.t, self.i = tokens, 0
+
+    def peek(self, k=0):
+        return self.t[self.i + k] if self.i + k < len(self.t) else None
+
+    def take(self, expected=None):
+        tok = self.peek()
+        if tok is None or (expected is not None and tok != expected):
+            raise IdlError('expected %r, found %r near %s' % (expected, tok, ' '.join(self.t[max(0, self.i - 8):self.i + 4])))
+        self.i += 1
+        return tok
+
+    def accept(self, tok):
+        if self.peek() == tok:
+            self.i += 1
+            return True
+        return False
+
+    def attributes(self):
+        attrs = {}
+        if not self.accept('['):
+            return attrs
+        while True:
+            name = self.take()
+            args = None
+            if self.accept('('):
+                depth, parts = 1, []
+                while True:
+                    tok = self.take()
+                    if tok == '(':
+                        depth += 1
+                    elif tok == ')':
+                        depth -= 1
+                        if depth == 0:
+                            break
+                    parts.append(tok)
+                args = ''.join(parts) if name == 'uuid' else ' '.join(parts)
+            attrs[name] = args
+            if self.accept(']'):
+                return attrs
+            self.take(',')
+
+
+def unquote(s):
+    return s[1:-1].replace('\\"', '"').replace('\\\\', '\\') if s and s.startswith('"') else s
+
+
+class Library:
+    def __init__(self):
+        self.name = None
+        self.attrs = {}
+        self.enums = []        # (name, [(item, value)])
+        self.interfaces = []   # dicts
+        self.coclasses = []
+        self.imports = []
+
+
+def parse(path, lib=None):
+    text = open(path, encoding='utf-8').read()
+    p = Parser(tokenize(text))
+    lib = Library()
+    while p.peek() is not None:
+        if p.accept('import'):
+            lib.imports.append(unquote(p.take()))
+            p.take(';')
+            continue
+        attrs = p.attributes()
+        p.take('library')
+        lib.name = p.take()
+        lib.attrs = attrs
+        p.take('{')
+        while not p.accept('}'):
+            parse_item(p, lib)
+        p.accept(';')
+    return lib
+
+
+def parse_type(p):
+    parts = []
+    while True:
+        tok = p.peek()
+        if tok in ('const', 'enum', 'struct'):
+            p.take()
+            continue
+        if tok == 'unsigned':
+            p.take()
+            parts.append('unsigned ' + p.take())
+            continue
+        if tok == 'SAFEARRAY':
+            p.take()
+            p.take('(')
+            inner = parse_type(p)
+            p.take(')')
+            parts.append(('SAFEARRAY', inner))
+            continue
+        if tok == '*':
+            p.take()
+            parts.append('*')
+            continue
+        if parts and parts[-1] != '*' or (parts and tok in (',', ')')):
+            break
+        if not parts:
+            parts.append(p.take())
+            continue
+        break
+    base = parts[0]
+    stars = sum(1 for x in parts if x == '*')
+    return (base, stars)
+
+
+def parse_method(p, attrs, event=False):
+    ret = p.take()
+    name = p.take()
+    p.take('(')
+    params = []
+    if p.accept('void'):
+        p.take(')')
+    elif not p.accept(')'):
+        while True:
+            pattrs = p.attributes()
+            ptype = parse_type(p)
+            pname = p.take()
+            params.append({'attrs': pattrs, 'type': ptype, 'name': pname})
+            if p.accept(')'):
+                break
+            p.take(',')
+    p.take(';')
+    if 'id' not in attrs:
+        raise IdlError('member %s has no id' % name)
+    kind = 'propget' if 'propget' in attrs else 'propputref' if 'propputref' in attrs else 'propput' if 'propput' in attrs else 'method'
+    return {'name': name, 'attrs': attrs, 'params': params, 'kind': kind, 'ret': ret}
+
+
+def parse_item(p, lib):
+    if p.accept('importlib'):
+        p.take('(')
+        p.take()
+        p.take(')')
+        p.take(';')
+        return
+    if p.accept('typedef'):
+        p.attributes()
+        p.take('enum')
+        if p.peek() != '{':
+            p.take()
+        p.take('{')
+        items, value = [], -1
+        while not p.accept('}'):
+            p.attributes()
+            item = p.take()
+            if p.accept('='):
+                tok = p.take()
+                if tok == '-':
+                    tok = '-' + p.take()
+                value = int(tok, 0)
+            else:
+                value += 1
+            items.append((item, value))
+            p.accept(',')
+        name = p.take()
+        p.take(';')
+        lib.enums.append((name, items))
+        return
+    attrs = p.attributes()
+    kw = p.take()
+    name = p.take()
+    if kw in ('interface', 'dispinterface') and p.accept(';'):
+        return
+    if kw == 'interface':
+        p.take(':')
+        base = p.take()
+        p.take('{')
+        members = []
+        while not p.accept('}'):
+            members.append(parse_method(p, p.attributes()))
+        p.accept(';')
+        lib.interfaces.append({'name': name, 'base': base, 'attrs': attrs, 'members': members, 'disp': False})
+    elif kw == 'dispinterface':
+        p.take('{')
+        members = []
+        while not p.accept('}'):
+            if p.peek() in ('properties', 'methods') and p.peek(1) == ':':
+                p.take()
+                p.take(':')
+                continue
+            members.append(parse_method(p, p.attributes(), event=True))
+        p.accept(';')
+        lib.interfaces.append({'name': name, 'base': 'IDispatch', 'attrs': attrs, 'members': members, 'disp': True})
+    elif kw == 'coclass':
+        p.take('{')
+        items = []
+        while not p.accept('}'):
+            iattrs = p.attributes()
+            p.take()
+            iname = p.take()
+            p.take(';')
+            items.append((iname, iattrs))
+        p.accept(';')
+        lib.coclasses.append({'name': name, 'attrs': attrs, 'items': items})
+    else:
+        raise IdlError('unknown declaration ' + kw)
+
+
+class Types:
+    def __init__(self, libs):
+        self.enums = {e[0] for l in libs for e in l.enums}
+        self.ifaces = {i['name']: i for l in libs for i in l.interfaces}
+
+    def derives_from_dispatch(self, name):
+        while name in self.ifaces:
+            name = self.ifaces[name]['base']
+        return name == 'IDispatch'
+
+    def cxx(self, ptype):
+        base, stars = ptype
+        if isinstance(base, tuple):
+            return 'SAFEARRAY' + '*' * stars
+        if base in SCALARS:
+            return SCALARS[base][0] + '*' * stars
+        if base in self.enums or base in self.ifaces:
+            return base + '*' * stars
+        raise IdlError('unknown type ' + base)
+
+    def vt(self, ptype):
+        base, _ = ptype
+        if isinstance(base, tuple):
+            return 'VT_ARRAY | ' + self.vt(base[1])
+        if base in SCALARS:
+            return SCALARS[base][1]
+        if base in self.enums:
+            return 'VT_I4'
+        if base in self.ifaces:
+            return 'VT_DISPATCH' if self.derives_from_dispatch(base) else 'VT_UNKNOWN'
+        raise IdlError('unknown type ' + base)
+
+
+def method_name(m):
+    prefix = {'propget': 'get_', 'propput': 'put_', 'propputref': 'putref_'}.get(m['kind'], '')
+    return prefix + m['name']
+
+
+def dispid(text):
+    return {'DISPID_VALUE': 'DISPID_VALUE', 'DISPID_NEWENUM': 'DISPID_NEWENUM'}.get(text, text)
+
+
+def cstr(s):
+    return '"' + (s or '').replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def param_dir(attrs):
+    if 'retval' in attrs:
+        return 'RetVal'
+    if 'out' in attrs and 'in' in attrs:
+        return 'InOut'
+    if 'out' in attrs:
+        return 'Out'
+    return 'In'
+
+
+def all_members(types, iface):
+    chain = []
+    name = iface['name']
+    while name in types.ifaces:
+        chain.append(types.ifaces[name])
+        name = types.ifaces[name]['base']
+    members = []
+    for i in reversed(chain):
+        members.extend(i['members'])
+    return members
+
+
+def generate(lib, imported, outdir):
+    types = Types([lib] + imported)
+    guard = lib.name
+    h = ['#pragma once', '// Generated from %s.idl: do not edit.' % lib.name, '#include <cstdint>', '',
+         '#include "com/Com.h"']
+    for imp in lib.imports:
+        h.append('#include "interfaces/%s.h"' % os.path.splitext(os.path.basename(imp))[0])
+    h.append('')
+    h.append('inline constexpr GUID LIBID_%s = com::makeGuid("%s");' % (lib.name, lib.attrs['uuid']))
+    h.append('')
+    for name, items in lib.enums:
+        h.append('enum %s : std::int32_t {' % name)
+        for item, value in items:
+            h.append('  %s = %d,' % (item, value))
+        h.append('};')
+        h.append('')
+    for i in lib.interfaces:
+        h.append('struct %s;' % i['name'])
+    h.append('')
+    for i in lib.interfaces:
+        name = i['name']
+        prefix = 'DIID_' if i['disp'] else 'IID_'
+        h.append('struct %s : %s {' % (name, i['base']))
+        h.append('  using Base = %s;' % i['base'])
+        h.append('  static constexpr IID iid = com::makeGuid("%s");' % i['attrs']['uuid'])
+        for m in i['members']:
+            params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
+            if i['disp']:
+                h.append('  virtual HRESULT %s(%s) { return S_OK; }' % (method_name(m), ', '.join(
+                    '%s' % types.cxx(p['type']) for p in m['params'])))
+            else:
+                h.append('  virtual HRESULT %s(%s) = 0;' % (method_name(m), params))
+        h.append('')
+        h.append(' protected:')
+        h.append('  ~%s() = default;' % name)
+        h.append('};')
+        h.append('inline constexpr IID %s%s = %s::iid;' % (prefix, name, name))
+        h.append('template <>')
+        h.append('const com::dispatch::Table& com::dispatch::tableOf<%s>();' % name)
+        if i['disp']:
+            h.append('')
+            h.append('// Fires the events of %s on the sinks of a connection point.' % name)
+            h.append('struct %sFire {' % name)
+            for m in i['members']:
+                params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
+                h.append('  static HRESULT %s(com::ConnectionPoint& point%s);' % (m['name'], ', ' + params if params else ''))
+            h.append('};')
+        h.append('')
+    for c in lib.coclasses:
+        h.append('inline constexpr CLSID CLSID_%s = com::makeGuid("%s");' % (c['name'], c['attrs']['uuid']))
+    h.append('')
+    h.append('inline const com::CoclassDecl %s_coclasses[] = {' % lib.name)
+    for c in lib.coclasses:
+        default = next((n for n, a in c['items'] if 'default' in a and 'source' not in a), c['items'][0][0] if c['items'] else None)
+        source = next((n for n, a in c['items'] if 'source' in a and 'default' in a), None)
+        h.append('    {CLSID_%s, "%s", %s, %s, %s, %s},' % (
+            c['name'], c['name'], cstr(unquote(c['attrs'].get('helpstring'))),
+            'false' if 'noncreatable' in c['attrs'] else 'true',
+            '&%s::iid' % default if default else 'nullptr', '&%s::iid' % source if source else 'nullptr'))
+    h.append('};')
+    h.append('')
+
+    cpp = ['// Generated from %s.idl: do not edit.' % lib.name, '#include "interfaces/%s.h"' % lib.name, '',
+           'using com::dispatch::Dir;', '', 'namespace {']
+    specs = []
+    for i in lib.interfaces:
+        name = i['name']
+        members = all_members(types, i)
+        rows = []
+        for k, m in enumerate(members):
+            pname = '%s_%d_params' % (name, k)
+            plist = []
+            for p in m['params']:
+                a = p['attrs']
+                d = a.get('defaultvalue')
+                plist.append('{"%s", Dir::%s, %s, %s, %s}' % (
+                    p['name'], param_dir(a), types.vt((p['type'][0], 0)),
+                    'true' if 'optional' in a or d is not None else 'false',
+                    cstr(unquote(d.replace(' ', '')) if not d.startswith('"') else unquote(d)) if d is not None else 'nullptr'))
+            if plist:
+                cpp.append('const com::dispatch::Param %s[] = {%s};' % (pname, ', '.join(plist)))
+            kind = {'propget': 'DISPATCH_PROPERTYGET', 'propput': 'DISPATCH_PROPERTYPUT',
+                    'propputref': 'DISPATCH_PROPERTYPUTREF', 'method': 'DISPATCH_METHOD'}[m['kind']]
+            rows.append('    {"%s", %s, %s, &com::dispatch::invoke<%s, &%s::%s>, %s, %d},' % (
+                m['name'], dispid(m['attrs']['id']), kind, name, name, method_name(m),
+                pname if plist else 'nullptr', len(plist)))
+        if rows:
+            cpp.append('const com::dispatch::Member %s_members[] = {' % name)
+            cpp.extend(rows)
+            cpp.append('};')
+        cpp.append('')
+        specs.append((name, len(rows)))
+    cpp.append('}  // namespace')
+    cpp.append('')
+    for name, count in specs:
+        cpp.append('template <>')
+        cpp.append('const com::dispatch::Table& com::dispatch::tableOf<%s>() {' % name)
+        cpp.append('  static const Table table{%s, %d, "%s"};' % ('%s_members' % name if count else 'nullptr', count, name))
+        cpp.append('  return table;')
+        cpp.append('}')
+        cpp.append('')
+    for i in lib.interfaces:
+        if not i['disp']:
+            continue
+        for m in i['members']:
+            params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
+            cpp.append('HRESULT %sFire::%s(com::ConnectionPoint& point%s) {' % (i['name'], m['name'], ', ' + params if params else ''))
+            cpp.append('  std::vector<VARIANT> args(%d);' % len(m['params']))
+            for k, p in enumerate(m['params']):
+                vt = types.vt((p['type'][0], 0))
+                byref = param_dir(p['attrs']) != 'In'
+                if byref:
+                    cpp.append('  args[%d].vt = static_cast<VARTYPE>(VT_BYREF | %s);' % (k, vt))
+                    cpp.append('  args[%d].byref = %s;' % (k, p['name']))
+                elif vt == 'VT_VARIANT':
+                    cpp.append('  args[%d] = %s;' % (k, p['name']))
+                else:
+                    field = {'VT_I4': 'lVal', 'VT_I2': 'iVal', 'VT_R8': 'dblVal', 'VT_R4': 'fltVal', 'VT_UI1': 'bVal',
+                             'VT_BSTR': 'bstrVal', 'VT_BOOL': 'boolVal', 'VT_DATE': 'date', 'VT_CY': 'cyVal',
+                             'VT_DISPATCH': 'pdispVal', 'VT_UNKNOWN': 'punkVal'}.get(vt, 'lVal')
+                    cpp.append('  args[%d].vt = %s;' % (k, vt))
+                    cpp.append('  args[%d].%s = %s;' % (k, field, p['name']))
+            cpp.append('  return point.fire(%s, std::move(args));' % dispid(m['attrs']['id']))
+            cpp.append('}')
+            cpp.append('')
+
+    os.makedirs(os.path.join(outdir, 'interfaces'), exist_ok=True)
+    write(os.path.join(outdir, 'interfaces', lib.name + '.h'), '\n'.join(h) + '\n')
+    write(os.path.join(outdir, 'interfaces', lib.name + '_dispatch.cpp'), '\n'.join(cpp) + '\n')
+
+
+def write(path, text):
+    if os.path.exists(path) and open(path, encoding='utf-8').read() == text:
+        return
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+def main():
+    idl, outdir = sys.argv[1], sys.argv[2]
+    if os.path.basename(outdir) == 'interfaces':
+        outdir = os.path.dirname(outdir)
+    try:
+        lib = parse(idl)
+        imported = [parse(os.path.join(os.path.dirname(idl), imp)) for imp in lib.imports]
+        generate(lib, imported, outdir)
+    except IdlError as e:
+        sys.exit('%s: %s' % (idl, e))
+
+
+if __name__ == '__main__':
+    main()
