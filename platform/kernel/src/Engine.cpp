@@ -1,0 +1,107 @@
+#include "Engine.h"
+
+#include <atomic>
+
+#include "MessageQueue.h"
+#include "kernel/Clock.h"
+
+namespace kernel::detail {
+
+namespace {
+
+std::atomic<DWORD> nextThreadId{1};
+
+// Holds the calling thread's state; a thread that ends without detaching
+// (one not made by CreateThread) detaches here.
+struct ThreadSlot {
+    std::shared_ptr<ThreadState> state;
+    ~ThreadSlot() {
+        if (state)
+            Engine::instance().detach([] {});
+    }
+};
+
+thread_local ThreadSlot slot;
+
+}  // namespace
+
+Engine& Engine::instance() {
+    static Engine* engine = new Engine;  // lives as long as any thread may use it
+    return *engine;
+}
+
+ThreadState& Engine::current() {
+    if (!slot.state) {
+        auto state = std::make_shared<ThreadState>();
+        state->id = nextThreadId++;
+        std::lock_guard lock(mutex_);
+        ++runnable_;
+        live_.insert(state->id);
+        slot.state = std::move(state);
+    }
+    return *slot.state;
+}
+
+std::shared_ptr<ThreadState> Engine::prepareThread(bool runnable) {
+    auto state = std::make_shared<ThreadState>();
+    state->id = nextThreadId++;
+    std::lock_guard lock(mutex_);
+    live_.insert(state->id);
+    state->running = runnable;
+    if (runnable)
+        ++runnable_;
+    return state;
+}
+
+void Engine::attach(std::shared_ptr<ThreadState> state) { slot.state = std::move(state); }
+
+void Engine::discard(ThreadState& thread) {
+    std::lock_guard lock(mutex_);
+    setRunning(thread, false);
+    live_.erase(thread.id);
+}
+
+void Engine::forget() { slot.state.reset(); }
+
+void Engine::shutdownQueue(ThreadState& thread) {
+    std::shared_ptr<MessageQueue> queue;
+    {
+        std::lock_guard lock(mutex_);
+        queue = thread.queue;
+    }
+    if (queue)
+        queue->shutdown();
+}
+
+void Engine::block(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline) {
+    setRunning(self, false);
+    if (deadline)
+        clock().sleep(lock, self, deadline);
+    else
+        self.wakeup.wait(lock);
+    setRunning(self, true);
+}
+
+void Engine::wake(ThreadState& thread) {
+    setRunning(thread, true);
+    thread.wakeup.notify_one();
+}
+
+void Engine::setRunning(ThreadState& thread, bool running) {
+    if (thread.running == running)
+        return;
+    thread.running = running;
+    runnable_ += running ? 1 : -1;
+    if (!running && idleWaiters_ > 0)
+        idle_.notify_all();
+}
+
+void Engine::waitIdle(std::unique_lock<std::mutex>& lock, ThreadState& self) {
+    ++idleWaiters_;
+    idle_.wait(lock, [&] { return runnable_ <= (self.running ? 1 : 0); });
+    --idleWaiters_;
+}
+
+DWORD currentThreadId() { return Engine::instance().current().id; }
+
+}  // namespace kernel::detail
