@@ -1,0 +1,792 @@
+#include "pkfit.h"
+
+#include "CountConversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+using spectrel::RoundToCount;
+using spectrel::TruncateToCount;
+
+std::vector<std::int32_t> Reversed(std::vector<std::int32_t> values) {
+  std::reverse(values.begin(), values.end());
+  return values;
+}
+
+}  // namespace
+
+namespace PKFIT {
+
+const char* ParamTypeName(ParamType type) {
+  switch (type) {
+    case ptMean: return "Mean";
+    case ptHeight: return "Height";
+    case ptWidth: return "Width";
+    case ptGauss: return "GaussPercent";
+    case ptAsymm: return "AsymmetryPercent";
+    default: return "Invalid";
+  }
+}
+
+// ---- PkParam
+
+PkParam::PkParam(Peak& peak, ParamType type, double value, double step)
+    : value_(value), step_(step), peak_(peak), type_(type) {}
+
+PkParam::~PkParam() {
+  Unlink();
+  ReleaseSlaves();
+}
+
+void PkParam::SetValue(double value) {
+  if (active_ && State() != ParamStatus::Free)
+    throw EConstraintError("Attempt to write to Slave or Fixed peak parameter");
+  value_ = value;
+}
+
+double PkParam::GetValue() const {
+  if (active_ && master_ != nullptr) {
+    if (relation_ == Relation::Difference) return master_->GetValue() + constant_;
+    if (relation_ == Relation::Ratio) return master_->GetValue() * constant_;
+  }
+  return value_;
+}
+
+double& PkParam::ValueRef() {
+  if (active_ && State() != ParamStatus::Free)
+    throw EConstraintError("Subscript operator used on read only PkParam");
+  return value_;
+}
+
+void PkParam::SetActive(bool active) {
+  if (active_ && !active) StoreCurrentValue();
+  active_ = active;
+}
+
+bool PkParam::SetMaster(PkParam* master, Relation relation, double constant) {
+  if (master == nullptr) return false;
+  for (const PkParam* link = master; link != nullptr; link = link->master_)
+    if (link == this) return false;
+  if (master_ != nullptr && master_ != master) Unlink();
+  relation_ = relation;
+  constant_ = constant;
+  master_ = master;
+  fixed_ = false;
+  if (std::find(master->slaves_.begin(), master->slaves_.end(), this) == master->slaves_.end())
+    master->slaves_.push_back(this);
+  return true;
+}
+
+bool PkParam::Unlink() {
+  if (master_ == nullptr) return false;
+  StoreCurrentValue();
+  auto& siblings = master_->slaves_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  master_ = nullptr;
+  relation_ = Relation::None;
+  return true;
+}
+
+void PkParam::ReleaseSlaves() {
+  const std::vector<PkParam*> slaves = slaves_;
+  for (PkParam* slave : slaves) slave->Unlink();
+}
+
+ParamStatus PkParam::State() const {
+  if (fixed_) return ParamStatus::Fixed;
+  if (master_ != nullptr) return ParamStatus::Slave;
+  return ParamStatus::Free;
+}
+
+std::string PkParam::DescribeConstraint() const {
+  switch (State()) {
+    case ParamStatus::Fixed: return "Fixed";
+    case ParamStatus::Free: return "Free";
+    case ParamStatus::Slave: break;
+  }
+  char constant[32];
+  std::snprintf(constant, sizeof constant, "%.15g", constant_);
+  return "=" + master_->Owner().Name() + "!" + ParamTypeName(master_->Type()) +
+         (relation_ == Relation::Ratio ? "*" : "+") + constant;
+}
+
+// ---- PkReference
+
+double& PkReference::operator[](std::size_t index) {
+  if (index >= params_.size()) throw EConstraintError("PkReference index out of range");
+  return params_[index]->ValueRef();
+}
+
+// ---- Peak
+
+Peak::Peak(double mean, double width, double height, double gaussPercent, double asymmetryPercent, double x0,
+           double step, std::int32_t n, std::string name)
+    : mean_(*this, ptMean, mean, 0.75),
+      height_(*this, ptHeight, height, height > 0.0 ? height * 0.1 : 1.0),
+      width_(*this, ptWidth, width, 0.1),
+      gauss_(*this, ptGauss, gaussPercent * 0.01, 0.1),
+      asymmetry_(*this, ptAsymm, asymmetryPercent * 0.01, 0.15),
+      x0_(x0),
+      xlast_(x0 + (n - 1) * step),
+      step_(step),
+      name_(std::move(name)),
+      n_(std::max(n, 0)),
+      profile_(static_cast<std::size_t>(n_)) {
+  Recompute();
+}
+
+Peak::~Peak() {
+  for (int type = ptMean; type <= ptAsymm; ++type) {
+    Param(type)->Unlink();
+    Param(type)->ReleaseSlaves();
+  }
+}
+
+PkParam* Peak::Param(int type) {
+  return const_cast<PkParam*>(static_cast<const Peak*>(this)->Param(type));
+}
+
+const PkParam* Peak::Param(int type) const {
+  switch (type) {
+    case ptMean: return &mean_;
+    case ptHeight: return &height_;
+    case ptWidth: return &width_;
+    case ptGauss: return &gauss_;
+    case ptAsymm: return &asymmetry_;
+    default: return nullptr;
+  }
+}
+
+void Peak::SetMean(double value) {
+  if (value != mean_.GetValue()) mean_.SetValue(value);
+}
+
+void Peak::SetHeight(double value) {
+  if (value != height_.GetValue()) height_.SetValue(value);
+}
+
+void Peak::SetWidth(double value) {
+  if (value != width_.GetValue()) width_.SetValue(value);
+}
+
+void Peak::SetGaussPercent(double percent) { gauss_.SetValue(percent * 0.01); }
+
+void Peak::SetAsymmetryPercent(double percent) { asymmetry_.SetValue(percent * 0.01); }
+
+void Peak::EnsureCurrent() const {
+  for (int type = ptMean; type <= ptAsymm; ++type)
+    if (!computed_ || shapeOf_[type - 1] != Param(type)->GetValue()) {
+      Recompute();
+      return;
+    }
+}
+
+void Peak::Recompute() const {
+  for (int type = ptMean; type <= ptAsymm; ++type) shapeOf_[type - 1] = Param(type)->GetValue();
+  computed_ = true;
+
+  const double m = shapeOf_[ptMean - 1];
+  const double h = shapeOf_[ptHeight - 1];
+  const double w = shapeOf_[ptWidth - 1];
+  const double g = std::clamp(shapeOf_[ptGauss - 1], 0.0, 1.0);
+  const double a = std::clamp(shapeOf_[ptAsymm - 1], 0.0, 1.0);
+  const double f = w * 0.5 / std::sqrt(std::log(2.0));
+  const double lorentzScale = 4.0 / (w * w);
+
+  area_ = 0.0;
+  double maximum = 0.0;
+  for (std::int32_t i = 0; i < n_; ++i) {
+    const double d = x0_ + i * step_ - m;
+    // Far on the narrowed side of a strongly asymmetric peak the Gaussian part has died away.
+    const double scale = (d * a / w + 1.0) * f;
+    const double u = d / scale;
+    const double gaussian = scale > 0.0 ? std::exp(-u * u) : 0.0;
+    const double y = h * (g * gaussian + (1.0 - g) / (1.0 + lorentzScale * d * d));
+    profile_[static_cast<std::size_t>(i)] = y;
+    area_ += y;
+    maximum = std::max(maximum, y);
+  }
+
+  // Half-height points; a peak still above half height at a region end is cut there.
+  fwhm_ = 0.0;
+  const double half = maximum / 2.0;
+  const auto& y = profile_;
+  const auto x = [&](std::int32_t i) { return x0_ + i * step_; };
+  std::int32_t j = 0;
+  while (j < n_ && !(y[j] > half)) ++j;
+  if (j == n_) return;
+  const double left = j == 0 ? x0_ : x(j) - step_ * (y[j] - half) / (y[j] - y[j - 1]);
+  while (j < n_ && y[j] > half) ++j;
+  const double right = j == n_ ? xlast_ : x(j) - step_ * (y[j] - half) / (y[j] - y[j - 1]);
+  fwhm_ = right - left;
+}
+
+double Peak::Area() const {
+  EnsureCurrent();
+  return area_;
+}
+
+double Peak::Fwhm() const {
+  EnsureCurrent();
+  return fwhm_;
+}
+
+const std::vector<double>& Peak::Profile() const {
+  EnsureCurrent();
+  return profile_;
+}
+
+std::vector<std::int32_t> Peak::ProfileCounts() const {
+  const std::vector<double>& profile = Profile();
+  std::vector<std::int32_t> counts(profile.size());
+  for (std::size_t i = 0; i < profile.size(); ++i) counts[profile.size() - 1 - i] = TruncateToCount(profile[i]);
+  return counts;
+}
+
+bool Peak::FixParam(int type) {
+  PkParam* param = Param(type);
+  if (param == nullptr || param->State() == ParamStatus::Slave) return false;
+  param->fixed_ = true;
+  return true;
+}
+
+bool Peak::FreeParam(int type) {
+  PkParam* param = Param(type);
+  if (param == nullptr) return false;
+  if (param->State() != ParamStatus::Free) param->StoreCurrentValue();
+  param->fixed_ = false;
+  return param->Unlink();
+}
+
+bool Peak::ConstrainParam(int type, Peak* masterPeak, int masterType, Relation relation, double constant) {
+  PkParam* param = Param(type);
+  if (param == nullptr || masterPeak == nullptr || param->State() != ParamStatus::Free) return false;
+  return param->SetMaster(masterPeak->Param(masterType), relation, constant);
+}
+
+ParamStatus Peak::ParamState(int type) const {
+  const PkParam* param = Param(type);
+  return param == nullptr ? ParamStatus::Free : param->State();
+}
+
+bool Peak::DependsOn(int type, const Peak& otherPeak, int otherType) const {
+  const PkParam* target = Param(type);
+  if (target == nullptr) return false;
+  for (const PkParam* link = otherPeak.Param(otherType); link != nullptr; link = link->Master())
+    if (link == target) return true;
+  return false;
+}
+
+void Peak::SetConstraintsActive(bool active) {
+  for (int type = ptMean; type <= ptAsymm; ++type) Param(type)->SetActive(active);
+}
+
+void Peak::FreezeParams() {
+  for (int type = ptMean; type <= ptAsymm; ++type) Param(type)->StoreCurrentValue();
+}
+
+void Peak::ReleaseAllSlaves() {
+  for (int type = ptMean; type <= ptAsymm; ++type) Param(type)->ReleaseSlaves();
+}
+
+bool Peak::HasDependents() const {
+  for (int type = ptMean; type <= ptAsymm; ++type)
+    if (!Param(type)->Slaves().empty()) return true;
+  return false;
+}
+
+bool Peak::ConfirmDelete(const std::function<bool(const Peak&)>& confirm) const {
+  if (!HasDependents()) return true;
+  return confirm && confirm(*this);
+}
+
+}  // namespace PKFIT
+
+// ---- TPeakList
+
+using PKFIT::Peak;
+
+TPeakList::TPeakList(std::span<const std::int32_t> counts, double x0, std::int32_t n, double step,
+                     std::int32_t lowIndex, std::int32_t midIndex)
+    : x0_(x0), xlast_(x0 + (n - 1) * step), step_(step), n_(n), lowIndex_(lowIndex), midIndex_(midIndex) {
+  if (n < 1 || counts.size() < static_cast<std::size_t>(n)) throw SpectrelError("Fit region has no points");
+  counts_.assign(counts.begin(), counts.begin() + n);
+  ComputeShirleyBackground();
+}
+
+TPeakList::~TPeakList() = default;
+
+// Shirley background integrated from the high-energy end, a fixed eight passes.
+void TPeakList::ComputeShirleyBackground() {
+  const std::vector<double>& c = counts_;
+  const double a = c.back();
+  const double b = c.front();
+  background_.assign(c.size(), a);
+  double area = (a - b) / 2.0;
+  for (double count : c) area += count - a;
+
+  std::vector<double>& bg = background_;
+  for (int pass = 0; pass < 8; ++pass) {
+    if (area == 0.0) area = 1.0;
+    const double k = (a - b) / area;
+    double e = area;
+    double s = area;
+    for (std::int32_t i = n_ - 1; i >= 0; --i) {
+      const double v = std::min(b + std::max(0.0, k * e), a);
+      s += bg[i] - v;
+      if (i > 0) e -= ((c[i] - bg[i]) + (c[i - 1] - bg[i - 1])) / 2.0;
+      bg[i] = v;
+    }
+    area = s;
+  }
+  area_ = area;
+}
+
+std::int32_t TPeakList::AddPeak(std::unique_ptr<Peak> peak) {
+  if (!peak || peak->Count() != n_) throw SpectrelError("Peak does not match the fit region");
+  std::int32_t id = 1;
+  while (std::any_of(peaks_.begin(), peaks_.end(), [id](const auto& other) { return other->ID() == id; })) ++id;
+  peak->id_ = id;
+  peak->index_ = static_cast<std::int32_t>(peaks_.size());
+  peaks_.push_back(std::move(peak));
+  return peaks_.back()->index_;
+}
+
+std::unique_ptr<Peak> TPeakList::RemovePeak(Peak* peak) {
+  const auto found = std::find_if(peaks_.begin(), peaks_.end(), [peak](const auto& p) { return p.get() == peak; });
+  if (found == peaks_.end()) return nullptr;
+  std::unique_ptr<Peak> removed = std::move(*found);
+  peaks_.erase(found);
+  for (std::size_t i = 0; i < peaks_.size(); ++i) peaks_[i]->index_ = static_cast<std::int32_t>(i);
+  removed->index_ = -1;
+  return removed;
+}
+
+void TPeakList::SetBackground(std::span<const std::int32_t> counts) {
+  if (counts.size() != static_cast<std::size_t>(n_)) throw SpectrelError("Background does not match the fit region");
+  for (std::int32_t i = 0; i < n_; ++i) background_[i] = counts[static_cast<std::size_t>(n_ - 1 - i)];
+  backgroundGiven_ = true;
+}
+
+std::vector<double> TPeakList::EnvelopeValues() const {
+  std::vector<double> envelope = background_;
+  for (const auto& peak : peaks_) {
+    const std::vector<double>& profile = peak->Profile();
+    for (std::size_t i = 0; i < envelope.size(); ++i) envelope[i] += profile[i];
+  }
+  return envelope;
+}
+
+double TPeakList::ChiSquare() const {
+  const std::vector<double> envelope = EnvelopeValues();
+  double sum = 0.0;
+  for (std::size_t i = 0; i < envelope.size(); ++i) {
+    const double residual = counts_[i] - envelope[i];
+    sum += residual * residual;
+  }
+  return sum;
+}
+
+std::vector<std::int32_t> TPeakList::Background() const {
+  std::vector<std::int32_t> counts(background_.size());
+  std::transform(background_.begin(), background_.end(), counts.begin(), RoundToCount);
+  return counts;
+}
+
+std::vector<std::int32_t> TPeakList::Envelope() const {
+  const std::vector<double> envelope = EnvelopeValues();
+  std::vector<std::int32_t> counts(envelope.size());
+  std::transform(envelope.begin(), envelope.end(), counts.begin(), RoundToCount);
+  return counts;
+}
+
+std::vector<std::int32_t> TPeakList::BackgroundReversed() const { return Reversed(Background()); }
+
+std::vector<std::int32_t> TPeakList::EnvelopeReversed() const { return Reversed(Envelope()); }
+
+double TPeakList::AreaAboveBackground() const {
+  if (!backgroundGiven_) return area_;
+  double area = 0.0;
+  for (std::size_t i = 0; i < counts_.size(); ++i) area += counts_[i] - background_[i];
+  return area;
+}
+
+double TPeakList::NormalisedResidual() const { return area_ > 0.0 ? std::sqrt(ChiSquare() / area_) : 0.0; }
+
+void TPeakList::SetConstraintsActive(bool active) {
+  for (const auto& peak : peaks_) peak->SetConstraintsActive(active);
+}
+
+void TPeakList::FreezeAll() {
+  for (const auto& peak : peaks_) peak->FreezeParams();
+}
+
+bool TPeakList::IsValidParam(int type, double value) const {
+  switch (type) {
+    case PKFIT::ptInvalid: return false;
+    case PKFIT::ptMean: return value >= x0_ && value <= xlast_;
+    case PKFIT::ptHeight: return true;
+    case PKFIT::ptWidth: return value > 0.05;
+    case PKFIT::ptGauss:
+    case PKFIT::ptAsymm: return value >= -100.0 && value <= 100.0;
+    default: return true;
+  }
+}
+
+bool TPeakList::SetHolder(const void* holder) {
+  if (holder_ != nullptr) return false;
+  holder_ = holder;
+  return true;
+}
+
+bool TPeakList::ClearHolder(const void* holder) {
+  if (holder_ == nullptr || holder_ != holder) return false;
+  holder_ = nullptr;
+  return true;
+}
+
+// ---- Minimiser
+
+namespace PKFIT {
+
+NumVector::NumVector(long lo, long hi) : lo_(lo) {
+  constexpr const char* failure = "allocation failure in vector()";
+  if (hi < lo - 1) throw SpectrelError(failure);
+  try {
+    data_.resize(static_cast<std::size_t>(hi - lo + 1));
+  } catch (const std::bad_alloc&) {
+    throw SpectrelError(failure);
+  } catch (const std::length_error&) {
+    throw SpectrelError(failure);
+  }
+}
+
+NumMatrix::NumMatrix(long rlo, long rhi, long clo, long chi) : rlo_(rlo) {
+  constexpr const char* rowsFailure = "allocation failure 1 in matrix()";
+  if (rhi < rlo - 1) throw SpectrelError(rowsFailure);
+  try {
+    rows_.reserve(static_cast<std::size_t>(rhi - rlo + 1));
+  } catch (const std::bad_alloc&) {
+    throw SpectrelError(rowsFailure);
+  } catch (const std::length_error&) {
+    throw SpectrelError(rowsFailure);
+  }
+  try {
+    for (long row = rlo; row <= rhi; ++row) rows_.emplace_back(clo, chi);
+  } catch (const SpectrelError&) {
+    throw SpectrelError("allocation failure 2 in matrix()");
+  }
+}
+
+namespace {
+
+constexpr long kMBig = 1000000000;
+constexpr long kMSeed = 161803398;
+
+struct SubtractiveTable {
+  long values[56] = {};
+  int next = 0;
+  int nextp = 0;
+  bool initialised = false;
+};
+
+SubtractiveTable generator;
+long fitSeed = -1;
+
+}  // namespace
+
+double UniformRandom(long& seed) {
+  SubtractiveTable& t = generator;
+  if (seed < 0 || !t.initialised) {
+    t.initialised = true;
+    long mj = (kMSeed - std::labs(seed)) % kMBig;
+    if (mj < 0) mj += kMBig;
+    t.values[55] = mj;
+    long mk = 1;
+    for (int i = 1; i <= 54; ++i) {
+      const int ii = (21 * i) % 55;
+      t.values[ii] = mk;
+      mk = mj - mk;
+      if (mk < 0) mk += kMBig;
+      mj = t.values[ii];
+    }
+    for (int cycle = 0; cycle < 4; ++cycle)
+      for (int i = 1; i <= 55; ++i) {
+        t.values[i] -= t.values[1 + (i + 30) % 55];
+        if (t.values[i] < 0) t.values[i] += kMBig;
+      }
+    t.next = 0;
+    t.nextp = 31;
+    seed = 1;
+  }
+  if (++t.next == 56) t.next = 1;
+  if (++t.nextp == 56) t.nextp = 1;
+  long mj = t.values[t.next] - t.values[t.nextp];
+  if (mj < 0) mj += kMBig;
+  t.values[t.next] = mj;
+  return static_cast<double>(mj) * 1e-9;
+}
+
+double FitRandom() { return UniformRandom(fitSeed); }
+
+void ResetFitRandom() { fitSeed = -1; }
+
+namespace {
+
+// Thermal noise, >= 0; the generator is drawn from at every temperature so the sequence never depends on it.
+double ThermalNoise(double temperature) {
+  const double u = std::max(FitRandom(), 1e-9);
+  return temperature > 0.0 ? -temperature * std::log(u) : 0.0;
+}
+
+struct Simplex {
+  NumMatrix& p;
+  NumVector& y;
+  long n;
+  NumVector& pb;
+  double& yb;
+  const Objective& objective;
+  double temperature;
+  NumVector psum;
+  NumVector ptry;
+
+  void SumVertices() {
+    for (long j = 1; j <= n; ++j) {
+      double sum = 0.0;
+      for (long i = 1; i <= n + 1; ++i) sum += p[i][j];
+      psum[j] = sum;
+    }
+  }
+
+  double Evaluate(const NumVector& point) {
+    const double value = objective(point);
+    if (value <= yb) {
+      pb = point;
+      yb = value;
+    }
+    return value;
+  }
+
+  // Reflects (fac -1), expands (2) or contracts (0.5) the highest vertex through the others.
+  double TrySimplexPoint(long ihi, double& yhi, double fac) {
+    const double fac1 = (1.0 - fac) / static_cast<double>(n);
+    const double fac2 = fac1 - fac;
+    for (long j = 1; j <= n; ++j) ptry[j] = psum[j] * fac1 - p[ihi][j] * fac2;
+    const double ytry = Evaluate(ptry);
+    const double yflu = ytry - ThermalNoise(temperature);
+    if (yflu < yhi) {
+      y[ihi] = ytry;
+      yhi = yflu;
+      for (long j = 1; j <= n; ++j) {
+        psum[j] += ptry[j] - p[ihi][j];
+        p[ihi][j] = ptry[j];
+      }
+    }
+    return yflu;
+  }
+
+  void ShrinkTowards(long ilo) {
+    for (long i = 1; i <= n + 1; ++i) {
+      if (i == ilo) continue;
+      for (long j = 1; j <= n; ++j) p[i][j] = (p[i][j] + p[ilo][j]) / 2.0;
+      y[i] = Evaluate(p[i]);
+    }
+  }
+};
+
+}  // namespace
+
+void AnnealedSimplex(NumMatrix& p, NumVector& y, long n, NumVector& pb, double& yb, double ftol,
+                     const Objective& objective, long& iter, double temperature) {
+  Simplex s{p, y, n, pb, yb, objective, temperature, NumVector(1, n), NumVector(1, n)};
+  s.SumVertices();
+  for (;;) {
+    long ilo = 1;
+    long ihi = 2;
+    double ylo = y[1] + ThermalNoise(temperature);
+    double ynhi = ylo;
+    double yhi = y[2] + ThermalNoise(temperature);
+    if (ylo > yhi) {
+      ihi = 1;
+      ilo = 2;
+      ynhi = yhi;
+      yhi = ylo;
+      ylo = ynhi;
+    }
+    for (long i = 3; i <= n + 1; ++i) {
+      const double t = y[i] + ThermalNoise(temperature);
+      if (t <= ylo) {
+        ilo = i;
+        ylo = t;
+      }
+      if (t > yhi) {
+        ynhi = yhi;
+        ihi = i;
+        yhi = t;
+      } else if (t > ynhi) {
+        ynhi = t;
+      }
+    }
+
+    const double rtol = 2.0 * std::fabs(yhi - ylo) / (std::fabs(ylo) + std::fabs(yhi));
+    if (rtol < ftol || iter < 0) {
+      std::swap(y[1], y[ilo]);
+      p.SwapRows(1, ilo);
+      return;
+    }
+
+    iter -= 2;
+    double ytry = s.TrySimplexPoint(ihi, yhi, -1.0);
+    if (ytry <= ylo) {
+      s.TrySimplexPoint(ihi, yhi, 2.0);
+    } else if (ytry >= ynhi) {
+      const double ysave = yhi;
+      ytry = s.TrySimplexPoint(ihi, yhi, 0.5);
+      if (ytry >= ysave) {
+        s.ShrinkTowards(ilo);
+        iter -= n;
+        s.SumVertices();
+      }
+    } else {
+      ++iter;
+    }
+  }
+}
+
+}  // namespace PKFIT
+
+// ---- FitManager
+
+using PKFIT::NumMatrix;
+using PKFIT::NumVector;
+
+FitManager::~FitManager() { Detach(); }
+
+bool FitManager::Attach(TPeakList* list) {
+  Detach();
+  if (list == nullptr || list->IsHeld()) return false;
+
+  constexpr PKFIT::ParamType order[] = {PKFIT::ptMean, PKFIT::ptHeight, PKFIT::ptWidth, PKFIT::ptAsymm,
+                                        PKFIT::ptGauss};
+  auto params = std::make_unique<PKFIT::PkReference>(5 * list->PeakCount());
+  for (std::size_t i = 0; i < list->PeakCount(); ++i)
+    for (PKFIT::ParamType type : order)
+      if (list->PeakAt(i)->ParamState(type) == PKFIT::ParamStatus::Free) params->Add(*list->PeakAt(i)->Param(type));
+  if (params->Count() == 0 || !list->SetHolder(this)) return false;
+
+  list_ = list;
+  params_ = std::move(params);
+  ndim_ = static_cast<long>(params_->Count());
+  return true;
+}
+
+void FitManager::Detach() {
+  params_.reset();
+  if (list_ != nullptr) list_->ClearHolder(this);
+  list_ = nullptr;
+  ndim_ = 0;
+}
+
+void FitManager::CheckInitialized() const {
+  if (ndim_ <= 0 || list_ == nullptr || !params_) throw SpectrelError("Fit Manager improperly initialized");
+}
+
+void FitManager::GetParams(NumVector& v) {
+  CheckInitialized();
+  for (long i = 0; i < ndim_; ++i) v[i + 1] = (*params_)[static_cast<std::size_t>(i)];
+}
+
+void FitManager::SetParams(const NumVector& v) {
+  CheckInitialized();
+  for (long i = 0; i < ndim_; ++i) (*params_)[static_cast<std::size_t>(i)] = v[i + 1];
+}
+
+double FitManager::Evaluate(const NumVector& v) {
+  CheckInitialized();
+  NumVector saved(1, ndim_);
+  GetParams(saved);
+  SetParams(v);
+  const double chi = list_->ChiSquare();
+  SetParams(saved);
+  return chi;
+}
+
+double FitManager::Objective(const NumVector& v) {
+  double chi = Evaluate(v);
+  for (std::size_t i = 0; i < list_->PeakCount(); ++i) {
+    const double mean = list_->PeakAt(i)->Value(PKFIT::ptMean);
+    if (mean < list_->X0()) chi *= 25.0 * (list_->X0() - mean) + 1.0;
+    if (mean > list_->XLast()) chi *= 25.0 * (mean - list_->XLast()) + 1.0;
+  }
+  return chi;
+}
+
+FitResult FitManager::Fit() {
+  CheckInitialized();
+  const long n = ndim_;
+  NumMatrix p(1, n + 1, 1, n);
+  NumVector y(1, n + 1);
+  NumVector pb(1, n);
+  GetParams(pb);
+  for (long i = 1; i <= n + 1; ++i) {
+    p[i] = pb;
+    if (i >= 2) p[i][i - 1] += params_->Param(static_cast<std::size_t>(i - 2)).Step();
+  }
+
+  double yb = Evaluate(pb);
+  const double t0 = yb / 1000.0;
+  double temperature = t0;
+  for (long i = 1; i <= n + 1; ++i) y[i] = Evaluate(p[i]);
+  double ftol = 0.001;
+
+  const PKFIT::Objective objective = [this](const NumVector& v) { return Objective(v); };
+  const auto run = [&](long iterations, double t) {
+    long iter = iterations;
+    PKFIT::AnnealedSimplex(p, y, n, pb, yb, ftol, objective, iter, t);
+    return iter > 0;
+  };
+  const auto stopRequested = [this] {
+    bool stop = false;
+    if (OnProgress) OnProgress(*this, *list_, stop);
+    return stop;
+  };
+  const auto aborted = [this] { return FitResult{FitStatus::Aborted, list_->NormalisedResidual()}; };
+
+  for (int k = 0; k < 32;) {
+    for (int r = 0; r < 4; ++r) {
+      if (run(10, temperature)) {
+        ++r;
+        ftol = 0.0002;
+        if (run(10, temperature)) break;
+      }
+    }
+    k += 4;
+    temperature = t0 * std::pow(1.0 - k / 32.0, 4);
+    SetParams(p[1]);
+    if (stopRequested()) return aborted();
+  }
+
+  ftol = 0.001;
+  for (int cycle = 0; cycle < 80; ++cycle) {
+    bool converged = false;
+    if (run(20, 0.0)) {
+      ftol = 0.0002;
+      converged = run(20, 0.0);
+    }
+    SetParams(p[1]);
+    if (stopRequested()) return aborted();
+    if (converged) break;
+  }
+
+  // The best point ever evaluated may beat the final vertex; each is judged with its own means.
+  SetParams(pb);
+  const double bestEver = Objective(pb);
+  SetParams(p[1]);
+  if (bestEver < Objective(p[1])) SetParams(pb);
+  list_->FreezeAll();
+  return FitResult{FitStatus::Completed, list_->NormalisedResidual()};
+}
