@@ -58,6 +58,12 @@ ServerModule::~ServerModule() {
   std::erase(loaded().modules, this);
 }
 
+void ServerModule::addClass(ClassEntry entry) {
+  std::lock_guard guard(loaded().lock);
+  classes_.push_back(std::move(entry));
+  factories_.emplace_back();
+}
+
 HRESULT ServerModule::getClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;

@@ -88,6 +88,8 @@ class ServerModule {
 
   const TypeLibrary& library() const { return library_; }
   const std::vector<ClassEntry>& classes() const { return classes_; }
+  // Adds a class while the library loads (its units register their classes one by one).
+  void addClass(ClassEntry entry);
 
   // The class object of clsid, made on first request and kept for the module's life.
   HRESULT getClassObject(REFCLSID clsid, REFIID riid, void** ppv);

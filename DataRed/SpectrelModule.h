@@ -1,0 +1,47 @@
+#pragma once
+// The Spectrel component server: its class objects, registration and error convention.
+#include "OwnedObject.h"
+#include "interfaces/Spectrel.h"
+
+namespace spectrel {
+
+com::ServerModule& serverModule();
+
+// The ProgID registered for a class ("Spectrel.Peak"), or empty when it has none.
+const std::string& progIdOf(REFCLSID clsid);
+
+enum class ClassKind { Owned, Plain };
+
+void registerClass(REFCLSID clsid, com::Creator create, REFCLSID registeredAs);
+
+// Registers the class object of T under clsid when the library loads.
+template <class T>
+struct ClassRegistration {
+  ClassRegistration(REFCLSID clsid, ClassKind kind, REFCLSID registeredAs = GUID_NULL) {
+    registerClass(clsid, kind == ClassKind::Owned ? com::Creator(&createOwned<T>) : com::aggregatableCreator<T>(),
+                  registeredAs);
+  }
+};
+
+// Runs a member body under the library's error convention: messages reach the caller as
+// error information of the interface iid with the class's ProgID as source.
+template <class Body>
+HRESULT guarded(REFIID iid, REFCLSID clsid, Body&& body) noexcept {
+  return com::boundary(iid, progIdOf(clsid), [&]() -> HRESULT {
+    try {
+      return body();
+    } catch (const SpectrelArgumentError&) {
+      SetErrorInfo(0, nullptr);
+      return E_INVALIDARG;
+    }
+  });
+}
+
+}  // namespace spectrel
+
+extern "C" {
+HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
+HRESULT DllCanUnloadNow();
+HRESULT DllRegisterServer();
+HRESULT DllUnregisterServer();
+}
