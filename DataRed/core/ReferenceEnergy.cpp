@@ -1,0 +1,14 @@
+#include "ReferenceEnergy.h"
+
+#include "NumberText.h"
+
+namespace spectrel {
+
+double ReferenceEnergyFromText(std::optional<std::string_view> text)
+{
+    if (!text)
+        return DefaultReferenceEnergy;
+    return ReadDecimal(*text).value_or(DefaultReferenceEnergy);
+}
+
+}  // namespace spectrel
