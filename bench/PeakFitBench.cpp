@@ -1,0 +1,132 @@
+// Time of one peak fit on fixed synthetic spectra, with the quality it reaches.
+// Set TARNEX_BENCH_DUMP to a folder to get the spectra as "energy,counts" files
+// for fitting the same data with other programs.
+#include "FitRequest.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TruePeak {
+  double mean;
+  double height;
+  double width;
+};
+
+// Gaussian-Lorentzian peaks (80 % Gaussian) on a Shirley step from low to high counts, Poisson noise.
+struct Spectrum {
+  FitRequest request;
+  std::vector<std::int32_t> background;  // the true background, dataset order
+
+  Spectrum(const char* name, double x0, double step, std::int32_t n, const std::vector<TruePeak>& peaks,
+           double low, double high, unsigned seed) {
+    std::vector<double> signal(static_cast<std::size_t>(n), 0.0);
+    for (const TruePeak& p : peaks) {
+      PKFIT::Peak shape(p.mean, p.width, p.height, 80.0, 0.0, x0, step, n, "");
+      for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += shape.Profile()[i];
+    }
+    double total = 0.0;
+    for (double s : signal) total += s;
+
+    std::mt19937 random(seed);
+    std::vector<std::int32_t> counts;
+    double cumulative = 0.0;
+    for (double s : signal) {
+      cumulative += s;
+      const double level = low + (high - low) * (cumulative - s / 2.0) / total;
+      background.insert(background.begin(), static_cast<std::int32_t>(std::lround(level)));
+      counts.push_back(std::poisson_distribution<std::int32_t>(level + s)(random));
+    }
+    request.region.counts = counts;
+    request.region.x0 = x0;
+    request.region.step = step;
+
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+      FitPeakInput input;
+      input.name = "Pk0" + std::to_string(i + 1);
+      input.mean = peaks[i].mean + (i % 2 == 0 ? 0.15 : -0.15);
+      input.height = peaks[i].height * 0.8;
+      input.width = peaks[i].width * 1.15;
+      input.gauss = 0.8;
+      FitParamLink gauss;
+      gauss.param = PKFIT::ptGauss;
+      gauss.fixed = true;
+      FitParamLink asymmetry = gauss;
+      asymmetry.param = PKFIT::ptAsymm;
+      input.links = {gauss, asymmetry};
+      request.peaks.push_back(input);
+    }
+    Dump(name);
+  }
+
+  void Dump(const char* name) const {
+    const char* folder = std::getenv("TARNEX_BENCH_DUMP");
+    if (folder == nullptr) return;
+    std::ofstream out(std::string(folder) + "/" + name + ".csv");
+    const FitRegion& region = request.region;
+    for (std::size_t i = 0; i < region.counts.size(); ++i)
+      out << region.x0 + static_cast<double>(i) * region.step << "," << region.counts[i] << "\n";
+  }
+};
+
+const Spectrum& TwoPeaks() {
+  static const Spectrum spectrum("two-peaks", 280.0, 0.1, 161, {{285.0, 4000.0, 1.3}, {286.4, 2000.0, 1.3}},
+                                 500.0, 1200.0, 1);
+  return spectrum;
+}
+
+const Spectrum& FivePeaks() {
+  static const Spectrum spectrum(
+      "five-peaks", 279.0, 0.1, 151,
+      {{283.0, 3000.0, 1.2}, {284.5, 1800.0, 1.2}, {286.0, 2500.0, 1.3}, {287.6, 1500.0, 1.3}, {289.3, 1000.0, 1.3}},
+      400.0, 1100.0, 1);
+  return spectrum;
+}
+
+// Chi-square weighted by the counts, per degree of freedom.
+double ReducedChiSquare(const FitRequest& request, const FitReport& report) {
+  const auto& counts = request.region.counts;
+  const std::size_t n = counts.size();
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double model = std::max(1, report.envelope[n - 1 - i]);
+    sum += (counts[i] - model) * (counts[i] - model) / model;
+  }
+  return sum / static_cast<double>(n - 3 * request.peaks.size());
+}
+
+void RunFit(benchmark::State& state, const Spectrum& spectrum, bool givenBackground) {
+  FitRequest request = spectrum.request;
+  if (givenBackground) request.region.background = spectrum.background;
+  FitReport report;
+  for (auto _ : state) {
+    PKFIT::ResetFitRandom();
+    report = RunPeakFit(request);
+    benchmark::DoNotOptimize(report);
+  }
+  if (report.outcome != FitOutcome::Completed) {
+    state.SkipWithError("fit did not complete");
+    return;
+  }
+  state.counters["residual"] = report.chiSquare;
+  state.counters["reducedChi2"] = ReducedChiSquare(request, report);
+}
+
+void BM_FitTwoPeaksOwnBackground(benchmark::State& state) { RunFit(state, TwoPeaks(), false); }
+void BM_FitTwoPeaksGivenBackground(benchmark::State& state) { RunFit(state, TwoPeaks(), true); }
+void BM_FitFivePeaksOwnBackground(benchmark::State& state) { RunFit(state, FivePeaks(), false); }
+void BM_FitFivePeaksGivenBackground(benchmark::State& state) { RunFit(state, FivePeaks(), true); }
+
+}  // namespace
+
+BENCHMARK(BM_FitTwoPeaksOwnBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitTwoPeaksGivenBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitFivePeaksOwnBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitFivePeaksGivenBackground)->Unit(benchmark::kMillisecond);
