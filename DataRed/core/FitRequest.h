@@ -84,7 +84,7 @@ using FitProgress = std::function<void(TPeakList& list, bool& stop)>;
 FitRegion CutFitRegion(std::span<const std::int32_t> counts, double lowBe, double dBe, std::int32_t lowBEIndex,
                        std::int32_t midBEIndex, std::int32_t highBEIndex);
 
-// The dataset interval that covers every descriptor's peak interval.
+// The dataset interval that covers every descriptor's peak interval; no descriptor covers nothing and is refused.
 struct DescriptorInterval {
   std::int32_t lowBEIndex;
   std::int32_t highBEIndex;

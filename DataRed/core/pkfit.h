@@ -65,10 +65,7 @@ private:
 
   void StoreCurrentValue() { value_ = GetValue(); }
 
-protected:
   double value_;
-
-private:
   double step_;
   Peak& peak_;
   ParamType type_;
@@ -218,7 +215,6 @@ public:
 
   // A background in dataset order replaces the list's own one.
   void SetBackground(std::span<const std::int32_t> counts);
-  bool HasGivenBackground() const { return backgroundGiven_; }
 
   double ChiSquare() const;
   std::vector<std::int32_t> Background() const;
@@ -226,7 +222,6 @@ public:
   std::vector<std::int32_t> BackgroundReversed() const;
   std::vector<std::int32_t> EnvelopeReversed() const;
   const std::vector<double>& BackgroundValues() const { return background_; }
-  const std::vector<double>& CountValues() const { return counts_; }
 
   // Area of the list's own Shirley background calculation.
   double BackgroundArea() const { return area_; }
@@ -329,7 +324,6 @@ public:
 
   bool Attach(TPeakList* list);
   void Detach();
-  bool IsAttached() const { return list_ != nullptr; }
   long Dimension() const { return ndim_; }
 
   void GetParams(PKFIT::NumVector& v);
