@@ -125,7 +125,7 @@ TEST(SavitzkyGolay, ConstantStaysConstantUpToTruncation)
 }
 
 // 9-point quartic smoothing of a 40-point spectrum at the centres whose window
-// lies inside it, from an independent implementation.
+// lies inside it, computed with SciPy by reference_values.py.
 TEST(SavitzkyGolay, AgreesWithAReferenceFilterInsideTheSpectrum)
 {
     const std::vector<std::int32_t> counts = {

@@ -208,7 +208,7 @@ TEST(ResampleSpectrum, OntoTwiceTheStepHalvesThePointsAndDoublesTheCounts)
 }
 
 // The natural cubic spline through a 40-point spectrum on 280..299.5 eV, evaluated
-// on 280.3 + 0.7k and multiplied by 1.4, from an independent spline implementation.
+// on 280.3 + 0.7k and multiplied by 1.4, computed with SciPy by reference_values.py.
 TEST(ResampleSpectrum, AgreesWithAReferenceSpline)
 {
     const std::vector<std::int32_t> counts = {
