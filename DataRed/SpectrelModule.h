@@ -1,5 +1,7 @@
 #pragma once
 // The Spectrel component server: its class objects, registration and error convention.
+#include <type_traits>
+
 #include "OwnedObject.h"
 #include "interfaces/Spectrel.h"
 
@@ -18,8 +20,20 @@ void registerClass(REFCLSID clsid, com::Creator create, REFCLSID registeredAs);
 template <class T>
 struct ClassRegistration {
   ClassRegistration(REFCLSID clsid, ClassKind kind, REFCLSID registeredAs = GUID_NULL) {
-    registerClass(clsid, kind == ClassKind::Owned ? com::Creator(&createOwned<T>) : com::aggregatableCreator<T>(),
-                  registeredAs);
+    registerClass(clsid, creator(kind), registeredAs);
+  }
+
+ private:
+  // Only the creator of the class's own kind can be instantiated: an owned class is abstract
+  // outside CComOwnedObject.
+  static com::Creator creator([[maybe_unused]] ClassKind kind) {
+    if constexpr (std::is_base_of_v<OwnedObjectBase, T>) {
+      SPECTREL_CHECK(kind == ClassKind::Owned);
+      return &createOwned<T>;
+    } else {
+      SPECTREL_CHECK(kind == ClassKind::Plain);
+      return com::aggregatableCreator<T>();
+    }
   }
 };
 
