@@ -1,0 +1,394 @@
+#include "Cursor.h"
+
+#include "JetText.h"
+#include "ValueConvert.h"
+#include "dao/JetError.h"
+
+namespace dao {
+
+Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<SqlValue> params, int type, long options)
+    : core_(std::move(core)),
+      t_(std::move(t)),
+      params_(std::move(params)),
+      type_(type),
+      options_(options),
+      updatable_(!t_.baseTable.empty() && type != dbOpenSnapshot && type != dbOpenForwardOnly &&
+                 !(options & dbReadOnly) && !core_->readOnly()),
+      store_(std::make_shared<RowStore>()) {
+  if (!(options_ & dbAppendOnly)) load();
+  if (store_->live > 0) setTo(0);
+}
+
+void Cursor::load() {
+  SqliteStatement& st = core_->prepared(t_.sql);
+  for (std::size_t i = 0; i < params_.size(); ++i) st.bind(static_cast<int>(i) + 1, params_[i]);
+  std::size_t n = t_.columns.size();
+  bool withRowid = !t_.baseTable.empty();
+  while (st.step()) {
+    Row row;
+    row.values.reserve(n);
+    for (std::size_t c = 0; c < n; ++c) row.values.push_back(st.column(static_cast<int>(c)));
+    if (withRowid) row.rowid = st.column(static_cast<int>(n)).asInteger();
+    store_->rows.push_back(std::move(row));
+  }
+  store_->live = static_cast<long>(store_->rows.size());
+}
+
+void Cursor::setTo(long row) {
+  pos_ = row;
+  bof_ = eof_ = false;
+}
+
+const Row& Cursor::current() const {
+  if (bof_ || eof_ || pos_ < 0 || pos_ >= static_cast<long>(store_->rows.size())) throwJetError(jetNoCurrentRecord);
+  const Row& row = store_->rows[static_cast<std::size_t>(pos_)];
+  if (row.deleted) throwJetError(jetRecordDeleted);
+  return row;
+}
+
+long Cursor::absolutePosition() const {
+  if (bof_ || eof_ || pos_ < 0 || pos_ >= static_cast<long>(store_->rows.size())) return -1;
+  long ordinal = 0;
+  for (long i = 0; i < pos_; ++i)
+    if (!store_->rows[static_cast<std::size_t>(i)].deleted) ++ordinal;
+  return ordinal;
+}
+
+void Cursor::absolutePosition(long position) {
+  if (position < 0 || position >= store_->live) throwJetError(jetInvalidArgument);
+  leaveEdit();
+  long ordinal = 0;
+  for (long i = 0; i < static_cast<long>(store_->rows.size()); ++i) {
+    if (store_->rows[static_cast<std::size_t>(i)].deleted) continue;
+    if (ordinal++ == position) return setTo(i);
+  }
+}
+
+void Cursor::moveFirst() {
+  leaveEdit();
+  for (long i = 0; i < static_cast<long>(store_->rows.size()); ++i)
+    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return setTo(i);
+  throwJetError(jetNoCurrentRecord);
+}
+
+void Cursor::moveLast() {
+  leaveEdit();
+  for (long i = static_cast<long>(store_->rows.size()) - 1; i >= 0; --i)
+    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return setTo(i);
+  throwJetError(jetNoCurrentRecord);
+}
+
+void Cursor::moveNext() {
+  if (eof_) throwJetError(jetNoCurrentRecord);
+  leaveEdit();
+  long size = static_cast<long>(store_->rows.size());
+  for (long i = pos_ + 1; i < size; ++i)
+    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return setTo(i);
+  pos_ = size;
+  eof_ = true;
+  bof_ = store_->live == 0;
+}
+
+void Cursor::movePrevious() {
+  if (bof_) throwJetError(jetNoCurrentRecord);
+  leaveEdit();
+  long start = std::min(pos_, static_cast<long>(store_->rows.size()));
+  for (long i = start - 1; i >= 0; --i)
+    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return setTo(i);
+  pos_ = -1;
+  bof_ = true;
+  eof_ = store_->live == 0;
+}
+
+void Cursor::move(long rows) {
+  if (rows == 0) {
+    current();
+    leaveEdit();
+    return;
+  }
+  for (long k = 0; k < (rows > 0 ? rows : -rows); ++k) {
+    if (rows > 0) {
+      moveNext();
+      if (eof_) return;
+    } else {
+      movePrevious();
+      if (bof_) return;
+    }
+  }
+}
+
+const ColumnInfo* Cursor::baseColumn(int column) const {
+  const ResultColumn& rc = t_.columns[static_cast<std::size_t>(column)];
+  if (!updatable_ || rc.baseColumn.empty()) return nullptr;
+  const TableInfo* table = core_->catalog().table(t_.baseTable);
+  return table ? table->column(rc.baseColumn) : nullptr;
+}
+
+com::Variant Cursor::value(int column) {
+  const ResultColumn& rc = t_.columns[static_cast<std::size_t>(column)];
+  if (mode_ == dbEditAdd) {
+    SqlValue& v = buffer_[static_cast<std::size_t>(column)];
+    const ColumnInfo* base = baseColumn(column);
+    if (v.isNull() && base && base->isCounter()) {
+      // The counter of a new record is known before the record is stored.
+      v = SqlValue::integer(core_->reserveCounter(t_.baseTable));
+      for (std::size_t c = 0; c < t_.columns.size(); ++c)
+        if (jettext::equal(t_.columns[c].baseColumn, rc.baseColumn)) buffer_[c] = v;
+    }
+    return toVariant(v, rc.type, rc.typeKnown);
+  }
+  if (mode_ == dbEditInProgress) return toVariant(buffer_[static_cast<std::size_t>(column)], rc.type, rc.typeKnown);
+  return toVariant(current().values[static_cast<std::size_t>(column)], rc.type, rc.typeKnown);
+}
+
+void Cursor::setValue(int column, const com::Variant& value) {
+  if (mode_ == dbEditNone) throwJetError(jetUpdateWithoutAddNew);
+  const ColumnInfo* base = baseColumn(column);
+  if (!base || base->isCounter()) throwJetError(jetFieldNotUpdatable);
+  SqlValue stored = toStored(value, base->type);
+  if (base->type == dbText && stored.isText() && base->size > 0 &&
+      jettext::length(stored.asText()) > static_cast<std::size_t>(base->size))
+    throwJetError(jetFieldTooSmall);
+  const std::string& name = t_.columns[static_cast<std::size_t>(column)].baseColumn;
+  for (std::size_t c = 0; c < t_.columns.size(); ++c) {
+    if (!jettext::equal(t_.columns[c].baseColumn, name)) continue;
+    buffer_[c] = stored;
+    dirty_[c] = true;
+  }
+}
+
+void Cursor::requireUpdatable() const {
+  if (!updatable_) throwJetError(jetReadOnly);
+}
+
+void Cursor::addNew() {
+  requireUpdatable();
+  std::size_t n = t_.columns.size();
+  buffer_.assign(n, SqlValue::null());
+  dirty_.assign(n, false);
+  for (std::size_t c = 0; c < n; ++c)
+    if (const ColumnInfo* base = baseColumn(static_cast<int>(c))) buffer_[c] = core_->defaultValue(*base);
+  savedPos_ = pos_;
+  savedBof_ = bof_;
+  savedEof_ = eof_;
+  mode_ = dbEditAdd;
+}
+
+void Cursor::edit() {
+  requireUpdatable();
+  const Row& row = current();
+  buffer_ = row.values;
+  dirty_.assign(buffer_.size(), false);
+  mode_ = dbEditInProgress;
+}
+
+std::vector<SqlValue> Cursor::readBaseRow(std::int64_t rowid) {
+  std::string sql = "SELECT ";
+  for (std::size_t c = 0; c < t_.columns.size(); ++c) {
+    const std::string& base = t_.columns[c].baseColumn;
+    sql += (c ? ", " : "") + (base.empty() ? std::string("NULL") : quoteIdentifier(base));
+  }
+  sql += " FROM " + quoteIdentifier(t_.baseTable) + " WHERE rowid = ?1";
+  SqliteStatement& st = core_->prepared(sql);
+  st.bind(1, SqlValue::integer(rowid));
+  std::vector<SqlValue> out;
+  if (st.step())
+    for (std::size_t c = 0; c < t_.columns.size(); ++c) out.push_back(st.column(static_cast<int>(c)));
+  st.reset();
+  return out;
+}
+
+void Cursor::update() {
+  if (mode_ == dbEditNone) throwJetError(jetUpdateWithoutAddNew);
+  std::vector<std::string> names;
+  std::vector<SqlValue> values;
+  for (std::size_t c = 0; c < t_.columns.size(); ++c) {
+    const std::string& base = t_.columns[c].baseColumn;
+    if (!updatable_ || base.empty()) continue;
+    bool wanted = mode_ == dbEditAdd ? (dirty_[c] || !buffer_[c].isNull()) : dirty_[c];
+    bool listed = false;
+    for (const std::string& n : names) listed = listed || jettext::equal(n, base);
+    if (!wanted || listed) continue;
+    names.push_back(base);
+    values.push_back(buffer_[c]);
+  }
+  std::string table = quoteIdentifier(t_.baseTable);
+  std::int64_t rowid;
+  if (mode_ == dbEditAdd) {
+    std::string sql = "INSERT INTO " + table + " (";
+    std::string marks;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      sql += (i ? ", " : "") + quoteIdentifier(names[i]);
+      marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    sql += ") VALUES (" + marks + ")";
+    if (names.empty()) sql = "INSERT INTO " + table + " DEFAULT VALUES";
+    SqliteStatement& st = core_->prepared(sql);
+    for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
+    st.run();
+    rowid = core_->connection().query("SELECT last_insert_rowid()")[0][0].asInteger();
+  } else {
+    rowid = current().rowid;
+    if (!names.empty()) {
+      std::string sql = "UPDATE " + table + " SET ";
+      for (std::size_t i = 0; i < names.size(); ++i)
+        sql += (i ? ", " : "") + quoteIdentifier(names[i]) + " = ?" + std::to_string(i + 1);
+      sql += " WHERE rowid = ?" + std::to_string(names.size() + 1);
+      SqliteStatement& st = core_->prepared(sql);
+      for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
+      st.bind(static_cast<int>(values.size()) + 1, SqlValue::integer(rowid));
+      st.run();
+    }
+  }
+  std::vector<SqlValue> stored = readBaseRow(rowid);
+  Row row;
+  row.rowid = rowid;
+  row.values = buffer_;
+  for (std::size_t c = 0; c < stored.size(); ++c)
+    if (!t_.columns[c].baseColumn.empty()) row.values[c] = stored[c];
+  if (mode_ == dbEditAdd) {
+    store_->rows.push_back(std::move(row));
+    ++store_->live;
+    lastModified_ = static_cast<long>(store_->rows.size()) - 1;
+    // The record that was current before AddNew stays current.
+    if (!savedBof_ && !savedEof_) {
+      setTo(savedPos_);
+    } else if (savedBof_ && !savedEof_) {
+      pos_ = -1;
+      bof_ = true;
+      eof_ = false;
+    } else {
+      pos_ = static_cast<long>(store_->rows.size());
+      eof_ = true;
+      bof_ = false;
+    }
+  } else {
+    store_->rows[static_cast<std::size_t>(pos_)] = std::move(row);
+    lastModified_ = pos_;
+  }
+  mode_ = dbEditNone;
+}
+
+void Cursor::cancelUpdate() {
+  if (mode_ == dbEditNone) throwJetError(jetUpdateWithoutAddNew);
+  mode_ = dbEditNone;
+}
+
+void Cursor::remove() {
+  requireUpdatable();
+  leaveEdit();
+  const Row& row = current();
+  SqliteStatement& st = core_->prepared("DELETE FROM " + quoteIdentifier(t_.baseTable) + " WHERE rowid = ?1");
+  st.bind(1, SqlValue::integer(row.rowid));
+  st.run();
+  store_->rows[static_cast<std::size_t>(pos_)].deleted = true;
+  --store_->live;
+}
+
+long Cursor::bookmark() const {
+  current();
+  return pos_;
+}
+
+void Cursor::bookmark(long row) {
+  if (row < 0 || row >= static_cast<long>(store_->rows.size())) throwJetError(jetBadBookmark);
+  if (store_->rows[static_cast<std::size_t>(row)].deleted) throwJetError(jetRecordDeleted);
+  leaveEdit();
+  setTo(row);
+}
+
+long Cursor::lastModified() const {
+  if (lastModified_ < 0) throwJetError(jetNoCurrentRecord);
+  return lastModified_;
+}
+
+bool Cursor::find(Find kind, const std::string& criteria, const std::vector<com::Variant>& args) {
+  auto found = criteria_.find(criteria);
+  if (found == criteria_.end())
+    found = criteria_.emplace(criteria, core_->translator().translateCriteria(criteria, t_.columns)).first;
+  const Translation& t = found->second;
+  SqliteStatement& st = core_->prepared(t.sql);
+  for (std::size_t i = 0; i < t.parameters.size(); ++i) {
+    const ParameterInfo& p = t.parameters[i];
+    if (p.positional >= 0) {
+      if (p.positional >= static_cast<int>(args.size())) throwJetError(jetTooFewParameters, {"1"});
+      st.bind(static_cast<int>(i) + 1, toStoredAsIs(args[static_cast<std::size_t>(p.positional)]));
+    } else if (p.field < 0) {
+      throwJetError(jetUnknownField, {p.name});
+    }
+  }
+  auto matches = [&](long i) {
+    const Row& row = store_->rows[static_cast<std::size_t>(i)];
+    if (row.deleted) return false;
+    for (std::size_t k = 0; k < t.parameters.size(); ++k)
+      if (t.parameters[k].field >= 0)
+        st.bind(static_cast<int>(k) + 1, row.values[static_cast<std::size_t>(t.parameters[k].field)]);
+    bool hit = st.step() && st.column(0).asInteger() != 0;
+    st.reset();
+    return hit;
+  };
+  long size = static_cast<long>(store_->rows.size());
+  bool forward = kind == Find::First || kind == Find::Next;
+  long start = kind == Find::First ? 0 : kind == Find::Last ? size - 1 : kind == Find::Next ? pos_ + 1 : pos_ - 1;
+  if (kind == Find::Next && bof_) start = 0;
+  if (kind == Find::Previous && eof_) start = size - 1;
+  for (long i = start; i >= 0 && i < size; i += forward ? 1 : -1) {
+    if (!matches(i)) continue;
+    leaveEdit();
+    setTo(i);
+    return true;
+  }
+  return false;
+}
+
+std::shared_ptr<Cursor> Cursor::clone() const {
+  auto c = std::make_shared<Cursor>(*this);
+  c->mode_ = dbEditNone;
+  c->pos_ = -1;
+  c->bof_ = c->eof_ = store_->live == 0;
+  c->lastModified_ = -1;
+  c->criteria_.clear();
+  return c;
+}
+
+void Cursor::requery() {
+  leaveEdit();
+  store_ = std::make_shared<RowStore>();
+  load();
+  lastModified_ = -1;
+  pos_ = -1;
+  bof_ = eof_ = true;
+  if (store_->live > 0) setTo(0);
+}
+
+com::Variant Cursor::getRows(long count) {
+  current();
+  leaveEdit();
+  std::vector<long> rows;
+  long size = static_cast<long>(store_->rows.size());
+  long i = pos_;
+  for (; i < size && static_cast<long>(rows.size()) < count; ++i)
+    if (!store_->rows[static_cast<std::size_t>(i)].deleted) rows.push_back(i);
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(t_.columns.size()), 0}, {static_cast<ULONG>(rows.size()), 0}};
+  com::SafeArray array(SafeArrayCreate(VT_VARIANT, 2, bounds));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = store_->rows[static_cast<std::size_t>(rows[r])];
+    for (std::size_t c = 0; c < t_.columns.size(); ++c) {
+      const ResultColumn& rc = t_.columns[c];
+      com::Variant v = toVariant(row.values[c], rc.type, rc.typeKnown);
+      const VARIANT& element = v;
+      array.put(static_cast<LONG>(c), static_cast<LONG>(r), element);
+    }
+  }
+  // The record after the last one read becomes current.
+  while (i < size && store_->rows[static_cast<std::size_t>(i)].deleted) ++i;
+  if (i < size) {
+    setTo(i);
+  } else {
+    pos_ = size;
+    eof_ = true;
+  }
+  return com::Variant::fromArray(array.Detach());
+}
+
+}  // namespace dao

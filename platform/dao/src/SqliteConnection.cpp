@@ -1,0 +1,176 @@
+#include "SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <filesystem>
+
+#include "JetFunctions.h"
+#include "dao/JetError.h"
+#include "kernel/Synch.h"
+#include "kernel/VirtualClock.h"
+
+namespace dao {
+namespace {
+
+// Waits on the kernel clock while another connection holds the file. Under a virtual
+// clock no real time passes, so the engine reports the lock at once instead of waiting.
+int waitWhileBusy(void* start, int attempt) {
+  auto& since = *static_cast<std::uint64_t*>(start);
+  if (attempt == 0) since = GetTickCount64();
+  if (dynamic_cast<kernel::VirtualClock*>(&kernel::clock())) return 0;
+  if (GetTickCount64() - since >= static_cast<std::uint64_t>(busyTimeoutMs)) return 0;
+  Sleep(attempt < 20 ? 1 : 5);
+  return 1;
+}
+
+}  // namespace
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql) : connection_(connection) {
+  int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) connection.fail(rc);
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+void SqliteStatement::bind(int index, const SqlValue& v) {
+  int rc;
+  if (v.isNull()) rc = sqlite3_bind_null(stmt_, index);
+  else if (v.isInteger()) rc = sqlite3_bind_int64(stmt_, index, v.asInteger());
+  else if (v.isReal()) rc = sqlite3_bind_double(stmt_, index, v.asReal());
+  else if (v.isText())
+    rc = sqlite3_bind_text64(stmt_, index, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  else rc = sqlite3_bind_blob64(stmt_, index, v.asBlob().data(), v.asBlob().size(), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) connection_.fail(rc);
+}
+
+void SqliteStatement::clearBindings() { sqlite3_clear_bindings(stmt_); }
+
+bool SqliteStatement::step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) {
+    sqlite3_reset(stmt_);
+    return false;
+  }
+  sqlite3_reset(stmt_);
+  connection_.fail(rc);
+}
+
+void SqliteStatement::reset() { sqlite3_reset(stmt_); }
+
+void SqliteStatement::run() {
+  while (step()) {
+  }
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+SqlValue SqliteStatement::column(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+      return SqlValue::integer(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT:
+      return SqlValue::real(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT: {
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+      return SqlValue::text(std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))));
+    }
+    case SQLITE_BLOB: {
+      const char* b = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+      return SqlValue::blob(b ? std::string(b, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : std::string());
+    }
+    default:
+      return SqlValue::null();
+  }
+}
+
+std::string SqliteStatement::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
+
+SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(path) {
+  if (mode != Mode::Create && !std::filesystem::exists(path)) throwJetError(jetFileNotFound, {path});
+  int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                     : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throwJetError(rc == SQLITE_CANTOPEN ? jetBadPath : jetCannotOpenDatabase, {path});
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_handler(db_, waitWhileBusy, &busySince_);
+  registerJetFunctions(db_);
+  try {
+    query("SELECT count(*) FROM sqlite_master");
+    if (mode != Mode::ReadOnly) {
+      query("PRAGMA journal_mode=WAL");
+      exec("PRAGMA synchronous=NORMAL");
+    }
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+
+void SqliteConnection::exec(std::string_view sql) {
+  std::string text(sql);
+  int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(rc);
+}
+
+std::vector<std::vector<SqlValue>> SqliteConnection::query(std::string_view sql, const std::vector<SqlValue>& values) {
+  SqliteStatement st(*this, sql);
+  for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
+  std::vector<std::vector<SqlValue>> rows;
+  while (st.step()) {
+    std::vector<SqlValue> row;
+    for (int c = 0; c < st.columnCount(); ++c) row.push_back(st.column(c));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
+
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+std::int64_t SqliteConnection::dataVersion() { return query("PRAGMA data_version")[0][0].asInteger(); }
+
+void SqliteConnection::fail(int code) {
+  std::string message = sqlite3_errmsg(db_);
+  if (message.rfind("jet:", 0) == 0) {
+    long number = 0;
+    std::size_t colon = message.find(':', 4);
+    std::from_chars(message.data() + 4, message.data() + (colon == std::string::npos ? message.size() : colon), number);
+    std::string arg = colon == std::string::npos ? std::string() : message.substr(colon + 1);
+    throwJetError(number, {arg});
+  }
+  int extended = sqlite3_extended_errcode(db_);
+  switch (code & 0xFF) {
+    case SQLITE_CONSTRAINT:
+      if (extended == SQLITE_CONSTRAINT_NOTNULL) throwJetError(jetRequiredIsNull, {message});
+      throwJetError(jetDuplicateKey);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      throwJetError(jetCouldNotUpdateLocked);
+    case SQLITE_READONLY:
+      throwJetError(jetReadOnly);
+    case SQLITE_NOTADB:
+      throwJetError(jetUnrecognizedFormat, {path_});
+    case SQLITE_CORRUPT:
+      throwJetError(jetCannotOpenDatabase, {path_});
+    case SQLITE_FULL:
+      throwJetError(jetDiskFull);
+    case SQLITE_CANTOPEN:
+      throwJetError(jetBadPath, {path_});
+    default:
+      throwJetError(jetReservedError, {message});
+  }
+}
+
+}  // namespace dao
