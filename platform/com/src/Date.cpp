@@ -57,11 +57,11 @@ DateParts dateParts(DATE date) {
 
 std::string formatDate(DATE date) {
   DateParts p = dateParts(date);
-  bool hasDate = std::trunc(date) != 0;
-  bool hasTime = p.hour || p.minute || p.second;
+  bool hasDate = p != DateParts{1899, 12, 30, p.hour, p.minute, p.second};
+  bool hasTime = p.hour || p.minute || p.second || !hasDate;
   std::string out;
   char buf[48];
-  if (hasDate || !hasTime) {
+  if (hasDate) {
     std::snprintf(buf, sizeof buf, "%d/%d/%d", p.month, p.day, p.year);
     out = buf;
   }
@@ -77,7 +77,7 @@ std::string formatDate(DATE date) {
 std::optional<DATE> parseDate(std::string_view text) {
   static const std::regex iso(R"(\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*)");
   static const std::regex us(
-      R"(\s*(?:(\d{1,2})/(\d{1,2})/(\d{4}))?\s*(?:(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*)");
+      R"(\s*(?:(\d{1,2})/(\d{1,2})/(\d{3,4}))?\s*(?:(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*)");
   std::cmatch m;
   std::string s(text);
   auto num = [&](int i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };

@@ -126,6 +126,7 @@ HRESULT invokeTable(const Table& table, void* self, DISPID id, WORD flags, DISPP
   Variant ignored;
   if (!result && (m->kind == DISPATCH_PROPERTYGET || m->kind == DISPATCH_METHOD)) result = &ignored;
   Call call(*m, params, result);
+  SetErrorInfo(0, nullptr);  // only what this member reports may reach EXCEPINFO
   HRESULT hr = m->invoke(self, call);
   if (FAILED(hr) && excepInfo) {
     if (auto info = takeErrorInfo()) {

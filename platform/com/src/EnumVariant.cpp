@@ -49,8 +49,10 @@ class Enumerator : public Object<IEnumVARIANT> {
   }
   HRESULT Skip(ULONG celt) override {
     ULONG total = items_->count();
-    position_ = std::min(total, position_ + celt);
-    return position_ < total || celt == 0 ? S_OK : S_FALSE;
+    ULONG remaining = position_ < total ? total - position_ : 0;
+    ULONG skipped = std::min(celt, remaining);
+    position_ += skipped;
+    return skipped == celt ? S_OK : S_FALSE;
   }
   HRESULT Reset() override {
     position_ = 0;

@@ -4,8 +4,10 @@
 
 namespace {
 
+// Belongs to no server module: error information left on a thread must not keep a library loaded.
 class ErrorInfoObject : public com::Object<IErrorInfo, ICreateErrorInfo> {
  public:
+  ErrorInfoObject() : Object(com::NoModuleLock{}) {}
   HRESULT GetGUID(GUID* p) override { return p ? (*p = iid_, S_OK) : E_INVALIDARG; }
   HRESULT GetSource(BSTR* p) override { return give(source_, p); }
   HRESULT GetDescription(BSTR* p) override { return give(description_, p); }

@@ -26,13 +26,25 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Numeric text in the C locale.
-bool parseNumber(std::string_view text, double& out) {
+// Numeric text in the C locale: digits with an optional point and exponent.
+HRESULT parseNumber(std::string_view text, double& out) {
   text = trimmed(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
+  bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+    return DISP_E_TYPEMISMATCH;  // also refuses "inf" and "nan"
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size()) return DISP_E_TYPEMISMATCH;
+  if (ec == std::errc::result_out_of_range) {
+    std::size_t e = text.find_first_of("eE");
+    if (e == std::string_view::npos || text[e + 1] != '-') return DISP_E_OVERFLOW;
+    value = 0;  // too small to tell from zero
+  } else if (ec != std::errc()) {
+    return DISP_E_TYPEMISMATCH;
+  }
+  out = negative ? -value : value;
+  return S_OK;
 }
 
 HRESULT defaultValue(IDispatch* disp, VARIANT* out) {
@@ -62,7 +74,7 @@ HRESULT asDouble(const VARIANT& v, double& out) {
       std::string_view text = com::view(v.bstrVal);
       if (iequals(trimmed(text), "True")) { out = -1; return S_OK; }
       if (iequals(trimmed(text), "False")) { out = 0; return S_OK; }
-      return parseNumber(text, out) ? S_OK : DISP_E_TYPEMISMATCH;
+      return parseNumber(text, out);
     }
     default: return DISP_E_TYPEMISMATCH;
   }
@@ -72,7 +84,8 @@ template <class T>
 HRESULT roundToInteger(double d, T& out) {
   if (std::isnan(d)) return DISP_E_OVERFLOW;
   double r = std::nearbyint(d);  // ties to even in the default rounding mode
-  if (r < static_cast<double>(std::numeric_limits<T>::min()) || r > static_cast<double>(std::numeric_limits<T>::max()))
+  // max() + 1 is a power of two, exact as a double even where max() itself is not
+  if (r < static_cast<double>(std::numeric_limits<T>::min()) || r >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
     return DISP_E_OVERFLOW;
   out = static_cast<T>(r);
   return S_OK;

@@ -66,6 +66,7 @@ class Bstr {
   operator BSTR() const { return b_; }
 
   friend bool operator==(const Bstr& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const Bstr& a, const char* b) { return b ? a.view() == b : a.isNull(); }
 
  private:
   BSTR b_ = nullptr;

@@ -274,7 +274,7 @@ HRESULT invoke(void* self, Call& call) {
       if (a && (a->vt & VT_BYREF)) {
         Variant v;
         holder.store(v, p.vt);
-        storeByRef(a, v);
+        if (HRESULT stored = storeByRef(a, v); FAILED(stored)) hr = stored;
       }
     }
   };

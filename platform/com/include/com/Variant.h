@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -244,17 +245,22 @@ class SafeArray {
     getElement(idx, &v, sizeof(T));
     return v;
   }
+  // Text goes through put(LONG, std::string_view); a BSTR is copied as it stands.
   template <class T>
+    requires(!std::is_convertible_v<const T&, std::string_view> || std::is_same_v<T, BSTR>)
   void put(LONG i, const T& v) {
     putElement(&i, &v, sizeof(T));
   }
   template <class T>
+    requires(!std::is_convertible_v<const T&, std::string_view> || std::is_same_v<T, BSTR>)
   void put(LONG i, LONG j, const T& v) {
     LONG idx[2] = {i, j};
     putElement(idx, &v, sizeof(T));
   }
   void put(LONG i, const Variant& v) { putElement(&i, static_cast<const VARIANT*>(&v), sizeof(VARIANT)); }
   void put(LONG i, std::string_view text);
+  void put(LONG i, const char* text) { put(i, text ? std::string_view(text) : std::string_view()); }
+  void put(LONG i, const std::string& text) { put(i, std::string_view(text)); }
   Variant variantAt(LONG i) const;
   std::string stringAt(LONG i) const;
 
