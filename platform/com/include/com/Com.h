@@ -1,6 +1,7 @@
 #pragma once
 // The component model in one include.
 #include "com/Bstr.h"
+#include "com/ClassInfo.h"
 #include "com/ComError.h"
 #include "com/ComPtr.h"
 #include "com/ConnectionPoint.h"
