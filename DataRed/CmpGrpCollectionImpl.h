@@ -1,0 +1,42 @@
+#pragma once
+// The composition groups of one spectrum dataset.
+#include "ChildCollection.h"
+#include "interfaces/Spectrel.h"
+
+class TSpectrumDatasetImpl;
+
+namespace spectrel {
+
+// A composition group of this library: bound to the counts of the dataset whose collection
+// has just accepted it. Throws SpectrelArgumentError when its interval lies outside the counts.
+class DatasetBoundGroup {
+ public:
+  virtual void SetInterval(const TSpectrumDatasetImpl& dataset) = 0;
+
+ protected:
+  ~DatasetBoundGroup() = default;
+};
+
+}  // namespace spectrel
+
+class TCompositionGroupCollectionImpl
+    : public com::Object<com::Dual<ICompositionGroupCollection>, com::SupportsErrorInfo<ICompositionGroupCollection>>,
+      public spectrel::OwnedObjectBase {
+ public:
+  void FinalRelease() override;
+
+  HRESULT get_Count(LONG* pVal) override;
+  HRESULT get_Item(VARIANT Index, ICompositionGroup** pItem) override;
+  HRESULT get__NewEnum(IUnknown** pVal) override;
+  HRESULT get_ItemByID(LONG ID, ICompositionGroup** Value) override;
+  HRESULT Add(ICompositionGroup* Value) override;
+  HRESULT Remove(ICompositionGroup* Value) override;
+
+  // Appends a group whose owner the caller sets itself.
+  HRESULT AddGroup(ICompositionGroup* group);
+  // Takes a group out, handing its references back from its owner to itself first.
+  HRESULT RemoveGroup(ICompositionGroup* group);
+
+ private:
+  spectrel::ChildCollection<ICompositionGroup> m_List;
+};
