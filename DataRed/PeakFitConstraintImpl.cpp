@@ -1,0 +1,134 @@
+#include "PeakFitConstraintImpl.h"
+
+#include "PeakImpl.h"
+#include "SerialNumbers.h"
+#include "SpectrelModule.h"
+
+namespace {
+
+spectrel::ClassRegistration<TPeakFitConstraintImpl> registration(CLSID_PeakFitConstraint, spectrel::ClassKind::Owned);
+
+template <class Body>
+HRESULT guardedConstraint(Body&& body) {
+  return spectrel::guarded(IID_IPeakFitConstraint, CLSID_PeakFitConstraint, std::forward<Body>(body));
+}
+
+template <class T>
+HRESULT getField(T* pVal, const T& field) {
+  return guardedConstraint([&]() -> HRESULT {
+    if (!pVal) return E_POINTER;
+    *pVal = field;
+    return S_OK;
+  });
+}
+
+// Puts a peak (or none) into an out slot that may still hold the caller's previous object.
+void replaceTarget(IPeak** target, IPeak* peak) {
+  if (peak) peak->AddRef();
+  if (IPeak* previous = *target) previous->Release();
+  *target = peak;
+}
+
+}  // namespace
+
+TPeakFitConstraintImpl::TPeakFitConstraintImpl() : m_ID(spectrel::nextSerial(spectrel::SerialKind::PeakFitConstraint)) {}
+
+void TPeakFitConstraintImpl::FinalRelease() { m_Tag.clear(); }
+
+HRESULT TPeakFitConstraintImpl::get_ConstValue(double* pVal) { return getField(pVal, m_ConstValue); }
+
+HRESULT TPeakFitConstraintImpl::put_ConstValue(double newVal) {
+  m_ConstValue = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakFitConstraintImpl::get_ID(LONG* pVal) { return getField(pVal, m_ID); }
+
+HRESULT TPeakFitConstraintImpl::put_ID(LONG newVal) {
+  m_ID = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakFitConstraintImpl::get_IsFixed(VARIANT_BOOL* pVal) {
+  return getField(pVal, m_IsFixed ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+HRESULT TPeakFitConstraintImpl::put_IsFixed(VARIANT_BOOL newVal) {
+  m_IsFixed = newVal != 0;
+  return S_OK;
+}
+
+HRESULT TPeakFitConstraintImpl::get_MasterPeak(IPeak** pVal) {
+  return guardedConstraint([&]() -> HRESULT {
+    if (!pVal) return E_POINTER;
+    auto master = m_MasterPeak.lock();
+    replaceTarget(pVal, master ? *master : nullptr);
+    return S_OK;
+  });
+}
+
+HRESULT TPeakFitConstraintImpl::put_MasterPeak(IPeak* newVal) {
+  return guardedConstraint([&]() -> HRESULT {
+    if (!newVal) {
+      m_MasterPeak.reset();
+      return S_OK;
+    }
+    // Only a peak of this library can tell when it goes away.
+    TPeakImpl* master = com::implementationOf<TPeakImpl>(newVal);
+    if (!master) return E_INVALIDARG;
+    m_MasterPeak = master->weakReference();
+    return S_OK;
+  });
+}
+
+HRESULT TPeakFitConstraintImpl::get_MasterPeakParam(EnumPkParamTypes* pVal) { return getField(pVal, m_MasterPeakParam); }
+
+HRESULT TPeakFitConstraintImpl::put_MasterPeakParam(EnumPkParamTypes newVal) {
+  m_MasterPeakParam = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakFitConstraintImpl::get_Parent(IPeak** pVal) {
+  return guardedConstraint([&]() -> HRESULT {
+    if (!pVal) return E_POINTER;
+    com::ComPtr<IPeak> parent;
+    if (owner()) SPECTREL_CHECK_HR(owner()->QueryInterface(IID_IPeak, parent.outVoid()));
+    replaceTarget(pVal, parent.get());
+    return S_OK;
+  });
+}
+
+HRESULT TPeakFitConstraintImpl::get_PkParam(EnumPkParamTypes* pVal) { return getField(pVal, m_PkParam); }
+
+HRESULT TPeakFitConstraintImpl::put_PkParam(EnumPkParamTypes newVal) {
+  m_PkParam = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakFitConstraintImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
+
+HRESULT TPeakFitConstraintImpl::get_RelationType(EnumPkConstraintTypes* pVal) { return getField(pVal, m_RelationType); }
+
+HRESULT TPeakFitConstraintImpl::put_RelationType(EnumPkConstraintTypes newVal) {
+  m_RelationType = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakFitConstraintImpl::get_Tag(VARIANT* pVal) {
+  return guardedConstraint([&]() -> HRESULT {
+    if (!pVal) return E_POINTER;
+    VariantClear(pVal);
+    return m_Tag.copyTo(pVal);
+  });
+}
+
+HRESULT TPeakFitConstraintImpl::put_Tag(VARIANT newVal) {
+  return guardedConstraint([&]() -> HRESULT {
+    com::Variant copy;
+    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
+    m_Tag = std::move(copy);
+    return S_OK;
+  });
+}
+
+HRESULT TPeakFitConstraintImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }

@@ -1,0 +1,368 @@
+#include "PeakImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ReferenceEnergy.h"
+#include "SerialNumbers.h"
+#include "SpectrelModule.h"
+
+namespace {
+
+spectrel::ClassRegistration<TPeakImpl> registration(CLSID_Peak, spectrel::ClassKind::Owned);
+
+template <class Body>
+HRESULT guardedPeak(Body&& body) {
+  return spectrel::guarded(IID_IPeak, CLSID_Peak, std::forward<Body>(body));
+}
+
+// A getter whose null target gives nullResult.
+template <class T>
+HRESULT getField(T* pVal, const T& field, HRESULT nullResult = E_INVALIDARG) {
+  return guardedPeak([&]() -> HRESULT {
+    if (!pVal) return nullResult;
+    *pVal = field;
+    return S_OK;
+  });
+}
+
+HRESULT getText(BSTR* pVal, const com::Bstr& text) {
+  return guardedPeak([&]() -> HRESULT {
+    if (!pVal || *pVal) return E_INVALIDARG;
+    *pVal = text.Copy();
+    return S_OK;
+  });
+}
+
+// An owned child handed out through interface I, or none when the child is missing.
+template <class I, class T>
+HRESULT getChild(I** pVal, const com::ComPtr<T>& child, HRESULT nullResult) {
+  return guardedPeak([&]() -> HRESULT {
+    if (!pVal || *pVal) return nullResult;
+    if (child) return child->QueryInterface(I::iid, reinterpret_cast<void**>(pVal));
+    return S_OK;
+  });
+}
+
+// A count from an envelope value; values that are not whole-number-representable counts are refused.
+bool toCount(double value, LONG& count) {
+  if (!std::isfinite(value)) return false;
+  double truncated = std::trunc(value);
+  if (truncated < -2147483648.0 || truncated > 2147483647.0) return false;
+  count = static_cast<LONG>(truncated);
+  return true;
+}
+
+// The counts of a one-dimensional array of at least 2 shorts, longs, floats or doubles.
+HRESULT envelopeFromVariant(const VARIANT& given, std::vector<LONG>& counts) {
+  const VARIANT& value = given.vt == (VT_BYREF | VT_VARIANT) && given.pvarVal ? *given.pvarVal : given;
+  if (!(value.vt & VT_ARRAY)) return E_INVALIDARG;
+  SAFEARRAY* psa = (value.vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
+  if (!psa || SafeArrayGetDim(psa) != 1) return E_INVALIDARG;
+  LONG lower = 0, upper = -1;
+  SafeArrayGetLBound(psa, 1, &lower);
+  SafeArrayGetUBound(psa, 1, &upper);
+  const LONG n = upper - lower + 1;
+  if (n < 2) return E_INVALIDARG;
+  const VARTYPE element = value.vt & VT_TYPEMASK;
+  if (element != VT_I2 && element != VT_I4 && element != VT_R4 && element != VT_R8) return E_INVALIDARG;
+
+  void* data = nullptr;
+  if (FAILED(SafeArrayAccessData(psa, &data))) return E_INVALIDARG;
+  std::vector<LONG> result(static_cast<std::size_t>(n));
+  bool valid = true;
+  for (LONG i = 0; i < n && valid; ++i) {
+    switch (element) {
+      case VT_I2: result[i] = static_cast<const SHORT*>(data)[i]; break;
+      case VT_I4: result[i] = static_cast<const LONG*>(data)[i]; break;
+      case VT_R4: valid = toCount(static_cast<const float*>(data)[i], result[i]); break;
+      default: valid = toCount(static_cast<const double*>(data)[i], result[i]); break;
+    }
+  }
+  SafeArrayUnaccessData(psa);
+  if (!valid) return E_INVALIDARG;
+  counts = std::move(result);
+  return S_OK;
+}
+
+}  // namespace
+
+TPeakImpl::TPeakImpl()
+    : m_Self(std::make_shared<IPeak* const>(this)), m_ID(spectrel::nextSerial(spectrel::SerialKind::Peak)) {}
+
+HRESULT TPeakImpl::FinalConstruct() {
+  try {
+    m_PropList = spectrel::createOwnedChild<TPropertyListImpl>(identity(), refCount());
+    m_Annotations = spectrel::createOwnedChild<TAnnotationCollectionImpl>(identity(), refCount());
+    m_Constraints = spectrel::createOwnedChild<TPeakFitConstraintCollectionImpl>(identity(), refCount());
+  } catch (const com::ComError& e) {
+    FinalRelease();
+    return e.hr();
+  }
+  return S_OK;
+}
+
+void TPeakImpl::FinalRelease() {
+  m_Self.reset();
+  m_EnvelopeArray.clear();
+  m_HasEnvelope = false;
+  spectrel::releaseOwnedChild(m_PropList);
+  spectrel::releaseOwnedChild(m_Annotations);
+  spectrel::releaseOwnedChild(m_Constraints);
+  m_Tag.clear();
+  m_ObjectRef.reset();
+}
+
+HRESULT TPeakImpl::InitPeak(double be, double fwhm, double height, double gaussPct, double asymmPct, bool isFitted,
+                            double sensFactorExp, ICompositionGroup* group) {
+  double area = m_Area;
+  if (!isFitted) {
+    if (!group) return E_INVALIDARG;
+    if (HRESULT hr = group->get_Area(&area); FAILED(hr)) return hr;
+  }
+  m_ID = spectrel::nextSerial(spectrel::SerialKind::Peak);
+  m_Be = be;
+  m_Fwhm = fwhm;
+  m_Height = height;
+  m_GaussPct = gaussPct;
+  m_AsymmPct = asymmPct;
+  m_IsFitted = isFitted;
+  m_SensFactorExp = sensFactorExp;
+  m_SrcEnergy = spectrel::DefaultReferenceEnergy;
+  m_SpreadsheetRow = 0;
+  m_SpreadsheetID = 0;
+  if (!isFitted) {
+    m_Area = area;
+    m_EnvelopeArray.clear();
+    m_HasEnvelope = false;
+  }
+  return S_OK;
+}
+
+HRESULT TPeakImpl::AddConstraint(EnumPkConstraintTypes, EnumPkParamTypes, IPeak*, EnumPkParamTypes, double,
+                                 IPeakFitConstraint**) {
+  return E_NOTIMPL;
+}
+
+HRESULT TPeakImpl::get_Annotations(IAnnotationCollection** pVal) { return getChild(pVal, m_Annotations, E_INVALIDARG); }
+
+HRESULT TPeakImpl::get_Area(double* pVal) { return getField(pVal, m_Area); }
+
+HRESULT TPeakImpl::put_Area(double newVal) {
+  m_Area = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_AsymmPct(double* pVal) { return getField(pVal, m_AsymmPct); }
+
+HRESULT TPeakImpl::put_AsymmPct(double newVal) {
+  m_AsymmPct = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_Be(double* pVal) { return getField(pVal, m_Be); }
+
+HRESULT TPeakImpl::put_Be(double newVal) {
+  m_Be = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_ChemicalID(BSTR* pVal) { return getText(pVal, m_ChemicalID); }
+
+HRESULT TPeakImpl::put_ChemicalID(BSTR newVal) {
+  return guardedPeak([&]() -> HRESULT {
+    m_ChemicalID = com::Bstr::attach(com::Bstr::copy(newVal));
+    return S_OK;
+  });
+}
+
+HRESULT TPeakImpl::get_Constraints(IPeakFitConstraintCollection** pVal) {
+  return getChild(pVal, m_Constraints, E_POINTER);
+}
+
+HRESULT TPeakImpl::get_DisplayName(BSTR* pVal) { return getText(pVal, m_DisplayName); }
+
+HRESULT TPeakImpl::put_DisplayName(BSTR newVal) {
+  return guardedPeak([&]() -> HRESULT {
+    m_DisplayName = com::Bstr::attach(com::Bstr::copy(newVal));
+    return S_OK;
+  });
+}
+
+HRESULT TPeakImpl::get_EnvDataType(EnumDataTypes* pVal) { return getField(pVal, dtLong); }
+
+HRESULT TPeakImpl::put_EnvDataType(EnumDataTypes newVal) {
+  return guardedPeak([&]() -> HRESULT {
+    if (newVal != dtLong) throw SpectrelError("Long is only data type supported at present");
+    return S_OK;
+  });
+}
+
+HRESULT TPeakImpl::get_EnvelopeArray(VARIANT* pVal) {
+  return guardedPeak([&]() -> HRESULT {
+    if (!m_IsFitted || !owner()) throw SpectrelError("There is no envelope for a non-fitted peak");
+    if (!m_HasEnvelope) throw SpectrelError("Peak not connected to parent doesn't have valid envelope");
+    if (!pVal) return E_INVALIDARG;
+    com::ComPtr<ICompositionGroup> group;
+    SPECTREL_CHECK_HR(owner()->QueryInterface(IID_ICompositionGroup, group.outVoid()));
+    LONG npts = 0;
+    if (group) SPECTREL_CHECK_HR(group->get_Npts(&npts));
+    // Never more than was stored, whatever the group's size.
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max<LONG>(npts, 0)), m_EnvelopeArray.size());
+    com::SafeArray array(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(n)));
+    if (!array.get()) return E_OUTOFMEMORY;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array.get(), &data))) throw SpectrelError("Spectrum Dataset: Error retrieving data");
+    if (n) std::memcpy(data, m_EnvelopeArray.data(), n * sizeof(LONG));
+    SafeArrayUnaccessData(array.get());
+    VariantClear(pVal);
+    pVal->vt = VT_ARRAY | VT_I4;
+    pVal->parray = array.Detach();
+    return S_OK;
+  });
+}
+
+HRESULT TPeakImpl::put_EnvelopeArray(VARIANT newVal) {
+  return guardedPeak([&]() -> HRESULT {
+    std::vector<LONG> counts;
+    if (HRESULT hr = envelopeFromVariant(newVal, counts); FAILED(hr)) return hr;
+    m_EnvelopeArray = std::move(counts);
+    m_HasEnvelope = true;
+    return S_OK;
+  });
+}
+
+HRESULT TPeakImpl::get_Fwhm(double* pVal) { return getField(pVal, m_Fwhm); }
+
+HRESULT TPeakImpl::put_Fwhm(double newVal) {
+  m_Fwhm = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_GaussPct(double* pVal) { return getField(pVal, m_GaussPct); }
+
+HRESULT TPeakImpl::put_GaussPct(double newVal) {
+  m_GaussPct = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_Height(double* pVal) { return getField(pVal, m_Height); }
+
+HRESULT TPeakImpl::put_Height(double newVal) {
+  m_Height = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_ID(LONG* pVal) { return getField(pVal, m_ID); }
+
+HRESULT TPeakImpl::put_ID(LONG newVal) {
+  m_ID = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_IsFitted(VARIANT_BOOL* pVal) { return getField(pVal, m_IsFitted ? VARIANT_TRUE : VARIANT_FALSE); }
+
+HRESULT TPeakImpl::put_IsFitted(VARIANT_BOOL newVal) {
+  m_IsFitted = newVal != 0;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_Parent(ICompositionGroup** pVal) {
+  return guardedPeak([&]() -> HRESULT {
+    if (!pVal || *pVal) return E_INVALIDARG;
+    if (!owner()) return S_OK;
+    return owner()->QueryInterface(IID_ICompositionGroup, reinterpret_cast<void**>(pVal));
+  });
+}
+
+HRESULT TPeakImpl::get_PeakGroupID(LONG* pVal) { return getField(pVal, m_PeakGroupID, E_POINTER); }
+
+HRESULT TPeakImpl::put_PeakGroupID(LONG newVal) {
+  m_PeakGroupID = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_Properties(IPropertyList** pVal) { return getChild(pVal, m_PropList, E_INVALIDARG); }
+
+HRESULT TPeakImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
+
+HRESULT TPeakImpl::get_SensitivityFactor(double* pVal) { return getField(pVal, m_SensitivityFactor); }
+
+HRESULT TPeakImpl::put_SensitivityFactor(double newVal) {
+  m_SensitivityFactor = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_SpreadsheetID(LONG* pVal) { return getField(pVal, m_SpreadsheetID); }
+
+HRESULT TPeakImpl::put_SpreadsheetID(LONG newVal) {
+  m_SpreadsheetID = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_SpreadsheetRow(LONG* pVal) { return getField(pVal, m_SpreadsheetRow); }
+
+HRESULT TPeakImpl::put_SpreadsheetRow(LONG newVal) {
+  m_SpreadsheetRow = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_SrcEnergy(double* pVal) { return getField(pVal, m_SrcEnergy); }
+
+HRESULT TPeakImpl::put_SrcEnergy(double newVal) {
+  m_SrcEnergy = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }
+
+HRESULT TPeakImpl::get_SensFactorExp(double* pVal) { return getField(pVal, m_SensFactorExp, E_POINTER); }
+
+HRESULT TPeakImpl::put_SensFactorExp(double newVal) {
+  m_SensFactorExp = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_Tag(VARIANT* pVal) {
+  return guardedPeak([&]() -> HRESULT {
+    if (!pVal) return E_POINTER;
+    VariantClear(pVal);
+    return m_Tag.copyTo(pVal);
+  });
+}
+
+HRESULT TPeakImpl::put_Tag(VARIANT newVal) {
+  return guardedPeak([&]() -> HRESULT {
+    com::Variant copy;
+    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
+    m_Tag = std::move(copy);
+    return S_OK;
+  });
+}
+
+HRESULT TPeakImpl::get_Visible(VARIANT_BOOL* pVal) { return getField(pVal, m_Visible, E_POINTER); }
+
+HRESULT TPeakImpl::put_Visible(VARIANT_BOOL newVal) {
+  m_Visible = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_ObjectRef(IDispatch** pVal) {
+  return guardedPeak([&]() -> HRESULT {
+    if (!pVal || *pVal) return E_POINTER;
+    return m_ObjectRef.copyTo(pVal);
+  });
+}
+
+HRESULT TPeakImpl::put_ObjectRef(IDispatch* newVal) {
+  m_ObjectRef = newVal;
+  return S_OK;
+}
+
+HRESULT TPeakImpl::get_IsIncluded(VARIANT_BOOL* pVal) { return getField(pVal, m_IsIncluded, E_POINTER); }
+
+HRESULT TPeakImpl::put_IsIncluded(VARIANT_BOOL newVal) {
+  m_IsIncluded = newVal;
+  return S_OK;
+}
