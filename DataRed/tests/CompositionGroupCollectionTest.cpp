@@ -16,6 +16,7 @@ class BindableGroup : public com::Object<com::Dual<ICompositionGroup>>,
                       public spectrel::DatasetBoundGroup {
  public:
   void SetInterval(const TSpectrumDatasetImpl& dataset) override {
+    if (failBinding) throw SpectrelError("binding failed");
     if (highIndex < 0 || lowIndex < highIndex || lowIndex >= dataset.spectrum().Npts())
       throw SpectrelArgumentError("interval outside the counts");
     boundTo = &dataset;
@@ -92,6 +93,7 @@ class BindableGroup : public com::Object<com::Dual<ICompositionGroup>>,
   LONG id = 0;
   LONG highIndex = 0;
   LONG lowIndex = 1;
+  bool failBinding = false;
   const TSpectrumDatasetImpl* boundTo = nullptr;
   LONG boundPoints = 0;
 };
@@ -293,6 +295,12 @@ TEST_F(CompositionGroupCollectionTest, GroupThatCannotBeBoundIsGivenBack) {
   EXPECT_EQ(group->ownRefCount(), 1u);
   EXPECT_EQ(datasetRefs(), before);
   group->lowIndex = 1;
+  group->failBinding = true;
+  EXPECT_EQ(groups->Add(group.get()), E_FAIL);
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(group->owner(), nullptr);
+  EXPECT_EQ(datasetRefs(), before);
+  group->failBinding = false;
   EXPECT_EQ(groups->Add(group.get()), S_OK);
 }
 
