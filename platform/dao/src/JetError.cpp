@@ -43,6 +43,7 @@ const std::map<long, std::string_view>& texts() {
        "Cannot open database '|'.  It may not be a database that your application recognizes, or the file "
        "may be corrupt."},
       {jetTooFewParameters, "Too few parameters. Expected |."},
+      {jetCannotExecuteSelect, "Cannot execute a select query."},
       {jetCircularReference, "Circular reference caused by '|'."},
       {jetUnknownField, "The Microsoft Jet database engine does not recognize '|' as a valid field name or expression."},
       {jetSyntaxInExpression, "Syntax error (missing operator) in query expression '|'."},
@@ -104,6 +105,7 @@ const std::map<long, std::string_view>& texts() {
       {jetNameExists, "Cannot append.  An object with that name already exists in the collection."},
       {jetRelationFieldMismatch, "Relationship must be on the same number of fields with the same data types."},
       {jetFieldExists, "Field '|' already exists in table '|'."},
+      {jetAccountExists, "Account name already exists."},
       {jetFieldInRelation, "Cannot delete a field that is part of one or more relationships."},
       {jetObjectInvalid, "Object invalid or no longer set."},
       {jetConversionError, "Data type conversion error."},

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "DatabaseCore.h"
+
+namespace dao {
+
+// The databases a workspace opened and the transaction that spans them: BeginTrans
+// begins on each, CommitTrans and Rollback end it on each, and a database opened
+// during the transaction joins it. Databases closed meanwhile stay open until it ends.
+class WorkspaceCore {
+ public:
+  void join(const std::shared_ptr<DatabaseCore>& core);
+  void begin();
+  void commit();
+  void rollback();
+  int depth() const { return depth_; }
+  void closeAll();
+
+ private:
+  std::vector<std::shared_ptr<DatabaseCore>> live();
+
+  std::vector<std::weak_ptr<DatabaseCore>> databases_;
+  std::vector<std::shared_ptr<DatabaseCore>> held_;
+  int depth_ = 0;
+};
+
+}  // namespace dao

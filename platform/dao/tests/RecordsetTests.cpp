@@ -1,0 +1,259 @@
+#include "DaoTestSupport.h"
+
+namespace dao::test {
+namespace {
+
+class RecordsetTest : public DaoTest {
+ protected:
+  void SetUp() override { db = itemDatabase(); }
+  std::shared_ptr<Database> db;
+};
+
+TEST_F(RecordsetTest, CounterOfNewRecordIsReadableBeforeUpdate) {
+  auto rs = db->OpenRecordset("tblItem", dbOpenTable, dbAppendOnly);
+  rs->AddNew();
+  long id = rs->Fields("ID")->Value().toLong();
+  EXPECT_EQ(id, 4);
+  rs->Fields("Name")->Value("damson");
+  rs->Update();
+
+  // A second writer that takes its counter meanwhile gets the next one, not the same.
+  auto other = db->OpenRecordset("tblItem");
+  other->AddNew();
+  EXPECT_EQ(other->Fields("ID")->Value().toLong(), 5);
+  other->CancelUpdate();
+
+  auto check = db->OpenRecordset("SELECT Name FROM tblItem WHERE ID = 4");
+  EXPECT_EQ(check->Fields("Name")->Value().toString(), "damson");
+  rs->AddNew();
+  rs->Fields("Name")->Value("elder");
+  rs->Update();
+  auto last = db->OpenRecordset("SELECT Max(ID) AS Top FROM tblItem");
+  EXPECT_EQ(last->Fields("Top")->Value().toLong(), 6) << "a counter taken and dropped is not given again";
+}
+
+TEST_F(RecordsetTest, RecordCountOfFreshRecordset) {
+  auto rs = db->OpenRecordset("SELECT * FROM tblItem WHERE Amount > 1", dbOpenDynaset);
+  EXPECT_GE(rs->RecordCount(), 1);
+  EXPECT_FALSE(rs->Eof());
+  auto empty = db->OpenRecordset("SELECT * FROM tblItem WHERE Amount > 100");
+  EXPECT_EQ(empty->RecordCount(), 0);
+  EXPECT_TRUE(empty->Bof());
+  EXPECT_TRUE(empty->Eof());
+}
+
+TEST_F(RecordsetTest, FindIgnoresCaseAndTakesValuesAsArguments) {
+  auto rs = db->OpenRecordset("tblItem", dbOpenDynaset);
+  rs->FindFirst("Name = ?", {com::Variant("BANANA")});
+  ASSERT_FALSE(rs->NoMatch());
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana");
+  rs->FindFirst("Name = ?", {com::Variant("O'Brien [x]")});
+  EXPECT_TRUE(rs->NoMatch());
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana") << "no match leaves the record where it was";
+  rs->FindFirst("Flag = True");
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "apple");
+  rs->FindNext("Flag = True");
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "cherry");
+  rs->FindNext("Flag = True");
+  EXPECT_TRUE(rs->NoMatch());
+  rs->FindLast("Amount Is Not Null");
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana");
+  rs->FindPrevious("Name Like 'A*'");
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "apple");
+}
+
+TEST_F(RecordsetTest, UniqueIndexIgnoresCase) {
+  auto rs = db->OpenRecordset("tblItem");
+  rs->AddNew();
+  rs->Fields("Name")->Value("APPLE");
+  EXPECT_EQ(jetError([&] { rs->Update(); }), jetDuplicateKey);
+  EXPECT_EQ(rs->EditMode(), dbEditAdd) << "the new record is kept for a correction";
+  rs->Fields("Name")->Value("fig");
+  rs->Update();
+  EXPECT_EQ(jetError([&] { db->Execute("INSERT INTO tblItem (Name) VALUES ('Fig')"); }), jetDuplicateKey);
+}
+
+TEST_F(RecordsetTest, TextLongerThanItsFieldIsRefused) {
+  auto rs = db->OpenRecordset("tblItem");
+  rs->Edit();
+  EXPECT_EQ(jetError([&] { rs->Fields("Name")->Value("elevenchars"); }), jetFieldTooSmall);
+  rs->Fields("Name")->Value("tenchars!!");
+  rs->Update();
+  EXPECT_EQ(jetError([&] { db->Execute("UPDATE tblItem SET Name = 'elevenchars' WHERE ID = 2"); }), jetFieldTooSmall);
+  EXPECT_EQ(jetError([&] { db->Execute("INSERT INTO tblItem (Name) VALUES ('elevenchars')"); }), jetFieldTooSmall);
+}
+
+TEST_F(RecordsetTest, YesNoIsMinusOneOrZero) {
+  auto rs = db->OpenRecordset("SELECT ID, Flag, Flag + 0 AS Raw FROM tblItem ORDER BY ID");
+  EXPECT_EQ(rs->Fields("Flag")->Value().type(), VT_BOOL);
+  EXPECT_TRUE(rs->Fields("Flag")->Value().toBool());
+  EXPECT_EQ(rs->Fields("Raw")->Value().toLong(), -1);
+  rs->MoveNext();
+  EXPECT_EQ(rs->Fields("Raw")->Value().toLong(), 0);
+
+  auto edit = db->OpenRecordset("tblItem");
+  edit->MoveLast();
+  edit->Edit();
+  edit->Fields("Flag")->Value(com::Variant(1L));
+  edit->Update();
+  auto check = db->OpenRecordset("SELECT Count(*) AS n FROM tblItem WHERE Flag = True");
+  EXPECT_EQ(check->Fields("n")->Value().toLong(), 2);
+  db->Execute("UPDATE tblItem SET Flag = 5 WHERE ID = 2");
+  check->Requery();
+  EXPECT_EQ(check->Fields("n")->Value().toLong(), 3) << "any number other than 0 is stored as Yes";
+}
+
+TEST_F(RecordsetTest, NullsAndDayOnlyDates) {
+  auto t = db->TableDefs("tblItem");
+  t->Fields().Append(t->CreateField("Made", dbDate));
+  auto rs = db->OpenRecordset("tblItem");
+  rs->Edit();
+  rs->Fields("Made")->Value(com::Variant::fromDate(36526));
+  rs->Fields("Note")->Value(com::Variant::null());
+  rs->Update();
+  rs->Requery();
+  EXPECT_EQ(rs->Fields("Made")->Value().type(), VT_DATE);
+  EXPECT_EQ(rs->Fields("Made")->Value().date, 36526.0);
+  EXPECT_TRUE(rs->Fields("Note")->Value().isNull());
+  rs->MoveLast();
+  EXPECT_TRUE(rs->Fields("Amount")->Value().isNull());
+  auto byDate = db->OpenRecordset("SELECT Name FROM tblItem WHERE Made = #1/1/2000#");
+  EXPECT_EQ(byDate->Fields("Name")->Value().toString(), "apple");
+}
+
+TEST_F(RecordsetTest, MovingAndTheEnds) {
+  auto rs = db->OpenRecordset("SELECT * FROM tblItem ORDER BY Name");
+  EXPECT_EQ(rs->AbsolutePosition(), 0);
+  rs->MoveLast();
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "cherry");
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_EQ(jetError([&] { rs->Fields("Name")->Value(); }), jetNoCurrentRecord);
+  EXPECT_EQ(jetError([&] { rs->MoveNext(); }), jetNoCurrentRecord);
+  rs->MovePrevious();
+  EXPECT_EQ(rs->AbsolutePosition(), 2);
+  rs->AbsolutePosition(1);
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana");
+  rs->Move(-1);
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "apple");
+  rs->MovePrevious();
+  EXPECT_TRUE(rs->Bof());
+  EXPECT_EQ(jetError([&] { rs->Fields("Nope"); }), jetItemNotFound);
+}
+
+TEST_F(RecordsetTest, DeletedRecordAndEditRules) {
+  auto rs = db->OpenRecordset("tblItem", dbOpenDynaset);
+  EXPECT_EQ(jetError([&] { rs->Fields("Name")->Value("x"); }), jetUpdateWithoutAddNew);
+  EXPECT_EQ(jetError([&] { rs->Update(); }), jetUpdateWithoutAddNew);
+  rs->Delete();
+  EXPECT_EQ(jetError([&] { rs->Fields("Name")->Value(); }), jetRecordDeleted);
+  EXPECT_EQ(rs->RecordCount(), 2);
+  rs->MoveNext();
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana");
+  rs->MoveFirst();
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana") << "a deleted record is passed over";
+  rs->Edit();
+  EXPECT_EQ(jetError([&] { rs->Fields("ID")->Value(99L); }), jetFieldNotUpdatable);
+  auto snapshot = db->OpenRecordset("tblItem", dbOpenSnapshot);
+  EXPECT_EQ(jetError([&] { snapshot->Edit(); }), jetReadOnly);
+}
+
+TEST_F(RecordsetTest, BookmarksClonesAndLastModified) {
+  auto rs = db->OpenRecordset("tblItem", dbOpenDynaset);
+  rs->MoveNext();
+  Bookmark second = rs->GetBookmark();
+  auto copy = rs->Clone();
+  copy->SetBookmark(second);
+  EXPECT_EQ(copy->Fields("Name")->Value().toString(), "Banana");
+  copy->AddNew();
+  copy->Fields("Name")->Value("grape");
+  copy->Update();
+  EXPECT_EQ(copy->Fields("Name")->Value().toString(), "Banana") << "the record current before AddNew stays current";
+  rs->SetBookmark(copy->LastModified());
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "grape") << "the clone's new record is in the original";
+  auto unrelated = db->OpenRecordset("tblItem", dbOpenDynaset);
+  EXPECT_EQ(jetError([&] { unrelated->SetBookmark(second); }), jetBadBookmark);
+}
+
+TEST_F(RecordsetTest, GetRowsReadsFieldsByRecordsAndMovesOn) {
+  auto rs = db->OpenRecordset("SELECT Name, Amount FROM tblItem ORDER BY ID");
+  com::Variant rows = rs->GetRows(2);
+  ASSERT_EQ(rows.vt, VT_ARRAY | VT_VARIANT);
+  com::SafeArray array(rows.Detach().parray);
+  EXPECT_EQ(array.count(1), 2);
+  EXPECT_EQ(array.count(2), 2);
+  VARIANT v = array.at<VARIANT>(0, 1);
+  EXPECT_EQ(com::Variant(v).toString(), "Banana");
+  VariantClear(&v);
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "cherry");
+  com::SafeArray rest(rs->GetRows(1000).Detach().parray);
+  EXPECT_EQ(rest.count(2), 1);
+  EXPECT_TRUE(rs->Eof());
+}
+
+TEST_F(RecordsetTest, DuplicateColumnsAreReachedByQualifiedName) {
+  auto t = db->CreateTableDef("tblPart");
+  field(t, "ID", dbLong);
+  field(t, "Name", dbText, 20);
+  db->TableDefs().Append(t);
+  db->Execute("INSERT INTO tblPart (ID, Name) VALUES (2, 'stone')");
+  auto rs = db->OpenRecordset("SELECT a.*, b.* FROM tblItem AS a INNER JOIN tblPart AS b ON a.ID = b.ID");
+  EXPECT_EQ(rs->Fields("a.Name")->Value().toString(), "Banana");
+  EXPECT_EQ(rs->Fields("b.Name")->Value().toString(), "stone");
+  EXPECT_EQ(rs->Fields("Amount")->Value().toDouble(), 2.0);
+  EXPECT_EQ(jetError([&] { rs->Fields("Name"); }), jetItemNotFound);
+  EXPECT_EQ(rs->Fields("b.Name")->SourceTable(), "tblPart");
+  EXPECT_FALSE(rs->Updatable());
+}
+
+TEST_F(RecordsetTest, StoredSingleTableQueryWritesItsBaseTable) {
+  db->CreateQueryDef("qryItems", "SELECT tblItem.* FROM tblItem WHERE Amount Is Not Null ORDER BY Name DESC");
+  db->CreateQueryDef("qryItemsAgain", "SELECT * FROM qryItems");
+  auto rs = db->OpenRecordset("qryItemsAgain");
+  ASSERT_TRUE(rs->Updatable());
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana");
+  rs->Edit();
+  rs->Fields("Amount")->Value(7.25);
+  rs->Update();
+  rs->AddNew();
+  long id = rs->Fields("ID")->Value().toLong();
+  rs->Fields("Name")->Value("kiwi");
+  rs->Fields("Amount")->Value(3.0);
+  rs->Update();
+  rs->MoveNext();
+  rs->Delete();  // apple
+
+  auto table = db->OpenRecordset("SELECT ID, Name, Amount FROM tblItem ORDER BY ID");
+  std::vector<std::string> rows;
+  for (; !table->Eof(); table->MoveNext())
+    rows.push_back(std::to_string(table->Fields("ID")->Value().toLong()) + " " + table->Fields("Name")->Value().toString() +
+                   " " + (table->Fields("Amount")->Value().isNull() ? "" : table->Fields("Amount")->Value().toString()));
+  EXPECT_EQ(rows, (std::vector<std::string>{"2 Banana 7.25", "3 cherry ", "4 kiwi 3"}));
+  EXPECT_EQ(id, 4);
+}
+
+TEST_F(RecordsetTest, DefaultValuesFillNewRecords) {
+  auto t = db->TableDefs("tblItem");
+  auto unit = t->CreateField("Unit", dbText, 4);
+  unit->DefaultValue("MM");
+  t->Fields().Append(unit);
+  auto count = t->CreateField("Count", dbLong);
+  count->DefaultValue(com::Variant(3L));
+  t->Fields().Append(count);
+  auto rs = db->OpenRecordset("tblItem");
+  rs->AddNew();
+  EXPECT_EQ(rs->Fields("Unit")->Value().toString(), "MM");
+  rs->Fields("Name")->Value("plum");
+  rs->Update();
+  db->Execute("INSERT INTO tblItem (Name) VALUES ('pear')");
+  auto check = db->OpenRecordset("SELECT Unit, [Count] FROM tblItem WHERE Name In ('plum', 'pear')");
+  EXPECT_EQ(check->Fields("Unit")->Value().toString(), "MM");
+  EXPECT_EQ(check->Fields("Count")->Value().toLong(), 3);
+  check->MoveNext();
+  EXPECT_EQ(check->Fields("Unit")->Value().toString(), "MM");
+  auto old = db->OpenRecordset("SELECT Unit FROM tblItem WHERE Name = 'apple'");
+  EXPECT_TRUE(old->Fields("Unit")->Value().isNull()) << "rows that existed keep Null";
+}
+
+}  // namespace
+}  // namespace dao::test
