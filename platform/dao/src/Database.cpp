@@ -1,5 +1,7 @@
 #include "dao/Database.h"
 
+#include <cctype>
+
 #include "DatabaseCore.h"
 #include "Execution.h"
 #include "JetText.h"
@@ -17,6 +19,18 @@ RelationInfo relationOf(Relation& r) {
   info.attributes = r.Attributes();
   for (const auto& f : r.Fields()) info.fields.push_back({f->Name(), f->ForeignName()});
   return info;
+}
+
+// A source that is no table and no stored query is a statement only when it reads like one.
+bool isStatement(std::string_view source) {
+  std::size_t start = source.find_first_not_of(" \t\r\n(");
+  if (start == std::string_view::npos) return false;
+  std::string_view rest = source.substr(start);
+  for (std::string_view keyword : {"SELECT", "PARAMETERS", "TRANSFORM"})
+    if (rest.size() > keyword.size() && jettext::equal(rest.substr(0, keyword.size()), keyword) &&
+        std::isspace(static_cast<unsigned char>(rest[keyword.size()])))
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -101,6 +115,7 @@ std::shared_ptr<Recordset> Database::OpenRecordset(std::string_view source, int 
     Translation t = c.translate(*stored);
     return openRecordset(core_, t, parameterValues(t, nullptr), type == 0 ? dbOpenDynaset : type, options, storedName);
   }
+  if (!isStatement(source)) throwJetError(jetInputTableNotFound, {source});
   Translation t = c.translate(source);
   return openRecordset(core_, t, parameterValues(t, nullptr), type == 0 ? dbOpenDynaset : type, options,
                        std::string(source));

@@ -50,6 +50,7 @@ class Database {
   std::shared_ptr<TableDef> TableDefs(std::string_view name) { return tableDefs_.Item(name); }
   std::shared_ptr<QueryDef> QueryDefs(std::string_view name) { return queryDefs_.Item(name); }
   std::shared_ptr<Property> Properties(std::string_view name) { return properties_.Item(name); }
+  std::shared_ptr<Relation> Relations(std::string_view name) { return relations_.Item(name); }
 
   // The transaction of the workspace that opened this database.
   void BeginTrans();

@@ -52,6 +52,7 @@ class Field {
   }
 
   Collection<Property>& Properties();
+  std::shared_ptr<Property> Properties(std::string_view name) { return Properties().Item(name); }
   std::shared_ptr<Property> CreateProperty(std::string name = {}, DataTypeEnum type = dbText, com::Variant value = {});
 
   // For the objects that own fields.

@@ -34,6 +34,7 @@ class QueryDef {
   std::shared_ptr<Recordset> OpenRecordset(int type = dbOpenDynaset, long options = 0);
 
   Collection<Property>& Properties() { return properties_; }
+  std::shared_ptr<Property> Properties(std::string_view name) { return properties_.Item(name); }
   std::shared_ptr<Property> CreateProperty(std::string name = {}, DataTypeEnum type = dbText, com::Variant value = {});
   void Close() {}
 

@@ -28,7 +28,9 @@ class TableDef {
   Collection<Field>& Fields() { return fields_; }
   std::shared_ptr<Field> Fields(std::string_view name) { return fields_.Item(name); }
   Collection<Index>& Indexes() { return indexes_; }
+  std::shared_ptr<Index> Indexes(std::string_view name) { return indexes_.Item(name); }
   Collection<Property>& Properties() { return properties_; }
+  std::shared_ptr<Property> Properties(std::string_view name) { return properties_.Item(name); }
 
   std::shared_ptr<Field> CreateField(std::string name = {}, DataTypeEnum type = dbText, long size = 0);
   std::shared_ptr<Index> CreateIndex(std::string name = {});
