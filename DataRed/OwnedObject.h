@@ -69,9 +69,14 @@ HRESULT createOwned(IUnknown* outer, REFIID riid, void** ppv) {
   if (outer) return CLASS_E_NOAGGREGATION;
   auto* p = new (std::nothrow) CComOwnedObject<T>;
   if (!p) return E_OUTOFMEMORY;
-  HRESULT hr = p->FinalConstruct();
-  if (SUCCEEDED(hr)) hr = p->QueryInterface(riid, ppv);
-  if (FAILED(hr)) delete p;
+  if (HRESULT hr = p->FinalConstruct(); FAILED(hr)) {
+    delete p;
+    return hr;
+  }
+  // A refused query must still release what final construction made.
+  p->AddRef();
+  HRESULT hr = p->QueryInterface(riid, ppv);
+  p->Release();
   return hr;
 }
 

@@ -324,3 +324,16 @@ TEST_F(Registration, WritesAndRemovesTheClassesOfTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClassObjects, AskingForAnInterfaceTheClassLacksLeavesNothingAlive) {
+  long before = com::Module::lockCount();
+  com::ComPtr<ISSRange> wrong;
+  EXPECT_EQ(CoCreateInstance(CLSID_EDoc, nullptr, CLSCTX_INPROC_SERVER, ISSRange::iid, wrong.outVoid()),
+            E_NOINTERFACE);
+  EXPECT_FALSE(wrong);
+  EXPECT_EQ(com::Module::lockCount(), before);
+}
+
+}  // namespace
