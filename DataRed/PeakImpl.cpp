@@ -99,6 +99,9 @@ HRESULT TPeakImpl::FinalConstruct() {
   } catch (const com::ComError& e) {
     FinalRelease();
     return e.hr();
+  } catch (const std::bad_alloc&) {
+    FinalRelease();
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }
