@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "JetText.h"
+#include "JetTranslator.h"
 #include "OpenLock.h"
 #include "SqliteConnection.h"
 #include "dao/Workgroup.h"
@@ -11,21 +11,56 @@
 namespace dao {
 namespace {
 
-// Checks a database and rebuilds its indexes when they are damaged; true when it is sound.
-bool repaired(SqliteConnection& db) {
-  auto healthy = [&] {
-    auto rows = db.query("PRAGMA quick_check");
-    return rows.size() == 1 && rows[0][0].isText() && rows[0][0].asText() == "ok";
-  };
-  if (healthy()) return true;
-  db.exec("REINDEX");
-  return healthy();
-}
-
 std::string existing(std::string_view path) {
   std::string onDisk = fs::findCaseInsensitive(std::string(path)).string();
   if (!std::filesystem::is_regular_file(onDisk)) throwJetError(jetFileNotFound, {path});
   return onDisk;
+}
+
+// Copies table by table into a new file and builds every index afterwards from the
+// rows, so that a damaged index does not reach the copy.
+void copyRowByRow(const std::string& from, const std::string& to) {
+  SqliteConnection copy(to, SqliteConnection::Mode::Create);
+  copy.query("ATTACH DATABASE ? AS src", {SqlValue::text(from)});
+  auto objects = [&](const char* where) {
+    return copy.query(std::string("SELECT name, sql FROM src.sqlite_master WHERE ") + where + " ORDER BY rowid");
+  };
+  for (const auto& table : objects("type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+    copy.exec(table[1].asText());
+    std::string name = quoteIdentifier(table[0].asText());
+    // The condition keeps SQLite from copying the source's index pages as they are.
+    copy.exec("INSERT INTO main." + name + " SELECT * FROM src." + name + " WHERE 1");
+  }
+  if (!objects("name = 'sqlite_sequence'").empty())
+    copy.exec("DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM src.sqlite_sequence");
+  for (const auto& index : objects("type = 'index' AND sql IS NOT NULL")) copy.exec(index[1].asText());
+  for (const auto& other : objects("type IN ('view', 'trigger')")) copy.exec(other[1].asText());
+  std::int64_t version = copy.query("SELECT user_version FROM src.pragma_user_version")[0][0].asInteger();
+  copy.exec("PRAGMA main.user_version = " + std::to_string(version));
+  copy.exec("DETACH DATABASE src");
+}
+
+// Copies a database into a new file without free space, repairing damaged indexes on
+// the way. The caller holds the source exclusively.
+void compactInto(const std::string& from, const std::string& to, std::string_view name) {
+  try {
+    SqliteConnection db(from, SqliteConnection::Mode::ReadWrite);
+    db.query("VACUUM INTO ?", {SqlValue::text(to)});
+  } catch (...) {
+    std::filesystem::remove(to);
+    try {
+      copyRowByRow(from, to);
+    } catch (...) {
+      std::filesystem::remove(to);
+      throwJetError(jetCannotOpenDatabase, {name});
+    }
+  }
+  SqliteConnection copy(to, SqliteConnection::Mode::ReadWrite);
+  auto rows = copy.query("PRAGMA quick_check");
+  if (rows.size() != 1 || !rows[0][0].isText() || rows[0][0].asText() != "ok") {
+    std::filesystem::remove(to);
+    throwJetError(jetCannotOpenDatabase, {name});
+  }
 }
 
 }  // namespace
@@ -61,16 +96,16 @@ void DBEngine::CompactDatabase(std::string_view source, std::string_view destina
   std::string to(destination);
   if (std::filesystem::exists(to)) throwJetError(jetDatabaseExists);
   OpenLock lock(from, OpenLock::Kind::Exclusive);
-  SqliteConnection db(from, SqliteConnection::Mode::ReadWrite);
-  if (!repaired(db)) throwJetError(jetCannotOpenDatabase, {source});
-  db.query("VACUUM INTO ?", {SqlValue::text(to)});
+  compactInto(from, to, source);
 }
 
 void DBEngine::RepairDatabase(std::string_view path) {
   std::string file = existing(path);
+  std::string copy = file + ".repair";
+  for (int n = 1; std::filesystem::exists(copy); ++n) copy = file + ".repair" + std::to_string(n);
   OpenLock lock(file, OpenLock::Kind::Exclusive);
-  SqliteConnection db(file, SqliteConnection::Mode::ReadWrite);
-  if (!repaired(db)) throwJetError(jetCannotOpenDatabase, {path});
+  compactInto(file, copy, path);
+  std::filesystem::rename(copy, file);
 }
 
 }  // namespace dao

@@ -25,6 +25,7 @@ class DBEngine {
                                              std::string_view password);
   // Workspaces(0) is the default workspace.
   Collection<Workspace>& Workspaces() { return workspaces_; }
+  std::shared_ptr<Workspace> Workspaces(long index) { return workspaces_.Item(index); }
 
   // Through the default workspace.
   std::shared_ptr<Database> OpenDatabase(std::string_view path, bool exclusive = false, bool readOnly = false,

@@ -1,0 +1,216 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DaoTestSupport.h"
+#include "SqliteConnection.h"
+#include "dao/Workgroup.h"
+
+namespace dao::test {
+namespace {
+
+long countOf(const std::shared_ptr<Database>& db, const char* sql) {
+  return db->OpenRecordset(sql)->Fields(0L)->Value().toLong();
+}
+
+// Runs `work` in a child process; its exit code is the Jet error number it met (0 for none).
+pid_t inChild(const std::function<void()>& work) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    long error = jetError(work);
+    _exit(static_cast<int>(error % 256));
+  }
+  return pid;
+}
+
+int exitCode(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class WorkspaceTest : public DaoTest {};
+
+TEST_F(WorkspaceTest, SecuredWorkspaceChecksTheWorkgroupPassword) {
+  std::string mdw = path("Veltrane.mdw");
+  EXPECT_EQ(jetError([&] { engine.CreateWorkspace("Priv", "operator", "s3cret"); }), jetWorkgroupMissing);
+  engine.SystemDB(mdw);
+  EXPECT_EQ(jetError([&] { engine.CreateWorkspace("Priv", "operator", "s3cret"); }), jetWorkgroupMissing);
+  Workgroup::Create(mdw);
+  Workgroup accounts(mdw);
+  accounts.CreateAccount("Operator", "s3cret");
+  EXPECT_EQ(jetError([&] { accounts.CreateAccount("OPERATOR", "other"); }), jetAccountExists);
+
+  EXPECT_EQ(jetError([&] { engine.CreateWorkspace("Priv", "operator", "S3CRET"); }), jetBadAccount);
+  EXPECT_EQ(jetError([&] { engine.CreateWorkspace("Priv", "nobody", "s3cret"); }), jetBadAccount);
+  auto ws = engine.CreateWorkspace("Priv", "operator", "s3cret");
+  EXPECT_EQ(ws->Name(), "Priv");
+  EXPECT_EQ(ws->UserName(), "operator");
+
+  accounts.SetPassword("operator", "changed");
+  EXPECT_EQ(jetError([&] { engine.CreateWorkspace("Priv", "operator", "s3cret"); }), jetBadAccount);
+  EXPECT_EQ(jetError([&] { engine.CreateWorkspace("Priv", "operator", "changed"); }), 0);
+
+  std::ifstream file(mdw, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("changed"), std::string::npos) << "the password itself is not stored";
+}
+
+TEST_F(WorkspaceTest, RollbackOverTwoFilesLeavesBothUntouched) {
+  itemDatabase("a.mdb")->Close();
+  itemDatabase("b.mdb")->Close();
+  auto ws = engine.Workspaces(0L);
+  auto a = ws->OpenDatabase(path("a.mdb"));
+  ws->BeginTrans();
+  auto b = ws->OpenDatabase(path("b.mdb"));  // joins the open transaction
+  a->Execute("DELETE FROM tblItem");
+  auto rs = b->OpenRecordset("tblItem");
+  rs->Edit();
+  rs->Fields("Name")->Value("changed");
+  rs->Update();
+  b->Close();  // stays in the transaction until it ends
+  ws->Rollback();
+
+  EXPECT_EQ(countOf(a, "SELECT Count(*) FROM tblItem"), 3);
+  auto b2 = engine.OpenDatabase(path("b.mdb"));
+  EXPECT_EQ(countOf(b2, "SELECT Count(*) FROM tblItem WHERE Name = 'apple'"), 1);
+
+  ws->BeginTrans();
+  a->Execute("DELETE FROM tblItem WHERE ID = 1");
+  b2->Execute("DELETE FROM tblItem WHERE ID = 2");
+  ws->CommitTrans();
+  EXPECT_EQ(countOf(engine.OpenDatabase(path("a.mdb")), "SELECT Count(*) FROM tblItem"), 2);
+  EXPECT_EQ(countOf(engine.OpenDatabase(path("b.mdb")), "SELECT Count(*) FROM tblItem"), 2);
+  EXPECT_EQ(jetError([&] { ws->CommitTrans(); }), jetNoTransaction);
+}
+
+TEST_F(WorkspaceTest, NestedTransactionsRollBackTheirOwnPart) {
+  auto db = itemDatabase();
+  db->BeginTrans();
+  db->Execute("DELETE FROM tblItem WHERE ID = 1");
+  db->BeginTrans();
+  db->Execute("DELETE FROM tblItem WHERE ID = 2");
+  db->Rollback();
+  db->CommitTrans();
+  EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem"), 2);
+}
+
+TEST_F(WorkspaceTest, SeveralConnectionsToOneFile) {
+  auto first = itemDatabase();
+  auto second = engine.OpenDatabase(path("items.mdb"));
+  auto reader = first->OpenRecordset("tblItem", dbOpenDynaset);
+  second->Execute("INSERT INTO tblItem (Name) VALUES ('from two')");
+  auto writer = first->OpenRecordset("tblItem");
+  writer->AddNew();
+  writer->Fields("Name")->Value("from one");
+  writer->Update();
+  EXPECT_EQ(countOf(second, "SELECT Count(*) FROM tblItem"), 5);
+  reader->Requery();
+  EXPECT_EQ(reader->RecordCount(), 5);
+  second->Close();
+  EXPECT_EQ(jetError([&] { second->Execute("DELETE FROM tblItem"); }), jetObjectInvalid);
+}
+
+TEST_F(WorkspaceTest, ExclusiveUseIsRefusedToOthers) {
+  itemDatabase()->Close();
+  auto mine = engine.OpenDatabase(path("items.mdb"), true);
+  EXPECT_EQ(jetError([&] { engine.OpenDatabase(path("items.mdb")); }), jetOpenedExclusively);
+  EXPECT_EQ(exitCode(inChild([&] { DBEngine other; other.OpenDatabase(path("items.mdb")); })),
+            jetOpenedExclusively % 256);
+  mine->Close();
+  auto shared = engine.OpenDatabase(path("items.mdb"));
+  EXPECT_EQ(jetError([&] { engine.OpenDatabase(path("items.mdb"), true); }), jetFileInUse);
+}
+
+TEST_F(WorkspaceTest, CompactionIsRefusedWhileTheFileIsOpenAnywhere) {
+  auto db = itemDatabase();
+  EXPECT_EQ(jetError([&] { engine.CompactDatabase(path("items.mdb"), path("items.cmp")); }), jetFileInUse);
+  db->Close();
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  int release[2];
+  ASSERT_EQ(pipe(release), 0);
+  pid_t holder = inChild([&] {
+    DBEngine other;
+    auto open = other.OpenDatabase(path("items.mdb"));
+    char c = 1;
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+  });
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(jetError([&] { engine.CompactDatabase(path("items.mdb"), path("items.cmp")); }), jetFileInUse);
+  EXPECT_FALSE(std::filesystem::exists(path("items.cmp")));
+  (void)!write(release[1], &c, 1);
+  EXPECT_EQ(exitCode(holder), 0);
+
+  engine.CompactDatabase(path("items.mdb"), path("items.cmp"));
+  EXPECT_EQ(countOf(engine.OpenDatabase(path("items.cmp")), "SELECT Count(*) FROM tblItem WHERE Name = 'BANANA'"), 1);
+  EXPECT_EQ(jetError([&] { engine.CompactDatabase(path("items.mdb"), path("items.cmp")); }), jetDatabaseExists);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+TEST_F(WorkspaceTest, TwoProcessesWriteOneDatabaseAtOnce) {
+  itemDatabase()->Close();
+  constexpr int rowsEach = 60;
+  auto writer = [&](const char* prefix) {
+    return inChild([&, prefix] {
+      DBEngine other;
+      auto db = other.OpenDatabase(path("items.mdb"));
+      auto rs = db->OpenRecordset("tblItem", dbOpenTable, dbAppendOnly);
+      for (int i = 0; i < rowsEach; ++i) {
+        rs->AddNew();
+        rs->Fields("Name")->Value(std::string(prefix) + std::to_string(i));
+        rs->Fields("ID")->Value();  // takes the counter early, as the savers do
+        rs->Update();
+        auto q = db->CreateQueryDef("", "UPDATE tblItem SET Amount = Amount + 1 WHERE ID = 1");
+        q->Execute();
+      }
+    });
+  };
+  pid_t one = writer("a");
+  pid_t two = writer("b");
+  EXPECT_EQ(exitCode(one), 0);
+  EXPECT_EQ(exitCode(two), 0);
+  auto db = engine.OpenDatabase(path("items.mdb"));
+  EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem"), 3 + 2 * rowsEach);
+  EXPECT_EQ(countOf(db, "SELECT Count(*) FROM (SELECT DISTINCT ID FROM tblItem) AS d"), 3 + 2 * rowsEach);
+  EXPECT_EQ(db->OpenRecordset("SELECT Amount FROM tblItem WHERE ID = 1")->Fields(0L)->Value().toDouble(),
+            1.5 + 2 * rowsEach);
+}
+
+TEST_F(WorkspaceTest, CompactionRepairsDamagedIndexes) {
+  auto db = itemDatabase();
+  for (int i = 0; i < 400; ++i) db->Execute("INSERT INTO tblItem (Name) VALUES ('n" + std::to_string(i) + "')");
+  db->Close();
+  std::string file = path("items.mdb");
+  std::int64_t root = 0, pageSize = 0;
+  {
+    SqliteConnection probe(file, SqliteConnection::Mode::ReadWrite);
+    root = probe.query("SELECT rootpage FROM sqlite_master WHERE name = 'tblItem.ByName'")[0][0].asInteger();
+    pageSize = probe.query("PRAGMA page_size")[0][0].asInteger();
+  }
+  ASSERT_GT(root, 1);
+  {
+    // The root page of the index ByName is overwritten, as a crash in the middle of a write might.
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((root - 1) * pageSize);
+    std::string junk(static_cast<std::size_t>(pageSize), '\x5A');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  {
+    auto damaged = engine.OpenDatabase(file);
+    EXPECT_NE(jetError([&] { countOf(damaged, "SELECT Count(*) FROM tblItem WHERE Name = 'N399'"); }), 0);
+  }
+  engine.RepairDatabase(file);
+  auto repaired = engine.OpenDatabase(file);
+  EXPECT_EQ(countOf(repaired, "SELECT Count(*) FROM tblItem"), 403);
+  EXPECT_EQ(countOf(repaired, "SELECT Count(*) FROM tblItem WHERE Name = 'N399'"), 1);
+  EXPECT_EQ(jetError([&] { repaired->Execute("INSERT INTO tblItem (Name) VALUES ('n5')"); }), jetDuplicateKey);
+}
+
+}  // namespace
+}  // namespace dao::test
