@@ -51,3 +51,9 @@ Clock* installClock(Clock* clock) { return currentClock.exchange(clock); }
 DWORD GetTickCount() { return static_cast<DWORD>(kernel::clock().now()); }
 
 ULONGLONG GetTickCount64() { return kernel::clock().now(); }
+
+ULONGLONG KeQueryTickCount() { return kernel::clock().now(); }
+
+ULONG KeQueryTimeIncrement() { return 10000; }
+
+void KeStallExecutionProcessor(ULONG microseconds) { kernel::clock().stall(microseconds); }

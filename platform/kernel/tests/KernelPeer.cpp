@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "EchoDriver.h"
 #include "kernel/File.h"
 #include "kernel/Synch.h"
 
@@ -21,6 +22,7 @@ std::string existed() { return GetLastError() == ERROR_ALREADY_EXISTS ? "existed
 int main(int argc, char** argv) {
     if (argc < 3)
         return 2;
+    kernel::registerDriverImage("echo.sys", echo::DriverEntry);
     const std::string command = argv[1];
     const char* name = argv[2];
     if (command == "hold-mutex") {
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
             written += WriteFile(slot, argv[i], static_cast<DWORD>(std::strlen(argv[i])), &count, nullptr) ? 1 : 0;
         }
         answer("written " + std::to_string(written));
+    } else if (command == "open-device") {
+        HANDLE device = CreateFile((std::string("\\\\.\\") + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+        answer(device != INVALID_HANDLE_VALUE ? "opened" : "error " + std::to_string(GetLastError()));
     } else {
         return 2;
     }

@@ -38,3 +38,9 @@ Clock& clock();
 
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
+
+// The kernel's tick count; a tick is KeQueryTimeIncrement() units of 100 ns (1 ms).
+ULONGLONG KeQueryTickCount();
+ULONG KeQueryTimeIncrement();
+// Busy-waits (a virtual clock does not wait at all).
+void KeStallExecutionProcessor(ULONG microseconds);

@@ -1,0 +1,237 @@
+#include "kernel/CDevice.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Dispatcher.h"
+#include "InterruptLine.h"
+#include "IoManager.h"
+#include "kernel/Clock.h"
+#include "kernel/Debug.h"
+#include "kernel/Driver.h"
+
+using namespace kernel::detail;
+
+CDevice::CDevice(DRIVER_OBJECT& driver, const std::string& name, ULONG deviceType, bool exclusive)
+    : driver_(driver), name_("\\Device\\" + name), deviceType_(deviceType), exclusive_(exclusive) {
+    NTSTATUS status = IoManager::instance().addDevice(*this);
+    if (!NT_SUCCESS(status))
+        throw StatusException{status};
+}
+
+CDevice::~CDevice() {
+    DisconnectInterrupt();
+    StopIoTimer();
+    auto& dispatcher = Dispatcher::instance();
+    dispatcher.cancel(timerId_, true);
+    std::uint64_t dpc;
+    {
+        std::lock_guard lock(dpcLock_);
+        dpcQueued_ = false;
+        dpc = dpcId_;
+    }
+    dispatcher.cancel(dpc, true);
+    // Requests the driver left behind go back to their callers cancelled.
+    std::vector<IRP*> left;
+    {
+        std::lock_guard lock(queueLock_);
+        if (current_)
+            left.push_back(std::exchange(current_, nullptr));
+        left.insert(left.end(), queue_.begin(), queue_.end());
+        queue_.clear();
+    }
+    for (IRP* irp : left) {
+        IoSetCancelRoutine(*irp, nullptr);
+        irp->IoStatus = {STATUS_CANCELLED, 0};
+        IoCompleteRequest(*irp, IO_NO_INCREMENT);
+    }
+    IoManager::instance().removeDevice(*this);
+}
+
+NTSTATUS CDevice::CreateWin32Name(const std::string& name) {
+    NTSTATUS status = IoManager::instance().addLink(name, *this);
+    if (NT_SUCCESS(status))
+        win32Names_.push_back(name);
+    return status;
+}
+
+void CDevice::DeleteWin32Name(const std::string& name) {
+    auto it = std::find(win32Names_.begin(), win32Names_.end(), name);
+    if (it == win32Names_.end())
+        return;
+    win32Names_.erase(it);
+    IoManager::instance().removeLink(name);
+}
+
+void CDevice::StartPacket(IRP& irp) {
+    IoSetCancelRoutine(irp, CancelQueuedPacket);
+    bool start = false;
+    bool cancelled = false;
+    {
+        std::lock_guard lock(queueLock_);
+        if (irp.Cancel)
+            cancelled = IoSetCancelRoutine(irp, nullptr) != nullptr;  // else its canceller completes it
+        else if (current_)
+            queue_.push_back(&irp);
+        else
+            start = (current_ = &irp) != nullptr;
+    }
+    if (cancelled) {
+        irp.IoStatus = {STATUS_CANCELLED, 0};
+        IoCompleteRequest(irp, IO_NO_INCREMENT);
+    } else if (start) {
+        driver_.DriverStartIo(*this, irp);
+    }
+}
+
+void CDevice::StartNextPacket() {
+    for (;;) {
+        IRP* next;
+        {
+            std::lock_guard lock(queueLock_);
+            current_ = nullptr;
+            if (queue_.empty())
+                return;
+            next = queue_.front();
+            queue_.pop_front();
+            if (!next->Cancel)
+                current_ = next;
+        }
+        if (current_ == next) {
+            driver_.DriverStartIo(*this, *next);
+            return;
+        }
+        // Found cancelled: completed here unless its cancel routine is doing so.
+        if (IoSetCancelRoutine(*next, nullptr)) {
+            next->IoStatus = {STATUS_CANCELLED, 0};
+            IoCompleteRequest(*next, IO_NO_INCREMENT);
+        }
+    }
+}
+
+void CDevice::CompleteAndStartNext(IRP& irp) {
+    bool current;
+    {
+        std::lock_guard lock(queueLock_);
+        current = current_ == &irp;
+    }
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
+    if (current)
+        StartNextPacket();
+}
+
+IRP* CDevice::CurrentIrp() const {
+    std::lock_guard lock(queueLock_);
+    return current_;
+}
+
+void CDevice::CancelQueuedPacket(CDevice& device, IRP& irp) {
+    bool current;
+    {
+        std::lock_guard lock(device.queueLock_);
+        current = device.current_ == &irp;
+        if (!current)
+            std::erase(device.queue_, &irp);
+    }
+    irp.IoStatus = {STATUS_CANCELLED, 0};
+    if (current)
+        device.CompleteAndStartNext(irp);
+    else
+        IoCompleteRequest(irp, IO_NO_INCREMENT);
+}
+
+void CDevice::AcquireSpinLock() { spinLock_.lock(); }
+
+void CDevice::ReleaseSpinLock() { spinLock_.unlock(); }
+
+NTSTATUS CDevice::InitializeInterrupt(ULONG line, ServiceRoutine isr, DpcRoutine dpc, void* context) {
+    NTSTATUS status;
+    auto connected = InterruptLine::connect(line, isr, context, status);
+    if (connected) {
+        interrupt_ = std::move(connected);
+        dpc_ = dpc;
+    }
+    return status;
+}
+
+void CDevice::DisconnectInterrupt() {
+    if (interrupt_)
+        std::exchange(interrupt_, nullptr)->disconnect();
+}
+
+bool CDevice::SynchronizeExecution(SynchronizeRoutine routine, void* context) {
+    if (interrupt_)
+        return interrupt_->synchronize(routine, context);
+    return routine(context);
+}
+
+bool CDevice::RequestDpc(IRP* irp, void* context) {
+    std::lock_guard lock(dpcLock_);
+    if (dpcQueued_ || !dpc_)
+        return false;
+    dpcQueued_ = true;
+    dpcIrp_ = irp;
+    dpcArgument_ = context;
+    dpcId_ = Dispatcher::instance().schedule(0, [this] { runDpc(); });
+    return true;
+}
+
+void CDevice::runDpc() {
+    IRP* irp;
+    void* context;
+    {
+        std::lock_guard lock(dpcLock_);
+        if (!dpcQueued_)
+            return;
+        dpcQueued_ = false;
+        irp = dpcIrp_;
+        context = dpcArgument_;
+    }
+    dpc_(*this, irp, context);
+}
+
+void CDevice::InitializeIoTimer(IoTimerRoutine routine, void* context) {
+    std::lock_guard lock(timerLock_);
+    timerRoutine_ = routine;
+    timerContext_ = context;
+}
+
+void CDevice::StartIoTimer() {
+    std::lock_guard lock(timerLock_);
+    if (timerRunning_ || !timerRoutine_)
+        return;
+    timerRunning_ = true;
+    const auto due = kernel::clock().now() + 1000;
+    timerId_ = Dispatcher::instance().schedule(due, [this, due] { tick(due); });
+}
+
+void CDevice::StopIoTimer() {
+    std::uint64_t id;
+    {
+        std::lock_guard lock(timerLock_);
+        timerRunning_ = false;
+        id = timerId_;
+    }
+    Dispatcher::instance().cancel(id, false);
+}
+
+void CDevice::tick(std::uint64_t due) {
+    IoTimerRoutine routine;
+    void* context;
+    {
+        std::lock_guard lock(timerLock_);
+        if (!timerRunning_)
+            return;
+        routine = timerRoutine_;
+        context = timerContext_;
+    }
+    routine(*this, context);
+    std::lock_guard lock(timerLock_);
+    if (timerRunning_)
+        timerId_ = Dispatcher::instance().schedule(due + 1000, [this, due] { tick(due + 1000); });
+}
+
+void CDevice::ThrowStatusExceptionFromConstructor(NTSTATUS status, const char* text) {
+    DbgPrint("%s (status 0x%08X)\n", text, static_cast<unsigned>(status));
+    throw StatusException{status};
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The thread that runs what a driver runs at dispatch level: deferred procedure
+// calls and timer expiries, one at a time. Its timers follow the kernel clock.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "Engine.h"
+
+namespace kernel::detail {
+
+class Dispatcher {
+public:
+    using Routine = std::function<void()>;
+
+    static Dispatcher& instance();
+
+    // Runs `routine` once the clock reaches `due` (0: as soon as the thread is
+    // free, before any timer, in the order queued); returns an id for cancel.
+    std::uint64_t schedule(std::uint64_t due, Routine routine);
+    // Takes a scheduled routine back; false when it was not waiting any more. With
+    // `waitIfRunning` it returns only after the routine has finished running (except
+    // on the dispatch thread itself).
+    bool cancel(std::uint64_t id, bool waitIfRunning);
+
+private:
+    Dispatcher() = default;
+    void start();
+    void run();
+    void wakeThread();
+
+    struct Timer {
+        std::uint64_t id;
+        Routine routine;
+    };
+
+    bool started_ = false;
+    ThreadState* thread_ = nullptr;
+    std::multimap<std::uint64_t, Timer> timers_;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t running_ = 0;
+    std::vector<ThreadState*> cancelWaiters_;
+};
+
+}  // namespace kernel::detail
