@@ -1,0 +1,77 @@
+#pragma once
+// Datasets and arrays for the tests, made the way clients make them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SpectrelModule.h"
+#include "SpectrumDatasetImpl.h"
+#include "pkfit.h"
+
+namespace testspectra {
+
+template <class T>
+com::Variant arrayOf(VARTYPE vt, const std::vector<T>& values) {
+  return com::Variant::fromArray(com::SafeArray::of<T>(vt, values).Detach());
+}
+
+// The values of a VT_I4 or VT_R8 array that a member answered with.
+template <class T>
+std::vector<T> valuesOf(com::Variant& array) {
+  com::SafeArray values(array.Detach().parray);
+  std::vector<T> result;
+  for (LONG i = values.lbound(); i <= values.ubound(); ++i) result.push_back(values.at<T>(i));
+  return result;
+}
+
+// The message of the error the last member reported, or empty.
+inline std::string errorText() {
+  auto info = com::takeErrorInfo();
+  return info ? info->description : std::string();
+}
+
+inline com::ComPtr<ISpectrumDataset2> newDataset(const std::vector<LONG>& counts, double lowBe, double dBe,
+                                                 LONG resolution = 0) {
+  auto dataset = com::createObject<ISpectrumDataset2>("Spectrel.SpectrumDataset");
+  EXPECT_EQ(dataset->put_Data(arrayOf(VT_I4, counts)), S_OK);
+  EXPECT_EQ(dataset->put_LowBe(lowBe), S_OK);
+  EXPECT_EQ(dataset->put_DBe(dBe), S_OK);
+  EXPECT_EQ(dataset->put_Resolution(resolution), S_OK);
+  return dataset;
+}
+
+inline TSpectrumDatasetImpl& implOf(ISpectrumDataset* dataset) {
+  return *com::implementationOf<TSpectrumDatasetImpl>(dataset);
+}
+
+inline LONG groupCount(ISpectrumDataset* dataset) {
+  com::ComPtr<ICompositionGroupCollection> groups;
+  EXPECT_EQ(dataset->get_CompositionGroups(groups.out()), S_OK);
+  LONG count = -1;
+  EXPECT_EQ(groups->get_Count(&count), S_OK);
+  return count;
+}
+
+struct LinePeak {
+  double mean;
+  double height;
+  double width;
+  double gaussPercent;
+};
+
+// Gaussian-Lorentzian peaks on a flat level, in dataset order over npts points from lowBe upwards.
+inline std::vector<LONG> peaksOnLevel(const std::vector<LinePeak>& peaks, int npts, double lowBe, double dBe,
+                                      double level) {
+  std::vector<double> ascending(static_cast<std::size_t>(npts), level);
+  for (const LinePeak& p : peaks) {
+    PKFIT::Peak shape(p.mean, p.width, p.height, p.gaussPercent, 0.0, lowBe, dBe, npts, "");
+    for (std::size_t i = 0; i < ascending.size(); ++i) ascending[i] += shape.Profile()[i];
+  }
+  std::vector<LONG> counts;
+  for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) counts.push_back(std::lround(*it));
+  return counts;
+}
+
+}  // namespace testspectra
