@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AnnotationCollectionImpl.h"
+#include "Calculus.h"
 #include "CmpGrpCollectionImpl.h"
 #include "OwnedObject.h"
 #include "PropertyListImpl.h"
@@ -179,6 +180,8 @@ class TSpectrumDatasetImpl : public com::Object<com::Dual<ISpectrumDataset2>, co
   HRESULT readChild(const com::ComPtr<Child>& child, I** out);
   // A 0-based index of the counts, or a refusal with E_INVALIDARG.
   std::size_t checkedIndex(LONG index) const;
+  // A new dataset carrying this one's counts and settings, with a CloneOf History.
+  com::ComPtr<TSpectrumDatasetImpl> cloned() const;
 
   spectrel::SpectrumData m_Spectrum;  // counts, LowBe, DBe, BEShift, XShift, YOffset, YScale, History
   bool m_Dither = false;
@@ -223,4 +226,7 @@ class TSpectrumDatasetImpl : public com::Object<com::Dual<ISpectrumDataset2>, co
   com::ComPtr<TCompositionGroupCollectionImpl> m_CGCollection;
   com::ComPtr<TAnnotationCollectionImpl> m_Annotations;
   com::ComPtr<IDispatch> m_ObjectRef;
+  // The counts each Integrate or Differentiate of a chain started from, for the inverse.
+  spectrel::SavedCountsStack m_UndoIntegrate;
+  spectrel::SavedCountsStack m_UndoDifferentiate;
 };
