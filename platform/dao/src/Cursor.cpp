@@ -15,6 +15,11 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
       updatable_(!t_.baseTable.empty() && type != dbOpenSnapshot && type != dbOpenForwardOnly &&
                  !(options & dbReadOnly) && !core_->readOnly()),
       store_(std::make_shared<RowStore>()) {
+  // The definitions of the columns this recordset writes, as they were when it opened.
+  base_.resize(t_.columns.size());
+  const TableInfo* table = updatable_ ? core_->catalog().table(t_.baseTable) : nullptr;
+  for (std::size_t c = 0; c < t_.columns.size() && table; ++c)
+    if (const ColumnInfo* column = table->column(t_.columns[c].baseColumn)) base_[c] = *column;
   if (!(options_ & dbAppendOnly)) load();
   if (store_->live > 0) setTo(0);
 }
@@ -118,10 +123,8 @@ void Cursor::move(long rows) {
 }
 
 const ColumnInfo* Cursor::baseColumn(int column) const {
-  const ResultColumn& rc = t_.columns[static_cast<std::size_t>(column)];
-  if (!updatable_ || rc.baseColumn.empty()) return nullptr;
-  const TableInfo* table = core_->catalog().table(t_.baseTable);
-  return table ? table->column(rc.baseColumn) : nullptr;
+  const std::optional<ColumnInfo>& base = base_[static_cast<std::size_t>(column)];
+  return base ? &*base : nullptr;
 }
 
 com::Variant Cursor::value(int column) {

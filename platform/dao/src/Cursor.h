@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ class Cursor {
   long options_;
   bool updatable_;
   std::shared_ptr<RowStore> store_;
+  std::vector<std::optional<ColumnInfo>> base_;
   long pos_ = -1;
   bool bof_ = true;
   bool eof_ = true;

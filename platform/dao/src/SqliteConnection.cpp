@@ -115,7 +115,10 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(p
   }
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() {
+  dataVersion_.reset();
+  sqlite3_close_v2(db_);
+}
 
 void SqliteConnection::exec(std::string_view sql) {
   std::string text(sql);
@@ -139,7 +142,12 @@ std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); 
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-std::int64_t SqliteConnection::dataVersion() { return query("PRAGMA data_version")[0][0].asInteger(); }
+std::int64_t SqliteConnection::dataVersion() {
+  if (!dataVersion_) dataVersion_ = std::make_unique<SqliteStatement>(*this, "PRAGMA data_version");
+  std::int64_t version = dataVersion_->step() ? dataVersion_->column(0).asInteger() : 0;
+  dataVersion_->reset();
+  return version;
+}
 
 void SqliteConnection::fail(int code) {
   std::string message = sqlite3_errmsg(db_);

@@ -71,6 +71,7 @@ class SqliteConnection {
   std::string path_;
   sqlite3* db_ = nullptr;
   std::uint64_t busySince_ = 0;
+  std::unique_ptr<SqliteStatement> dataVersion_;
 };
 
 // How long a statement waits for another connection that holds the file.
