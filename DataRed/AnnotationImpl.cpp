@@ -97,7 +97,12 @@ HRESULT TAnnotationImpl::get_Tag(VARIANT* pVal) {
   });
 }
 HRESULT TAnnotationImpl::put_Tag(VARIANT newVal) {
-  return guarded([&]() -> HRESULT { return VariantCopy(&m_Tag, &newVal); });
+  return guarded([&]() -> HRESULT {
+    com::Variant copy;  // by value: a by-reference Tag would outlive what it points at
+    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
+    m_Tag = std::move(copy);
+    return S_OK;
+  });
 }
 
 HRESULT TAnnotationImpl::get_YCoord(LONG* pVal) { return read(pVal, m_YCoord); }

@@ -147,3 +147,18 @@ TEST(Annotation, IsUsableByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Annotation, KeepsAByReferenceTagByValue) {
+  auto a = com::createObject<IAnnotation>("Spectrel.Annotation");
+  {
+    com::Variant target(42);
+    ASSERT_EQ(a->put_Tag(com::Variant::byRef(&target)), S_OK);
+  }
+  com::Variant tag;
+  ASSERT_EQ(a->get_Tag(&tag), S_OK);
+  EXPECT_EQ(tag, com::Variant(42));
+}
+
+}  // namespace

@@ -186,3 +186,18 @@ TEST(EDoc, IsUsableByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EDoc, KeepsAByReferenceTagByValue) {
+  auto doc = com::createObject<IEDoc>("Spectrel.EDoc");
+  {
+    com::Variant target("text");
+    ASSERT_EQ(doc->put_Tag(com::Variant::byRef(&target)), S_OK);
+  }
+  com::Variant tag;
+  ASSERT_EQ(doc->get_Tag(&tag), S_OK);
+  EXPECT_EQ(tag, com::Variant("text"));
+}
+
+}  // namespace
