@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "AreaGroups.h"
 #include "Background.h"
+#include "DatasetPeakSearch.h"
+#include "FitInterface.h"
 #include "SerialNumbers.h"
 #include "SpectrelModule.h"
 
@@ -241,8 +244,11 @@ bool TSpectrumDatasetImpl::sortsBefore(const TSpectrumDatasetImpl& other) const 
 
 HRESULT TSpectrumDatasetImpl::Add(ISpectrumDataset*, ISpectrumDataset**) { return E_NOTIMPL; }
 
-HRESULT TSpectrumDatasetImpl::AddAreaPeak(LONG, LONG, LONG, LONG, EnumBackgroundType, VARIANT_BOOL, IPeak**) {
-  return E_NOTIMPL;
+HRESULT TSpectrumDatasetImpl::AddAreaPeak(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+                                          LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
+                                          VARIANT_BOOL MultFlag, IPeak** Value) {
+  return spectrel::AddAreaPeak(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
+                               MultFlag, Value);
 }
 
 HRESULT TSpectrumDatasetImpl::BckgSubtract(LONG, ISpectrumDataset**) { return E_NOTIMPL; }
@@ -251,19 +257,27 @@ HRESULT TSpectrumDatasetImpl::Clone(ISpectrumDataset**) { return E_NOTIMPL; }
 
 HRESULT TSpectrumDatasetImpl::Differentiate(ISpectrumDataset**) { return E_NOTIMPL; }
 
-HRESULT TSpectrumDatasetImpl::EditPeakFit(LONG, LONG, LONG, LONG, EnumBackgroundType, VARIANT_BOOL, LONG, LONG, LONG,
-                                          LONG, ICompositionGroup**) {
-  return E_NOTIMPL;
+HRESULT TSpectrumDatasetImpl::EditPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+                                          LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
+                                          VARIANT_BOOL MultFlag, LONG DisplayLowbeIndex, LONG DisplayHighbeIndex,
+                                          LONG DisplayLowCounts, LONG DisplayHighCounts, ICompositionGroup** Value) {
+  return spectrel::EditPeakFit(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
+                               MultFlag, DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts,
+                               Value);
 }
 
 HRESULT TSpectrumDatasetImpl::Integrate(ISpectrumDataset**) { return E_NOTIMPL; }
 
-HRESULT TSpectrumDatasetImpl::PerformPeakFit(LONG, LONG, LONG, LONG, EnumBackgroundType, VARIANT_BOOL, LONG, LONG,
-                                             LONG, LONG, ICompositionGroup**) {
-  return E_NOTIMPL;
+HRESULT TSpectrumDatasetImpl::PerformPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+                                             LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
+                                             VARIANT_BOOL MultFlag, LONG DisplayLowbeIndex, LONG DisplayHighbeIndex,
+                                             LONG DisplayLowCounts, LONG DisplayHighCounts, ICompositionGroup** Value) {
+  return spectrel::PerformPeakFit(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
+                                  MultFlag, DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts,
+                                  DisplayHighCounts, Value);
 }
 
-HRESULT TSpectrumDatasetImpl::RemovePeak(IPeak*) { return E_NOTIMPL; }
+HRESULT TSpectrumDatasetImpl::RemovePeak(IPeak* Value) { return spectrel::RemovePeak(*this, Value); }
 
 HRESULT TSpectrumDatasetImpl::Scale(double, ISpectrumDataset**) { return E_NOTIMPL; }
 
@@ -275,19 +289,23 @@ HRESULT TSpectrumDatasetImpl::ResampleSpectrum(double, double, VARIANT_BOOL, ISp
 
 HRESULT TSpectrumDatasetImpl::AlignSpectrum(double, double, ISpectrumDataset**) { return E_NOTIMPL; }
 
-HRESULT TSpectrumDatasetImpl::SearchForPeaks(LONG, LONG, VARIANT_BOOL, IPeakDescriptorCollection**) {
-  return E_NOTIMPL;
+HRESULT TSpectrumDatasetImpl::SearchForPeaks(LONG LowBeOffset, LONG HighBeOffset, VARIANT_BOOL FindMultiplets,
+                                             IPeakDescriptorCollection** Results) {
+  return spectrel::SearchForPeaks(*this, LowBeOffset, HighBeOffset, FindMultiplets, Results);
 }
 
-HRESULT TSpectrumDatasetImpl::PeakFitFromDescriptors(IPeakDescriptorCollection*, ICompositionGroup**) {
-  return E_NOTIMPL;
+HRESULT TSpectrumDatasetImpl::PeakFitFromDescriptors(IPeakDescriptorCollection* PeakDescriptors,
+                                                     ICompositionGroup** Value) {
+  return spectrel::PeakFitFromDescriptors(*this, PeakDescriptors, Value);
 }
 
 HRESULT TSpectrumDatasetImpl::get_Counts(double, double*) { return E_NOTIMPL; }
 
-HRESULT TSpectrumDatasetImpl::PeakFitNonInteractive(LONG, LONG, LONG, LONG, EnumBackgroundType, VARIANT_BOOL,
-                                                    ICompositionGroup**) {
-  return E_NOTIMPL;
+HRESULT TSpectrumDatasetImpl::PeakFitNonInteractive(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+                                                    LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
+                                                    VARIANT_BOOL MultFlag, ICompositionGroup** Value) {
+  return spectrel::RunNonInteractiveFit(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage,
+                                        BackgroundType, MultFlag, Value);
 }
 
 HRESULT TSpectrumDatasetImpl::SubtractSatellites(IXRaySatelliteGroup*) { return E_NOTIMPL; }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "AreaGroups.h"
 #include "TestSpectra.h"
 
 namespace {
@@ -26,10 +25,10 @@ class AreaGroupsTest : public testing::Test {
     dataset = testspectra::newDataset(counts, lowBe, dBe);
   }
   HRESULT addAreaPeak(const Interval& i, com::ComPtr<IPeak>& peak) {
-    return spectrel::AddAreaPeak(testspectra::implOf(dataset.get()), i.low, i.mid, i.high, i.ends,
-                                 static_cast<EnumBackgroundType>(i.type), VARIANT_FALSE, peak.out());
+    return dataset->AddAreaPeak(i.low, i.mid, i.high, i.ends, static_cast<EnumBackgroundType>(i.type), VARIANT_FALSE,
+                                peak.out());
   }
-  HRESULT removePeak(IPeak* peak) { return spectrel::RemovePeak(testspectra::implOf(dataset.get()), peak); }
+  HRESULT removePeak(IPeak* peak) { return dataset->RemovePeak(peak); }
 
   static com::ComPtr<ICompositionGroup> groupOf(IPeak* peak) {
     com::ComPtr<ICompositionGroup> group;
@@ -62,8 +61,7 @@ TEST_F(AreaGroupsTest, IntervalsOutsideTheDataAreRefusedAndAddNothing) {
     EXPECT_FALSE(peak);
   }
   EXPECT_EQ(groupCount(dataset.get()), 0);
-  EXPECT_EQ(spectrel::AddAreaPeak(testspectra::implOf(dataset.get()), 6, 4, 2, 0, BckNone, VARIANT_FALSE, nullptr),
-            E_POINTER);
+  EXPECT_EQ(dataset->AddAreaPeak(6, 4, 2, 0, BckNone, VARIANT_FALSE, nullptr), E_POINTER);
 }
 
 TEST_F(AreaGroupsTest, AreaWithoutBackgroundIsTheSumOfTheCounts) {
@@ -183,8 +181,7 @@ TEST_F(AreaGroupsTest, PeaksOfOtherDatasetsOrNoneAreRefused) {
   useCounts({1, 10, 20, 30, 1});
   auto other = testspectra::newDataset({1, 10, 20, 30, 1}, 100.0, 0.5);
   com::ComPtr<IPeak> foreign;
-  ASSERT_EQ(spectrel::AddAreaPeak(testspectra::implOf(other.get()), 3, 1, 1, 0, BckNone, VARIANT_FALSE, foreign.out()),
-            S_OK);
+  ASSERT_EQ(other->AddAreaPeak(3, 1, 1, 0, BckNone, VARIANT_FALSE, foreign.out()), S_OK);
   auto loose = com::createObject<IPeak>("Spectrel.Peak");
 
   for (IPeak* peak : {foreign.get(), loose.get()}) {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "DatasetPeakSearch.h"
 #include "TestSpectra.h"
 
 namespace {
@@ -15,8 +14,7 @@ class DatasetPeakSearchTest : public testing::Test {
  protected:
   void useCounts(const std::vector<LONG>& counts) { dataset = testspectra::newDataset(counts, kLowBe, kDBe); }
   HRESULT search(LONG low, LONG high, bool multiplets, com::ComPtr<IPeakDescriptorCollection>& results) {
-    return spectrel::SearchForPeaks(testspectra::implOf(dataset.get()), low, high,
-                                    multiplets ? VARIANT_TRUE : VARIANT_FALSE, results.out());
+    return dataset->SearchForPeaks(low, high, multiplets ? VARIANT_TRUE : VARIANT_FALSE, results.out());
   }
   static LONG countOf(IPeakDescriptorCollection* results) {
     LONG count = -1;
@@ -40,7 +38,7 @@ TEST_F(DatasetPeakSearchTest, RangesWithoutRoomForTheFilterAreRefused) {
   }
   com::ComPtr<IPeakDescriptorCollection> results;
   EXPECT_EQ(search(kNpts - 8, 7, false, results), S_OK);
-  EXPECT_EQ(spectrel::SearchForPeaks(testspectra::implOf(dataset.get()), 100, 20, VARIANT_FALSE, nullptr), E_POINTER);
+  EXPECT_EQ(dataset->SearchForPeaks(100, 20, VARIANT_FALSE, nullptr), E_POINTER);
 }
 
 TEST_F(DatasetPeakSearchTest, FlatOrSlopedSpectrumYieldsAnEmptyCollection) {

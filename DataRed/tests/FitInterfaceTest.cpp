@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "DatasetPeakSearch.h"
 #include "FitInterface.h"
 #include "TestSpectra.h"
 
@@ -133,13 +132,16 @@ class FitInterfaceTest : public testing::Test {
     return group;
   }
 
-  HRESULT fit(com::ComPtr<ICompositionGroup>& group, const Interval& i = kRegion, const FitProgress& progress = {}) {
+  HRESULT fit(com::ComPtr<ICompositionGroup>& group, const Interval& i = kRegion) {
     ICompositionGroup* slot = group.detach();
-    const HRESULT hr = spectrel::RunNonInteractiveFit(impl(), i.low, i.mid, i.high, i.ends,
-                                                      static_cast<EnumBackgroundType>(i.type), VARIANT_FALSE, &slot,
-                                                      progress);
+    const HRESULT hr = dataset->PeakFitNonInteractive(i.low, i.mid, i.high, i.ends,
+                                                      static_cast<EnumBackgroundType>(i.type), VARIANT_FALSE, &slot);
     group = com::ComPtr<ICompositionGroup>::attach(slot);
     return hr;
+  }
+  HRESULT fitWatched(ICompositionGroup* group, const FitProgress& progress) {
+    return spectrel::RunNonInteractiveFit(impl(), kRegion.low, kRegion.mid, kRegion.high, kRegion.ends, BckShirley,
+                                          VARIANT_FALSE, &group, progress);
   }
 
   com::ComPtr<ISpectrumDataset2> dataset;
@@ -301,7 +303,7 @@ TEST_F(FitInterfaceTest, AbortedFitAnswersSFalseAndStoresNothing) {
     ++calls;
     abort = true;
   };
-  EXPECT_EQ(fit(group, kRegion, stop), S_FALSE);
+  EXPECT_EQ(fitWatched(group.get(), stop), S_FALSE);
   EXPECT_GT(calls, 0);
   VARIANT_BOOL fitted = VARIANT_TRUE;
   ASSERT_EQ(group->get_WasFitted(&fitted), S_OK);
@@ -324,7 +326,7 @@ TEST_F(FitInterfaceTest, IntervalsOutsideTheSpectrumAreRefused) {
   for (const Interval& i : refused) EXPECT_EQ(fit(group, i), E_INVALIDARG) << i.low << " " << i.mid << " " << i.high;
   com::ComPtr<ICompositionGroup> empty;
   EXPECT_EQ(fit(empty), E_POINTER);
-  EXPECT_EQ(spectrel::RunNonInteractiveFit(impl(), 100, 50, 40, 0, BckShirley, VARIANT_FALSE, nullptr), E_POINTER);
+  EXPECT_EQ(dataset->PeakFitNonInteractive(100, 50, 40, 0, BckShirley, VARIANT_FALSE, nullptr), E_POINTER);
   VARIANT_BOOL fitted = VARIANT_TRUE;
   ASSERT_EQ(group->get_WasFitted(&fitted), S_OK);
   EXPECT_EQ(fitted, VARIANT_FALSE);
@@ -424,7 +426,7 @@ class PeakFitFromDescriptorsTest : public FitInterfaceTest {
   }
   HRESULT fitDescriptors(IPeakDescriptorCollection* descriptors, com::ComPtr<ICompositionGroup>& group) {
     ICompositionGroup* slot = group.detach();
-    const HRESULT hr = spectrel::PeakFitFromDescriptors(impl(), descriptors, &slot);
+    const HRESULT hr = dataset->PeakFitFromDescriptors(descriptors, &slot);
     group = com::ComPtr<ICompositionGroup>::attach(slot);
     return hr;
   }
@@ -470,7 +472,7 @@ TEST_F(PeakFitFromDescriptorsTest, FitsOverTheIntervalCoveringEveryDescriptor) {
 
 TEST_F(PeakFitFromDescriptorsTest, SearchedPeaksAreFittedBack) {
   com::ComPtr<IPeakDescriptorCollection> found;
-  ASSERT_EQ(spectrel::SearchForPeaks(impl(), kNpts - 8, 7, VARIANT_FALSE, found.out()), S_OK);
+  ASSERT_EQ(dataset->SearchForPeaks(kNpts - 8, 7, VARIANT_FALSE, found.out()), S_OK);
   com::ComPtr<ICompositionGroup> group;
   ASSERT_EQ(fitDescriptors(found.get(), group), S_OK);
   ASSERT_TRUE(group);
@@ -507,7 +509,7 @@ TEST_F(PeakFitFromDescriptorsTest, MissingArgumentsAreRefused) {
   com::ComPtr<ICompositionGroup> group;
   EXPECT_EQ(fitDescriptors(nullptr, group), E_INVALIDARG);
   auto descriptors = newCollection();
-  EXPECT_EQ(spectrel::PeakFitFromDescriptors(impl(), descriptors.get(), nullptr), E_POINTER);
+  EXPECT_EQ(dataset->PeakFitFromDescriptors(descriptors.get(), nullptr), E_POINTER);
 }
 
 class InteractiveFitTest : public FitInterfaceTest {
@@ -521,9 +523,9 @@ class InteractiveFitTest : public FitInterfaceTest {
   };
   HRESULT perform(const Call& c) {
     ICompositionGroup* slot = nullptr;
-    const HRESULT hr = spectrel::PerformPeakFit(impl(), c.fit.low, c.fit.mid, c.fit.high, c.fit.ends,
-                                                static_cast<EnumBackgroundType>(c.fit.type), VARIANT_FALSE,
-                                                c.displayLow, c.displayHigh, c.lowCounts, c.highCounts, &slot);
+    const HRESULT hr = dataset->PerformPeakFit(c.fit.low, c.fit.mid, c.fit.high, c.fit.ends,
+                                               static_cast<EnumBackgroundType>(c.fit.type), VARIANT_FALSE,
+                                               c.displayLow, c.displayHigh, c.lowCounts, c.highCounts, &slot);
     EXPECT_EQ(slot, nullptr);
     return hr;
   }
@@ -549,14 +551,10 @@ TEST_F(InteractiveFitTest, ValueMustHoldAGroupToEditAndNoneToPerform) {
   auto group = newGroup();
   ICompositionGroup* filled = group.get();
   ICompositionGroup* empty = nullptr;
-  EXPECT_EQ(spectrel::PerformPeakFit(impl(), 100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &filled),
-            E_POINTER);
-  EXPECT_EQ(spectrel::EditPeakFit(impl(), 100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &empty),
-            E_POINTER);
-  EXPECT_EQ(spectrel::EditPeakFit(impl(), 100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, nullptr),
-            E_POINTER);
-  EXPECT_EQ(spectrel::EditPeakFit(impl(), 100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &filled),
-            E_NOTIMPL);
+  EXPECT_EQ(dataset->PerformPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &filled), E_POINTER);
+  EXPECT_EQ(dataset->EditPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &empty), E_POINTER);
+  EXPECT_EQ(dataset->EditPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, nullptr), E_POINTER);
+  EXPECT_EQ(dataset->EditPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &filled), E_NOTIMPL);
   EXPECT_EQ(filled, group.get());
 }
 
