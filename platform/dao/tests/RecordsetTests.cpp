@@ -103,6 +103,13 @@ TEST_F(RecordsetTest, YesNoIsMinusOneOrZero) {
   EXPECT_EQ(check->Fields("n")->Value().toLong(), 3) << "any number other than 0 is stored as Yes";
 }
 
+TEST_F(RecordsetTest, NullWhereANumberIsNeededIsRefused) {
+  EXPECT_EQ(jetError([&] { db->OpenRecordset("SELECT Left(Name, Amount) AS x FROM tblItem WHERE ID = 3"); }),
+            jetInvalidUseOfNull);
+  auto rs = db->OpenRecordset("SELECT Left(Note, 2) AS x FROM tblItem WHERE ID = 3");
+  EXPECT_TRUE(rs->Fields("x")->Value().isNull()) << "Null text gives Null";
+}
+
 TEST_F(RecordsetTest, NullsAndDayOnlyDates) {
   auto t = db->TableDefs("tblItem");
   t->Fields().Append(t->CreateField("Made", dbDate));

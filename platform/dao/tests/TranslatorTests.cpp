@@ -89,6 +89,9 @@ void buildFixture(SqliteConnection& db) {
         {counter("ID"), col("CProject Name", dbText, 255), col("CExperiment Name", dbText, 255)});
   table(cat, "tblMostRecent", {counter("nbrsort"), col("ProjectName", dbText, 255)});
   table(cat, "Scofield", {col("Element", dbText, 20), col("Atomic", dbLong), col("TipicalEv", dbDouble)});
+  table(cat, "tblPositionTabls",
+        {counter("ID"), col("position", dbText, 20), col("Recipe", dbText, 255), col("x", dbDouble), col("y", dbDouble),
+         col("Z", dbDouble), col("r", dbDouble), col("TableName", dbText, 50), col("Sort", dbLong)});
 
   db.exec(R"(
     INSERT INTO RawtblDoc VALUES (1, 'p.mdb', 36526, 'Steel', 'run1', 'first', 1),
@@ -129,6 +132,9 @@ void buildFixture(SqliteConnection& db) {
                                   (3, 2, 'label', 'L', 'loop', 1), (4, 2, 'Etch', 'e1', NULL, 2);
     INSERT INTO tblSavedExperiment VALUES (1, ' Steel ', 'run1 '), (2, 'Glass', 'g1');
     INSERT INTO tblMostRecent VALUES (3, 'a.mdb'), (5, 'b.mdb'), (8, 'c.mdb'), (12, 'D.MDB');
+    INSERT INTO tblPositionTabls VALUES (1, '1', 'Proj:Recipe A', 0, 0, 0, 0, 'Default', 2),
+                                        (2, '2', 'Proj:Recipe B', 1, 1, 0, 0, 'default', 1),
+                                        (3, '1', ' ', 0, 0, 0, 0, 'Table 2', 1);
     INSERT INTO Scofield VALUES ('Au 4f7', 79, 84.0), ('C 1s', 6, 284.6), ('Cu a', 29, 568.0);
   )");
 
@@ -491,6 +497,15 @@ const Case cases[] = {
     {"TopOfStoredQuery", "SELECT * FROM qryRecentOfRecent", none, "ProjectName", Rows{"D.MDB", "c.mdb"}},
     {"StoredActionQueryRunsAsTable", "DELETE tblMostRecent.* FROM tblMostRecent WHERE tblMostRecent.nbrsort < [oparm]",
      {{"oparm", i(8)}}, "SELECT nbrsort FROM tblMostRecent", Rows{"8", "12"}},
+    // Templates and position tables.
+    {"TemplatesOfType", "SELECT * FROM qrytemplateSet", {{"tparm", s("pt m")}}, "ID,templateName",
+     Rows{"2|Default", "4|default"}},
+    {"PositionTableHeaders", "SELECT tblTemplate.* FROM tblTemplate WHERE tblTemplate.TemplateType = 'PT M' ORDER BY "
+                             "tblTemplate.ID", none, "ID", Rows{"2", "4"}},
+    {"PositionRowsOfTable",
+     "PARAMETERS tname Text ( 255 ); SELECT position, Recipe, x, y, Z, r, TableName, Sort FROM tblPositionTabls "
+     "WHERE TableName = [tname] ORDER BY Sort",
+     {{"tname", s("DEFAULT")}}, "Sort,Recipe", Rows{"1|Proj:Recipe B", "2|Proj:Recipe A"}},
     // The dialect itself.
     {"DateLiteral", "SELECT RawtblDoc.DocID FROM RawtblDoc WHERE RawtblDoc.DocDate >= #1/2/2000# AND "
                     "RawtblDoc.DocDate < #2000-01-04#", none, "DocID", Rows{"2", "3"}},

@@ -31,6 +31,30 @@ int exitCode(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// One signal between a parent and a child process. The parent opens no database before
+// it forks, so that the child's connections and locks are its own.
+class Pipe {
+ public:
+  Pipe() {
+    if (pipe(fds_) != 0) throw std::runtime_error("pipe");
+  }
+  ~Pipe() {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  void signal() {
+    char c = 1;
+    if (write(fds_[1], &c, 1) != 1) throw std::runtime_error("pipe write");
+  }
+  void await() {
+    char c = 0;
+    if (read(fds_[0], &c, 1) != 1) throw std::runtime_error("pipe read");
+  }
+
+ private:
+  int fds_[2];
+};
+
 class WorkspaceTest : public DaoTest {};
 
 TEST_F(WorkspaceTest, SecuredWorkspaceChecksTheWorkgroupPassword) {
@@ -117,11 +141,24 @@ TEST_F(WorkspaceTest, ExclusiveUseIsRefusedToOthers) {
   itemDatabase()->Close();
   auto mine = engine.OpenDatabase(path("items.mdb"), true);
   EXPECT_EQ(jetError([&] { engine.OpenDatabase(path("items.mdb")); }), jetOpenedExclusively);
-  EXPECT_EQ(exitCode(inChild([&] { DBEngine other; other.OpenDatabase(path("items.mdb")); })),
-            jetOpenedExclusively % 256);
   mine->Close();
   auto shared = engine.OpenDatabase(path("items.mdb"));
   EXPECT_EQ(jetError([&] { engine.OpenDatabase(path("items.mdb"), true); }), jetFileInUse);
+  shared->Close();
+
+  // Another process that holds the file exclusively keeps this one out.
+  Pipe ready, release;
+  pid_t holder = inChild([&] {
+    DBEngine other;
+    auto open = other.OpenDatabase(path("items.mdb"), true);
+    ready.signal();
+    release.await();
+  });
+  ready.await();
+  EXPECT_EQ(jetError([&] { engine.OpenDatabase(path("items.mdb")); }), jetOpenedExclusively);
+  release.signal();
+  EXPECT_EQ(exitCode(holder), 0);
+  EXPECT_EQ(jetError([&] { engine.OpenDatabase(path("items.mdb")); }), 0);
 }
 
 TEST_F(WorkspaceTest, CompactionIsRefusedWhileTheFileIsOpenAnywhere) {
@@ -129,28 +166,22 @@ TEST_F(WorkspaceTest, CompactionIsRefusedWhileTheFileIsOpenAnywhere) {
   EXPECT_EQ(jetError([&] { engine.CompactDatabase(path("items.mdb"), path("items.cmp")); }), jetFileInUse);
   db->Close();
 
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  int release[2];
-  ASSERT_EQ(pipe(release), 0);
+  Pipe ready, release;
   pid_t holder = inChild([&] {
     DBEngine other;
     auto open = other.OpenDatabase(path("items.mdb"));
-    char c = 1;
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
+    ready.signal();
+    release.await();
   });
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ready.await();
   EXPECT_EQ(jetError([&] { engine.CompactDatabase(path("items.mdb"), path("items.cmp")); }), jetFileInUse);
   EXPECT_FALSE(std::filesystem::exists(path("items.cmp")));
-  (void)!write(release[1], &c, 1);
+  release.signal();
   EXPECT_EQ(exitCode(holder), 0);
 
   engine.CompactDatabase(path("items.mdb"), path("items.cmp"));
   EXPECT_EQ(countOf(engine.OpenDatabase(path("items.cmp")), "SELECT Count(*) FROM tblItem WHERE Name = 'BANANA'"), 1);
   EXPECT_EQ(jetError([&] { engine.CompactDatabase(path("items.mdb"), path("items.cmp")); }), jetDatabaseExists);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 TEST_F(WorkspaceTest, TwoProcessesWriteOneDatabaseAtOnce) {

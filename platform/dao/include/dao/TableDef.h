@@ -18,6 +18,8 @@ class DatabaseCore;
 class TableDef {
  public:
   explicit TableDef(std::string name = {}, long attributes = 0) : name_(std::move(name)), attributes_(attributes) {}
+  TableDef(const TableDef&) = delete;
+  TableDef& operator=(const TableDef&) = delete;
 
   const std::string& Name() const { return name_; }
   void Name(std::string_view name);  // renames a stored table
