@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,19 @@ TEST_F(FitInterfaceTest, GroupIsRefittedInPlaceWithNewPeaksNearTheTruth) {
   EXPECT_EQ(ends, kRegion.ends);
   EXPECT_EQ(tag.toString(), "kept");
   EXPECT_EQ(groupCount(dataset.get()), 1);
+
+  // A group filled in place takes its maximum from the fitted composite.
+  com::Variant compositeArray;
+  ASSERT_EQ(group->get_CompositeArray(&compositeArray), S_OK);
+  const std::vector<LONG> composite = testspectra::valuesOf<LONG>(compositeArray);
+  ASSERT_EQ(composite.size(), static_cast<std::size_t>(npts));
+  const auto largest = std::max_element(composite.begin(), composite.end());
+  LONG maximum = 0, offset = -1;
+  ASSERT_EQ(group->get_Maximum(&maximum), S_OK);
+  ASSERT_EQ(group->get_MaxOffset(&offset), S_OK);
+  EXPECT_EQ(maximum, *largest);
+  EXPECT_EQ(offset, largest - composite.begin());
+  EXPECT_NEAR(high + offset, indexOf(289.0), 1);
 
   const auto peaks = peaksOf(group.get());
   ASSERT_EQ(peaks.size(), 2u);
