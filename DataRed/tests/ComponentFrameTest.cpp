@@ -80,6 +80,47 @@ TEST_F(OwnershipTest, ADatasetAloneKeepsItsDocumentAliveAndTheTreeDiesOnce) {
   EXPECT_EQ(com::Module::lockCount(), before);
 }
 
+TEST_F(OwnershipTest, APeakAloneKeepsItsGroupDatasetAndDocumentAlive) {
+  long before = com::Module::lockCount();
+  com::ComPtr<IPeak> held = com::createObject<IPeak>("Spectrel.Peak");
+  {
+    auto doc = newDoc();
+    auto dataset = newDataset();
+    std::vector<LONG> counts(20, 100);
+    ASSERT_EQ(dataset->put_Data(com::Variant::fromArray(com::SafeArray::of(VT_I4, counts).Detach())), S_OK);
+    auto group = com::createObject<ICompositionGroup>("Spectrel.CompositionGroup");
+    ASSERT_EQ(group->put_LowBEIndex(10), S_OK);
+    ASSERT_EQ(group->put_MidBEIndex(5), S_OK);
+    ASSERT_EQ(group->put_HighBEIndex(2), S_OK);
+    com::ComPtr<ICompositionGroupCollection> groups;
+    ASSERT_EQ(dataset->get_CompositionGroups(groups.out()), S_OK);
+    ASSERT_EQ(groups->Add(group.get()), S_OK);
+    com::ComPtr<IPeakList> peaks;
+    ASSERT_EQ(group->get_Peaks(peaks.out()), S_OK);
+    ASSERT_EQ(peaks->Add(held.get()), S_OK);
+    ASSERT_EQ(datasetsOf(doc.get())->Add(dataset.get()), S_OK);
+  }
+  long alive = com::Module::lockCount();
+  EXPECT_GT(alive, before + 4 + 4);  // the document and the dataset with their children, at least
+
+  com::ComPtr<ICompositionGroup> group;
+  ASSERT_EQ(held->get_Parent(group.out()), S_OK);
+  ASSERT_TRUE(group);
+  com::ComPtr<ISpectrumDataset> dataset;
+  ASSERT_EQ(group->get_Parent(dataset.out()), S_OK);
+  ASSERT_TRUE(dataset);
+  com::ComPtr<IEDoc> doc;
+  ASSERT_EQ(dataset->get_Parent(doc.out()), S_OK);
+  EXPECT_TRUE(doc);
+  doc.reset();
+  dataset.reset();
+  group.reset();
+  EXPECT_EQ(com::Module::lockCount(), alive);
+
+  held.reset();
+  EXPECT_EQ(com::Module::lockCount(), before);
+}
+
 TEST_F(OwnershipTest, ChildReferencesAreMirroredOnTheOwner) {
   auto doc = newDoc();
   auto d = newDataset();
@@ -204,7 +245,8 @@ TEST(ErrorConvention, MessagesBecomeErrorInformationAndArgumentFaultsStayBare) {
 
 TEST(ClassObjects, OwnedClassesRefuseAggregation) {
   const CLSID owned[] = {CLSID_SpectrumDataset, CLSID_SpectrumDataset2, CLSID_EDoc, CLSID_Peak,
-                         CLSID_PeakList,        CLSID_Annotation,       CLSID_PeakFitConstraint};
+                         CLSID_PeakList,        CLSID_Annotation,       CLSID_PeakFitConstraint,
+                         CLSID_CompositionGroup};
   auto outer = newDoc();
   for (const auto& clsid : owned) {
     com::ComPtr<IUnknown> inner;
@@ -274,9 +316,9 @@ TEST(ClassObjects, LibraryUnloadsOnlyWithoutLiveObjectsOrLocks) {
 
 TEST(SerialNumbers, EachNumberedClassCountsFromOneOnItsOwn) {
   spectrel::resetSerialNumbers();
-  const char* progIds[] = {"Spectrel.SpectrumDataset", "Spectrel.Peak", "Spectrel.EDoc", "Spectrel.Annotation",
-                           "Spectrel.PeakFitConstraint"};
-  const char* idName[] = {"ID", "ID", "DocID", "ID", "ID"};
+  const char* progIds[] = {"Spectrel.SpectrumDataset", "Spectrel.Peak",          "Spectrel.EDoc",
+                           "Spectrel.Annotation",      "Spectrel.PeakFitConstraint", "Spectrel.CompositionGroup"};
+  const char* idName[] = {"ID", "ID", "DocID", "ID", "ID", "ID"};
   std::vector<com::ComPtr<IDispatch>> kept;
   for (LONG expected : {1, 2}) {
     for (std::size_t i = 0; i < std::size(progIds); ++i) {
