@@ -307,17 +307,14 @@ class Emitter {
   std::string defaultSql(const ColumnInfo& c) {
     std::string_view text = c.defaultValue;
     if (!text.empty() && text.front() == '=') text.remove_prefix(1);
-    std::string sql;
+    ast::ExprPtr e;
     try {
-      ast::ExprPtr e = parseExpression(text);
-      if (constant(*e)) {
-        Scope empty;
-        sql = value(*e, empty).sql;
-      }
+      e = parseExpression(text);
     } catch (const std::exception&) {
     }
-    if (sql.empty()) sql = quoteString(c.defaultValue);
-    return storedValue(c, sql);
+    if (!e || !constant(*e)) return storedValue(c, quoteString(c.defaultValue));
+    Scope empty;
+    return storedValue(c, value(*e, empty).sql);
   }
 
   static bool constant(const Expr& e) {

@@ -94,7 +94,10 @@ std::vector<std::string> Workgroup::AccountNames() const {
 bool Workgroup::Verify(std::string_view userName, std::string_view password) const {
   WorkgroupFile file(path_);
   std::string stored = file.storedName(userName);
-  if (stored.empty()) return false;
+  if (stored.empty()) {
+    passwordHash(password, std::string(saltBytes, '\0'), hashIterations);  // as long as for a known name
+    return false;
+  }
   auto row = file.db().query("SELECT salt, hash, iterations FROM MSysAccounts WHERE name = ?", {SqlValue::text(stored)});
   Sha256Digest hash = passwordHash(password, row[0][0].asBlob(), static_cast<std::uint32_t>(row[0][2].asInteger()));
   return sameBytes(std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()), row[0][1].asBlob());
