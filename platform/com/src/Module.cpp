@@ -115,7 +115,6 @@ HRESULT ServerModule::unregisterServer() const {
       root->deleteTree("CLSID\\" + toString(e.clsid));
       root->deleteTree(e.progId);
     }
-    root->deleteTree("TypeLib\\" + toString(library_.libid));
     return S_OK;
   } catch (const std::exception& e) {
     return reportError(E_ACCESSDENIED, e.what(), GUID_NULL, library_.name);

@@ -131,15 +131,15 @@ TEST_F(Module, RegistrationWritesTheClassesRecords) {
   EXPECT_EQ(progId, "TestLib.Test");
 }
 
-TEST_F(Module, UnregistrationRemovesTheRecordsAndNothingElse) {
+TEST_F(Module, UnregistrationRemovesTheClassRecordsAndKeepsTheTypeLibrary) {
   registry::Key::create(HKEY_CLASSES_ROOT, "Other.Thing\\CLSID").writeString("", "{00000000-0000-0000-0000-000000000001}");
   registry::Key::create(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-000000000001}").writeString("", "Other");
   ASSERT_EQ(module->registerServer(kLibraryPath), S_OK);
   ASSERT_EQ(module->unregisterServer(), S_OK);
   for (const std::string& path : {"CLSID\\" + com::toString(CLSID_Test), "CLSID\\" + com::toString(CLSID_PlainTest),
-                                  std::string("TestLib.Test"), std::string("TestLib.PlainTest"),
-                                  "TypeLib\\" + com::toString(LIBID_TestLib)})
+                                  std::string("TestLib.Test"), std::string("TestLib.PlainTest")})
     EXPECT_FALSE(registry::Key::exists(HKEY_CLASSES_ROOT, path)) << path;
+  EXPECT_TRUE(registry::Key::exists(HKEY_CLASSES_ROOT, "TypeLib\\" + com::toString(LIBID_TestLib)));
   EXPECT_TRUE(registry::Key::exists(HKEY_CLASSES_ROOT, "Other.Thing\\CLSID"));
   EXPECT_TRUE(registry::Key::exists(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-000000000001}"));
   std::string progId;
