@@ -158,10 +158,11 @@ void DeviceFile::handleClosed() {
     }
     for (auto& irp : pending)
         IoCancelIrp(*irp);
+    std::vector<std::shared_ptr<Event>> events;
     {
         std::lock_guard lock(Engine::instance().mutex());
         for (auto& irp : pending_)
-            irp->completion_->detach();
+            events.push_back(irp->completion_->detach());
         pending_.clear();
     }
     call(IRP_MJ_CLEANUP);

@@ -22,10 +22,11 @@ struct IrpCompletion {
     bool completed = false;
 
     // The caller has gone (its handle closed): results are no longer delivered.
-    void detach() {
+    // Returns the caller's event, to be let go of without the lock.
+    std::shared_ptr<Event> detach() {
         output = nullptr;
         overlapped = nullptr;
-        event = nullptr;
+        return std::move(event);
     }
 };
 

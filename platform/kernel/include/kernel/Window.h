@@ -4,6 +4,7 @@
 // and dispatches them, sent messages run on that thread while it peeks, pumps or
 // waits on a send of its own. Windows here only receive messages: they have no
 // geometry, parent or menu, and are destroyed with their thread.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
