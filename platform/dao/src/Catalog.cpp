@@ -599,8 +599,11 @@ void Catalog::dropProperty(const PropertyOwner& owner, std::string_view name) {
 }
 
 void Catalog::rebuildTriggers() {
-  for (const auto& r : db_.query("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'jet.%'"))
-    db_.exec("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
+  // The triggers the rules and relations need; only those that differ from the stored ones are made again.
+  std::map<std::string, std::string> wanted;
+  auto want = [&](const std::string& name, const std::string& rest) {
+    wanted[name] = "CREATE TRIGGER " + quoteIdentifier(name) + rest;
+  };
 
   for (const auto& [key, t] : tables_) {
     std::vector<std::string> required;
@@ -624,10 +627,9 @@ void Catalog::rebuildTriggers() {
     }
     if (checks.empty()) continue;
     std::string table = quoteIdentifier(t.name);
-    db_.exec("CREATE TRIGGER " + quoteIdentifier("jet.check." + t.name + ".insert") + " BEFORE INSERT ON " + table +
-             " BEGIN " + checks + "END");
-    db_.exec("CREATE TRIGGER " + quoteIdentifier("jet.check." + t.name + ".update") + " BEFORE UPDATE OF " + updated +
-             " ON " + table + " BEGIN " + checks + "END");
+    want("jet.check." + t.name + ".insert", " BEFORE INSERT ON " + table + " BEGIN " + checks + "END");
+    want("jet.check." + t.name + ".update",
+         " BEFORE UPDATE OF " + updated + " ON " + table + " BEGIN " + checks + "END");
   }
 
   for (const RelationInfo& r : relations()) {
@@ -651,27 +653,33 @@ void Catalog::rebuildTriggers() {
     std::string missingParent = newPresent + " AND NOT EXISTS (SELECT 1 FROM " + p + " WHERE " + parentOfNew + ")";
     std::string raiseRequired = "SELECT RAISE(ABORT, " + quoteText("jet:3201:" + r.table) + "); ";
     std::string raiseRelated = "SELECT RAISE(ABORT, " + quoteText("jet:3200:" + r.foreignTable) + "); ";
-    db_.exec("CREATE TRIGGER " + quoteIdentifier(name + ".child.insert") + " BEFORE INSERT ON " + f + " WHEN " +
-             missingParent + " BEGIN " + raiseRequired + "END");
-    db_.exec("CREATE TRIGGER " + quoteIdentifier(name + ".child.update") + " BEFORE UPDATE OF " + childColumns +
-             " ON " + f + " WHEN " + missingParent + " BEGIN " + raiseRequired + "END");
+    want(name + ".child.insert", " BEFORE INSERT ON " + f + " WHEN " + missingParent + " BEGIN " + raiseRequired + "END");
+    want(name + ".child.update",
+         " BEFORE UPDATE OF " + childColumns + " ON " + f + " WHEN " + missingParent + " BEGIN " + raiseRequired + "END");
     std::string children = "EXISTS (SELECT 1 FROM " + f + " WHERE " + childOfOld + ")";
     if (r.attributes & dbRelationDeleteCascade) {
-      db_.exec("CREATE TRIGGER " + quoteIdentifier(name + ".parent.delete") + " AFTER DELETE ON " + p +
-               " BEGIN DELETE FROM " + f + " WHERE " + childOfOld + "; END");
+      want(name + ".parent.delete", " AFTER DELETE ON " + p + " BEGIN DELETE FROM " + f + " WHERE " + childOfOld + "; END");
     } else {
-      db_.exec("CREATE TRIGGER " + quoteIdentifier(name + ".parent.delete") + " BEFORE DELETE ON " + p + " WHEN " +
-               children + " BEGIN " + raiseRelated + "END");
+      want(name + ".parent.delete", " BEFORE DELETE ON " + p + " WHEN " + children + " BEGIN " + raiseRelated + "END");
     }
     if (r.attributes & dbRelationUpdateCascade) {
-      db_.exec("CREATE TRIGGER " + quoteIdentifier(name + ".parent.update") + " AFTER UPDATE OF " + parentColumns +
-               " ON " + p + " WHEN " + keyChanged + " BEGIN UPDATE " + f + " SET " + cascadeSet + " WHERE " +
-               childOfOld + "; END");
+      want(name + ".parent.update", " AFTER UPDATE OF " + parentColumns + " ON " + p + " WHEN " + keyChanged +
+                                        " BEGIN UPDATE " + f + " SET " + cascadeSet + " WHERE " + childOfOld + "; END");
     } else {
-      db_.exec("CREATE TRIGGER " + quoteIdentifier(name + ".parent.update") + " BEFORE UPDATE OF " + parentColumns +
-               " ON " + p + " WHEN (" + keyChanged + ") AND " + children + " BEGIN " + raiseRelated + "END");
+      want(name + ".parent.update", " BEFORE UPDATE OF " + parentColumns + " ON " + p + " WHEN (" + keyChanged +
+                                        ") AND " + children + " BEGIN " + raiseRelated + "END");
     }
   }
+
+  for (const auto& r : db_.query("SELECT name, sql FROM sqlite_master WHERE type='trigger' AND name LIKE 'jet.%'")) {
+    auto it = wanted.find(r[0].asText());
+    if (it != wanted.end() && r[1].isText() && it->second == r[1].asText()) {
+      wanted.erase(it);
+    } else {
+      db_.exec("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
+    }
+  }
+  for (const auto& [name, sql] : wanted) db_.exec(sql);
 }
 
 }  // namespace dao
