@@ -79,12 +79,11 @@ void Event::unlockState() {
 
 void Event::watch() {
     if (shared_)
-        shared_->watch(
-            [this] {
-                std::lock_guard lock(Engine::instance().mutex());
-                wakeWaiters();
-            },
-            std::nullopt);
+        shared_->watch([this] {
+            std::lock_guard lock(Engine::instance().mutex());
+            wakeWaiters();
+            return false;
+        });
 }
 
 }  // namespace kernel::detail

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -119,14 +118,16 @@ void Mutex::unlockState() {
 }
 
 void Mutex::watch() {
-    // Polls besides, so that an owner whose process died is noticed.
-    if (shared_)
-        shared_->watch(
-            [this] {
-                std::lock_guard lock(Engine::instance().mutex());
-                wakeWaiters();
-            },
-            std::chrono::milliseconds(20));
+    if (!shared_)
+        return;
+    // While threads here wait for an owner in another process, the watch looks
+    // again and again: a process that dies publishes nothing.
+    shared_->watch([this] {
+        std::lock_guard lock(Engine::instance().mutex());
+        wakeWaiters();
+        return hasWaiters();
+    });
+    shared_->poke();
 }
 
 }  // namespace kernel::detail

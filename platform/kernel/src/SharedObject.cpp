@@ -112,26 +112,26 @@ void SharedObject::publish() {
     ::syscall(SYS_futex, &page_->sequence, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
-void SharedObject::watch(std::function<void()> changed, std::optional<std::chrono::milliseconds> poll) {
+void SharedObject::watch(std::function<bool()> changed) {
     if (watcher_.joinable())
         return;
     changed_ = std::move(changed);
-    poll_ = poll;
     watcher_ = std::thread([this] { watchLoop(); });
 }
 
+void SharedObject::poke() {
+    if (watcher_.joinable() && !polling_)
+        publish();  // a change of the word, so that a watch about to wait does not miss it
+}
+
 void SharedObject::watchLoop() {
+    const struct timespec pollPeriod {0, 20 * 1000 * 1000};
     for (;;) {
         std::uint32_t seen = page_->sequence.load();
         if (stopping_)
             return;
-        changed_();
-        struct timespec timeout {};
-        if (poll_) {
-            timeout.tv_sec = poll_->count() / 1000;
-            timeout.tv_nsec = (poll_->count() % 1000) * 1000000;
-        }
-        ::syscall(SYS_futex, &page_->sequence, FUTEX_WAIT, seen, poll_ ? &timeout : nullptr, nullptr, 0);
+        polling_ = changed_();
+        ::syscall(SYS_futex, &page_->sequence, FUTEX_WAIT, seen, polling_ ? &pollPeriod : nullptr, nullptr, 0);
     }
 }
 

@@ -5,11 +5,9 @@
 // object exists exactly as long as some process holds it (a process that dies
 // lets go of its locks).
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,8 +38,10 @@ public:
     void publish();
 
     // Calls `changed` on a thread of its own after every change another holder
-    // publishes, and every `poll` besides when one is given.
-    void watch(std::function<void()> changed, std::optional<std::chrono::milliseconds> poll);
+    // publishes; while `changed` answers true, also every few milliseconds.
+    void watch(std::function<bool()> changed);
+    // Has the watch call `changed` again now unless it is polling anyway.
+    void poke();
 
 private:
     struct Page;
@@ -51,8 +51,8 @@ private:
     int fd_;
     Page* page_;
     std::string key_;
-    std::function<void()> changed_;
-    std::optional<std::chrono::milliseconds> poll_;
+    std::function<bool()> changed_;
+    std::atomic<bool> polling_{false};
     std::atomic<bool> stopping_{false};
     std::thread watcher_;
 };

@@ -34,6 +34,7 @@ public:
     void removeWaiter(ThreadState& thread) { std::erase(waiters_, &thread); }
 
 protected:
+    bool hasWaiters() const { return !waiters_.empty(); }
     void wakeWaiters() {
         auto& engine = Engine::instance();
         for (auto* thread : waiters_)
