@@ -541,6 +541,10 @@ const Case cases[] = {
      "INSERT INTO tblExperiment ([project name], [experiment name], IsRunning) SELECT [project name], "
      "[experiment name] & ' copy', 1 FROM tblExperiment WHERE ID = 1",
      none, "SELECT ID, \"experiment name\", IsRunning FROM tblExperiment WHERE ID = 4", Rows{"4|Recipe A copy|-1"}},
+    {"UnionSortedByItsFirstColumns",
+     "SELECT Element AS Label FROM Scofield WHERE Atomic < 10 UNION SELECT ProjectName FROM tblMostRecent WHERE "
+     "nbrsort <= 5 ORDER BY Label DESC",
+     none, "Label", Rows{"C 1s", "b.mdb", "a.mdb"}},
     {"ExistsSubquery",
      "SELECT DocID FROM RawtblDoc WHERE Exists (SELECT * FROM tblDoc WHERE tblDoc.ParentID = RawtblDoc.DocID)", none,
      "DocID", Rows{"1", "2"}},
