@@ -125,7 +125,7 @@ std::vector<TPeakSearch::PeakDescriptor> RecordsOf(IPeakDescriptorCollection* de
 }
 
 std::string NumberedPeakName(std::size_t number) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "Pk%02zu", number);
   return name;
 }
