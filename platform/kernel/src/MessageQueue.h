@@ -28,7 +28,6 @@ public:
     static MessageQueue& of(ThreadState& thread);
     std::shared_ptr<MessageQueue> shared() { return shared_from_this(); }
 
-    bool closed() const { return closed_; }
     // 0, or the error that kept the message out.
     DWORD post(const MSG& message);
     // False when the queue's thread has ended.
