@@ -77,20 +77,6 @@ void Workgroup::SetPassword(std::string_view userName, std::string_view password
   file.db().query("UPDATE MSysAccounts SET salt = ?, hash = ?, iterations = ? WHERE name = ?", values);
 }
 
-void Workgroup::DeleteAccount(std::string_view userName) {
-  WorkgroupFile file(path_);
-  std::string stored = file.storedName(userName);
-  if (stored.empty()) throwJetError(jetItemNotFound);
-  file.db().query("DELETE FROM MSysAccounts WHERE name = ?", {SqlValue::text(stored)});
-}
-
-std::vector<std::string> Workgroup::AccountNames() const {
-  WorkgroupFile file(path_);
-  std::vector<std::string> out;
-  for (const auto& r : file.db().query("SELECT name FROM MSysAccounts ORDER BY rowid")) out.push_back(r[0].asText());
-  return out;
-}
-
 bool Workgroup::Verify(std::string_view userName, std::string_view password) const {
   WorkgroupFile file(path_);
   std::string stored = file.storedName(userName);

@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dao {
 
@@ -18,8 +17,6 @@ class Workgroup {
 
   void CreateAccount(std::string_view userName, std::string_view password);
   void SetPassword(std::string_view userName, std::string_view password);
-  void DeleteAccount(std::string_view userName);
-  std::vector<std::string> AccountNames() const;
 
   // True when the account exists and the password is its own (names ignore case,
   // passwords do not).
