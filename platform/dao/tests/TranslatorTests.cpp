@@ -2,6 +2,8 @@
 // database; the rows (or the rows left after an action) are Jet's result.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -219,16 +221,21 @@ int fieldIndex(const Translation& t, const std::string& name) {
 
 class JetStatements : public ::testing::MachineRootTest, public ::testing::WithParamInterface<Case> {
  protected:
+  // Built once per process in a folder of its own, removed when the process ends.
   static std::filesystem::path fixture() {
-    static const std::filesystem::path path = [] {
-      auto p = std::filesystem::temp_directory_path() / ("dao-fixture-" + std::to_string(::getpid()) + ".db");
-      std::filesystem::remove(p);
-      SqliteConnection db(p.string(), SqliteConnection::Mode::Create);
-      buildFixture(db);
-      db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-      return p;
-    }();
-    return path;
+    struct Built {
+      Built() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dao-fixture-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        file = folder / "fixture.mdb";
+        SqliteConnection db(file.string(), SqliteConnection::Mode::Create);
+        buildFixture(db);
+      }
+      ~Built() { std::filesystem::remove_all(folder); }
+      std::filesystem::path folder, file;
+    };
+    static const Built built;
+    return built.file;
   }
 
   std::vector<std::string> run(const Case& c) {
