@@ -115,7 +115,18 @@ void DatabaseCore::begin() {
 void DatabaseCore::commit() {
   if (depth_ == 0) throwJetError(jetNoTransaction);
   --depth_;
-  connection().exec(depth_ == 0 ? "COMMIT" : "RELEASE jet_level" + std::to_string(depth_));
+  std::string level = "jet_level" + std::to_string(depth_);
+  try {
+    connection().exec(depth_ == 0 ? "COMMIT" : "RELEASE " + level);
+  } catch (...) {
+    // A commit that fails leaves nothing of the transaction behind.
+    try {
+      connection().exec(depth_ == 0 ? "ROLLBACK" : "ROLLBACK TO " + level + "; RELEASE " + level);
+    } catch (...) {
+    }
+    catalog_->invalidate();
+    throw;
+  }
 }
 
 void DatabaseCore::rollback() {

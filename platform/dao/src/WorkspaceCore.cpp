@@ -1,5 +1,7 @@
 #include "WorkspaceCore.h"
 
+#include <exception>
+
 #include "dao/JetError.h"
 
 namespace dao {
@@ -34,17 +36,37 @@ void WorkspaceCore::commit() {
   if (depth_ == 0) throwJetError(jetNoTransaction);
   --depth_;
   // Every database has written its changes already; committing each one is what remains.
-  for (const auto& core : held_)
-    if (core->isOpen()) core->commit();
+  // Should one fail, the databases not yet committed are rolled back and the error reported.
+  std::size_t done = 0;
+  try {
+    for (; done < held_.size(); ++done)
+      if (held_[done]->isOpen()) held_[done]->commit();
+  } catch (...) {
+    for (std::size_t i = done + 1; i < held_.size(); ++i) {
+      try {
+        if (held_[i]->isOpen()) held_[i]->rollback();
+      } catch (...) {
+      }
+    }
+    if (depth_ == 0) held_.clear();
+    throw;
+  }
   if (depth_ == 0) held_.clear();
 }
 
 void WorkspaceCore::rollback() {
   if (depth_ == 0) throwJetError(jetNoTransaction);
   --depth_;
-  for (const auto& core : held_)
-    if (core->isOpen()) core->rollback();
+  std::exception_ptr failure;
+  for (const auto& core : held_) {
+    try {
+      if (core->isOpen()) core->rollback();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
   if (depth_ == 0) held_.clear();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void WorkspaceCore::closeAll() {
