@@ -41,16 +41,18 @@ std::string quoteText(std::string_view s) {
 SqlValue text(std::string_view s) { return SqlValue::text(std::string(s)); }
 SqlValue number(std::int64_t v) { return SqlValue::integer(v); }
 
-// Groups schema changes so that a failure leaves nothing half done.
+// Groups schema changes so that a failure leaves nothing half done; what the catalog
+// read meanwhile is read again.
 class Savepoint {
  public:
-  explicit Savepoint(SqliteConnection& db) : db_(db) { db_.exec("SAVEPOINT jet_catalog"); }
+  Savepoint(SqliteConnection& db, Catalog& catalog) : db_(db), catalog_(catalog) { db_.exec("SAVEPOINT jet_catalog"); }
   ~Savepoint() {
     if (released_) return;
     try {
       db_.exec("ROLLBACK TO jet_catalog; RELEASE jet_catalog");
     } catch (...) {
     }
+    catalog_.invalidate();
   }
   void release() {
     db_.exec("RELEASE jet_catalog");
@@ -59,6 +61,7 @@ class Savepoint {
 
  private:
   SqliteConnection& db_;
+  Catalog& catalog_;
   bool released_ = false;
 };
 
@@ -233,7 +236,7 @@ void Catalog::createTable(const TableInfo& t, const std::vector<IndexInfo>& inde
     if (c.isCounter() && ++counters > 1) throwJetError(jetInvalidOperation);
     definition += (i ? ", " : "") + columnDefinition(c);
   }
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   db_.exec("CREATE TABLE " + quoteIdentifier(t.name) + " (" + definition + ")");
   for (std::size_t i = 0; i < t.columns.size(); ++i) insertColumnRow(t.name, t.columns[i], static_cast<int>(i));
@@ -248,7 +251,7 @@ void Catalog::dropTable(std::string_view name) {
   std::string stored = existingTable(name).name;
   for (const RelationInfo& r : relations())
     if (jettext::equal(r.table, stored) || jettext::equal(r.foreignTable, stored)) throwJetError(jetPartOfRelation);
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   db_.exec("DROP TABLE " + quoteIdentifier(stored));
   for (const char* sql : {"DELETE FROM MSysFields WHERE tbl = ?", "DELETE FROM MSysIndexes WHERE tbl = ?",
@@ -263,7 +266,7 @@ void Catalog::renameTable(std::string_view from, std::string_view to) {
   std::string stored = existingTable(from).name;
   checkName(to);
   if ((table(to) && !jettext::equal(from, to)) || storedQuery(to, nullptr)) throwJetError(jetTableExists, {to});
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   for (const auto& r : db_.query("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'jet.%'"))
     db_.exec("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
@@ -288,7 +291,7 @@ void Catalog::addColumn(std::string_view tableName, const ColumnInfo& c) {
   if (c.isCounter()) throwJetError(jetInvalidOperation);
   std::string stored = t.name;
   int ordinal = static_cast<int>(t.columns.size());
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   db_.exec("ALTER TABLE " + quoteIdentifier(stored) + " ADD COLUMN " + columnDefinition(c));
   insertColumnRow(stored, c, ordinal);
@@ -312,7 +315,7 @@ void Catalog::dropColumn(std::string_view tableName, std::string_view column) {
       if ((jettext::equal(r.table, stored) && jettext::equal(f.name, field)) ||
           (jettext::equal(r.foreignTable, stored) && jettext::equal(f.foreignName, field)))
         throwJetError(jetFieldInRelation);
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   for (const auto& r : db_.query("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'jet.%'"))
     db_.exec("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
@@ -332,7 +335,7 @@ void Catalog::renameColumn(std::string_view tableName, std::string_view from, st
   checkName(to);
   if (t.column(to) && !jettext::equal(from, to)) throwJetError(jetFieldExists, {to, t.name});
   std::string stored = t.name, field = c->name;
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   for (const auto& r : db_.query("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'jet.%'"))
     db_.exec("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
@@ -366,7 +369,7 @@ void Catalog::updateColumn(std::string_view tableName, const ColumnInfo& column)
   updated.defaultValue = column.defaultValue;
   int ordinal = 0;
   while (&t.columns[ordinal] != c) ++ordinal;
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   insertColumnRow(stored, updated, ordinal);
   load();
@@ -432,7 +435,7 @@ void Catalog::createSqlIndex(const std::string& tableName, const IndexInfo& inde
 
 void Catalog::createIndex(std::string_view tableName, const IndexInfo& index) {
   std::string stored = existingTable(tableName).name;
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   createSqlIndex(stored, index);
   rebuildTriggers();
@@ -446,7 +449,7 @@ void Catalog::dropIndex(std::string_view tableName, std::string_view name) {
   for (const IndexInfo& idx : indexes(stored))
     if (jettext::equal(idx.name, name)) indexName = idx.name;
   if (indexName.empty()) throwJetError(jetItemNotFound);
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   auto rows = db_.query("SELECT sqlname FROM MSysIndexes WHERE tbl = ? AND name = ?", {text(stored), text(indexName)});
   if (!rows.empty() && rows[0][0].isText() && !rows[0][0].asText().empty())
     db_.exec("DROP INDEX IF EXISTS " + quoteIdentifier(rows[0][0].asText()));
@@ -462,7 +465,7 @@ void Catalog::saveQuery(std::string_view name, std::string_view sql) {
   std::string stored(name);
   if (const std::string* existing = storedQuery(name, &stored); !existing && table(name))
     throwJetError(jetObjectExists, {name});
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   db_.query("INSERT OR REPLACE INTO MSysQueries VALUES (?, ?)", {text(stored), text(sql)});
   sp.release();
@@ -472,7 +475,7 @@ void Catalog::saveQuery(std::string_view name, std::string_view sql) {
 void Catalog::dropQuery(std::string_view name) {
   std::string stored;
   if (!storedQuery(name, &stored)) throwJetError(jetItemNotFound);
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   db_.query("DELETE FROM MSysQueries WHERE name = ?", {text(stored)});
   db_.query("DELETE FROM MSysProps WHERE container = 'Queries' AND object = ?", {text(stored)});
   sp.release();
@@ -484,7 +487,7 @@ void Catalog::renameQuery(std::string_view from, std::string_view to) {
   if (!storedQuery(from, &stored)) throwJetError(jetItemNotFound);
   checkName(to);
   if (table(to) || (storedQuery(to, nullptr) && !jettext::equal(from, to))) throwJetError(jetObjectExists, {to});
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   db_.query("UPDATE MSysQueries SET name = ? WHERE name = ?", {text(to), text(stored)});
   db_.query("UPDATE MSysProps SET object = ? WHERE container = 'Queries' AND object = ?", {text(to), text(stored)});
   sp.release();
@@ -530,7 +533,7 @@ void Catalog::createRelation(const RelationInfo& relation) {
     matches += (matches.empty() ? "" : " AND ") + pc + " = " + fc;
     foreignPresent += (foreignPresent.empty() ? "" : " AND ") + fc + " IS NOT NULL";
   }
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   if (!(relation.attributes & dbRelationDontEnforce)) {
     auto orphans = db_.query("SELECT 1 FROM " + quoteIdentifier(foreign.name) + " WHERE " + foreignPresent +
@@ -554,7 +557,7 @@ void Catalog::dropRelation(std::string_view name) {
   for (const RelationInfo& r : relations())
     if (jettext::equal(r.name, name)) stored = r.name;
   if (stored.empty()) throwJetError(jetItemNotFound);
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   db_.query("DELETE FROM MSysRelations WHERE name = ?", {text(stored)});
   db_.query("DELETE FROM MSysRelationFields WHERE relation = ?", {text(stored)});
   db_.query("DELETE FROM MSysProps WHERE container = 'Relations' AND object = ?", {text(stored)});
@@ -577,7 +580,7 @@ void Catalog::setProperty(const PropertyOwner& owner, const PropertyInfo& proper
   std::string stored = property.name;
   for (const PropertyInfo& p : properties(owner))
     if (jettext::equal(p.name, property.name)) stored = p.name;
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   ensureSystemTables();
   db_.query("INSERT OR REPLACE INTO MSysProps VALUES (?, ?, ?, ?, ?, ?)",
             {text(owner.container), text(owner.object), text(owner.field), text(stored), number(property.type),
@@ -591,7 +594,7 @@ void Catalog::dropProperty(const PropertyOwner& owner, std::string_view name) {
   for (const PropertyInfo& p : properties(owner))
     if (jettext::equal(p.name, name)) stored = p.name;
   if (stored.empty()) throwJetError(jetItemNotFound);
-  Savepoint sp(db_);
+  Savepoint sp(db_, *this);
   db_.query("DELETE FROM MSysProps WHERE container = ? AND object = ? AND field = ? AND name = ?",
             {text(owner.container), text(owner.object), text(owner.field), text(stored)});
   sp.release();

@@ -145,6 +145,20 @@ TEST_F(SchemaTest, DatabaseAndFieldPropertiesAreStored) {
   EXPECT_EQ(again->TableDefs("tblItem")->Fields("Note")->Properties("Description")->Value().toString(), "For future use");
 }
 
+TEST_F(SchemaTest, FailedTableCreationLeavesNothingBehind) {
+  auto t = db->CreateTableDef("tblBroken");
+  field(t, "A", dbLong);
+  auto idx = t->CreateIndex("ByMissing");
+  idx->Fields().Append(idx->CreateField("Missing"));
+  t->Indexes().Append(idx);
+  EXPECT_EQ(jetError([&] { db->TableDefs().Append(t); }), jetItemNotFound);
+  EXPECT_EQ(jetError([&] { db->OpenRecordset("tblBroken"); }), jetInputTableNotFound);
+  auto good = db->CreateTableDef("tblBroken");
+  field(good, "A", dbLong);
+  db->TableDefs().Append(good);
+  EXPECT_EQ(good->RecordCount(), 0);
+}
+
 TEST_F(SchemaTest, TableNamesWithBlanksAndRename) {
   auto t = db->CreateTableDef("Saved Runs");
   field(t, "Project Name", dbText, 50);
