@@ -240,9 +240,7 @@ bool TSpectrumDatasetImpl::sortsBefore(const TSpectrumDatasetImpl& other) const 
   return m_EndTime < other.m_EndTime;
 }
 
-// Members computed by the arithmetic, fitting and satellite units.
-
-HRESULT TSpectrumDatasetImpl::Add(ISpectrumDataset*, ISpectrumDataset**) { return E_NOTIMPL; }
+// Members computed by the fitting units; the arithmetic is in DatasetArithmetic.cpp.
 
 HRESULT TSpectrumDatasetImpl::AddAreaPeak(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                                           LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
@@ -250,12 +248,6 @@ HRESULT TSpectrumDatasetImpl::AddAreaPeak(LONG LowBEIndex, LONG MidBEIndex, LONG
   return spectrel::AddAreaPeak(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
                                MultFlag, Value);
 }
-
-HRESULT TSpectrumDatasetImpl::BckgSubtract(LONG, ISpectrumDataset**) { return E_NOTIMPL; }
-
-HRESULT TSpectrumDatasetImpl::Clone(ISpectrumDataset**) { return E_NOTIMPL; }
-
-HRESULT TSpectrumDatasetImpl::Differentiate(ISpectrumDataset**) { return E_NOTIMPL; }
 
 HRESULT TSpectrumDatasetImpl::EditPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                                           LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
@@ -265,8 +257,6 @@ HRESULT TSpectrumDatasetImpl::EditPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG
                                MultFlag, DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts,
                                Value);
 }
-
-HRESULT TSpectrumDatasetImpl::Integrate(ISpectrumDataset**) { return E_NOTIMPL; }
 
 HRESULT TSpectrumDatasetImpl::PerformPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                                              LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
@@ -279,16 +269,6 @@ HRESULT TSpectrumDatasetImpl::PerformPeakFit(LONG LowBEIndex, LONG MidBEIndex, L
 
 HRESULT TSpectrumDatasetImpl::RemovePeak(IPeak* Value) { return spectrel::RemovePeak(*this, Value); }
 
-HRESULT TSpectrumDatasetImpl::Scale(double, ISpectrumDataset**) { return E_NOTIMPL; }
-
-HRESULT TSpectrumDatasetImpl::Smooth(EnumSmoothType, LONG, ISpectrumDataset**) { return E_NOTIMPL; }
-
-HRESULT TSpectrumDatasetImpl::Subtract(ISpectrumDataset*, ISpectrumDataset**) { return E_NOTIMPL; }
-
-HRESULT TSpectrumDatasetImpl::ResampleSpectrum(double, double, VARIANT_BOOL, ISpectrumDataset**) { return E_NOTIMPL; }
-
-HRESULT TSpectrumDatasetImpl::AlignSpectrum(double, double, ISpectrumDataset**) { return E_NOTIMPL; }
-
 HRESULT TSpectrumDatasetImpl::SearchForPeaks(LONG LowBeOffset, LONG HighBeOffset, VARIANT_BOOL FindMultiplets,
                                              IPeakDescriptorCollection** Results) {
   return spectrel::SearchForPeaks(*this, LowBeOffset, HighBeOffset, FindMultiplets, Results);
@@ -299,16 +279,12 @@ HRESULT TSpectrumDatasetImpl::PeakFitFromDescriptors(IPeakDescriptorCollection* 
   return spectrel::PeakFitFromDescriptors(*this, PeakDescriptors, Value);
 }
 
-HRESULT TSpectrumDatasetImpl::get_Counts(double, double*) { return E_NOTIMPL; }
-
 HRESULT TSpectrumDatasetImpl::PeakFitNonInteractive(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                                                     LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
                                                     VARIANT_BOOL MultFlag, ICompositionGroup** Value) {
   return spectrel::RunNonInteractiveFit(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage,
                                         BackgroundType, MultFlag, Value);
 }
-
-HRESULT TSpectrumDatasetImpl::SubtractSatellites(IXRaySatelliteGroup*) { return E_NOTIMPL; }
 
 // Persistence belongs to the clients.
 
