@@ -1,0 +1,58 @@
+// Reads per second through the device with no settle time and no dwell: what the
+// driver itself costs per read, strobed port writes and the 128-word read-out
+// included, on the real clock.
+#include <benchmark/benchmark.h>
+
+#include "Acqdrv/Acqdrv.h"
+#include "kernel/Synch.h"
+#include "registry/Key.h"
+#include "sim/SimulatedInstrument.h"
+#include "testing/TempMachineRoot.h"
+
+namespace {
+
+void writeParameters() {
+    auto key = registry::Key::create(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters");
+    key.writeString("BufferMemoryType", "Q72");
+    key.writeDword("InterruptNumber", 10);
+    key.writeDword("GPIO12Base", 640);
+    key.writeDword("GPIO13Base", 704);
+    key.writeDword("GPIO14Base", 768);
+    key.writeDword("Ctl12Null", 0);
+    key.writeDword("Ctl13Null", 16);
+    key.writeDword("Ctl14Null", 16);
+}
+
+void BM_ReadWithoutSettleOrDwell(benchmark::State& state) {
+    testing::TempMachineRoot root;
+    writeParameters();
+    kernel::installBoards(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry()));
+    NTSTATUS status;
+    auto driver = kernel::loadDriver(DriverEntry, "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv", status);
+    HANDLE device = CreateFile(AcqdrvWin32Path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (!driver || device == INVALID_HANDLE_VALUE) {
+        state.SkipWithError("the device did not start");
+        return;
+    }
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    DataPoint point{};
+    std::int64_t failed = 0;
+    for (auto _ : state) {
+        DWORD bytes = 0;
+        DeviceIoControl(device, AcqdrvIoctlDetectorRead, &point, sizeof point, &point, sizeof point, &bytes, &overlapped);
+        if (!GetOverlappedResult(device, &overlapped, &bytes, TRUE) || bytes != sizeof point)
+            ++failed;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["failed"] = static_cast<double>(failed);
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(device);
+    kernel::unloadDriver(driver);
+    kernel::installBoards(nullptr);
+}
+
+BENCHMARK(BM_ReadWithoutSettleOrDwell)->UseRealTime();
+
+}  // namespace
