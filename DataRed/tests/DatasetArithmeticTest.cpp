@@ -576,6 +576,55 @@ TEST(DatasetCalculus, ShortSpectraAreRefused) {
   EXPECT_EQ(newDataset({1, 2, 3, 4, 5, 6, 7}, 0.0, 1.0)->Integrate(nullptr), E_POINTER);
 }
 
+// Backgrounds under a region.
+
+Counts backgroundOf(const Dataset& dataset, LONG low, LONG mid, LONG high, LONG ends, LONG type) {
+  com::Variant value;
+  EXPECT_EQ(dataset->CalculateBackground(low, mid, high, ends, type, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_ARRAY | VT_I4);
+  com::SafeArray array(value.Detach().parray);
+  EXPECT_EQ(array.lbound(), 0);
+  Counts values;
+  for (LONG i = array.lbound(); i <= array.ubound(); ++i) values.push_back(array.at<LONG>(i));
+  return values;
+}
+
+TEST(DatasetBackground, LinearRunsBetweenTheEndLevels) {
+  EXPECT_EQ(backgroundOf(newDataset({10, 7, 4}, 0.0, 1.0), 2, 2, 0, 0, BckLinear), (Counts{10, 7, 4}));
+  EXPECT_EQ(backgroundOf(newDataset({10, 9, 4}, 0.0, 1.0), 2, 2, 0, 0, BckLinear), (Counts{10, 7, 4}));
+  EXPECT_EQ(backgroundOf(newDataset({10, 9, 4}, 0.0, 1.0), 1, 1, 1, 0, BckNone), (Counts{0}));
+}
+
+TEST(DatasetBackground, ShirleyStaysBetweenTheEndLevelsAndNeverRises) {
+  Dataset peak = newDataset({100, 100, 100, 300, 600, 300, 50, 20, 20, 20}, 0.0, 1.0);
+  const Counts background = backgroundOf(peak, 9, 9, 0, 0, BckShirley);
+  ASSERT_EQ(background.size(), 10u);
+  EXPECT_LE(background.front(), 100);
+  EXPECT_EQ(background.back(), 20);
+  for (std::size_t i = 1; i < background.size(); ++i) {
+    EXPECT_LE(background[i], background[i - 1]) << i;
+    EXPECT_GE(background[i], 20) << i;
+  }
+  // The step lies under the peak, not at either end.
+  EXPECT_GT(background[2], background[6] + 30);
+}
+
+TEST(DatasetBackground, RefusesIntervalsOutsideTheCounts) {
+  Dataset dataset = newDataset({10, 9, 8, 7}, 0.0, 1.0);
+  struct Case {
+    LONG low, mid, high, ends, type;
+  };
+  const Case cases[] = {{3, 1, 2, 0, BckLinear}, {1, 2, 0, 0, BckLinear}, {4, 2, 0, 0, BckLinear},
+                        {3, 2, -1, 0, BckLinear}, {3, 2, 0, -1, BckLinear}, {3, 2, 0, 0, 3}};
+  for (const Case& c : cases) {
+    com::Variant value;
+    EXPECT_EQ(dataset->CalculateBackground(c.low, c.mid, c.high, c.ends, c.type, &value), E_INVALIDARG)
+        << c.low << " " << c.mid << " " << c.high << " " << c.ends << " " << c.type;
+    EXPECT_TRUE(value.isEmpty());
+  }
+  EXPECT_EQ(dataset->CalculateBackground(3, 2, 0, 0, BckLinear, nullptr), E_POINTER);
+}
+
 // Satellite subtraction.
 
 class ForeignSatelliteGroup : public com::Object<com::Dual<IXRaySatelliteGroup>> {
