@@ -48,15 +48,11 @@ ULONG spotClearBits(ULONG spot) {
 NTSTATUS CAcqdrv::DispatchControl(IRP& irp) {
     irp.IoStatus.Information = 0;
     NTSTATUS status;
-    if (irp.MajorFunction != IRP_MJ_DEVICE_CONTROL) {
-        status = STATUS_NOT_IMPLEMENTED;
-    } else {
-        switch (irp.IoControlCode) {
-        case ::AcqdrvIoctlCollectData: status = CollectDataCheckParameters(irp); break;
-        case ::AcqdrvIoctlSetResolution: status = SetResolutionCheckParameters(irp); break;
-        case ::AcqdrvIoctlDetectorRead: status = DetectorReadCheckParameters(irp); break;
-        default: status = ImmediateControl(irp);
-        }
+    switch (irp.IoControlCode) {
+    case ::AcqdrvIoctlCollectData: status = CollectDataCheckParameters(irp); break;
+    case ::AcqdrvIoctlSetResolution: status = SetResolutionCheckParameters(irp); break;
+    case ::AcqdrvIoctlDetectorRead: status = DetectorReadCheckParameters(irp); break;
+    default: status = ImmediateControl(irp);
     }
     if (status == STATUS_PENDING) {
         StartPacket(irp);

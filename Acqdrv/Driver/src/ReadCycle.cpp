@@ -34,29 +34,23 @@ void CAcqdrv::Synchronized(F&& section) {
 void CAcqdrv::StartIo(IRP& irp) {
     if (!IoSetCancelRoutine(irp, nullptr))
         return;  // being cancelled: the canceller completes it
-    NTSTATUS status;
-    bool cancelNow = false;
     AcquireSpinLock();
     mCurrentIrp = &irp;
     irp.IoStatus.Information = 0;
-    switch (irp.IoControlCode) {
-    case ::AcqdrvIoctlCollectData: status = AcqdrvIoctlCollectData(irp); break;
-    case ::AcqdrvIoctlSetResolution: status = AcqdrvIoctlSetResolution(irp); break;
-    case ::AcqdrvIoctlDetectorRead: status = AcqdrvIoctlDetectorRead(irp); break;
-    default: status = STATUS_NOT_IMPLEMENTED;
-    }
-    if (status == STATUS_PENDING) {
-        // The cancel routine goes on before anything can complete the request.
-        IoSetCancelRoutine(irp, CancelCurrent);
-        cancelNow = irp.Cancel && IoSetCancelRoutine(irp, nullptr);
-    }
-    if (status != STATUS_PENDING || cancelNow)
+    if (irp.IoControlCode == ::AcqdrvIoctlSetResolution)
+        AcqdrvIoctlSetResolution(irp);
+    else if (irp.IoControlCode == ::AcqdrvIoctlDetectorRead)
+        AcqdrvIoctlDetectorRead(irp);
+    else
+        AcqdrvIoctlCollectData(irp);
+    // The cancel routine goes on before anything can complete the request.
+    IoSetCancelRoutine(irp, CancelCurrent);
+    const bool cancelNow = irp.Cancel && IoSetCancelRoutine(irp, nullptr);
+    if (cancelNow)
         mCurrentIrp = nullptr;
     ReleaseSpinLock();
     if (cancelNow)
         CompleteCurrent(irp, STATUS_CANCELLED, 0);
-    else if (status != STATUS_PENDING)
-        CompleteCurrent(irp, status, static_cast<ULONG>(irp.IoStatus.Information));
 }
 
 void CAcqdrv::CancelCurrent(CDevice& device, IRP& irp) {
@@ -73,7 +67,7 @@ void CAcqdrv::CompleteCurrent(IRP& irp, NTSTATUS status, ULONG bytes) {
     CompleteAndStartNext(irp);
 }
 
-NTSTATUS CAcqdrv::AcqdrvIoctlCollectData(IRP& irp) {
+void CAcqdrv::AcqdrvIoctlCollectData(IRP& irp) {
     const DataPoint& point = record(irp);
     (this->*mVrV1Vector)(point.lVr, point.lV1);
     Synchronized([this] { XpsStartIoSynchCrit(); });
@@ -81,14 +75,12 @@ NTSTATUS CAcqdrv::AcqdrvIoctlCollectData(IRP& irp) {
         mLensDelayTimer.Start(point.lSettleMs);
     else
         StartCount();
-    return STATUS_PENDING;
 }
 
-NTSTATUS CAcqdrv::AcqdrvIoctlDetectorRead(IRP& irp) {
+void CAcqdrv::AcqdrvIoctlDetectorRead(IRP& irp) {
     irp.IoStatus.Information = sizeof(DataPoint);
     Synchronized([this] { XpsStartIoSynchCrit(); });
     StartCount();
-    return STATUS_PENDING;
 }
 
 void CAcqdrv::XpsStartIoSynchCrit() {
@@ -190,7 +182,7 @@ bool CAcqdrv::XpsIoTimerSynchCrit() {
     return true;
 }
 
-NTSTATUS CAcqdrv::AcqdrvIoctlSetResolution(IRP& irp) {
+void CAcqdrv::AcqdrvIoctlSetResolution(IRP& irp) {
     SpectrometerSettings settings;
     std::memcpy(&settings, irp.SystemBuffer, sizeof settings);
     _XpsSetResolution(settings.resolution);
@@ -200,7 +192,6 @@ NTSTATUS CAcqdrv::AcqdrvIoctlSetResolution(IRP& irp) {
         mInterruptExpected = 0;
         mTimeRemaining = -1;
     });
-    return STATUS_PENDING;
 }
 
 void CAcqdrv::XpsResTimer() {

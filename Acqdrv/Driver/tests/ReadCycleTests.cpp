@@ -74,6 +74,17 @@ TEST_F(ReadCycleTest, OneReadWritesTheVoltagesSettlesCountsAndReadsOutInOrder) {
         EXPECT_EQ(readOut.kind, Kind::ReadOut);
         EXPECT_EQ(point.data[127 - i], readOut.word) << i;
     }
+    // At the port: the interrupt's status read, and per word the idle control byte, the read strobe and the read.
+    const auto accesses = boards_->portAccesses();
+    EXPECT_NE(std::find(accesses.begin(), accesses.end(), sim::PortAccess{1210, false, true, counterBase + 4, 0x40}),
+              accesses.end());
+    ASSERT_GE(accesses.size(), 3 * 128u);
+    for (unsigned i = 0; i < 128; ++i) {
+        const auto word = accesses.end() - 3 * (128 - i);
+        EXPECT_EQ(word[0], (sim::PortAccess{1210, true, false, counterBase + 2, 0})) << i;
+        EXPECT_EQ(word[1], (sim::PortAccess{1210, true, false, counterBase + 2, 1})) << i;
+        EXPECT_EQ(word[2], (sim::PortAccess{1210, false, true, counterBase, point.data[127 - i]})) << i;
+    }
 }
 
 TEST_F(ReadCycleTest, CountStartsAtOnceWithoutSettleTimeElseAfterIt) {

@@ -8,12 +8,10 @@
 #include "kernel/Driver.h"
 #include "kernel/File.h"
 
-// User mode opens "\\.\Acqdrv0"; "VornAccum0" names the same device.
-inline constexpr const char* AcqdrvDeviceName = "Acqdrv0";
+// User mode opens "\\.\Acqdrv0"; "\\.\VornAccum0" is the same device.
 inline constexpr const char* AcqdrvWin32Path = "\\\\.\\Acqdrv0";
-// The service's driver image and the key, under the service key, that holds its parameters.
+// The driver image a service names to load this driver.
 inline constexpr const char* AcqdrvImageName = "acqdrv.sys";
-inline constexpr const char* AcqdrvParametersPath = "Acqdrv0\\Parameters";
 
 constexpr ULONG AcqdrvIoctl(ULONG n) { return CTL_CODE(FILE_DEVICE_UNKNOWN, 0xBE8 + n, METHOD_BUFFERED, FILE_ANY_ACCESS); }
 

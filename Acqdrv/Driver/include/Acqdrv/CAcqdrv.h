@@ -20,11 +20,9 @@ enum DRIVERSTATE : ULONG {
     DRV_TIMED_OUT_DIRTY = 5,
 };
 
-// Event-log messages (%1 is the device's name).
-constexpr ULONG ACQDRV_MSG_MISSING_REGISTRY_KEY = 0xC0070001;
+// Event-log messages: a port range not mapped (base, length), the interrupt not connected (its number).
 constexpr ULONG ACQDRV_MSG_MAP_FAILED = 0xC0070002;
 constexpr ULONG ACQDRV_MSG_INTERRUPT_FAILED = 0xC0070003;
-constexpr ULONG ACQDRV_MSG_BOARD_INIT_FAILED = 0xC0070004;
 
 class StartupTrace;
 
@@ -78,9 +76,10 @@ private:
     NTSTATUS CollectDataCheckParameters(IRP& irp);
     NTSTATUS SetResolutionCheckParameters(IRP& irp);
     NTSTATUS DetectorReadCheckParameters(IRP& irp);
-    NTSTATUS AcqdrvIoctlCollectData(IRP& irp);
-    NTSTATUS AcqdrvIoctlSetResolution(IRP& irp);
-    NTSTATUS AcqdrvIoctlDetectorRead(IRP& irp);
+    // The start halves leave the request pending.
+    void AcqdrvIoctlCollectData(IRP& irp);
+    void AcqdrvIoctlSetResolution(IRP& irp);
+    void AcqdrvIoctlDetectorRead(IRP& irp);
 
     // The codes that complete at once.
     NTSTATUS ImmediateControl(IRP& irp);
@@ -113,8 +112,6 @@ private:
     void XpsResTimer();
     void XpsLensTimer();
     ULONGLONG ResolutionSettleTicks() const;
-    // Takes the current request from the cancel routine; false when a cancel has it.
-    bool TakeCurrentRequest(IRP*& irp);
     void CompleteCurrent(IRP& irp, NTSTATUS status, ULONG bytes);
     static void CancelCurrent(CDevice& device, IRP& irp);
     template <class F>
@@ -149,9 +146,9 @@ private:
     PortRange mGPIO14MappedAddress;
 
     // Each board's multi-word operations run whole, one at a time.
-    std::recursive_mutex mGPIO12Lock;
+    std::mutex mGPIO12Lock;
     std::recursive_mutex mGPIO13Lock;
-    std::recursive_mutex mGPIO14Lock;
+    std::mutex mGPIO14Lock;
 
     // Accessory board (under mGPIO14Lock).
     ULONG mAccessoryBitPattern = 0;
