@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ReferenceEnergy.h"
+#include "DataReductionEngineImpl.h"
 #include "SerialNumbers.h"
 #include "SpectrelModule.h"
 
@@ -132,7 +132,7 @@ HRESULT TPeakImpl::InitPeak(double be, double fwhm, double height, double gaussP
   m_AsymmPct = asymmPct;
   m_IsFitted = isFitted;
   m_SensFactorExp = sensFactorExp;
-  m_SrcEnergy = spectrel::DefaultReferenceEnergy;
+  m_SrcEnergy = spectrel::GetReferenceEnergy();
   m_SpreadsheetRow = 0;
   m_SpreadsheetID = 0;
   if (!isFitted) {

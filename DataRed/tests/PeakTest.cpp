@@ -4,8 +4,11 @@
 #include <limits>
 #include <numeric>
 
+#include "DataReductionEngineImpl.h"
 #include "FakeCompositionGroup.h"
 #include "PeakImpl.h"
+#include "registry/Key.h"
+#include "testing/MachineRootTest.h"
 
 namespace {
 
@@ -441,6 +444,87 @@ TEST_F(PeakInGroupTest, RefusedEnvelopePutReturnsItsFailureAndKeepsTheEnvelope) 
     EXPECT_EQ(peak->put_EnvelopeArray(c.value), E_INVALIDARG);
     EXPECT_EQ(envelopeOf(peak.get()), (std::vector<LONG>{1, 2, 3, 4}));
   }
+}
+
+class PeakInitTest : public testing::MachineRootTest {
+ protected:
+  void SetUp() override {
+    registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration")
+        .writeString("ReferenceEnergy", "1253.6");
+    group = spectrel::makeOwned<FakeCompositionGroup>();
+    group->area = 4321.5;
+    peak = spectrel::makeOwned<TPeakImpl>();
+    peak->put_SensitivityFactor(2.5);
+    peak->put_DisplayName(com::Bstr("Ti 2p"));
+    peak->put_PeakGroupID(3);
+    peak->put_SpreadsheetRow(8);
+    peak->put_SpreadsheetID(9);
+    peak->put_Area(1.0);
+  }
+
+  com::ComPtr<FakeCompositionGroup> group;
+  com::ComPtr<TPeakImpl> peak;
+};
+
+TEST_F(PeakInitTest, MeasuredPeakTakesTheGroupsAreaAndANewId) {
+  LONG created = 0;
+  peak->get_ID(&created);
+  peak->put_EnvelopeArray(countsFrom(1, 4));
+  ASSERT_EQ(peak->InitPeak(458.7, 1.4, 900.0, 0.0, 0.0, false, 0.6, group.get()), S_OK);
+
+  LONG id = 0, row = -1, sheet = -1, groupId = 0;
+  double be = 0, fwhm = 0, height = 0, area = 0, source = 0, exponent = 0, sensitivity = 0;
+  VARIANT_BOOL fitted = VARIANT_TRUE;
+  com::Bstr name;
+  peak->get_ID(&id);
+  peak->get_Be(&be);
+  peak->get_Fwhm(&fwhm);
+  peak->get_Height(&height);
+  peak->get_Area(&area);
+  peak->get_SrcEnergy(&source);
+  peak->get_SensFactorExp(&exponent);
+  peak->get_SensitivityFactor(&sensitivity);
+  peak->get_IsFitted(&fitted);
+  peak->get_SpreadsheetRow(&row);
+  peak->get_SpreadsheetID(&sheet);
+  peak->get_PeakGroupID(&groupId);
+  peak->get_DisplayName(name.out());
+  EXPECT_EQ(id, created + 1);
+  EXPECT_EQ(be, 458.7);
+  EXPECT_EQ(fwhm, 1.4);
+  EXPECT_EQ(height, 900.0);
+  EXPECT_EQ(area, 4321.5);
+  EXPECT_EQ(source, spectrel::GetReferenceEnergy());  // 1253.6 when this test has the process to itself
+  EXPECT_EQ(exponent, 0.6);
+  EXPECT_EQ(fitted, VARIANT_FALSE);
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(sheet, 0);
+  // left as they were
+  EXPECT_EQ(sensitivity, 2.5);
+  EXPECT_EQ(groupId, 3);
+  EXPECT_EQ(name.view(), "Ti 2p");
+
+  // no envelope any more
+  peak->put_IsFitted(VARIANT_TRUE);
+  ASSERT_EQ(group->list().Add(peak.get()), S_OK);
+  com::Variant v;
+  EXPECT_EQ(peak->get_EnvelopeArray(&v), DISP_E_EXCEPTION);
+  EXPECT_EQ(takeErrorText(), "Peak not connected to parent doesn't have valid envelope");
+}
+
+TEST_F(PeakInitTest, FittedPeakKeepsItsAreaAndEnvelope) {
+  group->npts = 4;
+  peak->put_EnvelopeArray(countsFrom(1, 4));
+  ASSERT_EQ(peak->InitPeak(458.7, 1.4, 900.0, 30.0, 5.0, true, 0.7, group.get()), S_OK);
+  ASSERT_EQ(group->list().Add(peak.get()), S_OK);
+  double area = 0, gauss = 0, asymm = 0;
+  peak->get_Area(&area);
+  peak->get_GaussPct(&gauss);
+  peak->get_AsymmPct(&asymm);
+  EXPECT_EQ(area, 1.0);
+  EXPECT_EQ(gauss, 30.0);
+  EXPECT_EQ(asymm, 5.0);
+  EXPECT_EQ(envelopeOf(peak.get()), (std::vector<LONG>{1, 2, 3, 4}));
 }
 
 TEST(Peak, UsableByName) {
