@@ -45,7 +45,7 @@ HRESULT getChild(I** pVal, const com::ComPtr<T>& child, HRESULT nullResult) {
   });
 }
 
-// A count from an envelope value; values that are not whole-number-representable counts are refused.
+// An envelope value truncated toward zero; not a number, infinite or outside 32 bits: refused.
 bool toCount(double value, LONG& count) {
   if (!std::isfinite(value)) return false;
   double truncated = std::trunc(value);
