@@ -5,10 +5,10 @@
 #include <string>
 
 #include "CompositionGroupImpl.h"
+#include "DataReductionEngineImpl.h"
 #include "PeakDescriptorImpl.h"
 #include "PeakFitConstraintImpl.h"
 #include "PeakImpl.h"
-#include "ReferenceEnergy.h"
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 
@@ -188,7 +188,7 @@ com::ComPtr<TPeakImpl> NewFittedPeak(const FitPeakResult& fitted) {
   peak->put_Area(fitted.area);
   peak->put_GaussPct(fitted.gauss * 100.0);
   peak->put_AsymmPct(fitted.asymmetry * 100.0);
-  peak->put_SrcEnergy(DefaultReferenceEnergy);
+  peak->put_SrcEnergy(GetReferenceEnergy());
   peak->put_SensFactorExp(newPeakSensFactorExp);
   peak->put_IsFitted(VARIANT_TRUE);
   peak->put_SpreadsheetRow(0);

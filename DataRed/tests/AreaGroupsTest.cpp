@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TestSpectra.h"
+#include "testing/MachineRootTest.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ struct Interval {
   LONG type;
 };
 
-class AreaGroupsTest : public testing::Test {
+// The area peak reads the reference energy from the machine's configuration.
+class AreaGroupsTest : public testing::MachineRootTest {
  protected:
   void useCounts(const std::vector<LONG>& counts, double lowBe = 100.0, double dBe = 0.5) {
     dataset = testspectra::newDataset(counts, lowBe, dBe);

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "DataReductionEngineImpl.h"
 #include "FitInterface.h"
 #include "TestSpectra.h"
+#include "registry/Key.h"
+#include "testing/MachineRootTest.h"
 
 namespace {
 
@@ -107,10 +110,12 @@ com::ComPtr<IPeak> newPeak(const char* name, double be, double fwhm, double heig
   return peak;
 }
 
-class FitInterfaceTest : public testing::Test {
+class FitInterfaceTest : public testing::MachineRootTest {
  protected:
   FitInterfaceTest()
       : dataset(testspectra::newDataset(testspectra::peaksOnLevel(kTruth, kNpts, kLowBe, kDBe, 100.0), kLowBe, kDBe)) {
+    registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration")
+        .writeString("ReferenceEnergy", "1253.6");
     PKFIT::ResetFitRandom();
   }
 
@@ -208,7 +213,7 @@ TEST_F(FitInterfaceTest, GroupIsRefittedInPlaceWithNewPeaksNearTheTruth) {
     EXPECT_EQ(numberOf(peak, &IPeak::get_GaussPct), 80.0);
     EXPECT_EQ(numberOf(peak, &IPeak::get_SensitivityFactor), 999.0);
     EXPECT_EQ(numberOf(peak, &IPeak::get_SensFactorExp), 0.7);
-    EXPECT_EQ(numberOf(peak, &IPeak::get_SrcEnergy), 1486.6);
+    EXPECT_EQ(numberOf(peak, &IPeak::get_SrcEnergy), spectrel::GetReferenceEnergy());  // 1253.6 in a process of its own
     VARIANT_BOOL isFitted = VARIANT_FALSE;
     ASSERT_EQ(peak->get_IsFitted(&isFitted), S_OK);
     EXPECT_EQ(isFitted, VARIANT_TRUE);
