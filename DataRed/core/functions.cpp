@@ -57,6 +57,20 @@ auto allocating(Body body) -> decltype(body())
     }
 }
 
+// Bisects the ascending tx[lo..hi] (lo < hi) down to the neighbours around x and returns
+// the upper one.
+std::size_t bracketAbove(std::span<const double> tx, double x, std::size_t lo, std::size_t hi)
+{
+    while (hi - lo > 1) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (tx[mid] > x)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return hi;
+}
+
 }  // namespace
 
 const char* message(int code)
@@ -300,16 +314,7 @@ double interp1(double x, std::span<const double> tx, std::span<const double> ty,
     } else if (x >= tx[n - h - 1]) {
         first = n - order - 1;
     } else {
-        std::size_t lo = h;
-        std::size_t hi = n - h - 1;
-        while (hi - lo > 1) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (tx[mid] > x)
-                hi = mid;
-            else
-                lo = mid;
-        }
-        first = hi - h;
+        first = bracketAbove(tx, x, h, n - h - 1) - h;
     }
 
     double value = 0.0;
@@ -363,15 +368,8 @@ double spleval(double x, std::span<const double> tx, std::span<const double> ty,
     const std::size_t n = tx.size();
     if (n < 2)
         return n == 1 ? ty[0] : 0.0;
-    std::size_t lo = 0;
-    std::size_t hi = n - 1;
-    while (hi - lo > 1) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (tx[mid] > x)
-            hi = mid;
-        else
-            lo = mid;
-    }
+    const std::size_t hi = bracketAbove(tx, x, 0, n - 1);
+    const std::size_t lo = hi - 1;
     const double d = tx[hi] - tx[lo];
     const double a = (tx[hi] - x) / d;
     const double b = (x - tx[lo]) / d;

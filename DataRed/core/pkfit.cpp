@@ -453,11 +453,14 @@ bool TPeakList::ClearHolder(const void* holder) {
 
 namespace PKFIT {
 
-NumVector::NumVector(long lo, long hi) : lo_(lo) {
-  constexpr const char* failure = "allocation failure in vector()";
+namespace {
+
+// Sizes a container for the elements lo..hi, reporting a range or size it cannot hold as failure.
+template <typename Size>
+void AllocateRange(long lo, long hi, const char* failure, Size size) {
   if (hi < lo - 1) throw SpectrelError(failure);
   try {
-    data_.resize(static_cast<std::size_t>(hi - lo + 1));
+    size(static_cast<std::size_t>(hi - lo + 1));
   } catch (const std::bad_alloc&) {
     throw SpectrelError(failure);
   } catch (const std::length_error&) {
@@ -465,16 +468,14 @@ NumVector::NumVector(long lo, long hi) : lo_(lo) {
   }
 }
 
+}  // namespace
+
+NumVector::NumVector(long lo, long hi) : lo_(lo) {
+  AllocateRange(lo, hi, "allocation failure in vector()", [this](std::size_t n) { data_.resize(n); });
+}
+
 NumMatrix::NumMatrix(long rlo, long rhi, long clo, long chi) : rlo_(rlo) {
-  constexpr const char* rowsFailure = "allocation failure 1 in matrix()";
-  if (rhi < rlo - 1) throw SpectrelError(rowsFailure);
-  try {
-    rows_.reserve(static_cast<std::size_t>(rhi - rlo + 1));
-  } catch (const std::bad_alloc&) {
-    throw SpectrelError(rowsFailure);
-  } catch (const std::length_error&) {
-    throw SpectrelError(rowsFailure);
-  }
+  AllocateRange(rlo, rhi, "allocation failure 1 in matrix()", [this](std::size_t n) { rows_.reserve(n); });
   try {
     for (long row = rlo; row <= rhi; ++row) rows_.emplace_back(clo, chi);
   } catch (const SpectrelError&) {

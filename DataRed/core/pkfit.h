@@ -77,39 +77,36 @@ private:
   double constant_ = 0.0;
 };
 
-// Keeps values above Min: a value at or below it becomes Min + 2^-23.
+// A parameter whose value passes through Limit on every read and write.
+template <double (*Limit)(double)>
+class PkLimitedParam : public PkParam {
+public:
+  using PkParam::PkParam;
+  void SetValue(double value) override { PkParam::SetValue(Limit(value)); }
+  double GetValue() const override { return Limit(PkParam::GetValue()); }
+  double& ValueRef() override {
+    double& ref = PkParam::ValueRef();
+    ref = Limit(ref);
+    return ref;
+  }
+};
+
+// A value at or below Min becomes Min + 2^-23.
 template <int Min>
-class PkMinParam : public PkParam {
-public:
-  using PkParam::PkParam;
-  void SetValue(double value) override { PkParam::SetValue(Limit(value)); }
-  double GetValue() const override { return Limit(PkParam::GetValue()); }
-  double& ValueRef() override {
-    double& ref = PkParam::ValueRef();
-    ref = Limit(ref);
-    return ref;
-  }
+double AboveMin(double value) {
+  return value <= Min ? Min + 1.1920928955078125e-7 : value;
+}
 
-private:
-  static double Limit(double value) { return value <= Min ? Min + 1.1920928955078125e-7 : value; }
-};
-
-// Keeps values within [Min, Max].
 template <int Min, int Max>
-class PkMinMaxParam : public PkParam {
-public:
-  using PkParam::PkParam;
-  void SetValue(double value) override { PkParam::SetValue(Limit(value)); }
-  double GetValue() const override { return Limit(PkParam::GetValue()); }
-  double& ValueRef() override {
-    double& ref = PkParam::ValueRef();
-    ref = Limit(ref);
-    return ref;
-  }
+double WithinRange(double value) {
+  return value < Min ? Min : (value > Max ? Max : value);
+}
 
-private:
-  static double Limit(double value) { return value < Min ? Min : (value > Max ? Max : value); }
-};
+template <int Min>
+using PkMinParam = PkLimitedParam<AboveMin<Min>>;
+
+template <int Min, int Max>
+using PkMinMaxParam = PkLimitedParam<WithinRange<Min, Max>>;
 
 // The free-parameter vector of a fit.
 class PkReference {

@@ -1,6 +1,6 @@
 #include "Calculus.h"
 
-#include "SpectrelError.h"
+#include "ErrorText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,17 +24,6 @@ SpectrumData Spectrum(std::vector<std::int32_t> counts)
     spectrum.YScale = 3.0;
     spectrum.History = "h";
     return spectrum;
-}
-
-template <typename Operation>
-std::string ErrorOf(Operation operation)
-{
-    try {
-        operation();
-    } catch (const SpectrelError& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 // Carries the saved counts of one result into the next call, as a dataset does.

@@ -1,6 +1,6 @@
 #include "Satellites.h"
 
-#include "SpectrelError.h"
+#include "ErrorText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,17 +14,6 @@ using ::testing::IsEmpty;
 const char* const aluminiumText =
     "XraySource=AlKa;SourceEnergy=1486.6;FilterMode=1;Satellites={ AlKaPrime, 5.6, 1 }, { AlKa3, 9.6, 7.8 }, "
     "{ AlKa4, 11.5, 3.3 }, { AlKa5, 19.8, 0.4 }, { AlKa6, 23.4, 0.3 }, { AlKBeta, 70, 2.9 };Coef_m=1;Coef_b=0;";
-
-template <typename Operation>
-std::string ErrorOf(Operation operation)
-{
-    try {
-        operation();
-    } catch (const SpectrelError& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 TSatelliteGroup OneSatellite(double separation, double percent, std::int32_t filterMode = FilterModeNone)
 {

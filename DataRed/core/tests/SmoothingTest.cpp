@@ -1,6 +1,6 @@
 #include "Smoothing.h"
 
-#include "SpectrelError.h"
+#include "ErrorText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,17 +25,6 @@ SpectrumData Spectrum(std::vector<std::int32_t> counts)
     spectrum.BEShift = 2.0;
     spectrum.History = "h";
     return spectrum;
-}
-
-template <typename Operation>
-std::string ErrorOf(Operation operation)
-{
-    try {
-        operation();
-    } catch (const SpectrelError& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 TEST(TriangularSmooth, WeighsNeighboursByDistance)

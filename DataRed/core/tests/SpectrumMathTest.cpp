@@ -1,6 +1,6 @@
 #include "SpectrumMath.h"
 
-#include "SpectrelError.h"
+#include "ErrorText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,17 +34,6 @@ std::vector<std::int32_t> Ramp(std::size_t n, std::int32_t first, std::int32_t s
     for (std::size_t i = 0; i < n; ++i)
         counts[i] = first + static_cast<std::int32_t>(i) * step;
     return counts;
-}
-
-template <typename Operation>
-std::string ErrorOf(Operation operation)
-{
-    try {
-        operation();
-    } catch (const SpectrelError& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 TEST(GridsInPhase, OnlyAFractionJustAboveAWholeStepCounts)
