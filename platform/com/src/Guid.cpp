@@ -12,17 +12,7 @@ std::optional<GUID> parseGuid(std::string_view text) {
     bool dash = i == 8 || i == 13 || i == 18 || i == 23;
     if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
   }
-  auto field = [&](std::size_t from, std::size_t digits) {
-    return static_cast<std::uint32_t>(std::stoul(std::string(text.substr(from, digits)), nullptr, 16));
-  };
-  GUID g;
-  g.Data1 = field(0, 8);
-  g.Data2 = static_cast<std::uint16_t>(field(9, 4));
-  g.Data3 = static_cast<std::uint16_t>(field(14, 4));
-  g.Data4[0] = static_cast<std::uint8_t>(field(19, 2));
-  g.Data4[1] = static_cast<std::uint8_t>(field(21, 2));
-  for (std::size_t i = 0; i < 6; ++i) g.Data4[2 + i] = static_cast<std::uint8_t>(field(24 + 2 * i, 2));
-  return g;
+  return guidFromDigits(text);
 }
 
 std::string toString(const GUID& g) {

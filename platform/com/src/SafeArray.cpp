@@ -25,19 +25,21 @@ ULONG totalCount(const SAFEARRAY* psa) {
   return n;
 }
 
+// Frees what one element owns: its string, its reference or its variant's content.
+void releaseElement(VARTYPE vt, void* p) {
+  switch (vt) {
+    case VT_BSTR: SysFreeString(*static_cast<BSTR*>(p)); break;
+    case VT_DISPATCH: case VT_UNKNOWN:
+      if (auto* u = *static_cast<IUnknown**>(p)) u->Release();
+      break;
+    case VT_VARIANT: VariantClear(static_cast<VARIANT*>(p)); break;
+    default: break;
+  }
+}
+
 void releaseElements(SAFEARRAY* psa) {
   ULONG n = totalCount(psa);
-  for (ULONG i = 0; i < n; ++i) {
-    void* p = static_cast<char*>(psa->pvData) + i * psa->cbElements;
-    switch (psa->vt) {
-      case VT_BSTR: SysFreeString(*static_cast<BSTR*>(p)); break;
-      case VT_DISPATCH: case VT_UNKNOWN:
-        if (auto* u = *static_cast<IUnknown**>(p)) u->Release();
-        break;
-      case VT_VARIANT: VariantClear(static_cast<VARIANT*>(p)); break;
-      default: break;
-    }
-  }
+  for (ULONG i = 0; i < n; ++i) releaseElement(psa->vt, static_cast<char*>(psa->pvData) + i * psa->cbElements);
 }
 
 // Copies one element value into place, taking a new reference or copy of what it owns.
@@ -173,14 +175,7 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* indices, const void* pv)
   if (HRESULT hr = SafeArrayPtrOfIndex(psa, indices, &p); FAILED(hr)) return hr;
   alignas(VARIANT) char fresh[sizeof(VARIANT)];
   if (HRESULT hr = copyElement(psa->vt, fresh, pv); FAILED(hr)) return hr;
-  switch (psa->vt) {
-    case VT_BSTR: SysFreeString(*static_cast<BSTR*>(p)); break;
-    case VT_DISPATCH: case VT_UNKNOWN:
-      if (auto* u = *static_cast<IUnknown**>(p)) u->Release();
-      break;
-    case VT_VARIANT: VariantClear(static_cast<VARIANT*>(p)); break;
-    default: break;
-  }
+  releaseElement(psa->vt, p);
   std::memcpy(p, fresh, psa->cbElements);
   return S_OK;
 }

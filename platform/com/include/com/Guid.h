@@ -31,8 +31,8 @@ std::optional<GUID> parseGuid(std::string_view text);
 // Braced, upper-case form.
 std::string toString(const GUID& guid);
 
-// Compile-time GUID from its unbraced text, for the generated declarations.
-consteval GUID makeGuid(const char (&s)[37]) {
+// The GUID of unbraced text in the 8-4-4-4-12 layout; every digit must be hex.
+constexpr GUID guidFromDigits(std::string_view s) {
   auto hex = [](char c) -> std::uint32_t {
     if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
     if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
@@ -53,6 +53,9 @@ consteval GUID makeGuid(const char (&s)[37]) {
   for (int i = 0; i < 6; ++i) g.Data4[2 + i] = static_cast<std::uint8_t>(field(24 + 2 * i, 2));
   return g;
 }
+
+// Compile-time GUID from its unbraced text, for the generated declarations.
+consteval GUID makeGuid(const char (&s)[37]) { return guidFromDigits({s, 36}); }
 
 }  // namespace com
 
