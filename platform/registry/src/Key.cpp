@@ -26,6 +26,28 @@ std::string textBefore(const std::vector<BYTE>& data, size_t start)
 
 }  // namespace
 
+// Reads names by index until the list ends, growing the buffer when one does not fit.
+template <typename ReadName>
+std::vector<std::string> Key::names(const std::string& what, ReadName readName) const
+{
+    std::vector<std::string> found;
+    std::vector<char> buffer(256);
+    for (DWORD index = 0;;) {
+        DWORD size = static_cast<DWORD>(buffer.size());
+        const LONG result = readName(index, buffer.data(), &size);
+        if (result == ERROR_NO_MORE_ITEMS)
+            return found;
+        if (result == ERROR_MORE_DATA) {
+            buffer.resize(size);
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
+            fail(what, "", result);
+        found.emplace_back(buffer.data(), size);
+        ++index;
+    }
+}
+
 RegistryError::RegistryError(const std::string& message, LONG code) : std::runtime_error(message), code_(code) {}
 
 std::optional<Key> Key::open(HKEY parent, std::string_view path)
@@ -198,43 +220,16 @@ bool Key::deleteValue(std::string_view name)
 
 std::vector<std::string> Key::subkeys() const
 {
-    std::vector<std::string> names;
-    std::vector<char> buffer(256);
-    for (DWORD index = 0;;) {
-        DWORD size = static_cast<DWORD>(buffer.size());
-        const LONG result = RegEnumKeyEx(handle_, index, buffer.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            return names;
-        if (result == ERROR_MORE_DATA) {
-            buffer.resize(size);
-            continue;
-        }
-        if (result != ERROR_SUCCESS)
-            fail("list the subkeys of", "", result);
-        names.emplace_back(buffer.data(), size);
-        ++index;
-    }
+    return names("list the subkeys of", [this](DWORD index, char* name, DWORD* size) {
+        return RegEnumKeyEx(handle_, index, name, size, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 std::vector<std::string> Key::valueNames() const
 {
-    std::vector<std::string> names;
-    std::vector<char> buffer(256);
-    for (DWORD index = 0;;) {
-        DWORD size = static_cast<DWORD>(buffer.size());
-        const LONG result =
-            RegEnumValue(handle_, index, buffer.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            return names;
-        if (result == ERROR_MORE_DATA) {
-            buffer.resize(size);
-            continue;
-        }
-        if (result != ERROR_SUCCESS)
-            fail("list the values of", "", result);
-        names.emplace_back(buffer.data(), size);
-        ++index;
-    }
+    return names("list the values of", [this](DWORD index, char* name, DWORD* size) {
+        return RegEnumValue(handle_, index, name, size, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 bool Key::deleteTree(std::string_view path)

@@ -72,35 +72,36 @@ protected:
 
     static std::vector<std::string> subKeyNames(HKEY key)
     {
-        std::vector<std::string> names;
-        char name[256];
-        for (DWORD index = 0;; ++index) {
-            DWORD size = sizeof name;
-            const LONG result = RegEnumKeyEx(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
-            if (result != ERROR_SUCCESS) {
-                EXPECT_EQ(result, ERROR_NO_MORE_ITEMS);
-                return names;
-            }
-            names.emplace_back(name, size);
-        }
+        return names([key](DWORD index, char* name, DWORD* size) {
+            return RegEnumKeyEx(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 
     static std::vector<std::string> valueNames(HKEY key)
     {
-        std::vector<std::string> names;
-        char name[256];
-        for (DWORD index = 0;; ++index) {
-            DWORD size = sizeof name;
-            const LONG result = RegEnumValue(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
-            if (result != ERROR_SUCCESS) {
-                EXPECT_EQ(result, ERROR_NO_MORE_ITEMS);
-                return names;
-            }
-            names.emplace_back(name, size);
-        }
+        return names([key](DWORD index, char* name, DWORD* size) {
+            return RegEnumValue(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 
 private:
+    // Names by index until the list ends, which must end with ERROR_NO_MORE_ITEMS.
+    template <typename ReadName>
+    static std::vector<std::string> names(ReadName readName)
+    {
+        std::vector<std::string> found;
+        char name[256];
+        for (DWORD index = 0;; ++index) {
+            DWORD size = sizeof name;
+            const LONG result = readName(index, name, &size);
+            if (result != ERROR_SUCCESS) {
+                EXPECT_EQ(result, ERROR_NO_MORE_ITEMS);
+                return found;
+            }
+            found.emplace_back(name, size);
+        }
+    }
+
     std::vector<HKEY> opened_;
 };
 

@@ -59,6 +59,8 @@ private:
     std::optional<std::vector<BYTE>> read(std::string_view name, DWORD type, DWORD otherType) const;
     void write(std::string_view name, DWORD type, std::span<const BYTE> data);
     [[noreturn]] void fail(const std::string& what, std::string_view name, LONG code) const;
+    template <typename ReadName>
+    std::vector<std::string> names(const std::string& what, ReadName readName) const;
 
     HKEY handle_;
     std::string path_;
