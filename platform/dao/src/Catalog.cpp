@@ -29,15 +29,6 @@ bool isSystemName(std::string_view name) {
   return jettext::fold(name.substr(0, 4)) == "msys" || jettext::fold(name.substr(0, 7)) == "sqlite_";
 }
 
-std::string quoteText(std::string_view s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + "'";
-}
-
 SqlValue text(std::string_view s) { return SqlValue::text(std::string(s)); }
 SqlValue number(std::int64_t v) { return SqlValue::integer(v); }
 
@@ -620,12 +611,12 @@ void Catalog::rebuildTriggers() {
       std::string before = checks;
       bool isRequired = c.required;
       for (const std::string& r : required) isRequired = isRequired || jettext::equal(r, c.name);
-      if (isRequired) checks += "SELECT RAISE(ABORT, " + quoteText("jet:3314:" + c.name) + ") WHERE " + col + " IS NULL; ";
+      if (isRequired) checks += "SELECT RAISE(ABORT, " + quoteString("jet:3314:" + c.name) + ") WHERE " + col + " IS NULL; ";
       if (c.type == dbText && c.size > 0)
-        checks += "SELECT RAISE(ABORT, " + quoteText("jet:3163:" + c.name) + ") WHERE length(" + col + ") > " +
+        checks += "SELECT RAISE(ABORT, " + quoteString("jet:3163:" + c.name) + ") WHERE length(" + col + ") > " +
                   std::to_string(c.size) + "; ";
       if ((c.type == dbText || c.type == dbMemo) && !c.allowZeroLength)
-        checks += "SELECT RAISE(ABORT, " + quoteText("jet:3315:" + c.name) + ") WHERE " + col + " = ''; ";
+        checks += "SELECT RAISE(ABORT, " + quoteString("jet:3315:" + c.name) + ") WHERE " + col + " = ''; ";
       if (checks != before) updated += (updated.empty() ? "" : ", ") + quoteIdentifier(c.name);
     }
     if (checks.empty()) continue;
@@ -654,8 +645,8 @@ void Catalog::rebuildTriggers() {
     }
     std::string name = "jet.rel." + r.name;
     std::string missingParent = newPresent + " AND NOT EXISTS (SELECT 1 FROM " + p + " WHERE " + parentOfNew + ")";
-    std::string raiseRequired = "SELECT RAISE(ABORT, " + quoteText("jet:3201:" + r.table) + "); ";
-    std::string raiseRelated = "SELECT RAISE(ABORT, " + quoteText("jet:3200:" + r.foreignTable) + "); ";
+    std::string raiseRequired = "SELECT RAISE(ABORT, " + quoteString("jet:3201:" + r.table) + "); ";
+    std::string raiseRelated = "SELECT RAISE(ABORT, " + quoteString("jet:3200:" + r.foreignTable) + "); ";
     want(name + ".child.insert", " BEFORE INSERT ON " + f + " WHEN " + missingParent + " BEGIN " + raiseRequired + "END");
     want(name + ".child.update",
          " BEFORE UPDATE OF " + childColumns + " ON " + f + " WHEN " + missingParent + " BEGIN " + raiseRequired + "END");

@@ -5,6 +5,22 @@
 #include "PropertyBinding.h"
 
 namespace dao {
+namespace {
+
+// Sets a setting and stores it, keeping the old value when storing fails.
+template <typename Setting, typename Store>
+void changeStored(Setting& setting, Setting value, Store store) {
+  Setting previous = std::move(setting);
+  setting = std::move(value);
+  try {
+    store();
+  } catch (...) {
+    setting = std::move(previous);
+    throw;
+  }
+}
+
+}  // namespace
 
 Field::Field(std::string name, DataTypeEnum type, long size) : name_(std::move(name)), type_(type), size_(size) {
   properties_.setNotFoundError(jetPropertyNotFound);
@@ -61,38 +77,18 @@ void Field::Attributes(long attributes) {
 
 void Field::Required(bool required) {
   if (cursor_) throwJetError(jetInvalidOperation);
-  bool previous = required_;
-  required_ = required;
-  try {
-    storeSettings();
-  } catch (...) {
-    required_ = previous;
-    throw;
-  }
+  changeStored(required_, required, [this] { storeSettings(); });
 }
 
 void Field::AllowZeroLength(bool allow) {
   if (cursor_) throwJetError(jetInvalidOperation);
-  bool previous = allowZeroLength_;
-  allowZeroLength_ = allow;
-  try {
-    storeSettings();
-  } catch (...) {
-    allowZeroLength_ = previous;
-    throw;
-  }
+  changeStored(allowZeroLength_, allow, [this] { storeSettings(); });
 }
 
 void Field::DefaultValue(const com::Variant& value) {
   if (cursor_) throwJetError(jetInvalidOperation);
-  std::string previous = defaultValue_;
-  defaultValue_ = value.isNull() || value.isEmpty() ? std::string() : value.toString();
-  try {
-    storeSettings();
-  } catch (...) {
-    defaultValue_ = previous;
-    throw;
-  }
+  changeStored(defaultValue_, value.isNull() || value.isEmpty() ? std::string() : value.toString(),
+               [this] { storeSettings(); });
 }
 
 void Field::ForeignName(std::string_view name) {

@@ -90,22 +90,23 @@ void add(sqlite3_context* ctx, int, sqlite3_value** a) {
   sqlite3_result_double(ctx, x + y);
 }
 
-void integerDivide(sqlite3_context* ctx, int, sqlite3_value** a) {
+// Integer division and Mod: both operands rounded to whole numbers, a zero divisor refused.
+template <typename Operation>
+void wholeDivision(sqlite3_context* ctx, sqlite3_value** a, Operation operation) {
   if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
   double x, y;
   if (!numberOf(a[0], x) || !numberOf(a[1], y)) return fail(ctx, 3464);
   long long d = roundEven(y);
   if (d == 0) return fail(ctx, 11);
-  sqlite3_result_int64(ctx, roundEven(x) / d);
+  sqlite3_result_int64(ctx, operation(roundEven(x), d));
+}
+
+void integerDivide(sqlite3_context* ctx, int, sqlite3_value** a) {
+  wholeDivision(ctx, a, [](long long x, long long d) { return x / d; });
 }
 
 void modulo(sqlite3_context* ctx, int, sqlite3_value** a) {
-  if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
-  double x, y;
-  if (!numberOf(a[0], x) || !numberOf(a[1], y)) return fail(ctx, 3464);
-  long long d = roundEven(y);
-  if (d == 0) return fail(ctx, 11);
-  sqlite3_result_int64(ctx, roundEven(x) % d);
+  wholeDivision(ctx, a, [](long long x, long long d) { return x % d; });
 }
 
 void power(sqlite3_context* ctx, int, sqlite3_value** a) {

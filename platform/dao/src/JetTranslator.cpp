@@ -10,14 +10,23 @@
 
 namespace dao {
 
-std::string quoteIdentifier(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
+namespace {
+
+// The text between marks, each mark inside it doubled.
+std::string quoted(std::string_view text, char mark) {
+  std::string out(1, mark);
+  for (char c : text) {
+    if (c == mark) out += mark;
     out += c;
   }
-  return out + '"';
+  return out + mark;
 }
+
+}  // namespace
+
+std::string quoteIdentifier(std::string_view name) { return quoted(name, '"'); }
+
+std::string quoteString(std::string_view text) { return quoted(text, '\''); }
 
 const ColumnInfo* TableInfo::column(std::string_view wanted) const {
   for (const ColumnInfo& c : columns)
@@ -57,15 +66,6 @@ Ty tyOf(DataTypeEnum type) {
 }
 
 bool numeric(Ty t) { return t == Ty::Number || t == Ty::Boolean || t == Ty::Date; }
-
-std::string quoteString(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + '\'';
-}
 
 std::string realLiteral(double v) {
   char buf[64];

@@ -64,4 +64,7 @@ class JetTranslator {
 // The identifier in double quotes, for SQLite.
 std::string quoteIdentifier(std::string_view name);
 
+// The text as an SQL string literal, in single quotes.
+std::string quoteString(std::string_view text);
+
 }  // namespace dao
