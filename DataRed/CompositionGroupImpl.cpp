@@ -1,7 +1,6 @@
 #include "CompositionGroupImpl.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "AreaGroup.h"
@@ -44,70 +43,9 @@ HRESULT putDataType(EnumDataTypes type) {
   });
 }
 
-[[noreturn]] void invalidArray() { com::fail(E_INVALIDARG); }
-
-bool isCount(double value) { return std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0; }
-
-// The values of a one-dimensional array of at least two shorts, longs, floats or doubles;
-// reals are truncated toward zero. Any other array is refused with E_INVALIDARG.
-std::vector<LONG> UnloadSafeArrayLongsInVariant(const VARIANT& value) {
-  if (!(value.vt & VT_ARRAY)) invalidArray();
-  SAFEARRAY* psa = (value.vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
-  if (!psa || SafeArrayGetDim(psa) != 1) invalidArray();
-  LONG lower = 0;
-  LONG upper = -1;
-  if (FAILED(SafeArrayGetLBound(psa, 1, &lower)) || FAILED(SafeArrayGetUBound(psa, 1, &upper))) invalidArray();
-  const std::int64_t count = std::int64_t{upper} - lower + 1;
-  if (count < 2) invalidArray();
-  std::vector<LONG> values(static_cast<std::size_t>(count));
-  for (LONG i = 0; i < count; ++i) {
-    const LONG index = lower + i;
-    switch (value.vt & VT_TYPEMASK) {
-      case VT_I2: {
-        SHORT v = 0;
-        if (FAILED(SafeArrayGetElement(psa, &index, &v))) invalidArray();
-        values[static_cast<std::size_t>(i)] = v;
-        break;
-      }
-      case VT_I4: {
-        LONG v = 0;
-        if (FAILED(SafeArrayGetElement(psa, &index, &v))) invalidArray();
-        values[static_cast<std::size_t>(i)] = v;
-        break;
-      }
-      case VT_R4:
-      case VT_R8: {
-        double v = 0.0;
-        if ((value.vt & VT_TYPEMASK) == VT_R4) {
-          float f = 0.0f;
-          if (FAILED(SafeArrayGetElement(psa, &index, &f))) invalidArray();
-          v = f;
-        } else if (FAILED(SafeArrayGetElement(psa, &index, &v))) {
-          invalidArray();
-        }
-        if (!isCount(v)) invalidArray();
-        values[static_cast<std::size_t>(i)] = static_cast<LONG>(v);
-        break;
-      }
-      default:
-        invalidArray();
-    }
-  }
-  return values;
-}
-
-template <class T>
-void storeArray(VARTYPE type, const std::vector<T>& values, VARIANT* out) {
-  com::SafeArray array = com::SafeArray::of(type, values);
-  VariantClear(out);
-  out->vt = VT_ARRAY | type;
-  out->parray = array.Detach();
-}
-
 // At most n of the stored values: the point count may have moved since they were stored.
-std::vector<LONG> firstValues(const std::vector<LONG>& values, LONG n) {
-  const auto count = std::min(values.size(), static_cast<std::size_t>(std::max<LONG>(n, 0)));
-  return {values.begin(), values.begin() + static_cast<long>(count)};
+std::span<const LONG> firstValues(const std::vector<LONG>& values, LONG n) {
+  return std::span(values).first(std::min(values.size(), static_cast<std::size_t>(std::max<LONG>(n, 0))));
 }
 
 // The position of the largest value, the first one on ties.
@@ -173,7 +111,10 @@ HRESULT TCompositionGroupImpl::get_BackgroundXValues(VARIANT* pVal) {
       e = energy;
       energy -= m_StepSize;
     }
-    storeArray(VT_R8, energies, pVal);
+    com::SafeArray array = com::SafeArray::of(VT_R8, energies);
+    VariantClear(pVal);
+    pVal->vt = VT_ARRAY | VT_R8;
+    pVal->parray = array.Detach();
     return S_OK;
   });
 }
@@ -186,14 +127,14 @@ HRESULT TCompositionGroupImpl::get_BackgroundYValues(VARIANT* pVal) {
   return guardedGroup([&]() -> HRESULT {
     if (!pVal) return E_POINTER;
     if (!m_background_array) throw SpectrelError("TCompositionGroupImpl::get_BackgroundYValues not initialized");
-    storeArray(VT_I4, firstValues(*m_background_array, m_npts), pVal);
+    spectrel::StoreLongsInVariant(firstValues(*m_background_array, m_npts), pVal);
     return S_OK;
   });
 }
 
 HRESULT TCompositionGroupImpl::put_BackgroundYValues(VARIANT newVal) {
   return guardedGroup([&]() -> HRESULT {
-    m_background_array = UnloadSafeArrayLongsInVariant(newVal);
+    m_background_array = spectrel::UnloadSafeArrayLongsInVariant(newVal);
     m_npts = static_cast<LONG>(m_background_array->size());
     return S_OK;
   });
@@ -215,14 +156,14 @@ HRESULT TCompositionGroupImpl::get_CompositeArray(VARIANT* pVal) {
     if (!pVal) return E_POINTER;
     if (!m_WasFitted || !m_composite_array || m_npts < 1)
       throw SpectrelError("TCompositionGroupImpl::get_CompositeArray: not fitted or data not loaded");
-    storeArray(VT_I4, firstValues(*m_composite_array, m_npts), pVal);
+    spectrel::StoreLongsInVariant(firstValues(*m_composite_array, m_npts), pVal);
     return S_OK;
   });
 }
 
 HRESULT TCompositionGroupImpl::put_CompositeArray(VARIANT newVal) {
   return guardedGroup([&]() -> HRESULT {
-    m_composite_array = UnloadSafeArrayLongsInVariant(newVal);
+    m_composite_array = spectrel::UnloadSafeArrayLongsInVariant(newVal);
     const auto count = static_cast<LONG>(m_composite_array->size());
     if (m_background_array && count != m_npts) {
       m_composite_array.reset();

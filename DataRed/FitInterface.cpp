@@ -130,10 +130,6 @@ std::string NumberedPeakName(std::size_t number) {
   return name;
 }
 
-com::Variant CountsArray(const std::vector<std::int32_t>& counts) {
-  return com::Variant::fromArray(com::SafeArray::of(VT_I4, counts).Detach());
-}
-
 com::ComPtr<TCompositionGroupImpl> GroupToFill(TSpectrumDatasetImpl& dataset, ICompositionGroup** Value,
                                                bool& isNew) {
   if (*Value) {
@@ -180,7 +176,9 @@ void FillGroup(TCompositionGroupImpl& group, const TSpectrumDatasetImpl& dataset
 
 com::ComPtr<TPeakImpl> NewFittedPeak(const FitPeakResult& fitted) {
   com::ComPtr<TPeakImpl> peak = makeOwned<TPeakImpl>();
-  SPECTREL_CHECK_HR(peak->put_EnvelopeArray(CountsArray(fitted.profile)));
+  com::Variant envelope;
+  StoreLongsInVariant(fitted.profile, &envelope);
+  SPECTREL_CHECK_HR(peak->put_EnvelopeArray(envelope));
   peak->put_SensitivityFactor(newPeakSensitivityFactor);
   peak->put_Be(fitted.mean);
   peak->put_Fwhm(fitted.fwhm);

@@ -1,6 +1,81 @@
 #include "OwnedObject.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace spectrel {
+
+namespace {
+
+[[noreturn]] void invalidArray() { com::fail(E_INVALIDARG); }
+
+LONG truncatedCount(double value) {
+  if (!(std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0)) invalidArray();
+  return static_cast<LONG>(value);
+}
+
+// Holds a SAFEARRAY's data open while it is read or written.
+class ArrayData {
+ public:
+  explicit ArrayData(SAFEARRAY* psa) : psa_(psa) {
+    if (FAILED(SafeArrayAccessData(psa_, &data_))) invalidArray();
+  }
+  ~ArrayData() { SafeArrayUnaccessData(psa_); }
+  ArrayData(const ArrayData&) = delete;
+  ArrayData& operator=(const ArrayData&) = delete;
+  template <class T>
+  T* as() const {
+    return static_cast<T*>(data_);
+  }
+
+ private:
+  SAFEARRAY* psa_;
+  void* data_ = nullptr;
+};
+
+template <class T, class Convert>
+std::vector<LONG> convertElements(SAFEARRAY* psa, std::size_t count, Convert convert) {
+  if (SafeArrayGetElemsize(psa) != sizeof(T)) invalidArray();
+  ArrayData data(psa);
+  const T* values = data.as<T>();
+  std::vector<LONG> counts(count);
+  for (std::size_t i = 0; i < count; ++i) counts[i] = convert(values[i]);
+  return counts;
+}
+
+}  // namespace
+
+std::vector<LONG> UnloadSafeArrayLongsInVariant(const VARIANT& given) {
+  const VARIANT& value = given.vt == (VT_BYREF | VT_VARIANT) && given.pvarVal ? *given.pvarVal : given;
+  if (!(value.vt & VT_ARRAY)) invalidArray();
+  SAFEARRAY* psa = (value.vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
+  if (!psa || SafeArrayGetDim(psa) != 1) invalidArray();
+  LONG lower = 0;
+  LONG upper = -1;
+  if (FAILED(SafeArrayGetLBound(psa, 1, &lower)) || FAILED(SafeArrayGetUBound(psa, 1, &upper))) invalidArray();
+  const std::int64_t count = std::int64_t{upper} - lower + 1;
+  if (count < 2) invalidArray();
+  const auto n = static_cast<std::size_t>(count);
+  switch (value.vt & VT_TYPEMASK) {
+    case VT_I2: return convertElements<SHORT>(psa, n, [](SHORT v) { return LONG{v}; });
+    case VT_I4: return convertElements<LONG>(psa, n, [](LONG v) { return v; });
+    case VT_R4: return convertElements<float>(psa, n, [](float v) { return truncatedCount(v); });
+    case VT_R8: return convertElements<double>(psa, n, truncatedCount);
+    default: invalidArray();
+  }
+}
+
+void StoreLongsInVariant(std::span<const LONG> counts, VARIANT* out) {
+  com::SafeArray array(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(counts.size())));
+  if (!array.get()) throw std::bad_alloc();
+  {
+    ArrayData data(array.get());
+    if (!counts.empty()) std::memcpy(data.as<LONG>(), counts.data(), counts.size_bytes());
+  }
+  VariantClear(out);
+  out->vt = VT_ARRAY | VT_I4;
+  out->parray = array.Detach();
+}
 
 void consistencyFailure(const char* expression, const char* file, int line, HRESULT hr) {
   if (hr == S_OK) {

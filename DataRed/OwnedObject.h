@@ -1,6 +1,9 @@
 #pragma once
 // Owned objects: a child's references are counted on its owner too, so a client holding
 // only a child keeps the whole tree alive, and the tree dies in one cascade.
+#include <span>
+#include <vector>
+
 #include "SpectrelError.h"
 #include "com/Com.h"
 #include "trace/Trace.h"
@@ -124,5 +127,13 @@ OwnedObjectBase* ownedObjectOf(IUnknown* p);
 void AcceptChild(IUnknown* owner, IUnknown* child, ULONG childRefCount);
 // Gives the child back its independence, taking its outside references off the owner.
 void DetachChild(IUnknown* owner, IUnknown* child, ULONG childRefCount);
+
+// The counts in a one-dimensional array of at least 2 shorts, longs, floats or doubles, also
+// when passed by reference; reals are truncated toward zero. Any other array, and a real that
+// is not a number or does not fit in 32 bits, is refused with E_INVALIDARG.
+std::vector<LONG> UnloadSafeArrayLongsInVariant(const VARIANT& value);
+
+// Replaces out with a new one-dimensional VT_I4 array, lower bound 0, holding the counts.
+void StoreLongsInVariant(std::span<const LONG> counts, VARIANT* out);
 
 }  // namespace spectrel

@@ -1,8 +1,7 @@
 #include "PeakImpl.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <span>
 
 #include "DataReductionEngineImpl.h"
 #include "SerialNumbers.h"
@@ -43,47 +42,6 @@ HRESULT getChild(I** pVal, const com::ComPtr<T>& child, HRESULT nullResult) {
     if (child) return child->QueryInterface(I::iid, reinterpret_cast<void**>(pVal));
     return S_OK;
   });
-}
-
-// An envelope value truncated toward zero; not a number, infinite or outside 32 bits: refused.
-bool toCount(double value, LONG& count) {
-  if (!std::isfinite(value)) return false;
-  double truncated = std::trunc(value);
-  if (truncated < -2147483648.0 || truncated > 2147483647.0) return false;
-  count = static_cast<LONG>(truncated);
-  return true;
-}
-
-// The counts of a one-dimensional array of at least 2 shorts, longs, floats or doubles.
-HRESULT envelopeFromVariant(const VARIANT& given, std::vector<LONG>& counts) {
-  const VARIANT& value = given.vt == (VT_BYREF | VT_VARIANT) && given.pvarVal ? *given.pvarVal : given;
-  if (!(value.vt & VT_ARRAY)) return E_INVALIDARG;
-  SAFEARRAY* psa = (value.vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
-  if (!psa || SafeArrayGetDim(psa) != 1) return E_INVALIDARG;
-  LONG lower = 0, upper = -1;
-  SafeArrayGetLBound(psa, 1, &lower);
-  SafeArrayGetUBound(psa, 1, &upper);
-  const LONG n = upper - lower + 1;
-  if (n < 2) return E_INVALIDARG;
-  const VARTYPE element = value.vt & VT_TYPEMASK;
-  if (element != VT_I2 && element != VT_I4 && element != VT_R4 && element != VT_R8) return E_INVALIDARG;
-
-  void* data = nullptr;
-  if (FAILED(SafeArrayAccessData(psa, &data))) return E_INVALIDARG;
-  std::vector<LONG> result(static_cast<std::size_t>(n));
-  bool valid = true;
-  for (LONG i = 0; i < n && valid; ++i) {
-    switch (element) {
-      case VT_I2: result[i] = static_cast<const SHORT*>(data)[i]; break;
-      case VT_I4: result[i] = static_cast<const LONG*>(data)[i]; break;
-      case VT_R4: valid = toCount(static_cast<const float*>(data)[i], result[i]); break;
-      default: valid = toCount(static_cast<const double*>(data)[i], result[i]); break;
-    }
-  }
-  SafeArrayUnaccessData(psa);
-  if (!valid) return E_INVALIDARG;
-  counts = std::move(result);
-  return S_OK;
 }
 
 }  // namespace
@@ -213,24 +171,14 @@ HRESULT TPeakImpl::get_EnvelopeArray(VARIANT* pVal) {
     if (group) SPECTREL_CHECK_HR(group->get_Npts(&npts));
     // Never more than was stored, whatever the group's size.
     const std::size_t n = std::min(static_cast<std::size_t>(std::max<LONG>(npts, 0)), m_EnvelopeArray.size());
-    com::SafeArray array(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(n)));
-    if (!array.get()) return E_OUTOFMEMORY;
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array.get(), &data))) throw SpectrelError("Spectrum Dataset: Error retrieving data");
-    if (n) std::memcpy(data, m_EnvelopeArray.data(), n * sizeof(LONG));
-    SafeArrayUnaccessData(array.get());
-    VariantClear(pVal);
-    pVal->vt = VT_ARRAY | VT_I4;
-    pVal->parray = array.Detach();
+    spectrel::StoreLongsInVariant(std::span(m_EnvelopeArray).first(n), pVal);
     return S_OK;
   });
 }
 
 HRESULT TPeakImpl::put_EnvelopeArray(VARIANT newVal) {
   return guardedPeak([&]() -> HRESULT {
-    std::vector<LONG> counts;
-    if (HRESULT hr = envelopeFromVariant(newVal, counts); FAILED(hr)) return hr;
-    m_EnvelopeArray = std::move(counts);
+    m_EnvelopeArray = spectrel::UnloadSafeArrayLongsInVariant(newVal);
     m_HasEnvelope = true;
     return S_OK;
   });

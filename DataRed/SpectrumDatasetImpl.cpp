@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -27,10 +26,6 @@ HRESULT guardedDataset(Body&& body) {
 }
 
 [[noreturn]] void invalidArgument() { throw SpectrelArgumentError("invalid argument"); }
-
-bool fitsInCount(double value) {
-  return std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0;
-}
 
 // An index that is not clamped to the counts, as a 32-bit value.
 LONG unclampedIndex(double be, std::int64_t index) {
@@ -60,56 +55,6 @@ class ArrayAccess {
   SAFEARRAY* psa_;
   void* data_ = nullptr;
 };
-
-// A new one-dimensional VT_I4 array, lower bound 0, holding the counts.
-com::SafeArray countsArray(std::span<const std::int32_t> counts, const char* accessFailure) {
-  com::SafeArray array(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(counts.size())));
-  if (!array.get()) throw std::bad_alloc();
-  ArrayAccess access(array.get(), accessFailure);
-  std::copy(counts.begin(), counts.end(), access.as<std::int32_t>());
-  return array;
-}
-
-void storeArray(com::SafeArray array, VARIANT* out) {
-  VariantClear(out);
-  out->vt = VT_ARRAY | VT_I4;
-  out->parray = array.Detach();
-}
-
-template <class T, class Convert>
-std::vector<std::int32_t> convertElements(SAFEARRAY* psa, std::size_t count, Convert convert) {
-  if (SafeArrayGetElemsize(psa) != sizeof(T)) invalidArgument();
-  ArrayAccess access(psa, nullptr);
-  const T* values = access.as<T>();
-  std::vector<std::int32_t> counts(count);
-  for (std::size_t i = 0; i < count; ++i) counts[i] = convert(values[i]);
-  return counts;
-}
-
-// The counts of a one-dimensional array of at least 2 shorts, longs, floats or doubles; reals
-// are truncated toward zero and must fit in 32 bits.
-std::vector<std::int32_t> countsOf(const VARIANT& value) {
-  if (!(value.vt & VT_ARRAY)) invalidArgument();
-  SAFEARRAY* psa = (value.vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
-  if (!psa || SafeArrayGetDim(psa) != 1) invalidArgument();
-  LONG lower = 0;
-  LONG upper = 0;
-  if (FAILED(SafeArrayGetLBound(psa, 1, &lower)) || FAILED(SafeArrayGetUBound(psa, 1, &upper))) invalidArgument();
-  std::int64_t count = std::int64_t{upper} - lower + 1;
-  if (count < 2) invalidArgument();
-  auto n = static_cast<std::size_t>(count);
-  auto real = [](double v) {
-    if (!fitsInCount(v)) invalidArgument();
-    return static_cast<std::int32_t>(v);
-  };
-  switch (value.vt & VT_TYPEMASK) {
-    case VT_I2: return convertElements<SHORT>(psa, n, [](SHORT v) { return std::int32_t{v}; });
-    case VT_I4: return convertElements<LONG>(psa, n, [](LONG v) { return std::int32_t{v}; });
-    case VT_R4: return convertElements<float>(psa, n, real);
-    case VT_R8: return convertElements<double>(psa, n, real);
-    default: invalidArgument();
-  }
-}
 
 }  // namespace
 
@@ -348,7 +293,7 @@ HRESULT TSpectrumDatasetImpl::put_Tag(VARIANT newVal) {
 HRESULT TSpectrumDatasetImpl::get_Data(VARIANT* pVal) {
   return guardedDataset([&]() -> HRESULT {
     if (!pVal) return E_INVALIDARG;
-    storeArray(countsArray(m_Spectrum.Counts, "Spectrum Dataset: Error retrieving data"), pVal);
+    spectrel::StoreLongsInVariant(m_Spectrum.Counts, pVal);
     return S_OK;
   });
 }
@@ -356,7 +301,7 @@ HRESULT TSpectrumDatasetImpl::get_Data(VARIANT* pVal) {
 HRESULT TSpectrumDatasetImpl::put_Data(VARIANT newVal) {
   return guardedDataset([&]() -> HRESULT {
     checkUnlocked();
-    m_Spectrum.Counts = countsOf(newVal);
+    m_Spectrum.Counts = spectrel::UnloadSafeArrayLongsInVariant(newVal);
     return S_OK;
   });
 }
@@ -403,7 +348,7 @@ HRESULT TSpectrumDatasetImpl::CalculateBackground(LONG LowBEIndex, LONG MidBEInd
     if (!Value) return E_POINTER;
     std::vector<std::int32_t> background = spectrel::CalculateBackground(
         m_Spectrum.Counts, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType);
-    storeArray(countsArray(background, "CalculateBackground: unable to access safearray!"), Value);
+    spectrel::StoreLongsInVariant(background, Value);
     return S_OK;
   });
 }
