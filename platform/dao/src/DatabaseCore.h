@@ -47,7 +47,6 @@ class DatabaseCore {
   void begin();
   void commit();
   void rollback();
-  int transactionDepth() const { return depth_; }
 
  private:
   std::string name_;

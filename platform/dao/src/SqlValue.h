@@ -26,7 +26,6 @@ class SqlValue {
   bool isReal() const { return data_.index() == 2; }
   bool isText() const { return data_.index() == 3; }
   bool isBlob() const { return data_.index() == 4; }
-  bool isNumber() const { return isInteger() || isReal(); }
 
   std::int64_t asInteger() const { return std::get<1>(data_); }
   double asReal() const { return std::get<2>(data_); }

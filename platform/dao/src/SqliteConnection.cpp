@@ -33,8 +33,6 @@ SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view 
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
-int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
-
 void SqliteStatement::bind(int index, const SqlValue& v) {
   int rc;
   if (v.isNull()) rc = sqlite3_bind_null(stmt_, index);
@@ -45,8 +43,6 @@ void SqliteStatement::bind(int index, const SqlValue& v) {
   else rc = sqlite3_bind_blob64(stmt_, index, v.asBlob().data(), v.asBlob().size(), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK) connection_.fail(rc);
 }
-
-void SqliteStatement::clearBindings() { sqlite3_clear_bindings(stmt_); }
 
 bool SqliteStatement::step() {
   int rc = sqlite3_step(stmt_);
@@ -86,8 +82,6 @@ SqlValue SqliteStatement::column(int i) const {
       return SqlValue::null();
   }
 }
-
-std::string SqliteStatement::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
 
 SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(path) {
   if (mode != Mode::Create && !std::filesystem::exists(path)) throwJetError(jetFileNotFound, {path});
@@ -139,8 +133,6 @@ std::vector<std::vector<SqlValue>> SqliteConnection::query(std::string_view sql,
 }
 
 std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
-
-bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 std::int64_t SqliteConnection::dataVersion() {
   if (!dataVersion_) dataVersion_ = std::make_unique<SqliteStatement>(*this, "PRAGMA data_version");

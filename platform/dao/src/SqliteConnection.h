@@ -22,9 +22,7 @@ class SqliteStatement {
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-  int parameterCount() const;
   void bind(int index, const SqlValue& value);  // 1-based
-  void clearBindings();
 
   // Steps once; true when a row is ready. Errors become Jet errors.
   bool step();
@@ -34,7 +32,6 @@ class SqliteStatement {
 
   int columnCount() const;
   SqlValue column(int index) const;  // 0-based
-  std::string columnName(int index) const;
 
  private:
   SqliteConnection& connection_;
@@ -60,7 +57,6 @@ class SqliteConnection {
   std::vector<std::vector<SqlValue>> query(std::string_view sql, const std::vector<SqlValue>& values = {});
 
   std::int64_t changes() const;
-  bool inTransaction() const;
   // Counts commits by other connections; changes when someone else wrote the file.
   std::int64_t dataVersion();
 
