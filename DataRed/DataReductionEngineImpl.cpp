@@ -1,6 +1,7 @@
 #include "DataReductionEngineImpl.h"
 
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -61,9 +62,22 @@ class ArrayData {
 
 }  // namespace
 
+namespace {
+
+std::mutex referenceEnergyMutex;
+std::optional<double> referenceEnergy;
+
+}  // namespace
+
 double spectrel::GetReferenceEnergy() {
-  static const double referenceEnergy = ReferenceEnergyFromText(configuredReferenceEnergy());
-  return referenceEnergy;
+  std::lock_guard lock(referenceEnergyMutex);
+  if (!referenceEnergy) referenceEnergy = ReferenceEnergyFromText(configuredReferenceEnergy());
+  return *referenceEnergy;
+}
+
+void spectrel::resetReferenceEnergy() {
+  std::lock_guard lock(referenceEnergyMutex);
+  referenceEnergy.reset();
 }
 
 // Persistence and the old-format files belong to the clients and the import utility.

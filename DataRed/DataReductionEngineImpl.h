@@ -9,6 +9,8 @@ namespace spectrel {
 // The photon energy (eV) from which kinetic energies are counted: the instrument
 // configuration's "ReferenceEnergy", read on first use and kept for the process.
 double GetReferenceEnergy();
+// Forgets the kept reference energy, so the next use reads the configuration again.
+void resetReferenceEnergy();
 
 }  // namespace spectrel
 

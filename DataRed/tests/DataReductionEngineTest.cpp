@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataReductionEngineImpl.h"
+#include "SerialNumbers.h"
 #include "SpectrelModule.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
@@ -39,6 +40,8 @@ std::vector<T> elementsOf(const com::SafeArray& array) {
 
 class DataReductionEngineTest : public testing::Test {
  protected:
+  void SetUp() override { spectrel::resetSerialNumbers(); }
+
   com::Bstr pack(com::Variant& array, HRESULT expected = S_OK) {
     com::Bstr packed;
     EXPECT_EQ(engine->ArrayToDAO(&array, packed.out()), expected);
@@ -249,6 +252,15 @@ TEST_F(DataReductionEngineTest, DAOToArrayRefusesUnknownTypesAndMissingArguments
 
 class ReferenceEnergy : public testing::MachineRootTest {
  protected:
+  void SetUp() override {
+    testing::MachineRootTest::SetUp();
+    spectrel::resetReferenceEnergy();
+  }
+  void TearDown() override {
+    spectrel::resetReferenceEnergy();
+    testing::MachineRootTest::TearDown();
+  }
+
   static void configure(const char* text) {
     registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration")
         .writeString("ReferenceEnergy", text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SerialNumbers.h"
 #include "SpectrelModule.h"
 #include "testing/MachineRootTest.h"
 
@@ -89,6 +90,7 @@ void expectError(HRESULT hr, const std::string& message, const IID& iid = IID_IS
 // Add and Subtract.
 
 TEST(DatasetAdd, ADatasetAddedToItselfDoublesOverAllPoints) {
+  spectrel::resetSerialNumbers();
   Dataset a = newDataset({1, -2, 3, 400}, 100.0, 0.5, "raw");
   ISpectrumDataset* sum = nullptr;
   ASSERT_EQ(a->Add(a.get(), &sum), S_OK);
@@ -191,6 +193,7 @@ TEST(DatasetSubtract, SpectraWithoutOverlapAreRefused) {
 // Copies of one dataset.
 
 TEST(DatasetClone, CopiesTheSettingsButNotTheIdentityLockOrChildren) {
+  spectrel::resetSerialNumbers();
   Dataset a = newDataset({1, 2, 3}, 50.0, 0.25, "raw");
   ASSERT_EQ(a->put_Name(com::Bstr("C 1s")), S_OK);
   ASSERT_EQ(a->put_Recipe(com::Bstr("r")), S_OK);
