@@ -1,6 +1,7 @@
 #include "Smoothing.h"
 
 #include "ErrorText.h"
+#include "ReferenceSpectrum.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -117,10 +118,7 @@ TEST(SavitzkyGolay, ConstantStaysConstantUpToTruncation)
 // lies inside it, computed with SciPy by reference_values.py.
 TEST(SavitzkyGolay, AgreesWithAReferenceFilterInsideTheSpectrum)
 {
-    const std::vector<std::int32_t> counts = {
-        1200, 1271, 1250, 1321, 1300, 1279, 1350, 1330, 1406, 1405, 1449, 1693, 2057, 2833,
-        3856, 5044, 6116, 6487, 6166, 5144, 3914, 2941, 2215, 1809, 1708, 1627, 1704, 1756,
-        1857, 1995, 1907, 1855, 1755, 1708, 1774, 1753, 1824, 1803, 1782, 1853};
+    const std::vector<std::int32_t>& counts = referenceCounts;
     const double reference[] = {
         1300.081585, 1306.016317, 1318.414918, 1362.855478, 1379.403263, 1403.041958, 1469.967366,
         1654.305361, 2089.738928, 2819.993007, 3876.769231, 5079.221445, 6067.456876, 6489.843823,

@@ -1,6 +1,7 @@
 #include "SpectrumMath.h"
 
 #include "ErrorText.h"
+#include "ReferenceSpectrum.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -200,10 +201,7 @@ TEST(ResampleSpectrum, OntoTwiceTheStepHalvesThePointsAndDoublesTheCounts)
 // on 280.3 + 0.7k and multiplied by 1.4, computed with SciPy by reference_values.py.
 TEST(ResampleSpectrum, AgreesWithAReferenceSpline)
 {
-    const std::vector<std::int32_t> counts = {
-        1200, 1271, 1250, 1321, 1300, 1279, 1350, 1330, 1406, 1405, 1449, 1693, 2057, 2833,
-        3856, 5044, 6116, 6487, 6166, 5144, 3914, 2941, 2215, 1809, 1708, 1627, 1704, 1756,
-        1857, 1995, 1907, 1855, 1755, 1708, 1774, 1753, 1824, 1803, 1782, 1853};
+    const std::vector<std::int32_t>& counts = referenceCounts;
     const double reference[] = {
         2522.597087, 2524.2,      2512.540641, 2483.094956, 2387.156263, 2548.475771, 2669.8,
         2742.385335, 2475.499518, 2359.135067, 2335.177176, 2532.6,      3463.065142, 5172.604790,
