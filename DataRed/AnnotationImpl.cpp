@@ -1,24 +1,12 @@
 #include "AnnotationImpl.h"
 
+#include "Accessors.h"
 #include "SerialNumbers.h"
 #include "SpectrelModule.h"
 
 namespace {
 
 spectrel::ClassRegistration<TAnnotationImpl> registration(CLSID_Annotation, spectrel::ClassKind::Owned);
-
-template <class T>
-HRESULT read(T* out, const T& value) {
-  if (!out) return E_POINTER;
-  *out = value;
-  return S_OK;
-}
-
-HRESULT readText(BSTR* out, const com::Bstr& text) {
-  if (!out) return E_POINTER;
-  *out = text.Copy();
-  return S_OK;
-}
 
 }  // namespace
 
@@ -29,14 +17,14 @@ HRESULT TAnnotationImpl::guarded(Body&& body) {
   return spectrel::guarded(IID_IAnnotation, CLSID_Annotation, std::forward<Body>(body));
 }
 
-HRESULT TAnnotationImpl::get_BeCoord(double* pVal) { return read(pVal, m_BeCoord); }
+HRESULT TAnnotationImpl::get_BeCoord(double* pVal) { return spectrel::getValue(pVal, m_BeCoord, E_POINTER); }
 HRESULT TAnnotationImpl::put_BeCoord(double newVal) {
   m_BeCoord = newVal;
   return S_OK;
 }
 
 HRESULT TAnnotationImpl::get_Caption(BSTR* pVal) {
-  return readText(pVal, m_Caption);
+  return spectrel::getText(pVal, m_Caption, E_POINTER);
 }
 HRESULT TAnnotationImpl::put_Caption(BSTR newVal) {
   return guarded([&]() -> HRESULT {
@@ -46,7 +34,7 @@ HRESULT TAnnotationImpl::put_Caption(BSTR newVal) {
 }
 
 HRESULT TAnnotationImpl::get_FontName(BSTR* pVal) {
-  return readText(pVal, m_FontName);
+  return spectrel::getText(pVal, m_FontName, E_POINTER);
 }
 HRESULT TAnnotationImpl::put_FontName(BSTR newVal) {
   return guarded([&]() -> HRESULT {
@@ -55,14 +43,14 @@ HRESULT TAnnotationImpl::put_FontName(BSTR newVal) {
   });
 }
 
-HRESULT TAnnotationImpl::get_FontSize(LONG* pVal) { return read(pVal, m_FontSize); }
+HRESULT TAnnotationImpl::get_FontSize(LONG* pVal) { return spectrel::getValue(pVal, m_FontSize, E_POINTER); }
 HRESULT TAnnotationImpl::put_FontSize(LONG newVal) {
   m_FontSize = newVal;
   return S_OK;
 }
 
 HRESULT TAnnotationImpl::get_Name(BSTR* pVal) {
-  return readText(pVal, m_Name);
+  return spectrel::getText(pVal, m_Name, E_POINTER);
 }
 HRESULT TAnnotationImpl::put_Name(BSTR newVal) {
   return guarded([&]() -> HRESULT {
@@ -80,7 +68,9 @@ HRESULT TAnnotationImpl::get_Parent(IDispatch** pVal) {
   });
 }
 
-HRESULT TAnnotationImpl::get_ParentObjectType(LONG* pVal) { return read(pVal, m_ParentObjectType); }
+HRESULT TAnnotationImpl::get_ParentObjectType(LONG* pVal) {
+  return spectrel::getValue(pVal, m_ParentObjectType, E_POINTER);
+}
 HRESULT TAnnotationImpl::put_ParentObjectType(LONG newVal) {
   m_ParentObjectType = newVal;
   return S_OK;
@@ -105,7 +95,7 @@ HRESULT TAnnotationImpl::put_Tag(VARIANT newVal) {
   });
 }
 
-HRESULT TAnnotationImpl::get_YCoord(LONG* pVal) { return read(pVal, m_YCoord); }
+HRESULT TAnnotationImpl::get_YCoord(LONG* pVal) { return spectrel::getValue(pVal, m_YCoord, E_POINTER); }
 HRESULT TAnnotationImpl::put_YCoord(LONG newVal) {
   m_YCoord = newVal;
   return S_OK;
@@ -124,49 +114,49 @@ HRESULT TAnnotationImpl::put_ObjectRef(IDispatch* newVal) {
   });
 }
 
-HRESULT TAnnotationImpl::get_ID(LONG* pVal) { return read(pVal, m_ID); }
+HRESULT TAnnotationImpl::get_ID(LONG* pVal) { return spectrel::getValue(pVal, m_ID, E_POINTER); }
 HRESULT TAnnotationImpl::put_ID(LONG newVal) {
   m_ID = newVal;
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_Visible(VARIANT_BOOL* pVal) { return read(pVal, m_Visible); }
+HRESULT TAnnotationImpl::get_Visible(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_Visible, E_POINTER); }
 HRESULT TAnnotationImpl::put_Visible(VARIANT_BOOL newVal) {
   m_Visible = newVal;
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_Angle(LONG* pVal) { return read(pVal, m_Angle); }
+HRESULT TAnnotationImpl::get_Angle(LONG* pVal) { return spectrel::getValue(pVal, m_Angle, E_POINTER); }
 HRESULT TAnnotationImpl::put_Angle(LONG newVal) {
   m_Angle = newVal;
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_Attribute(LONG* pVal) { return read(pVal, m_Attribute); }
+HRESULT TAnnotationImpl::get_Attribute(LONG* pVal) { return spectrel::getValue(pVal, m_Attribute, E_POINTER); }
 HRESULT TAnnotationImpl::put_Attribute(LONG newVal) {
   m_Attribute = newVal;
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_Color(LONG* pVal) { return read(pVal, m_Color); }
+HRESULT TAnnotationImpl::get_Color(LONG* pVal) { return spectrel::getValue(pVal, m_Color, E_POINTER); }
 HRESULT TAnnotationImpl::put_Color(LONG newVal) {
   m_Color = newVal;
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_Alignment(LONG* pVal) { return read(pVal, m_Alignment); }
+HRESULT TAnnotationImpl::get_Alignment(LONG* pVal) { return spectrel::getValue(pVal, m_Alignment, E_POINTER); }
 HRESULT TAnnotationImpl::put_Alignment(LONG newVal) {
   m_Alignment = newVal;
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_XOffset(double* pVal) { return read(pVal, m_XOffset); }
+HRESULT TAnnotationImpl::get_XOffset(double* pVal) { return spectrel::getValue(pVal, m_XOffset, E_POINTER); }
 HRESULT TAnnotationImpl::put_XOffset(double newVal) {
   m_XOffset = newVal;
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_YOffset(LONG* pVal) { return read(pVal, m_YOffset); }
+HRESULT TAnnotationImpl::get_YOffset(LONG* pVal) { return spectrel::getValue(pVal, m_YOffset, E_POINTER); }
 HRESULT TAnnotationImpl::put_YOffset(LONG newVal) {
   m_YOffset = newVal;
   return S_OK;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Accessors.h"
 #include "AreaGroup.h"
 #include "SerialNumbers.h"
 #include "SpectrelModule.h"
@@ -18,22 +19,9 @@ HRESULT guardedGroup(Body&& body) {
 }
 
 template <class T>
-HRESULT getField(T* pVal, const T& field, HRESULT ifNull) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal) return ifNull;
-    *pVal = field;
-    return S_OK;
-  });
-}
-
-template <class T>
 HRESULT putField(T& field, const T& value) {
   field = value;
   return S_OK;
-}
-
-HRESULT getFlag(VARIANT_BOOL* pVal, bool flag) {
-  return getField(pVal, flag ? VARIANT_TRUE : VARIANT_FALSE, E_POINTER);
 }
 
 HRESULT putDataType(EnumDataTypes type) {
@@ -82,19 +70,19 @@ void TCompositionGroupImpl::FinalRelease() {
   m_ObjectRef.reset();
 }
 
-HRESULT TCompositionGroupImpl::get_ID(LONG* pVal) { return getField(pVal, m_ID, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_ID(LONG* pVal) { return spectrel::getValue(pVal, m_ID, E_POINTER); }
 HRESULT TCompositionGroupImpl::put_ID(LONG newVal) { return putField(m_ID, newVal); }
-HRESULT TCompositionGroupImpl::get_Area(double* pVal) { return getField(pVal, m_Area, E_INVALIDARG); }
+HRESULT TCompositionGroupImpl::get_Area(double* pVal) { return spectrel::getValue(pVal, m_Area, E_INVALIDARG); }
 HRESULT TCompositionGroupImpl::put_Area(double newVal) { return putField(m_Area, newVal); }
 
 HRESULT TCompositionGroupImpl::get_BackgroundDataType(EnumDataTypes* pVal) {
-  return getField(pVal, dtLong, E_INVALIDARG);
+  return spectrel::getValue(pVal, dtLong, E_INVALIDARG);
 }
 
 HRESULT TCompositionGroupImpl::put_BackgroundDataType(EnumDataTypes newVal) { return putDataType(newVal); }
 
 HRESULT TCompositionGroupImpl::get_BackgroundType(EnumBackgroundType* pVal) {
-  return getField(pVal, m_BackgroundType, E_POINTER);
+  return spectrel::getValue(pVal, m_BackgroundType, E_POINTER);
 }
 
 HRESULT TCompositionGroupImpl::put_BackgroundType(EnumBackgroundType newVal) {
@@ -174,15 +162,21 @@ HRESULT TCompositionGroupImpl::put_CompositeArray(VARIANT newVal) {
   });
 }
 
-HRESULT TCompositionGroupImpl::get_CompositeDataType(EnumDataTypes* pVal) { return getField(pVal, dtLong, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_CompositeDataType(EnumDataTypes* pVal) {
+  return spectrel::getValue(pVal, dtLong, E_POINTER);
+}
 HRESULT TCompositionGroupImpl::put_CompositeDataType(EnumDataTypes newVal) { return putDataType(newVal); }
-HRESULT TCompositionGroupImpl::get_HighBEIndex(LONG* pVal) { return getField(pVal, m_HighBEIndex, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_HighBEIndex(LONG* pVal) {
+  return spectrel::getValue(pVal, m_HighBEIndex, E_POINTER);
+}
 HRESULT TCompositionGroupImpl::put_HighBEIndex(LONG newVal) { return putField(m_HighBEIndex, newVal); }
-HRESULT TCompositionGroupImpl::get_LowBEIndex(LONG* pVal) { return getField(pVal, m_LowBEIndex, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_LowBEIndex(LONG* pVal) { return spectrel::getValue(pVal, m_LowBEIndex, E_POINTER); }
 HRESULT TCompositionGroupImpl::put_LowBEIndex(LONG newVal) { return putField(m_LowBEIndex, newVal); }
-HRESULT TCompositionGroupImpl::get_MidBEIndex(LONG* pVal) { return getField(pVal, m_MidBEIndex, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_MidBEIndex(LONG* pVal) { return spectrel::getValue(pVal, m_MidBEIndex, E_POINTER); }
 HRESULT TCompositionGroupImpl::put_MidBEIndex(LONG newVal) { return putField(m_MidBEIndex, newVal); }
-HRESULT TCompositionGroupImpl::get_MultFlag(VARIANT_BOOL* pVal) { return getFlag(pVal, m_MultFlag); }
+HRESULT TCompositionGroupImpl::get_MultFlag(VARIANT_BOOL* pVal) {
+  return spectrel::getFlag(pVal, m_MultFlag, E_POINTER);
+}
 HRESULT TCompositionGroupImpl::put_MultFlag(VARIANT_BOOL newVal) { return putField(m_MultFlag, newVal != 0); }
 
 HRESULT TCompositionGroupImpl::get_NumIterations(LONG* pVal) {
@@ -205,19 +199,11 @@ HRESULT TCompositionGroupImpl::get_Parent(ISpectrumDataset** pVal) {
 }
 
 HRESULT TCompositionGroupImpl::get_Peaks(IPeakList** pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_INVALIDARG;
-    if (m_PeakList) m_PeakList->QueryInterface(IID_IPeakList, reinterpret_cast<void**>(pVal));
-    return S_OK;
-  });
+  return spectrel::handOutChild(pVal, m_PeakList, E_INVALIDARG);
 }
 
 HRESULT TCompositionGroupImpl::get_Properties(IPropertyList** pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_INVALIDARG;
-    if (m_PropList) m_PropList->QueryInterface(IID_IPropertyList, reinterpret_cast<void**>(pVal));
-    return S_OK;
-  });
+  return spectrel::handOutChild(pVal, m_PropList, E_INVALIDARG);
 }
 
 HRESULT TCompositionGroupImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
@@ -240,10 +226,14 @@ HRESULT TCompositionGroupImpl::put_Tag(VARIANT newVal) {
   });
 }
 
-HRESULT TCompositionGroupImpl::get_WasFitted(VARIANT_BOOL* pVal) { return getFlag(pVal, m_WasFitted); }
+HRESULT TCompositionGroupImpl::get_WasFitted(VARIANT_BOOL* pVal) {
+  return spectrel::getFlag(pVal, m_WasFitted, E_POINTER);
+}
 HRESULT TCompositionGroupImpl::put_WasFitted(VARIANT_BOOL newVal) { return putField(m_WasFitted, newVal != 0); }
-HRESULT TCompositionGroupImpl::get_Npts(LONG* pVal) { return getField(pVal, m_npts, E_POINTER); }
-HRESULT TCompositionGroupImpl::get_Visible(VARIANT_BOOL* pVal) { return getField(pVal, m_Visible, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_Npts(LONG* pVal) { return spectrel::getValue(pVal, m_npts, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_Visible(VARIANT_BOOL* pVal) {
+  return spectrel::getValue(pVal, m_Visible, E_POINTER);
+}
 HRESULT TCompositionGroupImpl::put_Visible(VARIANT_BOOL newVal) { return putField(m_Visible, newVal); }
 
 HRESULT TCompositionGroupImpl::get_ObjectRef(IDispatch** pVal) {
@@ -258,11 +248,13 @@ HRESULT TCompositionGroupImpl::put_ObjectRef(IDispatch* newVal) {
   return S_OK;
 }
 
-HRESULT TCompositionGroupImpl::get_Maximum(LONG* pVal) { return getField(pVal, m_Maximum, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_Maximum(LONG* pVal) { return spectrel::getValue(pVal, m_Maximum, E_POINTER); }
 HRESULT TCompositionGroupImpl::put_Maximum(LONG newVal) { return putField(m_Maximum, newVal); }
-HRESULT TCompositionGroupImpl::get_MaxOffset(LONG* pVal) { return getField(pVal, m_MaxOffset, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_MaxOffset(LONG* pVal) { return spectrel::getValue(pVal, m_MaxOffset, E_POINTER); }
 HRESULT TCompositionGroupImpl::put_MaxOffset(LONG newVal) { return putField(m_MaxOffset, newVal); }
-HRESULT TCompositionGroupImpl::get_NumEndPtsAveraged(LONG* pVal) { return getField(pVal, m_NumEndPtsAveraged, E_POINTER); }
+HRESULT TCompositionGroupImpl::get_NumEndPtsAveraged(LONG* pVal) {
+  return spectrel::getValue(pVal, m_NumEndPtsAveraged, E_POINTER);
+}
 HRESULT TCompositionGroupImpl::put_NumEndPtsAveraged(LONG newVal) { return putField(m_NumEndPtsAveraged, newVal); }
 
 HRESULT TCompositionGroupImpl::get_Be(double* pVal) {

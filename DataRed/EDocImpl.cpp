@@ -1,5 +1,6 @@
 #include "EDocImpl.h"
 
+#include "Accessors.h"
 #include "AnnotationCollectionImpl.h"
 #include "DatasetCollectionImpl.h"
 #include "PropertyListImpl.h"
@@ -9,29 +10,6 @@
 namespace {
 
 spectrel::ClassRegistration<TEDocImpl> registration(CLSID_EDoc, spectrel::ClassKind::Owned);
-
-template <class T>
-HRESULT read(T* out, const T& value, HRESULT nullResult) {
-  if (!out) return nullResult;
-  *out = value;
-  return S_OK;
-}
-
-HRESULT readText(BSTR* out, const com::Bstr& text, HRESULT nullResult) {
-  if (!out) return nullResult;
-  *out = text.Copy();
-  return S_OK;
-}
-
-// Hands out a child through an out pointer that must be empty.
-template <class I, class T>
-HRESULT handOut(I** out, const com::ComPtr<T>& child, HRESULT refusal) {
-  if (!out || *out) return refusal;
-  I* p = child.get();
-  p->AddRef();
-  *out = p;
-  return S_OK;
-}
 
 }  // namespace
 
@@ -69,7 +47,7 @@ void TEDocImpl::releaseChildren() {
 
 
 HRESULT TEDocImpl::get_DocName(BSTR* pVal) {
-  return guarded([&] { return readText(pVal, m_DocName, E_INVALIDARG); });
+  return guarded([&] { return spectrel::getText(pVal, m_DocName, E_INVALIDARG); });
 }
 HRESULT TEDocImpl::put_DocName(BSTR newVal) {
   return guarded([&]() -> HRESULT {
@@ -78,14 +56,14 @@ HRESULT TEDocImpl::put_DocName(BSTR newVal) {
   });
 }
 
-HRESULT TEDocImpl::get_DocDate(DATE* pVal) { return read(pVal, m_DocDate, E_INVALIDARG); }
+HRESULT TEDocImpl::get_DocDate(DATE* pVal) { return spectrel::getValue(pVal, m_DocDate, E_INVALIDARG); }
 HRESULT TEDocImpl::put_DocDate(DATE newVal) {
   m_DocDate = newVal;
   return S_OK;
 }
 
 HRESULT TEDocImpl::get_DocDescription(BSTR* pVal) {
-  return guarded([&] { return readText(pVal, m_DocDescription, E_INVALIDARG); });
+  return guarded([&] { return spectrel::getText(pVal, m_DocDescription, E_INVALIDARG); });
 }
 HRESULT TEDocImpl::put_DocDescription(BSTR newVal) {
   return guarded([&]() -> HRESULT {
@@ -98,17 +76,17 @@ HRESULT TEDocImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
 HRESULT TEDocImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }
 
 HRESULT TEDocImpl::get_Datasets(IDatasetCollection** pVal) {
-  return guarded([&] { return handOut(pVal, m_Datasets, E_INVALIDARG); });
+  return guarded([&] { return spectrel::handOutChild(pVal, m_Datasets, E_INVALIDARG); });
 }
 
-HRESULT TEDocImpl::get_DocID(LONG* pVal) { return read(pVal, m_DocID, E_POINTER); }
+HRESULT TEDocImpl::get_DocID(LONG* pVal) { return spectrel::getValue(pVal, m_DocID, E_POINTER); }
 HRESULT TEDocImpl::put_DocID(LONG newVal) {
   m_DocID = newVal;
   return S_OK;
 }
 
 HRESULT TEDocImpl::get_DocPath(BSTR* pVal) {
-  return guarded([&] { return pVal && *pVal ? E_POINTER : readText(pVal, m_DocPath, E_POINTER); });
+  return guarded([&] { return spectrel::getTextIntoEmpty(pVal, m_DocPath, E_POINTER); });
 }
 HRESULT TEDocImpl::put_DocPath(BSTR newVal) {
   return guarded([&]() -> HRESULT {
@@ -134,10 +112,10 @@ HRESULT TEDocImpl::put_Tag(VARIANT newVal) {
 }
 
 HRESULT TEDocImpl::get_Properties(IPropertyList** pVal) {
-  return guarded([&] { return handOut(pVal, m_PropList, E_POINTER); });
+  return guarded([&] { return spectrel::handOutChild(pVal, m_PropList, E_POINTER); });
 }
 
-HRESULT TEDocImpl::get_Visible(VARIANT_BOOL* pVal) { return read(pVal, m_Visible, E_POINTER); }
+HRESULT TEDocImpl::get_Visible(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_Visible, E_POINTER); }
 HRESULT TEDocImpl::put_Visible(VARIANT_BOOL newVal) {
   m_Visible = newVal;
   return S_OK;
@@ -158,10 +136,10 @@ HRESULT TEDocImpl::put_ObjectRef(IDispatch* newVal) {
 }
 
 HRESULT TEDocImpl::get_Annotations(IAnnotationCollection** pVal) {
-  return guarded([&] { return handOut(pVal, m_Annotations, E_POINTER); });
+  return guarded([&] { return spectrel::handOutChild(pVal, m_Annotations, E_POINTER); });
 }
 
-HRESULT TEDocImpl::get_IsDirty(VARIANT_BOOL* pVal) { return read(pVal, m_IsDirty, E_POINTER); }
+HRESULT TEDocImpl::get_IsDirty(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_IsDirty, E_POINTER); }
 HRESULT TEDocImpl::put_IsDirty(VARIANT_BOOL newVal) {
   m_IsDirty = newVal;
   return S_OK;

@@ -1,18 +1,12 @@
 #include "PeakDescriptorImpl.h"
 
+#include "Accessors.h"
 #include "CountConversion.h"
 #include "SpectrelModule.h"
 
 namespace {
 
 spectrel::ClassRegistration<TPeakDescriptorImpl> registration(CLSID_PeakDescriptor, spectrel::ClassKind::Plain);
-
-template <class T>
-HRESULT getField(T* pVal, const T& value) {
-  if (!pVal) return E_POINTER;
-  *pVal = value;
-  return S_OK;
-}
 
 HRESULT putIndex(std::int32_t& field, double value) {
   field = spectrel::TruncateToCount(value);
@@ -21,63 +15,73 @@ HRESULT putIndex(std::int32_t& field, double value) {
 
 }  // namespace
 
-HRESULT TPeakDescriptorImpl::get_Mean(double* pVal) { return getField(pVal, m_Record.Mean); }
+HRESULT TPeakDescriptorImpl::get_Mean(double* pVal) { return spectrel::getValue(pVal, m_Record.Mean, E_POINTER); }
 
 HRESULT TPeakDescriptorImpl::put_Mean(double newVal) {
   m_Record.Mean = newVal;
   return S_OK;
 }
 
-HRESULT TPeakDescriptorImpl::get_Fwhm(double* pVal) { return getField(pVal, m_Record.Fwhm); }
+HRESULT TPeakDescriptorImpl::get_Fwhm(double* pVal) { return spectrel::getValue(pVal, m_Record.Fwhm, E_POINTER); }
 
 HRESULT TPeakDescriptorImpl::put_Fwhm(double newVal) {
   m_Record.Fwhm = newVal;
   return S_OK;
 }
 
-HRESULT TPeakDescriptorImpl::get_Height(LONG* pVal) { return getField(pVal, spectrel::TruncateToCount(m_Record.Height)); }
+HRESULT TPeakDescriptorImpl::get_Height(LONG* pVal) {
+  return spectrel::getValue(pVal, spectrel::TruncateToCount(m_Record.Height), E_POINTER);
+}
 
 HRESULT TPeakDescriptorImpl::put_Height(double newVal) {
   m_Record.Height = newVal;
   return S_OK;
 }
 
-HRESULT TPeakDescriptorImpl::get_Background(double* pVal) { return getField(pVal, m_Record.Background); }
+HRESULT TPeakDescriptorImpl::get_Background(double* pVal) {
+  return spectrel::getValue(pVal, m_Record.Background, E_POINTER);
+}
 
 HRESULT TPeakDescriptorImpl::put_Background(double newVal) {
   m_Record.Background = newVal;
   return S_OK;
 }
 
-HRESULT TPeakDescriptorImpl::get_Area(double* pVal) { return getField(pVal, m_Record.Area); }
+HRESULT TPeakDescriptorImpl::get_Area(double* pVal) { return spectrel::getValue(pVal, m_Record.Area, E_POINTER); }
 
 HRESULT TPeakDescriptorImpl::put_Area(double newVal) {
   m_Record.Area = newVal;
   return S_OK;
 }
 
-HRESULT TPeakDescriptorImpl::get_LowIndex(LONG* pVal) { return getField(pVal, m_Record.LowIndex); }
+HRESULT TPeakDescriptorImpl::get_LowIndex(LONG* pVal) { return spectrel::getValue(pVal, m_Record.LowIndex, E_POINTER); }
 
 HRESULT TPeakDescriptorImpl::put_LowIndex(double newVal) { return putIndex(m_Record.LowIndex, newVal); }
 
-HRESULT TPeakDescriptorImpl::get_MidIndex(LONG* pVal) { return getField(pVal, m_Record.MidIndex); }
+HRESULT TPeakDescriptorImpl::get_MidIndex(LONG* pVal) { return spectrel::getValue(pVal, m_Record.MidIndex, E_POINTER); }
 
 HRESULT TPeakDescriptorImpl::put_MidIndex(double newVal) { return putIndex(m_Record.MidIndex, newVal); }
 
-HRESULT TPeakDescriptorImpl::get_HighIndex(LONG* pVal) { return getField(pVal, m_Record.HighIndex); }
+HRESULT TPeakDescriptorImpl::get_HighIndex(LONG* pVal) {
+  return spectrel::getValue(pVal, m_Record.HighIndex, E_POINTER);
+}
 
 HRESULT TPeakDescriptorImpl::put_HighIndex(double newVal) { return putIndex(m_Record.HighIndex, newVal); }
 
-HRESULT TPeakDescriptorImpl::get_IndexofMaximum(LONG* pVal) { return getField(pVal, m_Record.IndexofMaximum); }
+HRESULT TPeakDescriptorImpl::get_IndexofMaximum(LONG* pVal) {
+  return spectrel::getValue(pVal, m_Record.IndexofMaximum, E_POINTER);
+}
 
 HRESULT TPeakDescriptorImpl::put_IndexofMaximum(double newVal) { return putIndex(m_Record.IndexofMaximum, newVal); }
 
-HRESULT TPeakDescriptorImpl::get_BackgroundType(LONG* pVal) { return getField(pVal, m_Record.BackgroundType); }
+HRESULT TPeakDescriptorImpl::get_BackgroundType(LONG* pVal) {
+  return spectrel::getValue(pVal, m_Record.BackgroundType, E_POINTER);
+}
 
 HRESULT TPeakDescriptorImpl::put_BackgroundType(double newVal) { return putIndex(m_Record.BackgroundType, newVal); }
 
 HRESULT TPeakDescriptorImpl::get_IsMultiplet(VARIANT_BOOL* pVal) {
-  return getField(pVal, m_Record.IsMultiplet ? VARIANT_TRUE : VARIANT_FALSE);
+  return spectrel::getValue(pVal, m_Record.IsMultiplet ? VARIANT_TRUE : VARIANT_FALSE, E_POINTER);
 }
 
 HRESULT TPeakDescriptorImpl::put_IsMultiplet(double newVal) {

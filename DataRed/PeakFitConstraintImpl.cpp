@@ -1,5 +1,6 @@
 #include "PeakFitConstraintImpl.h"
 
+#include "Accessors.h"
 #include "PeakImpl.h"
 #include "SerialNumbers.h"
 #include "SpectrelModule.h"
@@ -11,15 +12,6 @@ spectrel::ClassRegistration<TPeakFitConstraintImpl> registration(CLSID_PeakFitCo
 template <class Body>
 HRESULT guardedConstraint(Body&& body) {
   return spectrel::guarded(IID_IPeakFitConstraint, CLSID_PeakFitConstraint, std::forward<Body>(body));
-}
-
-template <class T>
-HRESULT getField(T* pVal, const T& field) {
-  return guardedConstraint([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = field;
-    return S_OK;
-  });
 }
 
 // Puts a peak (or none) into an out slot that may still hold the caller's previous object.
@@ -35,14 +27,16 @@ TPeakFitConstraintImpl::TPeakFitConstraintImpl() : m_ID(spectrel::nextSerial(spe
 
 void TPeakFitConstraintImpl::FinalRelease() { m_Tag.clear(); }
 
-HRESULT TPeakFitConstraintImpl::get_ConstValue(double* pVal) { return getField(pVal, m_ConstValue); }
+HRESULT TPeakFitConstraintImpl::get_ConstValue(double* pVal) {
+  return spectrel::getValue(pVal, m_ConstValue, E_POINTER);
+}
 
 HRESULT TPeakFitConstraintImpl::put_ConstValue(double newVal) {
   m_ConstValue = newVal;
   return S_OK;
 }
 
-HRESULT TPeakFitConstraintImpl::get_ID(LONG* pVal) { return getField(pVal, m_ID); }
+HRESULT TPeakFitConstraintImpl::get_ID(LONG* pVal) { return spectrel::getValue(pVal, m_ID, E_POINTER); }
 
 HRESULT TPeakFitConstraintImpl::put_ID(LONG newVal) {
   m_ID = newVal;
@@ -50,7 +44,7 @@ HRESULT TPeakFitConstraintImpl::put_ID(LONG newVal) {
 }
 
 HRESULT TPeakFitConstraintImpl::get_IsFixed(VARIANT_BOOL* pVal) {
-  return getField(pVal, m_IsFixed ? VARIANT_TRUE : VARIANT_FALSE);
+  return spectrel::getValue(pVal, m_IsFixed ? VARIANT_TRUE : VARIANT_FALSE, E_POINTER);
 }
 
 HRESULT TPeakFitConstraintImpl::put_IsFixed(VARIANT_BOOL newVal) {
@@ -81,7 +75,9 @@ HRESULT TPeakFitConstraintImpl::put_MasterPeak(IPeak* newVal) {
   });
 }
 
-HRESULT TPeakFitConstraintImpl::get_MasterPeakParam(EnumPkParamTypes* pVal) { return getField(pVal, m_MasterPeakParam); }
+HRESULT TPeakFitConstraintImpl::get_MasterPeakParam(EnumPkParamTypes* pVal) {
+  return spectrel::getValue(pVal, m_MasterPeakParam, E_POINTER);
+}
 
 HRESULT TPeakFitConstraintImpl::put_MasterPeakParam(EnumPkParamTypes newVal) {
   m_MasterPeakParam = newVal;
@@ -98,7 +94,9 @@ HRESULT TPeakFitConstraintImpl::get_Parent(IPeak** pVal) {
   });
 }
 
-HRESULT TPeakFitConstraintImpl::get_PkParam(EnumPkParamTypes* pVal) { return getField(pVal, m_PkParam); }
+HRESULT TPeakFitConstraintImpl::get_PkParam(EnumPkParamTypes* pVal) {
+  return spectrel::getValue(pVal, m_PkParam, E_POINTER);
+}
 
 HRESULT TPeakFitConstraintImpl::put_PkParam(EnumPkParamTypes newVal) {
   m_PkParam = newVal;
@@ -107,7 +105,9 @@ HRESULT TPeakFitConstraintImpl::put_PkParam(EnumPkParamTypes newVal) {
 
 HRESULT TPeakFitConstraintImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
 
-HRESULT TPeakFitConstraintImpl::get_RelationType(EnumPkConstraintTypes* pVal) { return getField(pVal, m_RelationType); }
+HRESULT TPeakFitConstraintImpl::get_RelationType(EnumPkConstraintTypes* pVal) {
+  return spectrel::getValue(pVal, m_RelationType, E_POINTER);
+}
 
 HRESULT TPeakFitConstraintImpl::put_RelationType(EnumPkConstraintTypes newVal) {
   m_RelationType = newVal;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "Accessors.h"
 #include "DataReductionEngineImpl.h"
 #include "SerialNumbers.h"
 #include "SpectrelModule.h"
@@ -14,34 +15,6 @@ spectrel::ClassRegistration<TPeakImpl> registration(CLSID_Peak, spectrel::ClassK
 template <class Body>
 HRESULT guardedPeak(Body&& body) {
   return spectrel::guarded(IID_IPeak, CLSID_Peak, std::forward<Body>(body));
-}
-
-// A getter whose null target gives nullResult.
-template <class T>
-HRESULT getField(T* pVal, const T& field, HRESULT nullResult = E_INVALIDARG) {
-  return guardedPeak([&]() -> HRESULT {
-    if (!pVal) return nullResult;
-    *pVal = field;
-    return S_OK;
-  });
-}
-
-HRESULT getText(BSTR* pVal, const com::Bstr& text) {
-  return guardedPeak([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_INVALIDARG;
-    *pVal = text.Copy();
-    return S_OK;
-  });
-}
-
-// An owned child handed out through interface I, or none when the child is missing.
-template <class I, class T>
-HRESULT getChild(I** pVal, const com::ComPtr<T>& child, HRESULT nullResult) {
-  return guardedPeak([&]() -> HRESULT {
-    if (!pVal || *pVal) return nullResult;
-    if (child) return child->QueryInterface(I::iid, reinterpret_cast<void**>(pVal));
-    return S_OK;
-  });
 }
 
 }  // namespace
@@ -106,30 +79,32 @@ HRESULT TPeakImpl::AddConstraint(EnumPkConstraintTypes, EnumPkParamTypes, IPeak*
   return E_NOTIMPL;
 }
 
-HRESULT TPeakImpl::get_Annotations(IAnnotationCollection** pVal) { return getChild(pVal, m_Annotations, E_INVALIDARG); }
+HRESULT TPeakImpl::get_Annotations(IAnnotationCollection** pVal) {
+  return spectrel::handOutChild(pVal, m_Annotations, E_INVALIDARG);
+}
 
-HRESULT TPeakImpl::get_Area(double* pVal) { return getField(pVal, m_Area); }
+HRESULT TPeakImpl::get_Area(double* pVal) { return spectrel::getValue(pVal, m_Area, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_Area(double newVal) {
   m_Area = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_AsymmPct(double* pVal) { return getField(pVal, m_AsymmPct); }
+HRESULT TPeakImpl::get_AsymmPct(double* pVal) { return spectrel::getValue(pVal, m_AsymmPct, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_AsymmPct(double newVal) {
   m_AsymmPct = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_Be(double* pVal) { return getField(pVal, m_Be); }
+HRESULT TPeakImpl::get_Be(double* pVal) { return spectrel::getValue(pVal, m_Be, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_Be(double newVal) {
   m_Be = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_ChemicalID(BSTR* pVal) { return getText(pVal, m_ChemicalID); }
+HRESULT TPeakImpl::get_ChemicalID(BSTR* pVal) { return spectrel::getTextIntoEmpty(pVal, m_ChemicalID, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_ChemicalID(BSTR newVal) {
   return guardedPeak([&]() -> HRESULT {
@@ -139,10 +114,10 @@ HRESULT TPeakImpl::put_ChemicalID(BSTR newVal) {
 }
 
 HRESULT TPeakImpl::get_Constraints(IPeakFitConstraintCollection** pVal) {
-  return getChild(pVal, m_Constraints, E_POINTER);
+  return spectrel::handOutChild(pVal, m_Constraints, E_POINTER);
 }
 
-HRESULT TPeakImpl::get_DisplayName(BSTR* pVal) { return getText(pVal, m_DisplayName); }
+HRESULT TPeakImpl::get_DisplayName(BSTR* pVal) { return spectrel::getTextIntoEmpty(pVal, m_DisplayName, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_DisplayName(BSTR newVal) {
   return guardedPeak([&]() -> HRESULT {
@@ -151,7 +126,7 @@ HRESULT TPeakImpl::put_DisplayName(BSTR newVal) {
   });
 }
 
-HRESULT TPeakImpl::get_EnvDataType(EnumDataTypes* pVal) { return getField(pVal, dtLong); }
+HRESULT TPeakImpl::get_EnvDataType(EnumDataTypes* pVal) { return spectrel::getValue(pVal, dtLong, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_EnvDataType(EnumDataTypes newVal) {
   return guardedPeak([&]() -> HRESULT {
@@ -184,35 +159,37 @@ HRESULT TPeakImpl::put_EnvelopeArray(VARIANT newVal) {
   });
 }
 
-HRESULT TPeakImpl::get_Fwhm(double* pVal) { return getField(pVal, m_Fwhm); }
+HRESULT TPeakImpl::get_Fwhm(double* pVal) { return spectrel::getValue(pVal, m_Fwhm, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_Fwhm(double newVal) {
   m_Fwhm = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_GaussPct(double* pVal) { return getField(pVal, m_GaussPct); }
+HRESULT TPeakImpl::get_GaussPct(double* pVal) { return spectrel::getValue(pVal, m_GaussPct, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_GaussPct(double newVal) {
   m_GaussPct = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_Height(double* pVal) { return getField(pVal, m_Height); }
+HRESULT TPeakImpl::get_Height(double* pVal) { return spectrel::getValue(pVal, m_Height, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_Height(double newVal) {
   m_Height = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_ID(LONG* pVal) { return getField(pVal, m_ID); }
+HRESULT TPeakImpl::get_ID(LONG* pVal) { return spectrel::getValue(pVal, m_ID, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_ID(LONG newVal) {
   m_ID = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_IsFitted(VARIANT_BOOL* pVal) { return getField(pVal, m_IsFitted ? VARIANT_TRUE : VARIANT_FALSE); }
+HRESULT TPeakImpl::get_IsFitted(VARIANT_BOOL* pVal) {
+  return spectrel::getValue(pVal, m_IsFitted ? VARIANT_TRUE : VARIANT_FALSE, E_INVALIDARG);
+}
 
 HRESULT TPeakImpl::put_IsFitted(VARIANT_BOOL newVal) {
   m_IsFitted = newVal != 0;
@@ -227,39 +204,43 @@ HRESULT TPeakImpl::get_Parent(ICompositionGroup** pVal) {
   });
 }
 
-HRESULT TPeakImpl::get_PeakGroupID(LONG* pVal) { return getField(pVal, m_PeakGroupID, E_POINTER); }
+HRESULT TPeakImpl::get_PeakGroupID(LONG* pVal) { return spectrel::getValue(pVal, m_PeakGroupID, E_POINTER); }
 
 HRESULT TPeakImpl::put_PeakGroupID(LONG newVal) {
   m_PeakGroupID = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_Properties(IPropertyList** pVal) { return getChild(pVal, m_PropList, E_INVALIDARG); }
+HRESULT TPeakImpl::get_Properties(IPropertyList** pVal) {
+  return spectrel::handOutChild(pVal, m_PropList, E_INVALIDARG);
+}
 
 HRESULT TPeakImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
 
-HRESULT TPeakImpl::get_SensitivityFactor(double* pVal) { return getField(pVal, m_SensitivityFactor); }
+HRESULT TPeakImpl::get_SensitivityFactor(double* pVal) {
+  return spectrel::getValue(pVal, m_SensitivityFactor, E_INVALIDARG);
+}
 
 HRESULT TPeakImpl::put_SensitivityFactor(double newVal) {
   m_SensitivityFactor = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_SpreadsheetID(LONG* pVal) { return getField(pVal, m_SpreadsheetID); }
+HRESULT TPeakImpl::get_SpreadsheetID(LONG* pVal) { return spectrel::getValue(pVal, m_SpreadsheetID, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_SpreadsheetID(LONG newVal) {
   m_SpreadsheetID = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_SpreadsheetRow(LONG* pVal) { return getField(pVal, m_SpreadsheetRow); }
+HRESULT TPeakImpl::get_SpreadsheetRow(LONG* pVal) { return spectrel::getValue(pVal, m_SpreadsheetRow, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_SpreadsheetRow(LONG newVal) {
   m_SpreadsheetRow = newVal;
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_SrcEnergy(double* pVal) { return getField(pVal, m_SrcEnergy); }
+HRESULT TPeakImpl::get_SrcEnergy(double* pVal) { return spectrel::getValue(pVal, m_SrcEnergy, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_SrcEnergy(double newVal) {
   m_SrcEnergy = newVal;
@@ -268,7 +249,7 @@ HRESULT TPeakImpl::put_SrcEnergy(double newVal) {
 
 HRESULT TPeakImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }
 
-HRESULT TPeakImpl::get_SensFactorExp(double* pVal) { return getField(pVal, m_SensFactorExp, E_POINTER); }
+HRESULT TPeakImpl::get_SensFactorExp(double* pVal) { return spectrel::getValue(pVal, m_SensFactorExp, E_POINTER); }
 
 HRESULT TPeakImpl::put_SensFactorExp(double newVal) {
   m_SensFactorExp = newVal;
@@ -292,7 +273,7 @@ HRESULT TPeakImpl::put_Tag(VARIANT newVal) {
   });
 }
 
-HRESULT TPeakImpl::get_Visible(VARIANT_BOOL* pVal) { return getField(pVal, m_Visible, E_POINTER); }
+HRESULT TPeakImpl::get_Visible(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_Visible, E_POINTER); }
 
 HRESULT TPeakImpl::put_Visible(VARIANT_BOOL newVal) {
   m_Visible = newVal;
@@ -311,7 +292,7 @@ HRESULT TPeakImpl::put_ObjectRef(IDispatch* newVal) {
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_IsIncluded(VARIANT_BOOL* pVal) { return getField(pVal, m_IsIncluded, E_POINTER); }
+HRESULT TPeakImpl::get_IsIncluded(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_IsIncluded, E_POINTER); }
 
 HRESULT TPeakImpl::put_IsIncluded(VARIANT_BOOL newVal) {
   m_IsIncluded = newVal;

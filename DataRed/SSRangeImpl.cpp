@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Accessors.h"
 #include "SpectrelModule.h"
 
 namespace {
@@ -108,13 +109,6 @@ std::optional<Reference> parseReference(std::string_view text) {
   return ref;
 }
 
-template <class T>
-HRESULT read(T* out, const T& value) {
-  if (!out) return E_POINTER;
-  *out = value;
-  return S_OK;
-}
-
 }  // namespace
 
 template <class Body>
@@ -122,7 +116,7 @@ HRESULT TSSRangeImpl::guarded(Body&& body) {
   return spectrel::guarded(IID_ISSRange, CLSID_SSRange, std::forward<Body>(body));
 }
 
-HRESULT TSSRangeImpl::get_Row(LONG* pVal) { return read(pVal, m_Row); }
+HRESULT TSSRangeImpl::get_Row(LONG* pVal) { return spectrel::getValue(pVal, m_Row, E_POINTER); }
 HRESULT TSSRangeImpl::put_Row(LONG newVal) {
   if (newVal < 1 || std::int64_t{newVal} + m_Height - 1 > kMaxRows)
     return refuse("SSRange row must be 1 or more and range must not exceed 16,384 rows");
@@ -130,14 +124,14 @@ HRESULT TSSRangeImpl::put_Row(LONG newVal) {
   return S_OK;
 }
 
-HRESULT TSSRangeImpl::get_Col(LONG* pVal) { return read(pVal, m_Col); }
+HRESULT TSSRangeImpl::get_Col(LONG* pVal) { return spectrel::getValue(pVal, m_Col, E_POINTER); }
 HRESULT TSSRangeImpl::put_Col(LONG newVal) {
   if (newVal < 1 || newVal > kMaxColumns) return refuse("SSRange columns must be between 1 and 256");
   m_Col = newVal;
   return S_OK;
 }
 
-HRESULT TSSRangeImpl::get_Height(LONG* pVal) { return read(pVal, m_Height); }
+HRESULT TSSRangeImpl::get_Height(LONG* pVal) { return spectrel::getValue(pVal, m_Height, E_POINTER); }
 HRESULT TSSRangeImpl::put_Height(LONG newVal) {
   if (newVal < 1 || std::int64_t{m_Row} + newVal - 1 > kMaxRows)
     return refuse("SSRange height must be 1 or more and range must not exceed 16,384 rows");
@@ -145,7 +139,7 @@ HRESULT TSSRangeImpl::put_Height(LONG newVal) {
   return S_OK;
 }
 
-HRESULT TSSRangeImpl::get_Width(LONG* pVal) { return read(pVal, m_Width); }
+HRESULT TSSRangeImpl::get_Width(LONG* pVal) { return spectrel::getValue(pVal, m_Width, E_POINTER); }
 HRESULT TSSRangeImpl::put_Width(LONG newVal) {
   if (newVal < 1 || std::int64_t{m_Col} + newVal - 1 > kMaxColumns)
     return refuse("SSRange width must be 1 or more and range must not exceed 256 columns");

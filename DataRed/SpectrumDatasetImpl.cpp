@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Accessors.h"
 #include "AreaGroups.h"
 #include "Background.h"
 #include "DatasetPeakSearch.h"
@@ -93,26 +94,12 @@ std::size_t TSpectrumDatasetImpl::checkedIndex(LONG index) const {
 }
 
 template <class T>
-HRESULT TSpectrumDatasetImpl::read(const T& field, T* out, HRESULT ifNull) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!out) return ifNull;
-    *out = field;
-    return S_OK;
-  });
-}
-
-template <class T>
 HRESULT TSpectrumDatasetImpl::write(T& field, T value, Lock lock) {
   return guardedDataset([&]() -> HRESULT {
     if (lock == Lock::Checked) checkUnlocked();
     field = value;
     return S_OK;
   });
-}
-
-HRESULT TSpectrumDatasetImpl::readFlag(bool field, VARIANT_BOOL* out, HRESULT ifNull) {
-  VARIANT_BOOL value = field ? VARIANT_TRUE : VARIANT_FALSE;
-  return read(value, out, ifNull);
 }
 
 HRESULT TSpectrumDatasetImpl::writeFlag(bool& field, VARIANT_BOOL value, Lock lock) {
@@ -131,16 +118,6 @@ HRESULT TSpectrumDatasetImpl::writeText(std::string& field, BSTR value) {
   return guardedDataset([&]() -> HRESULT {
     checkUnlocked();
     field = com::view(value);
-    return S_OK;
-  });
-}
-
-template <class Child, class I>
-HRESULT TSpectrumDatasetImpl::readChild(const com::ComPtr<Child>& child, I** out) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!out || *out) return E_INVALIDARG;
-    *out = child.get();
-    if (child) child->AddRef();
     return S_OK;
   });
 }
@@ -239,13 +216,17 @@ HRESULT TSpectrumDatasetImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }
 
 // Children, owner and client references.
 
-HRESULT TSpectrumDatasetImpl::get_Annotations(IAnnotationCollection** pVal) { return readChild(m_Annotations, pVal); }
-
-HRESULT TSpectrumDatasetImpl::get_CompositionGroups(ICompositionGroupCollection** pVal) {
-  return readChild(m_CGCollection, pVal);
+HRESULT TSpectrumDatasetImpl::get_Annotations(IAnnotationCollection** pVal) {
+  return spectrel::handOutChild(pVal, m_Annotations, E_INVALIDARG);
 }
 
-HRESULT TSpectrumDatasetImpl::get_Properties(IPropertyList** pVal) { return readChild(m_PropList, pVal); }
+HRESULT TSpectrumDatasetImpl::get_CompositionGroups(ICompositionGroupCollection** pVal) {
+  return spectrel::handOutChild(pVal, m_CGCollection, E_INVALIDARG);
+}
+
+HRESULT TSpectrumDatasetImpl::get_Properties(IPropertyList** pVal) {
+  return spectrel::handOutChild(pVal, m_PropList, E_INVALIDARG);
+}
 
 HRESULT TSpectrumDatasetImpl::get_Parent(IEDoc** pVal) {
   return guardedDataset([&]() -> HRESULT {
@@ -308,7 +289,7 @@ HRESULT TSpectrumDatasetImpl::put_Data(VARIANT newVal) {
 
 HRESULT TSpectrumDatasetImpl::get_DataType(EnumDataTypes* pVal) {
   EnumDataTypes type = dtLong;
-  return read(type, pVal, E_POINTER);
+  return spectrel::getValue(pVal, type, E_POINTER);
 }
 
 HRESULT TSpectrumDatasetImpl::put_DataType(EnumDataTypes newVal) {
@@ -355,13 +336,13 @@ HRESULT TSpectrumDatasetImpl::CalculateBackground(LONG LowBEIndex, LONG MidBEInd
 
 // The energy axis.
 
-HRESULT TSpectrumDatasetImpl::get_Npts(LONG* pVal) { return read(m_Spectrum.Npts(), pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_Npts(LONG* pVal) { return spectrel::getValue(pVal, m_Spectrum.Npts(), E_POINTER); }
 
 HRESULT TSpectrumDatasetImpl::put_Npts(LONG) {
   return guardedDataset([]() -> HRESULT { throw SpectrelError("Set the number of points by changing the Data property"); });
 }
 
-HRESULT TSpectrumDatasetImpl::get_DBe(double* pVal) { return read(m_Spectrum.DBe, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_DBe(double* pVal) { return spectrel::getValue(pVal, m_Spectrum.DBe, E_POINTER); }
 
 HRESULT TSpectrumDatasetImpl::put_DBe(double newVal) {
   return guardedDataset([&]() -> HRESULT {
@@ -372,11 +353,11 @@ HRESULT TSpectrumDatasetImpl::put_DBe(double newVal) {
   });
 }
 
-HRESULT TSpectrumDatasetImpl::get_LowBe(double* pVal) { return read(m_Spectrum.LowBe, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_LowBe(double* pVal) { return spectrel::getValue(pVal, m_Spectrum.LowBe, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_LowBe(double newVal) { return write(m_Spectrum.LowBe, newVal); }
 
 HRESULT TSpectrumDatasetImpl::get_WindowWidth(double* pVal) {
-  return read(std::fabs(m_Spectrum.DBe) * m_Spectrum.Npts(), pVal, E_POINTER);
+  return spectrel::getValue(pVal, std::fabs(m_Spectrum.DBe) * m_Spectrum.Npts(), E_POINTER);
 }
 
 HRESULT TSpectrumDatasetImpl::put_WindowWidth(double) {
@@ -384,7 +365,7 @@ HRESULT TSpectrumDatasetImpl::put_WindowWidth(double) {
 }
 
 HRESULT TSpectrumDatasetImpl::BEofIndex(LONG Index, double* BindingEnergy) {
-  return read(m_Spectrum.BeOfIndex(Index), BindingEnergy, E_POINTER);
+  return spectrel::getValue(BindingEnergy, m_Spectrum.BeOfIndex(Index), E_POINTER);
 }
 
 HRESULT TSpectrumDatasetImpl::IndexofBE(double BindingEnergy, LONG* Index) {
@@ -429,70 +410,86 @@ HRESULT TSpectrumDatasetImpl::SIndexofBE(double Be, LONG* Value) {
   });
 }
 
-HRESULT TSpectrumDatasetImpl::get_BEShift(double* pVal) { return read(m_Spectrum.BEShift, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_BEShift(double* pVal) {
+  return spectrel::getValue(pVal, m_Spectrum.BEShift, E_POINTER);
+}
 HRESULT TSpectrumDatasetImpl::put_BEShift(double newVal) { return write(m_Spectrum.BEShift, newVal); }
-HRESULT TSpectrumDatasetImpl::get_XShift(double* pVal) { return read(m_Spectrum.XShift, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_XShift(double* pVal) {
+  return spectrel::getValue(pVal, m_Spectrum.XShift, E_POINTER);
+}
 HRESULT TSpectrumDatasetImpl::put_XShift(double newVal) { return write(m_Spectrum.XShift, newVal); }
-HRESULT TSpectrumDatasetImpl::get_YOffset(double* pVal) { return read(m_Spectrum.YOffset, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_YOffset(double* pVal) {
+  return spectrel::getValue(pVal, m_Spectrum.YOffset, E_POINTER);
+}
 HRESULT TSpectrumDatasetImpl::put_YOffset(double newVal) { return write(m_Spectrum.YOffset, newVal); }
-HRESULT TSpectrumDatasetImpl::get_YScale(double* pVal) { return read(m_Spectrum.YScale, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_YScale(double* pVal) {
+  return spectrel::getValue(pVal, m_Spectrum.YScale, E_POINTER);
+}
 HRESULT TSpectrumDatasetImpl::put_YScale(double newVal) { return write(m_Spectrum.YScale, newVal); }
 
 // Fields stored for the clients.
 
-HRESULT TSpectrumDatasetImpl::get_CenterBE(double* pVal) { return read(m_CenterBE, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_CenterBE(double* pVal) { return spectrel::getValue(pVal, m_CenterBE, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_CenterBE(double newVal) { return write(m_CenterBE, newVal); }
 HRESULT TSpectrumDatasetImpl::get_Comment(BSTR* pVal) { return readText(m_Comment, pVal); }
 HRESULT TSpectrumDatasetImpl::put_Comment(BSTR newVal) { return writeText(m_Comment, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Dither(VARIANT_BOOL* pVal) { return readFlag(m_Dither, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_Dither(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_Dither, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_Dither(VARIANT_BOOL newVal) { return writeFlag(m_Dither, newVal); }
-HRESULT TSpectrumDatasetImpl::get_DwellMs(LONG* pVal) { return read(m_DwellMs, pVal, E_INVALIDARG); }
+HRESULT TSpectrumDatasetImpl::get_DwellMs(LONG* pVal) { return spectrel::getValue(pVal, m_DwellMs, E_INVALIDARG); }
 HRESULT TSpectrumDatasetImpl::put_DwellMs(LONG newVal) { return write(m_DwellMs, newVal); }
-HRESULT TSpectrumDatasetImpl::get_EndTime(DATE* pVal) { return read(m_EndTime, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_EndTime(DATE* pVal) { return spectrel::getValue(pVal, m_EndTime, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_EndTime(DATE newVal) { return write(m_EndTime, newVal); }
 HRESULT TSpectrumDatasetImpl::get_ExperimentName(BSTR* pVal) { return readText(m_ExperimentName, pVal); }
 HRESULT TSpectrumDatasetImpl::put_ExperimentName(BSTR newVal) { return writeText(m_ExperimentName, newVal); }
-HRESULT TSpectrumDatasetImpl::get_GroupID(LONG* pVal) { return read(m_GroupID, pVal, E_INVALIDARG); }
+HRESULT TSpectrumDatasetImpl::get_GroupID(LONG* pVal) { return spectrel::getValue(pVal, m_GroupID, E_INVALIDARG); }
 HRESULT TSpectrumDatasetImpl::put_GroupID(LONG newVal) { return write(m_GroupID, newVal); }
 HRESULT TSpectrumDatasetImpl::get_History(BSTR* pVal) { return readText(m_Spectrum.History, pVal); }
 HRESULT TSpectrumDatasetImpl::put_History(BSTR newVal) { return writeText(m_Spectrum.History, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Hlin(VARIANT_BOOL* pVal) { return readFlag(m_Hlin, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_Hlin(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_Hlin, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_Hlin(VARIANT_BOOL newVal) { return writeFlag(m_Hlin, newVal); }
-HRESULT TSpectrumDatasetImpl::get_ID(LONG* pVal) { return read(m_ID, pVal, E_INVALIDARG); }
+HRESULT TSpectrumDatasetImpl::get_ID(LONG* pVal) { return spectrel::getValue(pVal, m_ID, E_INVALIDARG); }
 HRESULT TSpectrumDatasetImpl::put_ID(LONG newVal) { return write(m_ID, newVal); }
-HRESULT TSpectrumDatasetImpl::get_IsTemp(VARIANT_BOOL* pVal) { return readFlag(m_IsTemp, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_IsTemp(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_IsTemp, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_IsTemp(VARIANT_BOOL newVal) { return writeFlag(m_IsTemp, newVal); }
 HRESULT TSpectrumDatasetImpl::get_Method(BSTR* pVal) { return readText(m_Method, pVal); }
 HRESULT TSpectrumDatasetImpl::put_Method(BSTR newVal) { return writeText(m_Method, newVal); }
 HRESULT TSpectrumDatasetImpl::get_Name(BSTR* pVal) { return readText(m_Name, pVal); }
 HRESULT TSpectrumDatasetImpl::put_Name(BSTR newVal) { return writeText(m_Name, newVal); }
-HRESULT TSpectrumDatasetImpl::get_NScans(LONG* pVal) { return read(m_NScans, pVal, E_INVALIDARG); }
+HRESULT TSpectrumDatasetImpl::get_NScans(LONG* pVal) { return spectrel::getValue(pVal, m_NScans, E_INVALIDARG); }
 HRESULT TSpectrumDatasetImpl::put_NScans(LONG newVal) { return write(m_NScans, newVal); }
 HRESULT TSpectrumDatasetImpl::get_ProjectName(BSTR* pVal) { return readText(m_ProjectName, pVal); }
 HRESULT TSpectrumDatasetImpl::put_ProjectName(BSTR newVal) { return writeText(m_ProjectName, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Resolution(LONG* pVal) { return read(m_Resolution, pVal, E_INVALIDARG); }
+HRESULT TSpectrumDatasetImpl::get_Resolution(LONG* pVal) {
+  return spectrel::getValue(pVal, m_Resolution, E_INVALIDARG);
+}
 HRESULT TSpectrumDatasetImpl::put_Resolution(LONG newVal) { return write(m_Resolution, newVal); }
-HRESULT TSpectrumDatasetImpl::get_ScriptLineNumber(LONG* pVal) { return read(m_ScriptLineNumber, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_ScriptLineNumber(LONG* pVal) {
+  return spectrel::getValue(pVal, m_ScriptLineNumber, E_POINTER);
+}
 HRESULT TSpectrumDatasetImpl::put_ScriptLineNumber(LONG newVal) { return write(m_ScriptLineNumber, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Sig(VARIANT_BOOL* pVal) { return readFlag(m_Sig, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_Sig(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_Sig, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_Sig(VARIANT_BOOL newVal) { return writeFlag(m_Sig, newVal); }
-HRESULT TSpectrumDatasetImpl::get_SpotSize(LONG* pVal) { return read(m_SpotSize, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_SpotSize(LONG* pVal) { return spectrel::getValue(pVal, m_SpotSize, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_SpotSize(LONG newVal) { return write(m_SpotSize, newVal); }
-HRESULT TSpectrumDatasetImpl::get_StartTime(DATE* pVal) { return read(m_StartTime, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_StartTime(DATE* pVal) { return spectrel::getValue(pVal, m_StartTime, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_StartTime(DATE newVal) { return write(m_StartTime, newVal); }
 HRESULT TSpectrumDatasetImpl::get_Template(BSTR* pVal) { return readText(m_Template, pVal); }
 HRESULT TSpectrumDatasetImpl::put_Template(BSTR newVal) { return writeText(m_Template, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Xray(LONG* pVal) { return read(m_Xray, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_Xray(LONG* pVal) { return spectrel::getValue(pVal, m_Xray, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_Xray(LONG newVal) { return write(m_Xray, newVal); }
-HRESULT TSpectrumDatasetImpl::get_IsScanned(VARIANT_BOOL* pVal) { return readFlag(m_IsScanned, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_IsScanned(VARIANT_BOOL* pVal) {
+  return spectrel::getFlag(pVal, m_IsScanned, E_POINTER);
+}
 HRESULT TSpectrumDatasetImpl::put_IsScanned(VARIANT_BOOL newVal) { return writeFlag(m_IsScanned, newVal); }
-HRESULT TSpectrumDatasetImpl::get_FGeV(double* pVal) { return read(m_FGeV, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_FGeV(double* pVal) { return spectrel::getValue(pVal, m_FGeV, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_FGeV(double newVal) { return write(m_FGeV, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Visible(VARIANT_BOOL* pVal) { return read(m_Visible, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_Visible(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_Visible, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_Visible(VARIANT_BOOL newVal) { return write(m_Visible, newVal); }
-HRESULT TSpectrumDatasetImpl::get_DetWidth(double* pVal) { return read(m_DetWidth, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_DetWidth(double* pVal) { return spectrel::getValue(pVal, m_DetWidth, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_DetWidth(double newVal) { return write(m_DetWidth, newVal); }
-HRESULT TSpectrumDatasetImpl::get_SensFactorExp(double* pVal) { return read(m_SensFactorExp, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_SensFactorExp(double* pVal) {
+  return spectrel::getValue(pVal, m_SensFactorExp, E_POINTER);
+}
 HRESULT TSpectrumDatasetImpl::put_SensFactorExp(double newVal) { return write(m_SensFactorExp, newVal); }
 
 HRESULT TSpectrumDatasetImpl::get_Recipe(BSTR* pVal) { return readText(m_Recipe.value_or(std::string()), pVal); }
@@ -513,25 +510,25 @@ HRESULT TSpectrumDatasetImpl::get_XRayType(BSTR* pVal) { return readText(m_XRayT
 HRESULT TSpectrumDatasetImpl::put_XRayType(BSTR newVal) { return writeText(m_XRayType, newVal); }
 HRESULT TSpectrumDatasetImpl::get_Region(BSTR* pVal) { return readText(m_Region, pVal); }
 HRESULT TSpectrumDatasetImpl::put_Region(BSTR newVal) { return writeText(m_Region, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Cycle(LONG* pVal) { return read(m_Cycle, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_Cycle(LONG* pVal) { return spectrel::getValue(pVal, m_Cycle, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_Cycle(LONG newVal) { return write(m_Cycle, newVal); }
 
 // Fields that the lock does not cover.
 
-HRESULT TSpectrumDatasetImpl::get_Locked(VARIANT_BOOL* pVal) { return readFlag(m_Locked, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_Locked(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_Locked, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_Locked(VARIANT_BOOL newVal) { return writeFlag(m_Locked, newVal, Lock::Ignored); }
-HRESULT TSpectrumDatasetImpl::get_DStatus(VARIANT_BOOL* pVal) { return readFlag(m_DStatus, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_DStatus(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_DStatus, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_DStatus(VARIANT_BOOL newVal) { return writeFlag(m_DStatus, newVal, Lock::Ignored); }
-HRESULT TSpectrumDatasetImpl::get_DRow(LONG* pVal) { return read(m_DRow, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_DRow(LONG* pVal) { return spectrel::getValue(pVal, m_DRow, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_DRow(LONG newVal) { return write(m_DRow, newVal, Lock::Ignored); }
 
 HRESULT TSpectrumDatasetImpl::get_SatelliteSubtracted(VARIANT_BOOL* pVal) {
-  return readFlag(m_SatelliteSubtracted, pVal, E_POINTER);
+  return spectrel::getFlag(pVal, m_SatelliteSubtracted, E_POINTER);
 }
 
 HRESULT TSpectrumDatasetImpl::put_SatelliteSubtracted(VARIANT_BOOL newVal) {
   return writeFlag(m_SatelliteSubtracted, newVal, Lock::Ignored);
 }
 
-HRESULT TSpectrumDatasetImpl::get_SpotType(LONG* pVal) { return read(m_SpotType, pVal, E_POINTER); }
+HRESULT TSpectrumDatasetImpl::get_SpotType(LONG* pVal) { return spectrel::getValue(pVal, m_SpotType, E_POINTER); }
 HRESULT TSpectrumDatasetImpl::put_SpotType(LONG newVal) { return write(m_SpotType, newVal, Lock::Ignored); }

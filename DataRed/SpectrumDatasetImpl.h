@@ -169,15 +169,10 @@ class TSpectrumDatasetImpl : public com::Object<com::Dual<ISpectrumDataset2>, co
 
   void checkUnlocked() const;
   template <class T>
-  HRESULT read(const T& field, T* out, HRESULT ifNull);
-  template <class T>
   HRESULT write(T& field, T value, Lock lock = Lock::Checked);
-  HRESULT readFlag(bool field, VARIANT_BOOL* out, HRESULT ifNull);
   HRESULT writeFlag(bool& field, VARIANT_BOOL value, Lock lock = Lock::Checked);
   HRESULT readText(const std::string& field, BSTR* out);
   HRESULT writeText(std::string& field, BSTR value);
-  template <class Child, class I>
-  HRESULT readChild(const com::ComPtr<Child>& child, I** out);
   // A 0-based index of the counts, or a refusal with E_INVALIDARG.
   std::size_t checkedIndex(LONG index) const;
   // A new dataset carrying this one's counts and settings, with a CloneOf History.

@@ -1,5 +1,6 @@
 #include "XRaySatelliteGroupImpl.h"
 
+#include "Accessors.h"
 #include "SpectrelModule.h"
 #include "XRaySatelliteImpl.h"
 
@@ -11,13 +12,6 @@ spectrel::ClassRegistration<TXRaySatelliteGroupImpl> registration(CLSID_XRaySate
 template <class Body>
 HRESULT guardedGroup(Body&& body) {
   return spectrel::guarded(IID_IXRaySatelliteGroup, CLSID_XRaySatelliteGroup, std::forward<Body>(body));
-}
-
-template <class T>
-HRESULT readInto(T* out, const T& value) {
-  if (!out) return E_POINTER;
-  *out = value;
-  return S_OK;
 }
 
 }  // namespace
@@ -69,7 +63,7 @@ std::size_t TXRaySatelliteGroupImpl::indexOf(const VARIANT& index) {
 
 HRESULT TXRaySatelliteGroupImpl::get_Count(LONG* pVal) {
   return withGroup([&](const spectrel::TSatelliteGroup& group) {
-    return readInto(pVal, static_cast<LONG>(group.Count()));
+    return spectrel::getValue(pVal, static_cast<LONG>(group.Count()), E_POINTER);
   });
 }
 
@@ -99,12 +93,14 @@ HRESULT TXRaySatelliteGroupImpl::get_Source(BSTR* pVal) {
 }
 
 HRESULT TXRaySatelliteGroupImpl::get_SourceEnergy(double* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) { return readInto(pVal, group.SourceEnergy); });
+  return withGroup([&](const spectrel::TSatelliteGroup& group) {
+    return spectrel::getValue(pVal, group.SourceEnergy, E_POINTER);
+  });
 }
 
 HRESULT TXRaySatelliteGroupImpl::get_filterMode(EnumSatelliteFilterMode* pVal) {
   return withGroup([&](const spectrel::TSatelliteGroup& group) {
-    return readInto(pVal, static_cast<EnumSatelliteFilterMode>(group.FilterMode));
+    return spectrel::getValue(pVal, static_cast<EnumSatelliteFilterMode>(group.FilterMode), E_POINTER);
   });
 }
 
@@ -116,7 +112,9 @@ HRESULT TXRaySatelliteGroupImpl::put_filterMode(EnumSatelliteFilterMode newVal) 
 }
 
 HRESULT TXRaySatelliteGroupImpl::get_FilterCoefm(double* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) { return readInto(pVal, group.m); });
+  return withGroup([&](const spectrel::TSatelliteGroup& group) {
+    return spectrel::getValue(pVal, group.m, E_POINTER);
+  });
 }
 
 HRESULT TXRaySatelliteGroupImpl::put_FilterCoefm(double newVal) {
@@ -127,7 +125,9 @@ HRESULT TXRaySatelliteGroupImpl::put_FilterCoefm(double newVal) {
 }
 
 HRESULT TXRaySatelliteGroupImpl::get_FilterCoefb(double* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) { return readInto(pVal, group.b); });
+  return withGroup([&](const spectrel::TSatelliteGroup& group) {
+    return spectrel::getValue(pVal, group.b, E_POINTER);
+  });
 }
 
 HRESULT TXRaySatelliteGroupImpl::put_FilterCoefb(double newVal) {
