@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CmpGrpCollectionImpl.h"
+#include "ForeignObjects.h"
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // A stand-in composition group: it answers its ID and interval and records the dataset that
 // binds it; everything else belongs to the real group.
-class BindableGroup : public com::Object<com::Dual<ICompositionGroup>>,
+class BindableGroup : public CompositionGroupStub,
                       public spectrel::OwnedObjectBase,
                       public spectrel::DatasetBoundGroup {
  public:
@@ -47,48 +48,6 @@ class BindableGroup : public com::Object<com::Dual<ICompositionGroup>>,
     lowIndex = newVal;
     return S_OK;
   }
-  HRESULT get_Area(double*) override { return E_NOTIMPL; }
-  HRESULT put_Area(double) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundDataType(EnumDataTypes*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundDataType(EnumDataTypes) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundType(EnumBackgroundType*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundType(EnumBackgroundType) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundXValues(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundXValues(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundYValues(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundYValues(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_Chisquare(double*) override { return E_NOTIMPL; }
-  HRESULT put_Chisquare(double) override { return E_NOTIMPL; }
-  HRESULT get_CompositeArray(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT put_CompositeArray(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_CompositeDataType(EnumDataTypes*) override { return E_NOTIMPL; }
-  HRESULT put_CompositeDataType(EnumDataTypes) override { return E_NOTIMPL; }
-  HRESULT get_MidBEIndex(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_MidBEIndex(LONG) override { return E_NOTIMPL; }
-  HRESULT get_MultFlag(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_MultFlag(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_NumIterations(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_NumIterations(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Parent(ISpectrumDataset**) override { return E_NOTIMPL; }
-  HRESULT get_Peaks(IPeakList**) override { return E_NOTIMPL; }
-  HRESULT get_Properties(IPropertyList**) override { return E_NOTIMPL; }
-  HRESULT ReadRS(IUnknown*, LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Tag(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT put_Tag(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_WasFitted(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_WasFitted(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT WriteRS(IUnknown*, LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Npts(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Visible(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_Visible(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_ObjectRef(IDispatch**) override { return E_NOTIMPL; }
-  HRESULT put_ObjectRef(IDispatch*) override { return E_NOTIMPL; }
-  HRESULT get_Maximum(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Maximum(LONG) override { return E_NOTIMPL; }
-  HRESULT get_MaxOffset(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_MaxOffset(LONG) override { return E_NOTIMPL; }
-  HRESULT get_NumEndPtsAveraged(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_NumEndPtsAveraged(LONG) override { return E_NOTIMPL; }
 
   LONG id = 0;
   LONG highIndex = 0;
@@ -105,59 +64,6 @@ com::ComPtr<BindableGroup> makeGroup(LONG id = 0) {
 }
 
 ICompositionGroup* asGroup(const com::ComPtr<BindableGroup>& g) { return g.get(); }
-
-// A client's own implementation of the interface, which the library cannot own.
-class ForeignGroup : public com::Object<com::Dual<ICompositionGroup>> {
- public:
-  HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_ID(LONG) override { return E_NOTIMPL; }
-  HRESULT get_HighBEIndex(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_HighBEIndex(LONG) override { return E_NOTIMPL; }
-  HRESULT get_LowBEIndex(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_LowBEIndex(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Area(double*) override { return E_NOTIMPL; }
-  HRESULT put_Area(double) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundDataType(EnumDataTypes*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundDataType(EnumDataTypes) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundType(EnumBackgroundType*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundType(EnumBackgroundType) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundXValues(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundXValues(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundYValues(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundYValues(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_Chisquare(double*) override { return E_NOTIMPL; }
-  HRESULT put_Chisquare(double) override { return E_NOTIMPL; }
-  HRESULT get_CompositeArray(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT put_CompositeArray(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_CompositeDataType(EnumDataTypes*) override { return E_NOTIMPL; }
-  HRESULT put_CompositeDataType(EnumDataTypes) override { return E_NOTIMPL; }
-  HRESULT get_MidBEIndex(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_MidBEIndex(LONG) override { return E_NOTIMPL; }
-  HRESULT get_MultFlag(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_MultFlag(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_NumIterations(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_NumIterations(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Parent(ISpectrumDataset**) override { return E_NOTIMPL; }
-  HRESULT get_Peaks(IPeakList**) override { return E_NOTIMPL; }
-  HRESULT get_Properties(IPropertyList**) override { return E_NOTIMPL; }
-  HRESULT ReadRS(IUnknown*, LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Tag(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT put_Tag(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_WasFitted(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_WasFitted(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT WriteRS(IUnknown*, LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Npts(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Visible(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_Visible(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_ObjectRef(IDispatch**) override { return E_NOTIMPL; }
-  HRESULT put_ObjectRef(IDispatch*) override { return E_NOTIMPL; }
-  HRESULT get_Maximum(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Maximum(LONG) override { return E_NOTIMPL; }
-  HRESULT get_MaxOffset(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_MaxOffset(LONG) override { return E_NOTIMPL; }
-  HRESULT get_NumEndPtsAveraged(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_NumEndPtsAveraged(LONG) override { return E_NOTIMPL; }
-};
 
 void expectError(HRESULT hr, const std::string& message) {
   EXPECT_EQ(hr, DISP_E_EXCEPTION) << message;
@@ -258,7 +164,7 @@ TEST_F(CompositionGroupCollectionTest, AddRefusals) {
   auto group = makeGroup();
   EXPECT_EQ(groups->Add(nullptr), E_POINTER);
   com::ComPtr<ICompositionGroup> foreign;
-  ASSERT_EQ(com::createInstance<ForeignGroup>(ICompositionGroup::iid, foreign.outVoid()), S_OK);
+  ASSERT_EQ(com::createInstance<CompositionGroupStub>(ICompositionGroup::iid, foreign.outVoid()), S_OK);
   EXPECT_EQ(groups->Add(foreign.get()), E_INVALIDARG);
   ASSERT_EQ(groups->Add(group.get()), S_OK);
   expectError(groups->Add(group.get()),
