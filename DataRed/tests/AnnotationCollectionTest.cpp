@@ -3,14 +3,10 @@
 #include <vector>
 
 #include "AnnotationCollectionImpl.h"
+#include "ObjectProbes.h"
 #include "SpectrelModule.h"
 
 namespace {
-
-std::string takeErrorText() {
-  auto info = com::takeErrorInfo();
-  return info ? info->description : std::string();
-}
 
 // A collection whose owner is none of a dataset, a peak or a document.
 TEST(AnnotationCollection, RefusesAnOwnerOfAnotherKind) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-using testspectra::errorText;
 using testspectra::groupCount;
 using testspectra::valuesOf;
 
@@ -188,7 +187,7 @@ TEST_F(AreaGroupsTest, PeaksOfOtherDatasetsOrNoneAreRefused) {
 
   for (IPeak* peak : {foreign.get(), loose.get()}) {
     EXPECT_EQ(removePeak(peak), DISP_E_EXCEPTION);
-    EXPECT_EQ(errorText(), "ISpectrumdataset RemovePeak: peak does not belong to this dataset");
+    EXPECT_EQ(takeErrorText(), "ISpectrumdataset RemovePeak: peak does not belong to this dataset");
   }
   EXPECT_EQ(groupCount(other.get()), 1);
   EXPECT_TRUE(groupOf(foreign.get()));

@@ -6,6 +6,7 @@
 
 #include "AnnotationImpl.h"
 #include "ChildCollection.h"
+#include "ObjectProbes.h"
 #include "SerialNumbers.h"
 #include "SpectrelModule.h"
 #include "registry/Key.h"
@@ -13,11 +14,6 @@
 #include "trace/Trace.h"
 
 namespace {
-
-std::string errorText() {
-  auto info = com::takeErrorInfo();
-  return info ? info->description : std::string();
-}
 
 // The message of the library exception that f throws.
 template <class F>
@@ -140,7 +136,7 @@ TEST_F(OwnershipTest, RemovedDatasetMovesToAnotherDocument) {
   ASSERT_EQ(datasetsOf(first.get())->Add(d.get()), S_OK);
 
   EXPECT_EQ(datasetsOf(second.get())->Add(d.get()), DISP_E_EXCEPTION);
-  EXPECT_EQ(errorText(), "You cannot add a ISpectrumDataset with a parent to a IEDoc's collection of ISpectrumDatasets.");
+  EXPECT_EQ(takeErrorText(), "You cannot add a ISpectrumDataset with a parent to a IEDoc's collection of ISpectrumDatasets.");
 
   ASSERT_EQ(datasetsOf(first.get())->Remove(d.get()), S_OK);
   ASSERT_EQ(datasetsOf(second.get())->Add(d.get()), S_OK);

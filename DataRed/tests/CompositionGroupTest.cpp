@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "CompositionGroupImpl.h"
+#include "ObjectProbes.h"
 #include "SerialNumbers.h"
 #include "TestSpectra.h"
 
 namespace {
 
 using testspectra::arrayOf;
-using testspectra::errorText;
 using testspectra::valuesOf;
 
 com::ComPtr<ICompositionGroup> newGroup() { return com::createObject<ICompositionGroup>("Spectrel.CompositionGroup"); }

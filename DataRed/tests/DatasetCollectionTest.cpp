@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DatasetCollectionImpl.h"
+#include "ObjectProbes.h"
 #include "SpectrelModule.h"
 
 namespace {
@@ -52,11 +53,6 @@ class DatasetCollectionTest : public testing::Test {
       result.push_back(n);
     }
     return result;
-  }
-
-  static std::string errorText() {
-    auto info = com::takeErrorInfo();
-    return info ? info->description : std::string();
   }
 
   com::ComPtr<IEDoc> doc;
@@ -129,12 +125,12 @@ TEST_F(DatasetCollectionTest, AddRefusesNullAndParentedDatasets) {
 
   // Here and in another document: the parent test comes before the membership test.
   EXPECT_EQ(list->Add(d.get()), DISP_E_EXCEPTION);
-  EXPECT_EQ(errorText(), kParentRefusal);
+  EXPECT_EQ(takeErrorText(), kParentRefusal);
   auto other = com::createObject<IEDoc>("Spectrel.EDoc");
   com::ComPtr<IDatasetCollection> otherList;
   other->get_Datasets(otherList.out());
   EXPECT_EQ(otherList->Add(d.get()), DISP_E_EXCEPTION);
-  EXPECT_EQ(errorText(), kParentRefusal);
+  EXPECT_EQ(takeErrorText(), kParentRefusal);
 
   EXPECT_EQ(names(), std::vector<std::string>{"d"});
   LONG otherCount = -1;

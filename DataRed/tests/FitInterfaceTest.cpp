@@ -6,13 +6,13 @@
 
 #include "DataReductionEngineImpl.h"
 #include "FitInterface.h"
+#include "ObjectProbes.h"
 #include "TestSpectra.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 
 namespace {
 
-using testspectra::errorText;
 using testspectra::groupCount;
 
 constexpr int kNpts = 201;
@@ -356,7 +356,7 @@ TEST_F(FitInterfaceTest, RefusedPeaksAndMissingMastersAreReportedTogether) {
   ASSERT_EQ(pk02->put_Be(350.0), S_OK);
   addConstraint(pk01.get(), {PkHt, false, pk02.get(), PkHt, PkPrmFraction, 2.0});
   EXPECT_EQ(fit(group), DISP_E_EXCEPTION);
-  EXPECT_EQ(errorText(),
+  EXPECT_EQ(takeErrorText(),
             "Peak 'Pk02' has invalid mean: 350.0\r\n"
             "Unable to add constraint to peak 'Pk01'. Unable to find master peak 'Pk02'\r\n");
   VARIANT_BOOL fitted = VARIANT_TRUE;
@@ -369,7 +369,7 @@ TEST_F(FitInterfaceTest, ConstraintTheFitModelRefusesIsReported) {
   auto group = newGroup();
   addConstraint(pk01.get(), {PkArea, false, pk02.get(), PkArea, PkPrmFraction, 2.0});
   EXPECT_EQ(fit(group), DISP_E_EXCEPTION);
-  EXPECT_EQ(errorText(), "Failure constraining peak parameter for peak Pk01\r\n");
+  EXPECT_EQ(takeErrorText(), "Failure constraining peak parameter for peak Pk01\r\n");
 }
 
 TEST_F(FitInterfaceTest, GroupWithNothingFreeIsNotFitted) {
@@ -377,7 +377,7 @@ TEST_F(FitInterfaceTest, GroupWithNothingFreeIsNotFitted) {
   for (IPeak* peak : {pk01.get(), pk02.get()})
     for (EnumPkParamTypes param : {PkBe, PkHt, PkFwhm}) addConstraint(peak, fixedLink(param));
   EXPECT_EQ(fit(group), E_FAIL);
-  EXPECT_EQ(errorText(), "");
+  EXPECT_EQ(takeErrorText(), "");
 }
 
 TEST_F(FitInterfaceTest, GroupOfAnotherDatasetGivesANewGroupHere) {
@@ -520,7 +520,7 @@ TEST_F(PeakFitFromDescriptorsTest, DescriptorReachingPastTheSpectrumIsRefused) {
   addDescriptor(descriptors.get(), 289.0, 1.2, 3000.0, 100, kNpts);
   com::ComPtr<ICompositionGroup> group;
   EXPECT_EQ(fitDescriptors(descriptors.get(), group), DISP_E_EXCEPTION);
-  EXPECT_EQ(errorText(), "PeakFitFromDescriptors: Invalid intervals of input peak parameters");
+  EXPECT_EQ(takeErrorText(), "PeakFitFromDescriptors: Invalid intervals of input peak parameters");
   EXPECT_EQ(groupCount(dataset.get()), 0);
 }
 

@@ -1,19 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ObjectProbes.h"
 #include "PeakFitConstraintCollectionImpl.h"
 #include "SpectrelModule.h"
 
 namespace {
-
-ULONG refCountOf(IUnknown* p) {
-  p->AddRef();
-  return p->Release();
-}
-
-std::string takeErrorText() {
-  auto info = com::takeErrorInfo();
-  return info ? info->description : std::string();
-}
 
 com::ComPtr<IPeakFitConstraint> newConstraint() {
   return com::createObject<IPeakFitConstraint>("Spectrel.PeakFitConstraint");

@@ -2,14 +2,10 @@
 
 #include "FakeCompositionGroup.h"
 #include "ForeignObjects.h"
+#include "ObjectProbes.h"
 #include "PeakFitConstraintImpl.h"
 
 namespace {
-
-ULONG refCountOf(IUnknown* p) {
-  p->AddRef();
-  return p->Release();
-}
 
 com::ComPtr<IPeakFitConstraint> newConstraint() {
   return com::createObject<IPeakFitConstraint>("Spectrel.PeakFitConstraint");

@@ -2,19 +2,10 @@
 
 #include "FakeCompositionGroup.h"
 #include "ForeignObjects.h"
+#include "ObjectProbes.h"
 #include "PeakListImpl.h"
 
 namespace {
-
-ULONG refCountOf(IUnknown* p) {
-  p->AddRef();
-  return p->Release();
-}
-
-std::string takeErrorText() {
-  auto info = com::takeErrorInfo();
-  return info ? info->description : std::string();
-}
 
 com::ComPtr<IPeak> newPeak() { return com::createObject<IPeak>("Spectrel.Peak"); }
 

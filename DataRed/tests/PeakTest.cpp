@@ -6,21 +6,12 @@
 
 #include "DataReductionEngineImpl.h"
 #include "FakeCompositionGroup.h"
+#include "ObjectProbes.h"
 #include "PeakImpl.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 
 namespace {
-
-ULONG refCountOf(IUnknown* p) {
-  p->AddRef();
-  return p->Release();
-}
-
-std::string takeErrorText() {
-  auto info = com::takeErrorInfo();
-  return info ? info->description : std::string();
-}
 
 com::ComPtr<IPeak> newPeak() { return com::createObject<IPeak>("Spectrel.Peak"); }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ObjectProbes.h"
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 #include "pkfit.h"
@@ -24,12 +25,6 @@ std::vector<T> valuesOf(com::Variant& array) {
   std::vector<T> result;
   for (LONG i = values.lbound(); i <= values.ubound(); ++i) result.push_back(values.at<T>(i));
   return result;
-}
-
-// The message of the error the last member reported, or empty.
-inline std::string errorText() {
-  auto info = com::takeErrorInfo();
-  return info ? info->description : std::string();
 }
 
 inline com::ComPtr<ISpectrumDataset2> newDataset(const std::vector<LONG>& counts, double lowBe, double dBe,
