@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "IoSpace.h"
 #include "StartupTrace.h"
 #include "kernel/Clock.h"
 #include "kernel/Debug.h"

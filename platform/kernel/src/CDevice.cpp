@@ -6,6 +6,7 @@
 #include "Dispatcher.h"
 #include "InterruptLine.h"
 #include "IoManager.h"
+#include "PortResources.h"
 #include "kernel/Clock.h"
 #include "kernel/Debug.h"
 #include "kernel/Driver.h"
@@ -22,15 +23,6 @@ CDevice::CDevice(DRIVER_OBJECT& driver, const std::string& name, ULONG deviceTyp
 CDevice::~CDevice() {
     DisconnectInterrupt();
     StopIoTimer();
-    auto& dispatcher = Dispatcher::instance();
-    dispatcher.cancel(timerId_, true);
-    std::uint64_t dpc;
-    {
-        std::lock_guard lock(dpcLock_);
-        dpcQueued_ = false;
-        dpc = dpcId_;
-    }
-    dispatcher.cancel(dpc, true);
     // Requests the driver left behind go back to their callers cancelled.
     std::vector<IRP*> left;
     {
@@ -45,6 +37,7 @@ CDevice::~CDevice() {
         irp->IoStatus = {STATUS_CANCELLED, 0};
         IoCompleteRequest(*irp, IO_NO_INCREMENT);
     }
+    PortResources::instance().release(*this);
     IoManager::instance().removeDevice(*this);
 }
 
@@ -69,12 +62,14 @@ void CDevice::StartPacket(IRP& irp) {
     bool cancelled = false;
     {
         std::lock_guard lock(queueLock_);
-        if (irp.Cancel)
+        if (irp.Cancel) {
             cancelled = IoSetCancelRoutine(irp, nullptr) != nullptr;  // else its canceller completes it
-        else if (current_)
+        } else if (busy_) {
             queue_.push_back(&irp);
-        else
-            start = (current_ = &irp) != nullptr;
+        } else {
+            busy_ = start = true;
+            current_ = &irp;
+        }
     }
     if (cancelled) {
         irp.IoStatus = {STATUS_CANCELLED, 0};
@@ -90,12 +85,15 @@ void CDevice::StartNextPacket() {
         {
             std::lock_guard lock(queueLock_);
             current_ = nullptr;
+            busy_ = false;
             if (queue_.empty())
                 return;
             next = queue_.front();
             queue_.pop_front();
-            if (!next->Cancel)
+            if (!next->Cancel) {
                 current_ = next;
+                busy_ = true;
+            }
         }
         if (current_ == next) {
             driver_.DriverStartIo(*this, *next);
@@ -110,14 +108,19 @@ void CDevice::StartNextPacket() {
 }
 
 void CDevice::CompleteAndStartNext(IRP& irp) {
-    bool current;
-    {
-        std::lock_guard lock(queueLock_);
-        current = current_ == &irp;
-    }
+    const bool current = takeCurrent(irp);
     IoCompleteRequest(irp, IO_NO_INCREMENT);
     if (current)
         StartNextPacket();
+}
+
+bool CDevice::takeCurrent(IRP& irp) {
+    std::lock_guard spin(spinLock_);
+    std::lock_guard lock(queueLock_);
+    if (current_ != &irp)
+        return false;
+    current_ = nullptr;
+    return true;
 }
 
 IRP* CDevice::CurrentIrp() const {
@@ -126,28 +129,36 @@ IRP* CDevice::CurrentIrp() const {
 }
 
 void CDevice::CancelQueuedPacket(CDevice& device, IRP& irp) {
-    bool current;
-    {
+    const bool current = device.takeCurrent(irp);
+    if (!current) {
         std::lock_guard lock(device.queueLock_);
-        current = device.current_ == &irp;
-        if (!current)
-            std::erase(device.queue_, &irp);
+        std::erase(device.queue_, &irp);
     }
     irp.IoStatus = {STATUS_CANCELLED, 0};
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
     if (current)
-        device.CompleteAndStartNext(irp);
-    else
-        IoCompleteRequest(irp, IO_NO_INCREMENT);
+        device.StartNextPacket();
 }
 
 void CDevice::AcquireSpinLock() { spinLock_.lock(); }
 
 void CDevice::ReleaseSpinLock() { spinLock_.unlock(); }
 
+NTSTATUS CDevice::MapIoAddress(ULONG base, ULONG length, ULONG& mapped) {
+    constexpr ULONGLONG ioSpaceEnd = 0x10000;
+    if (length == 0 || ULONGLONG{base} + length > ioSpaceEnd)
+        return STATUS_INVALID_PARAMETER;
+    NTSTATUS status = PortResources::instance().claim(*this, base, length);
+    if (NT_SUCCESS(status))
+        mapped = base;  // the port routines take port numbers as they are
+    return status;
+}
+
 NTSTATUS CDevice::InitializeInterrupt(ULONG line, ServiceRoutine isr, DpcRoutine dpc, void* context) {
     NTSTATUS status;
     auto connected = InterruptLine::connect(line, isr, context, status);
     if (connected) {
+        std::lock_guard lock(interruptLock_);
         interrupt_ = std::move(connected);
         dpc_ = dpc;
     }
@@ -155,39 +166,55 @@ NTSTATUS CDevice::InitializeInterrupt(ULONG line, ServiceRoutine isr, DpcRoutine
 }
 
 void CDevice::DisconnectInterrupt() {
-    if (interrupt_)
-        std::exchange(interrupt_, nullptr)->disconnect();
+    std::shared_ptr<InterruptLine> line;
+    {
+        std::lock_guard lock(interruptLock_);
+        line = std::move(interrupt_);
+    }
+    if (line)
+        line->disconnect();  // after this no service routine runs or requests a DPC
+    {
+        std::lock_guard lock(interruptLock_);
+        dpc_ = nullptr;
+        dpcQueued_ = false;
+    }
+    Dispatcher::instance().cancelAll(&interruptLock_);
 }
 
 bool CDevice::SynchronizeExecution(SynchronizeRoutine routine, void* context) {
-    if (interrupt_)
-        return interrupt_->synchronize(routine, context);
-    return routine(context);
+    std::shared_ptr<InterruptLine> line;
+    {
+        std::lock_guard lock(interruptLock_);
+        line = interrupt_;
+    }
+    return line ? line->synchronize(routine, context) : routine(context);
 }
 
 bool CDevice::RequestDpc(IRP* irp, void* context) {
-    std::lock_guard lock(dpcLock_);
+    std::lock_guard lock(interruptLock_);
     if (dpcQueued_ || !dpc_)
         return false;
     dpcQueued_ = true;
     dpcIrp_ = irp;
     dpcArgument_ = context;
-    dpcId_ = Dispatcher::instance().schedule(0, [this] { runDpc(); });
+    Dispatcher::instance().schedule(0, [this] { runDpc(); }, &interruptLock_);
     return true;
 }
 
 void CDevice::runDpc() {
+    DpcRoutine dpc;
     IRP* irp;
     void* context;
     {
-        std::lock_guard lock(dpcLock_);
+        std::lock_guard lock(interruptLock_);
         if (!dpcQueued_)
             return;
         dpcQueued_ = false;
+        dpc = dpc_;
         irp = dpcIrp_;
         context = dpcArgument_;
     }
-    dpc_(*this, irp, context);
+    dpc(*this, irp, context);
 }
 
 void CDevice::InitializeIoTimer(IoTimerRoutine routine, void* context) {
@@ -202,17 +229,15 @@ void CDevice::StartIoTimer() {
         return;
     timerRunning_ = true;
     const auto due = kernel::clock().now() + 1000;
-    timerId_ = Dispatcher::instance().schedule(due, [this, due] { tick(due); });
+    Dispatcher::instance().schedule(due, [this, due] { tick(due); }, &timerLock_);
 }
 
 void CDevice::StopIoTimer() {
-    std::uint64_t id;
     {
         std::lock_guard lock(timerLock_);
         timerRunning_ = false;
-        id = timerId_;
     }
-    Dispatcher::instance().cancel(id, false);
+    Dispatcher::instance().cancelAll(&timerLock_);
 }
 
 void CDevice::tick(std::uint64_t due) {
@@ -228,7 +253,7 @@ void CDevice::tick(std::uint64_t due) {
     routine(*this, context);
     std::lock_guard lock(timerLock_);
     if (timerRunning_)
-        timerId_ = Dispatcher::instance().schedule(due + 1000, [this, due] { tick(due + 1000); });
+        Dispatcher::instance().schedule(due + 1000, [this, due] { tick(due + 1000); }, &timerLock_);
 }
 
 void CDevice::ThrowStatusExceptionFromConstructor(NTSTATUS status, const char* text) {

@@ -30,13 +30,13 @@ void Dispatcher::wakeThread() {
         Engine::instance().wake(*thread_);
 }
 
-std::uint64_t Dispatcher::schedule(std::uint64_t due, Routine routine) {
+std::uint64_t Dispatcher::schedule(std::uint64_t due, Routine routine, const void* owner) {
     std::uint64_t id;
     bool first;
     {
         std::lock_guard lock(Engine::instance().mutex());
         id = nextId_++;
-        timers_.emplace(due, Timer{id, std::move(routine)});
+        timers_.emplace(due, Timer{id, std::move(routine), owner});
         first = !std::exchange(started_, true);
         wakeThread();
     }
@@ -56,12 +56,26 @@ bool Dispatcher::cancel(std::uint64_t id, bool waitIfRunning) {
         timers_.erase(it);
         return true;
     }
-    while (waitIfRunning && running_ == id && &self != thread_) {
+    if (waitIfRunning)
+        waitWhileRunning(lock, self, [&] { return running_ == id; });
+    return false;
+}
+
+void Dispatcher::cancelAll(const void* owner) {
+    auto& engine = Engine::instance();
+    auto& self = engine.current();
+    std::unique_lock lock(engine.mutex());
+    std::erase_if(timers_, [owner](auto& entry) { return entry.second.owner == owner; });
+    waitWhileRunning(lock, self, [&] { return running_ && runningOwner_ == owner; });
+}
+
+void Dispatcher::waitWhileRunning(std::unique_lock<std::mutex>& lock, ThreadState& self,
+                                  const std::function<bool()>& running) {
+    while (running() && &self != thread_) {
         cancelWaiters_.push_back(&self);
-        engine.block(lock, self, std::nullopt);
+        Engine::instance().block(lock, self, std::nullopt);
         std::erase(cancelWaiters_, &self);
     }
-    return false;
 }
 
 void Dispatcher::run() {
@@ -74,10 +88,12 @@ void Dispatcher::run() {
             auto timer = std::move(timers_.begin()->second);
             timers_.erase(timers_.begin());
             running_ = timer.id;
+            runningOwner_ = timer.owner;
             lock.unlock();
             std::exchange(timer.routine, nullptr)();
             lock.lock();
             running_ = 0;
+            runningOwner_ = nullptr;
             for (auto* waiter : cancelWaiters_)
                 engine.wake(*waiter);
             continue;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "EchoDriver.h"
 #include "kernel/CEventLog.h"
@@ -187,6 +189,44 @@ TEST_F(DeviceTest, ClosingTheHandleCancelsItsPendingRequests) {
     clock_.advance(10);
     DWORD bytes;
     EXPECT_TRUE(GetOverlappedResult(again, &next, &bytes, TRUE));
+}
+
+// A driver that holds the device spin lock may use the current request it finds:
+// the request ends only after it is no longer current.
+TEST_F(DeviceTest, CurrentRequestIsNeverOneThatHasEnded) {
+    struct Case {
+        const char* name;
+        DWORD delay;
+        bool cancel;
+    } cases[] = {{"completed by the driver", 0, false}, {"cancelled by the caller", 1000, true}};
+    HANDLE device = open();
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event();
+    std::atomic<bool> stop{false};
+    std::atomic<int> ended{0};
+    std::thread driverSide([&] {
+        while (!stop) {
+            device_->AcquireSpinLock();
+            if (IRP* irp = device_->CurrentIrp())
+                ended += irp->IoControlCode != echo::IOCTL_DELAY || irp->IoStatus.Status == STATUS_CANCELLED;
+            device_->ReleaseSpinLock();
+        }
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 500; ++i) {
+            DWORD output = 0;
+            ASSERT_FALSE(DeviceIoControl(device, echo::IOCTL_DELAY, &c.delay, sizeof c.delay, &output, sizeof output,
+                                         nullptr, &overlapped));
+            if (c.cancel)
+                CancelIo(device);
+            DWORD bytes;
+            ASSERT_EQ(GetOverlappedResult(device, &overlapped, &bytes, TRUE), !c.cancel);
+        }
+    }
+    stop = true;
+    driverSide.join();
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(DeviceTest, CancelIoCancelsOnlyTheCallingThreadsRequests) {

@@ -50,6 +50,9 @@ public:
     // runs the driver's start-I/O routine at once when the device is idle, else
     // queues it. CompleteAndStartNext completes the current request and starts the
     // next one; queued requests found cancelled complete with STATUS_CANCELLED.
+    // A current request stops being current, under the device spin lock, before it
+    // completes: a driver holding the spin lock may use the one CurrentIrp gives.
+    // Call CompleteAndStartNext without holding the spin lock.
     void StartPacket(IRP& irp);
     void StartNextPacket();
     void CompleteAndStartNext(IRP& irp);
@@ -61,16 +64,25 @@ public:
     void AcquireSpinLock();
     void ReleaseSpinLock();
 
+    // Claims `length` ports of I/O space from `base` for the device and gives the
+    // address the port routines take for them. STATUS_INVALID_PARAMETER when the
+    // range is empty or leaves the I/O space (0 to 0xFFFF), STATUS_CONFLICTING_ADDRESSES
+    // when another device claimed one of its ports. The claims go with the device.
+    NTSTATUS MapIoAddress(ULONG base, ULONG length, ULONG& mapped);
+
     // Connects the board interrupt `line`: each interrupt runs `isr` with
     // `context`; RequestDpc (from the ISR) has `dpc` run soon after at dispatch level.
     NTSTATUS InitializeInterrupt(ULONG line, ServiceRoutine isr, DpcRoutine dpc, void* context);
+    // Also takes back a queued DPC and waits for one that is running (unless
+    // called from it); RequestDpc is refused from now on.
     void DisconnectInterrupt();
     // Runs `routine` with the interrupt held off.
     bool SynchronizeExecution(SynchronizeRoutine routine, void* context);
-    // False when the DPC is queued already.
+    // False when the DPC is queued already or no interrupt is connected.
     bool RequestDpc(IRP* irp, void* context);
 
     // The routine runs once a second, at dispatch level, from StartIoTimer on.
+    // StopIoTimer waits for a tick that is running, unless called from that tick.
     void InitializeIoTimer(IoTimerRoutine routine, void* context);
     void StartIoTimer();
     void StopIoTimer();
@@ -80,6 +92,8 @@ public:
     [[noreturn]] static void ThrowStatusExceptionFromConstructor(NTSTATUS status, const char* text);
 
 private:
+    // Takes the request from being current; true when it was.
+    bool takeCurrent(IRP& irp);
     void tick(std::uint64_t due);
     void runDpc();
 
@@ -91,21 +105,20 @@ private:
 
     mutable std::mutex queueLock_;
     IRP* current_ = nullptr;
+    bool busy_ = false;  // from starting a request until StartNextPacket
     std::deque<IRP*> queue_;
 
     std::mutex spinLock_;
 
+    std::mutex interruptLock_;
     std::shared_ptr<kernel::detail::InterruptLine> interrupt_;
     DpcRoutine dpc_ = nullptr;
-    std::mutex dpcLock_;
     bool dpcQueued_ = false;
     IRP* dpcIrp_ = nullptr;
     void* dpcArgument_ = nullptr;
-    std::uint64_t dpcId_ = 0;
 
     std::mutex timerLock_;
     IoTimerRoutine timerRoutine_ = nullptr;
     void* timerContext_ = nullptr;
     bool timerRunning_ = false;
-    std::uint64_t timerId_ = 0;
 };
