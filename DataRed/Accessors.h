@@ -1,6 +1,7 @@
 #pragma once
 // The simple property getters the classes share; each caller names its own refusal.
 #include <type_traits>
+#include <utility>
 
 #include "com/Com.h"
 
@@ -42,6 +43,21 @@ HRESULT handOutChild(I** out, const com::ComPtr<T>& child, HRESULT refusal) {
     p->AddRef();
     *out = p;
   }
+  return S_OK;
+}
+
+// Copies the tag out; a null target gives E_POINTER.
+inline HRESULT getTag(VARIANT* out, const com::Variant& tag) {
+  if (!out) return E_POINTER;
+  VariantClear(out);
+  return tag.copyTo(out);
+}
+
+// Keeps the new tag by value: a by-reference tag would outlive what it points at.
+inline HRESULT putTag(com::Variant& tag, const VARIANT& value) {
+  com::Variant copy;
+  if (HRESULT hr = VariantCopyInd(&copy, &value); FAILED(hr)) return hr;
+  com::Variant previous = std::exchange(tag, std::move(copy));  // released once the new tag is in place
   return S_OK;
 }
 

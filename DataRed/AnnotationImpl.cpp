@@ -87,12 +87,7 @@ HRESULT TAnnotationImpl::get_Tag(VARIANT* pVal) {
   });
 }
 HRESULT TAnnotationImpl::put_Tag(VARIANT newVal) {
-  return guarded([&]() -> HRESULT {
-    com::Variant copy;  // by value: a by-reference Tag would outlive what it points at
-    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
-    m_Tag = std::move(copy);
-    return S_OK;
-  });
+  return guarded([&] { return spectrel::putTag(m_Tag, newVal); });
 }
 
 HRESULT TAnnotationImpl::get_YCoord(LONG* pVal) { return spectrel::getValue(pVal, m_YCoord, E_POINTER); }
@@ -102,10 +97,7 @@ HRESULT TAnnotationImpl::put_YCoord(LONG newVal) {
 }
 
 HRESULT TAnnotationImpl::get_ObjectRef(IDispatch** pVal) {
-  return guarded([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_POINTER;
-    return m_ObjectRef.copyTo(pVal);
-  });
+  return guarded([&] { return spectrel::handOutChild(pVal, m_ObjectRef, E_POINTER); });
 }
 HRESULT TAnnotationImpl::put_ObjectRef(IDispatch* newVal) {
   return guarded([&]() -> HRESULT {

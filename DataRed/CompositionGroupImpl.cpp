@@ -210,20 +210,11 @@ HRESULT TCompositionGroupImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
 HRESULT TCompositionGroupImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }
 
 HRESULT TCompositionGroupImpl::get_Tag(VARIANT* pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    VariantClear(pVal);
-    return m_Tag.copyTo(pVal);
-  });
+  return guardedGroup([&] { return spectrel::getTag(pVal, m_Tag); });
 }
 
 HRESULT TCompositionGroupImpl::put_Tag(VARIANT newVal) {
-  return guardedGroup([&]() -> HRESULT {
-    com::Variant copy;
-    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
-    com::Variant previous = std::exchange(m_Tag, std::move(copy));
-    return S_OK;
-  });
+  return guardedGroup([&] { return spectrel::putTag(m_Tag, newVal); });
 }
 
 HRESULT TCompositionGroupImpl::get_WasFitted(VARIANT_BOOL* pVal) {
@@ -237,10 +228,7 @@ HRESULT TCompositionGroupImpl::get_Visible(VARIANT_BOOL* pVal) {
 HRESULT TCompositionGroupImpl::put_Visible(VARIANT_BOOL newVal) { return putField(m_Visible, newVal); }
 
 HRESULT TCompositionGroupImpl::get_ObjectRef(IDispatch** pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_POINTER;
-    return m_ObjectRef.copyTo(pVal);
-  });
+  return guardedGroup([&] { return spectrel::handOutChild(pVal, m_ObjectRef, E_POINTER); });
 }
 
 HRESULT TCompositionGroupImpl::put_ObjectRef(IDispatch* newVal) {

@@ -103,12 +103,7 @@ HRESULT TEDocImpl::get_Tag(VARIANT* pVal) {
   });
 }
 HRESULT TEDocImpl::put_Tag(VARIANT newVal) {
-  return guarded([&]() -> HRESULT {
-    com::Variant copy;  // by value: a by-reference Tag would outlive what it points at
-    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
-    m_Tag = std::move(copy);
-    return S_OK;
-  });
+  return guarded([&] { return spectrel::putTag(m_Tag, newVal); });
 }
 
 HRESULT TEDocImpl::get_Properties(IPropertyList** pVal) {

@@ -115,20 +115,11 @@ HRESULT TPeakFitConstraintImpl::put_RelationType(EnumPkConstraintTypes newVal) {
 }
 
 HRESULT TPeakFitConstraintImpl::get_Tag(VARIANT* pVal) {
-  return guardedConstraint([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    VariantClear(pVal);
-    return m_Tag.copyTo(pVal);
-  });
+  return guardedConstraint([&] { return spectrel::getTag(pVal, m_Tag); });
 }
 
 HRESULT TPeakFitConstraintImpl::put_Tag(VARIANT newVal) {
-  return guardedConstraint([&]() -> HRESULT {
-    com::Variant copy;
-    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
-    m_Tag = std::move(copy);
-    return S_OK;
-  });
+  return guardedConstraint([&] { return spectrel::putTag(m_Tag, newVal); });
 }
 
 HRESULT TPeakFitConstraintImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }

@@ -257,20 +257,11 @@ HRESULT TPeakImpl::put_SensFactorExp(double newVal) {
 }
 
 HRESULT TPeakImpl::get_Tag(VARIANT* pVal) {
-  return guardedPeak([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    VariantClear(pVal);
-    return m_Tag.copyTo(pVal);
-  });
+  return guardedPeak([&] { return spectrel::getTag(pVal, m_Tag); });
 }
 
 HRESULT TPeakImpl::put_Tag(VARIANT newVal) {
-  return guardedPeak([&]() -> HRESULT {
-    com::Variant copy;
-    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
-    m_Tag = std::move(copy);
-    return S_OK;
-  });
+  return guardedPeak([&] { return spectrel::putTag(m_Tag, newVal); });
 }
 
 HRESULT TPeakImpl::get_Visible(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_Visible, E_POINTER); }
@@ -281,10 +272,7 @@ HRESULT TPeakImpl::put_Visible(VARIANT_BOOL newVal) {
 }
 
 HRESULT TPeakImpl::get_ObjectRef(IDispatch** pVal) {
-  return guardedPeak([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_POINTER;
-    return m_ObjectRef.copyTo(pVal);
-  });
+  return guardedPeak([&] { return spectrel::handOutChild(pVal, m_ObjectRef, E_POINTER); });
 }
 
 HRESULT TPeakImpl::put_ObjectRef(IDispatch* newVal) {

@@ -238,10 +238,7 @@ HRESULT TSpectrumDatasetImpl::get_Parent(IEDoc** pVal) {
 }
 
 HRESULT TSpectrumDatasetImpl::get_ObjectRef(IDispatch** pVal) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_POINTER;
-    return m_ObjectRef.copyTo(pVal);
-  });
+  return guardedDataset([&] { return spectrel::handOutChild(pVal, m_ObjectRef, E_POINTER); });
 }
 
 HRESULT TSpectrumDatasetImpl::put_ObjectRef(IDispatch* newVal) {
@@ -262,10 +259,7 @@ HRESULT TSpectrumDatasetImpl::get_Tag(VARIANT* pVal) {
 HRESULT TSpectrumDatasetImpl::put_Tag(VARIANT newVal) {
   return guardedDataset([&]() -> HRESULT {
     checkUnlocked();
-    com::Variant copy;
-    if (HRESULT hr = VariantCopyInd(&copy, &newVal); FAILED(hr)) return hr;
-    com::Variant previous = std::exchange(m_Tag, std::move(copy));
-    return S_OK;
+    return spectrel::putTag(m_Tag, newVal);
   });
 }
 
