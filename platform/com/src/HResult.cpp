@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "base/ErrorText.h"
+
 namespace com {
 
 std::string systemMessage(HRESULT hr) {
@@ -15,10 +17,6 @@ std::string systemMessage(HRESULT hr) {
       {E_ABORT, "Operation aborted"},
       {E_FAIL, "Unspecified error"},
       {E_UNEXPECTED, "Catastrophic failure"},
-      {E_ACCESSDENIED, "Access is denied."},
-      {E_HANDLE, "The handle is invalid."},
-      {E_OUTOFMEMORY, "Not enough storage is available to complete this operation."},
-      {E_INVALIDARG, "The parameter is incorrect."},
       {DISP_E_UNKNOWNINTERFACE, "Unknown interface."},
       {DISP_E_MEMBERNOTFOUND, "Member not found."},
       {DISP_E_PARAMNOTFOUND, "Parameter not found."},
@@ -42,6 +40,7 @@ std::string systemMessage(HRESULT hr) {
       {CO_E_CLASSSTRING, "Invalid class string"},
       {CO_E_NOTINITIALIZED, "CoInitialize has not been called."},
   };
+  if ((static_cast<std::uint32_t>(hr) & 0xFFFF0000u) == 0x80070000u) return base::systemErrorText(hr & 0xFFFF);
   auto it = texts.find(hr);
   return it == texts.end() ? std::string() : it->second;
 }

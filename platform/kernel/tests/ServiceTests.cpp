@@ -4,7 +4,7 @@
 
 #include "EchoDriver.h"
 #include "Peer.h"
-#include "kernel/ErrorText.h"
+#include "base/ErrorText.h"
 #include "kernel/Services.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
@@ -120,7 +120,7 @@ TEST_F(ServiceTest, StartsThatAreRefused) {
         ASSERT_EQ(install(c.name, c.image, c.startType), 0u);
         EXPECT_EQ(start(c.name), c.error) << c.name;
         EXPECT_EQ(state(c.name), SERVICE_STOPPED) << c.name;
-        EXPECT_FALSE(kernel::systemErrorText(c.error).empty());
+        EXPECT_FALSE(base::systemErrorText(c.error).empty());
     }
 }
 

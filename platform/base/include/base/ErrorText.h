@@ -1,12 +1,12 @@
 #pragma once
-// The system's message texts for the system error codes the kernel layer reports.
+// The system's message texts for system error codes.
 #include <string>
 
 #include "base/WinTypes.h"
 
-namespace kernel {
+namespace base {
 
 // Empty for a code without a text here.
 std::string systemErrorText(DWORD code);
 
-}  // namespace kernel
+}  // namespace base

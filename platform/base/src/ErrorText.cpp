@@ -1,8 +1,8 @@
-#include "kernel/ErrorText.h"
+#include "base/ErrorText.h"
 
 #include <unordered_map>
 
-namespace kernel {
+namespace base {
 
 std::string systemErrorText(DWORD code) {
     static const std::unordered_map<LONG, const char*> texts = {
@@ -12,6 +12,7 @@ std::string systemErrorText(DWORD code) {
         {ERROR_ACCESS_DENIED, "Access is denied."},
         {ERROR_INVALID_HANDLE, "The handle is invalid."},
         {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
+        {ERROR_OUTOFMEMORY, "Not enough storage is available to complete this operation."},
         {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
         {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
         {ERROR_SEM_TIMEOUT, "The semaphore timeout period has expired."},
@@ -39,4 +40,4 @@ std::string systemErrorText(DWORD code) {
     return it == texts.end() ? std::string() : it->second;
 }
 
-}  // namespace kernel
+}  // namespace base
