@@ -41,29 +41,6 @@ std::optional<std::string> defaultValueOf(const std::string& path) {
   return key->readString("");
 }
 
-// Holds a SAFEARRAY's data open while it is copied.
-class ArrayData {
- public:
-  explicit ArrayData(SAFEARRAY* psa) : psa_(psa) { SPECTREL_CHECK_HR(SafeArrayAccessData(psa_, &data_)); }
-  ~ArrayData() {
-    if (data_) SafeArrayUnaccessData(psa_);
-  }
-  ArrayData(const ArrayData&) = delete;
-  ArrayData& operator=(const ArrayData&) = delete;
-  void* get() const {
-    if (!data_) throw SpectrelError("unable to access the array");
-    return data_;
-  }
-
- private:
-  SAFEARRAY* psa_;
-  void* data_ = nullptr;
-};
-
-}  // namespace
-
-namespace {
-
 std::mutex referenceEnergyMutex;
 std::optional<double> referenceEnergy;
 
@@ -119,8 +96,8 @@ HRESULT TDataReductionEngineImpl::ArrayToDAO(VARIANT* Valarray, BSTR* Packed) {
     SPECTREL_CHECK_HR(SafeArrayGetUBound(psa, 1, &upper));
     const std::int64_t count = std::int64_t{upper} - lower + 1;
     if (count < 2) return E_INVALIDARG;
-    ArrayData data(psa);
-    *Packed = com::Bstr::fromBytes(spectrel::ArrayToDAO(elementType, data.get(), static_cast<std::size_t>(count)))
+    spectrel::ArrayAccess data(psa, "unable to access the array");
+    *Packed = com::Bstr::fromBytes(spectrel::ArrayToDAO(elementType, data.as<void>(), static_cast<std::size_t>(count)))
                   .Detach();
     return S_OK;
   });
@@ -135,8 +112,8 @@ HRESULT TDataReductionEngineImpl::DAOToArray(BSTR Packed, LONG VT_type, SAFEARRA
     com::SafeArray array(SafeArrayCreateVector(static_cast<VARTYPE>(VT_type), 0, static_cast<ULONG>(count)));
     if (!array.get()) return E_OUTOFMEMORY;
     {
-      ArrayData data(array.get());
-      std::memcpy(data.get(), bytes.data(), bytes.size());
+      spectrel::ArrayAccess data(array.get(), "unable to access the array");
+      std::memcpy(data.as<void>(), bytes.data(), bytes.size());
     }
     *Value = array.Detach();
     return S_OK;

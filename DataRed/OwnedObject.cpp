@@ -14,29 +14,10 @@ LONG truncatedCount(double value) {
   return static_cast<LONG>(value);
 }
 
-// Holds a SAFEARRAY's data open while it is read or written.
-class ArrayData {
- public:
-  explicit ArrayData(SAFEARRAY* psa) : psa_(psa) {
-    if (FAILED(SafeArrayAccessData(psa_, &data_))) invalidArray();
-  }
-  ~ArrayData() { SafeArrayUnaccessData(psa_); }
-  ArrayData(const ArrayData&) = delete;
-  ArrayData& operator=(const ArrayData&) = delete;
-  template <class T>
-  T* as() const {
-    return static_cast<T*>(data_);
-  }
-
- private:
-  SAFEARRAY* psa_;
-  void* data_ = nullptr;
-};
-
 template <class T, class Convert>
 std::vector<LONG> convertElements(SAFEARRAY* psa, std::size_t count, Convert convert) {
   if (SafeArrayGetElemsize(psa) != sizeof(T)) invalidArray();
-  ArrayData data(psa);
+  ArrayAccess data(psa, nullptr);
   const T* values = data.as<T>();
   std::vector<LONG> counts(count);
   for (std::size_t i = 0; i < count; ++i) counts[i] = convert(values[i]);
@@ -44,6 +25,12 @@ std::vector<LONG> convertElements(SAFEARRAY* psa, std::size_t count, Convert con
 }
 
 }  // namespace
+
+ArrayAccess::ArrayAccess(SAFEARRAY* psa, const char* failure) : psa_(psa) {
+  if (SUCCEEDED(SafeArrayAccessData(psa_, &data_))) return;
+  if (!failure) invalidArray();
+  throw SpectrelError(failure);
+}
 
 std::vector<LONG> UnloadSafeArrayLongsInVariant(const VARIANT& given) {
   const VARIANT& value = given.vt == (VT_BYREF | VT_VARIANT) && given.pvarVal ? *given.pvarVal : given;
@@ -69,7 +56,7 @@ void StoreLongsInVariant(std::span<const LONG> counts, VARIANT* out) {
   com::SafeArray array(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(counts.size())));
   if (!array.get()) throw std::bad_alloc();
   {
-    ArrayData data(array.get());
+    ArrayAccess data(array.get(), nullptr);
     if (!counts.empty()) std::memcpy(data.as<LONG>(), counts.data(), counts.size_bytes());
   }
   VariantClear(out);

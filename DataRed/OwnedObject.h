@@ -128,6 +128,24 @@ void AcceptChild(IUnknown* owner, IUnknown* child, ULONG childRefCount);
 // Gives the child back its independence, taking its outside references off the owner.
 void DetachChild(IUnknown* owner, IUnknown* child, ULONG childRefCount);
 
+// Holds a SAFEARRAY's data open while it is read or written; a failure is reported with its
+// message, or as a bare E_INVALIDARG without one.
+class ArrayAccess {
+ public:
+  ArrayAccess(SAFEARRAY* psa, const char* failure);
+  ~ArrayAccess() { SafeArrayUnaccessData(psa_); }
+  ArrayAccess(const ArrayAccess&) = delete;
+  ArrayAccess& operator=(const ArrayAccess&) = delete;
+  template <class T>
+  T* as() const {
+    return static_cast<T*>(data_);
+  }
+
+ private:
+  SAFEARRAY* psa_;
+  void* data_ = nullptr;
+};
+
 // The counts in a one-dimensional array of at least 2 shorts, longs, floats or doubles, also
 // when passed by reference; reals are truncated toward zero. Any other array, and a real that
 // is not a number or does not fit in 32 bits, is refused with E_INVALIDARG.

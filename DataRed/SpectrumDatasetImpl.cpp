@@ -35,28 +35,6 @@ LONG unclampedIndex(double be, std::int64_t index) {
   return static_cast<LONG>(index);
 }
 
-// Holds a SAFEARRAY's data open while it is read or written; a failure is reported with its
-// message, or as an invalid argument without one.
-class ArrayAccess {
- public:
-  ArrayAccess(SAFEARRAY* psa, const char* failure) : psa_(psa) {
-    if (SUCCEEDED(SafeArrayAccessData(psa_, &data_))) return;
-    if (!failure) invalidArgument();
-    throw SpectrelError(failure);
-  }
-  ~ArrayAccess() { SafeArrayUnaccessData(psa_); }
-  ArrayAccess(const ArrayAccess&) = delete;
-  ArrayAccess& operator=(const ArrayAccess&) = delete;
-  template <class T>
-  T* as() const {
-    return static_cast<T*>(data_);
-  }
-
- private:
-  SAFEARRAY* psa_;
-  void* data_ = nullptr;
-};
-
 }  // namespace
 
 TSpectrumDatasetImpl::TSpectrumDatasetImpl() : m_ID(spectrel::nextSerial(spectrel::SerialKind::SpectrumDataset)) {
@@ -141,7 +119,7 @@ HRESULT TSpectrumDatasetImpl::BindToData(double LowBe, double DBe, LONG Npts, LO
       throw SpectrelError(invalid);
     std::vector<std::int32_t> counts(static_cast<std::size_t>(count));
     {
-      ArrayAccess access(Data, invalid);
+      spectrel::ArrayAccess access(Data, invalid);
       std::memcpy(counts.data(), access.as<std::int32_t>(), counts.size() * sizeof(std::int32_t));
     }
     m_Spectrum.Counts = std::move(counts);
