@@ -47,18 +47,12 @@ TCompositionGroupImpl::TCompositionGroupImpl()
     : m_ID(spectrel::nextSerial(spectrel::SerialKind::CompositionGroup)) {}
 
 HRESULT TCompositionGroupImpl::FinalConstruct() {
-  try {
+  auto makeChildren = [&] {
     m_PropList = spectrel::createOwnedChild<TPropertyListImpl>(identity(), refCount());
     m_PeakList = spectrel::createOwnedChild<TPeakListImpl>(identity(), refCount());
     m_PeakList->MakeRestricted(this);
-    return S_OK;
-  } catch (const com::ComError& e) {
-    FinalRelease();
-    return e.hr();
-  } catch (const std::bad_alloc&) {
-    FinalRelease();
-    return E_OUTOFMEMORY;
-  }
+  };
+  return spectrel::constructChildren(makeChildren, [&] { FinalRelease(); });
 }
 
 void TCompositionGroupImpl::FinalRelease() {

@@ -23,18 +23,12 @@ HRESULT TEDocImpl::guarded(Body&& body) {
 }
 
 HRESULT TEDocImpl::FinalConstruct() {
-  try {
+  auto makeChildren = [&] {
     m_Datasets = spectrel::createOwnedChild<TDatasetCollectionImpl>(identity(), refCount());
     m_PropList = spectrel::createOwnedChild<TPropertyListImpl>(identity(), refCount());
     m_Annotations = spectrel::createOwnedChild<TAnnotationCollectionImpl>(identity(), refCount());
-    return S_OK;
-  } catch (const com::ComError& e) {
-    releaseChildren();
-    return e.hr();
-  } catch (const std::bad_alloc&) {
-    releaseChildren();
-    return E_OUTOFMEMORY;
-  }
+  };
+  return spectrel::constructChildren(makeChildren, [&] { releaseChildren(); });
 }
 
 void TEDocImpl::FinalRelease() { releaseChildren(); }

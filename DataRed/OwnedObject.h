@@ -111,6 +111,22 @@ com::ComPtr<T> createOwnedChild(IUnknown* owner, ULONG ownerCount) {
   return child;
 }
 
+// Runs an owner's final construction; when making a child fails, release undoes what was made
+// and the failure's HRESULT is returned.
+template <class Make, class Release>
+HRESULT constructChildren(Make&& make, Release&& release) {
+  try {
+    make();
+    return S_OK;
+  } catch (const com::ComError& e) {
+    release();
+    return e.hr();
+  } catch (const std::bad_alloc&) {
+    release();
+    return E_OUTOFMEMORY;
+  }
+}
+
 // An owner's final release of a directly owned child.
 template <class T>
 void releaseOwnedChild(com::ComPtr<T>& child) {

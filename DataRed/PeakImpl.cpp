@@ -23,18 +23,12 @@ TPeakImpl::TPeakImpl()
     : m_Self(std::make_shared<IPeak* const>(this)), m_ID(spectrel::nextSerial(spectrel::SerialKind::Peak)) {}
 
 HRESULT TPeakImpl::FinalConstruct() {
-  try {
+  auto makeChildren = [&] {
     m_PropList = spectrel::createOwnedChild<TPropertyListImpl>(identity(), refCount());
     m_Annotations = spectrel::createOwnedChild<TAnnotationCollectionImpl>(identity(), refCount());
     m_Constraints = spectrel::createOwnedChild<TPeakFitConstraintCollectionImpl>(identity(), refCount());
-  } catch (const com::ComError& e) {
-    FinalRelease();
-    return e.hr();
-  } catch (const std::bad_alloc&) {
-    FinalRelease();
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+  };
+  return spectrel::constructChildren(makeChildren, [&] { FinalRelease(); });
 }
 
 void TPeakImpl::FinalRelease() {

@@ -42,18 +42,12 @@ TSpectrumDatasetImpl::TSpectrumDatasetImpl() : m_ID(spectrel::nextSerial(spectre
 }
 
 HRESULT TSpectrumDatasetImpl::FinalConstruct() {
-  try {
+  auto makeChildren = [&] {
     m_PropList = spectrel::createOwnedChild<TPropertyListImpl>(identity(), refCount());
     m_CGCollection = spectrel::createOwnedChild<TCompositionGroupCollectionImpl>(identity(), refCount());
     m_Annotations = spectrel::createOwnedChild<TAnnotationCollectionImpl>(identity(), refCount());
-    return S_OK;
-  } catch (const com::ComError& e) {
-    FinalRelease();
-    return e.hr();
-  } catch (const std::bad_alloc&) {
-    FinalRelease();
-    return E_OUTOFMEMORY;
-  }
+  };
+  return spectrel::constructChildren(makeChildren, [&] { FinalRelease(); });
 }
 
 void TSpectrumDatasetImpl::FinalRelease() {
