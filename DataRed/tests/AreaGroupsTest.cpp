@@ -9,15 +9,8 @@
 namespace {
 
 using testspectra::groupCount;
+using testspectra::Interval;
 using testspectra::valuesOf;
-
-struct Interval {
-  LONG low;
-  LONG mid;
-  LONG high;
-  LONG ends;
-  LONG type;
-};
 
 // The area peak reads the reference energy from the machine's configuration.
 class AreaGroupsTest : public testing::MachineRootTest {

@@ -14,6 +14,7 @@
 namespace {
 
 using testspectra::groupCount;
+using testspectra::Interval;
 
 constexpr int kNpts = 201;
 constexpr double kLowBe = 280.0;
@@ -25,13 +26,6 @@ constexpr LONG indexOf(double be) { return static_cast<LONG>((kLowBe + (kNpts - 
 // Two overlapping peaks, 1.5 eV apart, the second half as tall.
 const std::vector<testspectra::LinePeak> kTruth = {{289.0, 3000.0, 1.2, 80.0}, {290.5, 1500.0, 1.2, 80.0}};
 
-struct Interval {
-  LONG low;
-  LONG mid;
-  LONG high;
-  LONG ends;
-  LONG type;
-};
 const Interval kRegion = {indexOf(284.0), indexOf(296.0), indexOf(296.0), 2, BckShirley};
 
 double numberOf(IPeak* peak, HRESULT (IPeak::*get)(double*)) {

@@ -13,6 +13,15 @@
 
 namespace testspectra {
 
+// The points of a dataset a group covers, with its end points averaged and its background type.
+struct Interval {
+  LONG low;
+  LONG mid;
+  LONG high;
+  LONG ends;
+  LONG type;
+};
+
 template <class T>
 com::Variant arrayOf(VARTYPE vt, const std::vector<T>& values) {
   return com::Variant::fromArray(com::SafeArray::of<T>(vt, values).Detach());
