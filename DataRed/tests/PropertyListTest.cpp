@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ObjectProbes.h"
 #include "PropertyListImpl.h"
 #include "SpectrelModule.h"
 
@@ -173,15 +174,6 @@ TEST_F(PropertyListTest, EnumerationYieldsASnapshotOfTheNamesInOrder) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Beta", "Gamma"}));
 }
-
-// An object whose only job is to be counted.
-class Counted : public com::Object<IDispatch> {
- public:
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-};
 
 TEST_F(PropertyListTest, StoredObjectLivesUntilItsEntryGoes) {
   long before = com::Module::lockCount();

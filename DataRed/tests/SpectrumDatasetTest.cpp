@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "ObjectProbes.h"
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 
@@ -343,15 +344,6 @@ TEST_F(SpectrumDatasetTest, TagHoldsACopy) {
   EXPECT_EQ(tag.vt, VT_BSTR);
   EXPECT_EQ(tag.toString(), "attached");
 }
-
-// An object whose only job is to be counted.
-class Counted : public com::Object<IDispatch> {
- public:
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-};
 
 com::ComPtr<IDispatch> counted() {
   com::ComPtr<IDispatch> object;
