@@ -23,9 +23,7 @@ HRESULT TAnnotationImpl::put_BeCoord(double newVal) {
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_Caption(BSTR* pVal) {
-  return spectrel::getText(pVal, m_Caption, E_POINTER);
-}
+HRESULT TAnnotationImpl::get_Caption(BSTR* pVal) { return spectrel::getText(pVal, m_Caption, E_POINTER); }
 HRESULT TAnnotationImpl::put_Caption(BSTR newVal) {
   return guarded([&]() -> HRESULT {
     m_Caption = com::Bstr(com::view(newVal));
@@ -33,9 +31,7 @@ HRESULT TAnnotationImpl::put_Caption(BSTR newVal) {
   });
 }
 
-HRESULT TAnnotationImpl::get_FontName(BSTR* pVal) {
-  return spectrel::getText(pVal, m_FontName, E_POINTER);
-}
+HRESULT TAnnotationImpl::get_FontName(BSTR* pVal) { return spectrel::getText(pVal, m_FontName, E_POINTER); }
 HRESULT TAnnotationImpl::put_FontName(BSTR newVal) {
   return guarded([&]() -> HRESULT {
     m_FontName = com::Bstr(com::view(newVal));
@@ -49,9 +45,7 @@ HRESULT TAnnotationImpl::put_FontSize(LONG newVal) {
   return S_OK;
 }
 
-HRESULT TAnnotationImpl::get_Name(BSTR* pVal) {
-  return spectrel::getText(pVal, m_Name, E_POINTER);
-}
+HRESULT TAnnotationImpl::get_Name(BSTR* pVal) { return spectrel::getText(pVal, m_Name, E_POINTER); }
 HRESULT TAnnotationImpl::put_Name(BSTR newVal) {
   return guarded([&]() -> HRESULT {
     m_Name = com::Bstr(com::view(newVal));

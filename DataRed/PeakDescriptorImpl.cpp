@@ -81,7 +81,7 @@ HRESULT TPeakDescriptorImpl::get_BackgroundType(LONG* pVal) {
 HRESULT TPeakDescriptorImpl::put_BackgroundType(double newVal) { return putIndex(m_Record.BackgroundType, newVal); }
 
 HRESULT TPeakDescriptorImpl::get_IsMultiplet(VARIANT_BOOL* pVal) {
-  return spectrel::getValue(pVal, m_Record.IsMultiplet ? VARIANT_TRUE : VARIANT_FALSE, E_POINTER);
+  return spectrel::getFlag(pVal, m_Record.IsMultiplet, E_POINTER);
 }
 
 HRESULT TPeakDescriptorImpl::put_IsMultiplet(double newVal) {

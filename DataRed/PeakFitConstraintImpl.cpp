@@ -44,7 +44,7 @@ HRESULT TPeakFitConstraintImpl::put_ID(LONG newVal) {
 }
 
 HRESULT TPeakFitConstraintImpl::get_IsFixed(VARIANT_BOOL* pVal) {
-  return spectrel::getValue(pVal, m_IsFixed ? VARIANT_TRUE : VARIANT_FALSE, E_POINTER);
+  return spectrel::getFlag(pVal, m_IsFixed, E_POINTER);
 }
 
 HRESULT TPeakFitConstraintImpl::put_IsFixed(VARIANT_BOOL newVal) {

@@ -181,9 +181,7 @@ HRESULT TPeakImpl::put_ID(LONG newVal) {
   return S_OK;
 }
 
-HRESULT TPeakImpl::get_IsFitted(VARIANT_BOOL* pVal) {
-  return spectrel::getValue(pVal, m_IsFitted ? VARIANT_TRUE : VARIANT_FALSE, E_INVALIDARG);
-}
+HRESULT TPeakImpl::get_IsFitted(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_IsFitted, E_INVALIDARG); }
 
 HRESULT TPeakImpl::put_IsFitted(VARIANT_BOOL newVal) {
   m_IsFitted = newVal != 0;
