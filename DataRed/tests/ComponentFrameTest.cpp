@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnnotationImpl.h"
@@ -372,6 +374,36 @@ TEST(ClassObjects, AskingForAnInterfaceTheClassLacksLeavesNothingAlive) {
             E_NOINTERFACE);
   EXPECT_FALSE(wrong);
   EXPECT_EQ(com::Module::lockCount(), before);
+}
+
+// Datasets, groups and peaks take counts through one reader, so each refuses and accepts alike.
+TEST(CountArrays, EveryMemberTakingCountsReadsThemAlike) {
+  auto dataset = com::createObject<ISpectrumDataset>("Spectrel.SpectrumDataset");
+  auto group = com::createObject<ICompositionGroup>("Spectrel.CompositionGroup");
+  auto peak = com::createObject<IPeak>("Spectrel.Peak");
+  const std::function<HRESULT(VARIANT)> setters[] = {
+      [&](VARIANT v) { return dataset->put_Data(v); },
+      [&](VARIANT v) { return group->put_BackgroundYValues(v); },
+      [&](VARIANT v) { return peak->put_EnvelopeArray(v); },
+  };
+
+  com::Variant inner = com::Variant::fromArray(com::SafeArray::of<double>(VT_R8, {2.5, -3.5}).Detach());
+  com::Variant narrowElements = com::Variant::fromArray(SafeArrayCreateVector(VT_I2, 0, 3));
+  narrowElements.vt = VT_ARRAY | VT_I4;
+  struct Case {
+    const char* what;
+    com::Variant value;
+    HRESULT expected;
+  } cases[] = {
+      {"a variant by reference", com::Variant::byRef(&inner), S_OK},
+      {"elements narrower than their type", std::move(narrowElements), E_INVALIDARG},
+      {"two dimensions", com::Variant::fromArray(com::SafeArray(VT_I4, {{2, 0}, {2, 0}}).Detach()), E_INVALIDARG},
+      {"not a number", com::Variant::fromArray(com::SafeArray::of<double>(VT_R8, {1.0, std::numeric_limits<double>::quiet_NaN()}).Detach()), E_INVALIDARG},
+      {"beyond 32 bits", com::Variant::fromArray(com::SafeArray::of<double>(VT_R8, {1.0, 3e9}).Detach()),
+       E_INVALIDARG},
+  };
+  for (const Case& c : cases)
+    for (const auto& put : setters) EXPECT_EQ(put(c.value), c.expected) << c.what;
 }
 
 }  // namespace
