@@ -100,7 +100,7 @@ class Library:
         self.imports = []
 
 
-def parse(path, lib=None):
+def parse(path):
     text = open(path, encoding='utf-8').read()
     p = Parser(tokenize(text))
     lib = Library()
@@ -121,39 +121,23 @@ def parse(path, lib=None):
 
 
 def parse_type(p):
-    parts = []
-    while True:
-        tok = p.peek()
-        if tok in ('const', 'enum', 'struct'):
-            p.take()
-            continue
-        if tok == 'unsigned':
-            p.take()
-            parts.append('unsigned ' + p.take())
-            continue
-        if tok == 'SAFEARRAY':
-            p.take()
-            p.take('(')
-            inner = parse_type(p)
-            p.take(')')
-            parts.append(('SAFEARRAY', inner))
-            continue
-        if tok == '*':
-            p.take()
-            parts.append('*')
-            continue
-        if parts and parts[-1] != '*' or (parts and tok in (',', ')')):
-            break
-        if not parts:
-            parts.append(p.take())
-            continue
-        break
-    base = parts[0]
-    stars = sum(1 for x in parts if x == '*')
+    while p.peek() in ('const', 'enum', 'struct'):
+        p.take()
+    if p.accept('unsigned'):
+        base = 'unsigned ' + p.take()
+    elif p.accept('SAFEARRAY'):
+        p.take('(')
+        base = ('SAFEARRAY', parse_type(p))
+        p.take(')')
+    else:
+        base = p.take()
+    stars = 0
+    while p.accept('*'):
+        stars += 1
     return (base, stars)
 
 
-def parse_method(p, attrs, event=False):
+def parse_method(p, attrs):
     ret = p.take()
     name = p.take()
     p.take('(')
@@ -228,7 +212,7 @@ def parse_item(p, lib):
                 p.take()
                 p.take(':')
                 continue
-            members.append(parse_method(p, p.attributes(), event=True))
+            members.append(parse_method(p, p.attributes()))
         p.accept(';')
         lib.interfaces.append({'name': name, 'base': 'IDispatch', 'attrs': attrs, 'members': members, 'disp': True})
     elif kw == 'coclass':
@@ -316,7 +300,6 @@ def all_members(types, iface):
 
 def generate(lib, imported, outdir):
     types = Types([lib] + imported)
-    guard = lib.name
     h = ['#pragma once', '// Generated from %s.idl: do not edit.' % lib.name, '#include <cstdint>', '',
          '#include "com/Com.h"']
     for imp in lib.imports:
@@ -343,7 +326,7 @@ def generate(lib, imported, outdir):
             params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
             if i['disp']:
                 h.append('  virtual HRESULT %s(%s) { return S_OK; }' % (method_name(m), ', '.join(
-                    '%s' % types.cxx(p['type']) for p in m['params'])))
+                    types.cxx(p['type']) for p in m['params'])))
             else:
                 h.append('  virtual HRESULT %s(%s) = 0;' % (method_name(m), params))
         h.append('')
