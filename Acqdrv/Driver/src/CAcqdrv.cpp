@@ -63,6 +63,8 @@ CAcqdrv::CAcqdrv(DRIVER_OBJECT& driver, const std::string& registryPath, ULONG d
     CreateWin32Names(trace);
     MapPortRanges(trace);
     ConnectInterrupt(trace);
+    // The port ranges and the line were claimed as they were mapped and connected.
+    trace.Line("acqdrv: AssignCardsResources() completed\r\n");
     // The boards keep what they hold until the first command that concerns them.
     trace.Line("acqdrv: InitializeBoard() completed\r\n");
     m_ResClockOK = KeQueryTickCount();

@@ -134,6 +134,7 @@ TEST_F(StartupTest, StartupLogGetsTheTraceLinesOfEveryStart) {
         "acqdrv: mapped GPIO13\r\n"
         "acqdrv: mapped GPIO14\r\n"
         "acqdrv: initialized interrupt\r\n"
+        "acqdrv: AssignCardsResources() completed\r\n"
         "acqdrv: InitializeBoard() completed\r\n"
         "acqdrv: timers initialized\r\n"
         "CAcqdrv::CAcqdrv successfully completed\r\n";
