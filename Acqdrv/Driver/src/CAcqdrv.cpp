@@ -161,6 +161,11 @@ void CAcqdrv::MapPortRanges(StartupTrace& trace) {
         const BoardRange& range = boardRanges[board];
         ULONG address = 0;
         NTSTATUS status = MapIoAddress(mGpioBase[board], range.length, address);
+        if (status == STATUS_CONFLICTING_ADDRESSES) {
+            // The ports are claimed as they are mapped: another device holds them.
+            trace.Line("ACQDRV:CAcqdrv::CAcqdrv resource conflict\r\n");
+            ThrowStatusExceptionFromConstructor(STATUS_INSUFFICIENT_RESOURCES, "ACQDRV:CAcqdrv::CAcqdrv resource conflict");
+        }
         if (!NT_SUCCESS(status)) {
             const std::string base = std::to_string(mGpioBase[board]);
             const std::string length = std::to_string(range.length);

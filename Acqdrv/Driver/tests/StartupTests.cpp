@@ -190,6 +190,33 @@ TEST_F(StartupTest, InterruptInUseIsLoggedAndFailsTheStart) {
     EXPECT_EQ(startDriver(), STATUS_SUCCESS);
 }
 
+// Holds the accessory board's ports, as another board's driver would.
+class PortHolder : public CDevice {
+public:
+    explicit PortHolder(DRIVER_OBJECT& driver) : CDevice(driver, "PortHolder", FILE_DEVICE_UNKNOWN, false) {
+        ULONG mapped = 0;
+        MapIoAddress(accessoryBase, 4, mapped);
+    }
+};
+
+TEST_F(StartupTest, PortsInUseAreAResourceConflictThatFailsTheStart) {
+    NTSTATUS status;
+    auto holder = kernel::loadDriver(
+        [](DRIVER_OBJECT& driver, const std::string&) {
+            PortHolder* device = nullptr;
+            return CreateDevice(driver, device);
+        },
+        "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\holder", status);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(startDriver(), STATUS_INSUFFICIENT_RESOURCES);
+    EXPECT_FALSE(deviceExists());
+    EXPECT_TRUE(kernel::readEventLog().empty());
+    EXPECT_EQ(linesStartingWith(trace_.lines(), "ACQDRV:CAcqdrv::CAcqdrv resource conflict\r").size(), 1u);
+    EXPECT_TRUE(linesStartingWith(trace_.lines(), "ACQDRV:CAcqdrv::CAcqdrv MapIoAddress").empty());
+    kernel::unloadDriver(holder);
+    EXPECT_EQ(startDriver(), STATUS_SUCCESS);
+}
+
 TEST_F(StartupTest, UnloadRemovesTheDeviceAndItsNames) {
     ASSERT_EQ(startDriver(), STATUS_SUCCESS);
     EXPECT_TRUE(deviceExists());
