@@ -32,9 +32,6 @@ SpectrumData Smooth(const SpectrumData& self, std::int32_t type, std::int32_t nu
     }
 
     const std::int32_t halfWidth = std::max(numPoints, 2);
-    if (halfWidth < savitzkyGolayOrder)
-        throw SpectrelError("Smooth: a Savitzky-Golay smooth needs at least " +
-                            std::to_string(savitzkyGolayOrder) + " points on each side of the centre");
     result.Counts = ApplySymmetricFilter(self.Counts, GenerateSVG_Vector(halfWidth, savitzkyGolayOrder));
     result.History = "PolynomialSmoothed(" + self.History + ", " + std::to_string(halfWidth) + " pt interval, " +
                      std::to_string(savitzkyGolayOrder) + " order)";

@@ -502,12 +502,8 @@ TEST(DatasetSmooth, RefusesUnknownTypesNegativeWidthsAndNarrowPolynomialWindows)
   EXPECT_EQ(a->Smooth(static_cast<EnumSmoothType>(2), 1, &result), E_INVALIDARG);
   EXPECT_EQ(a->Smooth(SmthNormal, -1, &result), E_INVALIDARG);
   EXPECT_EQ(a->Smooth(SmthNormal, 1, nullptr), E_POINTER);
-  for (LONG points : {0, 2, 3}) {
-    EXPECT_EQ(a->Smooth(SmthSavitskyGolay, points, &result), DISP_E_EXCEPTION) << points;
-    auto error = com::takeErrorInfo();
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->description.find("Savitzky-Golay"), std::string::npos) << error->description;
-  }
+  for (LONG points : {0, 2, 3})
+    expectError(a->Smooth(SmthSavitskyGolay, points, &result), "GenerateSVG_Vector: invalid arguments");
   EXPECT_EQ(result, nullptr);
 }
 

@@ -149,9 +149,9 @@ TEST(SavitzkyGolay, OvershootSaturatesAtTheCountLimit)
     EXPECT_EQ(smoothed.Counts[9], 2072396806);
 }
 
-TEST(SavitzkyGolay, HalfWidthsBelowFourAreRefusedClearly)
+TEST(SavitzkyGolay, HalfWidthsBelowFourAreRefusedByTheCoefficientGenerator)
 {
-    const std::string message = "Smooth: a Savitzky-Golay smooth needs at least 4 points on each side of the centre";
+    const std::string message = "GenerateSVG_Vector: invalid arguments";
     for (std::int32_t halfWidth : {0, 1, 2, 3})
         EXPECT_EQ(ErrorOf([&] { Smooth(Spectrum({1, 2, 3}), SmthSavitskyGolay, halfWidth); }), message) << halfWidth;
 }
