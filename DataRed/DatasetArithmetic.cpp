@@ -193,6 +193,7 @@ HRESULT TSpectrumDatasetImpl::SubtractSatellites(IXRaySatelliteGroup* Satellites
     if (!group) throw SpectrelError("Use of satellite group before it is initialized");
     checkUnlocked();
     m_Spectrum.Counts = spectrel::SubtractSatellites(m_Spectrum.Counts, m_Spectrum.DBe, *group, m_SatelliteSubtracted);
+    forgetCalculusChain();
     m_SatelliteSubtracted = true;
     return S_OK;
   });

@@ -117,6 +117,7 @@ HRESULT TSpectrumDatasetImpl::BindToData(double LowBe, double DBe, LONG Npts, LO
       std::memcpy(counts.data(), access.as<std::int32_t>(), counts.size() * sizeof(std::int32_t));
     }
     m_Spectrum.Counts = std::move(counts);
+    forgetCalculusChain();
     m_Spectrum.LowBe = LowBe;
     m_Spectrum.DBe = DBe;
     m_NScans = NScans;
@@ -245,10 +246,16 @@ HRESULT TSpectrumDatasetImpl::get_Data(VARIANT* pVal) {
   });
 }
 
+void TSpectrumDatasetImpl::forgetCalculusChain() {
+  m_UndoIntegrate.clear();
+  m_UndoDifferentiate.clear();
+}
+
 HRESULT TSpectrumDatasetImpl::put_Data(VARIANT newVal) {
   return guardedDataset([&]() -> HRESULT {
     checkUnlocked();
     m_Spectrum.Counts = spectrel::UnloadSafeArrayLongsInVariant(newVal);
+    forgetCalculusChain();
     return S_OK;
   });
 }
@@ -277,6 +284,7 @@ HRESULT TSpectrumDatasetImpl::put_DPoint(LONG Index, LONG newVal) {
   return guardedDataset([&]() -> HRESULT {
     checkUnlocked();
     m_Spectrum.Counts[checkedIndex(Index)] = newVal;
+    forgetCalculusChain();
     return S_OK;
   });
 }

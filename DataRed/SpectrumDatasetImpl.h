@@ -165,6 +165,8 @@ class TSpectrumDatasetImpl : public com::Object<com::Dual<ISpectrumDataset2>, co
   HRESULT put_SpotType(LONG newVal) override;
 
  private:
+  // Counts changed in place: the saved counts of a derivative or integral chain no longer apply.
+  void forgetCalculusChain();
   enum class Lock { Checked, Ignored };
 
   void checkUnlocked() const;

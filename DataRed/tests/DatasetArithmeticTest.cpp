@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -553,6 +554,33 @@ TEST(DatasetCalculus, AnyOtherOperationBetweenStartsTheChainAfresh) {
   Dataset clone = derived(result);
   ASSERT_EQ(clone->Differentiate(&result), S_OK);
   EXPECT_NE(countsOf(derived(result).get()), counts);
+}
+
+TEST(DatasetCalculus, CountsChangedInPlaceAreNotReplacedBySavedOnes) {
+  const Counts changed = {3, 1, 4, 1, 5, 9, 2, 6};
+  Dataset fresh = newDataset(changed, 0.0, 1.0);
+  ISpectrumDataset* result = nullptr;
+  ASSERT_EQ(fresh->Differentiate(&result), S_OK);
+  const Counts expected = countsOf(derived(result).get());
+
+  auto editors = std::vector<std::function<void(ISpectrumDataset2*)>>{
+      [&](ISpectrumDataset2* d) {
+        com::Variant data = com::Variant::fromArray(com::SafeArray::of<LONG>(VT_I4, changed).Detach());
+        ASSERT_EQ(d->put_Data(data), S_OK);
+      },
+      [&](ISpectrumDataset2* d) {
+        for (LONG i = 0; i < static_cast<LONG>(changed.size()); ++i)
+          ASSERT_EQ(d->put_DPoint(i, changed[static_cast<std::size_t>(i)]), S_OK);
+      },
+  };
+  for (const auto& edit : editors) {
+    Dataset a = newDataset({0, 0, 0, 100, 0, 0, 0, 0}, 0.0, 1.0);
+    ASSERT_EQ(a->Integrate(&result), S_OK);
+    Dataset integral = derived(result);
+    edit(integral.get());
+    ASSERT_EQ(integral->Differentiate(&result), S_OK);
+    EXPECT_EQ(countsOf(derived(result).get()), expected);
+  }
 }
 
 TEST(DatasetCalculus, IntegralRunsFromTheLowestEnergyUp) {
