@@ -58,7 +58,8 @@ class ChildCollection {
     com::ComPtr<I> keep(member);  // the caller's reference may be the only other one
     std::erase_if(items_, [&](const com::ComPtr<I>& m) { return m.get() == member; });
     OwnedObjectBase* owned = ownedObjectOf(member);
-    DetachChild(owner, member, owned->ownRefCount());
+    SPECTREL_CHECK(owned != nullptr);
+    if (owned) DetachChild(owner, member, owned->ownRefCount());
   }
 
   // An enumerator over a snapshot of the members.
