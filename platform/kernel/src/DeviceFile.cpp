@@ -133,7 +133,7 @@ DWORD DeviceFile::control(ULONG code, const void* input, DWORD inputSize, void* 
         return ERROR_IO_PENDING;
     waitForObjects({completion.done}, false, INFINITE);
     bytesReturned = static_cast<DWORD>(irp->IoStatus.Information);
-    return NT_ERROR(irp->IoStatus.Status) ? RtlNtStatusToDosError(irp->IoStatus.Status) : 0;
+    return NT_SUCCESS(irp->IoStatus.Status) ? 0 : RtlNtStatusToDosError(irp->IoStatus.Status);
 }
 
 void DeviceFile::cancel(DWORD threadId) {

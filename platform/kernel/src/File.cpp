@@ -132,7 +132,7 @@ BOOL GetOverlappedResult(HANDLE device, OVERLAPPED* overlapped, DWORD* bytesTran
         }
         waitForObjects({done}, false, INFINITE);
     }
-    if (NT_ERROR(status)) {
+    if (!NT_SUCCESS(status)) {
         SetLastError(RtlNtStatusToDosError(status));
         return FALSE;
     }

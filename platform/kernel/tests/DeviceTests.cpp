@@ -106,6 +106,23 @@ TEST_F(DeviceTest, CallerNeverGetsMoreThanItsOutputHolds) {
     EXPECT_EQ(returned, sizeof output);  // and nothing written past it
 }
 
+TEST_F(DeviceTest, WarningStatusFailsTheCallYetDeliversTheData) {
+    HANDLE device = open();
+    char output[6] = {};
+    DWORD returned = 0;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event();
+    EXPECT_FALSE(DeviceIoControl(device, echo::IOCTL_PARTIAL, nullptr, 0, output, sizeof output, &returned,
+                                 &overlapped));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MORE_DATA));
+    EXPECT_EQ(returned, sizeof output);
+    EXPECT_EQ(std::memcmp(output, "pppppp", sizeof output), 0);
+    DWORD bytes = 0;
+    EXPECT_FALSE(GetOverlappedResult(device, &overlapped, &bytes, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MORE_DATA));
+    EXPECT_EQ(bytes, sizeof output);
+}
+
 TEST_F(DeviceTest, UnservedRequestFailsWithTheMappedError) {
     HANDLE device = open();
     DWORD returned = 0;

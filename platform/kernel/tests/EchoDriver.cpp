@@ -75,6 +75,11 @@ NTSTATUS dispatch(CDevice& device, IRP& irp) {
         std::memset(irp.SystemBuffer, 'x', irp.OutputBufferLength);
         irp.IoStatus.Information = 2 * irp.OutputBufferLength;
         break;
+    case IOCTL_PARTIAL:
+        std::memset(irp.SystemBuffer, 'p', irp.OutputBufferLength);
+        irp.IoStatus.Information = irp.OutputBufferLength;
+        status = STATUS_BUFFER_OVERFLOW;
+        break;
     default:
         status = STATUS_NOT_IMPLEMENTED;
     }

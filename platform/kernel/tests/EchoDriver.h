@@ -6,7 +6,8 @@
 //   input, with the tick count of completion as output;
 // - IOCTL_COUNT through the start-I/O queue: starts the test board, whose interrupt
 //   leads to a DPC that returns the board's count;
-// - IOCTL_OVERSTATE at once: claims twice as many bytes as the output holds.
+// - IOCTL_OVERSTATE at once: claims twice as many bytes as the output holds;
+// - IOCTL_PARTIAL at once: fills the output and warns that more data was there.
 #include <atomic>
 #include <string>
 
@@ -22,6 +23,7 @@ constexpr ULONG IOCTL_ECHO = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x800, METHOD_BUFFERE
 constexpr ULONG IOCTL_DELAY = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x801, METHOD_BUFFERED, FILE_ANY_ACCESS);
 constexpr ULONG IOCTL_COUNT = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x802, METHOD_BUFFERED, FILE_ANY_ACCESS);
 constexpr ULONG IOCTL_OVERSTATE = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x803, METHOD_BUFFERED, FILE_ANY_ACCESS);
+constexpr ULONG IOCTL_PARTIAL = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x804, METHOD_BUFFERED, FILE_ANY_ACCESS);
 
 constexpr ULONG boardPort = 0x300;
 constexpr ULONG boardLine = 5;

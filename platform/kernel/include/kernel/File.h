@@ -43,7 +43,8 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* bytesWritten,
 // output receives at most `outputSize` bytes. On an overlapped handle a request
 // the driver leaves pending fails with ERROR_IO_PENDING and completes later
 // through `overlapped` (its event is cleared now and set then); otherwise the call
-// waits. Failures carry the driver's status as a system error code.
+// waits. Failures carry the driver's status as a system error code; a warning
+// status (such as more data) fails the call yet delivers the output.
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, const void* input, DWORD inputSize, void* output,
                      DWORD outputSize, DWORD* bytesReturned, OVERLAPPED* overlapped);
 // ERROR_IO_INCOMPLETE while the request is pending and `wait` is false.
