@@ -86,6 +86,7 @@ FitRequest FitRequestFromDescriptors(std::span<const std::int32_t> counts, doubl
     peak.links = {FixedLink(PKFIT::ptGauss), FixedLink(PKFIT::ptAsymm)};
     request.peaks.push_back(std::move(peak));
   }
+  request.checkPeaks = false;
   return request;
 }
 
@@ -111,14 +112,14 @@ bool CheckFitPeak(const Peak& peak, const TPeakList& list, std::vector<std::stri
 }
 
 std::vector<std::unique_ptr<Peak>> LoadFitPeaks(std::span<const FitPeakInput> inputs, const TPeakList& list,
-                                                std::vector<std::string>& errors) {
+                                                std::vector<std::string>& errors, bool checkPeaks) {
   std::vector<std::unique_ptr<Peak>> accepted;
   std::map<std::size_t, Peak*> byInput;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const FitPeakInput& input = inputs[i];
     auto peak = std::make_unique<Peak>(input.mean, input.width, input.height, input.gauss * 100.0,
                                        input.asymmetry * 100.0, list.X0(), list.Step(), list.Count(), input.name);
-    if (!CheckFitPeak(*peak, list, errors)) continue;
+    if (checkPeaks && !CheckFitPeak(*peak, list, errors)) continue;
     byInput[i] = peak.get();
     accepted.push_back(std::move(peak));
   }
@@ -201,7 +202,7 @@ FitReport RunPeakFit(const FitRequest& request, const FitProgress& progress) {
   if (!region.background.empty()) list.SetBackground(region.background);
 
   FitReport refused = ReportOf(FitOutcome::Refused);
-  std::vector<std::unique_ptr<Peak>> peaks = LoadFitPeaks(request.peaks, list, refused.errors);
+  std::vector<std::unique_ptr<Peak>> peaks = LoadFitPeaks(request.peaks, list, refused.errors, request.checkPeaks);
   if (!refused.errors.empty()) return refused;
   for (auto& peak : peaks) list.AddPeak(std::move(peak));
 

@@ -46,6 +46,7 @@ struct FitRegion {
 struct FitRequest {
   FitRegion region;
   std::vector<FitPeakInput> peaks;
+  bool checkPeaks = true;  // refuse peaks the fit cannot start from (CheckFitPeak)
 };
 
 struct FitPeakResult {
@@ -101,7 +102,7 @@ bool CheckFitPeak(const PKFIT::Peak& peak, const TPeakList& list, std::vector<st
 // Builds the peaks for a list, with their fixed and linked parameters (constraints not yet active).
 // Refused peaks are left out; refused peaks and constraints add lines to errors.
 std::vector<std::unique_ptr<PKFIT::Peak>> LoadFitPeaks(std::span<const FitPeakInput> peaks, const TPeakList& list,
-                                                       std::vector<std::string>& errors);
+                                                       std::vector<std::string>& errors, bool checkPeaks = true);
 
 // Reads the fitted state of a list.
 FitReport ReadFitResults(const TPeakList& list);

@@ -218,6 +218,23 @@ TEST(DescriptorFitTest, SearchedPeaksAreFittedWithFixedLineShape) {
   }
 }
 
+// Searched peaks are fitted as they come, even where their values would refuse a group's peak.
+TEST(DescriptorFitTest, SearchedPeaksAreFittedWithoutTheStartingChecks) {
+  const Synthetic data(280.0, 0.1, 201, {{286.0, 4000.0, 1.3, 0.8}, {292.0, 2500.0, 1.3, 0.8}}, 300.0, 700.0, 11);
+  const std::vector<std::int32_t> datasetCounts(data.counts.rbegin(), data.counts.rend());
+  TPeakSearch search(datasetCounts, 280.0, 0.1, 0);
+  ASSERT_EQ(search.Search(7, 201 - 14, true), 2);
+  std::vector<TPeakSearch::PeakDescriptor> descriptors = search.Results();
+  const DescriptorInterval interval = CoverDescriptors(descriptors, 201);
+  descriptors[0].Mean = 300.0 - interval.highBEIndex * 0.1 + 0.05;  // just above the region
+  descriptors[1].Fwhm = 0.01;
+
+  const FitReport report = RunPeakFit(FitRequestFromDescriptors(datasetCounts, 280.0, 0.1, descriptors));
+  EXPECT_TRUE(report.errors.empty());
+  ASSERT_EQ(report.outcome, FitOutcome::Completed);
+  EXPECT_EQ(report.peaks.size(), 2u);
+}
+
 // ---- Loading peaks
 
 class LoadFitPeaksTest : public ::testing::Test {
