@@ -34,6 +34,8 @@ SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 void SqliteStatement::bind(int index, const SqlValue& v) {
+  // A declared parameter that the statement never uses has no placeholder.
+  if (index > sqlite3_bind_parameter_count(stmt_)) return;
   int rc;
   if (v.isNull()) rc = sqlite3_bind_null(stmt_, index);
   else if (v.isInteger()) rc = sqlite3_bind_int64(stmt_, index, v.asInteger());

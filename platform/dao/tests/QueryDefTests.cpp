@@ -26,6 +26,21 @@ TEST_F(QueryDefTest, StoredQueryParametersByNameAndPosition) {
   EXPECT_EQ(jetError([&] { db->OpenRecordset("qryItemByName"); }), jetTooFewParameters);
 }
 
+TEST_F(QueryDefTest, DeclaredParameterTheStatementDoesNotUse) {
+  auto q = db->CreateQueryDef("", "PARAMETERS nm Text ( 10 ), unused Long; SELECT tblItem.* FROM tblItem WHERE Name = [nm];");
+  ASSERT_EQ(q->Parameters().Count(), 2);
+  q->Parameters("nm")->Value(com::Variant("banana"));
+  q->Parameters("unused")->Value(com::Variant(1L));
+  auto rs = q->OpenRecordset();
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana");
+  auto del = db->CreateQueryDef("", "PARAMETERS id Long, unused Long; DELETE tblItem.* FROM tblItem WHERE tblItem.ID = [id];");
+  del->Parameters("id")->Value(com::Variant(1L));
+  del->Parameters("unused")->Value(com::Variant(1L));
+  del->Execute();
+  EXPECT_EQ(del->RecordsAffected(), 1);
+}
+
 TEST_F(QueryDefTest, ActionQueryReportsRecordsAffected) {
   auto q = db->QueryDefs("qryDelCheaper");
   EXPECT_EQ(q->Type(), dbQDelete);
