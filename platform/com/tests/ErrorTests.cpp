@@ -177,6 +177,13 @@ TEST(HResult, SystemTextsAndHexForm) {
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_SUCCESS), S_OK);
 }
 
+TEST(HResult, SystemErrorsWrappedInAnHresultKeepTheirText) {
+  EXPECT_EQ(com::systemMessage(HRESULT_FROM_WIN32(ERROR_MORE_DATA)), "More data is available.");
+  EXPECT_EQ(com::systemMessage(HRESULT_FROM_WIN32(ERROR_SERVICE_DOES_NOT_EXIST)),
+            "The specified service does not exist as an installed service.");
+  EXPECT_EQ(com::systemMessage(E_OUTOFMEMORY), "Not enough storage is available to complete this operation.");
+}
+
 TEST(HResult, AnErrorWithoutAnyTextShowsItsCode) {
   com::ComError e(hresult(0x80001234), "");
   EXPECT_STREQ(e.what(), "Error 0x80001234 (-2147478988)");
