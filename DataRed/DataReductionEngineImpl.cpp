@@ -11,6 +11,7 @@
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 #include "XRaySatelliteGroupImpl.h"
+#include "ZuziviImport.h"
 #include "registry/Key.h"
 
 namespace {
@@ -57,7 +58,7 @@ void spectrel::resetReferenceEnergy() {
   referenceEnergy.reset();
 }
 
-// Persistence and the old-format files belong to the clients and the import utility.
+// Persistence belongs to the clients.
 
 HRESULT TDataReductionEngineImpl::LoadFromTables() { return E_NOTIMPL; }
 
@@ -65,7 +66,13 @@ HRESULT TDataReductionEngineImpl::SaveToTables() { return E_NOTIMPL; }
 
 HRESULT TDataReductionEngineImpl::LoadFromZuziviFile(BSTR, SAFEARRAY*) { return E_NOTIMPL; }
 
-HRESULT TDataReductionEngineImpl::ImportSpectra(BSTR, EnumImportFileTypes, IEDoc**) { return E_NOTIMPL; }
+HRESULT TDataReductionEngineImpl::ImportSpectra(BSTR Filename, EnumImportFileTypes FileType, IEDoc** Value) {
+  if (!Value) return E_POINTER;
+  *Value = nullptr;
+  return guardedEngine([&]() -> HRESULT {
+    return spectrel::zuzivi_import::ImportSpectra(this, std::string(com::view(Filename)), FileType, Value);
+  });
+}
 
 HRESULT TDataReductionEngineImpl::CreateSpectrumDataset(double LowBe, double DBe, LONG Npts, LONG NScans,
                                                         LONG DwellMs, LONG Resolution, BSTR History,

@@ -62,11 +62,9 @@ TEST_F(DataReductionEngineTest, AnswersBothInterfacesAndCanBeAggregated) {
 }
 
 TEST_F(DataReductionEngineTest, MembersLeftToTheClientsAreNotImplemented) {
-  com::ComPtr<IEDoc> doc;
   EXPECT_EQ(engine->LoadFromTables(), E_NOTIMPL);
   EXPECT_EQ(engine->SaveToTables(), E_NOTIMPL);
   EXPECT_EQ(engine->LoadFromZuziviFile(com::Bstr("file"), nullptr), E_NOTIMPL);
-  EXPECT_EQ(engine->ImportSpectra(com::Bstr("file"), FileTypeZuzivi1, doc.out()), E_NOTIMPL);
 }
 
 TEST_F(DataReductionEngineTest, CreateSpectrumDatasetBindsTheCounts) {

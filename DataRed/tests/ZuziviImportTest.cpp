@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+
+#include "Satellites.h"
+#include "TestSpectra.h"
+#include "testing/MachineRootTest.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr HRESULT kErrorsAsFailure = static_cast<HRESULT>(0x80040001);
+constexpr HRESULT kErrorsAsSuccess = 0x00040001;
+
+std::string block(std::initializer_list<std::string> header, const std::string& payload = "") {
+  std::string text;
+  for (const std::string& line : header) text += line + "\r\n";
+  return text + "!\r\n" + payload;
+}
+
+std::string counts(const std::vector<std::int32_t>& values) {
+  std::string bytes(values.size() * 4, '\0');
+  if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  return bytes;
+}
+
+std::string dataArray(const std::vector<std::int32_t>& values, bool withSize = true) {
+  if (!withSize) return block({"type=3", "data=Data Array", "lo_be=280", "up_be=300"});
+  return block({"type=3", "array_size=" + std::to_string(values.size()), "data=Data Array", "lo_be=280", "up_be=300"},
+               counts(values));
+}
+
+// A region node: its acquisition keys, then any further children and the data array last.
+std::string region(std::initializer_list<std::string> keys, const std::string& array, int extraChildren = 0,
+                   const std::string& extra = "") {
+  std::vector<std::string> header{"type=0", "head_count=" + std::to_string(1 + extraChildren), "data=Spectrum"};
+  header.insert(header.end(), keys);
+  std::string text;
+  for (const std::string& line : header) text += line + "\r\n";
+  return text + "!\r\n" + extra + array;
+}
+
+std::string compositionTable(const std::string& entryLine) {
+  return block({"type=0", "head_count=1", "data=Comp Table1"}) + block({"type=0", "head_count=1", "data=Comp Group"}) +
+         block({"type=9", "line_count=1", "data=Comp Entry"}, entryLine + "\r\n");
+}
+
+std::string nodesFile(std::initializer_list<std::string> keys, const std::vector<std::string>& regions) {
+  std::vector<std::string> header{"type=0", "head_count=1", "data=Multiple RegionS"};
+  header.insert(header.end(), keys);
+  std::string text;
+  for (const std::string& line : header) text += line + "\r\n";
+  text += "!\r\n" + block({"type=0", "head_count=" + std::to_string(regions.size())});
+  for (const std::string& r : regions) text += r;
+  return text;
+}
+
+std::string text(IEDoc* doc, HRESULT (IEDoc::*get)(BSTR*)) {
+  com::Bstr value;
+  EXPECT_EQ((doc->*get)(value.out()), S_OK);
+  return value.str();
+}
+
+std::string text(ISpectrumDataset* dataset, HRESULT (ISpectrumDataset::*get)(BSTR*)) {
+  com::Bstr value;
+  EXPECT_EQ((dataset->*get)(value.out()), S_OK);
+  return value.str();
+}
+
+com::Variant property(IPropertyList* list, const char* key) {
+  com::Variant value;
+  EXPECT_EQ(list->get_Item(com::Variant(key), &value), S_OK) << key;
+  return value;
+}
+
+class ZuziviImportTest : public testing::MachineRootTest {
+ protected:
+  stdfs::path write(const stdfs::path& relative, const std::string& bytes) {
+    stdfs::path path = machineRootPath() / relative;
+    stdfs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  HRESULT import(const stdfs::path& path, EnumImportFileTypes type = FileTypeUnspecified) {
+    doc_ = nullptr;
+    return engine_->ImportSpectra(com::Bstr(path.string()), type, doc_.out());
+  }
+
+  std::vector<com::ComPtr<ISpectrumDataset>> datasets() {
+    com::ComPtr<IDatasetCollection> collection;
+    EXPECT_EQ(doc_->get_Datasets(collection.out()), S_OK);
+    LONG count = 0;
+    collection->get_Count(&count);
+    std::vector<com::ComPtr<ISpectrumDataset>> result;
+    for (LONG i = 1; i <= count; ++i) {
+      com::ComPtr<ISpectrumDataset> dataset;
+      EXPECT_EQ(collection->get_Item(com::Variant(i), dataset.out()), S_OK);
+      result.push_back(dataset);
+    }
+    return result;
+  }
+
+  static std::string errorText() {
+    auto info = com::takeErrorInfo();
+    return info ? info->description : std::string("<none>");
+  }
+
+  com::ComPtr<IDataReductionEngine> engine_ = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  com::ComPtr<IEDoc> doc_;
+};
+
+TEST_F(ZuziviImportTest, NodesLayoutBuildsOneDatasetPerRegionAndListsTheDamagedOne) {
+  const std::string scanned = region({"det_ms=200", "tech=scanned", "scan_total=5", "res=2", "xrays=3", "region=3",
+                                      "spot=4", "fgeV=12.5", "spot_type=2", "finis=Tue Jan 2 14:05:09 1996"},
+                                     dataArray({10, 20, 30, 40}), 1,
+                                     compositionTable("1 284.5 1000 0 3 1 0 0 0 6 2 0"));
+  const std::string damaged = region({"det_ms=200"}, dataArray({}, false));
+  const std::string unscanned = region({"det_ms=200", "time_total=60"}, dataArray({5, 6, 7}));
+  stdfs::path path = write("ABC.MRS", nodesFile({"file_name=", "desc=Oxide film", "oper=Jane", "etch_cycle=7",
+                                                  "time_stamp=Mon Feb 5 08:00:00 1996"},
+                                                 {scanned, damaged, unscanned}));
+
+  EXPECT_EQ(import(path), kErrorsAsFailure);
+  EXPECT_EQ(errorText(), "Errors encountered importing file:\nFailed to import region Reg2: Region Reg2 has no data\r\n");
+  ASSERT_TRUE(doc_);
+  EXPECT_EQ(text(doc_, &IEDoc::get_DocName), "ABC.MRS");
+  EXPECT_EQ(text(doc_, &IEDoc::get_DocDescription), "Oxide film");
+  DATE date = 0;
+  doc_->get_DocDate(&date);
+  EXPECT_EQ(com::dateParts(date), (com::DateParts{1996, 2, 5, 8, 0, 0}));
+  com::ComPtr<IPropertyList> docProperties;
+  doc_->get_Properties(docProperties.out());
+  EXPECT_EQ(property(docProperties, "oper").toString(), "Jane");
+
+  auto sets = datasets();
+  ASSERT_EQ(sets.size(), 2u);
+  ISpectrumDataset* first = sets[0];
+  com::Variant data;
+  ASSERT_EQ(first->get_Data(&data), S_OK);
+  EXPECT_EQ(testspectra::valuesOf<LONG>(data), (std::vector<LONG>{10, 20, 30, 40}));
+  double lowBe = 0, dBe = 0, center = 0;
+  first->get_LowBe(&lowBe);
+  first->get_DBe(&dBe);
+  first->get_CenterBE(&center);
+  EXPECT_DOUBLE_EQ(lowBe, 280);
+  EXPECT_DOUBLE_EQ(dBe, 5);
+  EXPECT_DOUBLE_EQ(center, 290);
+  EXPECT_EQ(text(first, &ISpectrumDataset::get_Name), "Reg3");
+  EXPECT_EQ(text(first, &ISpectrumDataset::get_History), "Imported data");
+  EXPECT_EQ(text(first, &ISpectrumDataset::get_ProjectName), "ABC.MRS");
+  EXPECT_EQ(text(first, &ISpectrumDataset::get_ExperimentName), "An experiment");
+  EXPECT_EQ(text(first, &ISpectrumDataset::get_Comment), "Oxide film");
+  EXPECT_EQ(text(first, &ISpectrumDataset::get_SOperator), "Jane");
+  EXPECT_EQ(text(first, &ISpectrumDataset::get_XRayType), spectrel::TSatelliteGroup::CreateBuiltin(0)->Serialize());
+  LONG nScans = 0, xray = 0, cycle = 0, spot = 0, spotType = 0;
+  first->get_NScans(&nScans);
+  first->get_Xray(&xray);
+  first->get_Cycle(&cycle);
+  first->get_SpotSize(&spot);
+  com::ComPtr<ISpectrumDataset2>(sets[0].query<ISpectrumDataset2>())->get_SpotType(&spotType);
+  EXPECT_EQ(std::tie(nScans, xray, cycle, spot, spotType), std::make_tuple(5, 3, 7, 4, 2));
+  double fgev = 0;
+  first->get_FGeV(&fgev);
+  EXPECT_DOUBLE_EQ(fgev, 12.5);
+  DATE end = 0;
+  first->get_EndTime(&end);
+  EXPECT_EQ(com::dateParts(end), (com::DateParts{1996, 1, 2, 14, 5, 9}));
+  com::ComPtr<IPropertyList> properties;
+  first->get_Properties(properties.out());
+  EXPECT_EQ(property(properties, "det_ms").toString(), "200");
+
+  // The evaluated area of the old system comes back as a group with its peak and label.
+  EXPECT_EQ(testspectra::groupCount(first), 1);
+  com::ComPtr<ICompositionGroupCollection> groups;
+  first->get_CompositionGroups(groups.out());
+  com::ComPtr<ICompositionGroup> group;
+  ASSERT_EQ(groups->get_Item(com::Variant(1), group.out()), S_OK);
+  com::ComPtr<IPropertyList> groupProperties;
+  group->get_Properties(groupProperties.out());
+  EXPECT_EQ(property(groupProperties, "XPSLine").toString(), "C 1s");
+  com::ComPtr<IPeakList> peaks;
+  group->get_Peaks(peaks.out());
+  com::ComPtr<IPeak> peak;
+  ASSERT_EQ(peaks->get_Item(1, peak.out()), S_OK);
+  double be = 0, sensitivity = 0;
+  peak->get_Be(&be);
+  peak->get_SensitivityFactor(&sensitivity);
+  EXPECT_DOUBLE_EQ(be, 284.5);
+  EXPECT_DOUBLE_EQ(sensitivity, 999);
+  com::Bstr displayName;
+  peak->get_DisplayName(displayName.out());
+  EXPECT_EQ(displayName.str(), "C 1s");
+  com::ComPtr<IPropertyList> peakProperties;
+  peak->get_Properties(peakProperties.out());
+  EXPECT_EQ(property(peakProperties, "AtomID").toString(), "-1:0");
+  EXPECT_EQ(property(peakProperties, "DataBEIdx").toLong(), 1);
+  com::ComPtr<IAnnotationCollection> labels;
+  peak->get_Annotations(labels.out());
+  LONG labelCount = 0;
+  labels->get_Count(&labelCount);
+  EXPECT_EQ(labelCount, 1);
+
+  ISpectrumDataset* second = sets[1];
+  EXPECT_EQ(text(second, &ISpectrumDataset::get_Name), "Reg3");
+  EXPECT_EQ(text(second, &ISpectrumDataset::get_Method), "Unscanned");
+  second->get_NScans(&nScans);
+  EXPECT_EQ(nScans, 300);
+}
+
+TEST_F(ZuziviImportTest, TheSameErrorsAreASuccessCodeForTheFirstFileType) {
+  stdfs::path path = write("one.mrs", nodesFile({}, {region({"det_ms=100"}, dataArray({}, false))}));
+  EXPECT_EQ(import(path, FileTypeZuzivi1), kErrorsAsSuccess);
+  EXPECT_NE(errorText().find("Failed to import region Reg1: Region Reg1 has no data"), std::string::npos);
+  EXPECT_TRUE(datasets().empty());
+}
+
+TEST_F(ZuziviImportTest, BlocksLayoutReadsTheFollowingBlocksUpToTheEnd) {
+  std::string file = block({"type=0", "head_count=0", "data=Multiple RegionS", "regions=3", "file_name=Named"}) +
+                     "\x0C\r\n" + region({"det_ms=100", "region=1"}, dataArray({1, 2})) + "\x0C\r\n" +
+                     region({"det_ms=100"}, dataArray({3, 4, 5}));
+  EXPECT_EQ(import(write("blocks.mrs", file)), S_OK);
+  EXPECT_EQ(text(doc_, &IEDoc::get_DocName), "Named");
+  auto sets = datasets();
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(text(sets[0], &ISpectrumDataset::get_Name), "Reg1");
+  EXPECT_EQ(text(sets[1], &ISpectrumDataset::get_Name), "Reg2");
+  LONG npts = 0;
+  sets[1]->get_Npts(&npts);
+  EXPECT_EQ(npts, 3);
+}
+
+TEST_F(ZuziviImportTest, RegionFilesLayoutSkipsMissingFilesAndNamesTheDocumentAfterTheDirectory) {
+  std::string root = block({"type=0", "head_count=0", "data=Multiple RegionS", "regions=11"});
+  stdfs::path path = write("ABC.mrs", root);
+  for (int i = 1; i <= 11; ++i) {
+    if (i == 10) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "ABC/%X.reg", i);
+    write(name, region({"det_ms=100"}, dataArray({i, i})));
+  }
+  EXPECT_EQ(import(path), kErrorsAsFailure);
+  EXPECT_EQ(errorText(), "Errors encountered importing file:\nMissing region file " + (machineRootPath() / "ABC/A.reg").string() +
+                             " was skipped\r\n");
+  EXPECT_EQ(text(doc_, &IEDoc::get_DocName), "ABC");
+  auto sets = datasets();
+  ASSERT_EQ(sets.size(), 10u);
+  EXPECT_EQ(text(sets[9], &ISpectrumDataset::get_Name), "Reg11");
+
+  stdfs::remove_all(machineRootPath() / "ABC");
+  EXPECT_EQ(import(path), DISP_E_EXCEPTION);
+  EXPECT_EQ(errorText(), "Zuzivi Import: Directory " + (machineRootPath() / "ABC").string() + " does not exist.");
+}
+
+TEST_F(ZuziviImportTest, DepthProfileGathersCycleFilesAndEmbeddedRegions) {
+  std::string embedded = block({"type=0", "head_count=1", "data=Multiple RegionS", "etch_cycle=9", "etch_timer=7200"}) +
+                         block({"type=0", "head_count=1"}) + region({"det_ms=100", "region=7"}, dataArray({1, 2}));
+  stdfs::path path = write("DP.dpr", block({"type=0", "head_count=1", "data=Depth Profile", "file_name=Profile"}) + embedded);
+  write("DP/1.mrs", nodesFile({"etch_cycle=4", "etch_timer=3600"},
+                              {region({"det_ms=100", "region=1"}, dataArray({1, 1})),
+                               region({"det_ms=100", "region=2"}, dataArray({2, 2}))}));
+  write("DP/readme.mrs", "not a cycle");
+  write("DP/notes.txt", "ignored");
+
+  EXPECT_EQ(import(path), kErrorsAsFailure);
+  EXPECT_EQ(errorText(), "Errors encountered importing file:\nUnexpected file readme.mrs in dpr mrs directory\r\n");
+  EXPECT_EQ(text(doc_, &IEDoc::get_DocName), "Profile");
+  auto sets = datasets();
+  ASSERT_EQ(sets.size(), 3u);
+  LONG docId = 0;
+  doc_->get_DocID(&docId);
+  const std::vector<std::tuple<std::string, LONG, LONG, double>> expected{
+      {"Reg2", 4, 0x000080, 1.0 / 24}, {"Reg1", 4, 0x008000, 1.0 / 24}, {"Reg7", 9, 0x000080, 2.0 / 24}};
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    auto [name, cycle, color, etch] = expected[i];
+    EXPECT_EQ(text(sets[i], &ISpectrumDataset::get_Name), name);
+    EXPECT_EQ(text(sets[i], &ISpectrumDataset::get_Method), "Depth Profile");
+    LONG gotCycle = 0, groupId = 0;
+    sets[i]->get_Cycle(&gotCycle);
+    sets[i]->get_GroupID(&groupId);
+    EXPECT_EQ(gotCycle, cycle) << name;
+    EXPECT_EQ(groupId, docId * 1000 + 1);
+    com::ComPtr<IPropertyList> properties;
+    sets[i]->get_Properties(properties.out());
+    EXPECT_EQ(property(properties, "Color").toLong(), color) << name;
+    EXPECT_DOUBLE_EQ(property(properties, "EtchTime").toDouble(), etch) << name;
+  }
+}
+
+TEST_F(ZuziviImportTest, FilesOfNeitherKindAndBadArgumentsAreRefused) {
+  stdfs::path wrongType = write("x.mrs", block({"type=0", "head_count=0", "data=Multiple RegionS", "file_type=DPR"}));
+  EXPECT_EQ(import(wrongType), DISP_E_EXCEPTION);
+  EXPECT_EQ(errorText(), "ImportSpectra: Only able to read type Zuzivi1 at present");
+  EXPECT_EQ(import(wrongType, FileTypeHP), DISP_E_EXCEPTION);
+  EXPECT_EQ(errorText(), "ImportSpectra: Only able to read type Zuzivi1 at present");
+
+  stdfs::path profile = write("p.dpr", block({"type=0", "head_count=0", "data=Depth Profile"}));
+  EXPECT_EQ(import(profile, FileTypeZuzivi1), DISP_E_EXCEPTION);
+  EXPECT_EQ(errorText(), "Zuzivi Import: Unable to process non-mrs file type.");
+  EXPECT_EQ(import(profile), DISP_E_EXCEPTION);
+  EXPECT_EQ(errorText(), "Zuzivi Import: Cannot find expected subdirectory " + (machineRootPath() / "p").string());
+
+  EXPECT_EQ(import(machineRootPath() / "missing.mrs"), DISP_E_EXCEPTION);
+  EXPECT_EQ(errorText(), "ImportFile: Failure reading header");
+  EXPECT_EQ(engine_->ImportSpectra(com::Bstr("x"), FileTypeUnspecified, nullptr), E_POINTER);
+}
+
+TEST_F(ZuziviImportTest, RegionValuesThatCannotMakeADatasetBecomeErrorLines) {
+  struct Case {
+    std::string region;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {block({"type=0", "head_count=1"}) + dataArray({1, 2}), "Import Zuzivi: Unexpected tree structure in Reg1."},
+      {region({"det_ms=100"}, block({"type=3", "array_size=0", "data=Other"})), "Zuzivi Import: Unable to find data tag"},
+      {region({"det_ms=100"}, dataArray({1})), "Zuzivi Import: Inconsistent spectrum parameters"},
+      {region({"det_ms=100"}, block({"type=8", "array_size=2", "data=Data Array", "lo_be=1", "up_be=2"},
+                                     counts({1, static_cast<std::int32_t>(0x80000000u)}))),
+       "Zuzivi Import: Invalid data type"},
+      {region({"det_ms=100"}, block({"array_size=3", "type=3", "data=Data Array", "lo_be=1", "up_be=2"})),
+       "Zuzivi Import: Inconsistent spectrum parameters"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(import(write("bad.mrs", nodesFile({}, {c.region, region({"det_ms=100"}, dataArray({1, 2}))}))),
+              kErrorsAsFailure);
+    EXPECT_EQ(errorText(), "Errors encountered importing file:\nFailed to import region Reg1: " + c.message + "\r\n");
+    EXPECT_EQ(datasets().size(), 1u) << c.message;
+  }
+}
+
+}  // namespace
