@@ -87,7 +87,7 @@ void importEmbeddedRegions(IDataReductionEngine* engine, DataControlBlock& root,
                            CycleMarks marks) {
   DataControlBlock* node = root.FindBlock("data=Multiple RegionS");
   if (!node) return;
-  if (node->HeaderValue("head_count") != "1" || LeadingInteger(node->HeaderValue("head_count")) != 1)
+  if (LeadingInteger(node->HeaderValue("head_count")) != 1)
     throw SpectrelError("Zuzivi Import: Found extra mrs nodes in depth profile header!");
   try {
     marks.cycle = IntegerValue(node->HeaderValue("etch_cycle"));

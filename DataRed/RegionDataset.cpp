@@ -156,9 +156,9 @@ void ImportCompositionTable(ISpectrumDataset* dataset, const DataControlBlock& r
   for (const DataControlBlock* table = region.firstChild.get(); table; table = table->next.get()) {
     if (!table->HeaderIs("data", "Comp Table1")) continue;
     for (const DataControlBlock* group = table->firstChild.get(); group; group = group->next.get()) {
-      if (!group->HeaderIs("data", "Comp Group") || group->HeaderValue("head_count") != "1") continue;
+      if (!group->HeaderIs("data", "Comp Group") || LeadingInteger(group->HeaderValue("head_count")) != 1) continue;
       const DataControlBlock* entry = group->firstChild.get();
-      if (!entry || !entry->HeaderIs("data", "Comp Entry") || entry->HeaderValue("line_count") != "1" ||
+      if (!entry || !entry->HeaderIs("data", "Comp Entry") || LeadingInteger(entry->HeaderValue("line_count")) != 1 ||
           entry->type != BlockType::Text || entry->lines.empty())
         continue;
       importEntry(dataset, entry->lines.front());
