@@ -25,3 +25,22 @@ function(tarnex_idl target idl)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC platform_com ${I_IMPORTS})
 endfunction()
+
+# tarnex_fuzz(NAME SOURCES... LIBS... CORPUS dir): a fuzz target defining LLVMFuzzerTestOneInput.
+# With TARNEX_FUZZ (clang) it is a libFuzzer program; otherwise a replay main runs it over
+# the files given. Either way a CTest (label "fuzz") runs it once over every file under
+# CORPUS (seeds and regression inputs).
+function(tarnex_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
+  if(TARNEX_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE platform_fuzz_replay)
+  endif()
+  add_dependencies(fuzzers ${name})
+  add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${F_CORPUS})
+  set_tests_properties(${name}.corpus PROPERTIES LABELS fuzz
+    ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
+endfunction()

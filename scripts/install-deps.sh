@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build g++ pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev qt6-base-dev
+  clang libclang-rt-14-dev
   locales
 )
 
