@@ -192,7 +192,7 @@ HRESULT TSpectrumDatasetImpl::SubtractSatellites(IXRaySatelliteGroup* Satellites
     const spectrel::TSatelliteGroup* group = groupObject->group();
     if (!group) throw SpectrelError("Use of satellite group before it is initialized");
     checkUnlocked();
-    m_Spectrum.Counts = spectrel::SubtractSatellites(m_Spectrum.Counts, m_Spectrum.DBe, *group, m_SatelliteSubtracted);
+    m_Spectrum.Counts = spectrel::SubtractSatellites(m_Spectrum.Counts, m_Spectrum.DBe, *group);
     forgetCalculusChain();
     m_SatelliteSubtracted = true;
     return S_OK;

@@ -83,7 +83,7 @@ void SubtractAluminiumSatellites(benchmark::State& state)
     const std::vector<std::int32_t> counts = PeakCounts(spectrumPoints);
     const TSatelliteGroup group = *TSatelliteGroup::CreateBuiltin(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SubtractSatellites(counts, 0.01, group, false));
+        benchmark::DoNotOptimize(SubtractSatellites(counts, 0.01, group));
 }
 BENCHMARK(SubtractAluminiumSatellites);
 

@@ -212,10 +212,10 @@ std::optional<int> BuiltinSatelliteIndex(std::int32_t xraySource)
 }
 
 std::vector<std::int32_t> SubtractSatellites(std::span<const std::int32_t> counts, double dBe,
-                                             const TSatelliteGroup& group, bool satelliteSubtracted)
+                                             const TSatelliteGroup& group)
 {
     std::vector<std::int32_t> corrected(counts.begin(), counts.end());
-    if (satelliteSubtracted || group.FilterMode == FilterModeMono)
+    if (group.FilterMode == FilterModeMono)
         return corrected;
 
     struct Replica {

@@ -64,8 +64,8 @@ std::optional<int> BuiltinSatelliteIndex(std::int32_t xraySource);
 
 // The counts with each satellite's replica of every point taken off the points
 // below it, working down from the highest binding energy on counts already
-// corrected. Counts that are already satellite-subtracted come back unchanged.
+// corrected.
 std::vector<std::int32_t> SubtractSatellites(std::span<const std::int32_t> counts, double dBe,
-                                             const TSatelliteGroup& group, bool satelliteSubtracted);
+                                             const TSatelliteGroup& group);
 
 }  // namespace spectrel

@@ -697,15 +697,12 @@ TEST_F(DatasetSatellites, TakesEachReplicaOffTheAlreadyCorrectedCounts) {
   EXPECT_TRUE(subtracted(spectrum.get()));
 }
 
-TEST_F(DatasetSatellites, SubtractsOnlyOnce) {
+TEST_F(DatasetSatellites, ASecondCallSubtractsAgain) {
   auto group = oneSatellite(2.0, 10.0);
   ASSERT_EQ(spectrum->SubtractSatellites(group.get()), S_OK);
   ASSERT_EQ(spectrum->SubtractSatellites(group.get()), S_OK);
-  EXPECT_EQ(countsOf(spectrum.get()), (Counts{0, 1000, 0, 50, 50, 0}));
-  // Clearing the flag allows it again.
-  ASSERT_EQ(spectrum->put_SatelliteSubtracted(VARIANT_FALSE), S_OK);
-  ASSERT_EQ(spectrum->SubtractSatellites(group.get()), S_OK);
   EXPECT_EQ(countsOf(spectrum.get()), (Counts{0, 1000, 0, 0, 50, 0}));
+  EXPECT_TRUE(subtracted(spectrum.get()));
 }
 
 TEST_F(DatasetSatellites, ShiftsByTheSeparationInChannelsOfTheStep) {

@@ -198,7 +198,7 @@ TEST(SatelliteGroup, AdjustedIntensitiesFollowTheFilterMode)
 TEST(SubtractSatellites, WorksDownOnCorrectedCounts)
 {
     const std::vector<std::int32_t> counts = {0, 1000, 0, 150, 50, 0};
-    EXPECT_THAT(SubtractSatellites(counts, 1.0, OneSatellite(2.0, 10.0), false), ElementsAre(0, 1000, 0, 50, 50, 0));
+    EXPECT_THAT(SubtractSatellites(counts, 1.0, OneSatellite(2.0, 10.0)), ElementsAre(0, 1000, 0, 50, 50, 0));
 }
 
 TEST(SubtractSatellites, ShiftIsTheSeparationInWholeChannels)
@@ -218,7 +218,7 @@ TEST(SubtractSatellites, ShiftIsTheSeparationInWholeChannels)
         std::vector<std::int32_t> counts(8, 200);
         counts[1] = 1000;
         const std::vector<std::int32_t> corrected =
-            SubtractSatellites(counts, c.step, OneSatellite(c.separation, 10.0), false);
+            SubtractSatellites(counts, c.step, OneSatellite(c.separation, 10.0));
         // Every point loses 10 % of the corrected point k channels above it; the
         // replica of the 1000-count peak takes 100.
         EXPECT_EQ(corrected[c.replicaIndex], counts[c.replicaIndex] - 100) << c.step << " eV steps";
@@ -237,24 +237,23 @@ TEST(SubtractSatellites, AdjustedIntensityAndSeveralSatellites)
     group.AddSatellite("far", 3.0, 20.0);
     // Adjusted intensities 5 % one channel down and 10 % three channels down.
     const std::vector<std::int32_t> counts = {1000, 0, 0, 1010, 1000};
-    EXPECT_THAT(SubtractSatellites(counts, 1.0, group, false), ElementsAre(1000, 0, 0, 910, 954));
+    EXPECT_THAT(SubtractSatellites(counts, 1.0, group), ElementsAre(1000, 0, 0, 910, 954));
 }
 
-TEST(SubtractSatellites, MonoAndAlreadySubtractedLeaveTheCounts)
+TEST(SubtractSatellites, MonoLeavesTheCounts)
 {
     const std::vector<std::int32_t> counts = {0, 1000, 0, 150, 50, 0};
-    EXPECT_EQ(SubtractSatellites(counts, 1.0, *TSatelliteGroup::CreateBuiltin(9), false), counts);
-    EXPECT_EQ(SubtractSatellites(counts, 1.0, OneSatellite(2.0, 10.0, FilterModeMono), false), counts);
-    EXPECT_EQ(SubtractSatellites(counts, 1.0, OneSatellite(2.0, 10.0), true), counts);
+    EXPECT_EQ(SubtractSatellites(counts, 1.0, *TSatelliteGroup::CreateBuiltin(9)), counts);
+    EXPECT_EQ(SubtractSatellites(counts, 1.0, OneSatellite(2.0, 10.0, FilterModeMono)), counts);
 }
 
 TEST(SubtractSatellites, InvalidFilterModeFailsUnlessThereIsNoSatellite)
 {
     const std::vector<std::int32_t> counts = {0, 1000, 0, 150, 50, 0};
-    EXPECT_EQ(ErrorOf([&] { SubtractSatellites(counts, 1.0, OneSatellite(2.0, 10.0, 3), false); }),
+    EXPECT_EQ(ErrorOf([&] { SubtractSatellites(counts, 1.0, OneSatellite(2.0, 10.0, 3)); }),
               "TSatelliteGroup: invalid filter mode in get_adjusted_item_values");
     const TSatelliteGroup empty("E", 1.0, {}, 3, 1.0, 0.0);
-    EXPECT_EQ(SubtractSatellites(counts, 1.0, empty, false), counts);
+    EXPECT_EQ(SubtractSatellites(counts, 1.0, empty), counts);
 }
 
 TEST(SubtractSatellites, ShiftsBeyondTheSpectrumTakeNothing)
@@ -263,11 +262,11 @@ TEST(SubtractSatellites, ShiftsBeyondTheSpectrumTakeNothing)
     std::vector<std::int32_t> counts(100, 0);
     counts[10] = 100000;
     const std::vector<std::int32_t> corrected =
-        SubtractSatellites(counts, 0.1, *TSatelliteGroup::CreateBuiltin(0), false);
+        SubtractSatellites(counts, 0.1, *TSatelliteGroup::CreateBuiltin(0));
     EXPECT_EQ(corrected[10], 100000);
     EXPECT_EQ(corrected[66], 0) << "5.6 eV replica clipped at zero";
     EXPECT_THAT(std::vector<std::int32_t>(corrected.begin() + 11, corrected.end()), ::testing::Each(0));
-    EXPECT_THAT(SubtractSatellites({}, 0.1, *TSatelliteGroup::CreateBuiltin(0), false), IsEmpty());
+    EXPECT_THAT(SubtractSatellites({}, 0.1, *TSatelliteGroup::CreateBuiltin(0)), IsEmpty());
 }
 
 }  // namespace
