@@ -201,10 +201,10 @@ void Peak::Recompute() const {
   double maximum = 0.0;
   for (std::int32_t i = 0; i < n_; ++i) {
     const double d = x0_ + i * step_ - m;
-    // Far on the narrowed side of a strongly asymmetric peak the Gaussian part has died away.
+    // Where the scale is zero the Gaussian part has died away; beyond it the formula holds as it stands.
     const double scale = (d * a / w + 1.0) * f;
     const double u = d / scale;
-    const double gaussian = scale > 0.0 ? std::exp(-u * u) : 0.0;
+    const double gaussian = scale != 0.0 ? std::exp(-u * u) : 0.0;
     const double y = h * (g * gaussian + (1.0 - g) / (1.0 + lorentzScale * d * d));
     profile_[static_cast<std::size_t>(i)] = y;
     area_ += y;

@@ -79,6 +79,16 @@ TEST(PeakShape, StronglyAsymmetricPeakStaysFiniteOnItsNarrowSide) {
   EXPECT_TRUE(std::isfinite(peak.Fwhm()));
 }
 
+TEST(PeakShape, BeyondAZeroDenominatorTheGaussianFollowsTheFormula) {
+  // Asymmetry 1, width 1: at d = -3 the denominator is (1 - 3) f, so u = 1.5 / f.
+  Peak peak(10.0, 1.0, 1000.0, 100.0, 100.0, 5.0, 0.05, 201, "As");
+  const double f = 0.5 / std::sqrt(std::log(2.0));
+  const double u = 1.5 / f;
+  EXPECT_NEAR(peak.Profile()[40], 1000.0 * std::exp(-u * u), 1e-9);
+  EXPECT_GT(peak.Profile()[40], 1.0);
+  EXPECT_NEAR(peak.Profile()[0], 1000.0 * std::exp(-std::pow(5.0 / (4.0 * f), 2)), 1e-9);  // d = -5
+}
+
 TEST(PeakShape, FwhmOfAPeakCutByTheRegionEndsIsMeasuredToTheEnds) {
   // Mean at the first point, still far above half height at the last.
   Peak peak(0.0 + 1e-9, 50.0, 1000.0, 100.0, 0.0, 0.0, 0.1, 21, "Wide");
