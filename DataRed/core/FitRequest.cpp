@@ -1,5 +1,7 @@
 #include "FitRequest.h"
 
+#include "trace/Trace.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,8 +18,15 @@ std::string InvalidValue(const std::string& name, const char* what, double value
   return "Peak '" + name + "' has invalid " + what + ": " + number;
 }
 
-std::string RefusedConstraint(const Peak& peak) {
-  return "Failure constraining peak parameter for peak " + peak.Name();
+// Traces the failure and appends "Peak '<name>': constraint <param><tie or Fixed> dropped, <reason>".
+void ReportDroppedConstraint(const Peak& peak, const FitParamLink& link, const char* reason,
+                             std::vector<std::string>& errors) {
+  trace::printf("Failure constraining peak parameter for peak %s", peak.Name().c_str());
+  const std::string constraint =
+      PKFIT::ParamTypeName(link.param) +
+      (link.fixed ? std::string(" Fixed")
+                  : PKFIT::DescribeTie(link.masterName, link.masterParam, link.relation, link.constant));
+  errors.push_back("Peak '" + peak.Name() + "': constraint " + constraint + " dropped, " + reason);
 }
 
 std::string MissingMaster(const Peak& peak, const std::string& masterName) {
@@ -31,9 +40,10 @@ FitParamLink FixedLink(PKFIT::ParamType param) {
   return link;
 }
 
-FitReport ReportOf(FitOutcome outcome) {
+FitReport ReportOf(FitOutcome outcome, std::vector<std::string> errors) {
   FitReport report;
   report.outcome = outcome;
+  report.errors = std::move(errors);
   return report;
 }
 
@@ -111,37 +121,43 @@ bool CheckFitPeak(const Peak& peak, const TPeakList& list, std::vector<std::stri
   return valid;
 }
 
-std::vector<std::unique_ptr<Peak>> LoadFitPeaks(std::span<const FitPeakInput> inputs, const TPeakList& list,
-                                                std::vector<std::string>& errors, bool checkPeaks) {
-  std::vector<std::unique_ptr<Peak>> accepted;
+LoadedFitPeaks LoadFitPeaks(std::span<const FitPeakInput> inputs, const TPeakList& list,
+                            std::vector<std::string>& errors, bool checkPeaks) {
+  LoadedFitPeaks loaded;
   std::map<std::size_t, Peak*> byInput;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const FitPeakInput& input = inputs[i];
     auto peak = std::make_unique<Peak>(input.mean, input.width, input.height, input.gauss * 100.0,
                                        input.asymmetry * 100.0, list.X0(), list.Step(), list.Count(), input.name);
-    if (checkPeaks && !CheckFitPeak(*peak, list, errors)) continue;
+    if (checkPeaks && !CheckFitPeak(*peak, list, errors)) {
+      loaded.complete = false;
+      continue;
+    }
     byInput[i] = peak.get();
-    accepted.push_back(std::move(peak));
+    loaded.peaks.push_back(std::move(peak));
   }
 
   for (const auto& [position, peak] : byInput) {
     for (const FitParamLink& link : inputs[position].links) {
       if (link.fixed) {
         // A parameter already tied by an earlier constraint stays tied.
-        if (peak->Param(link.param) == nullptr) errors.push_back(RefusedConstraint(*peak));
+        if (peak->Param(link.param) == nullptr)
+          ReportDroppedConstraint(*peak, link, "the peak has no such parameter", errors);
         else peak->FixParam(link.param);
         continue;
       }
       const auto master = link.masterPeak ? byInput.find(*link.masterPeak) : byInput.end();
       if (master == byInput.end()) {
         errors.push_back(MissingMaster(*peak, link.masterName));
+        loaded.complete = false;
         continue;
       }
-      if (!peak->ConstrainParam(link.param, master->second, link.masterParam, link.relation, link.constant))
-        errors.push_back(RefusedConstraint(*peak));
+      if (const char* reason = peak->ConstraintRefusal(link.param, master->second, link.masterParam))
+        ReportDroppedConstraint(*peak, link, reason, errors);
+      else peak->ConstrainParam(link.param, master->second, link.masterParam, link.relation, link.constant);
     }
   }
-  return accepted;
+  return loaded;
 }
 
 FitReport ReadFitResults(const TPeakList& list) {
@@ -201,17 +217,19 @@ FitReport RunPeakFit(const FitRequest& request, const FitProgress& progress) {
                  region.lowIndex, region.midIndex);
   if (!region.background.empty()) list.SetBackground(region.background);
 
-  FitReport refused = ReportOf(FitOutcome::Refused);
-  std::vector<std::unique_ptr<Peak>> peaks = LoadFitPeaks(request.peaks, list, refused.errors, request.checkPeaks);
-  if (!refused.errors.empty()) return refused;
-  for (auto& peak : peaks) list.AddPeak(std::move(peak));
+  std::vector<std::string> errors;
+  LoadedFitPeaks loaded = LoadFitPeaks(request.peaks, list, errors, request.checkPeaks);
+  if (!loaded.complete) return ReportOf(FitOutcome::Refused, std::move(errors));
+  for (auto& peak : loaded.peaks) list.AddPeak(std::move(peak));
 
   FitManager manager;
-  if (!manager.Attach(&list)) return ReportOf(FitOutcome::NothingToFit);
+  if (!manager.Attach(&list)) return ReportOf(FitOutcome::NothingToFit, std::move(errors));
   list.SetConstraintsActive(true);
   if (progress) manager.OnProgress = [&progress](FitManager&, TPeakList& fitted, bool& stop) { progress(fitted, stop); };
   const FitResult result = manager.Fit();
   manager.Detach();
-  if (result.status == FitStatus::Aborted) return ReportOf(FitOutcome::Aborted);
-  return ReadFitResults(list);
+  if (result.status == FitStatus::Aborted) return ReportOf(FitOutcome::Aborted, std::move(errors));
+  FitReport report = ReadFitResults(list);
+  report.errors = std::move(errors);
+  return report;
 }

@@ -71,7 +71,7 @@ enum class FitOutcome {
 
 struct FitReport {
   FitOutcome outcome = FitOutcome::Completed;
-  std::vector<std::string> errors;
+  std::vector<std::string> errors;  // why the fit was refused, or the constraints it ran without
   double chiSquare = 0.0;  // normalised residual sqrt(chi-square / background area)
   double area = 0.0;       // area above the background the fit used
   std::vector<std::int32_t> background;  // dataset order
@@ -99,10 +99,16 @@ FitRequest FitRequestFromDescriptors(std::span<const std::int32_t> counts, doubl
 // Appends one line per value of the peak the fit cannot start from; true when there is none.
 bool CheckFitPeak(const PKFIT::Peak& peak, const TPeakList& list, std::vector<std::string>& errors);
 
+struct LoadedFitPeaks {
+  std::vector<std::unique_ptr<PKFIT::Peak>> peaks;
+  bool complete = true;  // no peak refused and every master found: the peaks may be fitted
+};
+
 // Builds the peaks for a list, with their fixed and linked parameters (constraints not yet active).
-// Refused peaks are left out; refused peaks and constraints add lines to errors.
-std::vector<std::unique_ptr<PKFIT::Peak>> LoadFitPeaks(std::span<const FitPeakInput> peaks, const TPeakList& list,
-                                                       std::vector<std::string>& errors, bool checkPeaks = true);
+// Refused peaks, masters not found and constraints the fit model refuses each add a line to errors;
+// a refused constraint is dropped and the others are kept.
+LoadedFitPeaks LoadFitPeaks(std::span<const FitPeakInput> peaks, const TPeakList& list,
+                            std::vector<std::string>& errors, bool checkPeaks = true);
 
 // Reads the fitted state of a list.
 FitReport ReadFitResults(const TPeakList& list);

@@ -32,6 +32,12 @@ const char* ParamTypeName(ParamType type) {
   }
 }
 
+std::string DescribeTie(const std::string& masterName, ParamType masterType, Relation relation, double constant) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", constant);
+  return "=" + masterName + "!" + ParamTypeName(masterType) + (relation == Relation::Ratio ? "*" : "+") + text;
+}
+
 // ---- PkParam
 
 PkParam::PkParam(Peak& peak, ParamType type, double value, double step)
@@ -108,10 +114,7 @@ std::string PkParam::DescribeConstraint() const {
     case ParamStatus::Free: return "Free";
     case ParamStatus::Slave: break;
   }
-  char constant[32];
-  std::snprintf(constant, sizeof constant, "%.15g", constant_);
-  return "=" + master_->Owner().Name() + "!" + ParamTypeName(master_->Type()) +
-         (relation_ == Relation::Ratio ? "*" : "+") + constant;
+  return DescribeTie(master_->Owner().Name(), master_->Type(), relation_, constant_);
 }
 
 // ---- PkReference
@@ -263,9 +266,19 @@ bool Peak::FreeParam(int type) {
 }
 
 bool Peak::ConstrainParam(int type, Peak* masterPeak, int masterType, Relation relation, double constant) {
-  PkParam* param = Param(type);
-  if (param == nullptr || masterPeak == nullptr || param->State() != ParamStatus::Free) return false;
-  return param->SetMaster(masterPeak->Param(masterType), relation, constant);
+  if (ConstraintRefusal(type, masterPeak, masterType) != nullptr) return false;
+  return Param(type)->SetMaster(masterPeak->Param(masterType), relation, constant);
+}
+
+const char* Peak::ConstraintRefusal(int type, const Peak* masterPeak, int masterType) const {
+  const PkParam* param = Param(type);
+  if (param == nullptr) return "the peak has no such parameter";
+  if (masterPeak == nullptr) return "there is no master peak";
+  if (masterPeak->Param(masterType) == nullptr) return "the master peak has no such parameter";
+  if (param->State() == ParamStatus::Fixed) return "the parameter is fixed";
+  if (param->State() == ParamStatus::Slave) return "the parameter already follows another";
+  if (DependsOn(type, *masterPeak, masterType)) return "the tie would be circular";
+  return nullptr;
 }
 
 ParamStatus Peak::ParamState(int type) const {

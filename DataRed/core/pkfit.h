@@ -30,6 +30,8 @@ class EConstraintError : public SpectrelError {
 
 // Name used in constraint descriptions: "Mean", "Height", "Width", "GaussPercent", ...
 const char* ParamTypeName(ParamType type);
+// A tie as constraint descriptions show it: "=Pk01!Mean+1.5", "=Pk01!Height*0.5".
+std::string DescribeTie(const std::string& masterName, ParamType masterType, Relation relation, double constant);
 
 class Peak;
 
@@ -149,6 +151,8 @@ public:
   bool FreeParam(int type);
   // Ties a free parameter to a parameter of masterPeak; refuses a tie that would be circular.
   bool ConstrainParam(int type, Peak* masterPeak, int masterType, Relation relation, double constant);
+  // Why ConstrainParam would refuse the tie, or nullptr when it would make it.
+  const char* ConstraintRefusal(int type, const Peak* masterPeak, int masterType) const;
   ParamStatus ParamState(int type) const;
   bool DependsOn(int type, const Peak& otherPeak, int otherType) const;
   void SetConstraintsActive(bool active);

@@ -10,6 +10,7 @@
 #include "TestSpectra.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
+#include "trace/Trace.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST_F(FitInterfaceTest, DifferenceConstraintIsKeptThroughTheFitAndStored) {
   TPeakList list(region.counts, region.x0, static_cast<std::int32_t>(region.counts.size()), region.step,
                  region.lowIndex, region.midIndex);
   std::vector<std::string> errors;
-  const auto loaded = LoadFitPeaks(spectrel::LoadGroupPeaks(group.get()), list, errors);
+  const auto loaded = LoadFitPeaks(spectrel::LoadGroupPeaks(group.get()), list, errors).peaks;
   EXPECT_TRUE(errors.empty());
   ASSERT_EQ(loaded.size(), 2u);
   EXPECT_EQ(loaded[1]->Param(PKFIT::ptMean)->DescribeConstraint(), "=Pk01!Mean+1.5");
@@ -359,11 +360,29 @@ TEST_F(FitInterfaceTest, RefusedPeaksAndMissingMastersAreReportedTogether) {
   EXPECT_TRUE(com::isSameObject(peaksOf(group.get())[1].get(), pk02.get()));
 }
 
-TEST_F(FitInterfaceTest, ConstraintTheFitModelRefusesIsReported) {
+// Area is no parameter of the fit model; Pk02's second link on Be finds it taken by the first.
+TEST_F(FitInterfaceTest, ConstraintsTheFitModelRefusesAreDroppedAndTheFitRuns) {
   auto group = newGroup();
   addConstraint(pk01.get(), {PkArea, false, pk02.get(), PkArea, PkPrmFraction, 2.0});
-  EXPECT_EQ(fit(group), DISP_E_EXCEPTION);
-  EXPECT_EQ(takeErrorText(), "Failure constraining peak parameter for peak Pk01\r\n");
+  addConstraint(pk02.get(), {PkBe, false, pk01.get(), PkBe, PkPrmDifference, 1.5});
+  addConstraint(pk02.get(), {PkBe, false, pk01.get(), PkBe, PkPrmDifference, 3.0});
+  trace::CaptureSink trace;
+  ASSERT_EQ(fit(group), S_OK);
+  std::vector<std::string> failures = trace.lines();
+  std::erase_if(failures, [](const std::string& line) { return !line.starts_with("Failure constraining"); });
+  EXPECT_EQ(failures, (std::vector<std::string>{"Failure constraining peak parameter for peak Pk01",
+                                                "Failure constraining peak parameter for peak Pk02"}));
+
+  const auto peaks = peaksOf(group.get());
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_NEAR(numberOf(peaks[1].get(), &IPeak::get_Be) - numberOf(peaks[0].get(), &IPeak::get_Be), 1.5, 1e-9);
+  EXPECT_NEAR(numberOf(peaks[0].get(), &IPeak::get_Be), kTruth[0].mean, 0.05);
+  EXPECT_EQ(constraintsOf(peaks[0].get()).size(), 2u);  // the line shape
+  const auto constraints = constraintsOf(peaks[1].get());
+  ASSERT_EQ(constraints.size(), 3u);  // Be, then the line shape
+  double value = 0;
+  ASSERT_EQ(constraints[0]->get_ConstValue(&value), S_OK);
+  EXPECT_EQ(value, 1.5);
 }
 
 TEST_F(FitInterfaceTest, GroupWithNothingFreeIsNotFitted) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "trace/Trace.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -242,11 +244,14 @@ protected:
   LoadFitPeaksTest() : list_(std::vector<std::int32_t>(101, 100), 280.0, 101, 0.1, 0, 0) {}
 
   std::vector<std::unique_ptr<PKFIT::Peak>> Load(const std::vector<FitPeakInput>& inputs) {
-    return LoadFitPeaks(inputs, list_, errors_);
+    LoadedFitPeaks loaded = LoadFitPeaks(inputs, list_, errors_);
+    complete_ = loaded.complete;
+    return std::move(loaded.peaks);
   }
 
   TPeakList list_;  // 280 .. 290 eV
   std::vector<std::string> errors_;
+  bool complete_ = false;
 };
 
 TEST_F(LoadFitPeaksTest, PeakOutsideTheRegionIsRefusedAndItsDependantsReported) {
@@ -260,6 +265,7 @@ TEST_F(LoadFitPeaksTest, PeakOutsideTheRegionIsRefusedAndItsDependantsReported) 
                          "Peak 'Pk02' has invalid mean: 300.0",
                          "Unable to add constraint to peak 'Pk01'. Unable to find master peak 'Pk02'",
                      }));
+  EXPECT_FALSE(complete_);
 }
 
 TEST_F(LoadFitPeaksTest, WidthIsCheckedAsTheGridSamplesThePeak) {
@@ -297,24 +303,46 @@ TEST_F(LoadFitPeaksTest, LinksAreAppliedBetweenTheLoadedPeaks) {
   EXPECT_FALSE(peaks[1]->Param(ptMean)->IsActive());
 }
 
-TEST_F(LoadFitPeaksTest, RefusedConstraintsAreReported) {
+TEST_F(LoadFitPeaksTest, ConstraintsTheModelRefusesAreDroppedAndReported) {
   std::vector<FitPeakInput> inputs{PeakInput("Pk01", 284.0, 500.0, 1.2), PeakInput("Pk02", 285.5, 250.0, 1.2)};
   inputs[0].links = {Link(ptMean, 1, ptMean, Relation::Difference, -1.5, "Pk02")};
   inputs[1].links = {Link(ptMean, 0, ptMean, Relation::Difference, 1.5, "Pk01"),  // circular
                      Link(PKFIT::ptInvalid, 0, ptHeight, Relation::Ratio, 1.0, "Pk01"),
                      Link(ptWidth, 0, PKFIT::ptInvalid, Relation::Ratio, 1.0, "Pk01"),
-                     Synthetic::Fixed(PKFIT::ptInvalid)};
-  inputs[1].links.push_back(Link(ptHeight, 5, ptHeight, Relation::Ratio, 1.0, "Pk09"));
+                     Synthetic::Fixed(PKFIT::ptInvalid),
+                     Link(ptHeight, 0, ptHeight, Relation::Ratio, 0.5, "Pk01"),
+                     Link(ptHeight, 0, ptWidth, Relation::Difference, 2.0, "Pk01"),  // second link on Height
+                     Synthetic::Fixed(ptWidth),
+                     Link(ptWidth, 0, ptWidth, Relation::Difference, 0.0, "Pk01")};  // link on a fixed Width
+  trace::CaptureSink trace;
+  const auto peaks = Load(inputs);
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_TRUE(complete_);
+  EXPECT_EQ(errors_, (std::vector<std::string>{
+                         "Peak 'Pk02': constraint Mean=Pk01!Mean+1.5 dropped, the tie would be circular",
+                         "Peak 'Pk02': constraint Invalid=Pk01!Height*1 dropped, the peak has no such parameter",
+                         "Peak 'Pk02': constraint Width=Pk01!Invalid*1 dropped, the master peak has no such parameter",
+                         "Peak 'Pk02': constraint Invalid Fixed dropped, the peak has no such parameter",
+                         "Peak 'Pk02': constraint Height=Pk01!Width+2 dropped, the parameter already follows another",
+                         "Peak 'Pk02': constraint Width=Pk01!Width+0 dropped, the parameter is fixed",
+                     }));
+  EXPECT_EQ(trace.lines(), std::vector<std::string>(6, "Failure constraining peak parameter for peak Pk02"));
+  // The accepted constraints hold.
+  EXPECT_EQ(peaks[0]->Param(ptMean)->DescribeConstraint(), "=Pk02!Mean+-1.5");
+  EXPECT_EQ(peaks[1]->ParamState(ptMean), PKFIT::ParamStatus::Free);
+  EXPECT_EQ(peaks[1]->Param(ptHeight)->DescribeConstraint(), "=Pk01!Height*0.5");
+  EXPECT_EQ(peaks[1]->ParamState(ptWidth), PKFIT::ParamStatus::Fixed);
+}
+
+TEST_F(LoadFitPeaksTest, MasterNotFoundRefusesTheFit) {
+  std::vector<FitPeakInput> inputs{PeakInput("Pk01", 284.0, 500.0, 1.2), PeakInput("Pk02", 285.5, 250.0, 1.2)};
+  inputs[1].links = {Link(ptHeight, 5, ptHeight, Relation::Ratio, 1.0, "Pk09")};
   inputs[1].links.back().masterPeak.reset();
   const auto peaks = Load(inputs);
   EXPECT_EQ(peaks.size(), 2u);
-  EXPECT_EQ(errors_, (std::vector<std::string>{
-                         "Failure constraining peak parameter for peak Pk02",
-                         "Failure constraining peak parameter for peak Pk02",
-                         "Failure constraining peak parameter for peak Pk02",
-                         "Failure constraining peak parameter for peak Pk02",
-                         "Unable to add constraint to peak 'Pk02'. Unable to find master peak 'Pk09'",
-                     }));
+  EXPECT_FALSE(complete_);
+  EXPECT_EQ(errors_, std::vector<std::string>{
+                         "Unable to add constraint to peak 'Pk02'. Unable to find master peak 'Pk09'"});
 }
 
 // ---- Fits
@@ -365,9 +393,12 @@ TEST(RunPeakFitTest, ResultsAreInDatasetOrderAndKeepTheirLinks) {
   request.peaks[0].width = 1.3;
   request.peaks[0].links.push_back(Synthetic::Fixed(ptWidth));
   request.peaks[1].links.push_back(Link(ptHeight, 0, ptHeight, Relation::Ratio, 0.5, "Pk01"));
+  request.peaks[1].links.push_back(Link(ptHeight, 0, ptWidth, Relation::Difference, 1.0, "Pk01"));  // dropped
   request.peaks[1].links.push_back(Link(ptWidth, 0, ptWidth, Relation::Difference, 0.0, "Pk01"));
   const FitReport report = RunPeakFit(request);
   ASSERT_EQ(report.outcome, FitOutcome::Completed);
+  EXPECT_EQ(report.errors, std::vector<std::string>{"Peak 'Pk02': constraint Height=Pk01!Width+1 dropped, "
+                                                    "the parameter already follows another"});
   ASSERT_EQ(report.peaks.size(), 2u);
   const FitPeakResult& master = report.peaks[0];
   const FitPeakResult& slave = report.peaks[1];
