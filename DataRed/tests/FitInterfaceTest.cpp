@@ -516,6 +516,20 @@ TEST_F(PeakFitFromDescriptorsTest, SearchedPeaksAreFittedBack) {
   EXPECT_NEAR(numberOf(peaks[1].get(), &IPeak::get_Be), kTruth[0].mean, 0.05);
 }
 
+// Descriptors are fitted as they come: a mean past the covered interval would refuse a group's peak.
+TEST_F(PeakFitFromDescriptorsTest, PeaksAreFittedWithoutTheStartingChecksOfAGroup) {
+  auto descriptors = newCollection();
+  addDescriptor(descriptors.get(), 289.0, 1.2, 2800.0, indexOf(290.4), indexOf(284.0));
+  addDescriptor(descriptors.get(), 290.5, 1.2, 1400.0, indexOf(290.4), indexOf(289.5));
+  com::ComPtr<ICompositionGroup> group;
+  ASSERT_EQ(fitDescriptors(descriptors.get(), group), S_OK);
+  ASSERT_TRUE(group);
+  const auto peaks = peaksOf(group.get());
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_NEAR(numberOf(peaks[0].get(), &IPeak::get_Be), kTruth[0].mean, 0.05);
+  EXPECT_EQ(groupCount(dataset.get()), 1);
+}
+
 TEST_F(PeakFitFromDescriptorsTest, EmptyCollectionMakesNoGroup) {
   auto descriptors = newCollection();
   auto held = com::createObject<ICompositionGroup>("Spectrel.CompositionGroup");
