@@ -9,7 +9,7 @@ function(tarnex_test name)
     PROPERTIES ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
 endfunction()
 
-# tarnex_idl(TARGET IDL [IMPORTS target...]): generates the C++ declarations and
+# tarnex_idl(TARGET IDL [IMPORTS target...]): generates the C++ declarations, implementation bases and
 # dispatch tables of a type library and builds them into a library target.
 function(tarnex_idl target idl)
   cmake_parse_arguments(I "" "" "IMPORTS" ${ARGN})

@@ -1,8 +1,19 @@
 #!/usr/bin/env python3
-"""Generates the C++ declarations and dispatch tables of a type library from its .idl file.
+"""Generates the C++ declarations, implementation bases and dispatch tables of a type library
+from its .idl file.
 
 usage: idlgen.py LIBRARY.idl OUTDIR
 writes OUTDIR/<Library>.h and OUTDIR/<Library>_dispatch.cpp
+
+Implementation side: for each interface IFoo, the template base IFooImpl<Derived> overrides
+every member. It refuses a null returned-value pointer with the member's ifnull(HRESULT)
+attribute (E_POINTER by default) and, with ifset(HRESULT), one that already holds an object;
+then it runs Derived's plain member inside the class's error boundary. TARNEX_DECL_IFOO
+declares those plain members: a getter is named after the property in lower camel case
+(`area()`), a setter `setArea(value)`, a method after the method (`addPeak(...)`). The
+returned value becomes the return type; BSTR is read as std::string_view and handed out
+as com::Bstr, VARIANT as const VARIANT& and com::Variant, an interface as com::ComPtr, and
+VARIANT_BOOL as bool unless the member says rawbool. Other out parameters stay pointers.
 """
 import os
 import re
@@ -300,8 +311,8 @@ def all_members(types, iface):
 
 def generate(lib, imported, outdir):
     types = Types([lib] + imported)
-    h = ['#pragma once', '// Generated from %s.idl: do not edit.' % lib.name, '#include <cstdint>', '',
-         '#include "com/Com.h"']
+    h = ['#pragma once', '// Generated from %s.idl: do not edit.' % lib.name, '#include <cstdint>',
+         '#include <string_view>', '', '#include "com/Com.h"', '#include "com/Implement.h"']
     for imp in lib.imports:
         h.append('#include "interfaces/%s.h"' % os.path.splitext(os.path.basename(imp))[0])
     h.append('')
@@ -345,6 +356,9 @@ def generate(lib, imported, outdir):
                 h.append('  static HRESULT %s(com::ConnectionPoint& point%s);' % (m['name'], ', ' + params if params else ''))
             h.append('};')
         h.append('')
+    for i in lib.interfaces:
+        if not i['disp']:
+            h.extend(implementation(types, i))
     for c in lib.coclasses:
         h.append('inline constexpr CLSID CLSID_%s = com::makeGuid("%s");' % (c['name'], c['attrs']['uuid']))
     h.append('')
@@ -426,6 +440,105 @@ def generate(lib, imported, outdir):
     os.makedirs(os.path.join(outdir, 'interfaces'), exist_ok=True)
     write(os.path.join(outdir, 'interfaces', lib.name + '.h'), '\n'.join(h) + '\n')
     write(os.path.join(outdir, 'interfaces', lib.name + '_dispatch.cpp'), '\n'.join(cpp) + '\n')
+
+
+KEYWORDS = {'delete', 'default', 'new', 'class', 'operator', 'this', 'union', 'register', 'export', 'template'}
+
+
+def lower_camel(name):
+    name = name.lstrip('_')
+    caps = len(name) - len(name.lstrip('ABCDEFGHIJKLMNOPQRSTUVWXYZ'))
+    if caps > 1 and caps < len(name):
+        caps -= 1
+    plain = name[:caps].lower() + name[caps:]
+    return plain + '_' if plain in KEYWORDS else plain
+
+
+def plain_name(iface, m):
+    if m['kind'] == 'method' or m['kind'] == 'propget':
+        return lower_camel(m['name'])
+    both = m['kind'] == 'propputref' and any(
+        o['name'] == m['name'] and o['kind'] == 'propput' for o in iface['members'])
+    return ('setRef' if both else 'set') + m['name'][0].upper() + m['name'][1:]
+
+
+def plain_in(types, p, raw_bool):
+    """The plain parameter declaration and the argument that passes the COM parameter."""
+    cxx = types.cxx(p['type'])
+    if param_dir(p['attrs']) != 'In':
+        return '%s %s' % (cxx, p['name']), p['name']
+    if cxx == 'VARIANT_BOOL' and not raw_bool:
+        return 'bool %s' % p['name'], '%s != 0' % p['name']
+    if cxx == 'BSTR':
+        return 'std::string_view %s' % p['name'], 'com::view(%s)' % p['name']
+    if cxx == 'VARIANT':
+        return 'const VARIANT& %s' % p['name'], p['name']
+    return '%s %s' % (cxx, p['name']), p['name']
+
+
+def plain_out(types, p, raw_bool):
+    """The plain return type and the statement that hands the value out through the COM pointer."""
+    cxx = types.cxx((p['type'][0], p['type'][1] - 1))
+    base = p['type'][0]
+    if cxx == 'VARIANT_BOOL' and not raw_bool:
+        return 'bool', 'com::impl::storeFlag(%s, %%s);' % p['name']
+    if cxx == 'BSTR':
+        return 'com::Bstr', 'com::impl::store(%s, %%s);' % p['name']
+    if cxx == 'VARIANT':
+        return 'com::Variant', 'com::impl::store(%s, %%s);' % p['name']
+    if not isinstance(base, tuple) and (base in types.ifaces or base in ('IUnknown', 'IDispatch')):
+        return 'com::ComPtr<%s>' % base, 'com::impl::store(%s, %%s);' % p['name']
+    return cxx, 'com::impl::store(%s, %%s);' % p['name']
+
+
+def shim(types, iface, m):
+    """The plain member's declaration and the override that calls it."""
+    raw_bool = 'rawbool' in m['attrs']
+    retval = next((p for p in m['params'] if 'retval' in p['attrs']), None)
+    ins = [plain_in(types, p, raw_bool) for p in m['params'] if p is not retval]
+    ret, store = plain_out(types, retval, raw_bool) if retval else ('void', '%s;')
+    name = plain_name(iface, m)
+    decl = '%s %s(%s);' % (ret, name, ', '.join(d for d, _ in ins))
+    params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
+    body = ['  HRESULT %s(%s) override {' % (method_name(m), params)]
+    if retval:
+        body.append('    if (!%s) return %s;' % (retval['name'], m['attrs'].get('ifnull') or 'E_POINTER'))
+        if 'ifset' in m['attrs']:
+            body.append('    if (*%s) return %s;' % (retval['name'], m['attrs']['ifset']))
+    body.append('    return com::impl::boundary<Derived>(%s::iid, [&] {' % iface['name'])
+    body.append('      ' + store % ('self().%s(%s)' % (name, ', '.join(a for _, a in ins))))
+    body.append('      return S_OK;')
+    body.append('    });')
+    body.append('  }')
+    return decl, body
+
+
+def implementation(types, iface):
+    """The implementation base IFooImpl<Derived> and the declaration block TARNEX_DECL_IFOO."""
+    name, base = iface['name'], iface['base']
+    if base in types.ifaces:
+        parent = '%sImpl<Derived, I>' % base
+    elif base == 'IDispatch':
+        parent = 'com::Dual<I>'
+    else:
+        parent = 'I'
+    out = ['// Implements %s by calling the plain members that TARNEX_DECL_%s declares.' % (name, name.upper()),
+           'template <class Derived, class I = %s>' % name,
+           'class %sImpl : public %s {' % (name, parent), ' public:', '  using Interface = I;', '']
+    decls = []
+    for m in iface['members']:
+        decl, body = shim(types, iface, m)
+        decls.append(decl)
+        out.extend(body)
+    out.extend(['', ' private:', '  Derived& self() { return static_cast<Derived&>(*this); }', '};', ''])
+    lines = ['template <class, class> friend class %sImpl;' % name] + decls
+    if base in types.ifaces:
+        lines.insert(0, 'TARNEX_DECL_%s' % base.upper())
+    out.append('#define TARNEX_DECL_%s \\' % name.upper())
+    out.extend('  %s \\' % l for l in lines[:-1])
+    out.append('  %s' % lines[-1])
+    out.append('')
+    return out
 
 
 def write(path, text):
