@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and the fuzz
 # targets with clang's libFuzzer, runs each fuzz target over its seeds and regression inputs, then
-# every test.
+# every test. Fails as well when the tests leave anything changed under $HOME (they must use
+# temporary machine roots).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -9,6 +10,16 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
 cmake --build build/asan
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_FUZZ=ON
 cmake --build build/fuzz --target fuzzers
+homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
+before="$(mktemp)"
+after="$(mktemp)"
+trap 'rm -f "$before" "$after"' EXIT
+homeListing >"$before"
 (cd build/fuzz && ctest -L fuzz --output-on-failure --timeout 300 -j "$(nproc)")
-cd build/asan
-ctest --output-on-failure --timeout 300 -j "$(nproc)"
+(cd build/asan && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+homeListing >"$after"
+if ! diff "$before" "$after" >/dev/null; then
+  echo "The tests changed these paths under $HOME:" >&2
+  diff "$before" "$after" | grep '^[<>]' | sed -e 's/^</  removed:/' -e 's/^>/  added:/' >&2
+  exit 1
+fi

@@ -99,8 +99,7 @@ HRESULT TDataReductionEngineImpl::ArrayToDAO(VARIANT* Valarray, BSTR* Packed) {
     if (SafeArrayGetElemsize(psa) != spectrel::PackedElementSize(elementType)) return E_INVALIDARG;
     LONG lower = 0;
     LONG upper = 0;
-    SPECTREL_CHECK_HR(SafeArrayGetLBound(psa, 1, &lower));
-    SPECTREL_CHECK_HR(SafeArrayGetUBound(psa, 1, &upper));
+    if (FAILED(SafeArrayGetLBound(psa, 1, &lower)) || FAILED(SafeArrayGetUBound(psa, 1, &upper))) return E_INVALIDARG;
     const std::int64_t count = std::int64_t{upper} - lower + 1;
     if (count < 2) return E_INVALIDARG;
     spectrel::ArrayAccess data(psa, "unable to access the array");

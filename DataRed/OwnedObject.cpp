@@ -66,12 +66,12 @@ void StoreLongsInVariant(std::span<const LONG> counts, VARIANT* out) {
 
 void consistencyFailure(const char* expression, const char* file, int line, HRESULT hr) {
   if (hr == S_OK) {
-    trace::printf("Spectrel consistency check failed: %s (%s:%d)", expression, file, line);
+    trace::checkFailed("Spectrel consistency check failed: %s (%s:%d)", expression, file, line);
     return;
   }
   std::string text = com::systemMessage(hr);
   if (text.empty()) text = com::hresultHex(hr);
-  trace::printf("Spectrel call failed: %s: %s (%s:%d)", expression, text.c_str(), file, line);
+  trace::checkFailed("Spectrel call failed: %s: %s (%s:%d)", expression, text.c_str(), file, line);
 }
 
 OwnedObjectBase* ownedObjectOf(IUnknown* p) { return com::implementationOf<OwnedObjectBase>(p); }

@@ -1,10 +1,11 @@
 # Shared build helpers.
 
-# tarnex_test(NAME SOURCES... LIBS ...): a GoogleTest program registered with CTest.
+# tarnex_test(NAME SOURCES... LIBS ...): a GoogleTest program registered with CTest,
+# with the test main of platform/testing.
 function(tarnex_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock platform_test_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
 endfunction()

@@ -17,6 +17,13 @@ std::filesystem::path homeFolder()
     throw std::runtime_error("Cannot find the home folder for the machine root; set TARNEX_ROOT");
 }
 
+std::filesystem::path defaultRoot()
+{
+    if (const char* test = std::getenv("TARNEX_TEST_BIN"); test && *test)
+        throw std::runtime_error("A test uses the user's machine root; give it its own (TARNEX_ROOT)");
+    return homeFolder() / ".local" / "share" / "tarnex";
+}
+
 std::filesystem::path existingFolder(std::filesystem::path folder)
 {
     std::filesystem::create_directories(folder);
@@ -29,7 +36,7 @@ std::filesystem::path machineRoot()
 {
     if (const char* root = std::getenv("TARNEX_ROOT"); root && *root)
         return existingFolder(root);
-    return existingFolder(homeFolder() / ".local" / "share" / "tarnex");
+    return existingFolder(defaultRoot());
 }
 
 std::filesystem::path programFolder()

@@ -1,9 +1,11 @@
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
+#include "testing/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -26,23 +28,27 @@ TEST_F(MachineRoot, CreatesAMissingRoot)
     EXPECT_TRUE(std::filesystem::is_directory(nested));
 }
 
-TEST_F(MachineRoot, DefaultsToTheUsersShareFolder)
+TEST_F(MachineRoot, DefaultsToTheUsersShareFolderOutsideTests)
 {
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    setenv("HOME", machineRootPath().c_str(), 1);
+    testing::ScopedVariable home("HOME", machineRootPath().c_str());
+    testing::ScopedVariable notATest("TARNEX_TEST_BIN", nullptr);
     for (const char* unsetRoot : {"", static_cast<const char*>(nullptr)}) {
-        if (unsetRoot)
-            setenv("TARNEX_ROOT", unsetRoot, 1);
-        else
-            unsetenv("TARNEX_ROOT");
+        testing::ScopedVariable root("TARNEX_ROOT", unsetRoot);
         EXPECT_EQ(fs::machineRoot(), machineRootPath() / ".local" / "share" / "tarnex");
     }
     EXPECT_TRUE(std::filesystem::is_directory(machineRootPath() / ".local" / "share" / "tarnex"));
-    if (oldHome)
-        setenv("HOME", savedHome.c_str(), 1);
-    else
-        unsetenv("HOME");
+}
+
+TEST_F(MachineRoot, ATestWithoutItsOwnRootIsRefusedTheUsersOne)
+{
+    ASSERT_NE(std::getenv("TARNEX_TEST_BIN"), nullptr);
+    testing::ScopedVariable home("HOME", machineRootPath().c_str());
+    for (const char* unsetRoot : {"", static_cast<const char*>(nullptr)}) {
+        testing::ScopedVariable root("TARNEX_ROOT", unsetRoot);
+        EXPECT_THROW(fs::machineRoot(), std::runtime_error);
+        EXPECT_THROW(fs::programFolder(), std::runtime_error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(machineRootPath() / ".local"));
 }
 
 }  // namespace

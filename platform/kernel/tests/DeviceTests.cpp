@@ -380,7 +380,9 @@ TEST(DebugPrintTest, LinesGoToTheTrace) {
     EXPECT_EQ(sink.lines(), (std::vector<std::string>{"acqdrv: missing GPIO13Base\r", "TPostThread ProcessMessages"}));
 }
 
-TEST(CreateDeviceTest, RaisedStatusComesBackAndLeavesNoDevice) {
+using CreateDeviceTest = ::testing::MachineRootTest;
+
+TEST_F(CreateDeviceTest, RaisedStatusComesBackAndLeavesNoDevice) {
     struct Refused : CDevice {
         explicit Refused(DRIVER_OBJECT& driver) : CDevice(driver, "Refused0", FILE_DEVICE_UNKNOWN, false) {
             CreateWin32Name("Refused0");

@@ -1,5 +1,6 @@
 #include "trace/Trace.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@ namespace {
 
 std::mutex sinkMutex;
 CaptureSink* activeCapture = nullptr;
+std::atomic<CheckHook> checkHook{nullptr};
 
 std::string_view withoutFinalNewline(std::string_view text)
 {
@@ -31,20 +33,39 @@ void line(std::string_view text)
     }
 }
 
-void printf(const char* format, ...)
+std::string formatted(const char* format, va_list arguments)
 {
-    va_list args;
-    va_start(args, format);
     va_list sizing;
-    va_copy(sizing, args);
+    va_copy(sizing, arguments);
     const int length = std::vsnprintf(nullptr, 0, format, sizing);
     va_end(sizing);
     std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
+        std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    return text;
+}
+
+void printf(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = formatted(format, arguments);
+    va_end(arguments);
     line(text);
 }
+
+void checkFailed(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = formatted(format, arguments);
+    va_end(arguments);
+    line(text);
+    if (CheckHook hook = checkHook.load())
+        hook(text);
+}
+
+CheckHook setCheckHook(CheckHook hook) { return checkHook.exchange(hook); }
 
 CaptureSink::CaptureSink()
 {

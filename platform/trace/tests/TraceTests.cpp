@@ -1,9 +1,9 @@
 #include "trace/Trace.h"
+#include "testing/ScopedVariable.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,28 +13,10 @@ namespace {
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-// Sets or clears TARNEX_TRACE for one test and puts the old value back.
-class TraceVariable {
+// Sets or clears TARNEX_TRACE for one test.
+class TraceVariable : public testing::ScopedVariable {
 public:
-    explicit TraceVariable(const char* value)
-    {
-        if (const char* old = std::getenv("TARNEX_TRACE"))
-            previous_ = old;
-        if (value)
-            setenv("TARNEX_TRACE", value, 1);
-        else
-            unsetenv("TARNEX_TRACE");
-    }
-    ~TraceVariable()
-    {
-        if (previous_)
-            setenv("TARNEX_TRACE", previous_->c_str(), 1);
-        else
-            unsetenv("TARNEX_TRACE");
-    }
-
-private:
-    std::optional<std::string> previous_;
+    explicit TraceVariable(const char* value) : ScopedVariable("TARNEX_TRACE", value) {}
 };
 
 TEST(Trace, CaptureCollectsLinesAndPrintfFormats)
@@ -118,6 +100,26 @@ TEST(Trace, CaptureKeepsLinesFromStderr)
     trace::line("captured");
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"captured"});
+}
+
+std::vector<std::string> hookTexts;
+
+TEST(Trace, FailedCheckIsTracedAndGoesToTheHook)
+{
+    hookTexts.clear();
+    trace::CaptureSink capture;
+    const auto previous = trace::setCheckHook([](std::string_view text) { hookTexts.emplace_back(text); });
+    trace::checkFailed("lower bound not read");
+    trace::setCheckHook(previous);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"lower bound not read"});
+    EXPECT_EQ(hookTexts, std::vector<std::string>{"lower bound not read"});
+}
+
+TEST(Trace, FailedCheckFailsTheRunningTest)
+{
+    EXPECT_NONFATAL_FAILURE(trace::checkFailed("count below zero"), "count below zero");
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(std::thread([] { trace::checkFailed("on worker %d", 2); }).join(),
+                                           "on worker 2");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Trace lines for developers. They go to stderr when TARNEX_TRACE is set and are
 // dropped otherwise; a CaptureSink collects them instead while it lives.
+#include <cstdarg>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -10,6 +11,15 @@ namespace trace {
 
 void line(std::string_view text);
 void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text that vsnprintf makes, whatever its length.
+std::string formatted(const char* format, va_list arguments);
+
+// A consistency check of the code failed: the text becomes a trace line and goes to
+// the check hook, if one is set. The caller carries on either way.
+void checkFailed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Test programs set a hook that fails the running test; returns the hook before.
+using CheckHook = void (*)(std::string_view text);
+CheckHook setCheckHook(CheckHook hook);
 
 // Collects every trace line written, from any thread, while it lives; the sink
 // that was active before comes back when it ends.
