@@ -64,6 +64,21 @@ double leadingReal(std::string_view text) {
   return value;
 }
 
+std::int32_t saturated(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+bool holdsLine(const std::vector<std::string>& header, std::string_view line) {
+  return std::any_of(header.begin(), header.end(), [line](const std::string& entry) { return iequals(entry, line); });
+}
+
+template <class T>
+void appendElement(std::vector<unsigned char>& bytes, T value) {
+  const auto* raw = reinterpret_cast<const unsigned char*>(&value);
+  bytes.insert(bytes.end(), raw, raw + sizeof value);
+}
+
 template <class T>
 T elementAt(const std::vector<unsigned char>& bytes, std::size_t i) {
   T value;
@@ -118,7 +133,12 @@ std::int64_t LeadingInteger(std::string_view text) {
 
 std::filesystem::path DumpFilePath() { return fs::dataFolder() / "DcbRead.dmp"; }
 
-DataFileStream::DataFileStream(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb")) {}
+DataFileStream::DataFileStream(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb")) {
+  if (file_ && std::fseek(file_, 0, SEEK_END) == 0) {
+    size_ = std::ftell(file_);
+    std::rewind(file_);
+  }
+}
 
 DataFileStream::~DataFileStream() {
   if (file_) std::fclose(file_);
@@ -142,6 +162,11 @@ std::size_t DataFileStream::read(void* target, std::size_t count) {
 
 long DataFileStream::position() const { return std::ftell(file_); }
 
+std::uint64_t DataFileStream::remaining() const {
+  const long here = position();
+  return here >= 0 && here < size_ ? static_cast<std::uint64_t>(size_ - here) : 0;
+}
+
 std::string DataFileStream::rest() {
   std::string bytes;
   char buffer[4096];
@@ -149,23 +174,35 @@ std::string DataFileStream::rest() {
   return bytes;
 }
 
+namespace {
+
+// Puts the children of block in front of chain, so that block itself owns nothing more.
+std::unique_ptr<DataControlBlock> childrenBefore(DataControlBlock& block, std::unique_ptr<DataControlBlock> chain) {
+  if (!block.firstChild) return chain;
+  DataControlBlock* last = block.firstChild.get();
+  while (last->next) last = last->next.get();
+  last->next = std::move(chain);
+  return std::move(block.firstChild);
+}
+
+}  // namespace
+
 DataControlBlock::~DataControlBlock() {
-  // Unlink the sibling chain one block at a time: long chains must not recurse.
-  std::unique_ptr<DataControlBlock> sibling = std::move(next);
-  while (sibling) sibling = std::move(sibling->next);
+  // Frees the blocks below and after this one as one flat chain: deep or long trees must not recurse.
+  std::unique_ptr<DataControlBlock> chain = childrenBefore(*this, std::move(next));
+  while (chain) {
+    std::unique_ptr<DataControlBlock> block = std::move(chain);
+    chain = childrenBefore(*block, std::move(block->next));
+  }
 }
 
 DataControlBlock& DataControlBlock::AppendChild(std::unique_ptr<DataControlBlock> child) {
   child->parent = this;
-  std::unique_ptr<DataControlBlock>* slot = &firstChild;
-  DataControlBlock* last = nullptr;
-  while (*slot) {
-    last = slot->get();
-    slot = &(*slot)->next;
-  }
-  child->prev = last;
-  *slot = std::move(child);
-  return **slot;
+  child->prev = lastChild;
+  std::unique_ptr<DataControlBlock>& slot = lastChild ? lastChild->next : firstChild;
+  slot = std::move(child);
+  lastChild = slot.get();
+  return *lastChild;
 }
 
 void DataControlBlock::Abort(DataFileStream& file, std::string_view failure, bool dump) {
@@ -200,7 +237,7 @@ bool DataControlBlock::ReadHeader(DataFileStream& file) {
       if (key == "type") {
         type = static_cast<std::uint8_t>(LeadingInteger(value) & 0xFF);
       } else if (key == countKey(type)) {
-        count = static_cast<std::int32_t>(LeadingInteger(value));
+        count = saturated(LeadingInteger(value));
       }
     }
     kept.push_back(std::move(text));
@@ -210,19 +247,26 @@ bool DataControlBlock::ReadHeader(DataFileStream& file) {
 }
 
 bool DataControlBlock::ReadBlock(DataFileStream& file) {
-  if (!ReadHeader(file)) return false;
-  if (count < 0) return false;
-  if (type == BlockType::Node) {
-    for (std::int32_t i = 0; i < count; ++i) {
-      DataControlBlock& child = AppendChild(std::make_unique<DataControlBlock>());
-      if (!child.ReadBlock(file)) return false;
-    }
-    return true;
+  // The nodes whose children are still to be read, innermost last, with how many are left.
+  std::vector<std::pair<DataControlBlock*, std::int32_t>> open;
+  for (DataControlBlock* block = this;;) {
+    if (!block->ReadHeader(file) || !block->ReadPayload(file)) return false;
+    if (block->type == BlockType::Node && block->count > 0) open.emplace_back(block, block->count);
+    while (!open.empty() && open.back().second == 0) open.pop_back();
+    if (open.empty()) return true;
+    --open.back().second;
+    block = &open.back().first->AppendChild(std::make_unique<DataControlBlock>());
   }
+}
+
+bool DataControlBlock::ReadPayload(DataFileStream& file) {
+  if (count < 0) return false;
+  if (type == BlockType::Node) return true;
   if (type >= BlockType::Char && type <= BlockType::ULong) {
-    const std::size_t bytes = static_cast<std::size_t>(count) * elementSize(type);
-    elements.assign(bytes, 0);
-    if (file.read(elements.data(), bytes) != bytes) {
+    // A count beyond the end of the file reads what is there and fails, without allocating for it.
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * elementSize(type);
+    elements.assign(std::min(bytes, file.remaining()), 0);
+    if (file.read(elements.data(), elements.size()) != bytes) {
       Abort(file, "Short binary array", false);
       return false;
     }
@@ -236,16 +280,16 @@ bool DataControlBlock::ReadBlock(DataFileStream& file) {
 bool DataControlBlock::ReadTextArray(DataFileStream& file, std::uint8_t textType) {
   const bool real = textType == 14 || textType == 15;
   type = real ? BlockType::Double : BlockType::Long;
-  elements.assign(static_cast<std::size_t>(count) * elementSize(type), 0);
+  // Every value takes a line of at least one byte: the file bounds what is reserved.
+  elements.clear();
+  elements.reserve(std::min<std::uint64_t>(count, file.remaining()) * elementSize(type));
   for (std::int32_t i = 0; i < count; ++i) {
     std::optional<std::string> line = file.readLine(kValueLineLimit);
     if (!line) return false;
     if (real) {
-      double value = leadingReal(*line);
-      std::memcpy(elements.data() + i * sizeof value, &value, sizeof value);
+      appendElement(elements, leadingReal(*line));
     } else {
-      std::int32_t value = static_cast<std::int32_t>(LeadingInteger(*line));
-      std::memcpy(elements.data() + i * sizeof value, &value, sizeof value);
+      appendElement(elements, saturated(LeadingInteger(*line)));
     }
   }
   return true;
@@ -294,13 +338,14 @@ bool DataControlBlock::ReadFile(const std::filesystem::path& path) {
 bool DataControlBlock::ConvertToLong() {
   if (type == BlockType::Long) return true;
   if (type == BlockType::Node || type > BlockType::ULong) return false;
-  std::vector<unsigned char> converted(std::max<std::size_t>(1, static_cast<std::size_t>(count)) * 4, 0);
-  for (std::int32_t i = 0; i < count; ++i) {
+  const std::size_t n = elements.size() / elementSize(type);
+  std::vector<unsigned char> converted(std::max<std::size_t>(1, n) * 4, 0);
+  for (std::size_t i = 0; i < n; ++i) {
     std::int32_t value = 0;
-    if (!toCount(type, elements, static_cast<std::size_t>(i), value)) return false;
+    if (!toCount(type, elements, i, value)) return false;
     std::memcpy(converted.data() + i * 4, &value, 4);
   }
-  converted.resize(static_cast<std::size_t>(count) * 4);
+  converted.resize(n * 4);
   elements = std::move(converted);
   type = BlockType::Long;
   return true;
@@ -313,13 +358,17 @@ std::vector<std::int32_t> DataControlBlock::Longs() const {
 }
 
 DataControlBlock* DataControlBlock::FindBlock(std::string_view line) {
-  for (const std::string& entry : header) {
-    if (iequals(entry, line)) return this;
+  // A chain of siblings is searched before their children, the children of its last block first.
+  std::vector<DataControlBlock*> chains{this};
+  while (!chains.empty()) {
+    DataControlBlock* block = chains.back();
+    chains.pop_back();
+    for (; block; block = block->next.get()) {
+      if (holdsLine(block->header, line)) return block;
+      if (block->firstChild) chains.push_back(block->firstChild.get());
+    }
   }
-  if (next) {
-    if (DataControlBlock* found = next->FindBlock(line)) return found;
-  }
-  return firstChild ? firstChild->FindBlock(line) : nullptr;
+  return nullptr;
 }
 
 std::string HeaderValueOf(const std::vector<std::string>& lines, std::string_view key) {

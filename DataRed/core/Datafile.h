@@ -38,11 +38,14 @@ class DataFileStream {
   // Reads up to count bytes; returns how many arrived.
   std::size_t read(void* target, std::size_t count);
   long position() const;
+  // How many bytes are left from the current position.
+  std::uint64_t remaining() const;
   // The bytes from the current position to the end.
   std::string rest();
 
  private:
   std::FILE* file_ = nullptr;
+  long size_ = 0;
 };
 
 // Codes of ReadBlockFromFile: another block follows, or the blocks end.
@@ -63,6 +66,7 @@ class DataControlBlock {
   std::unique_ptr<DataControlBlock> next;
   DataControlBlock* parent = nullptr;
   std::unique_ptr<DataControlBlock> firstChild;
+  DataControlBlock* lastChild = nullptr;  // where AppendChild links the next child
   std::filesystem::path fileName;
   std::vector<std::string> header;
   std::vector<unsigned char> elements;  // types 1 to 8, little-endian
@@ -70,6 +74,7 @@ class DataControlBlock {
   std::uint32_t readStatus = 0;
 
   bool ReadHeader(DataFileStream& file);
+  // Reads the block with all blocks below it; trees of any depth are read without recursion.
   bool ReadBlock(DataFileStream& file);
   // Reads the block and the separator lines after it; returns kAnotherBlockFollows or kEndOfBlocks.
   int ReadBlockFromFile(DataFileStream& file);
@@ -86,6 +91,8 @@ class DataControlBlock {
   DataControlBlock& AppendChild(std::unique_ptr<DataControlBlock> child);
 
  private:
+  // The payload of a block whose header was read; a node's children are left to ReadBlock.
+  bool ReadPayload(DataFileStream& file);
   bool ReadTextLines(DataFileStream& file);
   bool ReadTextArray(DataFileStream& file, std::uint8_t textType);
   void Abort(DataFileStream& file, std::string_view failure, bool dump);

@@ -85,9 +85,9 @@ TEST_F(DatafileTest, HeaderKeysAreReadAsTheReaderKnowsThem) {
 }
 
 TEST_F(DatafileTest, TextWrittenArraysBecomeLongsOrDoubles) {
-  auto ints = readFrom(headerOf({"type=12", "array_size=3"}) + "  -5\r\n12abc\r\nx\r\n");
+  auto ints = readFrom(headerOf({"type=12", "array_size=5"}) + "  -5\r\n12abc\r\nx\r\n2147483648\r\n-9999999999\r\n");
   EXPECT_EQ(ints->type, BlockType::Long);
-  EXPECT_EQ(ints->Longs(), (std::vector<std::int32_t>{-5, 12, 0}));
+  EXPECT_EQ(ints->Longs(), (std::vector<std::int32_t>{-5, 12, 0, 2147483647, -2147483647 - 1}));
   auto reals = readFrom(headerOf({"type=15", "array_size=2"}) + "1.5e1\r\n-2.5\r\n");
   EXPECT_EQ(reals->type, BlockType::Double);
   ASSERT_TRUE(reals->ConvertToLong());
@@ -171,6 +171,67 @@ TEST_F(DatafileTest, ReadFirstHeaderLoadsTheFirstHeaderOnly) {
   EXPECT_FALSE(ReadFirstHeader(write("type=0\r\n", "short.mrs"), untouched));
   EXPECT_FALSE(ReadFirstHeader(machineRootPath() / "missing.mrs", untouched));
   EXPECT_EQ(untouched, (std::vector<std::string>{"kept"}));
+}
+
+TEST_F(DatafileTest, CountsBeyondTheEndOfTheFileFailWithoutAllocatingForThem) {
+  for (const std::string& header : {headerOf({"type=5", "array_size=2147483647"}),
+                                    headerOf({"type=3", "array_size=99999999999"}) + "abc",
+                                    headerOf({"type=15", "array_size=2147483647"}) + "1.5\r\n",
+                                    headerOf({"type=12", "array_size=2147483647"}) + "7\r\n"}) {
+    auto block = readFrom(header, false);
+    EXPECT_LE(block->elements.capacity(), 8 * header.size()) << header;
+  }
+  // The failed array has been read to the end, so the blocks end there.
+  DataFileStream file(write(headerOf({"type=4", "array_size=2147483647"}) + "\x0C\r\n"));
+  DataControlBlock block;
+  EXPECT_EQ(block.ReadBlockFromFile(file), kEndOfBlocks);
+  EXPECT_EQ(block.readStatus, 0u);
+}
+
+// Files far deeper and wider than any instrument writes.
+class DatafileShapeTest : public DatafileTest {
+ protected:
+  static constexpr int kBlocks = 100000;
+};
+
+TEST_F(DatafileShapeTest, DeepNestingIsReadSearchedAndFreedWithoutRecursion) {
+  std::string bytes;
+  for (int i = 0; i < kBlocks; ++i) bytes += headerOf({"head_count=1"});
+  bytes += headerOf({"type=3", "array_size=1", "data=Deep"}) + binary<std::int32_t>({5});
+  auto root = readFrom(bytes);
+  DataControlBlock* deepest = root->FindBlock("data=deep");
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(deepest->Longs(), (std::vector<std::int32_t>{5}));
+  int depth = 0;
+  for (const DataControlBlock* block = deepest; block->parent; block = block->parent) ++depth;
+  EXPECT_EQ(depth, kBlocks);
+}
+
+TEST_F(DatafileShapeTest, LongSiblingChainsAreReadInOrderAndSearched) {
+  std::string bytes = headerOf({"head_count=" + std::to_string(kBlocks)});
+  for (int i = 0; i < kBlocks - 1; ++i) bytes += headerOf({"type=3"});
+  bytes += headerOf({"type=3", "data=Last"});
+  auto root = readFrom(bytes);
+  EXPECT_EQ(root->FindBlock("data=missing"), nullptr);
+  DataControlBlock* last = root->FindBlock("data=Last");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last, root->lastChild);
+  EXPECT_EQ(last->next, nullptr);
+  int before = 0;
+  for (const DataControlBlock* block = last->prev; block; block = block->prev) ++before;
+  EXPECT_EQ(before, kBlocks - 1);
+}
+
+TEST_F(DatafileTest, FindBlockSearchesSiblingsBeforeChildrenAndLaterChildrenFirst) {
+  // root -> {a -> {a1}, b -> {b1}}; a1 and b1 hold the same line, b1 is searched first.
+  std::string bytes = headerOf({"type=0", "head_count=2"}) + headerOf({"type=0", "head_count=1", "name=a"}) +
+                      headerOf({"type=3", "x=1", "name=a1"}) + headerOf({"type=0", "head_count=1", "name=b"}) +
+                      headerOf({"type=3", "x=1", "name=b1"});
+  auto root = readFrom(bytes);
+  DataControlBlock* found = root->FindBlock("x=1");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->HeaderValue("name"), "b1");
+  EXPECT_EQ(root->firstChild->FindBlock("name=b")->HeaderValue("name"), "b");
 }
 
 }  // namespace
