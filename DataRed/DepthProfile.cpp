@@ -1,6 +1,7 @@
 #include "DepthProfile.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "Datafile.h"
@@ -92,7 +93,7 @@ void importEmbeddedRegions(IDataReductionEngine* engine, DataControlBlock& root,
   try {
     marks.cycle = IntegerValue(node->HeaderValue("etch_cycle"));
   } catch (const com::ComError&) {
-    marks.cycle += 1;
+    if (marks.cycle < std::numeric_limits<LONG>::max()) marks.cycle += 1;
   }
   try {
     marks.etchDays = RealValue(node->HeaderValue("etch_timer")) / kSecondsPerDay;

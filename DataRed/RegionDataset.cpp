@@ -1,5 +1,8 @@
 #include "RegionDataset.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "DataReductionEngineImpl.h"
 #include "Satellites.h"
 #include "ZuziviFile.h"
@@ -7,6 +10,21 @@
 
 namespace spectrel::zuzivi_import {
 namespace {
+
+constexpr double kLongMin = std::numeric_limits<LONG>::min();
+constexpr double kLongMax = std::numeric_limits<LONG>::max();
+
+// A label's height over counts near the 32-bit limits stays at the limit.
+LONG labelHeight(double factor, LONG counts) { return static_cast<LONG>(std::clamp(factor * counts, kLongMin, kLongMax)); }
+
+// The scan count of a region measured without scanning, for the time it counted.
+LONG unscannedScans(const std::string& timeTotal, LONG dwellMs) {
+  if (timeTotal.empty() || dwellMs <= 0) return 1;
+  const double scans = RealValue(timeTotal) * 1000 / dwellMs;
+  if (!(scans > kLongMin - 1 && scans < kLongMax + 1))
+    throw SpectrelError("Zuzivi Import: Inconsistent spectrum parameters");
+  return static_cast<LONG>(scans);
+}
 
 // Old "xrays" codes as sources of the type library.
 EnumXraySources sourceOfXrays(LONG code) {
@@ -137,9 +155,9 @@ void AddPeakAnnotation(IPeak* peak, ISpectrumDataset* dataset) {
   COM_CHECK(peak->get_Be(&be));
   COM_CHECK(annotation->put_Caption(caption));
   COM_CHECK(annotation->put_BeCoord(be));
-  COM_CHECK(annotation->put_YCoord(static_cast<LONG>(1.02 * y)));
+  COM_CHECK(annotation->put_YCoord(labelHeight(1.02, y)));
   COM_CHECK(annotation->put_XOffset(be));
-  COM_CHECK(annotation->put_YOffset(static_cast<LONG>(1.05 * y)));
+  COM_CHECK(annotation->put_YOffset(labelHeight(1.05, y)));
   COM_CHECK(annotation->put_FontName(com::Bstr("Arial")));
   COM_CHECK(annotation->put_FontSize(8));
   COM_CHECK(annotation->put_Alignment(2));
@@ -171,7 +189,7 @@ com::ComPtr<ISpectrumDataset> BuildRegionDataset(IDataReductionEngine* engine, D
   if (region.HeaderValue("data").empty())
     throw SpectrelError("Import Zuzivi: Unexpected tree structure in " + name + ".");
   const std::string scans = valueOr(region, "scan_total", region.HeaderValue("scan_limit"));
-  LONG nScans = scans.empty() ? 0 : IntegerValue(scans);
+  const LONG nScans = scans.empty() ? 0 : IntegerValue(scans);
   const LONG dwellMs = IntegerValue(region.HeaderValue("det_ms"));
   const std::string res = region.HeaderValue("res");
   const LONG resolution = res.empty() ? 0 : IntegerValue(res);
@@ -206,9 +224,7 @@ com::ComPtr<ISpectrumDataset> BuildRegionDataset(IDataReductionEngine* engine, D
   const bool scanned = region.HeaderValue("tech") == "scanned";
   COM_CHECK(dataset->put_IsScanned(scanned ? VARIANT_TRUE : VARIANT_FALSE));
   if (!scanned) {
-    const std::string timeTotal = region.HeaderValue("time_total");
-    nScans = !timeTotal.empty() && dwellMs > 0 ? static_cast<LONG>(RealValue(timeTotal) * 1000 / dwellMs) : 1;
-    COM_CHECK(dataset->put_NScans(nScans));
+    COM_CHECK(dataset->put_NScans(unscannedScans(region.HeaderValue("time_total"), dwellMs)));
     COM_CHECK(dataset->put_Method(com::Bstr("Unscanned")));
   }
   setRealWhenPresent(region, "fgeV", dataset, &ISpectrumDataset::put_FGeV);

@@ -1,5 +1,6 @@
 #include "ZuziviImport.h"
 
+#include <map>
 #include <set>
 
 #include "Datafile.h"
@@ -60,17 +61,37 @@ void importBlocks(IDataReductionEngine* engine, DataFileStream& file, int separa
   }
 }
 
+// The region files 1 to regions that dir holds, by number, in any letter case of their names.
+std::map<LONG, stdfs::path> regionFiles(const stdfs::path& dir, LONG regions) {
+  std::map<LONG, stdfs::path> files;
+  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    const std::optional<unsigned> number = zuzivi::HexPrefix(name);
+    if (number && *number >= 1 && *number <= static_cast<std::int64_t>(regions) && entry.is_regular_file() &&
+        lowered(name) == lowered(zuzivi::RegionFilePath({}, *number).string()))
+      files.emplace(static_cast<LONG>(*number), entry.path());
+  }
+  return files;
+}
+
+// One line for the region files first to last that are missing.
+void reportMissing(const stdfs::path& dir, std::int64_t first, std::int64_t last, ErrorList& errors) {
+  const auto path = [&dir](std::int64_t number) {
+    return zuzivi::RegionFilePath(dir, static_cast<unsigned>(number)).string();
+  };
+  if (first == last) errors.push_back("Missing region file " + path(first) + " was skipped");
+  if (first < last) errors.push_back("Missing region files " + path(first) + " to " + path(last) + " were skipped");
+}
+
+// Only the files that exist are visited: a huge "regions" costs one line for the missing ones.
 void importRegionFiles(IDataReductionEngine* engine, const stdfs::path& dir, LONG regions, IEDoc* doc,
                        ErrorList& errors) {
-  for (LONG i = 1; i <= regions; ++i) {
-    const stdfs::path path = zuzivi::RegionFilePath(dir, static_cast<unsigned>(i));
-    const stdfs::path found = fs::findCaseInsensitive(path);
-    if (!stdfs::is_regular_file(found)) {
-      errors.push_back("Missing region file " + path.string() + " was skipped");
-      continue;
-    }
+  std::int64_t nextExpected = 1;
+  for (const auto& [i, file] : regionFiles(dir, regions)) {
+    reportMissing(dir, nextExpected, i - 1, errors);
+    nextExpected = static_cast<std::int64_t>(i) + 1;
     DataControlBlock region;
-    if (!region.ReadFile(found)) continue;  // the reader has reported its abort
+    if (!region.ReadFile(file)) continue;  // the reader has reported its abort
     const std::string name = zuzivi::RegionName(region, static_cast<int>(i));
     try {
       BuildRegionDataset(engine, region, name, doc);
@@ -78,6 +99,7 @@ void importRegionFiles(IDataReductionEngine* engine, const stdfs::path& dir, LON
       errors.push_back("Error reading " + name + ": " + MessageOf(e));
     }
   }
+  reportMissing(dir, nextExpected, regions, errors);
 }
 
 }  // namespace

@@ -43,10 +43,14 @@ std::string region(std::initializer_list<std::string> keys, const std::string& a
   return text + "!\r\n" + extra + array;
 }
 
-std::string compositionTable(const std::string& entryLine) {
-  return block({"type=0", "head_count=1", "data=Comp Table1"}) + block({"type=0", "head_count=1", "data=Comp Group"}) +
-         block({"type=9", "line_count=1", "data=Comp Entry"}, entryLine + "\r\n");
+// one: how the group's and the entry's count of one is written.
+std::string compositionTable(const std::string& entryLine, const std::string& one = "1") {
+  return block({"type=0", "head_count=1", "data=Comp Table1"}) +
+         block({"type=0", "head_count=" + one, "data=Comp Group"}) +
+         block({"type=9", "line_count=" + one, "data=Comp Entry"}, entryLine + "\r\n");
 }
+
+const std::string kCarbonEntry = "1 284.5 1000 0 3 1 0 0 0 6 2 0";
 
 std::string nodesFile(std::initializer_list<std::string> keys, const std::vector<std::string>& regions) {
   std::vector<std::string> header{"type=0", "head_count=1", "data=Multiple RegionS"};
@@ -68,6 +72,19 @@ std::string text(ISpectrumDataset* dataset, HRESULT (ISpectrumDataset::*get)(BST
   com::Bstr value;
   EXPECT_EQ((dataset->*get)(value.out()), S_OK);
   return value.str();
+}
+
+com::ComPtr<IPeak> firstPeak(ISpectrumDataset* dataset) {
+  com::ComPtr<ICompositionGroupCollection> groups;
+  EXPECT_EQ(dataset->get_CompositionGroups(groups.out()), S_OK);
+  com::ComPtr<ICompositionGroup> group;
+  EXPECT_EQ(groups->get_Item(com::Variant(1), group.out()), S_OK);
+  if (!group) return {};
+  com::ComPtr<IPeakList> peaks;
+  EXPECT_EQ(group->get_Peaks(peaks.out()), S_OK);
+  com::ComPtr<IPeak> peak;
+  EXPECT_EQ(peaks->get_Item(1, peak.out()), S_OK);
+  return peak;
 }
 
 com::Variant property(IPropertyList* list, const char* key) {
@@ -117,7 +134,7 @@ TEST_F(ZuziviImportTest, NodesLayoutBuildsOneDatasetPerRegionAndListsTheDamagedO
   const std::string scanned = region({"det_ms=200", "tech=scanned", "scan_total=5", "res=2", "xrays=3", "region=3",
                                       "spot=4", "fgeV=12.5", "spot_type=2", "finis=Tue Jan 2 14:05:09 1996"},
                                      dataArray({10, 20, 30, 40}), 1,
-                                     compositionTable("1 284.5 1000 0 3 1 0 0 0 6 2 0"));
+                                     compositionTable(kCarbonEntry));
   const std::string damaged = region({"det_ms=200"}, dataArray({}, false));
   const std::string unscanned = region({"det_ms=200", "time_total=60"}, dataArray({5, 6, 7}));
   stdfs::path path = write("ABC.MRS", nodesFile({"file_name=", "desc=Oxide film", "oper=Jane", "etch_cycle=7",
@@ -175,17 +192,13 @@ TEST_F(ZuziviImportTest, NodesLayoutBuildsOneDatasetPerRegionAndListsTheDamagedO
 
   // The evaluated area of the old system comes back as a group with its peak and label.
   EXPECT_EQ(testspectra::groupCount(first), 1);
-  com::ComPtr<ICompositionGroupCollection> groups;
-  first->get_CompositionGroups(groups.out());
+  com::ComPtr<IPeak> peak = firstPeak(first);
+  ASSERT_TRUE(peak);
   com::ComPtr<ICompositionGroup> group;
-  ASSERT_EQ(groups->get_Item(com::Variant(1), group.out()), S_OK);
+  ASSERT_EQ(peak->get_Parent(group.out()), S_OK);
   com::ComPtr<IPropertyList> groupProperties;
   group->get_Properties(groupProperties.out());
   EXPECT_EQ(property(groupProperties, "XPSLine").toString(), "C 1s");
-  com::ComPtr<IPeakList> peaks;
-  group->get_Peaks(peaks.out());
-  com::ComPtr<IPeak> peak;
-  ASSERT_EQ(peaks->get_Item(1, peak.out()), S_OK);
   double be = 0, sensitivity = 0;
   peak->get_Be(&be);
   peak->get_SensitivityFactor(&sensitivity);
@@ -322,6 +335,8 @@ TEST_F(ZuziviImportTest, RegionValuesThatCannotMakeADatasetBecomeErrorLines) {
        "Zuzivi Import: Invalid data type"},
       {region({"det_ms=100"}, block({"array_size=3", "type=3", "data=Data Array", "lo_be=1", "up_be=2"})),
        "Zuzivi Import: Inconsistent spectrum parameters"},
+      {region({"det_ms=1", "time_total=1e12"}, dataArray({1, 2})), "Zuzivi Import: Inconsistent spectrum parameters"},
+      {region({"det_ms=1", "time_total=-1e12"}, dataArray({1, 2})), "Zuzivi Import: Inconsistent spectrum parameters"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(import(write("bad.mrs", nodesFile({}, {c.region, region({"det_ms=100"}, dataArray({1, 2}))}))),
@@ -329,6 +344,66 @@ TEST_F(ZuziviImportTest, RegionValuesThatCannotMakeADatasetBecomeErrorLines) {
     EXPECT_EQ(errorText(), "Errors encountered importing file:\nFailed to import region Reg1: " + c.message + "\r\n");
     EXPECT_EQ(datasets().size(), 1u) << c.message;
   }
+}
+
+TEST_F(ZuziviImportTest, LabelsOverCountsNearTheLimitsStayAtTheLimits) {
+  for (std::int32_t counts : {2147483647, -2147483647 - 1}) {
+    const std::string r = region({"det_ms=100", "tech=scanned"}, dataArray({counts, counts, counts, counts}), 1,
+                                 compositionTable(kCarbonEntry));
+    ASSERT_EQ(import(write("limits.mrs", nodesFile({}, {r}))), S_OK);
+    auto sets = datasets();
+    ASSERT_EQ(sets.size(), 1u);
+    com::ComPtr<IPeak> peak = firstPeak(sets[0]);
+    ASSERT_TRUE(peak);
+    com::ComPtr<IAnnotationCollection> labels;
+    ASSERT_EQ(peak->get_Annotations(labels.out()), S_OK);
+    com::ComPtr<IAnnotation> label;
+    ASSERT_EQ(labels->get_Item(com::Variant(1), label.out()), S_OK);
+    LONG y = 0, yOffset = 0;
+    label->get_YCoord(&y);
+    label->get_YOffset(&yOffset);
+    EXPECT_EQ(y, counts);
+    EXPECT_EQ(yOffset, counts);
+  }
+}
+
+TEST_F(ZuziviImportTest, CountsOfOneWrittenWithZerosOrSignsAreNumbers) {
+  std::string embedded = block({"type=0", "head_count=01", "data=Multiple RegionS", "etch_cycle=2"}) +
+                         block({"type=0", "head_count=1"}) +
+                         region({"det_ms=100", "tech=scanned"}, dataArray({1, 2, 3, 4}), 1,
+                                compositionTable(kCarbonEntry, "+01"));
+  write("DP/empty.txt", "");
+  EXPECT_EQ(import(write("DP.dpr", block({"type=0", "head_count=1", "data=Depth Profile"}) + embedded)), S_OK);
+  auto sets = datasets();
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(testspectra::groupCount(sets[0]), 1);
+}
+
+TEST_F(ZuziviImportTest, ACycleNumberAtTheLimitStaysThereForTheEmbeddedRegions) {
+  std::string embedded = block({"type=0", "head_count=1", "data=Multiple RegionS", "etch_cycle=next"}) +
+                         block({"type=0", "head_count=1"}) + region({"det_ms=100"}, dataArray({1, 2}));
+  stdfs::path path = write("DP.dpr", block({"type=0", "head_count=1", "data=Depth Profile"}) + embedded);
+  write("DP/1.mrs", nodesFile({"etch_cycle=2147483647"}, {region({"det_ms=100"}, dataArray({1, 1}))}));
+  EXPECT_EQ(import(path), S_OK);
+  auto sets = datasets();
+  ASSERT_EQ(sets.size(), 2u);
+  for (ISpectrumDataset* dataset : {sets[0].get(), sets[1].get()}) {
+    LONG cycle = 0;
+    dataset->get_Cycle(&cycle);
+    EXPECT_EQ(cycle, 2147483647);
+  }
+}
+
+TEST_F(ZuziviImportTest, RegionFilesBeyondTheLastOneThereAreReportedInOneLine) {
+  stdfs::path path = write("R.mrs", block({"type=0", "head_count=0", "data=Multiple RegionS", "regions=2147483647"}));
+  for (const char* name : {"R/1.reg", "R/2.REG", "R/4.reg"}) write(name, region({"det_ms=100"}, dataArray({1, 2})));
+  write("R/notes.txt", "");
+  EXPECT_EQ(import(path), kErrorsAsFailure);
+  const stdfs::path dir = machineRootPath() / "R";
+  EXPECT_EQ(errorText(), "Errors encountered importing file:\nMissing region file " + (dir / "3.reg").string() +
+                             " was skipped\r\nMissing region files " + (dir / "5.reg").string() + " to " +
+                             (dir / "7FFFFFFF.reg").string() + " were skipped\r\n");
+  EXPECT_EQ(datasets().size(), 3u);
 }
 
 }  // namespace
