@@ -1,10 +1,15 @@
-// Reads per second through the device with no settle time and no dwell: what the
-// driver itself costs per read, strobed port writes and the 128-word read-out
-// included, on the real clock.
+// Reads per second through the device with no settle time and no dwell. On a
+// virtual clock the boards' busy-waits take no time, so what is measured is the
+// software's share of a read: the driver, the kernel layer and the simulated
+// boards. On the real clock the busy-waits of the port protocol (at least 386 µs a
+// read: six strobed word writes and the 128-word read-out) come on top.
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 #include "Acqdrv/Acqdrv.h"
 #include "kernel/Synch.h"
+#include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "sim/SimulatedInstrument.h"
 #include "testing/TempMachineRoot.h"
@@ -23,7 +28,10 @@ void writeParameters() {
     key.writeDword("Ctl14Null", 16);
 }
 
-void BM_ReadWithoutSettleOrDwell(benchmark::State& state) {
+void readWithoutSettleOrDwell(benchmark::State& state, bool virtualClock, const char* goal) {
+    std::optional<kernel::VirtualClock> clock;
+    if (virtualClock)
+        clock.emplace();
     testing::TempMachineRoot root;
     writeParameters();
     kernel::installBoards(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry()));
@@ -47,12 +55,22 @@ void BM_ReadWithoutSettleOrDwell(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["failed"] = static_cast<double>(failed);
+    state.SetLabel(goal);
     CloseHandle(overlapped.hEvent);
     CloseHandle(device);
     kernel::unloadDriver(driver);
     kernel::installBoards(nullptr);
 }
 
-BENCHMARK(BM_ReadWithoutSettleOrDwell)->UseRealTime();
+void BM_SoftwareShareOfARead(benchmark::State& state) {
+    readWithoutSettleOrDwell(state, true, "goal <= 20 us per read");
+}
+
+void BM_ReadOnTheRealClock(benchmark::State& state) {
+    readWithoutSettleOrDwell(state, false, "goal <= 406 us per read (386 us of board busy-waits)");
+}
+
+BENCHMARK(BM_SoftwareShareOfARead)->UseRealTime();
+BENCHMARK(BM_ReadOnTheRealClock)->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Dispatcher.h"
 #include "HandleTable.h"
 #include "IoManager.h"
 #include "IrpCompletion.h"
@@ -79,7 +80,11 @@ std::shared_ptr<IRP> DeviceFile::makeRequest(UCHAR majorFunction, ULONG code, UL
 }
 
 NTSTATUS DeviceFile::dispatch(IRP& irp) {
-    NTSTATUS status = driver_->MajorFunction[irp.MajorFunction](device_, irp);
+    NTSTATUS status;
+    {
+        Dispatcher::Scope scope;  // what the driver queues to run at once runs here
+        status = driver_->MajorFunction[irp.MajorFunction](device_, irp);
+    }
     if (status != STATUS_PENDING) {
         bool completed;
         {

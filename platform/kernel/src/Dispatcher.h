@@ -1,6 +1,9 @@
 #pragma once
-// The thread that runs what a driver runs at dispatch level: deferred procedure
-// calls and timer expiries, one at a time. Its timers follow the kernel clock.
+// What a driver runs at dispatch level: deferred procedure calls and timer
+// expiries, one at a time. A routine due at once that a thread queues inside a
+// Scope runs on that thread when its outermost Scope ends, without a hand-off to
+// another thread; the others run on the dispatch thread, whose timers follow the
+// kernel clock.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,18 +17,28 @@ class Dispatcher {
 public:
     using Routine = std::function<void()>;
 
+    // Marks where the calling thread may run what it queues (a driver's dispatch
+    // routine, a dispatch-level routine); hold no lock when it ends.
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+
     static Dispatcher& instance();
 
-    // Runs `routine` once the clock reaches `due` (0: as soon as the thread is
-    // free, before any timer, in the order queued); returns an id for cancel. An
-    // `owner` lets cancelAll take back all its routines at once.
+    // Runs `routine` once the clock reaches `due` (0: as soon as possible, before
+    // any timer, in the order queued); returns an id for cancel. An `owner` lets
+    // cancelAll take back all its routines at once.
     std::uint64_t schedule(std::uint64_t due, Routine routine, const void* owner = nullptr);
     // Takes a scheduled routine back; false when it was not waiting any more. With
     // `waitIfRunning` it returns only after the routine has finished running (except
-    // on the dispatch thread itself).
+    // on the thread running it).
     bool cancel(std::uint64_t id, bool waitIfRunning);
     // Takes back every routine of `owner` still waiting, and returns after the one
-    // running has finished (at once on the dispatch thread itself).
+    // running has finished (at once on the thread running it).
     void cancelAll(const void* owner);
 
 private:
@@ -41,12 +54,21 @@ private:
     };
 
     // Lock held.
+    bool canRunOne() const;
+    // Whether the dispatch thread sleeps past the first timer.
+    bool threadSleepsTooLong() const;
+    void runOne(std::unique_lock<std::mutex>& lock, ThreadState& self);
+    void runDue(std::unique_lock<std::mutex>& lock, ThreadState& self);
     void waitWhileRunning(std::unique_lock<std::mutex>& lock, ThreadState& self, const std::function<bool()>& running);
 
     bool started_ = false;
     ThreadState* thread_ = nullptr;
+    // When the dispatch thread wakes by itself: 0 while it is awake, the maximum while
+    // it waits for another thread's routine to end or for a timer to be scheduled.
+    std::uint64_t threadWakes_ = 0;
     std::multimap<std::uint64_t, Timer> timers_;
     std::uint64_t nextId_ = 1;
+    ThreadState* runner_ = nullptr;
     std::uint64_t running_ = 0;
     const void* runningOwner_ = nullptr;
     std::vector<ThreadState*> cancelWaiters_;

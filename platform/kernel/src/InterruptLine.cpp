@@ -3,9 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "Wait.h"
-#include "kernel/Synch.h"
-#include "kernel/Thread.h"
+#include "Dispatcher.h"
 
 namespace kernel::detail {
 
@@ -24,14 +22,13 @@ std::shared_ptr<InterruptLine> InterruptLine::connect(ULONG line, CDevice::Servi
         return nullptr;
     }
     std::shared_ptr<InterruptLine> connected(new InterruptLine(line, isr, context));
-    connected->thread_ = CreateThread(nullptr, 0, serve, connected.get(), 0, nullptr);
     lines[line] = connected;
     status = STATUS_SUCCESS;
     return connected;
 }
 
 InterruptLine::InterruptLine(ULONG line, CDevice::ServiceRoutine isr, void* context)
-    : line_(line), isr_(isr), context_(context), asserted_(std::make_shared<Event>(false, false)) {}
+    : line_(line), isr_(isr), context_(context) {}
 
 InterruptLine::~InterruptLine() { disconnect(); }
 
@@ -43,24 +40,24 @@ void InterruptLine::raise(ULONG line) {
         if (it != lines.end())
             connected = it->second.lock();
     }
-    if (!connected)
-        return;
-    std::lock_guard lock(Engine::instance().mutex());
-    connected->asserted_->set();
+    if (connected)
+        connected->assertLine();
 }
 
-DWORD InterruptLine::serve(void* parameter) {
-    auto* self = static_cast<InterruptLine*>(parameter);
-    for (;;) {
-        waitForObjects({self->asserted_}, false, INFINITE);
-        {
-            std::lock_guard lock(Engine::instance().mutex());
-            if (self->stopping_)
-                return 0;
-        }
-        std::lock_guard lock(self->lock_);
-        self->isr_(self->context_);
+void InterruptLine::assertLine() {
+    std::lock_guard state(stateLock_);
+    if (stopping_ || std::exchange(asserted_, true))
+        return;
+    Dispatcher::instance().schedule(0, [this] { serve(); }, this);
+}
+
+void InterruptLine::serve() {
+    {
+        std::lock_guard state(stateLock_);
+        asserted_ = false;
     }
+    std::lock_guard lock(lock_);
+    isr_(context_);
 }
 
 void InterruptLine::disconnect() {
@@ -70,15 +67,11 @@ void InterruptLine::disconnect() {
         if (it != lines.end() && (it->second.expired() || it->second.lock().get() == this))
             lines.erase(it);
     }
-    if (!thread_)
-        return;
     {
-        std::lock_guard lock(Engine::instance().mutex());
+        std::lock_guard state(stateLock_);
         stopping_ = true;
-        asserted_->set();
     }
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(std::exchange(thread_, nullptr));
+    Dispatcher::instance().cancelAll(this);
 }
 
 bool InterruptLine::synchronize(CDevice::SynchronizeRoutine routine, void* context) {

@@ -1,13 +1,11 @@
 #pragma once
-// A board interrupt line connected to a device's service routine. Each assertion
-// runs the routine on the line's own thread, under the line's lock, which
-// synchronised sections hold as well.
+// A board interrupt line connected to a device's service routine. An assertion has
+// the routine run at dispatch level, once per assertion while it is not waiting to
+// run already, under the line's lock, which synchronised sections hold as well.
 #include <memory>
 #include <mutex>
 
-#include "Event.h"
 #include "kernel/CDevice.h"
-#include "kernel/Handle.h"
 
 namespace kernel::detail {
 
@@ -19,20 +17,22 @@ public:
     static void raise(ULONG line);
     ~InterruptLine();
 
+    // After it no service routine runs.
     void disconnect();
     bool synchronize(CDevice::SynchronizeRoutine routine, void* context);
 
 private:
     InterruptLine(ULONG line, CDevice::ServiceRoutine isr, void* context);
-    static DWORD serve(void* self);
+    void assertLine();
+    void serve();
 
     const ULONG line_;
     const CDevice::ServiceRoutine isr_;
     void* const context_;
     std::mutex lock_;
-    std::shared_ptr<Event> asserted_;
-    bool stopping_ = false;  // under the kernel lock
-    HANDLE thread_ = nullptr;
+    std::mutex stateLock_;
+    bool asserted_ = false;  // under stateLock_
+    bool stopping_ = false;  // under stateLock_
 };
 
 }  // namespace kernel::detail

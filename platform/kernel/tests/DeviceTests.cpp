@@ -292,6 +292,23 @@ TEST_F(DeviceTest, BoardInterruptRunsTheServiceRoutineAndItsDeferredCall) {
     EXPECT_EQ(device_->interrupts, 1);
 }
 
+// A board that interrupts at once, or a timer of 0 ms, started by the driver in the
+// caller's request: the request completes on the caller's thread before the call
+// returns, without a hand-off to another thread.
+TEST_F(DeviceTest, WorkTheDriverMakesDueAtOnceRunsOnTheCallersThread) {
+    HANDLE device = open();
+    const DWORD noDelay = 0;
+    for (ULONG code : {echo::IOCTL_COUNT, echo::IOCTL_DELAY}) {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = event();
+        DWORD output = 0;
+        device_->completedOn = 0;
+        DeviceIoControl(device, code, &noDelay, sizeof noDelay, &output, sizeof output, nullptr, &overlapped);
+        EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0) << code;
+        EXPECT_EQ(device_->completedOn, GetCurrentThreadId()) << code;
+    }
+}
+
 TEST_F(DeviceTest, SynchronisedSectionHoldsTheInterruptOff) {
     struct Section {
         echo::EchoDevice* device;

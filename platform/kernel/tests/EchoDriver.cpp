@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/Clock.h"
+#include "kernel/Thread.h"
 
 namespace echo {
 
@@ -19,6 +20,7 @@ void finishDelay(void* context) {
     DWORD now = static_cast<DWORD>(KeQueryTickCount());
     std::memcpy(irp->SystemBuffer, &now, sizeof now);
     irp->IoStatus = {STATUS_SUCCESS, sizeof now};
+    device.completedOn = GetCurrentThreadId();
     device.ReleaseSpinLock();
     device.CompleteAndStartNext(*irp);
 }
@@ -37,6 +39,7 @@ void countDone(CDevice& base, IRP* irp, void*) {
     DWORD count = READ_PORT_USHORT(boardPort);
     std::memcpy(irp->SystemBuffer, &count, sizeof count);
     irp->IoStatus = {STATUS_SUCCESS, sizeof count};
+    device.completedOn = GetCurrentThreadId();
     device.CompleteAndStartNext(*irp);
 }
 

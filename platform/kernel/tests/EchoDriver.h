@@ -51,6 +51,8 @@ public:
     CTimer delay;
     std::atomic<int> interrupts{0};
     std::atomic<int> ticks{0};
+    // The thread that completed the last delayed or counting request.
+    std::atomic<DWORD> completedOn{0};
 };
 
 NTSTATUS DriverEntry(DRIVER_OBJECT& driver, const std::string& registryPath);

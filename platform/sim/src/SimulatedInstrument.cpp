@@ -151,7 +151,9 @@ void SimulatedInstrument::countEnded(void* context) {
 // Lock held. The first word handed out is the channel at offset 63, the last the one at −64.
 CounterBoard::Buffer SimulatedInstrument::count(const AnalyzerSupply::Channels& channels, double passEnergy,
                                                 unsigned milliseconds) {
-    CounterBoard::Buffer counts;
+    CounterBoard::Buffer counts{};
+    if (milliseconds == 0)
+        return counts;  // nothing counted in no time
     for (unsigned i = 0; i < counts.size(); ++i) {
         const DetectorChannel& channel = channels[channels.size() - 1 - i];
         const double mean = model_.intensityAt(channel.bindingEnergy, passEnergy) * channel.width * milliseconds / 1000.0;

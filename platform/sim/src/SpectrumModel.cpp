@@ -9,11 +9,15 @@ namespace sim {
 namespace {
 
 const double fwhmPerSigma = 2 * std::sqrt(2 * std::numbers::ln2);
+// Beyond this many widths from its centre the Gaussian part is below any count (and
+// std::exp would take its slow underflow path).
+constexpr double gaussianReach = 15;
 
 // A pseudo-Voigt component of height `height` and its inelastic step.
 double component(double offset, double height, double width, double lorentzian, double stepFraction) {
     const double x = offset / width;
-    const double shape = (1 - lorentzian) * std::exp(-4 * std::numbers::ln2 * x * x) + lorentzian / (1 + 4 * x * x);
+    const double gaussian = std::abs(x) < gaussianReach ? std::exp(-4 * std::numbers::ln2 * x * x) : 0;
+    const double shape = (1 - lorentzian) * gaussian + lorentzian / (1 + 4 * x * x);
     const double sigma = width / fwhmPerSigma;
     const double step = 0.5 * (1 + std::erf(offset / (sigma * std::numbers::sqrt2)));
     return height * (shape + stepFraction * step);

@@ -23,7 +23,7 @@ public:
 std::shared_ptr<PortIo> installBoards(std::shared_ptr<PortIo> boards);
 
 // A board asserts interrupt `line`. The connected service routine runs soon after
-// on a thread of its own, once per assertion while it is not running already; an
+// at dispatch level, once per assertion while it is not waiting to run already; an
 // assertion with nothing connected is lost.
 void raiseInterrupt(ULONG line);
 
