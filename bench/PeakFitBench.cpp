@@ -76,17 +76,24 @@ struct Spectrum {
   }
 };
 
-const Spectrum& TwoPeaks() {
-  static const Spectrum spectrum("two-peaks", 280.0, 0.1, 161, {{285.0, 4000.0, 1.3}, {286.4, 2000.0, 1.3}},
-                                 500.0, 1200.0, 1);
+// Five overlapping peaks on 300 points.
+const Spectrum& FivePeaks() {
+  static const Spectrum spectrum(
+      "five-peaks", 279.0, 0.1, 300,
+      {{290.0, 3000.0, 1.2}, {291.5, 1800.0, 1.2}, {293.0, 2500.0, 1.3}, {294.6, 1500.0, 1.3}, {296.3, 1000.0, 1.3}},
+      400.0, 1100.0, 1);
   return spectrum;
 }
 
-const Spectrum& FivePeaks() {
-  static const Spectrum spectrum(
-      "five-peaks", 279.0, 0.1, 151,
-      {{283.0, 3000.0, 1.2}, {284.5, 1800.0, 1.2}, {286.0, 2500.0, 1.3}, {287.6, 1500.0, 1.3}, {289.3, 1000.0, 1.3}},
-      400.0, 1100.0, 1);
+// Twenty peaks on 730 points, in pairs 1.6 eV apart.
+const Spectrum& TwentyPeaks() {
+  static const Spectrum spectrum = [] {
+    std::vector<TruePeak> peaks;
+    for (int i = 0; i < 20; ++i)
+      peaks.push_back({283.0 + 3.4 * (i / 2) + 1.6 * (i % 2) + 0.1 * (i % 3), 800.0 + 150.0 * ((i * 7) % 15),
+                       1.2 + 0.05 * (i % 4)});
+    return Spectrum("twenty-peaks", 279.0, 0.1, 730, peaks, 400.0, 1600.0, 2);
+  }();
   return spectrum;
 }
 
@@ -102,7 +109,8 @@ double ReducedChiSquare(const FitRequest& request, const FitReport& report) {
   return sum / static_cast<double>(n - 3 * request.peaks.size());
 }
 
-void RunFit(benchmark::State& state, const Spectrum& spectrum, bool givenBackground) {
+// chiSquare is the normalised residual a fitted group keeps as its Chisquare.
+void RunFit(benchmark::State& state, const Spectrum& spectrum, bool givenBackground, const char* goal) {
   FitRequest request = spectrum.request;
   if (givenBackground) request.region.background = spectrum.background;
   FitReport report;
@@ -115,18 +123,22 @@ void RunFit(benchmark::State& state, const Spectrum& spectrum, bool givenBackgro
     state.SkipWithError("fit did not complete");
     return;
   }
-  state.counters["residual"] = report.chiSquare;
+  state.SetLabel(goal);
+  state.counters["chiSquare"] = report.chiSquare;
   state.counters["reducedChi2"] = ReducedChiSquare(request, report);
 }
 
-void BM_FitTwoPeaksOwnBackground(benchmark::State& state) { RunFit(state, TwoPeaks(), false); }
-void BM_FitTwoPeaksGivenBackground(benchmark::State& state) { RunFit(state, TwoPeaks(), true); }
-void BM_FitFivePeaksOwnBackground(benchmark::State& state) { RunFit(state, FivePeaks(), false); }
-void BM_FitFivePeaksGivenBackground(benchmark::State& state) { RunFit(state, FivePeaks(), true); }
+constexpr const char* kFiveGoal = "goal <= 10 ms";
+constexpr const char* kTwentyGoal = "goal <= 100 ms";
+
+void BM_FitFivePeaksOwnBackground(benchmark::State& state) { RunFit(state, FivePeaks(), false, kFiveGoal); }
+void BM_FitFivePeaksGivenBackground(benchmark::State& state) { RunFit(state, FivePeaks(), true, kFiveGoal); }
+void BM_FitTwentyPeaksOwnBackground(benchmark::State& state) { RunFit(state, TwentyPeaks(), false, kTwentyGoal); }
+void BM_FitTwentyPeaksGivenBackground(benchmark::State& state) { RunFit(state, TwentyPeaks(), true, kTwentyGoal); }
 
 }  // namespace
 
-BENCHMARK(BM_FitTwoPeaksOwnBackground)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FitTwoPeaksGivenBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitFivePeaksOwnBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitFivePeaksGivenBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitTwentyPeaksOwnBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitTwentyPeaksGivenBackground)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "pkfit.h"
 
 #include "CountConversion.h"
+#include "VectorExp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,7 @@ Peak::Peak(double mean, double width, double height, double gaussPercent, double
       name_(std::move(name)),
       n_(std::max(n, 0)),
       profile_(static_cast<std::size_t>(n_)) {
-  Recompute();
+  ComputeProfile();
 }
 
 Peak::~Peak() {
@@ -183,41 +184,101 @@ void Peak::SetAsymmetryPercent(double percent) { asymmetry_.SetValue(percent * 0
 void Peak::EnsureCurrent() const {
   for (int type = ptMean; type <= ptAsymm; ++type)
     if (!computed_ || shapeOf_[type - 1] != Param(type)->GetValue()) {
-      Recompute();
+      ComputeProfile();
       return;
     }
 }
 
-void Peak::Recompute() const {
+namespace {
+
+// Beyond this many Gaussian widths f from the mean the Gaussian part is below 1e-18 of the height.
+constexpr double kGaussianReach = 6.5;
+
+// The grid points i (x0 + i * step) from the lowest to the highest energy, as a half-open range.
+struct PointRange {
+  std::int32_t begin;
+  std::int32_t end;
+};
+
+PointRange PointsBetween(double low, double high, double x0, double step, std::int32_t n) {
+  const double a = (low - x0) / step;
+  const double b = (high - x0) / step;
+  if (!std::isfinite(a) || !std::isfinite(b)) return {0, n};
+  const double first = std::clamp(std::ceil(std::min(a, b)), 0.0, static_cast<double>(n));
+  const double last = std::clamp(std::floor(std::max(a, b)) + 1.0, first, static_cast<double>(n));
+  return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
+}
+
+struct LineShape {
+  double mean;
+  double gaussHeight;
+  double lorentzHeight;
+  double f;             // Gaussian scale W / (2 sqrt(ln 2))
+  double lorentzScale;  // 4 / W^2
+  double skew;          // asymmetry / W
+};
+
+// The line shape at the grid points x0 + i * step: one pass for the Lorentzian part over the
+// region, one for the Gaussian part where it counts. Built for wider vectors as well, the
+// machine's own chosen when the library loads.
+[[gnu::target_clones("avx512f", "avx2", "default")]]
+void SampleLineShape(const LineShape& shape, double x0, double step, std::int32_t n, double* y) {
+  const auto [m, gaussHeight, lorentzHeight, f, lorentzScale, skew] = shape;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double d = x0 + i * step - m;
+    y[i] = lorentzHeight / (1.0 + lorentzScale * d * d);
+  }
+  if (gaussHeight == 0.0) return;
+  if (skew == 0.0) {
+    const double inverseF = 1.0 / f;
+    const PointRange near = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
+    for (std::int32_t i = near.begin; i < near.end; ++i) {
+      const double u = (x0 + i * step - m) * inverseF;
+      y[i] += gaussHeight * spectrel::ExpOfNonPositive(-u * u);
+    }
+    return;
+  }
+  // Where the scale is zero the Gaussian part has died away; beyond it the formula holds as it stands.
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double d = x0 + i * step - m;
+    const double scale = (d * skew + 1.0) * f;
+    const double u = d / scale;
+    y[i] += scale != 0.0 ? gaussHeight * spectrel::ExpOfNonPositive(-u * u) : 0.0;
+  }
+}
+
+}  // namespace
+
+void Peak::ComputeProfile() const {
   for (int type = ptMean; type <= ptAsymm; ++type) shapeOf_[type - 1] = Param(type)->GetValue();
   computed_ = true;
+  measured_ = false;
 
-  const double m = shapeOf_[ptMean - 1];
   const double h = shapeOf_[ptHeight - 1];
   const double w = shapeOf_[ptWidth - 1];
   const double g = std::clamp(shapeOf_[ptGauss - 1], 0.0, 1.0);
   const double a = std::clamp(shapeOf_[ptAsymm - 1], 0.0, 1.0);
-  const double f = w * 0.5 / std::sqrt(std::log(2.0));
-  const double lorentzScale = 4.0 / (w * w);
+  const LineShape shape{shapeOf_[ptMean - 1], h * g, h * (1.0 - g), w * 0.5 / std::sqrt(std::log(2.0)),
+                        4.0 / (w * w), a / w};
+  SampleLineShape(shape, x0_, step_, n_, profile_.data());
+}
 
+// Area and FWHM of the current profile.
+void Peak::Measure() const {
+  EnsureCurrent();
+  if (measured_) return;
+  measured_ = true;
+  const auto& y = profile_;
   area_ = 0.0;
   double maximum = 0.0;
-  for (std::int32_t i = 0; i < n_; ++i) {
-    const double d = x0_ + i * step_ - m;
-    // Where the scale is zero the Gaussian part has died away; beyond it the formula holds as it stands.
-    const double scale = (d * a / w + 1.0) * f;
-    const double u = d / scale;
-    const double gaussian = scale != 0.0 ? std::exp(-u * u) : 0.0;
-    const double y = h * (g * gaussian + (1.0 - g) / (1.0 + lorentzScale * d * d));
-    profile_[static_cast<std::size_t>(i)] = y;
-    area_ += y;
-    maximum = std::max(maximum, y);
+  for (double value : y) {
+    area_ += value;
+    maximum = std::max(maximum, value);
   }
 
   // Half-height points; a peak still above half height at a region end is cut there.
   fwhm_ = 0.0;
   const double half = maximum / 2.0;
-  const auto& y = profile_;
   const auto x = [&](std::int32_t i) { return x0_ + i * step_; };
   std::int32_t j = 0;
   while (j < n_ && !(y[j] > half)) ++j;
@@ -229,12 +290,12 @@ void Peak::Recompute() const {
 }
 
 double Peak::Area() const {
-  EnsureCurrent();
+  Measure();
   return area_;
 }
 
 double Peak::Fwhm() const {
-  EnsureCurrent();
+  Measure();
   return fwhm_;
 }
 
@@ -328,6 +389,7 @@ TPeakList::TPeakList(std::span<const std::int32_t> counts, double x0, std::int32
     : x0_(x0), xlast_(x0 + (n - 1) * step), step_(step), n_(n), lowIndex_(lowIndex), midIndex_(midIndex) {
   if (n < 1 || counts.size() < static_cast<std::size_t>(n)) throw SpectrelError("Fit region has no points");
   counts_.assign(counts.begin(), counts.begin() + n);
+  envelope_.resize(counts_.size());
   ComputeShirleyBackground();
 }
 
@@ -385,24 +447,37 @@ void TPeakList::SetBackground(std::span<const std::int32_t> counts) {
   backgroundGiven_ = true;
 }
 
-std::vector<double> TPeakList::EnvelopeValues() const {
-  std::vector<double> envelope = background_;
-  for (const auto& peak : peaks_) {
-    const std::vector<double>& profile = peak->Profile();
-    for (std::size_t i = 0; i < envelope.size(); ++i) envelope[i] += profile[i];
+namespace {
+
+// The sum of (count - envelope)^2, in four running sums so that it vectorises.
+double SquaredResiduals(const double* counts, const double* envelope, std::int32_t n) {
+  double sums[4] = {};
+  std::int32_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (int k = 0; k < 4; ++k) {
+      const double residual = counts[i + k] - envelope[i + k];
+      sums[k] += residual * residual;
+    }
+  for (; i < n; ++i) {
+    const double residual = counts[i] - envelope[i];
+    sums[0] += residual * residual;
   }
-  return envelope;
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
-double TPeakList::ChiSquare() const {
-  const std::vector<double> envelope = EnvelopeValues();
-  double sum = 0.0;
-  for (std::size_t i = 0; i < envelope.size(); ++i) {
-    const double residual = counts_[i] - envelope[i];
-    sum += residual * residual;
+}  // namespace
+
+const std::vector<double>& TPeakList::EnvelopeValues() const {
+  std::copy(background_.begin(), background_.end(), envelope_.begin());
+  double* const envelope = envelope_.data();
+  for (const auto& peak : peaks_) {
+    const double* const profile = peak->Profile().data();
+    for (std::int32_t i = 0; i < n_; ++i) envelope[i] += profile[i];
   }
-  return sum;
+  return envelope_;
 }
+
+double TPeakList::ChiSquare() const { return SquaredResiduals(counts_.data(), EnvelopeValues().data(), n_); }
 
 std::vector<std::int32_t> TPeakList::Background() const {
   std::vector<std::int32_t> counts(background_.size());
@@ -411,7 +486,7 @@ std::vector<std::int32_t> TPeakList::Background() const {
 }
 
 std::vector<std::int32_t> TPeakList::Envelope() const {
-  const std::vector<double> envelope = EnvelopeValues();
+  const std::vector<double>& envelope = EnvelopeValues();
   std::vector<std::int32_t> counts(envelope.size());
   std::transform(envelope.begin(), envelope.end(), counts.begin(), RoundToCount);
   return counts;
@@ -695,6 +770,7 @@ bool FitManager::Attach(TPeakList* list) {
   list_ = list;
   params_ = std::move(params);
   ndim_ = static_cast<long>(params_->Count());
+  saved_ = NumVector(1, ndim_);
   return true;
 }
 
@@ -720,12 +796,10 @@ void FitManager::SetParams(const NumVector& v) {
 }
 
 double FitManager::Evaluate(const NumVector& v) {
-  CheckInitialized();
-  NumVector saved(1, ndim_);
-  GetParams(saved);
+  GetParams(saved_);
   SetParams(v);
   const double chi = list_->ChiSquare();
-  SetParams(saved);
+  SetParams(saved_);
   return chi;
 }
 

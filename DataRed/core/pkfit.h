@@ -173,8 +173,9 @@ public:
 private:
   friend class ::TPeakList;
 
-  void Recompute() const;
   void EnsureCurrent() const;
+  void ComputeProfile() const;
+  void Measure() const;
 
   PkMinParam<0> mean_;
   PkMinParam<0> height_;
@@ -189,12 +190,14 @@ private:
   std::int32_t n_;
   std::int32_t id_ = 0;
 
-  // Shape cache: the profile belongs to the parameter values it was computed from.
+  // Shape cache: the profile belongs to the parameter values it was computed from; area and
+  // FWHM are measured on it when asked for.
   mutable std::vector<double> profile_;
   mutable double area_ = 0.0;
   mutable double fwhm_ = 0.0;
   mutable double shapeOf_[5] = {};
   mutable bool computed_ = false;
+  mutable bool measured_ = false;
 };
 
 }  // namespace PKFIT
@@ -248,11 +251,13 @@ public:
 
 private:
   void ComputeShirleyBackground();
-  std::vector<double> EnvelopeValues() const;
+  // Background plus every peak's profile, in a buffer of the list's own.
+  const std::vector<double>& EnvelopeValues() const;
 
   const void* holder_ = nullptr;
   std::vector<double> counts_;
   std::vector<double> background_;
+  mutable std::vector<double> envelope_;
   double area_ = 0.0;
   double x0_;
   double xlast_;
@@ -343,4 +348,5 @@ private:
   long ndim_ = 0;
   TPeakList* list_ = nullptr;
   std::unique_ptr<PKFIT::PkReference> params_;
+  PKFIT::NumVector saved_{1, 0};  // the model's values while Evaluate tries others
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -103,6 +104,57 @@ TEST(PeakShape, ProfileCountsAreTruncatedInDatasetOrder) {
   ASSERT_EQ(counts.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(counts[4 - i], static_cast<std::int32_t>(profile[i]));
   EXPECT_EQ(counts[2], 10);
+}
+
+struct ShapeCase {
+  const char* what;
+  double mean, width, height, gaussPercent, asymmetryPercent;
+};
+
+// The line shape written out with the library's exp, point by point.
+std::vector<double> FormulaProfile(const ShapeCase& c, double x0, double step, int n) {
+  const double w = c.width;
+  const double g = c.gaussPercent / 100.0;
+  const double a = std::max(c.asymmetryPercent / 100.0, 0.0);
+  const double f = w * 0.5 / std::sqrt(std::log(2.0));
+  std::vector<double> y;
+  for (int i = 0; i < n; ++i) {
+    const double d = x0 + i * step - c.mean;
+    const double scale = (d * a / w + 1.0) * f;
+    const double gaussian = scale == 0.0 ? 0.0 : std::exp(-(d / scale) * (d / scale));
+    y.push_back(c.height * (g * gaussian + (1.0 - g) / (1.0 + 4.0 * d * d / (w * w))));
+  }
+  return y;
+}
+
+TEST(PeakShape, ProfileFollowsTheFormulaAtEveryPoint) {
+  const ShapeCase cases[] = {
+      {"mixed", 15.03, 1.3, 2000.0, 80.0, 0.0},
+      {"pure Gaussian", 15.0, 0.7, 2000.0, 100.0, 0.0},
+      {"pure Lorentzian", 15.0, 0.7, 2000.0, 0.0, 0.0},
+      {"at the low end", 10.02, 1.3, 2000.0, 80.0, 0.0},
+      {"past the high end", 31.0, 1.3, 2000.0, 80.0, 0.0},
+      {"wider than the region", 18.0, 40.0, 2000.0, 80.0, 0.0},
+      {"narrower than a step", 15.01, 0.02, 2000.0, 80.0, 0.0},
+      {"negative asymmetry", 15.0, 1.3, 2000.0, 80.0, -40.0},
+      {"asymmetric", 15.0, 1.3, 2000.0, 80.0, 40.0},
+      {"fully asymmetric", 15.0, 1.0, 2000.0, 80.0, 100.0},
+  };
+  const double x0 = 10.0;
+  const double step = 0.05;
+  const int n = 401;
+  for (const ShapeCase& c : cases) {
+    const Peak peak(c.mean, c.width, c.height, c.gaussPercent, c.asymmetryPercent, x0, step, n, c.what);
+    const std::vector<double> expected = FormulaProfile(c, x0, step, n);
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(peak.Profile()[i] - expected[i]));
+    EXPECT_LT(worst, 1e-12 * c.height) << c.what;
+  }
+}
+
+TEST(PeakShape, MeanThatIsNoNumberGivesNoNumbers) {
+  const Peak peak(std::nan(""), 1.0, 1000.0, 80.0, 0.0, 0.0, 0.1, 11, "NaN");
+  for (double y : peak.Profile()) EXPECT_TRUE(std::isnan(y));
 }
 
 TEST(PeakShape, ProfileFollowsParameterChanges) {
