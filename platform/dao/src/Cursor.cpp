@@ -1,5 +1,7 @@
 #include "Cursor.h"
 
+#include <sqlite3.h>
+
 #include "JetText.h"
 #include "ValueConvert.h"
 #include "dao/JetError.h"
@@ -17,9 +19,16 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
       store_(std::make_shared<RowStore>()) {
   // The definitions of the columns this recordset writes, as they were when it opened.
   base_.resize(t_.columns.size());
+  tableIndex_.assign(t_.columns.size(), -1);
   const TableInfo* table = updatable_ ? core_->catalog().table(t_.baseTable) : nullptr;
-  for (std::size_t c = 0; c < t_.columns.size() && table; ++c)
+  for (std::size_t i = 0; table && i < table->columns.size(); ++i) tableColumns_.push_back(table->columns[i].name);
+  for (std::size_t c = 0; c < t_.columns.size() && table; ++c) {
     if (const ColumnInfo* column = table->column(t_.columns[c].baseColumn)) base_[c] = *column;
+    for (std::size_t i = 0; i < tableColumns_.size(); ++i)
+      if (!t_.columns[c].baseColumn.empty() && jettext::equal(tableColumns_[i], t_.columns[c].baseColumn))
+        tableIndex_[c] = static_cast<int>(i);
+  }
+  if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_.sql).access().reads, options_);
   if (!(options_ & dbAppendOnly)) load();
   if (store_->live > 0) setTo(0);
 }
@@ -111,7 +120,9 @@ void Cursor::move(long rows) {
     leaveEdit();
     return;
   }
-  for (long k = 0; k < (rows > 0 ? rows : -rows); ++k) {
+  // Counted unsigned: the size of the most negative long is no long.
+  unsigned long steps = rows > 0 ? static_cast<unsigned long>(rows) : 0UL - static_cast<unsigned long>(rows);
+  for (unsigned long k = 0; k < steps; ++k) {
     if (rows > 0) {
       moveNext();
       if (eof_) return;
@@ -177,28 +188,44 @@ void Cursor::addNew() {
   mode_ = dbEditAdd;
 }
 
+void Cursor::leaveEdit() {
+  mode_ = dbEditNone;
+  claim_.reset();
+}
+
+// Edits start from the row as it is now; with LockEdits no other connection may edit
+// it until the edit ends.
 void Cursor::edit() {
   requireUpdatable();
   const Row& row = current();
-  buffer_ = row.values;
+  DatabaseCore::Hold claim = lockEdits_ ? core_->claimRow(t_.baseTable, row.rowid) : nullptr;
+  std::vector<SqlValue> now = readTableRow(row.rowid);
+  if (now.empty()) throwJetError(jetRecordDeleted);
+  Row& stored = store_->rows[static_cast<std::size_t>(pos_)];
+  takeTableRow(stored, now);
+  original_ = std::move(now);
+  buffer_ = stored.values;
   dirty_.assign(buffer_.size(), false);
+  claim_ = std::move(claim);
   mode_ = dbEditInProgress;
 }
 
-std::vector<SqlValue> Cursor::readBaseRow(std::int64_t rowid) {
+std::vector<SqlValue> Cursor::readTableRow(std::int64_t rowid) {
   std::string sql = "SELECT ";
-  for (std::size_t c = 0; c < t_.columns.size(); ++c) {
-    const std::string& base = t_.columns[c].baseColumn;
-    sql += (c ? ", " : "") + (base.empty() ? std::string("NULL") : quoteIdentifier(base));
-  }
+  for (std::size_t i = 0; i < tableColumns_.size(); ++i) sql += (i ? ", " : "") + quoteIdentifier(tableColumns_[i]);
   sql += " FROM " + quoteIdentifier(t_.baseTable) + " WHERE rowid = ?1";
   SqliteStatement& st = core_->prepared(sql);
   st.bind(1, SqlValue::integer(rowid));
   std::vector<SqlValue> out;
   if (st.step())
-    for (std::size_t c = 0; c < t_.columns.size(); ++c) out.push_back(st.column(static_cast<int>(c)));
+    for (std::size_t i = 0; i < tableColumns_.size(); ++i) out.push_back(st.column(static_cast<int>(i)));
   st.reset();
   return out;
+}
+
+void Cursor::takeTableRow(Row& row, const std::vector<SqlValue>& tableRow) const {
+  for (std::size_t c = 0; c < tableIndex_.size() && !tableRow.empty(); ++c)
+    if (tableIndex_[c] >= 0) row.values[c] = tableRow[static_cast<std::size_t>(tableIndex_[c])];
 }
 
 void Cursor::update() {
@@ -215,40 +242,17 @@ void Cursor::update() {
     names.push_back(base);
     values.push_back(buffer_[c]);
   }
-  std::string table = quoteIdentifier(t_.baseTable);
-  std::int64_t rowid;
-  if (mode_ == dbEditAdd) {
-    std::string sql = "INSERT INTO " + table + " (";
-    std::string marks;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      sql += (i ? ", " : "") + quoteIdentifier(names[i]);
-      marks += (i ? ", ?" : "?") + std::to_string(i + 1);
-    }
-    sql += ") VALUES (" + marks + ")";
-    if (names.empty()) sql = "INSERT INTO " + table + " DEFAULT VALUES";
-    SqliteStatement& st = core_->prepared(sql);
-    for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
-    st.run();
-    rowid = core_->connection().query("SELECT last_insert_rowid()")[0][0].asInteger();
-  } else {
-    rowid = current().rowid;
-    if (!names.empty()) {
-      std::string sql = "UPDATE " + table + " SET ";
-      for (std::size_t i = 0; i < names.size(); ++i)
-        sql += (i ? ", " : "") + quoteIdentifier(names[i]) + " = ?" + std::to_string(i + 1);
-      sql += " WHERE rowid = ?" + std::to_string(names.size() + 1);
-      SqliteStatement& st = core_->prepared(sql);
-      for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
-      st.bind(static_cast<int>(values.size()) + 1, SqlValue::integer(rowid));
-      st.run();
-    }
-  }
-  std::vector<SqlValue> stored = readBaseRow(rowid);
+  std::int64_t rowid = mode_ == dbEditAdd ? 0 : current().rowid;
+  std::vector<SqlValue> stored;
+  core_->atomically([&] {
+    if (mode_ == dbEditAdd) rowid = insertNew(names, values);
+    else writeChanges(rowid, names, values);
+    stored = readTableRow(rowid);
+  });
   Row row;
   row.rowid = rowid;
   row.values = buffer_;
-  for (std::size_t c = 0; c < stored.size(); ++c)
-    if (!t_.columns[c].baseColumn.empty()) row.values[c] = stored[c];
+  takeTableRow(row, stored);
   if (mode_ == dbEditAdd) {
     store_->rows.push_back(std::move(row));
     ++store_->live;
@@ -269,18 +273,58 @@ void Cursor::update() {
     store_->rows[static_cast<std::size_t>(pos_)] = std::move(row);
     lastModified_ = pos_;
   }
-  mode_ = dbEditNone;
+  leaveEdit();
+}
+
+std::int64_t Cursor::insertNew(const std::vector<std::string>& names, const std::vector<SqlValue>& values) {
+  std::string table = quoteIdentifier(t_.baseTable);
+  std::string sql = "INSERT INTO " + table + " (";
+  std::string marks;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    sql += (i ? ", " : "") + quoteIdentifier(names[i]);
+    marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+  }
+  sql += ") VALUES (" + marks + ")";
+  if (names.empty()) sql = "INSERT INTO " + table + " DEFAULT VALUES";
+  SqliteStatement& st = core_->prepared(sql);
+  for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
+  st.run();
+  return sqlite3_last_insert_rowid(core_->connection().handle());
+}
+
+// Writes the changed fields only when the row is still as Edit read it; another
+// connection's change since is Jet's write conflict, its claim the locked-record error.
+void Cursor::writeChanges(std::int64_t rowid, const std::vector<std::string>& names,
+                          const std::vector<SqlValue>& values) {
+  core_->requireUnclaimed(t_.baseTable, rowid);
+  if (names.empty()) return;
+  std::string sql = "UPDATE " + quoteIdentifier(t_.baseTable) + " SET ";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    sql += (i ? ", " : "") + quoteIdentifier(names[i]) + " = ?" + std::to_string(i + 1);
+  int n = static_cast<int>(names.size());
+  sql += " WHERE rowid = ?" + std::to_string(n + 1);
+  for (std::size_t i = 0; i < tableColumns_.size(); ++i)
+    sql += " AND " + quoteIdentifier(tableColumns_[i]) + " IS ?" + std::to_string(n + 2 + static_cast<int>(i)) +
+           " COLLATE BINARY";
+  SqliteStatement& st = core_->prepared(sql);
+  for (int i = 0; i < n; ++i) st.bind(i + 1, values[static_cast<std::size_t>(i)]);
+  st.bind(n + 1, SqlValue::integer(rowid));
+  for (std::size_t i = 0; i < original_.size(); ++i) st.bind(n + 2 + static_cast<int>(i), original_[i]);
+  st.run();
+  if (core_->connection().changes() == 1) return;
+  throwJetError(readTableRow(rowid).empty() ? jetRecordDeleted : jetWriteConflict);
 }
 
 void Cursor::cancelUpdate() {
   if (mode_ == dbEditNone) throwJetError(jetUpdateWithoutAddNew);
-  mode_ = dbEditNone;
+  leaveEdit();
 }
 
 void Cursor::remove() {
   requireUpdatable();
   leaveEdit();
   const Row& row = current();
+  core_->requireUnclaimed(t_.baseTable, row.rowid);
   SqliteStatement& st = core_->prepared("DELETE FROM " + quoteIdentifier(t_.baseTable) + " WHERE rowid = ?1");
   st.bind(1, SqlValue::integer(row.rowid));
   st.run();
@@ -346,12 +390,17 @@ bool Cursor::find(Find kind, const std::string& criteria, const std::vector<com:
 
 std::shared_ptr<Cursor> Cursor::clone() const {
   auto c = std::make_shared<Cursor>(*this);
-  c->mode_ = dbEditNone;
+  c->leaveEdit();
   c->pos_ = -1;
   c->bof_ = c->eof_ = store_->live == 0;
   c->lastModified_ = -1;
   c->criteria_.clear();
   return c;
+}
+
+void Cursor::close() {
+  leaveEdit();
+  denied_.clear();
 }
 
 void Cursor::requery() {

@@ -49,6 +49,9 @@ class Cursor {
   void setValue(int column, const com::Variant& value);
 
   int editMode() const { return mode_; }
+  // Whether Edit claims the row (pessimistic) or Update checks it (optimistic).
+  bool lockEdits() const { return lockEdits_; }
+  void lockEdits(bool claim) { lockEdits_ = claim; }
   void addNew();
   void edit();
   void update();
@@ -62,6 +65,8 @@ class Cursor {
 
   bool find(Find kind, const std::string& criteria, const std::vector<com::Variant>& args);
   std::shared_ptr<Cursor> clone() const;
+  // Ends an edit and gives up the recordset's claims and denials.
+  void close();
   void requery();
   com::Variant getRows(long count);
 
@@ -69,10 +74,13 @@ class Cursor {
   void load();
   const Row& current() const;
   void setTo(long row);
-  void leaveEdit() { mode_ = dbEditNone; }
+  void leaveEdit();
   void requireUpdatable() const;
-  std::vector<SqlValue> readBaseRow(std::int64_t rowid);
+  std::vector<SqlValue> readTableRow(std::int64_t rowid);
+  void takeTableRow(Row& row, const std::vector<SqlValue>& tableRow) const;
   const ColumnInfo* baseColumn(int column) const;
+  std::int64_t insertNew(const std::vector<std::string>& names, const std::vector<SqlValue>& values);
+  void writeChanges(std::int64_t rowid, const std::vector<std::string>& names, const std::vector<SqlValue>& values);
 
   std::shared_ptr<DatabaseCore> core_;
   Translation t_;
@@ -82,12 +90,18 @@ class Cursor {
   bool updatable_;
   std::shared_ptr<RowStore> store_;
   std::vector<std::optional<ColumnInfo>> base_;
+  std::vector<std::string> tableColumns_;  // every column of the base table
+  std::vector<int> tableIndex_;             // by recordset column: its place in tableColumns_, or -1
   long pos_ = -1;
   bool bof_ = true;
   bool eof_ = true;
   int mode_ = dbEditNone;
   std::vector<SqlValue> buffer_;
   std::vector<bool> dirty_;
+  std::vector<SqlValue> original_;  // the base row as Edit read it
+  bool lockEdits_ = true;
+  DatabaseCore::Hold claim_;
+  std::vector<DatabaseCore::Hold> denied_;
   long savedPos_ = -1;
   bool savedBof_ = false;
   bool savedEof_ = false;

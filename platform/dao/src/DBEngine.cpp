@@ -65,7 +65,9 @@ void compactInto(const std::string& from, const std::string& to, std::string_vie
 
 }  // namespace
 
-DBEngine::DBEngine() { workspaces_.add(std::make_shared<Workspace>("#Default Workspace#", "admin")); }
+DBEngine::DBEngine() : lockWait_(std::make_shared<LockWait>()) {
+  workspaces_.add(std::make_shared<Workspace>("#Default Workspace#", "admin", lockWait_));
+}
 
 DBEngine& DBEngine::instance() {
   static DBEngine engine;
@@ -79,7 +81,7 @@ std::shared_ptr<Workspace> DBEngine::CreateWorkspace(std::string_view name, std:
   if (systemDB_.empty()) throwJetError(jetWorkgroupMissing);
   Workgroup workgroup(fs::findCaseInsensitive(systemDB_).string());
   if (!workgroup.Verify(userName, password)) throwJetError(jetBadAccount);
-  return std::make_shared<Workspace>(std::string(name), std::string(userName));
+  return std::make_shared<Workspace>(std::string(name), std::string(userName), lockWait_);
 }
 
 std::shared_ptr<Database> DBEngine::OpenDatabase(std::string_view path, bool exclusive, bool readOnly,
@@ -89,6 +91,14 @@ std::shared_ptr<Database> DBEngine::OpenDatabase(std::string_view path, bool exc
 
 std::shared_ptr<Database> DBEngine::CreateDatabase(std::string_view path, std::string_view locale, long options) {
   return workspaces_.Item(0L)->CreateDatabase(path, locale, options);
+}
+
+void DBEngine::SetOption(long option, const com::Variant& value) {
+  long setting = value.toLong();
+  if (setting < 0) throwJetError(jetInvalidArgument);
+  if (option == dbLockRetry) lockWait_->retries = setting;
+  else if (option == dbLockDelay) lockWait_->delay = setting;
+  else throwJetError(jetInvalidArgument);
 }
 
 void DBEngine::CompactDatabase(std::string_view source, std::string_view destination, std::string_view, long) {

@@ -102,7 +102,13 @@ void Database::Execute(std::string_view sql, long) {
   recordsAffected_ = executeAction(c, t, parameterValues(t, nullptr));
 }
 
-std::shared_ptr<Recordset> Database::OpenRecordset(std::string_view source, int type, long options, long) {
+std::shared_ptr<Recordset> Database::OpenRecordset(std::string_view source, int type, long options, long lockType) {
+  std::shared_ptr<Recordset> rs = openSource(source, type, options);
+  if (lockType == dbOptimistic) rs->LockEdits(false);
+  return rs;
+}
+
+std::shared_ptr<Recordset> Database::openSource(std::string_view source, int type, long options) {
   DatabaseCore& c = core();
   Catalog& cat = c.catalog();
   if (const TableInfo* table = cat.table(source)) {
@@ -147,8 +153,7 @@ void Database::Rollback() { workspace_->rollback(); }
 
 void Database::Close() {
   if (!core_) return;
-  // A database closed inside a transaction stays open until the transaction ends.
-  if (workspace_->depth() == 0) core_->close();
+  workspace_->close(core_);
   core_.reset();
 }
 

@@ -1,5 +1,7 @@
 #include "DatabaseCore.h"
 
+#include <sqlite3.h>
+
 #include "dao/JetError.h"
 
 namespace dao {
@@ -7,18 +9,22 @@ namespace {
 
 constexpr std::size_t statementCacheLimit = 256;
 
+[[noreturn]] void lockedByOther() { throwJetError(jetRecordLocked, {"Admin", "this machine"}); }
+
 }  // namespace
 
-DatabaseCore::DatabaseCore(std::string name, const std::string& path, Open open, bool exclusive, bool readOnly)
+DatabaseCore::DatabaseCore(std::string name, const std::string& path, Open open, bool exclusive, bool readOnly,
+                           std::shared_ptr<const LockWait> wait)
     : name_(std::move(name)), readOnly_(readOnly) {
   if (open == Open::Create) {
-    db_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::Create);
+    db_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::Create, wait);
     lock_ = std::make_unique<OpenLock>(path, exclusive ? OpenLock::Kind::Exclusive : OpenLock::Kind::Shared);
   } else {
     lock_ = std::make_unique<OpenLock>(path, exclusive ? OpenLock::Kind::Exclusive : OpenLock::Kind::Shared);
     db_ = std::make_unique<SqliteConnection>(
-        path, readOnly ? SqliteConnection::Mode::ReadOnly : SqliteConnection::Mode::ReadWrite);
+        path, readOnly ? SqliteConnection::Mode::ReadOnly : SqliteConnection::Mode::ReadWrite, wait);
   }
+  db_->guard(this);
   catalog_ = std::make_unique<Catalog>(*db_);
 }
 
@@ -37,7 +43,13 @@ void DatabaseCore::close() {
   statements_.clear();
   catalog_.reset();
   db_.reset();
+  writing_.clear();
   lock_.reset();
+}
+
+OpenLock& DatabaseCore::lock() {
+  if (!lock_) throwJetError(jetObjectInvalid);
+  return *lock_;
 }
 
 SqliteConnection& DatabaseCore::connection() {
@@ -83,19 +95,68 @@ std::int64_t DatabaseCore::reserveCounter(const std::string& table) {
   SqliteConnection& db = connection();
   std::vector<SqlValue> name = {SqlValue::text(table)};
   std::string highest = "(SELECT coalesce(max(rowid), 0) FROM " + quoteIdentifier(table) + ")";
-  db.exec("SAVEPOINT jet_counter");
-  try {
+  std::int64_t value = 0;
+  atomically([&] {
     db.query("INSERT INTO sqlite_sequence(name, seq) SELECT ?1, 0 WHERE NOT EXISTS "
              "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
              name);
     db.query("UPDATE sqlite_sequence SET seq = max(seq, " + highest + ") + 1 WHERE name = ?1", name);
-    std::int64_t value = db.query("SELECT seq FROM sqlite_sequence WHERE name = ?1", name)[0][0].asInteger();
-    db.exec("RELEASE jet_counter");
-    return value;
+    value = db.query("SELECT seq FROM sqlite_sequence WHERE name = ?1", name)[0][0].asInteger();
+  });
+  return value;
+}
+
+void DatabaseCore::atomically(const std::function<void()>& work) {
+  SqliteConnection& db = connection();
+  db.exec("SAVEPOINT jet_unit");
+  try {
+    work();
+    db.release("jet_unit");
   } catch (...) {
-    db.exec("ROLLBACK TO jet_counter; RELEASE jet_counter");
+    try {
+      db.exec("ROLLBACK TO jet_unit; RELEASE jet_unit");
+    } catch (...) {
+    }
+    finished();
     throw;
   }
+  finished();
+}
+
+DatabaseCore::Hold DatabaseCore::claimRow(const std::string& table, std::int64_t rowid) {
+  Hold claim = lock().hold(rowByte(table, rowid), true);
+  if (!claim) lockedByOther();
+  return claim;
+}
+
+void DatabaseCore::requireUnclaimed(const std::string& table, std::int64_t rowid) {
+  if (lock().heldByOthers(rowByte(table, rowid))) lockedByOther();
+}
+
+std::vector<DatabaseCore::Hold> DatabaseCore::deny(const std::vector<std::string>& tables, long options) {
+  std::vector<Hold> holds;
+  for (const std::string& table : tables) {
+    holds.push_back(lock().hold(tableByte(table, TableMark::DenyWrite), false));
+    if (options & dbDenyRead) holds.push_back(lock().hold(tableByte(table, TableMark::DenyRead), false));
+    if (lock().heldByOthers(tableByte(table, TableMark::Writing)))
+      throwJetError(jetTableInUse, {table, "Admin", "this machine"});
+  }
+  return holds;
+}
+
+void DatabaseCore::starting(const TableAccess& access) {
+  for (const auto* tables : {&access.reads, &access.writes})
+    for (const std::string& table : *tables)
+      if (lock().heldByOthers(tableByte(table, TableMark::DenyRead))) throwJetError(jetTableExclusive, {table});
+  for (const std::string& table : access.writes) {
+    writing_.push_back(lock().hold(tableByte(table, TableMark::Writing), false));
+    if (lock().heldByOthers(tableByte(table, TableMark::DenyWrite))) lockedByOther();
+  }
+}
+
+// Marks of writing stay until the work is committed or undone.
+void DatabaseCore::finished() {
+  if (db_ && sqlite3_get_autocommit(db_->handle())) writing_.clear();
 }
 
 SqlValue DatabaseCore::defaultValue(const ColumnInfo& column) {
@@ -108,7 +169,8 @@ SqlValue DatabaseCore::defaultValue(const ColumnInfo& column) {
 }
 
 void DatabaseCore::begin() {
-  connection().exec(depth_ == 0 ? "BEGIN" : "SAVEPOINT jet_level" + std::to_string(depth_));
+  if (depth_ == 0) connection().exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
+  else connection().exec("SAVEPOINT jet_level" + std::to_string(depth_));
   ++depth_;
 }
 
@@ -117,7 +179,8 @@ void DatabaseCore::commit() {
   --depth_;
   std::string level = "jet_level" + std::to_string(depth_);
   try {
-    connection().exec(depth_ == 0 ? "COMMIT" : "RELEASE " + level);
+    if (depth_ == 0) connection().commit();
+    else connection().release(level);
   } catch (...) {
     // A commit that fails leaves nothing of the transaction behind.
     try {
@@ -125,8 +188,10 @@ void DatabaseCore::commit() {
     } catch (...) {
     }
     catalog_->invalidate();
+    finished();
     throw;
   }
+  finished();
 }
 
 void DatabaseCore::rollback() {
@@ -135,6 +200,7 @@ void DatabaseCore::rollback() {
   std::string level = "jet_level" + std::to_string(depth_);
   connection().exec(depth_ == 0 ? "ROLLBACK" : "ROLLBACK TO " + level + "; RELEASE " + level);
   catalog_->invalidate();
+  finished();
 }
 
 }  // namespace dao

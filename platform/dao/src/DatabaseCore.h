@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,12 +16,17 @@ namespace dao {
 // One open database file: its lock, its SQLite connection, its catalog and the
 // translations and statements prepared on it. Recordsets, query definitions and
 // schema objects share it; the workspace that opened it drives its transactions.
-class DatabaseCore {
+// Before a statement starts it checks the marks of other connections: a table that
+// another denies reading cannot be read, one that another denies writing cannot be
+// written; a table written here is marked as being written until the work commits.
+class DatabaseCore : private StatementGuard {
  public:
   enum class Open { Existing, Create };
+  using Hold = std::shared_ptr<OpenLock::Hold>;
 
-  DatabaseCore(std::string name, const std::string& path, Open open, bool exclusive, bool readOnly);
-  ~DatabaseCore();
+  DatabaseCore(std::string name, const std::string& path, Open open, bool exclusive, bool readOnly,
+               std::shared_ptr<const LockWait> wait = std::make_shared<const LockWait>());
+  ~DatabaseCore() override;
 
   const std::string& name() const { return name_; }
   bool readOnly() const { return readOnly_; }
@@ -44,11 +50,27 @@ class DatabaseCore {
   // The value of a field's default value expression.
   SqlValue defaultValue(const ColumnInfo& column);
 
+  // Runs work as one unit: all of its writes are kept, or none.
+  void atomically(const std::function<void()>& work);
+
+  // Claims a row for an edit; another connection's claim is Jet's locked-record error.
+  Hold claimRow(const std::string& table, std::int64_t rowid);
+  // Throws the locked-record error when another connection has claimed the row.
+  void requireUnclaimed(const std::string& table, std::int64_t rowid);
+  // Denies other connections writing (and with dbDenyRead reading) the tables for as long
+  // as the holds live; refused while another connection is writing one of them.
+  std::vector<Hold> deny(const std::vector<std::string>& tables, long options);
+
+  // Write transactions take the file for writing at once.
   void begin();
   void commit();
   void rollback();
 
  private:
+  void starting(const TableAccess& access) override;
+  void finished() override;
+  OpenLock& lock();
+
   std::string name_;
   bool readOnly_;
   std::unique_ptr<OpenLock> lock_;
@@ -57,6 +79,7 @@ class DatabaseCore {
   std::uint64_t generation_ = 0;
   std::map<std::string, Translation, std::less<>> translations_;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
+  std::vector<Hold> writing_;
   int depth_ = 0;
 };
 

@@ -14,6 +14,9 @@ const std::map<long, std::string_view>& texts() {
       {jetInvalidUseOfNull, "Invalid use of Null"},
       {jetReservedError, "Reserved error (|); there is no message for this error."},
       {jetInvalidArgument, "Invalid argument."},
+      {jetTableExclusive,
+       "The table '|' is already opened exclusively by another user, or it is already open through the user "
+       "interface and cannot be manipulated programmatically."},
       {jetTableExists, "Table '|' already exists."},
       {jetObjectNotFound,
        "The Microsoft Jet database engine could not find the object '|'.  Make sure the object exists and "
@@ -77,11 +80,16 @@ const std::map<long, std::string_view>& texts() {
       {jetFieldDefinedTwice, "Cannot define field more than once."},
       {jetRelatedRecordsExist, "The record cannot be deleted or changed because table '|' includes related records."},
       {jetRelatedRecordRequired, "You cannot add or change a record because a related record is required in table '|'."},
+      {jetWriteConflict,
+       "The Microsoft Jet database engine stopped the process because you and another user are attempting to "
+       "change the same data at the same time."},
       {jetDatabaseExists, "Database already exists."},
       {jetCouldNotUpdateLocked, "Could not update; currently locked."},
       {jetInvalidOperation, "Invalid operation."},
       {jetNotSupportedForObject, "Operation is not supported for this type of object."},
       {jetInvalidFieldType, "Invalid field data type."},
+      {jetRecordLocked, "Could not update; currently locked by user '|' on machine '|'."},
+      {jetTableInUse, "Could not lock table '|'; currently in use by user '|' on machine '|'."},
       {jetNoFieldDefined, "No field defined--cannot append TableDef or Index."},
       {jetItemNotFound, "Item not found in this collection."},
       {jetFieldAlreadyAppended, "Can't append a Field that is already a part of a Fields collection."},

@@ -63,6 +63,8 @@ void Recordset::MoveLast() { cursor().moveLast(); }
 void Recordset::MoveNext() { cursor().moveNext(); }
 void Recordset::MovePrevious() { cursor().movePrevious(); }
 void Recordset::Move(long rows) { cursor().move(rows); }
+bool Recordset::LockEdits() const { return cursor().lockEdits(); }
+void Recordset::LockEdits(bool claimAtEdit) { cursor().lockEdits(claimAtEdit); }
 void Recordset::AddNew() { cursor().addNew(); }
 void Recordset::Edit() { cursor().edit(); }
 void Recordset::Update() { cursor().update(); }
@@ -101,7 +103,7 @@ void Recordset::Requery() { cursor().requery(); }
 com::Variant Recordset::GetRows(long rows) { return cursor().getRows(rows); }
 
 void Recordset::Close() {
-  if (cursor_ && cursor_->editMode() != dbEditNone) cursor_->cancelUpdate();
+  if (cursor_) cursor_->close();
   cursor_.reset();
 }
 

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 
 #include "JetFunctions.h"
@@ -11,23 +13,70 @@
 #include "kernel/VirtualClock.h"
 
 namespace dao {
-namespace {
 
 // Waits on the kernel clock while another connection holds the file. Under a virtual
 // clock no real time passes, so the engine reports the lock at once instead of waiting.
-int waitWhileBusy(void* start, int attempt) {
-  auto& since = *static_cast<std::uint64_t*>(start);
-  if (attempt == 0) since = GetTickCount64();
+int waitWhileBusy(void* connection, int attempt) {
+  auto& c = *static_cast<SqliteConnection*>(connection);
+  if (attempt == 0) c.busySince_ = GetTickCount64();
   if (dynamic_cast<kernel::VirtualClock*>(&kernel::clock())) return 0;
-  if (GetTickCount64() - since >= static_cast<std::uint64_t>(busyTimeoutMs)) return 0;
+  auto limit = static_cast<std::uint64_t>(std::max(0L, c.wait_->retries.load())) *
+               static_cast<std::uint64_t>(std::max(0L, c.wait_->delay.load()));
+  if (GetTickCount64() - c.busySince_ >= limit) return 0;
   Sleep(attempt < 20 ? 1 : 5);
   return 1;
 }
 
+namespace {
+
+struct PendingFault {
+  std::atomic<int> countdown[3] = {0, 0, 0};
+  std::atomic<int> code = SQLITE_OK;
+};
+
+PendingFault& pendingFault() {
+  static PendingFault fault;
+  return fault;
+}
+
+// The injected result code when this is the failing call.
+int injected(Fault where) {
+  std::atomic<int>& countdown = pendingFault().countdown[static_cast<int>(where)];
+  if (countdown.load() <= 0 || --countdown != 0) return SQLITE_OK;
+  return pendingFault().code.load();
+}
+
+void note(std::vector<std::string>& tables, const char* name) {
+  if (std::find(tables.begin(), tables.end(), name) == tables.end()) tables.emplace_back(name);
+}
+
+// Collects the tables of the main database (not SQLite's and the catalog's own) that a
+// statement being prepared reads and writes. A table read only for its count comes
+// without a database name.
+int noteAccess(void* access, int action, const char* table, const char*, const char* database, const char*) {
+  auto& a = *static_cast<TableAccess*>(access);
+  if (!table || (database && std::strcmp(database, "main") != 0)) return SQLITE_OK;
+  if (sqlite3_strnicmp(table, "sqlite_", 7) == 0 || sqlite3_strnicmp(table, "MSys", 4) == 0) return SQLITE_OK;
+  if (action == SQLITE_READ) note(a.reads, table);
+  else if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) note(a.writes, table);
+  return SQLITE_OK;
+}
+
 }  // namespace
 
+void injectFault(Fault where, int nth, int code) {
+  pendingFault().code = code;
+  pendingFault().countdown[static_cast<int>(where)] = nth;
+}
+
+void clearFault() {
+  for (auto& countdown : pendingFault().countdown) countdown = 0;
+}
+
 SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql) : connection_(connection) {
+  sqlite3_set_authorizer(connection.handle(), noteAccess, &access_);
   int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  sqlite3_set_authorizer(connection.handle(), nullptr, nullptr);
   if (rc != SQLITE_OK) connection.fail(rc);
 }
 
@@ -47,17 +96,32 @@ void SqliteStatement::bind(int index, const SqlValue& v) {
 }
 
 bool SqliteStatement::step() {
-  int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) {
-    sqlite3_reset(stmt_);
-    return false;
+  StatementGuard* guard = connection_.guard();
+  if (guard && !sqlite3_stmt_busy(stmt_)) {
+    try {
+      guard->starting(access_);
+    } catch (...) {
+      guard->finished();
+      throw;
+    }
   }
-  sqlite3_reset(stmt_);
+  int rc = injected(Fault::Step);
+  if (rc == SQLITE_OK && !sqlite3_stmt_readonly(stmt_)) rc = injected(Fault::Write);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  ended();
+  if (rc == SQLITE_DONE) return false;
   connection_.fail(rc);
 }
 
-void SqliteStatement::reset() { sqlite3_reset(stmt_); }
+void SqliteStatement::reset() {
+  if (sqlite3_stmt_busy(stmt_)) ended();
+}
+
+void SqliteStatement::ended() {
+  sqlite3_reset(stmt_);
+  if (StatementGuard* guard = connection_.guard()) guard->finished();
+}
 
 void SqliteStatement::run() {
   while (step()) {
@@ -85,7 +149,8 @@ SqlValue SqliteStatement::column(int i) const {
   }
 }
 
-SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(path) {
+SqliteConnection::SqliteConnection(const std::string& path, Mode mode, std::shared_ptr<const LockWait> wait)
+    : path_(path), wait_(std::move(wait)) {
   if (mode != Mode::Create && !std::filesystem::exists(path)) throwJetError(jetFileNotFound, {path});
   int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
                                      : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
@@ -96,7 +161,7 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(p
     throwJetError(rc == SQLITE_CANTOPEN ? jetBadPath : jetCannotOpenDatabase, {path});
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_handler(db_, waitWhileBusy, &busySince_);
+  sqlite3_busy_handler(db_, waitWhileBusy, this);
   registerJetFunctions(db_);
   try {
     query("SELECT count(*) FROM sqlite_master");
@@ -120,6 +185,18 @@ void SqliteConnection::exec(std::string_view sql) {
   std::string text(sql);
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) fail(rc);
+}
+
+void SqliteConnection::commit() {
+  int rc = injected(Fault::Commit);
+  if (rc != SQLITE_OK) fail(rc);
+  exec("COMMIT");
+}
+
+void SqliteConnection::release(std::string_view savepoint) {
+  int rc = injected(Fault::Commit);
+  if (rc != SQLITE_OK) fail(rc);
+  exec("RELEASE " + std::string(savepoint));
 }
 
 std::vector<std::vector<SqlValue>> SqliteConnection::query(std::string_view sql, const std::vector<SqlValue>& values) {

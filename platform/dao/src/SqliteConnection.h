@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,28 @@ struct sqlite3_stmt;
 namespace dao {
 
 class SqliteConnection;
+
+// The tables of the database that a statement reads and writes, as SQLite names them
+// while it prepares the statement (triggers included).
+struct TableAccess {
+  std::vector<std::string> reads;
+  std::vector<std::string> writes;
+};
+
+// What the owner of a connection checks when a statement starts and does when it ends.
+class StatementGuard {
+ public:
+  virtual ~StatementGuard() = default;
+  virtual void starting(const TableAccess& access) = 0;
+  virtual void finished() = 0;
+};
+
+// How long a statement waits for another connection that holds the file: the engine's
+// lock retries times the delay between them, in milliseconds.
+struct LockWait {
+  std::atomic<long> retries{20};
+  std::atomic<long> delay{100};
+};
 
 // One prepared statement; reset after every run so it never holds a read snapshot.
 class SqliteStatement {
@@ -33,9 +56,14 @@ class SqliteStatement {
   int columnCount() const;
   SqlValue column(int index) const;  // 0-based
 
+  const TableAccess& access() const { return access_; }
+
  private:
+  void ended();
+
   SqliteConnection& connection_;
   sqlite3_stmt* stmt_ = nullptr;
+  TableAccess access_;
 };
 
 // One SQLite connection with the Jet collation and functions, WAL and a busy time-out.
@@ -43,7 +71,8 @@ class SqliteConnection {
  public:
   enum class Mode { ReadWrite, ReadOnly, Create };
 
-  SqliteConnection(const std::string& path, Mode mode);
+  SqliteConnection(const std::string& path, Mode mode,
+                   std::shared_ptr<const LockWait> wait = std::make_shared<const LockWait>());
   ~SqliteConnection();
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -51,8 +80,15 @@ class SqliteConnection {
   const std::string& path() const { return path_; }
   sqlite3* handle() const { return db_; }
 
+  // Checks every statement of this connection before it starts and after it ends.
+  void guard(StatementGuard* guard) { guard_ = guard; }
+  StatementGuard* guard() const { return guard_; }
+
   // Runs statements without parameters.
   void exec(std::string_view sql);
+  // Ends the transaction, or releases a savepoint, which commits when it is the outermost.
+  void commit();
+  void release(std::string_view savepoint);
   // Runs one statement with positional values and returns its rows.
   std::vector<std::vector<SqlValue>> query(std::string_view sql, const std::vector<SqlValue>& values = {});
 
@@ -64,13 +100,20 @@ class SqliteConnection {
   [[noreturn]] void fail(int code);
 
  private:
+  friend int waitWhileBusy(void* connection, int attempt);
+
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::shared_ptr<const LockWait> wait_;
   std::uint64_t busySince_ = 0;
+  StatementGuard* guard_ = nullptr;
   std::unique_ptr<SqliteStatement> dataVersion_;
 };
 
-// How long a statement waits for another connection that holds the file.
-inline constexpr int busyTimeoutMs = 15000;
+// Test hook, as a failing disk: counting from now, the nth step of any statement, of a
+// statement that writes, or the nth commit fails with the SQLite result code, once.
+enum class Fault { Step, Write, Commit };
+void injectFault(Fault where, int nth, int code);
+void clearFault();
 
 }  // namespace dao

@@ -8,8 +8,11 @@
 
 namespace dao {
 
-Workspace::Workspace(std::string name, std::string userName)
-    : name_(std::move(name)), userName_(std::move(userName)), core_(std::make_shared<WorkspaceCore>()) {}
+Workspace::Workspace(std::string name, std::string userName, std::shared_ptr<const LockWait> lockWait)
+    : name_(std::move(name)),
+      userName_(std::move(userName)),
+      core_(std::make_shared<WorkspaceCore>()),
+      lockWait_(lockWait ? std::move(lockWait) : std::make_shared<const LockWait>()) {}
 
 Workspace::~Workspace() = default;
 
@@ -17,7 +20,8 @@ std::shared_ptr<Database> Workspace::OpenDatabase(std::string_view path, bool ex
                                                   std::string_view) {
   std::string given(path);
   std::filesystem::path onDisk = fs::findCaseInsensitive(given);
-  auto core = std::make_shared<DatabaseCore>(given, onDisk.string(), DatabaseCore::Open::Existing, exclusive, readOnly);
+  auto core = std::make_shared<DatabaseCore>(given, onDisk.string(), DatabaseCore::Open::Existing, exclusive, readOnly,
+                                             lockWait_);
   core_->join(core);
   auto db = std::make_shared<Database>(core, core_);
   databases_.push_back(db);
@@ -27,7 +31,7 @@ std::shared_ptr<Database> Workspace::OpenDatabase(std::string_view path, bool ex
 std::shared_ptr<Database> Workspace::CreateDatabase(std::string_view path, std::string_view, long) {
   std::string given(path);
   if (std::filesystem::exists(given)) throwJetError(jetDatabaseExists);
-  auto core = std::make_shared<DatabaseCore>(given, given, DatabaseCore::Open::Create, false, false);
+  auto core = std::make_shared<DatabaseCore>(given, given, DatabaseCore::Open::Create, false, false, lockWait_);
   core_->join(core);
   auto db = std::make_shared<Database>(core, core_);
   databases_.push_back(db);

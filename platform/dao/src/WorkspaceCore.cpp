@@ -27,7 +27,14 @@ void WorkspaceCore::join(const std::shared_ptr<DatabaseCore>& core) {
 
 void WorkspaceCore::begin() {
   std::vector<std::shared_ptr<DatabaseCore>> cores = live();
-  for (const auto& core : cores) core->begin();
+  std::size_t begun = 0;
+  try {
+    for (; begun < cores.size(); ++begun) cores[begun]->begin();
+  } catch (...) {
+    // A database that cannot begin (another user writes it) leaves the others as they were.
+    rollbackEach({cores.begin(), cores.begin() + static_cast<std::ptrdiff_t>(begun)});
+    throw;
+  }
   ++depth_;
   held_ = std::move(cores);
 }
@@ -42,31 +49,43 @@ void WorkspaceCore::commit() {
     for (; done < held_.size(); ++done)
       if (held_[done]->isOpen()) held_[done]->commit();
   } catch (...) {
-    for (std::size_t i = done + 1; i < held_.size(); ++i) {
-      try {
-        if (held_[i]->isOpen()) held_[i]->rollback();
-      } catch (...) {
-      }
-    }
-    if (depth_ == 0) held_.clear();
+    rollbackEach({held_.begin() + static_cast<std::ptrdiff_t>(done) + 1, held_.end()});
+    ended();
     throw;
   }
-  if (depth_ == 0) held_.clear();
+  ended();
 }
 
 void WorkspaceCore::rollback() {
   if (depth_ == 0) throwJetError(jetNoTransaction);
   --depth_;
+  std::exception_ptr failure = rollbackEach(held_);
+  ended();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void WorkspaceCore::ended() {
+  if (depth_ > 0) return;
+  held_.clear();
+  for (const auto& core : closing_) core->close();
+  closing_.clear();
+}
+
+void WorkspaceCore::close(const std::shared_ptr<DatabaseCore>& core) {
+  if (depth_ > 0) closing_.push_back(core);
+  else core->close();
+}
+
+std::exception_ptr WorkspaceCore::rollbackEach(const std::vector<std::shared_ptr<DatabaseCore>>& cores) {
   std::exception_ptr failure;
-  for (const auto& core : held_) {
+  for (const auto& core : cores) {
     try {
       if (core->isOpen()) core->rollback();
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
   }
-  if (depth_ == 0) held_.clear();
-  if (failure) std::rethrow_exception(failure);
+  return failure;
 }
 
 void WorkspaceCore::closeAll() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -15,14 +16,19 @@ class WorkspaceCore {
   void begin();
   void commit();
   void rollback();
-  int depth() const { return depth_; }
+  // Closes a database now, or when the transaction ends if one is open.
+  void close(const std::shared_ptr<DatabaseCore>& core);
   void closeAll();
 
  private:
   std::vector<std::shared_ptr<DatabaseCore>> live();
+  // Rolls each one back; the first failure, if any.
+  static std::exception_ptr rollbackEach(const std::vector<std::shared_ptr<DatabaseCore>>& cores);
+  void ended();
 
   std::vector<std::weak_ptr<DatabaseCore>> databases_;
   std::vector<std::shared_ptr<DatabaseCore>> held_;
+  std::vector<std::shared_ptr<DatabaseCore>> closing_;
   int depth_ = 0;
 };
 

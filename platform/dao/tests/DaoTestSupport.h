@@ -1,7 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "dao/DBEngine.h"
@@ -21,9 +24,60 @@ inline long jetError(const std::function<void()>& call) {
   return 0;
 }
 
+inline long countOf(const std::shared_ptr<Database>& db, const char* sql) {
+  return db->OpenRecordset(sql)->Fields(0L)->Value().toLong();
+}
+
+// Runs `work` in a child process; its exit code is the Jet error number it met (0 for none).
+inline pid_t inChild(const std::function<void()>& work) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    long error = jetError(work);
+    _exit(static_cast<int>(error % 256));
+  }
+  return pid;
+}
+
+inline int exitCode(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One signal between a parent and a child process. The parent opens no database before
+// it forks, so that the child's connections and locks are its own.
+class Pipe {
+ public:
+  Pipe() {
+    if (pipe(fds_) != 0) throw std::runtime_error("pipe");
+  }
+  ~Pipe() {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  void signal() {
+    char c = 1;
+    if (write(fds_[1], &c, 1) != 1) throw std::runtime_error("pipe write");
+  }
+  void await() {
+    char c = 0;
+    if (read(fds_[0], &c, 1) != 1) throw std::runtime_error("pipe read");
+  }
+
+ private:
+  int fds_[2];
+};
+
 inline std::shared_ptr<Field> field(const std::shared_ptr<TableDef>& t, const char* name, DataTypeEnum type,
                                     long size = 0) {
   auto f = t->CreateField(name, type, size);
+  t->Fields().Append(f);
+  return f;
+}
+
+inline std::shared_ptr<Field> counterField(const std::shared_ptr<TableDef>& t, const char* name) {
+  auto f = t->CreateField(name, dbLong);
+  f->Attributes(dbAutoIncrField);
   t->Fields().Append(f);
   return f;
 }
@@ -38,9 +92,7 @@ class DaoTest : public ::testing::MachineRootTest {
   std::shared_ptr<Database> itemDatabase(const std::string& file = "items.mdb") {
     auto db = engine.CreateDatabase(path(file));
     auto t = db->CreateTableDef("tblItem");
-    auto id = t->CreateField("ID", dbLong);
-    id->Attributes(dbAutoIncrField);
-    t->Fields().Append(id);
+    counterField(t, "ID");
     field(t, "Name", dbText, 10)->AllowZeroLength(true);
     field(t, "Flag", dbBoolean);
     field(t, "Amount", dbDouble);

@@ -10,9 +10,7 @@ class SchemaTest : public DaoTest {
   // tblDoc (DocID counter) and DataSets (ID counter, DocID Long), joined as the project database joins them.
   void documentTables() {
     auto doc = db->CreateTableDef("tblDoc");
-    auto docId = doc->CreateField("DocID", dbLong);
-    docId->Attributes(dbAutoIncrField);
-    doc->Fields().Append(docId);
+    counterField(doc, "DocID");
     field(doc, "DocName", dbText, 50);
     auto pk = doc->CreateIndex("PrimaryKey");
     pk->Primary(true);
@@ -20,9 +18,7 @@ class SchemaTest : public DaoTest {
     doc->Indexes().Append(pk);
     db->TableDefs().Append(doc);
     auto sets = db->CreateTableDef("DataSets");
-    auto id = sets->CreateField("ID", dbLong);
-    id->Attributes(dbAutoIncrField);
-    sets->Fields().Append(id);
+    counterField(sets, "ID");
     field(sets, "DocID", dbLong);
     db->TableDefs().Append(sets);
     db->Execute("INSERT INTO tblDoc (DocName) VALUES ('DR1')");

@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -10,50 +7,6 @@
 
 namespace dao::test {
 namespace {
-
-long countOf(const std::shared_ptr<Database>& db, const char* sql) {
-  return db->OpenRecordset(sql)->Fields(0L)->Value().toLong();
-}
-
-// Runs `work` in a child process; its exit code is the Jet error number it met (0 for none).
-pid_t inChild(const std::function<void()>& work) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    long error = jetError(work);
-    _exit(static_cast<int>(error % 256));
-  }
-  return pid;
-}
-
-int exitCode(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// One signal between a parent and a child process. The parent opens no database before
-// it forks, so that the child's connections and locks are its own.
-class Pipe {
- public:
-  Pipe() {
-    if (pipe(fds_) != 0) throw std::runtime_error("pipe");
-  }
-  ~Pipe() {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  void signal() {
-    char c = 1;
-    if (write(fds_[1], &c, 1) != 1) throw std::runtime_error("pipe write");
-  }
-  void await() {
-    char c = 0;
-    if (read(fds_[0], &c, 1) != 1) throw std::runtime_error("pipe read");
-  }
-
- private:
-  int fds_[2];
-};
 
 class WorkspaceTest : public DaoTest {};
 

@@ -44,6 +44,18 @@ enum RecordsetOptionEnum : long {
   dbSeeChanges = 512,
 };
 
+// How a recordset locks the records it edits.
+enum LockTypeEnum : int {
+  dbPessimistic = 2,
+  dbOptimistic = 3,
+};
+
+// Engine settings of DBEngine::SetOption.
+enum SetOptionEnum : long {
+  dbLockRetry = 57,
+  dbLockDelay = 63,
+};
+
 enum EditModeEnum : int {
   dbEditNone = 0,
   dbEditInProgress = 1,

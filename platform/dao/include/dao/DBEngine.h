@@ -8,6 +8,8 @@
 
 namespace dao {
 
+struct LockWait;
+
 // The database engine: its workgroup file, its workspaces, compaction and repair.
 // Programs use the one engine of the process; tests may make engines of their own.
 class DBEngine {
@@ -42,8 +44,14 @@ class DBEngine {
 
   std::string Version() const { return "3.6"; }
 
+  // dbLockRetry (default 20) and dbLockDelay (default 100 ms): a statement that finds the
+  // file locked by another user retries for the product of the two, then fails with the
+  // engine's locked error.
+  void SetOption(long option, const com::Variant& value);
+
  private:
   std::string systemDB_;
+  std::shared_ptr<LockWait> lockWait_;
   Collection<Workspace> workspaces_;
 };
 

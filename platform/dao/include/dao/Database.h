@@ -33,8 +33,10 @@ class Database {
   long RecordsAffected() const { return recordsAffected_; }
 
   // A table name, a stored query name or a SELECT statement. The default type is a
-  // table recordset for a table and a dynaset otherwise.
-  std::shared_ptr<Recordset> OpenRecordset(std::string_view source, int type = 0, long options = 0, long lockEdits = 0);
+  // table recordset for a table and a dynaset otherwise. With dbDenyWrite (dbDenyRead)
+  // other users cannot write (read) its tables while it is open; dbOptimistic as the
+  // lock type turns LockEdits off.
+  std::shared_ptr<Recordset> OpenRecordset(std::string_view source, int type = 0, long options = 0, long lockType = 0);
 
   // A stored query when named (saved at once), a temporary one when the name is empty.
   std::shared_ptr<QueryDef> CreateQueryDef(std::string name = {}, std::string sql = {});
@@ -62,6 +64,7 @@ class Database {
  private:
   DatabaseCore& core() const;
   void bindCollections();
+  std::shared_ptr<Recordset> openSource(std::string_view source, int type, long options);
 
   std::shared_ptr<DatabaseCore> core_;
   std::shared_ptr<WorkspaceCore> workspace_;

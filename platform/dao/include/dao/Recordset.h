@@ -56,6 +56,12 @@ class Recordset {
   void MovePrevious();
   void Move(long rows);
 
+  // True (the default): Edit claims the record until Update or CancelUpdate, and another
+  // user's Edit meanwhile is refused. False: Update refuses to overwrite a record that
+  // another user changed since Edit.
+  bool LockEdits() const;
+  void LockEdits(bool claimAtEdit);
+
   void AddNew();
   void Edit();
   void Update();

@@ -11,12 +11,14 @@
 namespace dao {
 
 class WorkspaceCore;
+struct LockWait;
 
 // A session of one workgroup account. Its transaction spans every database it opened:
 // a rollback leaves all of them as they were at BeginTrans.
 class Workspace {
  public:
-  Workspace(std::string name, std::string userName);
+  // `lockWait`: the engine's lock settings; the defaults when none is given.
+  Workspace(std::string name, std::string userName, std::shared_ptr<const LockWait> lockWait = nullptr);
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -42,6 +44,7 @@ class Workspace {
   std::string name_;
   std::string userName_;
   std::shared_ptr<WorkspaceCore> core_;
+  std::shared_ptr<const LockWait> lockWait_;
   std::vector<std::weak_ptr<Database>> databases_;
 };
 
