@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Accessors.h"
-#include "SpectrelModule.h"
 
 namespace {
 
@@ -19,11 +17,6 @@ constexpr std::int64_t kMaxFormattedRow = 32767;
 struct Block {
   std::int64_t row, col, height, width;
 };
-
-// Refusals of this class carry no interface identity.
-HRESULT refuse(const char* message) {
-  return com::reportError(DISP_E_EXCEPTION, message, GUID_NULL, spectrel::progIdOf(CLSID_SSRange));
-}
 
 // A = 1, ..., Z = 26, AA = 27, ..., IV = 256.
 std::string columnLetters(std::int64_t col) {
@@ -111,88 +104,57 @@ std::optional<Reference> parseReference(std::string_view text) {
 
 }  // namespace
 
-template <class Body>
-HRESULT TSSRangeImpl::guarded(Body&& body) {
-  return spectrel::guarded(IID_ISSRange, CLSID_SSRange, std::forward<Body>(body));
-}
-
-HRESULT TSSRangeImpl::get_Row(LONG* pVal) { return spectrel::getValue(pVal, m_Row, E_POINTER); }
-HRESULT TSSRangeImpl::put_Row(LONG newVal) {
+LONG TSSRangeImpl::row() { return m_Row; }
+void TSSRangeImpl::setRow(LONG newVal) {
   if (newVal < 1 || std::int64_t{newVal} + m_Height - 1 > kMaxRows)
-    return refuse("SSRange row must be 1 or more and range must not exceed 16,384 rows");
+    com::fail("SSRange row must be 1 or more and range must not exceed 16,384 rows");
   m_Row = newVal;
-  return S_OK;
 }
 
-HRESULT TSSRangeImpl::get_Col(LONG* pVal) { return spectrel::getValue(pVal, m_Col, E_POINTER); }
-HRESULT TSSRangeImpl::put_Col(LONG newVal) {
-  if (newVal < 1 || newVal > kMaxColumns) return refuse("SSRange columns must be between 1 and 256");
+LONG TSSRangeImpl::col() { return m_Col; }
+void TSSRangeImpl::setCol(LONG newVal) {
+  if (newVal < 1 || newVal > kMaxColumns) com::fail("SSRange columns must be between 1 and 256");
   m_Col = newVal;
-  return S_OK;
 }
 
-HRESULT TSSRangeImpl::get_Height(LONG* pVal) { return spectrel::getValue(pVal, m_Height, E_POINTER); }
-HRESULT TSSRangeImpl::put_Height(LONG newVal) {
+LONG TSSRangeImpl::height() { return m_Height; }
+void TSSRangeImpl::setHeight(LONG newVal) {
   if (newVal < 1 || std::int64_t{m_Row} + newVal - 1 > kMaxRows)
-    return refuse("SSRange height must be 1 or more and range must not exceed 16,384 rows");
+    com::fail("SSRange height must be 1 or more and range must not exceed 16,384 rows");
   m_Height = newVal;
-  return S_OK;
 }
 
-HRESULT TSSRangeImpl::get_Width(LONG* pVal) { return spectrel::getValue(pVal, m_Width, E_POINTER); }
-HRESULT TSSRangeImpl::put_Width(LONG newVal) {
+LONG TSSRangeImpl::width() { return m_Width; }
+void TSSRangeImpl::setWidth(LONG newVal) {
   if (newVal < 1 || std::int64_t{m_Col} + newVal - 1 > kMaxColumns)
-    return refuse("SSRange width must be 1 or more and range must not exceed 256 columns");
+    com::fail("SSRange width must be 1 or more and range must not exceed 256 columns");
   m_Width = newVal;
-  return S_OK;
 }
 
-HRESULT TSSRangeImpl::get_WorksheetRef(BSTR* pVal) {
-  return guarded([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = com::Bstr(m_WorksheetRef).Detach();
-    return S_OK;
-  });
-}
-HRESULT TSSRangeImpl::put_WorksheetRef(BSTR newVal) {
-  return guarded([&]() -> HRESULT {
-    m_WorksheetRef = com::view(newVal);
-    return S_OK;
-  });
+com::Bstr TSSRangeImpl::worksheetRef() { return m_WorksheetRef; }
+void TSSRangeImpl::setWorksheetRef(std::string_view newVal) { m_WorksheetRef = newVal; }
+
+com::Bstr TSSRangeImpl::reference(bool absolute) {
+  std::string text = format({m_Row, m_Col, m_Height, m_Width}, absolute, absolute);
+  if (!m_WorksheetRef.empty()) text = m_WorksheetRef + "!" + text;
+  return text;
 }
 
-HRESULT TSSRangeImpl::reference(bool absolute, BSTR* pVal) {
-  return guarded([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    std::string text = format({m_Row, m_Col, m_Height, m_Width}, absolute, absolute);
-    if (!m_WorksheetRef.empty()) text = m_WorksheetRef + "!" + text;
-    *pVal = com::Bstr(text).Detach();
-    return S_OK;
-  });
+com::Bstr TSSRangeImpl::relReference() { return reference(false); }
+com::Bstr TSSRangeImpl::absReference() { return reference(true); }
+
+void TSSRangeImpl::setAbsReference(std::string_view newVal) {
+  auto ref = parseReference(newVal);
+  if (!ref) com::fail("SSRange attempt to set to invalid reference");
+  m_Row = static_cast<LONG>(ref->block.row);
+  m_Col = static_cast<LONG>(ref->block.col);
+  m_Height = static_cast<LONG>(ref->block.height);
+  m_Width = static_cast<LONG>(ref->block.width);
+  m_WorksheetRef = std::move(ref->worksheet);
 }
 
-HRESULT TSSRangeImpl::get_RelReference(BSTR* pVal) { return reference(false, pVal); }
-HRESULT TSSRangeImpl::get_AbsReference(BSTR* pVal) { return reference(true, pVal); }
-
-HRESULT TSSRangeImpl::put_AbsReference(BSTR newVal) {
-  return guarded([&]() -> HRESULT {
-    auto ref = parseReference(com::view(newVal));
-    if (!ref) return refuse("SSRange attempt to set to invalid reference");
-    m_Row = static_cast<LONG>(ref->block.row);
-    m_Col = static_cast<LONG>(ref->block.col);
-    m_Height = static_cast<LONG>(ref->block.height);
-    m_Width = static_cast<LONG>(ref->block.width);
-    m_WorksheetRef = std::move(ref->worksheet);
-    return S_OK;
-  });
-}
-
-HRESULT TSSRangeImpl::Offset(LONG Row, LONG Col, LONG Rowoffset, LONG Coloffset, LONG Height, LONG Width,
-                             VARIANT_BOOL RowAbs, VARIANT_BOOL ColAbs, BSTR* pVal) {
-  return guarded([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    Block block{std::int64_t{Row} + Rowoffset, std::int64_t{Col} + Coloffset, Height, Width};
-    *pVal = com::Bstr(format(block, RowAbs != VARIANT_FALSE, ColAbs != VARIANT_FALSE)).Detach();
-    return S_OK;
-  });
+com::Bstr TSSRangeImpl::offset(LONG Row, LONG Col, LONG Rowoffset, LONG Coloffset, LONG Height, LONG Width, bool RowAbs,
+                               bool ColAbs) {
+  Block block{std::int64_t{Row} + Rowoffset, std::int64_t{Col} + Coloffset, Height, Width};
+  return format(block, RowAbs, ColAbs);
 }

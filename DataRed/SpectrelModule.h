@@ -51,6 +51,16 @@ HRESULT guarded(REFIID iid, REFCLSID clsid, Body&& body) noexcept {
   });
 }
 
+// The library's error convention for a class registered as clsid, answered to the generated
+// implementation bases.
+template <const CLSID& clsid>
+struct ReportsAs {
+  template <class Body>
+  static HRESULT errorBoundary(REFIID iid, Body&& body) noexcept {
+    return guarded(iid, clsid, std::forward<Body>(body));
+  }
+};
+
 }  // namespace spectrel
 
 extern "C" {

@@ -1,10 +1,11 @@
 #pragma once
 // One X-ray satellite line, a read-only copy handed out by its group.
 #include "Satellites.h"
-#include "com/Com.h"
-#include "interfaces/Spectrel.h"
+#include "SpectrelModule.h"
 
-class TXRaySatelliteImpl : public com::Object<com::Dual<IXraySatellite>, com::SupportsErrorInfo<IXraySatellite>> {
+class TXRaySatelliteImpl
+    : public com::Object<IXraySatelliteImpl<TXRaySatelliteImpl>, com::SupportsErrorInfo<IXraySatellite>>,
+      public spectrel::ReportsAs<CLSID_XRaySatellite> {
  public:
   TXRaySatelliteImpl() = default;
   explicit TXRaySatelliteImpl(spectrel::TSatellite satellite) : m_Satellite(std::move(satellite)) {}
@@ -12,9 +13,7 @@ class TXRaySatelliteImpl : public com::Object<com::Dual<IXraySatellite>, com::Su
   // A new object holding a copy of the satellite.
   static com::ComPtr<IXraySatellite> Create(const spectrel::TSatellite& satellite);
 
-  HRESULT get_Name(BSTR* pVal) override;
-  HRESULT get_Separation(double* pVal) override;
-  HRESULT get_IntensityPct(double* pVal) override;
+  TARNEX_DECL_IXRAYSATELLITE
 
  private:
   spectrel::TSatellite m_Satellite;
