@@ -1,19 +1,17 @@
 #pragma once
 // The annotations of one dataset, peak or document.
 #include "ChildCollection.h"
-#include "interfaces/Spectrel.h"
+#include "SpectrelModule.h"
 
 class TAnnotationCollectionImpl
-    : public com::Object<com::Dual<IAnnotationCollection>, com::SupportsErrorInfo<IAnnotationCollection>>,
-      public spectrel::OwnedObjectBase {
+    : public com::Object<IAnnotationCollectionImpl<TAnnotationCollectionImpl>,
+                         com::SupportsErrorInfo<IAnnotationCollection>>,
+      public spectrel::OwnedObjectBase,
+      public spectrel::ReportsAs<CLSID_AnnotationCollection> {
  public:
   void FinalRelease() override;
 
-  HRESULT get_Count(LONG* pVal) override;
-  HRESULT get_Item(VARIANT Index, IAnnotation** pItem) override;
-  HRESULT get__NewEnum(IUnknown** pVal) override;
-  HRESULT Add(IAnnotation* Value) override;
-  HRESULT Remove(IAnnotation* Value) override;
+  TARNEX_DECL_IANNOTATIONCOLLECTION
 
  private:
   // How the refusals name the owner: "spectrum dataset", "peak" or "IEDoc"; null for any other owner.

@@ -63,12 +63,12 @@ class ChildCollection {
   }
 
   // An enumerator over a snapshot of the members.
-  HRESULT newEnum(IUnknown** ppEnum) const {
-    if (!ppEnum) return E_POINTER;
-    *ppEnum = nullptr;
+  com::ComPtr<IUnknown> newEnum() const {
     std::vector<com::Variant> snapshot;
     for (const auto& m : items_) snapshot.emplace_back(static_cast<IDispatch*>(m.get()));
-    return com::createSnapshotEnum(std::move(snapshot), ppEnum);
+    com::ComPtr<IUnknown> enumerator;
+    if (HRESULT hr = com::createSnapshotEnum(std::move(snapshot), enumerator.out()); FAILED(hr)) com::fail(hr);
+    return enumerator;
   }
 
   // The collection's final release: every member must be held by the collection alone.

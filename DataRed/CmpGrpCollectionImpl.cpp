@@ -1,14 +1,8 @@
 #include "CmpGrpCollectionImpl.h"
 
-#include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 
 namespace {
-
-template <class Body>
-HRESULT guardedCollection(Body&& body) {
-  return spectrel::guarded(IID_ICompositionGroupCollection, CLSID_CompositionGroupCollection, std::forward<Body>(body));
-}
 
 constexpr spectrel::CollectionKinds kinds{"composition group", "spectrum dataset"};
 
@@ -22,69 +16,46 @@ void TCompositionGroupCollectionImpl::FinalRelease() {
   }
 }
 
-HRESULT TCompositionGroupCollectionImpl::get_Count(LONG* pVal) {
-  return guardedCollection([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = m_List.count();
-    return S_OK;
-  });
+LONG TCompositionGroupCollectionImpl::count() { return m_List.count(); }
+
+com::ComPtr<ICompositionGroup> TCompositionGroupCollectionImpl::item(const VARIANT& Index) {
+  if (Index.vt != VT_I2 && Index.vt != VT_I4) com::fail(E_INVALIDARG);
+  ICompositionGroup* group = m_List.at(Index.vt == VT_I4 ? Index.lVal : Index.iVal);
+  if (!group) com::fail(E_FAIL);
+  return group;
 }
 
-HRESULT TCompositionGroupCollectionImpl::get_Item(VARIANT Index, ICompositionGroup** pItem) {
-  return guardedCollection([&]() -> HRESULT {
-    if ((Index.vt != VT_I2 && Index.vt != VT_I4) || !pItem || *pItem) return E_INVALIDARG;
-    ICompositionGroup* group = m_List.at(Index.vt == VT_I4 ? Index.lVal : Index.iVal);
-    if (!group) return E_FAIL;
-    group->AddRef();
-    *pItem = group;
-    return S_OK;
-  });
+com::ComPtr<IUnknown> TCompositionGroupCollectionImpl::newEnum() { return m_List.newEnum(); }
+
+com::ComPtr<ICompositionGroup> TCompositionGroupCollectionImpl::itemByID(LONG ID) {
+  for (const auto& group : m_List.items()) {
+    LONG id = 0;
+    if (SUCCEEDED(group->get_ID(&id)) && id == ID) return group;
+  }
+  com::fail(E_FAIL);
 }
 
-HRESULT TCompositionGroupCollectionImpl::get__NewEnum(IUnknown** pVal) {
-  return guardedCollection([&]() -> HRESULT { return m_List.newEnum(pVal); });
-}
-
-HRESULT TCompositionGroupCollectionImpl::get_ItemByID(LONG ID, ICompositionGroup** Value) {
-  return guardedCollection([&]() -> HRESULT {
-    if (!Value || *Value) return E_INVALIDARG;
-    for (const auto& group : m_List.items()) {
-      LONG id = 0;
-      if (SUCCEEDED(group->get_ID(&id)) && id == ID) return group.copyTo(Value);
-    }
-    return E_FAIL;
-  });
-}
-
-HRESULT TCompositionGroupCollectionImpl::Add(ICompositionGroup* Value) {
-  return guardedCollection([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    SPECTREL_CHECK(m_Owner != nullptr);
-    auto* dataset = com::implementationOf<TSpectrumDatasetImpl>(m_Owner);
-    SPECTREL_CHECK(dataset != nullptr);
-    m_List.add(Value, m_Owner, kinds);
-    auto* group = com::implementationOf<spectrel::DatasetBoundGroup>(Value);
-    SPECTREL_CHECK(group != nullptr);
-    try {
-      if (group && dataset) group->SetInterval(*dataset);
-    } catch (const std::exception& e) {
-      // Undo the acceptance too, so that the group is top-level again.
-      m_List.remove(Value, m_Owner);
-      return dynamic_cast<const SpectrelArgumentError*>(&e) ? E_INVALIDARG : E_FAIL;
-    }
-    return S_OK;
-  });
-}
-
-HRESULT TCompositionGroupCollectionImpl::Remove(ICompositionGroup* Value) {
-  return guardedCollection([&]() -> HRESULT {
+void TCompositionGroupCollectionImpl::add(ICompositionGroup* Value) {
+  if (!Value) com::fail(E_POINTER);
+  SPECTREL_CHECK(m_Owner != nullptr);
+  auto* dataset = com::implementationOf<TSpectrumDatasetImpl>(m_Owner);
+  SPECTREL_CHECK(dataset != nullptr);
+  m_List.add(Value, m_Owner, kinds);
+  auto* group = com::implementationOf<spectrel::DatasetBoundGroup>(Value);
+  SPECTREL_CHECK(group != nullptr);
+  try {
+    if (group && dataset) group->SetInterval(*dataset);
+  } catch (const std::exception& e) {
+    // Undo the acceptance too, so that the group is top-level again.
     m_List.remove(Value, m_Owner);
-    return S_OK;
-  });
+    com::fail(dynamic_cast<const SpectrelArgumentError*>(&e) ? E_INVALIDARG : E_FAIL);
+  }
 }
+
+void TCompositionGroupCollectionImpl::remove(ICompositionGroup* Value) { m_List.remove(Value, m_Owner); }
 
 HRESULT TCompositionGroupCollectionImpl::AddGroup(ICompositionGroup* group) {
-  return guardedCollection([&]() -> HRESULT {
+  return errorBoundary(IID_ICompositionGroupCollection, [&]() -> HRESULT {
     if (!group) return E_POINTER;
     if (m_List.contains(group)) throw SpectrelError("Composition Group is already a member of this collection");
     m_List.mutableItems().emplace_back(group);
@@ -93,7 +64,7 @@ HRESULT TCompositionGroupCollectionImpl::AddGroup(ICompositionGroup* group) {
 }
 
 HRESULT TCompositionGroupCollectionImpl::RemoveGroup(ICompositionGroup* group) {
-  return guardedCollection([&]() -> HRESULT {
+  return errorBoundary(IID_ICompositionGroupCollection, [&]() -> HRESULT {
     if (!group || !m_List.contains(group)) throw SpectrelError("Composition Group is not a member of this collection");
     spectrel::OwnedObjectBase* owned = spectrel::ownedObjectOf(group);
     if (IUnknown* owner = owned ? owned->owner() : nullptr) {

@@ -1,7 +1,7 @@
 #pragma once
 // The composition groups of one spectrum dataset.
 #include "ChildCollection.h"
-#include "interfaces/Spectrel.h"
+#include "SpectrelModule.h"
 
 class TSpectrumDatasetImpl;
 
@@ -20,17 +20,14 @@ class DatasetBoundGroup {
 }  // namespace spectrel
 
 class TCompositionGroupCollectionImpl
-    : public com::Object<com::Dual<ICompositionGroupCollection>, com::SupportsErrorInfo<ICompositionGroupCollection>>,
-      public spectrel::OwnedObjectBase {
+    : public com::Object<ICompositionGroupCollectionImpl<TCompositionGroupCollectionImpl>,
+                         com::SupportsErrorInfo<ICompositionGroupCollection>>,
+      public spectrel::OwnedObjectBase,
+      public spectrel::ReportsAs<CLSID_CompositionGroupCollection> {
  public:
   void FinalRelease() override;
 
-  HRESULT get_Count(LONG* pVal) override;
-  HRESULT get_Item(VARIANT Index, ICompositionGroup** pItem) override;
-  HRESULT get__NewEnum(IUnknown** pVal) override;
-  HRESULT get_ItemByID(LONG ID, ICompositionGroup** Value) override;
-  HRESULT Add(ICompositionGroup* Value) override;
-  HRESULT Remove(ICompositionGroup* Value) override;
+  TARNEX_DECL_ICOMPOSITIONGROUPCOLLECTION
 
   // Appends a group whose owner the caller sets itself.
   HRESULT AddGroup(ICompositionGroup* group);

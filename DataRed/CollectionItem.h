@@ -4,13 +4,11 @@
 
 namespace spectrel {
 
-// The member that Index selects, with a new reference: a 16- or 32-bit position (1 or less:
-// the first) or a text compared exactly with each member's Name. Nothing found gives E_FAIL,
-// an Index of any other type E_INVALIDARG.
+// The member that Index selects: a 16- or 32-bit position (1 or less: the first) or a text
+// compared exactly with each member's Name. Nothing found fails with E_FAIL, an Index of any
+// other type with E_INVALIDARG.
 template <class I>
-HRESULT itemByPositionOrName(const ChildCollection<I>& list, const VARIANT& Index, I** pItem) {
-  if (!pItem) return E_POINTER;
-  *pItem = nullptr;
+com::ComPtr<I> itemByPositionOrName(const ChildCollection<I>& list, const VARIANT& Index) {
   I* found = nullptr;
   switch (Index.vt) {
     case VT_BSTR:
@@ -29,12 +27,10 @@ HRESULT itemByPositionOrName(const ChildCollection<I>& list, const VARIANT& Inde
       found = list.at(Index.lVal);
       break;
     default:
-      return E_INVALIDARG;
+      com::fail(E_INVALIDARG);
   }
-  if (!found) return E_FAIL;
-  found->AddRef();
-  *pItem = found;
-  return S_OK;
+  if (!found) com::fail(E_FAIL);
+  return found;
 }
 
 }  // namespace spectrel

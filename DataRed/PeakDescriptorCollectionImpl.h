@@ -3,17 +3,14 @@
 #include <vector>
 
 #include "PeakSearch.h"
-#include "com/Com.h"
-#include "interfaces/Spectrel.h"
+#include "SpectrelModule.h"
 
 class TPeakDescriptorCollectionImpl
-    : public com::Object<com::Dual<IPeakDescriptorCollection>, com::SupportsErrorInfo<IPeakDescriptorCollection>> {
+    : public com::Object<IPeakDescriptorCollectionImpl<TPeakDescriptorCollectionImpl>,
+                         com::SupportsErrorInfo<IPeakDescriptorCollection>>,
+      public spectrel::ReportsAs<CLSID_PeakDescriptorCollection> {
  public:
-  HRESULT get_Count(LONG* pVal) override;
-  HRESULT get_Item(VARIANT Index, IPeakDescriptor** pItem) override;
-  HRESULT get__NewEnum(IUnknown** pVal) override;
-  HRESULT Add(IPeakDescriptor* Value) override;
-  HRESULT Remove(IPeakDescriptor* Value) override;
+  TARNEX_DECL_IPEAKDESCRIPTORCOLLECTION
 
   // Appends one new descriptor per search result, in order; on failure none is kept.
   HRESULT AddSearchResults(const std::vector<TPeakSearch::PeakDescriptor>& results);

@@ -1,20 +1,17 @@
 #pragma once
 // The constraints of one peak, in the order they were added; the peak owns each member.
 #include "ChildCollection.h"
-#include "interfaces/Spectrel.h"
+#include "SpectrelModule.h"
 
 class TPeakFitConstraintCollectionImpl
-    : public com::Object<com::Dual<IPeakFitConstraintCollection>, com::SupportsErrorInfo<IPeakFitConstraintCollection>>,
-      public spectrel::OwnedObjectBase {
+    : public com::Object<IPeakFitConstraintCollectionImpl<TPeakFitConstraintCollectionImpl>,
+                         com::SupportsErrorInfo<IPeakFitConstraintCollection>>,
+      public spectrel::OwnedObjectBase,
+      public spectrel::ReportsAs<CLSID_PeakFitConstraintCollection> {
  public:
   void FinalRelease() override;
 
-  HRESULT get_Count(LONG* pVal) override;
-  HRESULT get_Item(VARIANT Index, IPeakFitConstraint** pVal) override;
-  HRESULT get__NewEnum(IUnknown** pVal) override;
-  HRESULT get_ItemByID(LONG ID, IPeakFitConstraint** pVal) override;
-  HRESULT Add(IPeakFitConstraint* Value) override;
-  HRESULT Remove(IPeakFitConstraint* Value) override;
+  TARNEX_DECL_IPEAKFITCONSTRAINTCOLLECTION
 
  private:
   spectrel::ChildCollection<IPeakFitConstraint> m_Constraints;

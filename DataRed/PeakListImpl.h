@@ -2,7 +2,7 @@
 // An ordered list of peaks. A composition group's own list is restricted: the group becomes
 // the parent of every peak added to it. A list a client creates only holds references.
 #include "ChildCollection.h"
-#include "interfaces/Spectrel.h"
+#include "SpectrelModule.h"
 
 namespace spectrel {
 
@@ -19,25 +19,13 @@ class PeakListParent {
 
 }  // namespace spectrel
 
-class TPeakListImpl : public com::Object<com::Dual<IPeakList>, com::SupportsErrorInfo<IPeakList>>,
-                      public spectrel::OwnedObjectBase {
+class TPeakListImpl : public com::Object<IPeakListImpl<TPeakListImpl>, com::SupportsErrorInfo<IPeakList>>,
+                      public spectrel::OwnedObjectBase,
+                      public spectrel::ReportsAs<CLSID_PeakList> {
  public:
   void FinalRelease() override;
 
-  HRESULT get_Count(LONG* pVal) override;
-  HRESULT get_Item(LONG Index, IPeak** pVal) override;
-  HRESULT get__NewEnum(IUnknown** pVal) override;
-  HRESULT get_ItemByID(LONG ID, IPeak** pVal) override;
-  HRESULT get_IsRestricted(VARIANT_BOOL* pVal) override;
-  HRESULT get_Named(BSTR DisplayName, IPeak** pVal) override;
-  HRESULT get_ChemID(BSTR DisplayName, IPeak** pVal) override;
-  HRESULT get_SSRowID(LONG SSRow, LONG SSID, IPeak** pVal) override;
-  HRESULT Add(IPeak* Peak) override;
-  HRESULT Remove(IPeak* Peak) override;
-  HRESULT SortByName() override;
-  HRESULT SortByChemID() override;
-  HRESULT SortBySS() override;
-  HRESULT SortByBe() override;
+  TARNEX_DECL_IPEAKLIST
 
   // Called by the owning group right after it created the list; the list stays restricted.
   void MakeRestricted(spectrel::PeakListParent* group);
@@ -47,9 +35,9 @@ class TPeakListImpl : public com::Object<com::Dual<IPeakList>, com::SupportsErro
   void RemovePeakEntry(IPeak* peak);
 
  private:
-  // The first entry that matches, handed out; a failed question to a peak ends the walk.
+  // The first entry that matches; a failed question to a peak ends the walk with its failure.
   template <class Matches>
-  HRESULT findFirst(IPeak** pVal, Matches matches);
+  com::ComPtr<IPeak> findFirst(Matches matches);
 
   spectrel::PeakListParent* m_Parent = nullptr;
   spectrel::ChildCollection<IPeak> m_Peaks;

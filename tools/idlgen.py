@@ -8,7 +8,9 @@ writes OUTDIR/<Library>.h and OUTDIR/<Library>_dispatch.cpp
 Implementation side: for each interface IFoo, the template base IFooImpl<Derived> overrides
 every member. It refuses a null returned-value pointer with the member's ifnull(HRESULT)
 attribute (E_POINTER by default) and, with ifset(HRESULT), one that already holds an object;
-then it runs Derived's plain member inside the class's error boundary. TARNEX_DECL_IFOO
+then it runs Derived's plain member inside the class's error boundary. With argsfirst the
+member runs before the pointer is checked; with replacesout an object the target held is
+released when the new one is stored. TARNEX_DECL_IFOO
 declares those plain members: a getter is named after the property in lower camel case
 (`area()`), a setter `setArea(value)`, a method after the method (`addPeak(...)`). The
 returned value becomes the return type; BSTR is read as std::string_view and handed out
@@ -501,12 +503,23 @@ def shim(types, iface, m):
     decl = '%s %s(%s);' % (ret, name, ', '.join(d for d, _ in ins))
     params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
     body = ['  HRESULT %s(%s) override {' % (method_name(m), params)]
+    call = 'self().%s(%s)' % (name, ', '.join(a for _, a in ins))
+    checks = []
     if retval:
-        body.append('    if (!%s) return %s;' % (retval['name'], m['attrs'].get('ifnull') or 'E_POINTER'))
+        checks.append('if (!%s) return %s;' % (retval['name'], m['attrs'].get('ifnull') or 'E_POINTER'))
         if 'ifset' in m['attrs']:
-            body.append('    if (*%s) return %s;' % (retval['name'], m['attrs']['ifset']))
-    body.append('    return com::impl::boundary<Derived>(%s::iid, [&] {' % iface['name'])
-    body.append('      ' + store % ('self().%s(%s)' % (name, ', '.join(a for _, a in ins))))
+            checks.append('if (*%s) return %s;' % (retval['name'], m['attrs']['ifset']))
+    if 'argsfirst' in m['attrs']:
+        body.append('    return com::impl::boundary<Derived>(%s::iid, [&]() -> HRESULT {' % iface['name'])
+        body.append('      auto value = %s;' % call)
+        body.extend('      ' + c for c in checks)
+        call = 'std::move(value)'
+    else:
+        body.extend('    ' + c for c in checks)
+        body.append('    return com::impl::boundary<Derived>(%s::iid, [&]() -> HRESULT {' % iface['name'])
+    if 'replacesout' in m['attrs']:
+        body.append('      if (*%s) (*%s)->Release();' % (retval['name'], retval['name']))
+    body.append('      ' + store % call)
     body.append('      return S_OK;')
     body.append('    });')
     body.append('  }')

@@ -51,6 +51,7 @@ void Gauge::swap(VARIANT* Value) {
 }
 com::Variant Gauge::note(LONG Index) { return notes_.at(Index); }
 void Gauge::setNote(LONG Index, const VARIANT& newVal) { notes_[Index] = com::Variant(newVal); }
+com::ComPtr<IGauge> Gauge::self() { return this; }
 void Gauge::reset() { throw std::runtime_error("The gauge cannot be reset"); }
 
 class GaugeTest : public testing::Test {
@@ -103,6 +104,22 @@ TEST_F(GaugeTest, RefusesNullAndFilledOutPointersAsDeclared) {
   IGauge* filled = gauge;
   EXPECT_EQ(gauge->get_Peer(&filled), E_INVALIDARG);
   EXPECT_EQ(filled, gauge);
+}
+
+TEST_F(GaugeTest, ChecksTheArgumentsBeforeTheOutPointerWhereDeclared) {
+  ASSERT_EQ(gauge->put_Note(3, com::Variant(1)), S_OK);
+  EXPECT_EQ(gauge->get_Note(9, nullptr), DISP_E_EXCEPTION);
+  EXPECT_EQ(gauge->get_Note(3, nullptr), E_POINTER);
+}
+
+TEST_F(GaugeTest, ReleasesWhatTheTargetHeldWhereDeclared) {
+  com::ComPtr<Gauge> other = com::make<Gauge>();
+  IGauge* target = other.get();
+  target->AddRef();
+  ASSERT_EQ(gauge->get_Self(&target), S_OK);
+  EXPECT_EQ(target, static_cast<IGauge*>(gauge));
+  EXPECT_EQ(other->refCount(), 1u);
+  target->Release();
 }
 
 struct ErrorCase {
