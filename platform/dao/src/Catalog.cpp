@@ -25,8 +25,33 @@ constexpr const char* systemTables =
     "CREATE TABLE IF NOT EXISTS MSysProps(container TEXT NOT NULL, object TEXT NOT NULL, field TEXT NOT NULL,"
     " name TEXT NOT NULL, type INTEGER, value, PRIMARY KEY(container, object, field, name));";
 
+// The catalog's own tables and SQLite's; other names beginning with MSys are ordinary tables.
 bool isSystemName(std::string_view name) {
-  return jettext::fold(name.substr(0, 4)) == "msys" || jettext::fold(name.substr(0, 7)) == "sqlite_";
+  for (const char* table : {"MSysFields", "MSysIndexes", "MSysIndexFields", "MSysRelations", "MSysRelationFields",
+                            "MSysQueries", "MSysProps"})
+    if (jettext::equal(name, table)) return true;
+  return jettext::fold(name.substr(0, 7)) == "sqlite_";
+}
+
+// The values a number field holds, as SQL; beyond them a value is a numeric field overflow.
+struct NumberRange {
+  DataTypeEnum type;
+  const char* low;
+  const char* high;
+};
+
+constexpr NumberRange numberRanges[] = {
+    {dbByte, "0", "255"},
+    {dbInteger, "-32768", "32767"},
+    {dbLong, "-2147483648", "2147483647"},
+    {dbSingle, "-3.402823466e38", "3.402823466e38"},
+    {dbCurrency, "-922337203685477.5808", "922337203685477.5807"},
+};
+
+const NumberRange* numberRange(DataTypeEnum type) {
+  for (const NumberRange& r : numberRanges)
+    if (r.type == type) return &r;
+  return nullptr;
 }
 
 SqlValue text(std::string_view s) { return SqlValue::text(std::string(s)); }
@@ -215,7 +240,7 @@ void Catalog::insertColumnRow(const std::string& table, const ColumnInfo& c, int
 
 void Catalog::createTable(const TableInfo& t, const std::vector<IndexInfo>& indexes) {
   checkName(t.name);
-  if (table(t.name) || storedQuery(t.name, nullptr)) throwJetError(jetTableExists, {t.name});
+  if (table(t.name) || storedQuery(t.name, nullptr) || isSystemName(t.name)) throwJetError(jetTableExists, {t.name});
   if (t.columns.empty()) throwJetError(jetNoFieldDefined);
   int counters = 0;
   std::string definition;
@@ -256,7 +281,8 @@ void Catalog::dropTable(std::string_view name) {
 void Catalog::renameTable(std::string_view from, std::string_view to) {
   std::string stored = existingTable(from).name;
   checkName(to);
-  if ((table(to) && !jettext::equal(from, to)) || storedQuery(to, nullptr)) throwJetError(jetTableExists, {to});
+  if ((table(to) && !jettext::equal(from, to)) || storedQuery(to, nullptr) || isSystemName(to))
+    throwJetError(jetTableExists, {to});
   Savepoint sp(db_, *this);
   ensureSystemTables();
   for (const auto& r : db_.query("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'jet.%'"))
@@ -612,6 +638,9 @@ void Catalog::rebuildTriggers() {
       bool isRequired = c.required;
       for (const std::string& r : required) isRequired = isRequired || jettext::equal(r, c.name);
       if (isRequired) checks += "SELECT RAISE(ABORT, " + quoteString("jet:3314:" + c.name) + ") WHERE " + col + " IS NULL; ";
+      if (const NumberRange* range = numberRange(c.type))
+        checks += "SELECT RAISE(ABORT, 'jet:3349:') WHERE typeof(" + col + ") IN ('integer', 'real') AND " + col +
+                  " NOT BETWEEN " + range->low + " AND " + range->high + "; ";
       if (c.type == dbText && c.size > 0)
         checks += "SELECT RAISE(ABORT, " + quoteString("jet:3163:" + c.name) + ") WHERE length(" + col + ") > " +
                   std::to_string(c.size) + "; ";

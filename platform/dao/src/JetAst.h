@@ -24,7 +24,7 @@ struct Expr {
     Star,        // * or qualifier.*
     Positional,  // ? : the n-th argument
     Unary,       // op: "-", "+", "NOT"
-    Binary,      // op: OR AND XOR EQV IMP = <> < > <= >= LIKE & + - * / \ MOD ^
+    Binary,      // args[0] ops[0] args[1] ops[1] ...; ops: OR AND XOR EQV IMP = <> < > <= >= LIKE & + - * / \ MOD ^
     IsNull,      // args[0] IS [NOT] NULL
     Between,     // args[0] [NOT] BETWEEN args[1] AND args[2]
     InList,      // args[0] [NOT] IN (args[1..])
@@ -36,7 +36,8 @@ struct Expr {
 
   Kind kind;
   std::size_t pos = 0;
-  std::string op;
+  std::string op;               // Binary: ops[0]
+  std::vector<std::string> ops;  // Binary: one operator between each two operands
   std::string qualifier;
   std::string name;
   std::string text;
@@ -46,6 +47,7 @@ struct Expr {
   int index = 0;
   std::vector<ExprPtr> args;
   std::unique_ptr<Select> select;
+  int height = 1;  // levels of the tree below and including this node
 
   explicit Expr(Kind k, std::size_t p = 0) : kind(k), pos(p) {}
 };

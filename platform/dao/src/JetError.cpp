@@ -10,6 +10,7 @@ namespace {
 const std::map<long, std::string_view>& texts() {
   static const std::map<long, std::string_view> table = {
       {jetInvalidProcedureCall, "Invalid procedure call or argument"},
+      {jetOverflow, "Overflow"},
       {jetDivisionByZero, "Division by zero"},
       {jetInvalidUseOfNull, "Invalid use of Null"},
       {jetReservedError, "Reserved error (|); there is no message for this error."},
@@ -32,6 +33,8 @@ const std::map<long, std::string_view>& texts() {
        "again."},
       {jetFileNotFound, "Could not find file '|'."},
       {jetDiskFull, "Not enough space on disk."},
+      {jetSystemResourceExceeded, "System resource exceeded."},
+      {jetDiskOrNetworkError, "Disk or network error."},
       {jetReadOnly, "Cannot update.  Database or object is read-only."},
       {jetWorkgroupMissing,
        "Cannot start your application.  The workgroup information file is missing or opened exclusively by "
@@ -49,8 +52,8 @@ const std::map<long, std::string_view>& texts() {
       {jetCannotExecuteSelect, "Cannot execute a select query."},
       {jetCircularReference, "Circular reference caused by '|'."},
       {jetUnknownField, "The Microsoft Jet database engine does not recognize '|' as a valid field name or expression."},
-      {jetSyntaxInExpression, "Syntax error (missing operator) in query expression '|'."},
-      {jetSyntaxInCriteria, "Syntax error in expression."},
+      {jetSyntaxInExpression, "| in query expression '|'."},
+      {jetSyntaxInCriteria, "| in expression."},
       {jetInputTableNotFound,
        "The Microsoft Jet database engine cannot find the input table or query '|'.  Make sure it exists and "
        "that its name is spelled correctly."},
@@ -71,6 +74,7 @@ const std::map<long, std::string_view>& texts() {
       {jetSyntaxError,
        "The SELECT statement includes a reserved word or an argument name that is misspelled or missing, or "
        "the punctuation is incorrect."},
+      {jetCharactersAfterEnd, "Characters found after end of SQL statement."},
       {jetBadBookmark, "Not a valid bookmark."},
       {jetFieldTooSmall,
        "The field is too small to accept the amount of data you attempted to add.  Try inserting or pasting "
@@ -107,6 +111,7 @@ const std::map<long, std::string_view>& texts() {
       {jetUnrecognizedFormat, "Unrecognized database format '|'."},
       {jetNumberOfValues, "Number of query values and destination fields are not the same."},
       {jetNumericOverflow, "Numeric field overflow."},
+      {jetQueryTooComplex, "Query is too complex."},
       {jetOpenedExclusively,
        "You attempted to open a database that is already opened exclusively by user '|' on machine '|'.  Try "
        "again when the database is available."},

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,49 +59,120 @@ bool numberOf(sqlite3_value* v, double& out) {
   }
 }
 
-long long roundEven(double x) { return static_cast<long long>(std::nearbyint(x)); }
+// A whole number in the range of a Long, rounded to even as Visual Basic rounds.
+bool longOf(double x, long long& out) {
+  double r = std::nearbyint(x);
+  if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())) return false;
+  out = static_cast<long long>(r);
+  return true;
+}
 
 int collate(void*, int n1, const void* s1, int n2, const void* s2) {
   return jettext::compare(std::string_view(static_cast<const char*>(s1), static_cast<std::size_t>(n1)),
                           std::string_view(static_cast<const char*>(s2), static_cast<std::size_t>(n2)));
 }
 
+void deletePattern(void* p) { delete static_cast<jettext::LikePattern*>(p); }
+
+// The pattern is read once per statement and kept with it.
 void like(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
-  sqlite3_result_int(ctx, jettext::like(displayText(a[0]), displayText(a[1])) ? 1 : 0);
+  std::string shown;
+  std::string_view text = sqlite3_value_type(a[0]) == SQLITE_FLOAT ? (shown = displayText(a[0])) : textOf(a[0]);
+  if (auto* kept = static_cast<const jettext::LikePattern*>(sqlite3_get_auxdata(ctx, 1)))
+    return sqlite3_result_int(ctx, kept->matches(text) ? 1 : 0);
+  auto* pattern = new jettext::LikePattern(displayText(a[1]));
+  sqlite3_result_int(ctx, pattern->matches(text) ? 1 : 0);
+  sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);
 }
 
-void concat(sqlite3_context* ctx, int, sqlite3_value** a) {
+void concat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   std::string s;
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < argc; ++i)
     if (!isNull(a[i])) s += displayText(a[i]);
   resultText(ctx, s);
 }
 
-void add(sqlite3_context* ctx, int, sqlite3_value** a) {
-  if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
-  if (sqlite3_value_type(a[0]) == SQLITE_TEXT && sqlite3_value_type(a[1]) == SQLITE_TEXT)
-    return resultText(ctx, std::string(textOf(a[0])) + std::string(textOf(a[1])));
-  int t0 = sqlite3_value_numeric_type(a[0]), t1 = sqlite3_value_numeric_type(a[1]);
-  if (t0 == SQLITE_INTEGER && t1 == SQLITE_INTEGER) {
-    sqlite3_int64 r;
-    if (!__builtin_add_overflow(sqlite3_value_int64(a[0]), sqlite3_value_int64(a[1]), &r))
-      return sqlite3_result_int64(ctx, r);
+// A number that stays whole until a sum leaves the integers.
+struct Number {
+  bool whole = true;
+  sqlite3_int64 integer = 0;
+  double real = 0;
+
+  double value() const { return whole ? static_cast<double>(integer) : real; }
+  void add(const Number& x) {
+    sqlite3_int64 sum;
+    if (whole && x.whole && !__builtin_add_overflow(integer, x.integer, &sum)) {
+      integer = sum;
+      return;
+    }
+    real = value() + x.value();
+    whole = false;
   }
-  double x, y;
-  if (!numberOf(a[0], x) || !numberOf(a[1], y)) return fail(ctx, 3464);
-  sqlite3_result_double(ctx, x + y);
+};
+
+bool numberOfText(std::string_view t, Number& n) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.empty()) return false;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n.integer);
+  if (ec == std::errc() && end == t.data() + t.size()) return true;
+  std::string copy(t);
+  char* stop = nullptr;
+  n.real = std::strtod(copy.c_str(), &stop);
+  n.whole = false;
+  return stop == copy.c_str() + copy.size();
 }
 
-// Integer division and Mod: both operands rounded to whole numbers, a zero divisor refused.
+bool numberOfValue(sqlite3_value* v, Number& n) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      n.integer = sqlite3_value_int64(v);
+      return true;
+    case SQLITE_FLOAT:
+      n.whole = false;
+      n.real = sqlite3_value_double(v);
+      return true;
+    case SQLITE_TEXT:
+      return numberOfText(textOf(v), n);
+    default:
+      return false;
+  }
+}
+
+// Jet's + over its operands left to right: Null wins, texts join, numbers add.
+void add(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  for (int i = 0; i < argc; ++i)
+    if (isNull(a[i])) return sqlite3_result_null(ctx);
+  int i = 0;
+  std::string text;
+  while (i < argc && sqlite3_value_type(a[i]) == SQLITE_TEXT) text += textOf(a[i++]);
+  if (i == argc) return resultText(ctx, text);
+  Number sum;
+  if (i > 0 && !numberOfText(text, sum)) return fail(ctx, 3464);
+  if (i == 0 && !numberOfValue(a[i++], sum)) return fail(ctx, 3464);
+  for (; i < argc; ++i) {
+    Number term;
+    if (!numberOfValue(a[i], term)) return fail(ctx, 3464);
+    sum.add(term);
+  }
+  if (sum.whole) return sqlite3_result_int64(ctx, sum.integer);
+  sqlite3_result_double(ctx, sum.real);
+}
+
+// Integer division and Mod work on Longs: operands rounded, a zero divisor refused and
+// anything beyond a Long an overflow.
 template <typename Operation>
 void wholeDivision(sqlite3_context* ctx, sqlite3_value** a, Operation operation) {
   if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
   double x, y;
   if (!numberOf(a[0], x) || !numberOf(a[1], y)) return fail(ctx, 3464);
-  long long d = roundEven(y);
-  if (d == 0) return fail(ctx, 11);
-  sqlite3_result_int64(ctx, operation(roundEven(x), d));
+  long long dividend, divisor;
+  if (!longOf(x, dividend) || !longOf(y, divisor)) return fail(ctx, 6);
+  if (divisor == 0) return fail(ctx, 11);
+  long long result = operation(dividend, divisor);
+  if (result > std::numeric_limits<std::int32_t>::max()) return fail(ctx, 6);
+  sqlite3_result_int64(ctx, result);
 }
 
 void integerDivide(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -113,7 +187,10 @@ void power(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
   double x, y;
   if (!numberOf(a[0], x) || !numberOf(a[1], y)) return fail(ctx, 3464);
-  sqlite3_result_double(ctx, std::pow(x, y));
+  double r = std::pow(x, y);
+  if (std::isnan(r)) return fail(ctx, 5);
+  if (std::isinf(r)) return fail(ctx, 6);
+  sqlite3_result_double(ctx, r);
 }
 
 void upper(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -132,7 +209,11 @@ bool countOf(sqlite3_context* ctx, sqlite3_value* v, std::size_t& n) {
     fail(ctx, 94);
     return false;
   }
-  long long r = roundEven(d);
+  long long r;
+  if (!longOf(d, r)) {
+    fail(ctx, 6);
+    return false;
+  }
   if (r < 0) {
     fail(ctx, 5);
     return false;
@@ -214,7 +295,7 @@ void registerJetFunctions(sqlite3* db) {
     void (*fn)(sqlite3_context*, int, sqlite3_value**);
   };
   static constexpr Scalar scalars[] = {
-      {"jet_like", 2, like},          {"jet_concat", 2, concat}, {"jet_add", 2, add},   {"jet_idiv", 2, integerDivide},
+      {"jet_like", 2, like},          {"jet_concat", -1, concat}, {"jet_add", -1, add},   {"jet_idiv", 2, integerDivide},
       {"jet_mod", 2, modulo},         {"jet_pow", 2, power},     {"jet_ucase", 1, upper}, {"jet_lcase", 1, lower},
       {"jet_left", 2, left},          {"jet_right", 2, right},   {"jet_mid", 2, mid},   {"jet_mid", 3, mid},
       {"jet_bool", 1, toBoolean},

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "JetText.h"
@@ -97,9 +98,11 @@ bool parseDay(std::string_view text, long& day) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view sql) : s_(sql) {}
+  Lexer(std::string_view sql, long syntaxError) : s_(sql), syntaxError_(syntaxError) {}
 
   std::vector<Token> run() {
+    // A zero character would end the statement early for SQLite.
+    if (s_.find('\0') != std::string_view::npos) fail();
     std::vector<Token> out;
     while (true) {
       skipBlanks();
@@ -130,7 +133,7 @@ class Lexer {
   }
 
  private:
-  [[noreturn]] void fail() { throwJetError(jetSyntaxInExpression, {s_}); }
+  [[noreturn]] void fail() { throwExpressionError(syntaxError_, jetMissingOperator, s_); }
 
   static bool afterName(const std::vector<Token>& out) {
     if (out.empty()) return false;
@@ -182,6 +185,7 @@ class Lexer {
     }
     t.kind = TokenKind::Real;
     t.real = std::strtod(t.text.c_str(), nullptr);
+    if (!std::isfinite(t.real)) throwJetError(jetOverflow);
   }
 
   void bracketed(Token& t) {
@@ -248,6 +252,7 @@ class Lexer {
   }
 
   std::string_view s_;
+  long syntaxError_;
   std::size_t i_ = 0;
 };
 
@@ -270,6 +275,11 @@ bool parseJetDate(std::string_view text, double& day) {
   return true;
 }
 
-std::vector<Token> tokenize(std::string_view sql) { return Lexer(sql).run(); }
+std::vector<Token> tokenize(std::string_view sql, long syntaxError) { return Lexer(sql, syntaxError).run(); }
+
+void throwExpressionError(long number, std::string_view words, std::string_view expression) {
+  if (number == jetSyntaxInCriteria) throwJetError(jetSyntaxInCriteria, {words});
+  throwJetError(jetSyntaxInExpression, {words, expression});
+}
 
 }  // namespace dao

@@ -34,8 +34,12 @@ struct Token {
   bool isOperator(std::string_view op) const { return kind == TokenKind::Operator && text == op; }
 };
 
-// Splits Jet SQL text into tokens; throws the Jet syntax error on a bad token.
-std::vector<Token> tokenize(std::string_view sql);
+// Splits Jet SQL text into tokens; throws the syntax error of this number (3075 in a
+// statement, 3077 in criteria) on a bad token.
+std::vector<Token> tokenize(std::string_view sql, long syntaxError);
+
+// Throws the expression error of this number (3075 or 3077), its text opening with these words.
+[[noreturn]] void throwExpressionError(long number, std::string_view words, std::string_view expression);
 
 // Day count (0 = 1899-12-30) of the text between the # signs of a Jet date literal.
 bool parseJetDate(std::string_view text, double& day);

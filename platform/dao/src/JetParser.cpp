@@ -1,5 +1,6 @@
 #include "JetParser.h"
 
+#include <algorithm>
 #include <array>
 
 #include "JetLexer.h"
@@ -17,6 +18,10 @@ constexpr std::array reserved = {"SELECT", "FROM",  "WHERE", "GROUP",  "HAVING",
                                  "RIGHT",  "JOIN",  "ON",    "AS",     "SET",    "INTO",  "VALUES", "AND",  "OR",
                                  "NOT",    "OUTER", "BY",    "DELETE", "UPDATE", "INSERT"};
 
+// Limits that keep the parse, the translation and SQLite's own parser within their stacks.
+constexpr int maxNesting = 64;
+constexpr int maxHeight = 256;
+
 bool isReserved(const Token& t) {
   if (t.kind != TokenKind::Word) return false;
   for (const char* word : reserved)
@@ -26,7 +31,8 @@ bool isReserved(const Token& t) {
 
 class Parser {
  public:
-  Parser(std::string_view sql, long syntaxError) : sql_(sql), tokens_(tokenize(sql)), syntaxError_(syntaxError) {}
+  Parser(std::string_view sql, long syntaxError)
+      : sql_(sql), tokens_(tokenize(sql, syntaxError)), expressionError_(syntaxError), syntaxError_(syntaxError) {}
 
   ast::Statement statement() {
     ast::Statement st;
@@ -51,9 +57,12 @@ class Parser {
     } else {
       throwJetError(jetInvalidStatement);
     }
-    while (accept(TokenKind::Semicolon)) {
+    bool ended = false;
+    while (accept(TokenKind::Semicolon)) ended = true;
+    if (peek().kind != TokenKind::End) {
+      if (ended) throwJetError(jetCharactersAfterEnd);
+      fail();
     }
-    if (peek().kind != TokenKind::End) fail();
     return st;
   }
 
@@ -65,9 +74,25 @@ class Parser {
 
  private:
   [[noreturn]] void fail() {
-    if (syntaxError_ == jetSyntaxInExpression) throwJetError(jetSyntaxInExpression, {sql_});
+    if (syntaxError_ == expressionError_) expressionError(jetMissingOperator);
     throwJetError(syntaxError_);
   }
+
+  [[noreturn]] void expressionError(std::string_view words) { throwExpressionError(expressionError_, words, sql_); }
+
+  // One level of parentheses, signs or subqueries; past the limit the expression is too complex.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : parser_(parser) {
+      if (++parser_.nesting_ > maxNesting) parser_.expressionError(jetTooComplex);
+    }
+    ~Nesting() { --parser_.nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
 
   const Token& peek(std::size_t ahead = 0) const {
     std::size_t i = pos_ + ahead;
@@ -209,6 +234,7 @@ class Parser {
   }
 
   ast::FromPtr fromPrimary() {
+    Nesting level(*this);
     if (accept(TokenKind::LParen)) {
       if (peek().isWord("SELECT")) {
         auto item = std::make_unique<ast::FromItem>(ast::FromItem::Kind::Subquery);
@@ -294,27 +320,51 @@ class Parser {
   }
 
   // Expressions, from the loosest operator to the tightest.
-  ExprPtr expression() { return binaryLevel(0); }
+  ExprPtr expression() {
+    Nesting level(*this);
+    return binaryLevel(0);
+  }
 
   static constexpr std::array<const char*, 5> logical = {"IMP", "EQV", "XOR", "OR", "AND"};
 
+  // The operator of a chain at this token, or "" when the token is none of them.
+  static auto operators(std::string_view first, std::string_view second = {}) {
+    return [first, second](const Token& t) -> std::string_view {
+      for (std::string_view op : {first, second})
+        if (!op.empty() && (t.isOperator(op) || t.isWord(op))) return op;
+      return {};
+    };
+  }
+
+  // Operands joined left to right by operators of one level, as one node.
+  template <class OperatorAt, class Operand>
+  ExprPtr chain(ExprPtr first, OperatorAt operatorAt, Operand operand) {
+    if (operatorAt(peek()).empty()) return first;
+    auto e = std::make_unique<Expr>(Kind::Binary, peek().pos);
+    e->args.push_back(std::move(first));
+    for (std::string_view op = operatorAt(peek()); !op.empty(); op = operatorAt(peek())) {
+      next();
+      e->ops.emplace_back(op);
+      e->args.push_back(operand());
+    }
+    e->op = e->ops[0];
+    return node(std::move(e));
+  }
+
   ExprPtr binaryLevel(std::size_t level) {
     if (level == logical.size()) return notLevel();
-    ExprPtr left = binaryLevel(level + 1);
-    while (peek().isWord(logical[level])) {
-      std::size_t p = next().pos;
-      left = binary(logical[level], std::move(left), binaryLevel(level + 1), p);
-    }
-    return left;
+    auto operand = [this, level] { return binaryLevel(level + 1); };
+    return chain(operand(), operators(logical[level]), operand);
   }
 
   ExprPtr notLevel() {
     if (peek().isWord("NOT")) {
+      Nesting level(*this);
       std::size_t p = next().pos;
       auto e = std::make_unique<Expr>(Kind::Unary, p);
       e->op = "NOT";
       e->args.push_back(notLevel());
-      return e;
+      return node(std::move(e));
     }
     return comparison();
   }
@@ -336,7 +386,7 @@ class Parser {
         e->negated = acceptWord("NOT");
         expectWord("NULL");
         e->args.push_back(std::move(left));
-        left = std::move(e);
+        left = node(std::move(e));
         continue;
       }
       bool negated = false;
@@ -354,7 +404,7 @@ class Parser {
         e->args.push_back(concat());
         expectWord("AND");
         e->args.push_back(concat());
-        left = std::move(e);
+        left = node(std::move(e));
       } else if (acceptWord("IN")) {
         expect(TokenKind::LParen);
         std::unique_ptr<Expr> e;
@@ -371,7 +421,7 @@ class Parser {
         }
         expect(TokenKind::RParen);
         e->negated = negated;
-        left = std::move(e);
+        left = node(std::move(e));
       } else {
         if (negated) fail();
         return left;
@@ -380,73 +430,45 @@ class Parser {
   }
 
   ExprPtr concat() {
-    ExprPtr left = additive();
-    while (peek().isOperator("&")) {
-      std::size_t p = next().pos;
-      left = binary("&", std::move(left), additive(), p);
-    }
-    return left;
+    auto operand = [this] { return additive(); };
+    return chain(operand(), operators("&"), operand);
   }
 
   ExprPtr additive() {
-    ExprPtr left = modulo();
-    while (peek().isOperator("+") || peek().isOperator("-")) {
-      const Token& t = next();
-      std::string op = t.text;
-      left = binary(op, std::move(left), modulo(), t.pos);
-    }
-    return left;
+    auto operand = [this] { return modulo(); };
+    return chain(operand(), operators("+", "-"), operand);
   }
 
   ExprPtr modulo() {
-    ExprPtr left = integerDivision();
-    while (peek().isWord("MOD")) {
-      std::size_t p = next().pos;
-      left = binary("MOD", std::move(left), integerDivision(), p);
-    }
-    return left;
+    auto operand = [this] { return integerDivision(); };
+    return chain(operand(), operators("MOD"), operand);
   }
 
   ExprPtr integerDivision() {
-    ExprPtr left = multiplicative();
-    while (peek().isOperator("\\")) {
-      std::size_t p = next().pos;
-      left = binary("\\", std::move(left), multiplicative(), p);
-    }
-    return left;
+    auto operand = [this] { return multiplicative(); };
+    return chain(operand(), operators("\\"), operand);
   }
 
   ExprPtr multiplicative() {
-    ExprPtr left = unary();
-    while (peek().isOperator("*") || peek().isOperator("/")) {
-      const Token& t = next();
-      std::string op = t.text;
-      left = binary(op, std::move(left), unary(), t.pos);
-    }
-    return left;
+    auto operand = [this] { return unary(); };
+    return chain(operand(), operators("*", "/"), operand);
   }
 
   ExprPtr unary() {
     if (peek().isOperator("-") || peek().isOperator("+")) {
+      Nesting level(*this);
       const Token& t = next();
       auto e = std::make_unique<Expr>(Kind::Unary, t.pos);
       e->op = t.text;
       e->args.push_back(unary());
-      return e;
+      return node(std::move(e));
     }
     return power();
   }
 
   ExprPtr power() {
-    ExprPtr left = primary();
-    while (peek().isOperator("^")) {
-      std::size_t p = next().pos;
-      ExprPtr right;
-      if (peek().isOperator("-") || peek().isOperator("+")) right = unary();
-      else right = primary();
-      left = binary("^", std::move(left), std::move(right), p);
-    }
-    return left;
+    auto exponent = [this] { return peek().isOperator("-") || peek().isOperator("+") ? unary() : primary(); };
+    return chain(primary(), operators("^"), exponent);
   }
 
   ExprPtr primary() {
@@ -531,7 +553,7 @@ class Parser {
         } while (accept(TokenKind::Comma));
         expect(TokenKind::RParen);
       }
-      return e;
+      return node(std::move(e));
     }
     if (accept(TokenKind::Dot)) {
       if (peek().isOperator("*")) {
@@ -557,11 +579,19 @@ class Parser {
     return e;
   }
 
-  static ExprPtr binary(std::string op, ExprPtr left, ExprPtr right, std::size_t p) {
+  ExprPtr binary(std::string op, ExprPtr left, ExprPtr right, std::size_t p) {
     auto e = std::make_unique<Expr>(Kind::Binary, p);
-    e->op = std::move(op);
+    e->op = op;
+    e->ops.push_back(std::move(op));
     e->args.push_back(std::move(left));
     e->args.push_back(std::move(right));
+    return node(std::move(e));
+  }
+
+  // A node over its operands; a tree taller than the translation can take is too complex.
+  ExprPtr node(ExprPtr e) {
+    for (const ExprPtr& a : e->args) e->height = std::max(e->height, a->height + 1);
+    if (e->height > maxHeight) expressionError(jetTooComplex);
     return e;
   }
 
@@ -569,6 +599,8 @@ class Parser {
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
   int positional_ = 0;
+  int nesting_ = 0;
+  const long expressionError_;  // 3075 in a statement, 3077 in criteria
   long syntaxError_;
 };
 

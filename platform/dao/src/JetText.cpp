@@ -85,63 +85,21 @@ std::vector<char32_t> foldedPoints(std::string_view text) {
   return out;
 }
 
-bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
-
-// Matches one [...] class starting after '['; returns the index after ']' or npos when unclosed.
-std::size_t matchClass(const std::vector<char32_t>& p, std::size_t i, char32_t c, bool& matched) {
-  bool negate = i < p.size() && p[i] == '!';
-  if (negate) ++i;
-  bool hit = false;
-  bool first = true;
-  for (; i < p.size(); ++i) {
-    if (p[i] == ']' && !first) {
-      matched = hit != negate;
-      return i + 1;
-    }
-    first = false;
+// The list after '[' at p[i]: its ranges and the index after its ']', or npos when unclosed.
+std::size_t readList(const std::vector<char32_t>& p, std::size_t i, bool& negated,
+                     std::vector<std::pair<char32_t, char32_t>>& ranges) {
+  negated = i < p.size() && p[i] == '!';
+  if (negated) ++i;
+  for (bool first = true; i < p.size(); ++i, first = false) {
+    if (p[i] == ']' && !first) return i + 1;
     if (i + 2 < p.size() && p[i + 1] == '-' && p[i + 2] != ']') {
-      if (c >= p[i] && c <= p[i + 2]) hit = true;
+      ranges.emplace_back(p[i], p[i + 2]);
       i += 2;
-    } else if (p[i] == c) {
-      hit = true;
+    } else {
+      ranges.emplace_back(p[i], p[i]);
     }
   }
   return std::string_view::npos;
-}
-
-bool matchFrom(const std::vector<char32_t>& t, std::size_t ti, const std::vector<char32_t>& p, std::size_t pi) {
-  while (pi < p.size()) {
-    char32_t pc = p[pi];
-    if (pc == '*') {
-      while (pi < p.size() && p[pi] == '*') ++pi;
-      if (pi == p.size()) return true;
-      for (std::size_t k = ti; k <= t.size(); ++k)
-        if (matchFrom(t, k, p, pi)) return true;
-      return false;
-    }
-    if (ti == t.size()) return false;
-    if (pc == '?') {
-      ++pi;
-    } else if (pc == '#') {
-      if (!isDigit(t[ti])) return false;
-      ++pi;
-    } else if (pc == '[') {
-      bool matched = false;
-      std::size_t after = matchClass(p, pi + 1, t[ti], matched);
-      if (after == std::string_view::npos) {
-        if (t[ti] != '[') return false;
-        ++pi;
-      } else {
-        if (!matched) return false;
-        pi = after;
-      }
-    } else {
-      if (pc != t[ti]) return false;
-      ++pi;
-    }
-    ++ti;
-  }
-  return ti == t.size();
 }
 
 }  // namespace
@@ -162,9 +120,78 @@ int compare(std::string_view a, std::string_view b) {
   return 0;
 }
 
-bool like(std::string_view text, std::string_view pattern) {
-  return matchFrom(foldedPoints(text), 0, foldedPoints(pattern), 0);
+bool LikePattern::Item::matches(char32_t ch) const {
+  switch (kind) {
+    case Kind::Char:
+      return ch == c;
+    case Kind::Digit:
+      return ch >= '0' && ch <= '9';
+    case Kind::List: {
+      bool hit = false;
+      for (const auto& [low, high] : ranges) hit = hit || (ch >= low && ch <= high);
+      return hit != negated;
+    }
+    default:
+      return true;
+  }
 }
+
+LikePattern::LikePattern(std::string_view pattern) {
+  std::vector<char32_t> p = foldedPoints(pattern);
+  for (std::size_t i = 0; i < p.size();) {
+    Item item;
+    item.c = p[i];
+    std::size_t after = i + 1;
+    if (p[i] == '*') {
+      item.kind = Item::Kind::Star;
+      if (!items_.empty() && items_.back().kind == Item::Kind::Star) {
+        i = after;
+        continue;
+      }
+    } else if (p[i] == '?') {
+      item.kind = Item::Kind::Any;
+    } else if (p[i] == '#') {
+      item.kind = Item::Kind::Digit;
+    } else if (p[i] == '[') {
+      std::size_t end = readList(p, i + 1, item.negated, item.ranges);
+      if (end != std::string_view::npos) {
+        item.kind = Item::Kind::List;
+        after = end;
+      }
+    }
+    items_.push_back(std::move(item));
+    i = after;
+  }
+}
+
+// Greedy: each star first takes nothing and takes one character more whenever what follows fails.
+bool LikePattern::matches(std::string_view text) const {
+  std::size_t ti = 0, pi = 0;
+  std::size_t starItem = std::string_view::npos, starText = 0;
+  while (true) {
+    if (pi < items_.size() && items_[pi].kind == Item::Kind::Star) {
+      starItem = ++pi;
+      starText = ti;
+      continue;
+    }
+    if (ti == text.size()) break;
+    std::size_t after = ti;
+    char32_t c = toLower(next(text, after));
+    if (pi < items_.size() && items_[pi].matches(c)) {
+      ++pi;
+      ti = after;
+      continue;
+    }
+    if (starItem == std::string_view::npos) return false;
+    next(text, starText);
+    ti = starText;
+    pi = starItem;
+  }
+  while (pi < items_.size() && items_[pi].kind == Item::Kind::Star) ++pi;
+  return pi == items_.size();
+}
+
+bool like(std::string_view text, std::string_view pattern) { return LikePattern(pattern).matches(text); }
 
 std::size_t length(std::string_view text) {
   std::size_t n = 0;

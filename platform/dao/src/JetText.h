@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dao::jettext {
 
@@ -15,7 +17,25 @@ std::string lower(std::string_view text);
 int compare(std::string_view a, std::string_view b);
 inline bool equal(std::string_view a, std::string_view b) { return compare(a, b) == 0; }
 
-// Jet LIKE: * any run, ? any one character, # one digit, [abc], [a-z], [!abc].
+// A Jet LIKE pattern, read once: * any run, ? any one character, # one digit, [abc], [a-z],
+// [!abc]. Matching takes time linear in the text for a given pattern.
+class LikePattern {
+ public:
+  explicit LikePattern(std::string_view pattern);
+  bool matches(std::string_view text) const;
+
+ private:
+  struct Item {
+    enum class Kind { Char, Any, Digit, List, Star } kind = Kind::Char;
+    char32_t c = 0;
+    bool negated = false;
+    std::vector<std::pair<char32_t, char32_t>> ranges;  // List: inclusive ranges
+
+    bool matches(char32_t ch) const;
+  };
+  std::vector<Item> items_;
+};
+
 bool like(std::string_view text, std::string_view pattern);
 
 // Number of characters (code points) of UTF-8 text.

@@ -75,6 +75,20 @@ std::string realLiteral(double v) {
   return s;
 }
 
+// The value negated; the blank keeps its minus from joining a minus that follows into a comment.
+std::string minus(const std::string& sql) { return "(- " + sql + ")"; }
+
+// fn over the arguments, folded left in calls of at most 100 arguments (SQLite takes 127).
+std::string variadic(const char* fn, const std::vector<std::string>& args) {
+  std::string sql = args[0];
+  for (std::size_t i = 1; i < args.size();) {
+    std::string call = std::string(fn) + "(" + sql;
+    for (std::size_t n = 0; n < 99 && i < args.size(); ++n, ++i) call += ", " + args[i];
+    sql = call + ")";
+  }
+  return sql;
+}
+
 std::string columnAlias(std::size_t i) { return "\"c" + std::to_string(i) + "\""; }
 
 struct SourceCol {
@@ -279,12 +293,12 @@ class Emitter {
     for (std::size_t i = 0; i < del.from.size(); ++i) from += (i ? ", " : "") + fromItem(*del.from[i], scope);
     const Source* target = nullptr;
     for (const auto& item : del.items) {
-      if (item->kind == Kind::Star && !item->qualifier.empty()) {
-        const Source* s = sourceNamed(scope, item->qualifier);
-        if (!s) throwJetError(jetDeleteNeedsTable);
-        target = s;
-        break;
-      }
+      if (item->kind != Kind::Star || item->qualifier.empty()) continue;
+      const Source* s = sourceNamed(scope, item->qualifier);
+      if (!s) throwJetError(jetDeleteNeedsTable);
+      // Jet deletes from one table only; the fields named beside it are ignored.
+      if (target && s != target) throwJetError(jetCannotDeleteFromTables);
+      target = s;
     }
     if (!target) {
       if (scope.sources.size() == 1) target = &scope.sources[0];
@@ -570,6 +584,7 @@ class Emitter {
   Emitted name(const Expr& e, const Scope& scope);
   Emitted call(const Expr& e, const Scope& scope);
   Emitted binary(const Expr& e, const Scope& scope);
+  Emitted sum(const Expr& e, const std::vector<Emitted>& terms);
   std::string comparison(const std::string& op, const Emitted& a, const Emitted& b);
   std::string subquery(const ast::Select& s, const Scope& scope) { return select(s, &scope, false).sql; }
 
@@ -628,20 +643,26 @@ std::string Emitter::emitCondition(const Expr& e, const Scope& scope) {
     case Kind::Unary:
       return "(NOT " + cond(*e.args[0]) + ")";
     case Kind::Call:
-      if (e.args.size() != 1) throwJetError(jetSyntaxInExpression, {e.op});
+      if (e.args.size() != 1) throwJetError(jetSyntaxInExpression, {jetMissingOperator, e.op});
       return "(" + value(*e.args[0], scope).sql + " IS NULL)";
     default:
       break;
   }
   const std::string& op = e.op;
   if (op == "OR" || op == "AND" || op == "XOR" || op == "EQV" || op == "IMP") {
-    // Operands are emitted in order so that parameters are numbered as they appear.
-    std::string a = cond(*e.args[0]);
-    std::string b = cond(*e.args[1]);
-    if (op == "IMP") return "((NOT " + a + ") OR " + b + ")";
-    if (op == "OR" || op == "AND") return "(" + a + " " + op + " " + b + ")";
-    std::string x = "((" + a + " AND NOT " + b + ") OR (NOT " + a + " AND " + b + "))";
-    return op == "XOR" ? x : "(NOT " + x + ")";
+    // Operands are emitted once each, in order, so that parameters are numbered as they appear;
+    // chains stay flat for SQLite's parser.
+    std::string sql = cond(*e.args[0]);
+    if (op == "OR" || op == "AND") {
+      for (std::size_t i = 1; i < e.args.size(); ++i) sql += " " + op + " " + cond(*e.args[i]);
+      return "(" + sql + ")";
+    }
+    for (std::size_t i = 1; i < e.args.size(); ++i) {
+      std::string next = cond(*e.args[i]);
+      if (op == "IMP") sql = "((NOT " + sql + ") OR " + next + ")";
+      else sql = "((NOT " + sql + ") " + (op == "XOR" ? "<>" : "=") + " (NOT " + next + "))";
+    }
+    return sql;
   }
   Emitted a = value(*e.args[0], scope);
   Emitted b = value(*e.args[1], scope);
@@ -689,11 +710,11 @@ Emitted Emitter::value(const Expr& e, const Scope& scope) {
       return out;
     }
     case Kind::Star:
-      throwJetError(jetSyntaxInExpression, {"*"});
+      throwJetError(jetSyntaxInExpression, {jetMissingOperator, "*"});
     case Kind::Unary: {
       if (e.op == "NOT") {
         if (isConditionKind(*e.args[0])) {
-          out.sql = "(-(NOT " + emitCondition(*e.args[0], scope) + "))";
+          out.sql = minus("(NOT " + emitCondition(*e.args[0], scope) + ")");
         } else {
           out.sql = "(~" + value(*e.args[0], scope).sql + ")";
         }
@@ -702,8 +723,8 @@ Emitted Emitter::value(const Expr& e, const Scope& scope) {
       }
       Emitted inner = value(*e.args[0], scope);
       if (e.op == "+") return inner;
-      out.sql = "(-" + inner.sql + ")";
-      out.type = numeric(inner.type) ? inner.type : Ty::Number;
+      out.sql = minus(inner.sql);
+      out.type = inner.type == Ty::Date ? Ty::Date : Ty::Number;
       return out;
     }
     case Kind::Binary:
@@ -714,7 +735,7 @@ Emitted Emitter::value(const Expr& e, const Scope& scope) {
       out.sql = "(" + subquery(*e.select, scope) + ")";
       return out;
     default:
-      out.sql = "(-" + emitCondition(e, scope) + ")";
+      out.sql = minus(emitCondition(e, scope));
       out.type = Ty::Boolean;
       return out;
   }
@@ -760,42 +781,66 @@ Emitted Emitter::name(const Expr& e, const Scope& scope) {
 Emitted Emitter::binary(const Expr& e, const Scope& scope) {
   Emitted out;
   if (isConditionKind(e)) {
-    out.sql = "(-" + emitCondition(e, scope) + ")";
+    out.sql = minus(emitCondition(e, scope));
     out.type = Ty::Boolean;
     return out;
   }
-  Emitted a = value(*e.args[0], scope);
-  Emitted b = value(*e.args[1], scope);
+  std::vector<Emitted> operands;
+  for (const auto& a : e.args) operands.push_back(value(*a, scope));
   const std::string& op = e.op;
   if (op == "&") {
-    out.sql = "jet_concat(" + a.sql + ", " + b.sql + ")";
+    std::vector<std::string> parts;
+    for (const Emitted& o : operands) parts.push_back(o.sql);
+    out.sql = variadic("jet_concat", parts);
     out.type = Ty::Text;
-  } else if (op == "+") {
-    if (numeric(a.type) && numeric(b.type)) {
-      out.sql = "(" + a.sql + " + " + b.sql + ")";
-      out.type = (a.type == Ty::Date || b.type == Ty::Date) ? Ty::Date : Ty::Number;
-    } else {
-      out.sql = "jet_add(" + a.sql + ", " + b.sql + ")";
-      out.type = (a.type == Ty::Text && b.type == Ty::Text) ? Ty::Text : Ty::Unknown;
-    }
-  } else if (op == "-" || op == "*") {
-    out.sql = "(" + a.sql + " " + op + " " + b.sql + ")";
-    out.type = (op == "-" && a.type == Ty::Date && b.type != Ty::Date) ? Ty::Date : Ty::Number;
-  } else if (op == "/") {
-    out.sql = "(" + a.sql + " * 1.0 / " + b.sql + ")";
-    out.type = Ty::Number;
-  } else if (op == "\\") {
-    out.sql = "jet_idiv(" + a.sql + ", " + b.sql + ")";
-    out.type = Ty::Number;
-  } else if (op == "MOD") {
-    out.sql = "jet_mod(" + a.sql + ", " + b.sql + ")";
-    out.type = Ty::Number;
-  } else if (op == "^") {
-    out.sql = "jet_pow(" + a.sql + ", " + b.sql + ")";
-    out.type = Ty::Number;
-  } else {
-    throwJetError(jetSyntaxInExpression, {op});
+    return out;
   }
+  if (op == "+" || op == "-") return sum(e, operands);
+  if (op == "*" || op == "/") {
+    out.sql = "(" + operands[0].sql;
+    for (std::size_t i = 1; i < operands.size(); ++i)
+      out.sql += (e.ops[i - 1] == "*" ? " * " : " * 1.0 / ") + operands[i].sql;
+    out.sql += ")";
+    out.type = Ty::Number;
+    return out;
+  }
+  const char* fn = op == "\\" ? "jet_idiv" : op == "MOD" ? "jet_mod" : op == "^" ? "jet_pow" : nullptr;
+  if (!fn) throwJetError(jetSyntaxInExpression, {jetMissingOperator, op});
+  out.sql = operands[0].sql;
+  for (std::size_t i = 1; i < operands.size(); ++i) out.sql = std::string(fn) + "(" + out.sql + ", " + operands[i].sql + ")";
+  out.type = Ty::Number;
+  return out;
+}
+
+// Terms added and subtracted left to right in one flat expression; a run of + over operands
+// that may be text is Jet's own addition.
+Emitted Emitter::sum(const Expr& e, const std::vector<Emitted>& terms) {
+  Emitted out;
+  std::string sql = terms[0].sql;
+  Ty type = terms[0].type;
+  for (std::size_t i = 1; i < terms.size();) {
+    const Emitted& term = terms[i];
+    if (e.ops[i - 1] == "-") {
+      sql += " - " + term.sql;
+      type = (type == Ty::Date && term.type != Ty::Date) ? Ty::Date : Ty::Number;
+      ++i;
+    } else if (numeric(type) && numeric(term.type)) {
+      sql += " + " + term.sql;
+      type = (type == Ty::Date || term.type == Ty::Date) ? Ty::Date : Ty::Number;
+      ++i;
+    } else {
+      std::vector<std::string> args = {sql};
+      bool text = type == Ty::Text;
+      for (; i < terms.size() && e.ops[i - 1] == "+"; ++i) {
+        args.push_back(terms[i].sql);
+        text = text && terms[i].type == Ty::Text;
+      }
+      sql = variadic("jet_add", args);
+      type = text ? Ty::Text : Ty::Unknown;
+    }
+  }
+  out.sql = "(" + sql + ")";
+  out.type = type;
   return out;
 }
 
@@ -803,7 +848,7 @@ Emitted Emitter::call(const Expr& e, const Scope& scope) {
   Emitted out;
   const std::string& f = e.op;
   auto argc = [&](std::size_t low, std::size_t high) {
-    if (e.args.size() < low || e.args.size() > high) throwJetError(jetSyntaxInExpression, {f});
+    if (e.args.size() < low || e.args.size() > high) throwJetError(jetSyntaxInExpression, {jetMissingOperator, f});
   };
   auto arg = [&](std::size_t i) { return value(*e.args[i], scope); };
   // Each argument is emitted once, in order, so that its parameters are numbered once.
@@ -880,7 +925,7 @@ Emitted Emitter::call(const Expr& e, const Scope& scope) {
     return out;
   }
   if (jettext::equal(f, "IsNull")) {
-    out.sql = "(-" + emitCondition(e, scope) + ")";
+    out.sql = minus(emitCondition(e, scope));
     out.type = Ty::Boolean;
     return out;
   }

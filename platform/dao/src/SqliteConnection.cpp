@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "JetFunctions.h"
+#include "JetSqliteError.h"
 #include "dao/JetError.h"
 #include "kernel/Synch.h"
 #include "kernel/VirtualClock.h"
@@ -220,36 +221,6 @@ std::int64_t SqliteConnection::dataVersion() {
   return version;
 }
 
-void SqliteConnection::fail(int code) {
-  std::string message = sqlite3_errmsg(db_);
-  if (message.rfind("jet:", 0) == 0) {
-    long number = 0;
-    std::size_t colon = message.find(':', 4);
-    std::from_chars(message.data() + 4, message.data() + (colon == std::string::npos ? message.size() : colon), number);
-    std::string arg = colon == std::string::npos ? std::string() : message.substr(colon + 1);
-    throwJetError(number, {arg});
-  }
-  int extended = sqlite3_extended_errcode(db_);
-  switch (code & 0xFF) {
-    case SQLITE_CONSTRAINT:
-      if (extended == SQLITE_CONSTRAINT_NOTNULL) throwJetError(jetRequiredIsNull, {message});
-      throwJetError(jetDuplicateKey);
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      throwJetError(jetCouldNotUpdateLocked);
-    case SQLITE_READONLY:
-      throwJetError(jetReadOnly);
-    case SQLITE_NOTADB:
-      throwJetError(jetUnrecognizedFormat, {path_});
-    case SQLITE_CORRUPT:
-      throwJetError(jetCannotOpenDatabase, {path_});
-    case SQLITE_FULL:
-      throwJetError(jetDiskFull);
-    case SQLITE_CANTOPEN:
-      throwJetError(jetBadPath, {path_});
-    default:
-      throwJetError(jetReservedError, {message});
-  }
-}
+void SqliteConnection::fail(int code) { throwSqliteError(db_, code, path_); }
 
 }  // namespace dao

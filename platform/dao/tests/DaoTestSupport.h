@@ -68,6 +68,13 @@ class Pipe {
   int fds_[2];
 };
 
+inline std::string repeat(std::string_view part, std::size_t n) {
+  std::string out;
+  out.reserve(part.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += part;
+  return out;
+}
+
 inline std::shared_ptr<Field> field(const std::shared_ptr<TableDef>& t, const char* name, DataTypeEnum type,
                                     long size = 0) {
   auto f = t->CreateField(name, type, size);

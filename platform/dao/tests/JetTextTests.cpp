@@ -34,7 +34,13 @@ INSTANTIATE_TEST_SUITE_P(Patterns, JetLike,
                                            LikeCase{"d", "[!a-c]", true}, LikeCase{"a", "[!a-c]", false},
                                            LikeCase{"50%", "50%", true}, LikeCase{"5_0", "5_0", true},
                                            LikeCase{"a*b", "a[*]b", true}, LikeCase{"", "*", true},
-                                           LikeCase{"abc", "", false}, LikeCase{"ABC", "abc", true}));
+                                           LikeCase{"abc", "", false}, LikeCase{"ABC", "abc", true},
+                                           LikeCase{"a]b", "a[]]b", true}, LikeCase{"a[b", "a[b", true},
+                                           LikeCase{"xaxb", "*a*b", true}, LikeCase{"aab", "*a?b", true},
+                                           LikeCase{"abab", "*ab", true}, LikeCase{"abac", "*ab", false},
+                                           LikeCase{"q1z", "*#*", true}, LikeCase{"qz", "*#*", false},
+                                           LikeCase{"ÄBC", "äb?", true}, LikeCase{"mississippi", "*sip*i", true},
+                                           LikeCase{"mississippi", "m*issip*x", false}));
 
 struct DateCase {
   const char* text;

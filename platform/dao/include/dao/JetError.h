@@ -11,6 +11,7 @@ namespace dao {
 // the number.
 enum JetErrorNumber : long {
   jetInvalidProcedureCall = 5,
+  jetOverflow = 6,
   jetDivisionByZero = 11,
   jetInvalidUseOfNull = 94,
   jetReservedError = 3000,
@@ -25,6 +26,8 @@ enum JetErrorNumber : long {
   jetDuplicateKey = 3022,
   jetFileNotFound = 3024,
   jetDiskFull = 3026,
+  jetSystemResourceExceeded = 3035,
+  jetDiskOrNetworkError = 3043,
   jetReadOnly = 3027,
   jetWorkgroupMissing = 3028,
   jetBadAccount = 3029,
@@ -50,6 +53,7 @@ enum JetErrorNumber : long {
   jetSyntaxInUpdate = 3144,
   jetInvalidName = 3125,
   jetSyntaxError = 3141,
+  jetCharactersAfterEnd = 3142,
   jetBadBookmark = 3159,
   jetFieldTooSmall = 3163,
   jetFieldNotUpdatable = 3164,
@@ -79,6 +83,7 @@ enum JetErrorNumber : long {
   jetUnrecognizedFormat = 3343,
   jetNumberOfValues = 3346,
   jetNumericOverflow = 3349,
+  jetQueryTooComplex = 3360,
   jetOpenedExclusively = 3356,
   jetNameExists = 3367,
   jetRelationFieldMismatch = 3368,
@@ -89,6 +94,10 @@ enum JetErrorNumber : long {
   jetConversionError = 3421,
   jetTypeMismatchInCriteria = 3464,
 };
+
+// First words of the expression errors (3075, 3077), the expression following.
+inline constexpr std::string_view jetMissingOperator = "Syntax error (missing operator)";
+inline constexpr std::string_view jetTooComplex = "Expression too complex";
 
 // The engine's text for a number, with each '|' replaced by the next argument.
 std::string jetErrorText(long number, std::initializer_list<std::string_view> args = {});
