@@ -152,6 +152,13 @@ LONG copyData(const std::vector<BYTE>& data, BYTE* buffer, DWORD* size)
     return ERROR_SUCCESS;
 }
 
+// A value as readers get it: strings terminated as stored() keeps them, whatever the hive
+// file holds.
+LONG copyValue(const registry::StoredValue& value, BYTE* buffer, DWORD* size)
+{
+    return copyData(stored(value.type, value.data.data(), static_cast<DWORD>(value.data.size())), buffer, size);
+}
+
 LONG copyName(const std::string& name, char* buffer, DWORD* size)
 {
     if (!buffer || !size)
@@ -227,7 +234,7 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE*
         return error;
     if (type)
         *type = value.type;
-    return copyData(value.data, data, dataSize);
+    return copyValue(value, data, dataSize);
 }
 
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize)
@@ -298,7 +305,7 @@ LONG RegEnumValue(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, 
         return error;
     if (type)
         *type = value.type;
-    return copyData(value.data, data, dataSize);
+    return copyValue(value, data, dataSize);
 }
 
 LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* keyClassSize, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLength,

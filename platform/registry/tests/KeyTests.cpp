@@ -1,3 +1,4 @@
+#include "RawValue.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 
@@ -52,6 +53,28 @@ TEST_F(RegistryKey, MissingOrOtherTypedValuesReadAsNothing)
     EXPECT_EQ(key.readDword("Text"), std::nullopt);
     EXPECT_EQ(key.readBinary("Text"), std::nullopt);
     EXPECT_EQ(key.readMultiString("Text"), std::nullopt);
+}
+
+TEST_F(RegistryKey, HostileStoredMultiStringsEndAtTheirLastByteOrFirstEmptyString)
+{
+    Key key = Key::create(HKEY_CURRENT_USER, "Hostile");
+    const auto hive = machineRootPath() / "registry" / "HKCU.db";
+    const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+        {std::string_view("one\0two", 7), {"one", "two"}},
+        {std::string_view("one\0\0two\0\0", 10), {"one"}},
+        {std::string_view("\0one\0\0", 6), {}},
+        {std::string_view("", 0), {}},
+    };
+    for (const auto& [stored, strings] : cases) {
+        key.writeBinary("Names", {});
+        registry_testing::storeRaw(hive, "Names", REG_MULTI_SZ,
+                                   std::span(reinterpret_cast<const BYTE*>(stored.data()), stored.size()));
+        EXPECT_EQ(key.readMultiString("Names"), strings);
+        EXPECT_EQ(key.readString("Names"), std::nullopt);
+    }
+    key.writeString("Text", "");
+    registry_testing::storeRaw(hive, "Text", REG_EXPAND_SZ, std::span(reinterpret_cast<const BYTE*>("a\0b"), 3));
+    EXPECT_EQ(key.readString("Text"), "a");
 }
 
 TEST_F(RegistryKey, ReadsLongValuesWhole)

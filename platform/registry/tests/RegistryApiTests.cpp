@@ -1,3 +1,4 @@
+#include "RawValue.h"
 #include "registry/Registry.h"
 #include "testing/MachineRootTest.h"
 #include "testing/TempMachineRoot.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,14 @@ Bytes bytesOf(std::string_view text)
 {
     return Bytes(text.begin(), text.end());
 }
+
+// A value as it is written or stored, and as readers get it.
+struct ValueCase {
+    const char* name;
+    DWORD type;
+    Bytes stored;
+    Bytes read;
+};
 
 class RegistryApi : public testing::MachineRootTest {
 protected:
@@ -68,6 +78,25 @@ protected:
         const LONG result = RegQueryValueEx(key, name, nullptr, &type, data.data(), &size);
         data.resize(size);
         return result;
+    }
+
+    // Each value, named and created in the order of cases, read by name and by position.
+    static void expectReadBack(HKEY key, std::span<const ValueCase> cases)
+    {
+        for (DWORD index = 0; index < cases.size(); ++index) {
+            const ValueCase& c = cases[index];
+            DWORD type = REG_NONE;
+            Bytes data;
+            ASSERT_EQ(query(key, c.name, type, data), ERROR_SUCCESS) << c.name;
+            EXPECT_EQ(type, c.type) << c.name;
+            EXPECT_EQ(data, c.read) << c.name;
+            char name[32];
+            DWORD nameSize = sizeof name;
+            BYTE enumerated[32];
+            DWORD size = sizeof enumerated;
+            ASSERT_EQ(RegEnumValue(key, index, name, &nameSize, nullptr, &type, enumerated, &size), ERROR_SUCCESS);
+            EXPECT_EQ(Bytes(enumerated, enumerated + size), c.read) << c.name;
+        }
     }
 
     static std::vector<std::string> subKeyNames(HKEY key)
@@ -147,13 +176,7 @@ TEST_F(RegistryApi, PathsToleratePaddingBackslashes)
 TEST_F(RegistryApi, TypedValuesRoundTrip)
 {
     HKEY key = create(HKEY_CURRENT_USER, "Types");
-    struct Case {
-        const char* name;
-        DWORD type;
-        Bytes written;
-        Bytes read;
-    };
-    const Case cases[] = {
+    const ValueCase cases[] = {
         {"Text", REG_SZ, bytesOf(std::string_view("Al Ka\0", 6)), bytesOf(std::string_view("Al Ka\0", 6))},
         {"Unterminated", REG_SZ, bytesOf("abc"), bytesOf(std::string_view("abc\0", 4))},
         {"Utf8", REG_SZ, bytesOf("\xC3\x85ngstr\xC3\xB6m"), bytesOf(std::string_view("\xC3\x85ngstr\xC3\xB6m\0", 11))},
@@ -165,14 +188,8 @@ TEST_F(RegistryApi, TypedValuesRoundTrip)
         {"MultiEmpty", REG_MULTI_SZ, Bytes{}, Bytes{0}},
     };
     for (const auto& c : cases)
-        set(key, c.name, c.type, c.written);
-    for (const auto& c : cases) {
-        DWORD type = REG_NONE;
-        Bytes data;
-        ASSERT_EQ(query(key, c.name, type, data), ERROR_SUCCESS) << c.name;
-        EXPECT_EQ(type, c.type) << c.name;
-        EXPECT_EQ(data, c.read) << c.name;
-    }
+        set(key, c.name, c.type, c.stored);
+    expectReadBack(key, cases);
 
     set(key, "Text", REG_BINARY, Bytes{9});
     DWORD type;
@@ -180,6 +197,26 @@ TEST_F(RegistryApi, TypedValuesRoundTrip)
     ASSERT_EQ(query(key, "Text", type, data), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_BINARY) << "a value may change its type";
     EXPECT_EQ(data, Bytes{9});
+}
+
+TEST_F(RegistryApi, HostileStoredStringsReadBackTerminated)
+{
+    HKEY key = create(HKEY_CURRENT_USER, "Hostile");
+    const ValueCase cases[] = {
+        {"Text", REG_SZ, bytesOf("abc"), bytesOf(std::string_view("abc\0", 4))},
+        {"Empty", REG_EXPAND_SZ, Bytes{}, Bytes{0}},
+        {"Multi", REG_MULTI_SZ, bytesOf(std::string_view("a\0bc", 4)), bytesOf(std::string_view("a\0bc\0\0", 6))},
+        {"MultiOneEnd", REG_MULTI_SZ, bytesOf(std::string_view("a\0", 2)), bytesOf(std::string_view("a\0\0", 3))},
+        {"MultiEmpty", REG_MULTI_SZ, Bytes{}, Bytes{0}},
+        {"Binary", REG_BINARY, bytesOf("abc"), bytesOf("abc")},
+        {"ShortDword", REG_DWORD, Bytes{1, 2}, Bytes{1, 2}},
+    };
+    const auto hive = machineRootPath() / "registry" / "HKCU.db";
+    for (const auto& c : cases) {
+        set(key, c.name, REG_BINARY, Bytes{});
+        registry_testing::storeRaw(hive, c.name, c.type, c.stored);
+    }
+    expectReadBack(key, cases);
 }
 
 TEST_F(RegistryApi, BadValuesAreRefused)

@@ -52,7 +52,8 @@ LONG RegCloseKey(HKEY key);
 // A null or empty value name is the key's default value. With `data` null the size
 // alone is returned; a buffer too small gives ERROR_MORE_DATA with the size needed.
 // Strings are stored with their terminating zero (added when the caller leaves it out)
-// and multi-strings with their final empty string.
+// and multi-strings with their final empty string; they are read back so even from a
+// hive file that holds them otherwise.
 LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
                      DWORD* dataSize);
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
