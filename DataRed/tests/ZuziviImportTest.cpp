@@ -406,4 +406,24 @@ TEST_F(ZuziviImportTest, RegionFilesBeyondTheLastOneThereAreReportedInOneLine) {
   EXPECT_EQ(datasets().size(), 3u);
 }
 
+TEST_F(ZuziviImportTest, TheSampleFileGivesItsTwoRegionsWithTheEvaluatedArea) {
+  ASSERT_EQ(import(stdfs::path(TARNEX_TEST_DATA) / "sample.mrs"), S_OK);
+  EXPECT_EQ(text(doc_, &IEDoc::get_DocName), "Sample");
+  auto sets = datasets();
+  ASSERT_EQ(sets.size(), 2u);
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    EXPECT_EQ(text(sets[i], &ISpectrumDataset::get_Name), "Reg" + std::to_string(i + 1));
+    LONG npts = 0;
+    sets[i]->get_Npts(&npts);
+    EXPECT_EQ(npts, 300);
+  }
+  EXPECT_EQ(testspectra::groupCount(sets[0]), 1);
+  EXPECT_EQ(testspectra::groupCount(sets[1]), 0);
+  com::ComPtr<IPeak> peak = firstPeak(sets[0]);
+  ASSERT_TRUE(peak);
+  com::Bstr name;
+  peak->get_DisplayName(name.out());
+  EXPECT_EQ(name.str(), "C-C bond  ");
+}
+
 }  // namespace
