@@ -189,6 +189,9 @@ void Peak::EnsureCurrent() const {
     }
 }
 
+// Built for wider vectors as well; the machine's own build is chosen when the library loads.
+#define PKFIT_WIDE_VECTORS [[gnu::target_clones("avx512f", "avx2", "default")]]
+
 namespace {
 
 // Beyond this many Gaussian widths f from the mean the Gaussian part is below 1e-18 of the height.
@@ -219,10 +222,8 @@ struct LineShape {
 };
 
 // The line shape at the grid points x0 + i * step: one pass for the Lorentzian part over the
-// region, one for the Gaussian part where it counts. Built for wider vectors as well, the
-// machine's own chosen when the library loads.
-[[gnu::target_clones("avx512f", "avx2", "default")]]
-void SampleLineShape(const LineShape& shape, double x0, double step, std::int32_t n, double* y) {
+// region, one for the Gaussian part where it counts.
+PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, double x0, double step, std::int32_t n, double* y) {
   const auto [m, gaussHeight, lorentzHeight, f, lorentzScale, skew] = shape;
   for (std::int32_t i = 0; i < n; ++i) {
     const double d = x0 + i * step - m;
@@ -449,8 +450,12 @@ void TPeakList::SetBackground(std::span<const std::int32_t> counts) {
 
 namespace {
 
+PKFIT_WIDE_VECTORS void AddProfile(const double* profile, std::int32_t n, double* envelope) {
+  for (std::int32_t i = 0; i < n; ++i) envelope[i] += profile[i];
+}
+
 // The sum of (count - envelope)^2, in four running sums so that it vectorises.
-double SquaredResiduals(const double* counts, const double* envelope, std::int32_t n) {
+PKFIT_WIDE_VECTORS double SquaredResiduals(const double* counts, const double* envelope, std::int32_t n) {
   double sums[4] = {};
   std::int32_t i = 0;
   for (; i + 4 <= n; i += 4)
@@ -469,11 +474,7 @@ double SquaredResiduals(const double* counts, const double* envelope, std::int32
 
 const std::vector<double>& TPeakList::EnvelopeValues() const {
   std::copy(background_.begin(), background_.end(), envelope_.begin());
-  double* const envelope = envelope_.data();
-  for (const auto& peak : peaks_) {
-    const double* const profile = peak->Profile().data();
-    for (std::int32_t i = 0; i < n_; ++i) envelope[i] += profile[i];
-  }
+  for (const auto& peak : peaks_) AddProfile(peak->Profile().data(), n_, envelope_.data());
   return envelope_;
 }
 
