@@ -6,8 +6,15 @@
 
 #include "com/Com.h"
 #include "interfaces/Spectrel.h"
+#include "testing/TempMachineRoot.h"
 
 namespace {
+
+// Objects are created by ProgID: the library is registered in a machine root of the benchmark's own.
+struct RegisteredLibrary {
+  testing::TempMachineRoot machineRoot;
+  RegisteredLibrary() { COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY)); }
+} const registeredLibrary;
 
 constexpr int kDatasets = 1000;
 constexpr LONG kPoints = 2000;

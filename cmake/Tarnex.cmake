@@ -10,6 +10,20 @@ function(tarnex_test name)
     PROPERTIES ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
 endfunction()
 
+# tarnex_install(TARGET): installs a library and the public headers of its folder's include/.
+function(tarnex_install target)
+  install(TARGETS ${target})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    install(DIRECTORY include/ TYPE INCLUDE)
+  endif()
+endfunction()
+
+# tarnex_component(TARGET): a component library, installed and registered by the run command.
+function(tarnex_component target)
+  tarnex_install(${target})
+  set_property(GLOBAL APPEND PROPERTY TARNEX_COMPONENTS ${target})
+endfunction()
+
 # tarnex_idl(TARGET IDL [IMPORTS target...]): generates the C++ declarations, implementation bases and
 # dispatch tables of a type library and builds them into a library target.
 function(tarnex_idl target idl)

@@ -48,8 +48,10 @@ stdfs::path writeFiles(const stdfs::path& folder, std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const testing::TempMachineRoot machineRoot;
-  static const com::ComPtr<IDataReductionEngine> engine =
-      com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  static const com::ComPtr<IDataReductionEngine> engine = [] {
+    COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
+    return com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  }();
   const stdfs::path file =
       writeFiles(machineRoot.path() / "import", std::string_view(reinterpret_cast<const char*>(data), size));
   com::ComPtr<IEDoc> doc;

@@ -30,6 +30,25 @@ const ClassEntry* entryOf(const std::vector<ClassEntry>& classes, REFCLSID clsid
   return nullptr;
 }
 
+// An entry point of the server library at path, loading the library when it is not yet in the process.
+void* serverEntry(const std::string& path, const char* name, std::string& error) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!library) {
+    error = dlerror();
+    return nullptr;
+  }
+  void* entry = dlsym(library, name);
+  if (!entry) error = path + " does not export " + name;
+  return entry;
+}
+
+HRESULT callServerEntry(const std::string& path, const char* name) {
+  std::string error;
+  void* entry = serverEntry(path, name, error);
+  if (!entry) return reportError(E_FAIL, error, GUID_NULL, path);
+  return reinterpret_cast<HRESULT (*)()>(entry)();
+}
+
 }  // namespace
 
 void Module::lock() { ++moduleLocks; }
@@ -127,6 +146,10 @@ std::string libraryPathOf(const void* address) {
   return {};
 }
 
+HRESULT registerServerLibrary(const std::string& path) { return callServerEntry(path, "DllRegisterServer"); }
+
+HRESULT unregisterServerLibrary(const std::string& path) { return callServerEntry(path, "DllUnregisterServer"); }
+
 HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid) {
   if (!progId || !clsid) return E_INVALIDARG;
   if (auto parsed = parseGuid(progId); parsed && progId[0] == '{') {
@@ -172,11 +195,10 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) 
   auto key = registry::Key::open(HKEY_CLASSES_ROOT, "CLSID\\" + com::toString(clsid) + "\\InprocServer32");
   auto path = key ? key->readString("") : std::nullopt;
   if (!path) return REGDB_E_CLASSNOTREG;
-  void* library = dlopen(path->c_str(), RTLD_NOW | RTLD_GLOBAL);
-  if (!library) return REGDB_E_CLASSNOTREG;
-  using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
-  auto get = reinterpret_cast<GetClassObject>(dlsym(library, "DllGetClassObject"));
-  return get ? get(clsid, riid, ppv) : REGDB_E_CLASSNOTREG;
+  std::string error;
+  void* get = com::serverEntry(*path, "DllGetClassObject", error);
+  if (!get) return REGDB_E_CLASSNOTREG;
+  return reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(get)(clsid, riid, ppv);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {

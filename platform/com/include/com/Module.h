@@ -107,6 +107,11 @@ class ServerModule {
 // Path of the shared library that holds address.
 std::string libraryPathOf(const void* address);
 
+// Loads the server library at path, which stays loaded, and calls its DllRegisterServer or
+// DllUnregisterServer; a library that cannot be loaded or lacks the entry point gives E_FAIL.
+HRESULT registerServerLibrary(const std::string& path);
+HRESULT unregisterServerLibrary(const std::string& path);
+
 HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid);
 HRESULT ProgIDFromCLSID(REFCLSID clsid, std::string& progId);
 
