@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# installed-example.sh CMAKE BUILD SOURCE SAMPLE FLAGS: installs the build to a temporary
+# prefix, compiles SOURCE there with plain c++ and default link flags, and runs it on SAMPLE
+# in a temporary machine root, before and after registering the component library.
+set -euo pipefail
+cmake="$1" build="$2" source="$3" sample="$4" flags="$5"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+export TARNEX_ROOT="$work/root"
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+# shellcheck disable=SC2086
+c++ -std=c++20 $flags "$source" -I"$prefix/include" -L"$prefix/lib" -Wl,-rpath,"$prefix/lib" -lplatform_com \
+  -o "$work/example"
+
+if "$work/example" "$sample" >"$work/out" 2>&1; then
+  echo "the class was created before its library was registered"
+  exit 1
+fi
+grep -qx "Invalid class string: Spectrel.DataReductionEngine" "$work/out" || { cat "$work/out"; exit 1; }
+
+"$prefix/bin/regsvr" "$prefix/lib/libSpectrel.so"
+"$work/example" "$sample" | tee "$work/out"
+grep -qx "Reg1: 201 points from 300.00 down to 280.00 eV binding energy" "$work/out"
+grep -q "^peak at 284\.8[0-9] eV binding energy (1201\.8[0-9] eV kinetic), FWHM 1\.[12][0-9] eV" "$work/out"
+grep -q "^peak at 288\.9[0-9] eV binding energy" "$work/out"
