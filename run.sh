@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds optimised and starts the main program.
+# Installs what is missing, builds the programs and libraries optimised (no tests), registers
+# the component libraries in the machine root and starts the main program.
 set -euo pipefail
 cd "$(dirname "$0")"
+build=build/run
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release
-exec scripts/start-main.sh build/release
+# Configured once; the build reruns CMake by itself when its files change.
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNEX_BUILD_TESTS=OFF
+cmake --build "$build"
+xargs -d '\n' "$build/bin/regsvr" <"$build/components.txt"
+exec scripts/start-main.sh "$build"

@@ -7,7 +7,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev qt6-base-dev
   clang libclang-rt-14-dev
-  locales
+  # A second locale (de_DE.UTF-8, prebuilt) lets the tests prove that number text ignores the process locale.
+  locales-all
 )
 
 missing=()
@@ -20,10 +21,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# A second locale lets the tests prove that number text ignores the process locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  $sudo sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-  $sudo locale-gen >/dev/null
 fi
