@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# installed-example.sh CMAKE BUILD SOURCE SAMPLE FLAGS: installs the build to a temporary
-# prefix, compiles SOURCE there with plain c++ and default link flags, and runs it on SAMPLE
-# in a temporary machine root, before and after registering the component library.
+# installed-example.sh CMAKE CXX BUILD SOURCE SAMPLE FLAGS: installs the build to a temporary
+# prefix, compiles SOURCE there with the plain compiler and default link flags, and runs it on
+# SAMPLE in a temporary machine root, before and after registering the component library.
 set -euo pipefail
-cmake="$1" build="$2" source="$3" sample="$4" flags="$5"
+cmake="$1" cxx="$2" build="$3" source="$4" sample="$5" flags="$6"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -11,7 +11,7 @@ export TARNEX_ROOT="$work/root"
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 # shellcheck disable=SC2086
-c++ -std=c++20 $flags "$source" -I"$prefix/include" -L"$prefix/lib" -Wl,-rpath,"$prefix/lib" -lplatform_com \
+"$cxx" -std=c++20 $flags "$source" -I"$prefix/include" -L"$prefix/lib" -Wl,-rpath,"$prefix/lib" -lplatform_com \
   -o "$work/example"
 
 if "$work/example" "$sample" >"$work/out" 2>&1; then
