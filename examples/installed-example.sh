@@ -22,6 +22,7 @@ grep -qx "Invalid class string: Spectrel.DataReductionEngine" "$work/out" || { c
 
 "$prefix/bin/regsvr" "$prefix/lib/libSpectrel.so"
 "$work/example" "$sample" | tee "$work/out"
-grep -qx "Reg1: 201 points from 300.00 down to 280.00 eV binding energy" "$work/out"
-grep -q "^peak at 284\.8[0-9] eV binding energy (1201\.8[0-9] eV kinetic), FWHM 1\.[12][0-9] eV" "$work/out"
-grep -q "^peak at 288\.9[0-9] eV binding energy" "$work/out"
+grep -qx "Reg1: 300 points from 292.95 down to 278.00 eV binding energy" "$work/out"
+grep -q "^peak at 286\.1[0-9] eV binding energy (1200\.4[0-9] eV kinetic), FWHM 1\.[34][0-9] eV" "$work/out"
+grep -qx "Reg2: 300 points from 538.95 down to 524.00 eV binding energy" "$work/out"
+grep -q "^peak at 530\.0[0-9] eV binding energy" "$work/out"
