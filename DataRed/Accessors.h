@@ -54,11 +54,10 @@ inline HRESULT getTag(VARIANT* out, const com::Variant& tag) {
 }
 
 // Keeps the new tag by value: a by-reference tag would outlive what it points at.
-inline HRESULT putTag(com::Variant& tag, const VARIANT& value) {
+inline void putTag(com::Variant& tag, const VARIANT& value) {
   com::Variant copy;
-  if (HRESULT hr = VariantCopyInd(&copy, &value); FAILED(hr)) return hr;
+  if (HRESULT hr = VariantCopyInd(&copy, &value); FAILED(hr)) com::fail(hr);
   com::Variant previous = std::exchange(tag, std::move(copy));  // released once the new tag is in place
-  return S_OK;
 }
 
 }  // namespace spectrel

@@ -6,29 +6,14 @@
 #include "Accessors.h"
 #include "AreaGroup.h"
 #include "SerialNumbers.h"
-#include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 
 namespace {
 
 spectrel::ClassRegistration<TCompositionGroupImpl> registration(CLSID_CompositionGroup, spectrel::ClassKind::Owned);
 
-template <class Body>
-HRESULT guardedGroup(Body&& body) {
-  return spectrel::guarded(IID_ICompositionGroup, CLSID_CompositionGroup, std::forward<Body>(body));
-}
-
-template <class T>
-HRESULT putField(T& field, const T& value) {
-  field = value;
-  return S_OK;
-}
-
-HRESULT putDataType(EnumDataTypes type) {
-  return guardedGroup([&]() -> HRESULT {
-    if (type != dtLong) throw SpectrelError("Long is the only data type supported at present");
-    return S_OK;
-  });
+void checkDataType(EnumDataTypes type) {
+  if (type != dtLong) throw SpectrelError("Long is the only data type supported at present");
 }
 
 // At most n of the stored values: the point count may have moved since they were stored.
@@ -64,183 +49,118 @@ void TCompositionGroupImpl::FinalRelease() {
   m_ObjectRef.reset();
 }
 
-HRESULT TCompositionGroupImpl::get_ID(LONG* pVal) { return spectrel::getValue(pVal, m_ID, E_POINTER); }
-HRESULT TCompositionGroupImpl::put_ID(LONG newVal) { return putField(m_ID, newVal); }
-HRESULT TCompositionGroupImpl::get_Area(double* pVal) { return spectrel::getValue(pVal, m_Area, E_INVALIDARG); }
-HRESULT TCompositionGroupImpl::put_Area(double newVal) { return putField(m_Area, newVal); }
+LONG TCompositionGroupImpl::id() { return m_ID; }
+void TCompositionGroupImpl::setID(LONG newVal) { m_ID = newVal; }
+double TCompositionGroupImpl::area() { return m_Area; }
+void TCompositionGroupImpl::setArea(double newVal) { m_Area = newVal; }
+EnumDataTypes TCompositionGroupImpl::backgroundDataType() { return dtLong; }
+void TCompositionGroupImpl::setBackgroundDataType(EnumDataTypes newVal) { checkDataType(newVal); }
+EnumBackgroundType TCompositionGroupImpl::backgroundType() { return m_BackgroundType; }
+void TCompositionGroupImpl::setBackgroundType(EnumBackgroundType newVal) { m_BackgroundType = newVal; }
 
-HRESULT TCompositionGroupImpl::get_BackgroundDataType(EnumDataTypes* pVal) {
-  return spectrel::getValue(pVal, dtLong, E_INVALIDARG);
+com::Variant TCompositionGroupImpl::backgroundXValues() {
+  if (!HasBackgroundArrays()) throw SpectrelError("TCompositionGroupImpl::get_BackgroundXValues not initialized");
+  std::vector<double> energies(static_cast<std::size_t>(m_npts));
+  double energy = m_StartBe;
+  for (double& e : energies) {
+    e = energy;
+    energy -= m_StepSize;
+  }
+  return com::Variant::fromArray(com::SafeArray::of(VT_R8, energies).Detach());
 }
 
-HRESULT TCompositionGroupImpl::put_BackgroundDataType(EnumDataTypes newVal) { return putDataType(newVal); }
-
-HRESULT TCompositionGroupImpl::get_BackgroundType(EnumBackgroundType* pVal) {
-  return spectrel::getValue(pVal, m_BackgroundType, E_POINTER);
+void TCompositionGroupImpl::setBackgroundXValues(const VARIANT&) {
+  throw SpectrelError("TCompositionGroupImpl: XValues are calculated");
 }
 
-HRESULT TCompositionGroupImpl::put_BackgroundType(EnumBackgroundType newVal) {
-  return putField(m_BackgroundType, newVal);
+com::Variant TCompositionGroupImpl::backgroundYValues() {
+  if (!m_background_array) throw SpectrelError("TCompositionGroupImpl::get_BackgroundYValues not initialized");
+  com::Variant values;
+  spectrel::StoreLongsInVariant(firstValues(*m_background_array, m_npts), &values);
+  return values;
 }
 
-HRESULT TCompositionGroupImpl::get_BackgroundXValues(VARIANT* pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!HasBackgroundArrays()) throw SpectrelError("TCompositionGroupImpl::get_BackgroundXValues not initialized");
-    if (!pVal) return E_INVALIDARG;
-    std::vector<double> energies(static_cast<std::size_t>(m_npts));
-    double energy = m_StartBe;
-    for (double& e : energies) {
-      e = energy;
-      energy -= m_StepSize;
-    }
-    com::SafeArray array = com::SafeArray::of(VT_R8, energies);
-    VariantClear(pVal);
-    pVal->vt = VT_ARRAY | VT_R8;
-    pVal->parray = array.Detach();
-    return S_OK;
-  });
+void TCompositionGroupImpl::setBackgroundYValues(const VARIANT& newVal) {
+  m_background_array = spectrel::UnloadSafeArrayLongsInVariant(newVal);
+  m_npts = static_cast<LONG>(m_background_array->size());
 }
 
-HRESULT TCompositionGroupImpl::put_BackgroundXValues(VARIANT) {
-  return guardedGroup([]() -> HRESULT { throw SpectrelError("TCompositionGroupImpl: XValues are calculated"); });
+double TCompositionGroupImpl::chisquare() {
+  if (!m_WasFitted) throw SpectrelError("TCompositionGroupImpl: No chisquare. Not fitted");
+  return m_Chisquare;
 }
 
-HRESULT TCompositionGroupImpl::get_BackgroundYValues(VARIANT* pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    if (!m_background_array) throw SpectrelError("TCompositionGroupImpl::get_BackgroundYValues not initialized");
-    spectrel::StoreLongsInVariant(firstValues(*m_background_array, m_npts), pVal);
-    return S_OK;
-  });
+void TCompositionGroupImpl::setChisquare(double newVal) { m_Chisquare = newVal; }
+
+com::Variant TCompositionGroupImpl::compositeArray() {
+  if (!m_WasFitted || !m_composite_array || m_npts < 1)
+    throw SpectrelError("TCompositionGroupImpl::get_CompositeArray: not fitted or data not loaded");
+  com::Variant values;
+  spectrel::StoreLongsInVariant(firstValues(*m_composite_array, m_npts), &values);
+  return values;
 }
 
-HRESULT TCompositionGroupImpl::put_BackgroundYValues(VARIANT newVal) {
-  return guardedGroup([&]() -> HRESULT {
-    m_background_array = spectrel::UnloadSafeArrayLongsInVariant(newVal);
-    m_npts = static_cast<LONG>(m_background_array->size());
-    return S_OK;
-  });
+void TCompositionGroupImpl::setCompositeArray(const VARIANT& newVal) {
+  m_composite_array = spectrel::UnloadSafeArrayLongsInVariant(newVal);
+  const auto count = static_cast<LONG>(m_composite_array->size());
+  if (m_background_array && count != m_npts) {
+    m_composite_array.reset();
+    throw SpectrelError("TCompositionGroupImpl::CompositeArray: Incorrect number of points");
+  }
+  m_npts = count;
 }
 
-HRESULT TCompositionGroupImpl::get_Chisquare(double* pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    if (!m_WasFitted) throw SpectrelError("TCompositionGroupImpl: No chisquare. Not fitted");
-    *pVal = m_Chisquare;
-    return S_OK;
-  });
+EnumDataTypes TCompositionGroupImpl::compositeDataType() { return dtLong; }
+void TCompositionGroupImpl::setCompositeDataType(EnumDataTypes newVal) { checkDataType(newVal); }
+LONG TCompositionGroupImpl::highBEIndex() { return m_HighBEIndex; }
+void TCompositionGroupImpl::setHighBEIndex(LONG newVal) { m_HighBEIndex = newVal; }
+LONG TCompositionGroupImpl::lowBEIndex() { return m_LowBEIndex; }
+void TCompositionGroupImpl::setLowBEIndex(LONG newVal) { m_LowBEIndex = newVal; }
+LONG TCompositionGroupImpl::midBEIndex() { return m_MidBEIndex; }
+void TCompositionGroupImpl::setMidBEIndex(LONG newVal) { m_MidBEIndex = newVal; }
+bool TCompositionGroupImpl::multFlag() { return m_MultFlag; }
+void TCompositionGroupImpl::setMultFlag(bool newVal) { m_MultFlag = newVal; }
+
+LONG TCompositionGroupImpl::numIterations() {
+  if (!m_WasFitted) throw SpectrelError("TCompositionGroupImpl::get_NumIterations: not fitted");
+  return m_NumIterations;
 }
 
-HRESULT TCompositionGroupImpl::put_Chisquare(double newVal) { return putField(m_Chisquare, newVal); }
+void TCompositionGroupImpl::setNumIterations(LONG newVal) { m_NumIterations = newVal; }
 
-HRESULT TCompositionGroupImpl::get_CompositeArray(VARIANT* pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    if (!m_WasFitted || !m_composite_array || m_npts < 1)
-      throw SpectrelError("TCompositionGroupImpl::get_CompositeArray: not fitted or data not loaded");
-    spectrel::StoreLongsInVariant(firstValues(*m_composite_array, m_npts), pVal);
-    return S_OK;
-  });
+com::ComPtr<ISpectrumDataset> TCompositionGroupImpl::parent() {
+  com::ComPtr<ISpectrumDataset> dataset;
+  if (!m_Owner) return dataset;
+  if (HRESULT hr = m_Owner->QueryInterface(IID_ISpectrumDataset, dataset.outVoid()); FAILED(hr)) com::fail(hr);
+  return dataset;
 }
 
-HRESULT TCompositionGroupImpl::put_CompositeArray(VARIANT newVal) {
-  return guardedGroup([&]() -> HRESULT {
-    m_composite_array = spectrel::UnloadSafeArrayLongsInVariant(newVal);
-    const auto count = static_cast<LONG>(m_composite_array->size());
-    if (m_background_array && count != m_npts) {
-      m_composite_array.reset();
-      throw SpectrelError("TCompositionGroupImpl::CompositeArray: Incorrect number of points");
-    }
-    m_npts = count;
-    return S_OK;
-  });
-}
+com::ComPtr<IPeakList> TCompositionGroupImpl::peaks() { return m_PeakList; }
+com::ComPtr<IPropertyList> TCompositionGroupImpl::properties() { return m_PropList; }
+LONG TCompositionGroupImpl::readRS(IUnknown*) { com::fail(E_NOTIMPL); }
+LONG TCompositionGroupImpl::writeRS(IUnknown*) { com::fail(E_NOTIMPL); }
+com::Variant TCompositionGroupImpl::tag() { return m_Tag; }
+void TCompositionGroupImpl::setTag(const VARIANT& newVal) { spectrel::putTag(m_Tag, newVal); }
+bool TCompositionGroupImpl::wasFitted() { return m_WasFitted; }
+void TCompositionGroupImpl::setWasFitted(bool newVal) { m_WasFitted = newVal; }
+LONG TCompositionGroupImpl::npts() { return m_npts; }
+VARIANT_BOOL TCompositionGroupImpl::visible() { return m_Visible; }
+void TCompositionGroupImpl::setVisible(VARIANT_BOOL newVal) { m_Visible = newVal; }
+com::ComPtr<IDispatch> TCompositionGroupImpl::objectRef() { return m_ObjectRef; }
 
-HRESULT TCompositionGroupImpl::get_CompositeDataType(EnumDataTypes* pVal) {
-  return spectrel::getValue(pVal, dtLong, E_POINTER);
-}
-HRESULT TCompositionGroupImpl::put_CompositeDataType(EnumDataTypes newVal) { return putDataType(newVal); }
-HRESULT TCompositionGroupImpl::get_HighBEIndex(LONG* pVal) {
-  return spectrel::getValue(pVal, m_HighBEIndex, E_POINTER);
-}
-HRESULT TCompositionGroupImpl::put_HighBEIndex(LONG newVal) { return putField(m_HighBEIndex, newVal); }
-HRESULT TCompositionGroupImpl::get_LowBEIndex(LONG* pVal) { return spectrel::getValue(pVal, m_LowBEIndex, E_POINTER); }
-HRESULT TCompositionGroupImpl::put_LowBEIndex(LONG newVal) { return putField(m_LowBEIndex, newVal); }
-HRESULT TCompositionGroupImpl::get_MidBEIndex(LONG* pVal) { return spectrel::getValue(pVal, m_MidBEIndex, E_POINTER); }
-HRESULT TCompositionGroupImpl::put_MidBEIndex(LONG newVal) { return putField(m_MidBEIndex, newVal); }
-HRESULT TCompositionGroupImpl::get_MultFlag(VARIANT_BOOL* pVal) {
-  return spectrel::getFlag(pVal, m_MultFlag, E_POINTER);
-}
-HRESULT TCompositionGroupImpl::put_MultFlag(VARIANT_BOOL newVal) { return putField(m_MultFlag, newVal != 0); }
-
-HRESULT TCompositionGroupImpl::get_NumIterations(LONG* pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    if (!m_WasFitted) throw SpectrelError("TCompositionGroupImpl::get_NumIterations: not fitted");
-    *pVal = m_NumIterations;
-    return S_OK;
-  });
-}
-
-HRESULT TCompositionGroupImpl::put_NumIterations(LONG newVal) { return putField(m_NumIterations, newVal); }
-
-HRESULT TCompositionGroupImpl::get_Parent(ISpectrumDataset** pVal) {
-  return guardedGroup([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_POINTER;
-    if (!m_Owner) return S_OK;
-    return m_Owner->QueryInterface(IID_ISpectrumDataset, reinterpret_cast<void**>(pVal));
-  });
-}
-
-HRESULT TCompositionGroupImpl::get_Peaks(IPeakList** pVal) {
-  return spectrel::handOutChild(pVal, m_PeakList, E_INVALIDARG);
-}
-
-HRESULT TCompositionGroupImpl::get_Properties(IPropertyList** pVal) {
-  return spectrel::handOutChild(pVal, m_PropList, E_INVALIDARG);
-}
-
-HRESULT TCompositionGroupImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
-HRESULT TCompositionGroupImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }
-
-HRESULT TCompositionGroupImpl::get_Tag(VARIANT* pVal) {
-  return guardedGroup([&] { return spectrel::getTag(pVal, m_Tag); });
-}
-
-HRESULT TCompositionGroupImpl::put_Tag(VARIANT newVal) {
-  return guardedGroup([&] { return spectrel::putTag(m_Tag, newVal); });
-}
-
-HRESULT TCompositionGroupImpl::get_WasFitted(VARIANT_BOOL* pVal) {
-  return spectrel::getFlag(pVal, m_WasFitted, E_POINTER);
-}
-HRESULT TCompositionGroupImpl::put_WasFitted(VARIANT_BOOL newVal) { return putField(m_WasFitted, newVal != 0); }
-HRESULT TCompositionGroupImpl::get_Npts(LONG* pVal) { return spectrel::getValue(pVal, m_npts, E_POINTER); }
-HRESULT TCompositionGroupImpl::get_Visible(VARIANT_BOOL* pVal) {
-  return spectrel::getValue(pVal, m_Visible, E_POINTER);
-}
-HRESULT TCompositionGroupImpl::put_Visible(VARIANT_BOOL newVal) { return putField(m_Visible, newVal); }
-
-HRESULT TCompositionGroupImpl::get_ObjectRef(IDispatch** pVal) {
-  return guardedGroup([&] { return spectrel::handOutChild(pVal, m_ObjectRef, E_POINTER); });
-}
-
-HRESULT TCompositionGroupImpl::put_ObjectRef(IDispatch* newVal) {
+void TCompositionGroupImpl::setObjectRef(IDispatch* newVal) {
   com::ComPtr<IDispatch> previous = std::exchange(m_ObjectRef, com::ComPtr<IDispatch>(newVal));
-  return S_OK;
 }
 
-HRESULT TCompositionGroupImpl::get_Maximum(LONG* pVal) { return spectrel::getValue(pVal, m_Maximum, E_POINTER); }
-HRESULT TCompositionGroupImpl::put_Maximum(LONG newVal) { return putField(m_Maximum, newVal); }
-HRESULT TCompositionGroupImpl::get_MaxOffset(LONG* pVal) { return spectrel::getValue(pVal, m_MaxOffset, E_POINTER); }
-HRESULT TCompositionGroupImpl::put_MaxOffset(LONG newVal) { return putField(m_MaxOffset, newVal); }
-HRESULT TCompositionGroupImpl::get_NumEndPtsAveraged(LONG* pVal) {
-  return spectrel::getValue(pVal, m_NumEndPtsAveraged, E_POINTER);
-}
-HRESULT TCompositionGroupImpl::put_NumEndPtsAveraged(LONG newVal) { return putField(m_NumEndPtsAveraged, newVal); }
+LONG TCompositionGroupImpl::maximum() { return m_Maximum; }
+void TCompositionGroupImpl::setMaximum(LONG newVal) { m_Maximum = newVal; }
+LONG TCompositionGroupImpl::maxOffset() { return m_MaxOffset; }
+void TCompositionGroupImpl::setMaxOffset(LONG newVal) { m_MaxOffset = newVal; }
+LONG TCompositionGroupImpl::numEndPtsAveraged() { return m_NumEndPtsAveraged; }
+void TCompositionGroupImpl::setNumEndPtsAveraged(LONG newVal) { m_NumEndPtsAveraged = newVal; }
 
 HRESULT TCompositionGroupImpl::get_Be(double* pVal) {
-  return guardedGroup([&]() -> HRESULT {
+  return errorBoundary(IID_ICompositionGroup, [&]() -> HRESULT {
     if (!pVal) return E_POINTER;
     if (m_WasFitted) throw SpectrelError("TCompositionGroupImpl: use individual peaks for fitted region");
     *pVal = m_Be;
@@ -249,7 +169,7 @@ HRESULT TCompositionGroupImpl::get_Be(double* pVal) {
 }
 
 HRESULT TCompositionGroupImpl::get_Fwhm(double* pVal) {
-  return guardedGroup([&]() -> HRESULT {
+  return errorBoundary(IID_ICompositionGroup, [&]() -> HRESULT {
     if (!pVal) return E_POINTER;
     if (m_WasFitted) throw SpectrelError("TCompositionGroupImpl: use individual peaks for fitted region");
     *pVal = m_Fwhm;
@@ -260,7 +180,7 @@ HRESULT TCompositionGroupImpl::get_Fwhm(double* pVal) {
 HRESULT TCompositionGroupImpl::Initialize(const spectrel::SpectrumData& spectrum, LONG resolution, LONG LowBEIndex,
                                           LONG MidBEIndex, LONG HighBEIndex, LONG NumEndPtsAveraged,
                                           LONG BackgroundType, bool MultFlag) {
-  return guardedGroup([&]() -> HRESULT {
+  return errorBoundary(IID_ICompositionGroup, [&]() -> HRESULT {
     const spectrel::AreaMeasurement measured = spectrel::MeasureArea(
         spectrum, resolution, {LowBEIndex, MidBEIndex, HighBEIndex, NumEndPtsAveraged, BackgroundType});
     m_NumEndPtsAveraged = NumEndPtsAveraged;

@@ -15,8 +15,9 @@
 #include "interfaces/Spectrel.h"
 
 class TCompositionGroupImpl
-    : public com::Object<com::Dual<ICompositionGroup>, com::SupportsErrorInfo<ICompositionGroup>>,
+    : public com::Object<ICompositionGroupImpl<TCompositionGroupImpl>, com::SupportsErrorInfo<ICompositionGroup>>,
       public spectrel::OwnedObjectBase,
+      public spectrel::ReportsAs<CLSID_CompositionGroup>,
       public spectrel::DatasetBoundGroup,
       public spectrel::PeakListParent {
  public:
@@ -24,54 +25,7 @@ class TCompositionGroupImpl
   HRESULT FinalConstruct() override;
   void FinalRelease() override;
 
-  HRESULT get_ID(LONG* pVal) override;
-  HRESULT put_ID(LONG newVal) override;
-  HRESULT get_Area(double* pVal) override;
-  HRESULT put_Area(double newVal) override;
-  HRESULT get_BackgroundDataType(EnumDataTypes* pVal) override;
-  HRESULT put_BackgroundDataType(EnumDataTypes newVal) override;
-  HRESULT get_BackgroundType(EnumBackgroundType* pVal) override;
-  HRESULT put_BackgroundType(EnumBackgroundType newVal) override;
-  HRESULT get_BackgroundXValues(VARIANT* pVal) override;
-  HRESULT put_BackgroundXValues(VARIANT newVal) override;
-  HRESULT get_BackgroundYValues(VARIANT* pVal) override;
-  HRESULT put_BackgroundYValues(VARIANT newVal) override;
-  HRESULT get_Chisquare(double* pVal) override;
-  HRESULT put_Chisquare(double newVal) override;
-  HRESULT get_CompositeArray(VARIANT* pVal) override;
-  HRESULT put_CompositeArray(VARIANT newVal) override;
-  HRESULT get_CompositeDataType(EnumDataTypes* pVal) override;
-  HRESULT put_CompositeDataType(EnumDataTypes newVal) override;
-  HRESULT get_HighBEIndex(LONG* pVal) override;
-  HRESULT put_HighBEIndex(LONG newVal) override;
-  HRESULT get_LowBEIndex(LONG* pVal) override;
-  HRESULT put_LowBEIndex(LONG newVal) override;
-  HRESULT get_MidBEIndex(LONG* pVal) override;
-  HRESULT put_MidBEIndex(LONG newVal) override;
-  HRESULT get_MultFlag(VARIANT_BOOL* pVal) override;
-  HRESULT put_MultFlag(VARIANT_BOOL newVal) override;
-  HRESULT get_NumIterations(LONG* pVal) override;
-  HRESULT put_NumIterations(LONG newVal) override;
-  HRESULT get_Parent(ISpectrumDataset** pVal) override;
-  HRESULT get_Peaks(IPeakList** pVal) override;
-  HRESULT get_Properties(IPropertyList** pVal) override;
-  HRESULT ReadRS(IUnknown* Value, LONG* RecID) override;
-  HRESULT get_Tag(VARIANT* pVal) override;
-  HRESULT put_Tag(VARIANT newVal) override;
-  HRESULT get_WasFitted(VARIANT_BOOL* pVal) override;
-  HRESULT put_WasFitted(VARIANT_BOOL newVal) override;
-  HRESULT WriteRS(IUnknown* Value, LONG* RecID) override;
-  HRESULT get_Npts(LONG* pVal) override;
-  HRESULT get_Visible(VARIANT_BOOL* pVal) override;
-  HRESULT put_Visible(VARIANT_BOOL newVal) override;
-  HRESULT get_ObjectRef(IDispatch** pVal) override;
-  HRESULT put_ObjectRef(IDispatch* newVal) override;
-  HRESULT get_Maximum(LONG* pVal) override;
-  HRESULT put_Maximum(LONG newVal) override;
-  HRESULT get_MaxOffset(LONG* pVal) override;
-  HRESULT put_MaxOffset(LONG newVal) override;
-  HRESULT get_NumEndPtsAveraged(LONG* pVal) override;
-  HRESULT put_NumEndPtsAveraged(LONG newVal) override;
+  TARNEX_DECL_ICOMPOSITIONGROUP
 
   // The group's own peak position and width; a fitted group refers the caller to its peaks.
   HRESULT get_Be(double* pVal);

@@ -5,7 +5,6 @@
 #include "DatasetCollectionImpl.h"
 #include "PropertyListImpl.h"
 #include "SerialNumbers.h"
-#include "SpectrelModule.h"
 
 namespace {
 
@@ -16,11 +15,6 @@ spectrel::ClassRegistration<TEDocImpl> registration(CLSID_EDoc, spectrel::ClassK
 TEDocImpl::TEDocImpl() : m_DocID(spectrel::nextSerial(spectrel::SerialKind::EDoc)) {}
 
 TEDocImpl::~TEDocImpl() = default;
-
-template <class Body>
-HRESULT TEDocImpl::guarded(Body&& body) {
-  return spectrel::guarded(IID_IEDoc, CLSID_EDoc, std::forward<Body>(body));
-}
 
 HRESULT TEDocImpl::FinalConstruct() {
   auto makeChildren = [&] {
@@ -39,97 +33,26 @@ void TEDocImpl::releaseChildren() {
   spectrel::releaseOwnedChild(m_Annotations);
 }
 
-
-HRESULT TEDocImpl::get_DocName(BSTR* pVal) {
-  return guarded([&] { return spectrel::getText(pVal, m_DocName, E_INVALIDARG); });
-}
-HRESULT TEDocImpl::put_DocName(BSTR newVal) {
-  return guarded([&]() -> HRESULT {
-    m_DocName = com::Bstr(com::view(newVal));
-    return S_OK;
-  });
-}
-
-HRESULT TEDocImpl::get_DocDate(DATE* pVal) { return spectrel::getValue(pVal, m_DocDate, E_INVALIDARG); }
-HRESULT TEDocImpl::put_DocDate(DATE newVal) {
-  m_DocDate = newVal;
-  return S_OK;
-}
-
-HRESULT TEDocImpl::get_DocDescription(BSTR* pVal) {
-  return guarded([&] { return spectrel::getText(pVal, m_DocDescription, E_INVALIDARG); });
-}
-HRESULT TEDocImpl::put_DocDescription(BSTR newVal) {
-  return guarded([&]() -> HRESULT {
-    m_DocDescription = com::Bstr(com::view(newVal));
-    return S_OK;
-  });
-}
-
-HRESULT TEDocImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
-HRESULT TEDocImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }
-
-HRESULT TEDocImpl::get_Datasets(IDatasetCollection** pVal) {
-  return guarded([&] { return spectrel::handOutChild(pVal, m_Datasets, E_INVALIDARG); });
-}
-
-HRESULT TEDocImpl::get_DocID(LONG* pVal) { return spectrel::getValue(pVal, m_DocID, E_POINTER); }
-HRESULT TEDocImpl::put_DocID(LONG newVal) {
-  m_DocID = newVal;
-  return S_OK;
-}
-
-HRESULT TEDocImpl::get_DocPath(BSTR* pVal) {
-  return guarded([&] { return spectrel::getTextIntoEmpty(pVal, m_DocPath, E_POINTER); });
-}
-HRESULT TEDocImpl::put_DocPath(BSTR newVal) {
-  return guarded([&]() -> HRESULT {
-    m_DocPath = com::Bstr(com::view(newVal));
-    return S_OK;
-  });
-}
-
-HRESULT TEDocImpl::get_Tag(VARIANT* pVal) {
-  return guarded([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    VariantInit(pVal);
-    return VariantCopy(pVal, &m_Tag);
-  });
-}
-HRESULT TEDocImpl::put_Tag(VARIANT newVal) {
-  return guarded([&] { return spectrel::putTag(m_Tag, newVal); });
-}
-
-HRESULT TEDocImpl::get_Properties(IPropertyList** pVal) {
-  return guarded([&] { return spectrel::handOutChild(pVal, m_PropList, E_POINTER); });
-}
-
-HRESULT TEDocImpl::get_Visible(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_Visible, E_POINTER); }
-HRESULT TEDocImpl::put_Visible(VARIANT_BOOL newVal) {
-  m_Visible = newVal;
-  return S_OK;
-}
-
-HRESULT TEDocImpl::get_ObjectRef(IDispatch** pVal) {
-  return guarded([&]() -> HRESULT {
-    if (!pVal || *pVal) return E_POINTER;
-    if (!m_ObjectRef) return S_OK;
-    return m_ObjectRef->QueryInterface(pVal);
-  });
-}
-HRESULT TEDocImpl::put_ObjectRef(IDispatch* newVal) {
-  return guarded([&]() -> HRESULT {
-    m_ObjectRef = newVal;
-    return S_OK;
-  });
-}
-
-HRESULT TEDocImpl::get_Annotations(IAnnotationCollection** pVal) {
-  return guarded([&] { return spectrel::handOutChild(pVal, m_Annotations, E_POINTER); });
-}
-
-HRESULT TEDocImpl::get_IsDirty(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_IsDirty, E_POINTER); }
-HRESULT TEDocImpl::put_IsDirty(VARIANT_BOOL newVal) {
-  m_IsDirty = newVal;
-  return S_OK;
-}
+com::Bstr TEDocImpl::docName() { return m_DocName; }
+void TEDocImpl::setDocName(std::string_view newVal) { m_DocName = newVal; }
+DATE TEDocImpl::docDate() { return m_DocDate; }
+void TEDocImpl::setDocDate(DATE newVal) { m_DocDate = newVal; }
+com::Bstr TEDocImpl::docDescription() { return m_DocDescription; }
+void TEDocImpl::setDocDescription(std::string_view newVal) { m_DocDescription = newVal; }
+LONG TEDocImpl::readRS(IUnknown*) { com::fail(E_NOTIMPL); }
+LONG TEDocImpl::writeRS(IUnknown*) { com::fail(E_NOTIMPL); }
+com::ComPtr<IDatasetCollection> TEDocImpl::datasets() { return m_Datasets; }
+LONG TEDocImpl::docID() { return m_DocID; }
+void TEDocImpl::setDocID(LONG newVal) { m_DocID = newVal; }
+com::Bstr TEDocImpl::docPath() { return m_DocPath; }
+void TEDocImpl::setDocPath(std::string_view newVal) { m_DocPath = newVal; }
+com::Variant TEDocImpl::tag() { return m_Tag; }
+void TEDocImpl::setTag(const VARIANT& newVal) { spectrel::putTag(m_Tag, newVal); }
+com::ComPtr<IPropertyList> TEDocImpl::properties() { return m_PropList; }
+VARIANT_BOOL TEDocImpl::visible() { return m_Visible; }
+void TEDocImpl::setVisible(VARIANT_BOOL newVal) { m_Visible = newVal; }
+com::ComPtr<IDispatch> TEDocImpl::objectRef() { return m_ObjectRef; }
+void TEDocImpl::setObjectRef(IDispatch* newVal) { m_ObjectRef = newVal; }
+com::ComPtr<IAnnotationCollection> TEDocImpl::annotations() { return m_Annotations; }
+VARIANT_BOOL TEDocImpl::isDirty() { return m_IsDirty; }
+void TEDocImpl::setIsDirty(VARIANT_BOOL newVal) { m_IsDirty = newVal; }

@@ -10,64 +10,15 @@
 #include "PropertyListImpl.h"
 #include "interfaces/Spectrel.h"
 
-class TPeakImpl : public com::Object<com::Dual<IPeak>, com::SupportsErrorInfo<IPeak>>, public spectrel::OwnedObjectBase {
+class TPeakImpl : public com::Object<IPeakImpl<TPeakImpl>, com::SupportsErrorInfo<IPeak>>,
+                  public spectrel::OwnedObjectBase,
+                  public spectrel::ReportsAs<CLSID_Peak> {
  public:
   TPeakImpl();
   HRESULT FinalConstruct() override;
   void FinalRelease() override;
 
-  HRESULT AddConstraint(EnumPkConstraintTypes Type, EnumPkParamTypes Param, IPeak* Master, EnumPkParamTypes MasterParam,
-                        double Constant, IPeakFitConstraint** ppConstraint) override;
-  HRESULT get_Annotations(IAnnotationCollection** pVal) override;
-  HRESULT get_Area(double* pVal) override;
-  HRESULT put_Area(double newVal) override;
-  HRESULT get_AsymmPct(double* pVal) override;
-  HRESULT put_AsymmPct(double newVal) override;
-  HRESULT get_Be(double* pVal) override;
-  HRESULT put_Be(double newVal) override;
-  HRESULT get_ChemicalID(BSTR* pVal) override;
-  HRESULT put_ChemicalID(BSTR newVal) override;
-  HRESULT get_Constraints(IPeakFitConstraintCollection** pVal) override;
-  HRESULT get_DisplayName(BSTR* pVal) override;
-  HRESULT put_DisplayName(BSTR newVal) override;
-  HRESULT get_EnvDataType(EnumDataTypes* pVal) override;
-  HRESULT put_EnvDataType(EnumDataTypes newVal) override;
-  HRESULT get_EnvelopeArray(VARIANT* pVal) override;
-  HRESULT put_EnvelopeArray(VARIANT newVal) override;
-  HRESULT get_Fwhm(double* pVal) override;
-  HRESULT put_Fwhm(double newVal) override;
-  HRESULT get_GaussPct(double* pVal) override;
-  HRESULT put_GaussPct(double newVal) override;
-  HRESULT get_Height(double* pVal) override;
-  HRESULT put_Height(double newVal) override;
-  HRESULT get_ID(LONG* pVal) override;
-  HRESULT put_ID(LONG newVal) override;
-  HRESULT get_IsFitted(VARIANT_BOOL* pVal) override;
-  HRESULT put_IsFitted(VARIANT_BOOL newVal) override;
-  HRESULT get_Parent(ICompositionGroup** pVal) override;
-  HRESULT get_PeakGroupID(LONG* pVal) override;
-  HRESULT put_PeakGroupID(LONG newVal) override;
-  HRESULT get_Properties(IPropertyList** pVal) override;
-  HRESULT ReadRS(IUnknown* Value, LONG* RecID) override;
-  HRESULT get_SensitivityFactor(double* pVal) override;
-  HRESULT put_SensitivityFactor(double newVal) override;
-  HRESULT get_SpreadsheetID(LONG* pVal) override;
-  HRESULT put_SpreadsheetID(LONG newVal) override;
-  HRESULT get_SpreadsheetRow(LONG* pVal) override;
-  HRESULT put_SpreadsheetRow(LONG newVal) override;
-  HRESULT get_SrcEnergy(double* pVal) override;
-  HRESULT put_SrcEnergy(double newVal) override;
-  HRESULT WriteRS(IUnknown* Value, LONG* RecID) override;
-  HRESULT get_SensFactorExp(double* pVal) override;
-  HRESULT put_SensFactorExp(double newVal) override;
-  HRESULT get_Tag(VARIANT* pVal) override;
-  HRESULT put_Tag(VARIANT newVal) override;
-  HRESULT get_Visible(VARIANT_BOOL* pVal) override;
-  HRESULT put_Visible(VARIANT_BOOL newVal) override;
-  HRESULT get_ObjectRef(IDispatch** pVal) override;
-  HRESULT put_ObjectRef(IDispatch* newVal) override;
-  HRESULT get_IsIncluded(VARIANT_BOOL* pVal) override;
-  HRESULT put_IsIncluded(VARIANT_BOOL newVal) override;
+  TARNEX_DECL_IPEAK
 
   // Sets a peak up as measured in a composition group, with a fresh ID; a peak that is
   // not fitted takes the group's area and has no envelope.

@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "SpectrelModule.h"
-
 namespace spectrel {
 
 bool NameLessNoCase::operator()(std::string_view a, std::string_view b) const {
@@ -18,9 +16,10 @@ bool NameLessNoCase::operator()(std::string_view a, std::string_view b) const {
 
 namespace {
 
-template <class Body>
-HRESULT guardedList(Body&& body) {
-  return spectrel::guarded(IID_IPropertyList, CLSID_PropertyList, std::forward<Body>(body));
+com::Variant copyOf(const VARIANT& value) {
+  com::Variant copy;
+  if (HRESULT hr = VariantCopyInd(&copy, &value); FAILED(hr)) com::fail(hr);
+  return copy;
 }
 
 bool isPosition(const VARIANT& index) { return index.vt == VT_I4 || index.vt == VT_I2; }
@@ -39,72 +38,47 @@ TPropertyListImpl::Entries::iterator TPropertyListImpl::select(const VARIANT& in
   return m_Entries.end();
 }
 
-HRESULT TPropertyListImpl::get_Count(LONG* Value) {
-  return guardedList([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    *Value = static_cast<LONG>(m_Entries.size());
-    return S_OK;
-  });
+LONG TPropertyListImpl::count() { return static_cast<LONG>(m_Entries.size()); }
+
+// A name that is not there, or an index of another type, empties the target; a position does not.
+void TPropertyListImpl::item(const VARIANT& Index, VARIANT* pItem) {
+  auto entry = select(Index);
+  if (isPosition(Index)) {
+    if (entry == m_Entries.end()) com::fail(E_FAIL);
+    com::impl::store(pItem, entry->first);
+    return;
+  }
+  VariantClear(pItem);
+  if (entry == m_Entries.end()) com::fail(E_INVALIDARG);
+  com::impl::store(pItem, entry->second);
 }
 
-HRESULT TPropertyListImpl::get_Item(VARIANT Index, VARIANT* pItem) {
-  return guardedList([&]() -> HRESULT {
-    if (!pItem) return E_POINTER;
-    auto entry = select(Index);
-    if (isPosition(Index)) {
-      if (entry == m_Entries.end()) return E_FAIL;
-      VariantClear(pItem);
-      *pItem = com::Variant(entry->first).Detach();
-      return S_OK;
-    }
-    VariantClear(pItem);
-    if (entry == m_Entries.end()) return E_INVALIDARG;
-    return entry->second.copyTo(pItem);
-  });
+void TPropertyListImpl::setItem(const VARIANT& Index, const VARIANT& value) {
+  auto entry = select(Index);
+  if (entry == m_Entries.end()) com::fail(E_INVALIDARG);
+  com::Variant previous = std::exchange(entry->second, copyOf(value));  // released after the list is consistent
 }
 
-HRESULT TPropertyListImpl::put_Item(VARIANT Index, VARIANT value) {
-  return guardedList([&]() -> HRESULT {
-    auto entry = select(Index);
-    if (entry == m_Entries.end()) return E_INVALIDARG;
-    com::Variant copy;
-    if (HRESULT hr = VariantCopyInd(&copy, &value); FAILED(hr)) return hr;
-    com::Variant previous = std::exchange(entry->second, std::move(copy));  // released after the list is consistent
-    return S_OK;
-  });
+com::ComPtr<IUnknown> TPropertyListImpl::newEnum() {
+  std::vector<com::Variant> names;
+  names.reserve(m_Entries.size());
+  for (const auto& entry : m_Entries) names.emplace_back(entry.first);
+  com::ComPtr<IUnknown> enumerator;
+  if (HRESULT hr = com::createSnapshotEnum(std::move(names), enumerator.out()); FAILED(hr)) com::fail(hr);
+  return enumerator;
 }
 
-HRESULT TPropertyListImpl::get__NewEnum(IUnknown** Value) {
-  return guardedList([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    *Value = nullptr;
-    std::vector<com::Variant> names;
-    names.reserve(m_Entries.size());
-    for (const auto& entry : m_Entries) names.emplace_back(entry.first);
-    return com::createSnapshotEnum(std::move(names), Value);
-  });
+void TPropertyListImpl::add(std::string_view Name, const VARIANT& Value) {
+  if (Name.empty()) com::fail(E_INVALIDARG);
+  if (m_Entries.contains(Name)) throw SpectrelError("PropertyList Add Error: Property already exists?");
+  m_Entries.emplace(std::string(Name), copyOf(Value));
 }
 
-HRESULT TPropertyListImpl::Add(BSTR Name, VARIANT Value) {
-  return guardedList([&]() -> HRESULT {
-    std::string_view name = com::view(Name);
-    if (name.empty()) return E_INVALIDARG;
-    if (m_Entries.contains(name)) throw SpectrelError("PropertyList Add Error: Property already exists?");
-    com::Variant copy;
-    if (HRESULT hr = VariantCopyInd(&copy, &Value); FAILED(hr)) return hr;
-    m_Entries.emplace(std::string(name), std::move(copy));
-    return S_OK;
-  });
-}
-
-HRESULT TPropertyListImpl::Remove(VARIANT Item) {
-  return guardedList([&]() -> HRESULT {
-    com::Variant name;
-    if (FAILED(VariantChangeType(&name, &Item, 0, VT_BSTR))) return E_INVALIDARG;
-    auto entry = m_Entries.find(com::view(name.bstrVal));
-    if (entry == m_Entries.end()) return E_INVALIDARG;
-    com::Variant removed = std::move(entry->second);  // released after the list is consistent
-    m_Entries.erase(entry);
-    return S_OK;
-  });
+void TPropertyListImpl::remove(const VARIANT& Item) {
+  com::Variant name;
+  if (FAILED(VariantChangeType(&name, &Item, 0, VT_BSTR))) com::fail(E_INVALIDARG);
+  auto entry = m_Entries.find(com::view(name.bstrVal));
+  if (entry == m_Entries.end()) com::fail(E_INVALIDARG);
+  com::Variant removed = std::move(entry->second);  // released after the list is consistent
+  m_Entries.erase(entry);
 }

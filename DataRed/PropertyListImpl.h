@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "OwnedObject.h"
-#include "interfaces/Spectrel.h"
+#include "SpectrelModule.h"
 
 namespace spectrel {
 
@@ -17,15 +16,12 @@ struct NameLessNoCase {
 
 }  // namespace spectrel
 
-class TPropertyListImpl : public com::Object<com::Dual<IPropertyList>, com::SupportsErrorInfo<IPropertyList>>,
-                          public spectrel::OwnedObjectBase {
+class TPropertyListImpl
+    : public com::Object<IPropertyListImpl<TPropertyListImpl>, com::SupportsErrorInfo<IPropertyList>>,
+      public spectrel::OwnedObjectBase,
+      public spectrel::ReportsAs<CLSID_PropertyList> {
  public:
-  HRESULT get_Count(LONG* Value) override;
-  HRESULT get_Item(VARIANT Index, VARIANT* pItem) override;
-  HRESULT put_Item(VARIANT Index, VARIANT value) override;
-  HRESULT get__NewEnum(IUnknown** Value) override;
-  HRESULT Add(BSTR Name, VARIANT Value) override;
-  HRESULT Remove(VARIANT Item) override;
+  TARNEX_DECL_IPROPERTYLIST
 
  private:
   using Entries = std::map<std::string, com::Variant, spectrel::NameLessNoCase>;

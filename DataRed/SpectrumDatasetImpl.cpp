@@ -232,7 +232,8 @@ HRESULT TSpectrumDatasetImpl::get_Tag(VARIANT* pVal) {
 HRESULT TSpectrumDatasetImpl::put_Tag(VARIANT newVal) {
   return guardedDataset([&]() -> HRESULT {
     checkUnlocked();
-    return spectrel::putTag(m_Tag, newVal);
+    spectrel::putTag(m_Tag, newVal);
+    return S_OK;
   });
 }
 

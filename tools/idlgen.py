@@ -10,7 +10,7 @@ every member. It refuses a null returned-value pointer with the member's ifnull(
 attribute (E_POINTER by default) and, with ifset(HRESULT), one that already holds an object;
 then it runs Derived's plain member inside the class's error boundary. With argsfirst the
 member runs before the pointer is checked; with replacesout an object the target held is
-released when the new one is stored. TARNEX_DECL_IFOO
+released when the new one is stored; with rawout the member gets the checked pointer itself. TARNEX_DECL_IFOO
 declares those plain members: a getter is named after the property in lower camel case
 (`area()`), a setter `setArea(value)`, a method after the method (`addPeak(...)`). The
 returned value becomes the return type; BSTR is read as std::string_view and handed out
@@ -497,8 +497,11 @@ def shim(types, iface, m):
     """The plain member's declaration and the override that calls it."""
     raw_bool = 'rawbool' in m['attrs']
     retval = next((p for p in m['params'] if 'retval' in p['attrs']), None)
+    raw_out = 'rawout' in m['attrs']
     ins = [plain_in(types, p, raw_bool) for p in m['params'] if p is not retval]
-    ret, store = plain_out(types, retval, raw_bool) if retval else ('void', '%s;')
+    if raw_out:
+        ins.append(('%s %s' % (types.cxx(retval['type']), retval['name']), retval['name']))
+    ret, store = plain_out(types, retval, raw_bool) if retval and not raw_out else ('void', '%s;')
     name = plain_name(iface, m)
     decl = '%s %s(%s);' % (ret, name, ', '.join(d for d, _ in ins))
     params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])

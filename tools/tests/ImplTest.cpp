@@ -52,6 +52,7 @@ void Gauge::swap(VARIANT* Value) {
 com::Variant Gauge::note(LONG Index) { return notes_.at(Index); }
 void Gauge::setNote(LONG Index, const VARIANT& newVal) { notes_[Index] = com::Variant(newVal); }
 com::ComPtr<IGauge> Gauge::self() { return this; }
+void Gauge::doubled(LONG* pVal) { *pVal *= 2; }
 void Gauge::reset() { throw std::runtime_error("The gauge cannot be reset"); }
 
 class GaugeTest : public testing::Test {
@@ -110,6 +111,13 @@ TEST_F(GaugeTest, ChecksTheArgumentsBeforeTheOutPointerWhereDeclared) {
   ASSERT_EQ(gauge->put_Note(3, com::Variant(1)), S_OK);
   EXPECT_EQ(gauge->get_Note(9, nullptr), DISP_E_EXCEPTION);
   EXPECT_EQ(gauge->get_Note(3, nullptr), E_POINTER);
+}
+
+TEST_F(GaugeTest, HandsTheCheckedTargetToTheMemberWhereDeclared) {
+  LONG value = 21;
+  ASSERT_EQ(gauge->get_Doubled(&value), S_OK);
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(gauge->get_Doubled(nullptr), E_POINTER);
 }
 
 TEST_F(GaugeTest, ReleasesWhatTheTargetHeldWhereDeclared) {
