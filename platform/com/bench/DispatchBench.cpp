@@ -23,8 +23,8 @@ BENCHMARK(byNameEachTime);
 
 void byCachedDispid(benchmark::State& state) {
   auto test = comtest::newTestObject<ITest>();
-  com::Bstr name("Add");
-  OLECHAR* names[] = {name.get()};
+  char name[] = "Add";
+  OLECHAR* names[] = {name};
   DISPID id = DISPID_UNKNOWN;
   COM_CHECK(test->GetIDsOfNames(GUID_NULL, names, 1, 0, &id));
   com::Variant args[2] = {com::Variant(3), com::Variant(2)};  // reverse order

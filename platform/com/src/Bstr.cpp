@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::size_t kPrefix = sizeof(std::uint32_t);
 
-std::uint32_t* header(BSTR b) { return reinterpret_cast<std::uint32_t*>(b - kPrefix); }
+char* block(BSTR b) { return reinterpret_cast<char*>(b) - kPrefix; }
 
 }  // namespace
 
@@ -15,12 +15,12 @@ BSTR SysAllocStringByteLen(const char* bytes, UINT length) {
   auto* block = static_cast<char*>(std::malloc(kPrefix + length + 2));
   if (!block) return nullptr;
   std::memcpy(block, &length, kPrefix);
-  BSTR b = block + kPrefix;
-  if (bytes) std::memcpy(b, bytes, length);
-  else std::memset(b, 0, length);
-  b[length] = 0;
-  b[length + 1] = 0;
-  return b;
+  char* text = block + kPrefix;
+  if (bytes) std::memcpy(text, bytes, length);
+  else std::memset(text, 0, length);
+  text[length] = 0;
+  text[length + 1] = 0;
+  return reinterpret_cast<BSTR>(text);
 }
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length) { return SysAllocStringByteLen(text, length); }
@@ -38,9 +38,14 @@ BOOL SysReAllocString(BSTR* target, const OLECHAR* text) {
 }
 
 void SysFreeString(BSTR text) {
-  if (text) std::free(text - kPrefix);
+  if (text) std::free(block(text));
 }
 
-UINT SysStringByteLen(BSTR text) { return text ? *header(text) : 0; }
+UINT SysStringByteLen(BSTR text) {
+  if (!text) return 0;
+  std::uint32_t length;
+  std::memcpy(&length, block(text), kPrefix);
+  return length;
+}
 
 UINT SysStringLen(BSTR text) { return SysStringByteLen(text); }

@@ -162,8 +162,8 @@ namespace com {
 
 Variant invokeByName(IDispatch* target, std::string_view name, WORD flags, std::initializer_list<Variant> args) {
   if (!target) throw ComError(E_POINTER, systemMessage(E_POINTER));
-  Bstr bname(name);
-  OLECHAR* names[] = {bname.get()};
+  std::string bname(name);
+  OLECHAR* names[] = {bname.data()};
   DISPID id = DISPID_UNKNOWN;
   if (HRESULT hr = target->GetIDsOfNames(GUID_NULL, names, 1, 0, &id); FAILED(hr))
     throw ComError(hr, systemMessage(hr) + " " + std::string(name));

@@ -61,8 +61,8 @@ namespace com {
 void setErrorInfo(const ErrorDetails& details) {
   ComPtr<ICreateErrorInfo> create;
   if (FAILED(CreateErrorInfo(create.out()))) return;
-  create->SetDescription(Bstr(details.description));
-  create->SetSource(Bstr(details.source));
+  create->SetDescription(details.description.c_str());
+  create->SetSource(details.source.c_str());
   create->SetGUID(details.iid);
   SetErrorInfo(0, create.query<IErrorInfo>());
 }

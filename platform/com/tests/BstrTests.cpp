@@ -12,7 +12,7 @@ TEST(Bstr, NullIsToldApartFromEmpty) {
   EXPECT_EQ(null.length(), 0u);
   EXPECT_EQ(empty.length(), 0u);
   EXPECT_NE(empty.get(), nullptr);
-  EXPECT_EQ(empty.get()[0], '\0');
+  EXPECT_EQ(SysStringByteLen(empty.get()), 0u);
   EXPECT_FALSE(com::Bstr(std::string()).isNull());
   EXPECT_TRUE(com::Bstr(static_cast<const char*>(nullptr)).isNull());
 }
@@ -30,7 +30,7 @@ TEST(Bstr, ByteLengthFormKeepsEmbeddedZeros) {
   com::Bstr b = com::Bstr::fromBytes(bytes);
   EXPECT_EQ(SysStringByteLen(b), 5u);
   EXPECT_EQ(b.view(), bytes);
-  EXPECT_EQ(b.get()[5], '\0');  // terminated after the counted bytes
+  EXPECT_EQ(reinterpret_cast<const char*>(b.get())[5], '\0');  // terminated after the counted bytes
 
   com::Bstr copy(b);
   EXPECT_EQ(copy.view(), bytes);

@@ -23,8 +23,8 @@ struct RawCall {
 class Dispatch : public testing::Test {
  protected:
   DISPID idOf(const char* name) {
-    com::Bstr text(name);
-    OLECHAR* names[] = {text.get()};
+    std::string text(name);
+    OLECHAR* names[] = {text.data()};
     DISPID id = 12345;
     EXPECT_EQ(test->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK) << name;
     return id;
@@ -56,8 +56,8 @@ TEST_F(Dispatch, NamesAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(Dispatch, UnknownNamesAreRefused) {
-  com::Bstr text("Nope");
-  OLECHAR* names[] = {text.get()};
+  char text[] = "Nope";
+  OLECHAR* names[] = {text};
   DISPID id = 0;
   EXPECT_EQ(test->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(id, DISPID_UNKNOWN);
@@ -71,14 +71,14 @@ TEST_F(Dispatch, UnknownNamesAreRefused) {
 }
 
 TEST_F(Dispatch, ParameterNamesMapToTheirPositions) {
-  com::Bstr method("Describe"), flags("flags"), width("Width"), bogus("Bogus");
-  OLECHAR* names[] = {method.get(), flags.get(), width.get()};
+  char method[] = "Describe", flags[] = "flags", width[] = "Width", bogus[] = "Bogus";
+  OLECHAR* names[] = {method, flags, width};
   DISPID ids[3] = {};
   ASSERT_EQ(test->GetIDsOfNames(GUID_NULL, names, 3, 0, ids), S_OK);
   EXPECT_EQ(ids[0], 3);
   EXPECT_EQ(ids[1], 2);
   EXPECT_EQ(ids[2], 0);
-  names[1] = bogus.get();
+  names[1] = bogus;
   EXPECT_EQ(test->GetIDsOfNames(GUID_NULL, names, 2, 0, ids), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(ids[1], DISPID_UNKNOWN);
 }

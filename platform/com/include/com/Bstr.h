@@ -6,8 +6,11 @@
 
 // A BSTR points at text (UTF-8) or raw bytes preceded by a 32-bit byte length and
 // followed by a terminating zero. A null BSTR is told apart from an empty one.
+// Its characters have a type of their own so that a BSTR never passes for C text read up
+// to its first zero byte: its length is SysStringByteLen. OLECHAR strings are C text.
 using OLECHAR = char;
-using BSTR = OLECHAR*;
+enum class BSTRCHAR : char {};
+using BSTR = BSTRCHAR*;
 
 BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
@@ -19,14 +22,21 @@ UINT SysStringByteLen(BSTR text);
 
 namespace com {
 
+// Text of a BSTR that the caller does not own (null reads as empty).
+inline std::string_view view(BSTR b) {
+  return b ? std::string_view(reinterpret_cast<const char*>(b), SysStringByteLen(b)) : std::string_view();
+}
+
 // Owns one BSTR.
 class Bstr {
  public:
   Bstr() = default;
   Bstr(std::nullptr_t) {}
   Bstr(std::string_view text) : b_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-  Bstr(const char* text) : b_(text ? SysAllocString(text) : nullptr) {}
+  explicit Bstr(const char* text) : b_(text ? SysAllocString(text) : nullptr) {}
   Bstr(const std::string& text) : Bstr(std::string_view(text)) {}
+  // Copies a BSTR that stays its caller's.
+  Bstr(BSTR b) : b_(copy(b)) {}
   Bstr(const Bstr& other) : b_(copy(other.b_)) {}
   Bstr(Bstr&& other) noexcept : b_(other.Detach()) {}
   Bstr& operator=(Bstr other) noexcept {
@@ -44,7 +54,9 @@ class Bstr {
     return r;
   }
   // Copy of a BSTR that stays owned by its caller.
-  static BSTR copy(BSTR b) { return b ? SysAllocStringByteLen(b, SysStringByteLen(b)) : nullptr; }
+  static BSTR copy(BSTR b) {
+    return b ? SysAllocStringByteLen(reinterpret_cast<const char*>(b), SysStringByteLen(b)) : nullptr;
+  }
 
   BSTR get() const { return b_; }
   BSTR Detach() {
@@ -61,7 +73,7 @@ class Bstr {
   }
   bool isNull() const { return b_ == nullptr; }
   UINT length() const { return SysStringLen(b_); }
-  std::string_view view() const { return b_ ? std::string_view(b_, SysStringByteLen(b_)) : std::string_view(); }
+  std::string_view view() const { return com::view(b_); }
   std::string str() const { return std::string(view()); }
   operator BSTR() const { return b_; }
 
@@ -71,8 +83,5 @@ class Bstr {
  private:
   BSTR b_ = nullptr;
 };
-
-// Text of a BSTR that the caller does not own (null reads as empty).
-inline std::string_view view(BSTR b) { return b ? std::string_view(b, SysStringByteLen(b)) : std::string_view(); }
 
 }  // namespace com

@@ -202,8 +202,8 @@ struct ArgType {
 };
 template <class A>
 struct ArgType<A*> {
-  using value = std::conditional_t<std::is_same_v<A, SAFEARRAY> || std::is_base_of_v<IUnknown, A> || std::is_same_v<A, OLECHAR>, A*, A>;
-  static constexpr bool pointer = !std::is_same_v<A, SAFEARRAY> && !std::is_base_of_v<IUnknown, A> && !std::is_same_v<A, OLECHAR>;
+  using value = std::conditional_t<std::is_same_v<A, SAFEARRAY> || std::is_base_of_v<IUnknown, A> || std::is_same_v<A, BSTRCHAR>, A*, A>;
+  static constexpr bool pointer = !std::is_same_v<A, SAFEARRAY> && !std::is_base_of_v<IUnknown, A> && !std::is_same_v<A, BSTRCHAR>;
 };
 template <class A>
 struct ArgType<A**> {

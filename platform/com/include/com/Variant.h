@@ -156,6 +156,8 @@ class Variant : public VARIANT {
   Variant(const char* text) : Variant(std::string_view(text)) {}
   Variant(const std::string& text) : Variant(std::string_view(text)) {}
   Variant(const Bstr& text) { set(VT_BSTR).bstrVal = text.Copy(); }
+  // Copies a BSTR by its length.
+  Variant(BSTR text) { set(VT_BSTR).bstrVal = Bstr::copy(text); }
   Variant(IDispatch* p);
   Variant(IUnknown* p);
   // Takes over the array.
@@ -247,12 +249,12 @@ class SafeArray {
   }
   // Text goes through put(LONG, std::string_view); a BSTR is copied as it stands.
   template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view> || std::is_same_v<T, BSTR>)
+    requires(!std::is_convertible_v<const T&, std::string_view>)
   void put(LONG i, const T& v) {
     putElement(&i, &v, sizeof(T));
   }
   template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view> || std::is_same_v<T, BSTR>)
+    requires(!std::is_convertible_v<const T&, std::string_view>)
   void put(LONG i, LONG j, const T& v) {
     LONG idx[2] = {i, j};
     putElement(idx, &v, sizeof(T));
