@@ -1,8 +1,8 @@
 #include "com/Date.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 namespace com {
 namespace {
@@ -30,6 +30,89 @@ void civilFromDays(long z, int& y, int& m, int& d) {
 }
 
 const long kEpochOffset = daysFromCivil(1899, 12, 30);
+const double kFirstDate = static_cast<double>(daysFromCivil(100, 1, 1) - kEpochOffset);
+const double kLastDate = static_cast<double>(daysFromCivil(9999, 12, 31) - kEpochOffset);
+
+// Reads the date and time forms left to right, without backtracking.
+class DateReader {
+ public:
+  explicit DateReader(std::string_view text) : s_(text) {}
+
+  std::size_t mark() const { return i_; }
+  void reset(std::size_t mark) { i_ = mark; }
+  bool atEnd() const { return i_ == s_.size(); }
+  void skipBlanks() {
+    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+  }
+  bool take(char c) {
+    if (i_ == s_.size() || s_[i_] != c) return false;
+    ++i_;
+    return true;
+  }
+
+  // "yyyy-m-d" after blanks.
+  bool isoDate(DateParts& p) {
+    std::size_t start = i_;
+    skipBlanks();
+    if (number(4, 4, p.year) && take('-') && number(1, 2, p.month) && take('-') && number(1, 2, p.day)) return true;
+    i_ = start;
+    p = DateParts{};
+    return false;
+  }
+  // "m/d/yyyy" (a year of three or four digits).
+  bool usDate(DateParts& p) {
+    std::size_t start = i_;
+    if (number(1, 2, p.month) && take('/') && number(1, 2, p.day) && take('/') && number(3, 4, p.year)) return true;
+    i_ = start;
+    p = DateParts{};
+    return false;
+  }
+  // "h:mm[:ss]", with " AM" or " PM" where the form allows it.
+  bool time(DateParts& p, bool withHalfDay) {
+    std::size_t start = i_;
+    DateParts t = p;
+    if (!(number(1, 2, t.hour) && take(':') && number(2, 2, t.minute))) {
+      i_ = start;
+      return false;
+    }
+    std::size_t beforeSeconds = i_;
+    if (!(take(':') && number(2, 2, t.second))) i_ = beforeSeconds;
+    if (withHalfDay) {
+      std::size_t beforeHalf = i_;
+      skipBlanks();
+      if (!halfDay(t)) i_ = beforeHalf;
+    }
+    p = t;
+    return true;
+  }
+
+ private:
+  bool number(std::size_t minDigits, std::size_t maxDigits, int& out) {
+    std::size_t start = i_;
+    int value = 0;
+    while (i_ < s_.size() && i_ - start < maxDigits && std::isdigit(static_cast<unsigned char>(s_[i_])))
+      value = value * 10 + (s_[i_++] - '0');
+    if (i_ - start < minDigits) {
+      i_ = start;
+      return false;
+    }
+    out = value;
+    return true;
+  }
+  // "AM" or "PM" in either case: moves a 12-hour clock hour onto the 24-hour clock.
+  bool halfDay(DateParts& t) {
+    if (s_.size() - i_ < 2) return false;
+    char half = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_])));
+    char m = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_ + 1])));
+    if ((half != 'A' && half != 'P') || m != 'M') return false;
+    i_ += 2;
+    t.hour = t.hour < 1 || t.hour > 12 ? 24 : t.hour % 12 + (half == 'P' ? 12 : 0);  // 24 is refused later
+    return true;
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+};
 
 }  // namespace
 
@@ -75,31 +158,23 @@ std::string formatDate(DATE date) {
 }
 
 std::optional<DATE> parseDate(std::string_view text) {
-  static const std::regex iso(R"(\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*)");
-  static const std::regex us(
-      R"(\s*(?:(\d{1,2})/(\d{1,2})/(\d{3,4}))?\s*(?:(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*)");
-  std::cmatch m;
-  std::string s(text);
-  auto num = [&](int i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
+  if (text.size() > kLongestDateText) return std::nullopt;
+  DateReader r(text);
   DateParts p;
-  bool hasDate = false;
-  if (std::regex_match(s.c_str(), m, iso)) {
-    p = {num(1), num(2), num(3), num(4), num(5), num(6)};
-    hasDate = true;
-  } else if (std::regex_match(s.c_str(), m, us) && (m[1].matched || m[4].matched)) {
-    hasDate = m[1].matched;
-    if (hasDate) p = {num(3), num(1), num(2), 0, 0, 0};
-    p.hour = num(4);
-    p.minute = num(5);
-    p.second = num(6);
-    if (m[7].matched) {
-      bool pm = m[7].str()[0] == 'P' || m[7].str()[0] == 'p';
-      if (p.hour < 1 || p.hour > 12) return std::nullopt;
-      p.hour = p.hour % 12 + (pm ? 12 : 0);
-    }
+  bool hasDate = r.isoDate(p);
+  bool hasTime = false;
+  if (hasDate) {
+    std::size_t mark = r.mark();
+    if (!((r.take(' ') || r.take('T')) && r.time(p, false))) r.reset(mark);
   } else {
-    return std::nullopt;
+    r.skipBlanks();
+    hasDate = r.usDate(p);
+    r.skipBlanks();
+    hasTime = r.time(p, true);
+    if (!hasDate && !hasTime) return std::nullopt;
   }
+  r.skipBlanks();
+  if (!r.atEnd()) return std::nullopt;
   if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.hour > 23 || p.minute > 59 || p.second > 59)
     return std::nullopt;
   if (hasDate) {
@@ -108,5 +183,7 @@ std::optional<DATE> parseDate(std::string_view text) {
   }
   return makeDate(p);
 }
+
+bool isDateInRange(DATE date) { return date >= kFirstDate && date < kLastDate + 1; }
 
 }  // namespace com

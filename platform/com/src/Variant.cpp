@@ -80,6 +80,18 @@ HRESULT asDouble(const VARIANT& v, double& out) {
   }
 }
 
+// Text is read as a date form first, then as a number; text longer than any date form is refused.
+HRESULT asDate(const VARIANT& v, double& out) {
+  if (v.vt != VT_BSTR) return asDouble(v, out);
+  std::string_view text = com::view(v.bstrVal);
+  if (text.size() > com::kLongestDateText) return DISP_E_TYPEMISMATCH;
+  if (auto parsed = com::parseDate(text)) {
+    out = *parsed;
+    return S_OK;
+  }
+  return asDouble(v, out);
+}
+
 template <class T>
 HRESULT roundToInteger(double d, T& out) {
   if (std::isnan(d)) return DISP_E_OVERFLOW;
@@ -121,7 +133,10 @@ HRESULT asText(const VARIANT& v, USHORT flags, std::string& out) {
       return S_OK;
     case VT_R4: out = formatReal(v.fltVal, 7); return S_OK;
     case VT_R8: out = formatReal(v.dblVal, 15); return S_OK;
-    case VT_DATE: out = com::formatDate(v.date); return S_OK;
+    case VT_DATE:
+      if (!com::isDateInRange(v.date)) return DISP_E_OVERFLOW;
+      out = com::formatDate(v.date);
+      return S_OK;
     case VT_CY: out = formatCurrency(v.cyVal.int64); return S_OK;
     case VT_I8: out = std::to_string(v.llVal); return S_OK;
     default: {
@@ -149,14 +164,8 @@ HRESULT changeScalar(VARIANT* dest, const VARIANT& src, USHORT flags, VARTYPE vt
       break;
     }
     case VT_DATE:
-      if (src.vt == VT_BSTR) {
-        auto parsed = com::parseDate(com::view(src.bstrVal));
-        if (parsed) {
-          result.date = *parsed;
-          break;
-        }
-      }
-      if (FAILED(hr = asDouble(src, d))) return hr;
+      if (FAILED(hr = asDate(src, d))) return hr;
+      if (!com::isDateInRange(d)) return DISP_E_OVERFLOW;
       result.date = d;
       break;
     case VT_BOOL:

@@ -171,6 +171,26 @@ INSTANTIATE_TEST_SUITE_P(Dates, ChangeType, testing::Values(
     ChangeCase{Variant(36526.5), VT_DATE, S_OK, Variant::fromDate(36526.5)},
     ChangeCase{Variant::fromDate(36526.5), VT_R8, S_OK, Variant(36526.5)}));
 
+// Text longer than any date form is refused before it is read; dates outside the years
+// 100 to 9999 overflow, whichever way they come.
+INSTANTIATE_TEST_SUITE_P(DateLimits, ChangeType, testing::Values(
+    ChangeCase{Variant(std::string(40000, ' ')), VT_DATE, DISP_E_TYPEMISMATCH, {}},
+    ChangeCase{Variant(std::string(800, ' ') + "x"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
+    ChangeCase{Variant(std::string(1 << 20, ' ') + "1/2/2000"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
+    ChangeCase{Variant(std::string(com::kLongestDateText - 8, ' ') + "1/2/2000"), VT_DATE, S_OK,
+               Variant::fromDate(36527)},
+    ChangeCase{Variant("  1/2/2000 3:04:05 pm  "), VT_DATE, S_OK, Variant::fromDate(com::makeDate({2000, 1, 2, 15, 4, 5}))},
+    ChangeCase{Variant("8e44"), VT_DATE, DISP_E_OVERFLOW, {}},
+    ChangeCase{Variant(8e44), VT_DATE, DISP_E_OVERFLOW, {}},
+    ChangeCase{Variant(std::nan("")), VT_DATE, DISP_E_OVERFLOW, {}},
+    ChangeCase{Variant("1/1/099"), VT_DATE, DISP_E_OVERFLOW, {}},
+    ChangeCase{Variant("1/1/100"), VT_DATE, S_OK, Variant::fromDate(-657434)},
+    ChangeCase{Variant("12/31/9999 11:59:59 PM"), VT_DATE, S_OK, Variant::fromDate(com::makeDate({9999, 12, 31, 23, 59, 59}))},
+    ChangeCase{Variant(-657435.0), VT_DATE, DISP_E_OVERFLOW, {}},
+    ChangeCase{Variant(2958466.0), VT_DATE, DISP_E_OVERFLOW, {}},
+    ChangeCase{Variant::fromDate(8e44), VT_BSTR, DISP_E_OVERFLOW, {}},
+    ChangeCase{Variant::fromDate(-1e18), VT_BSTR, DISP_E_OVERFLOW, {}}));
+
 TEST(Variant, ConvertsByReferenceSources) {
   LONG number = 7;
   VARIANT ref;

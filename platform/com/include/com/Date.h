@@ -17,7 +17,11 @@ DATE makeDate(const DateParts& parts);
 DateParts dateParts(DATE date);
 // "m/d/yyyy h:mm:ss AM" as CStr gives it: the date alone at midnight, the time alone on day 0.
 std::string formatDate(DATE date);
+// The longest text that can be a date: longer text is refused unread.
+constexpr std::size_t kLongestDateText = 40;
 // Reads "yyyy-mm-dd[ hh:mm[:ss]]", "m/d/yyyy[ h:mm[:ss][ AM|PM]]" and a time alone.
 std::optional<DATE> parseDate(std::string_view text);
+// Whether a date falls in the years 100 to 9999.
+bool isDateInRange(DATE date);
 
 }  // namespace com
