@@ -1,6 +1,7 @@
 #include "RegionDataset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "DataReductionEngineImpl.h"
@@ -200,7 +201,8 @@ com::ComPtr<ISpectrumDataset> BuildRegionDataset(IDataReductionEngine* engine, D
   const std::string size = data.HeaderValue("array_size");
   if (size.empty()) throw E_RegionNoData(name);
   const LONG npts = IntegerValue(size);
-  if (upBe <= lowBe || npts < 2) throw SpectrelError("Zuzivi Import: Inconsistent spectrum parameters");
+  if (upBe <= lowBe || !std::isfinite(upBe - lowBe) || npts < 2)
+    throw SpectrelError("Zuzivi Import: Inconsistent spectrum parameters");
   const double dBe = (upBe - lowBe) / npts;
   if (!data.ConvertToLong()) throw SpectrelError("Zuzivi Import: Invalid data type");
   const std::vector<std::int32_t> counts = data.Longs();

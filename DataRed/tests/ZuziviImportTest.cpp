@@ -335,6 +335,9 @@ TEST_F(ZuziviImportTest, RegionValuesThatCannotMakeADatasetBecomeErrorLines) {
        "Zuzivi Import: Invalid data type"},
       {region({"det_ms=100"}, block({"array_size=3", "type=3", "data=Data Array", "lo_be=1", "up_be=2"})),
        "Zuzivi Import: Inconsistent spectrum parameters"},
+      {region({"det_ms=100"}, block({"type=3", "array_size=2", "data=Data Array", "lo_be=-1e308", "up_be=1e308"},
+                                     counts({1, 2}))),
+       "Zuzivi Import: Inconsistent spectrum parameters"},
       {region({"det_ms=1", "time_total=1e12"}, dataArray({1, 2})), "Zuzivi Import: Inconsistent spectrum parameters"},
       {region({"det_ms=1", "time_total=-1e12"}, dataArray({1, 2})), "Zuzivi Import: Inconsistent spectrum parameters"},
   };
