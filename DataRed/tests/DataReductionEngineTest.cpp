@@ -233,6 +233,23 @@ TEST_F(DataReductionEngineTest, DAOToArrayWithoutAWholeElementLeavesTheResult) {
   EXPECT_EQ(psa, untouched);
 }
 
+TEST_F(DataReductionEngineTest, DAOToArrayByNameFillsTheCallersArrayOnlyWithAWholeElement) {
+  com::Variant held = arrayOf<LONG>(VT_I4, {7, 8});
+  SAFEARRAY* before = held.parray;
+  VARIANT ref;
+  ref.vt = VT_BYREF | VT_ARRAY | VT_I4;
+  ref.pparray = &held.parray;
+  auto script = engine.query<IDispatch>();
+  com::callMethod(script, "DAOToArray", {packedFrom({1, 2, 3}), 3, ref});
+  EXPECT_EQ(held.parray, before) << "the caller's array is left as it was";
+  com::callMethod(script, "DAOToArray", {packedFrom({5, 0, 0, 0}), 3, ref});
+  LONG upper = -1, first = 0, index = 0;
+  ASSERT_EQ(SafeArrayGetUBound(held.parray, 1, &upper), S_OK);
+  EXPECT_EQ(upper, 0);
+  ASSERT_EQ(SafeArrayGetElement(held.parray, &index, &first), S_OK);
+  EXPECT_EQ(first, 5);
+}
+
 TEST_F(DataReductionEngineTest, DAOToArrayRefusesUnknownTypesAndMissingArguments) {
   SAFEARRAY* psa = nullptr;
   for (LONG type : {0, 1, 6, 8, 17, 0x2003}) {

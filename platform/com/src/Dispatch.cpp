@@ -77,16 +77,24 @@ HRESULT Call::checkCount() const {
   return S_OK;
 }
 
-HRESULT storeByRef(VARIANT* a, const VARIANT& value) {
+HRESULT convertForByRef(const VARIANT& a, const VARIANT& value, Variant& converted) {
+  VARTYPE vt = a.vt & static_cast<VARTYPE>(~VT_BYREF);
+  if (vt == VT_VARIANT) return VariantCopy(&converted, &value);
+  return VariantChangeType(&converted, &value, 0, vt);
+}
+
+void storeByRef(VARIANT* a, Variant& converted) {
   VARTYPE vt = a->vt & static_cast<VARTYPE>(~VT_BYREF);
-  if (vt == VT_VARIANT) return VariantCopy(a->pvarVal, &value);
-  Variant c;
-  if (HRESULT hr = VariantChangeType(&c, &value, 0, vt); FAILED(hr)) return hr;
-  VARIANT v = c.Detach();
+  if (vt == VT_VARIANT) {
+    VariantClear(a->pvarVal);
+    *a->pvarVal = converted.Detach();
+    return;
+  }
+  VARIANT v = converted.Detach();
   if (vt & VT_ARRAY) {
     SafeArrayDestroy(*a->pparray);
     *a->pparray = v.parray;
-    return S_OK;
+    return;
   }
   switch (vt) {
     case VT_BSTR:
@@ -102,7 +110,6 @@ HRESULT storeByRef(VARIANT* a, const VARIANT& value) {
     case VT_R8: case VT_DATE: case VT_CY: case VT_I8: std::memcpy(a->byref, &v.llVal, 8); break;
     default: std::memcpy(a->byref, &v.lVal, 4); break;
   }
-  return S_OK;
 }
 
 HRESULT defaultArgument(const Param& param, Variant& out) {

@@ -66,18 +66,23 @@ class Call {
   VARIANT* result_;
 };
 
-// Stores a value into the target of a by-reference argument, converted to the target's type.
-HRESULT storeByRef(VARIANT* byRefArg, const VARIANT& value);
+// The value for the target of a by-reference argument, converted to the target's type.
+HRESULT convertForByRef(const VARIANT& byRefArg, const VARIANT& value, Variant& converted);
+// Stores a converted value into the target of a by-reference argument (cannot fail).
+void storeByRef(VARIANT* byRefArg, Variant& converted);
 // The declared default of a parameter as a VARIANT of its type.
 HRESULT defaultArgument(const Param& param, Variant& out);
 
-// Holds one argument's value for the duration of a call.
+// Holds one argument's value for the duration of a call. out() hands the member the slot
+// with the value in it (an in/out argument is not released on the way); isSet() tells
+// whether an [out] argument was given a value.
 template <class T, class = void>
 struct Holder {
   static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "unsupported parameter type");
   T value{};
   T pass() const { return value; }
   T* out() { return &value; }
+  bool isSet() const { return true; }
   HRESULT load(const VARIANT& v, VARTYPE vt) {
     Variant c;
     if (HRESULT hr = VariantChangeType(&c, &v, 0, vt); FAILED(hr)) return hr;
@@ -110,6 +115,7 @@ struct Holder<CY> {
   CY value{};
   CY pass() const { return value; }
   CY* out() { return &value; }
+  bool isSet() const { return true; }
   HRESULT load(const VARIANT& v, VARTYPE) {
     Variant c;
     if (HRESULT hr = VariantChangeType(&c, &v, 0, VT_CY); FAILED(hr)) return hr;
@@ -125,19 +131,23 @@ struct Holder<CY> {
 
 template <>
 struct Holder<BSTR> {
-  Bstr value;
-  BSTR pass() const { return value.get(); }
-  BSTR* out() { return value.out(); }
+  BSTR value = nullptr;
+  Holder() = default;
+  Holder(const Holder&) = delete;
+  ~Holder() { SysFreeString(value); }
+  BSTR pass() const { return value; }
+  BSTR* out() { return &value; }
+  bool isSet() const { return value != nullptr; }
   HRESULT load(const VARIANT& v, VARTYPE) {
     Variant c;
     if (HRESULT hr = VariantChangeType(&c, &v, VARIANT_ALPHABOOL, VT_BSTR); FAILED(hr)) return hr;
-    value = Bstr::attach(c.Detach().bstrVal);
+    value = c.Detach().bstrVal;
     return S_OK;
   }
   void store(VARIANT& v, VARTYPE) {
     VariantClear(&v);
     v.vt = VT_BSTR;
-    v.bstrVal = value.Detach();
+    v.bstrVal = std::exchange(value, nullptr);
   }
 };
 
@@ -146,6 +156,7 @@ struct Holder<VARIANT> {
   Variant value;
   VARIANT pass() const { return value; }
   VARIANT* out() { return &value; }
+  bool isSet() const { return !value.isEmpty(); }
   HRESULT load(const VARIANT& v, VARTYPE) { return VariantCopyInd(&value, &v); }
   void store(VARIANT& v, VARTYPE) {
     VariantClear(&v);
@@ -161,6 +172,7 @@ struct Holder<SAFEARRAY*> {
   ~Holder() { SafeArrayDestroy(value); }
   SAFEARRAY* pass() const { return value; }
   SAFEARRAY** out() { return &value; }
+  bool isSet() const { return value != nullptr; }
   HRESULT load(const VARIANT& v, VARTYPE) {
     Variant c;
     if (HRESULT hr = VariantCopyInd(&c, &v); FAILED(hr)) return hr;
@@ -176,22 +188,28 @@ struct Holder<SAFEARRAY*> {
 
 template <class I>
 struct Holder<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
-  ComPtr<I> value;
-  I* pass() const { return value.get(); }
-  I** out() { return value.out(); }
+  I* value = nullptr;
+  Holder() = default;
+  Holder(const Holder&) = delete;
+  ~Holder() {
+    if (value) value->Release();
+  }
+  I* pass() const { return value; }
+  I** out() { return &value; }
+  bool isSet() const { return value != nullptr; }
   HRESULT load(const VARIANT& v, VARTYPE) {
     Variant c;
     if (HRESULT hr = VariantCopyInd(&c, &v); FAILED(hr)) return hr;
     if (c.vt == VT_EMPTY || ((c.vt == VT_DISPATCH || c.vt == VT_UNKNOWN) && !c.punkVal)) return S_OK;
     if (c.vt != VT_DISPATCH && c.vt != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
-    return c.punkVal->QueryInterface(I::iid, value.outVoid()) == S_OK ? S_OK : DISP_E_TYPEMISMATCH;
+    return c.punkVal->QueryInterface(I::iid, reinterpret_cast<void**>(&value)) == S_OK ? S_OK : DISP_E_TYPEMISMATCH;
   }
   void store(VARIANT& v, VARTYPE) {
     VariantClear(&v);
     bool disp = false;
     if constexpr (std::is_base_of_v<IDispatch, I>) disp = true;
     v.vt = disp ? VT_DISPATCH : VT_UNKNOWN;
-    v.punkVal = value.detach();
+    v.punkVal = std::exchange(value, nullptr);
   }
 };
 
@@ -265,21 +283,29 @@ HRESULT invoke(void* self, Call& call) {
   hr = callMember(target, Method, holders, std::make_index_sequence<count>{});
   if (FAILED(hr)) return hr;
 
-  auto writeBack = [&](auto& holder, std::size_t i) {
+  // Every by-reference value is converted before any is stored, so that a failure leaves
+  // all of the caller's variables as they were. An [out] value left unset is not stored.
+  Variant converted[count > 0 ? count : 1];
+  bool pending[count > 0 ? count : 1] = {};
+  auto convert = [&](auto& holder, std::size_t i) {
     const Param& p = params[i];
-    if (p.dir == Dir::RetVal) {
-      if (call.result()) holder.store(*call.result(), p.vt);
-    } else if (p.dir == Dir::InOut || p.dir == Dir::Out) {
-      VARIANT* a = call.arg(static_cast<UINT>(i));
-      if (a && (a->vt & VT_BYREF)) {
-        Variant v;
-        holder.store(v, p.vt);
-        if (HRESULT stored = storeByRef(a, v); FAILED(stored)) hr = stored;
-      }
-    }
+    VARIANT* a = call.arg(static_cast<UINT>(i));
+    if (FAILED(hr) || !a || !(a->vt & VT_BYREF)) return;
+    if (p.dir != Dir::InOut && !(p.dir == Dir::Out && holder.isSet())) return;
+    Variant v;
+    holder.store(v, p.vt);
+    hr = convertForByRef(*a, v, converted[i]);
+    pending[i] = SUCCEEDED(hr);
   };
-  [&]<std::size_t... N>(std::index_sequence<N...>) { (writeBack(std::get<N>(holders), N), ...); }(std::make_index_sequence<count>{});
-  return hr;
+  [&]<std::size_t... N>(std::index_sequence<N...>) { (convert(std::get<N>(holders), N), ...); }(std::make_index_sequence<count>{});
+  if (FAILED(hr)) return hr;
+  for (std::size_t i = 0; i < count; ++i)
+    if (pending[i]) storeByRef(call.arg(static_cast<UINT>(i)), converted[i]);
+  auto result = [&](auto& holder, std::size_t i) {
+    if (params[i].dir == Dir::RetVal && call.result()) holder.store(*call.result(), params[i].vt);
+  };
+  [&]<std::size_t... N>(std::index_sequence<N...>) { (result(std::get<N>(holders), N), ...); }(std::make_index_sequence<count>{});
+  return S_OK;
 }
 
 // Serves IDispatch for the dual interface I from its declaration.
