@@ -1,0 +1,31 @@
+// Date text read by hand: any bytes, answered without backtracking; a date read is shown
+// and read back as the same second.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "com/Date.h"
+
+namespace {
+
+void check(bool kept, const char* promise) {
+  if (kept) return;
+  std::fprintf(stderr, "Broken: %s\n", promise);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto date = com::parseDate(text);
+  if (!date) return 0;
+  check(size <= com::kLongestDateText, "text longer than any date form is refused");
+  if (!com::isDateInRange(*date)) return 0;
+  const auto again = com::parseDate(com::formatDate(*date));
+  check(again && std::fabs(*again - *date) < 1.0 / 86400, "a shown date reads back as the same second");
+  return 0;
+}
