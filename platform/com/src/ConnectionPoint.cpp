@@ -44,6 +44,7 @@ std::vector<ComPtr<IUnknown>> ConnectionPoint::sinks() const {
 
 HRESULT ConnectionPoint::fire(DISPID id, std::vector<VARIANT> args) {
   std::reverse(args.begin(), args.end());
+  HRESULT firstFailure = S_OK;
   for (const auto& sink : sinks()) {
     auto disp = sink.query<IDispatch>();
     if (!disp) continue;
@@ -52,9 +53,9 @@ HRESULT ConnectionPoint::fire(DISPID id, std::vector<VARIANT> args) {
     params.cArgs = static_cast<UINT>(args.size());
     Variant result;
     HRESULT hr = disp->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr) && SUCCEEDED(firstFailure)) firstFailure = hr;
   }
-  return S_OK;
+  return firstFailure;
 }
 
 ConnectionPointContainer::~ConnectionPointContainer() {

@@ -129,6 +129,23 @@ TEST_F(ConnectionPoints, ASinkWithoutTheEventInterfaceCannotConnect) {
   EXPECT_EQ(point->Advise(nullptr, &cookie), E_POINTER);
 }
 
+// Fails every event it hears.
+class FailingSink : public com::Object<com::Dual<_ITestEvents>> {
+ public:
+  HRESULT Done(BSTR) override { return E_ACCESSDENIED; }
+};
+
+TEST_F(ConnectionPoints, EverySinkHearsTheEventWhenOneFails) {
+  auto test = comtest::newTestObject<ITest>();
+  auto point = pointOf(test);
+  DWORD first = 0, failing = 0, last = 0;
+  ASSERT_EQ(point->Advise(newSink("first"), &first), S_OK);
+  ASSERT_EQ(point->Advise(com::make<FailingSink>().query<IUnknown>(), &failing), S_OK);
+  ASSERT_EQ(point->Advise(newSink("last"), &last), S_OK);
+  EXPECT_EQ(com::implementationOf<TestObject>(test)->fireDone("x"), E_ACCESSDENIED) << "the failure is reported";
+  EXPECT_EQ(log, (std::vector<std::string>{"first done x", "last done x"}));
+}
+
 // Unadvises the listed cookies when it hears Done.
 class Dropper : public com::Object<com::Dual<_ITestEvents>> {
  public:

@@ -22,7 +22,7 @@ class ConnectionPoint : public Object<IConnectionPoint> {
   // The sinks in advise order, as they are now.
   std::vector<ComPtr<IUnknown>> sinks() const;
   // Calls DISPID `id` on every sink's IDispatch; args are in declaration order.
-  // Stops at the first failure and returns it.
+  // Every sink is called; the first failure is returned.
   HRESULT fire(DISPID id, std::vector<VARIANT> args);
   void detachContainer() { container_ = nullptr; }
 
