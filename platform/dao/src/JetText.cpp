@@ -102,6 +102,16 @@ std::size_t readList(const std::vector<char32_t>& p, std::size_t i, bool& negate
   return std::string_view::npos;
 }
 
+// The folded character at pos, advancing pos; plain ASCII without decoding.
+char32_t foldedAt(std::string_view text, std::size_t& pos) {
+  auto b = static_cast<unsigned char>(text[pos]);
+  if (b < 0x80) {
+    ++pos;
+    return b >= 'A' && b <= 'Z' ? b + 32 : b;
+  }
+  return toLower(next(text, pos));
+}
+
 }  // namespace
 
 std::string fold(std::string_view text) { return mapped(text, toLower); }
@@ -164,27 +174,38 @@ LikePattern::LikePattern(std::string_view pattern) {
   }
 }
 
-// Greedy: each star first takes nothing and takes one character more whenever what follows fails.
+// Where a star may stop first at or after pos: before an ASCII letter or sign the text is searched
+// for it byte by byte (no other character folds to it, and it never sits inside a longer one).
+std::size_t LikePattern::nextStart(std::string_view text, std::size_t pos, std::size_t item) const {
+  if (item == items_.size() || items_[item].kind != Item::Kind::Char || items_[item].c >= 0x80) return pos;
+  char lower = static_cast<char>(items_[item].c);
+  char upper = static_cast<char>(toUpper(items_[item].c));
+  while (pos < text.size() && text[pos] != lower && text[pos] != upper) ++pos;
+  return pos;
+}
+
+// Greedy: each star first takes as little as it can and takes one character more whenever what
+// follows fails; time is linear in the text for a given pattern.
 bool LikePattern::matches(std::string_view text) const {
   std::size_t ti = 0, pi = 0;
   std::size_t starItem = std::string_view::npos, starText = 0;
   while (true) {
     if (pi < items_.size() && items_[pi].kind == Item::Kind::Star) {
       starItem = ++pi;
-      starText = ti;
+      ti = starText = nextStart(text, ti, pi);
       continue;
     }
     if (ti == text.size()) break;
     std::size_t after = ti;
-    char32_t c = toLower(next(text, after));
+    char32_t c = foldedAt(text, after);
     if (pi < items_.size() && items_[pi].matches(c)) {
       ++pi;
       ti = after;
       continue;
     }
     if (starItem == std::string_view::npos) return false;
-    next(text, starText);
-    ti = starText;
+    foldedAt(text, starText);
+    ti = starText = nextStart(text, starText, starItem);
     pi = starItem;
   }
   while (pi < items_.size() && items_[pi].kind == Item::Kind::Star) ++pi;

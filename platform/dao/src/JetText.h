@@ -33,6 +33,8 @@ class LikePattern {
 
     bool matches(char32_t ch) const;
   };
+  std::size_t nextStart(std::string_view text, std::size_t pos, std::size_t item) const;
+
   std::vector<Item> items_;
 };
 

@@ -1,0 +1,1 @@
+DELETE tblItem.*, tblPart.* FROM tblItem INNER JOIN tblPart ON tblItem.ID = tblPart.ItemID

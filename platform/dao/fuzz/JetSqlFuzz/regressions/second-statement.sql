@@ -1,0 +1,1 @@
+DELETE FROM tblItem WHERE ID = 9; DELETE FROM tblItem

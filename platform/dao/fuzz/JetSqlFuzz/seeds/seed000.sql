@@ -1,0 +1,1 @@
+SELECT * FROM tblItem WHERE Name Like 'a*' ORDER BY Amount DESC

@@ -1,0 +1,1 @@
+SELECT ID, [Size Of] + 1 AS Bigger, Name & ' (' & Amount & ')' FROM tblItem WHERE Flag = True

@@ -1,0 +1,1 @@
+SELECT TOP 2 Name FROM qryItems ORDER BY Name

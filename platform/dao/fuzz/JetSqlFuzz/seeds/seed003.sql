@@ -1,0 +1,1 @@
+SELECT tblItem.Name, Count(tblPart.PartID) AS Parts FROM tblItem LEFT JOIN tblPart ON tblItem.ID = tblPart.ItemID GROUP BY tblItem.Name HAVING Count(tblPart.PartID) > 1

@@ -1,0 +1,1 @@
+SELECT * FROM qryParts WHERE Label Is Not Null

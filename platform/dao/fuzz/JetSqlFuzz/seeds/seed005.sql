@@ -1,0 +1,1 @@
+SELECT Name FROM tblItem WHERE ID In (SELECT ItemID FROM tblPart) AND When Between #1/1/2000# And #12/31/2001 10:00 PM#

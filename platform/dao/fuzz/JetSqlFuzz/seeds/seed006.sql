@@ -1,0 +1,1 @@
+SELECT IIf(Amount > 10, 'big', 'small') AS Kind, Nz(Note, '-') FROM tblItem

@@ -1,0 +1,1 @@
+SELECT Left(Name, 2), Right(Name, 3), Mid(Name, 2, 3), UCase(Name), LCase(Name), Trim(Name), Len(Name) FROM tblItem

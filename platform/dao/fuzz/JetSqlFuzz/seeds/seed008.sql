@@ -1,0 +1,1 @@
+SELECT Amount \ 2, Amount Mod 3, Amount ^ 2, -Amount, NOT Flag FROM tblItem

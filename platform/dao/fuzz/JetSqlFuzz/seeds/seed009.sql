@@ -1,0 +1,1 @@
+SELECT Name FROM tblItem WHERE Flag XOR Amount > 1 OR Flag EQV True OR Flag IMP False

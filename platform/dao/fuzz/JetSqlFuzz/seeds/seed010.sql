@@ -1,0 +1,1 @@
+SELECT Name FROM tblItem UNION ALL SELECT Label FROM tblPart ORDER BY 1

@@ -1,0 +1,1 @@
+PARAMETERS lo Double, hi Double; SELECT * FROM tblItem WHERE Amount Between [lo] And [hi];

@@ -1,0 +1,1 @@
+INSERT INTO tblItem (Name, Amount) VALUES ('x', 1.5)

@@ -1,0 +1,1 @@
+INSERT INTO tblPart (ItemID, Label) SELECT ID, Name FROM tblItem WHERE Amount > ?

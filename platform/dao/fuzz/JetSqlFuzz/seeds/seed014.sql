@@ -1,0 +1,1 @@
+UPDATE tblItem SET Amount = Amount * 2, Flag = Yes WHERE Name Like '[a-c]?#*'

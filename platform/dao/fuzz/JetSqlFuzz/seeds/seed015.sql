@@ -1,0 +1,1 @@
+UPDATE tblItem INNER JOIN tblPart ON tblItem.ID = tblPart.ItemID SET tblItem.Name = tblPart.Label

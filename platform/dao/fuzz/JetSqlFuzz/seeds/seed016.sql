@@ -1,0 +1,1 @@
+DELETE tblPart.* FROM tblPart LEFT JOIN tblItem ON tblPart.ItemID = tblItem.ID WHERE tblItem.ID Is Null

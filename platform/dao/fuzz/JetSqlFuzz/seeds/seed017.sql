@@ -1,0 +1,1 @@
+DELETE FROM tblItem WHERE Exists (SELECT * FROM tblPart WHERE tblPart.ItemID = tblItem.ID)

@@ -1,0 +1,1 @@
+Name = 'apple' AND Amount > 1

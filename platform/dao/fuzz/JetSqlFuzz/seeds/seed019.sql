@@ -1,0 +1,1 @@
+Note Like '*a*' OR [Size Of] = -1

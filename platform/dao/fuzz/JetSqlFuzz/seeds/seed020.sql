@@ -1,0 +1,1 @@
+When > #1/1/2000# AND Not Flag

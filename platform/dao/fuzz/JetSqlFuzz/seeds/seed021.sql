@@ -1,0 +1,1 @@
+PARAMETERS pparm Text ( 255 ), eparm Text ( 255 ); SELECT RawDataSets.* FROM RawDataSets WHERE (((RawDataSets.[Project Name])=[pparm]) AND ((RawDataSets.[Experiment Name])=[eparm]));

@@ -1,0 +1,1 @@
+SELECT tblExpList.* FROM tblExpList ORDER BY tblExpList.experimentlink, tblExpList.Sort;

@@ -1,0 +1,1 @@
+PARAMETERS eparm Long; SELECT tblExpList.* FROM tblExpList WHERE tblExpList.experimentlink=[eparm] ORDER BY tblExpList.Sort;

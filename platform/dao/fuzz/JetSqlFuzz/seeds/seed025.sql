@@ -1,0 +1,1 @@
+SELECT tblExpList.*, tblExperiment.[project name], tblExperiment.[experiment name] FROM tblExperiment INNER JOIN tblExpList ON tblExperiment.ID = tblExpList.experimentlink ORDER BY tblExpList.Sort;

@@ -1,0 +1,1 @@
+PARAMETERS fparm Text ( 255 ); SELECT Count(tblExpList.funcName) AS CountOfFuncName FROM tblExpList WHERE tblExpList.funcName=[fparm];

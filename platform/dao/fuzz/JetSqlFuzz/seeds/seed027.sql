@@ -1,0 +1,1 @@
+PARAMETERS tparm Text ( 255 ); SELECT tblTemplate.* FROM tblTemplate WHERE tblTemplate.TemplateType=[tparm] ORDER BY tblTemplate.ID;

@@ -1,0 +1,1 @@
+SELECT RawDataSets.[Project Name], RawDataSets.[Experiment Name], First(RawDataSets.ID) AS firstofID FROM RawDataSets WHERE RawDataSets.DocID > 0 GROUP BY RawDataSets.[Project Name], RawDataSets.[Experiment Name] ORDER BY RawDataSets.[Project Name], RawDataSets.[Experiment Name];

@@ -1,0 +1,1 @@
+SELECT tblMostRecent.ProjectName, tblMostRecent.nbrsort FROM tblMostRecent ORDER BY tblMostRecent.nbrsort DESC;

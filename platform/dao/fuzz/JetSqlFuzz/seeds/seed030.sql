@@ -1,0 +1,1 @@
+PARAMETERS oparm Long; DELETE tblMostRecent.* FROM tblMostRecent WHERE tblMostRecent.nbrsort < [oparm];

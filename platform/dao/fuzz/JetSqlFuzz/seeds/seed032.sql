@@ -1,0 +1,1 @@
+PARAMETERS prj Text ( 255 ), exp Text ( 255 ); SELECT RawtblDoc.* From RawtblDoc WHERE (((RawtblDoc.Experiment)=[exp]) AND ((RawtblDoc.Project)=[prj]));

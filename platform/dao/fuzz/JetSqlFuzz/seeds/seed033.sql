@@ -1,0 +1,1 @@
+PARAMETERS id Long; DELETE RawDataSets.*, RawDataSets.DocID From RawDataSets WHERE (((RawDataSets.DocID)=[id]));

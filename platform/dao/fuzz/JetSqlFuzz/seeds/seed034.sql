@@ -1,0 +1,1 @@
+SELECT ID FROM RawDataSets ORDER BY ID

@@ -1,0 +1,1 @@
+PARAMETERS docid Long, id Long; DELETE RawDataSets.* From RawDataSets WHERE (((RawDataSets.DocID)=[docid]) AND ((RawDataSets.ID)=[id]));

@@ -1,0 +1,1 @@
+PARAMETERS prj Text ( 255 ), exp Text ( 255 ), id Long; DELETE RawDataSets.*, RawDataSets.[Project Name], RawDataSets.[Experiment Name] From RawDataSets WHERE (((RawDataSets.[Project Name])=[prj]) AND ((RawDataSets.[Experiment Name])=[exp]) AND ((RawDataSets.[DocId])=[id]) );

@@ -1,0 +1,1 @@
+PARAMETERS nm Text ( 255 ), pid Long; SELECT tblDoc.DocID FROM tblDoc WHERE tblDoc.DocName = [nm] AND tblDoc.ParentID = [pid];

@@ -1,0 +1,1 @@
+PARAMETERS datasetId Long; SELECT CompositionGroups.*, CompositionGroups.DatasetID From CompositionGroups WHERE (((CompositionGroups.DatasetID)=[datasetid])); 

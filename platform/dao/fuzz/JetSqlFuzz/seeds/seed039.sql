@@ -1,0 +1,1 @@
+PARAMETERS parentId Long; SELECT Annotations.* From Annotations WHERE (((Annotations.Parent)=[parentid]) AND ((Annotations.Annotationtype)=0));

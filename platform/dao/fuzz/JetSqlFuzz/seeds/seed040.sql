@@ -1,0 +1,1 @@
+PARAMETERS parentId Long; SELECT PeakList.*, PeakList.PeakGroupID From PeakList WHERE (((PeakList.PeakGroupID)=[parentId]));

@@ -1,0 +1,1 @@
+PARAMETERS parentId Long; SELECT Annotations.* From Annotations WHERE (((Annotations.Parent)=[parentId]) AND ((Annotations.Annotationtype)=1));

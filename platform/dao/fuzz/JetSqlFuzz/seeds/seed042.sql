@@ -1,0 +1,1 @@
+PARAMETERS parentId Long; SELECT PeakFitConstraints.* From PeakFitConstraints WHERE (((PeakFitConstraints.PeakID)=[parentId]));

@@ -1,0 +1,1 @@
+SELECT tblDoc.*, DataSets.*, tblDoc.DocID AS DocumentId, tblDoc.DocDate AS DocumentDate FROM tblDoc INNER JOIN DataSets ON tblDoc.DocID = DataSets.DocID WHERE tblDoc.DocID = 1

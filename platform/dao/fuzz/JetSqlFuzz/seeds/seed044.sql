@@ -1,0 +1,1 @@
+SELECT RawtblDoc.*, RawDataSets.*, RawtblDoc.DocID AS DocumentId, RawtblDoc.DocDate AS DocumentDate FROM RawtblDoc INNER JOIN RawDataSets ON RawtblDoc.DocID = RawDataSets.DocID WHERE RawtblDoc.DocID = 1 AND RawDataSets.ID = 2

@@ -1,0 +1,1 @@
+SELECT Annotations.* From Annotations WHERE (((Annotations.Annotationtype)=2) AND ((Annotations.Parent)=1));

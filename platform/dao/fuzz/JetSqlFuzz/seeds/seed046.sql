@@ -1,0 +1,1 @@
+DELETE Annotations.*, Annotations.Parent, Annotations.Annotationtype From Annotations WHERE (((Annotations.Parent) In (SELECT DataSets.ID FROM tblDoc INNER JOIN DataSets ON tblDoc.DocID = DataSets.DocID where tblDoc.DocID=1)) AND ((Annotations.Annotationtype)=0));

@@ -1,0 +1,1 @@
+SELECT annotationid FROM Annotations ORDER BY 1

@@ -1,0 +1,1 @@
+DELETE Annotations.* From Annotations WHERE (((Annotations.Parent)=1) AND ((Annotations.Annotationtype)=2));

@@ -1,0 +1,1 @@
+PARAMETERS prj Text ( 255 ), exp Text ( 255 ); SELECT RawtblDoc.DocID, RawtblDoc.Experiment, RawtblDoc.Project, tblDoc.DocID FROM tblDoc INNER JOIN RawtblDoc ON tblDoc.ParentID = RawtblDoc.DocID WHERE (((RawtblDoc.Experiment)=[exp]) AND ((RawtblDoc.Project)=[prj]));

@@ -1,0 +1,1 @@
+SELECT DocID FROM RawtblDoc ORDER BY 1

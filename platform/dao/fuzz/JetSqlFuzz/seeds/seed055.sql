@@ -1,0 +1,1 @@
+DELETE RawDataSets.*, RawDataSets.[Project Name], RawDataSets.[Experiment Name] From RawDataSets WHERE (((RawDataSets.[Project Name])=[prj]) AND ((RawDataSets.[Experiment Name])=[exp]));

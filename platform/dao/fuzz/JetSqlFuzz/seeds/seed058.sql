@@ -1,0 +1,1 @@
+SELECT ID, BeShift FROM RawDataSets WHERE ID <= 3 ORDER BY 1

@@ -1,0 +1,1 @@
+PARAMETERS parentId Long; SELECT RawDataSets.* From RawDataSets WHERE (((RawDataSets.DocID)=[parentId]));

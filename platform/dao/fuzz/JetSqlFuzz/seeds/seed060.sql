@@ -1,0 +1,1 @@
+PARAMETERS parentId Long; SELECT tblDoc.*, tblDoc.ParentID From tblDoc WHERE (((tblDoc.ParentID)=[parentId]));

@@ -1,0 +1,1 @@
+PARAMETERS parentId Long; SELECT DataSets.*, DataSets.DocID From DataSets WHERE (((DataSets.DocID)=[parentId]));

@@ -1,0 +1,1 @@
+UPDATE RawDatasets SET RawDatasets.[Project Name] = (Trim([Project Name])) WHERE(Len([Project Name])<>Len(Trim([Project Name])));

@@ -1,0 +1,1 @@
+SELECT '<' || "Project Name" || '>' FROM RawDataSets WHERE ID = 5

@@ -1,0 +1,1 @@
+PARAMETERS id Long; SELECT RawtblDoc.*, DocID From RawtblDoc WHERE (((DocID)=[id])); 

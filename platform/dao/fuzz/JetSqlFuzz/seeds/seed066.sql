@@ -1,0 +1,1 @@
+PARAMETERS prj Text ( 255 ), exp Text ( 255 ); SELECT DataSets.ID, DataSets.Name, DataSets.[Project Name], DataSets.[Experiment Name], DataSets.[Experiment Comment], DataSets.DocDate, DataSets.Groupid, DataSets.DocID From DataSets WHERE (((DataSets.[Project Name])=[prj]) AND ((DataSets.[Experiment Name])=[exp]) AND ((DataSets.DocID)=0) AND ((DataSets.obsolete)=False)); 

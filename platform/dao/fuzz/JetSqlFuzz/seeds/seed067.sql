@@ -1,0 +1,1 @@
+UPDATE RawDataSets SET RawDataSets.[Project Name] = 'Unknown Project' WHERE (((RawDataSets.[Project Name]) Is Null) AND ((RawDataSets.DocID)=0) AND ((RawDataSets.obsolete)=No)) OR (((RawDataSets.[Project Name])=''));

@@ -1,0 +1,1 @@
+SELECT ID FROM RawDataSets WHERE "Project Name" = 'Unknown Project'

@@ -1,0 +1,1 @@
+SELECT RawDataSets.* From RawDataSets WHERE (((RawDataSets.obsolete)=No) AND ((RawDataSets.DocId)=0)) ORDER BY RawDataSets.[Project Name], RawDataSets.[Experiment Name], RawDataSets.EndTime; 

@@ -1,0 +1,1 @@
+DELETE  Datasets.* FROM TblDoc RIGHT JOIN Datasets ON Datasets.DocId=TblDoc.DocId WHERE (((TblDoc.DocId) Is Null));

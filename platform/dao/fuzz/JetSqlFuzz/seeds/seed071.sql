@@ -1,0 +1,1 @@
+SELECT ID FROM DataSets ORDER BY 1

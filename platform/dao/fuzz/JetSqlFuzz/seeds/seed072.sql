@@ -1,0 +1,1 @@
+DELETE DataSets.ID, Annotations.Annotationtype, Annotations.* FROM Annotations LEFT JOIN DataSets ON Annotations.Parent = DataSets.ID WHERE (((DataSets.ID) Is Null) AND ((Annotations.Annotationtype)=0));

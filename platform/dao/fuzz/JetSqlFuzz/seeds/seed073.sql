@@ -1,0 +1,1 @@
+DELETE Annotations.Annotationtype, PeakList.PeakID, Annotations.* FROM Annotations LEFT JOIN PeakList ON Annotations.Parent = PeakList.PeakID WHERE (((Annotations.Annotationtype)=1) AND ((PeakList.PeakID) Is Null));

@@ -1,0 +1,1 @@
+DELETE Annotations.Annotationtype, tblDoc.DocID, Annotations.* FROM Annotations LEFT JOIN tblDoc ON Annotations.Parent = tblDoc.DocID WHERE (((Annotations.Annotationtype)=2) AND ((tblDoc.DocID) Is Null));

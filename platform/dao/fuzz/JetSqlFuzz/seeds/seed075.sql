@@ -1,0 +1,1 @@
+SELECT RawtblDoc.DocID, RawtblDoc.Project, RawtblDoc.Experiment From RawtblDoc ORDER BY RawtblDoc.Project, RawtblDoc.Experiment;

@@ -1,0 +1,1 @@
+PARAMETERS [primary] Long, duplicate Long; UPDATE RawDataSets SET RawDataSets.DocID = [primary] WHERE (((RawDataSets.DocID)=[duplicate]));

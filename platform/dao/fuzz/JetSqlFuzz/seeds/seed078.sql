@@ -1,0 +1,1 @@
+PARAMETERS [primary] Long, duplicate Long; UPDATE tblDoc SET tblDoc.ParentID = [primary] WHERE (((tblDoc.ParentID)=[duplicate]));

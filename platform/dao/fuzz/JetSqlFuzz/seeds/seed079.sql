@@ -1,0 +1,1 @@
+SELECT DocID FROM tblDoc WHERE ParentID = 4

@@ -1,0 +1,1 @@
+PARAMETERS parent Long; SELECT tblDoc.DocID, tblDoc.DocName, tblDoc.ParentID From tblDoc WHERE (((tblDoc.ParentID)=[parent]));

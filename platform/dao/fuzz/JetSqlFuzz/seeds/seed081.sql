@@ -1,0 +1,1 @@
+DELETE RawtblDoc.DocID From RawtblDoc WHERE (((RawtblDoc.DocID) In (SELECT RawtblDoc.DocID FROM tblDoc RIGHT JOIN (RawtblDoc LEFT JOIN RawDataSets ON RawtblDoc.DocID = RawDataSets.DocID) ON tblDoc.ParentID = RawtblDoc.DocID WHERE (((RawDataSets.DocID) Is Null) AND ((tblDoc.ParentID) Is Null)))));

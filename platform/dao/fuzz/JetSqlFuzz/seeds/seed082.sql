@@ -1,0 +1,1 @@
+UPDATE CompositionGroups LEFT JOIN PeakList ON CompositionGroups.CompositionGroupID = PeakList.PeakGroupID SET PeakList.XpsLine = IIf(Len(Nz(CompositionGroups.XPSLine))=0, Null, CompositionGroups.XPSLine);

@@ -1,0 +1,1 @@
+SELECT PeakID, coalesce(XpsLine, 'Null') FROM PeakList ORDER BY 1

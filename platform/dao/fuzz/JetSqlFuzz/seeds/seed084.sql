@@ -1,0 +1,1 @@
+UPDATE tblSavedExperiment SET tblSavedExperiment.[CProject Name] = (Trim([CProject Name])) WHERE(Len([CProject Name])<>Len(Trim([CProject Name])));

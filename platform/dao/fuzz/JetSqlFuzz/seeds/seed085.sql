@@ -1,0 +1,1 @@
+SELECT ID, '<' || "CProject Name" || '>' FROM tblSavedExperiment ORDER BY 1

@@ -1,0 +1,1 @@
+UPDATE tblTemplate SET tblTemplate.Xms = tblTemplate.Xms_tmp;

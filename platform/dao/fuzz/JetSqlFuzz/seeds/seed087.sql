@@ -1,0 +1,1 @@
+SELECT DISTINCT Xms FROM tblTemplate ORDER BY 1

@@ -1,0 +1,1 @@
+UPDATE tblTemplate SET tblTemplate.TemplateType = 'PT M' WHERE (((tblTemplate.TemplateType)='PT Single')); 

@@ -1,0 +1,1 @@
+SELECT ID, TemplateType FROM tblTemplate ORDER BY 1

@@ -1,0 +1,1 @@
+UPDATE tblExpList SET tblExpList.funcType = 'PT M' WHERE (((tblExpList.funcType)='PT Single')); 

@@ -1,0 +1,1 @@
+SELECT ID FROM tblExpList WHERE funcType = 'PT M'

@@ -1,0 +1,1 @@
+SELECT tblTemplate.* From tblTemplate WHERE (((tblTemplate.TemplateType)='PT M') AND ((tblTemplate.TemplateName)='Default'));

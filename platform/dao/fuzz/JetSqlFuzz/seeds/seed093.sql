@@ -1,0 +1,1 @@
+DELETE RawDataSets.*, RawDataSets.obsolete From RawDataSets WHERE (((RawDataSets.obsolete)=Yes));

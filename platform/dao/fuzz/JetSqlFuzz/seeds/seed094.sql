@@ -1,0 +1,1 @@
+DELETE DataSets.*, DataSets.obsolete From DataSets WHERE (((DataSets.obsolete)=Yes));

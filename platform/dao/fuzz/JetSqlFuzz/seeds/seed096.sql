@@ -1,0 +1,1 @@
+UPDATE DataSets SET DataSets.obsolete = Yes WHERE (((DataSets.[Project Name])=[pparm]) AND ((DataSets.[Experiment Name])=[eparm]));

@@ -1,0 +1,1 @@
+select * from qrytblexplist where experimentlink = 1

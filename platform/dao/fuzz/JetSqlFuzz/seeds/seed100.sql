@@ -1,0 +1,1 @@
+SELECT * FROM qrytblexplistandname WHERE [project name] = [p] AND [experiment name] = [e]

@@ -1,0 +1,1 @@
+DELETE tblMostRecent.* FROM tblMostRecent WHERE tblMostRecent.nbrsort < [oparm]

@@ -1,0 +1,1 @@
+SELECT tblTemplate.* FROM tblTemplate WHERE tblTemplate.TemplateType = 'PT M' ORDER BY tblTemplate.ID

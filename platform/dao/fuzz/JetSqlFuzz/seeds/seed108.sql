@@ -1,0 +1,1 @@
+PARAMETERS tname Text ( 255 ); SELECT position, Recipe, x, y, Z, r, TableName, Sort FROM tblPositionTabls WHERE TableName = [tname] ORDER BY Sort

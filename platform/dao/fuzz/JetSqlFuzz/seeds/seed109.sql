@@ -1,0 +1,1 @@
+SELECT RawtblDoc.DocID FROM RawtblDoc WHERE RawtblDoc.DocDate >= #1/2/2000# AND RawtblDoc.DocDate < #2000-01-04#

@@ -1,0 +1,1 @@
+SELECT RawtblDoc.Project & ' / ' & RawtblDoc.DocDesc & 1 + 1 AS Label FROM RawtblDoc WHERE DocID <= 2

@@ -1,0 +1,1 @@
+SELECT Project + Experiment AS x, DocDesc + 'x' AS y FROM RawtblDoc WHERE DocID = 2

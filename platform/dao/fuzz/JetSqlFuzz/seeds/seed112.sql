@@ -1,0 +1,1 @@
+SELECT 7 / 2 AS Half, 7 \ 2 AS Whole, 7 Mod 2 AS Rest, 2 ^ 3 AS Cube FROM Scofield WHERE Atomic = 6

@@ -1,0 +1,1 @@
+SELECT UCase(Element) AS U, LCase(Element) AS L, Left(Element, 2) AS A, Right(Element, 2) AS B, Mid(Element, 4) AS C, Mid(Element, 1, 1) AS D, Len(Element) AS N FROM Scofield WHERE Atomic = 79

@@ -1,0 +1,1 @@
+SELECT IIf(DocDesc Is Null, 'none', DocDesc) AS A, Nz(DocDesc, '-') AS B FROM RawtblDoc WHERE DocID <= 2

@@ -1,0 +1,1 @@
+SELECT Element FROM Scofield WHERE Element Like 'c*' OR Element Like 'au #f?'

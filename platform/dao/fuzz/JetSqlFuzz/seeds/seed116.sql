@@ -1,0 +1,1 @@
+SELECT Element FROM Scofield WHERE Element Not Like '*a'

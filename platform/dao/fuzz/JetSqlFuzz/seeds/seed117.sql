@@ -1,0 +1,1 @@
+SELECT ID, IsRunning = True AS Running FROM tblExperiment WHERE islast = No

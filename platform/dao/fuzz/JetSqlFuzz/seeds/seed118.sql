@@ -1,0 +1,1 @@
+SELECT TOP 2 tblMostRecent.ProjectName FROM tblMostRecent ORDER BY tblMostRecent.nbrsort

@@ -1,0 +1,1 @@
+SELECT ProjectName FROM tblMostRecent ORDER BY ProjectName DESC

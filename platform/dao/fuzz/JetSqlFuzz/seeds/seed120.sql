@@ -1,0 +1,1 @@
+SELECT ID FROM tblExpList WHERE funcType In ('SURVEY', 'etch') OR Sort Between 5 And 9

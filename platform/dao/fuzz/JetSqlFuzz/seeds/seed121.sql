@@ -1,0 +1,1 @@
+SELECT e.* FROM tblExperiment AS e WHERE e.[experiment name] = 'recipe c'

@@ -1,0 +1,1 @@
+SELECT nbrsort, ProjectName FROM tblMostRecent WHERE nbrsort > 12

@@ -1,0 +1,1 @@
+INSERT INTO tblExperiment ([project name], [experiment name], IsRunning) SELECT [project name], [experiment name] & ' copy', 1 FROM tblExperiment WHERE ID = 1

@@ -1,0 +1,1 @@
+SELECT ID, "experiment name", IsRunning FROM tblExperiment WHERE ID = 4

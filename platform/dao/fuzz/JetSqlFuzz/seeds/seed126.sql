@@ -1,0 +1,1 @@
+SELECT Element AS Label FROM Scofield WHERE Atomic < 10 UNION SELECT ProjectName FROM tblMostRecent WHERE nbrsort <= 5 ORDER BY Label DESC

@@ -1,0 +1,1 @@
+SELECT DocID FROM RawtblDoc WHERE Exists (SELECT * FROM tblDoc WHERE tblDoc.ParentID = RawtblDoc.DocID)

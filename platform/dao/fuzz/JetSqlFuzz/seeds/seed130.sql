@@ -1,0 +1,1 @@
+SELECT Frobnicate(DocID) FROM RawtblDoc

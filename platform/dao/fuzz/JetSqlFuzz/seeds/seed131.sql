@@ -1,0 +1,1 @@
+SELECT DocID FROM RawtblDoc WHERE (DocID = 1

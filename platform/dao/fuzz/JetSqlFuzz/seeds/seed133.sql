@@ -1,0 +1,1 @@
+DELETE FROM RawtblDoc INNER JOIN tblDoc ON RawtblDoc.DocID = tblDoc.ParentID

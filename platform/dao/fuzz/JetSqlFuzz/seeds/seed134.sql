@@ -1,0 +1,1 @@
+INSERT INTO tblMostRecent (ProjectName, nbrsort) VALUES ('x')

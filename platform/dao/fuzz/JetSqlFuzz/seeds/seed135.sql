@@ -1,0 +1,1 @@
+SELECT * FROM RawtblDoc WHERE Projekt = 'x' AND DocID > [min]

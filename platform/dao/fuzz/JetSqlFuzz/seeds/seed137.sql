@@ -1,0 +1,1 @@
+SELECT * FROM qrytblExperiment WHERE ID = 2

@@ -1,0 +1,1 @@
+SELECT ID, [experiment name] & 'x' AS Label FROM qrytblExperiment

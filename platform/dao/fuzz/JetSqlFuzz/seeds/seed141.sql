@@ -1,0 +1,1 @@
+PARAMETERS nm Text ( 10 ); SELECT tblItem.* FROM tblItem WHERE Name = [nm];

@@ -1,0 +1,1 @@
+PARAMETERS limit Double; DELETE tblItem.* FROM tblItem WHERE Amount < [limit];

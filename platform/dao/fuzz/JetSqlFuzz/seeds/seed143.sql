@@ -1,0 +1,1 @@
+PARAMETERS nm Text ( 10 ), unused Long; SELECT tblItem.* FROM tblItem WHERE Name = [nm];

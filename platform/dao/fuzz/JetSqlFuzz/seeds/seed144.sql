@@ -1,0 +1,1 @@
+PARAMETERS id Long, unused Long; DELETE tblItem.* FROM tblItem WHERE tblItem.ID = [id];

@@ -1,0 +1,1 @@
+UPDATE tblItem SET Amount = 0 WHERE Amount Is Null

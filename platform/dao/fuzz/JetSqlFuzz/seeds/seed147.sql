@@ -1,0 +1,1 @@
+PARAMETERS id Long; SELECT Name FROM tblItem WHERE tblItem.ID = [id]

@@ -1,0 +1,1 @@
+DELETE FROM tblItem WHERE Name = [who] AND Amount > [least]

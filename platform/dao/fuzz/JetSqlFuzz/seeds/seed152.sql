@@ -1,0 +1,1 @@
+SELECT Name FROM tblItem WHERE ID = 4

@@ -1,0 +1,1 @@
+SELECT Max(ID) AS Top FROM tblItem

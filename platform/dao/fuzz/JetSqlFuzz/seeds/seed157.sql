@@ -1,0 +1,1 @@
+UPDATE tblItem SET Name = 'elevenchars' WHERE ID = 2

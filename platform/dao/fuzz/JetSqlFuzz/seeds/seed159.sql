@@ -1,0 +1,1 @@
+SELECT ID, Flag, Flag + 0 AS Raw FROM tblItem ORDER BY ID

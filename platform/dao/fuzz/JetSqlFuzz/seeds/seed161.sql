@@ -1,0 +1,1 @@
+UPDATE tblItem SET Flag = 5 WHERE ID = 2

@@ -1,0 +1,1 @@
+SELECT Left(Name, Amount) AS x FROM tblItem WHERE ID = 3

@@ -1,0 +1,1 @@
+SELECT Left(Note, 2) AS x FROM tblItem WHERE ID = 3

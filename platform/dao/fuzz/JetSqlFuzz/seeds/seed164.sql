@@ -1,0 +1,1 @@
+SELECT Name FROM tblItem WHERE Made = #1/1/2000#

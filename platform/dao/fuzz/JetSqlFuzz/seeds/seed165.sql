@@ -1,0 +1,1 @@
+SELECT * FROM tblItem ORDER BY Name

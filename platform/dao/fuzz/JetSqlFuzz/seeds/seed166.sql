@@ -1,0 +1,1 @@
+SELECT Name, Amount FROM tblItem ORDER BY ID

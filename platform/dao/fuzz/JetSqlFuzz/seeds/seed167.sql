@@ -1,0 +1,1 @@
+INSERT INTO tblPart (ID, Name) VALUES (2, 'stone')

@@ -1,0 +1,1 @@
+SELECT a.*, b.* FROM tblItem AS a INNER JOIN tblPart AS b ON a.ID = b.ID

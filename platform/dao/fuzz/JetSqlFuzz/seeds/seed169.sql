@@ -1,0 +1,1 @@
+SELECT tblItem.* FROM tblItem WHERE Amount Is Not Null ORDER BY Name DESC

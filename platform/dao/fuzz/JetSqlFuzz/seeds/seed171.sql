@@ -1,0 +1,1 @@
+SELECT ID, Name, Amount FROM tblItem ORDER BY ID

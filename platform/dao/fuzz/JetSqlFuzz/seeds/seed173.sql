@@ -1,0 +1,1 @@
+SELECT Unit, [Count] FROM tblItem WHERE Name In ('plum', 'pear')

@@ -1,0 +1,1 @@
+SELECT Unit FROM tblItem WHERE Name = 'apple'
