@@ -1,8 +1,10 @@
 #include "Engine.h"
 
 #include <atomic>
+#include <chrono>
 
 #include "MessageQueue.h"
+#include "OsThread.h"
 #include "kernel/Clock.h"
 
 namespace kernel::detail {
@@ -34,9 +36,10 @@ ThreadState& Engine::current() {
     if (!slot.state) {
         auto state = std::make_shared<ThreadState>();
         state->id = nextThreadId++;
+        state->osThread = currentOsThread();
         std::lock_guard lock(mutex_);
         ++runnable_;
-        live_.insert(state->id);
+        live_.emplace(state->id, state.get());
         slot.state = std::move(state);
     }
     return *slot.state;
@@ -46,14 +49,17 @@ std::shared_ptr<ThreadState> Engine::prepareThread(bool runnable) {
     auto state = std::make_shared<ThreadState>();
     state->id = nextThreadId++;
     std::lock_guard lock(mutex_);
-    live_.insert(state->id);
+    live_.emplace(state->id, state.get());
     state->running = runnable;
     if (runnable)
         ++runnable_;
     return state;
 }
 
-void Engine::attach(std::shared_ptr<ThreadState> state) { slot.state = std::move(state); }
+void Engine::attach(std::shared_ptr<ThreadState> state) {
+    state->osThread = currentOsThread();
+    slot.state = std::move(state);
+}
 
 void Engine::discard(ThreadState& thread) {
     std::lock_guard lock(mutex_);
@@ -97,9 +103,26 @@ void Engine::setRunning(ThreadState& thread, bool running) {
 }
 
 void Engine::waitIdle(std::unique_lock<std::mutex>& lock, ThreadState& self) {
+    // Threads blocked outside the kernel wake nobody here: look at them now and then.
+    constexpr auto lookAgain = std::chrono::milliseconds(1);
     ++idleWaiters_;
-    idle_.wait(lock, [&] { return runnable_ <= (self.running ? 1 : 0); });
+    while (!idle_.wait_for(lock, lookAgain, [&] { return runnable_ <= (self.running ? 1 : 0); }) &&
+           !othersBlockedOutside(self)) {
+    }
     --idleWaiters_;
+}
+
+bool Engine::othersBlockedOutside(const ThreadState& self) const {
+    for (const auto& [id, thread] : live_) {
+        if (thread != &self && thread->running && !blockedOutsideTheKernel(thread->osThread))
+            return false;
+    }
+    return true;
+}
+
+void Engine::setIdleOutside(ThreadState& self, bool idle) {
+    if (!idle || !self.queue || !self.queue->hasInput(QS_ALLINPUT))
+        setRunning(self, !idle);
 }
 
 DWORD currentThreadId() { return Engine::instance().current().id; }

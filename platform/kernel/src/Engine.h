@@ -2,12 +2,15 @@
 // The kernel lock and the blocking and waking of threads under it. Every kernel
 // object of the process is guarded by this one lock. The engine also counts the
 // threads that can run, so that a virtual clock can let them settle.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
+
+#include <sys/types.h>
 
 #include "base/WinTypes.h"
 
@@ -18,6 +21,7 @@ class MessageQueue;
 // What the kernel knows of one thread.
 struct ThreadState {
     DWORD id = 0;
+    std::atomic<pid_t> osThread{0};  // 0 until the thread runs
     std::condition_variable wakeup;
     bool running = true;  // counted among the runnable threads
     std::shared_ptr<MessageQueue> queue;  // made when the thread first needs one
@@ -47,8 +51,12 @@ public:
     void block(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline);
     // Wakes a blocked thread; it counts as runnable from now on. Lock held.
     void wake(ThreadState& thread);
-    // Waits until no thread but `self` is runnable. Lock held.
+    // Waits until no thread but `self` is runnable, leaving out threads that block
+    // outside the kernel (in a socket, a poll, another event loop). Lock held.
     void waitIdle(std::unique_lock<std::mutex>& lock, ThreadState& self);
+    // The calling thread blocks outside the kernel until input for its message queue
+    // wakes it (true), or runs again (false). Lock held.
+    void setIdleOutside(ThreadState& self, bool idle);
     // Whether the thread of that id has not ended yet. Lock held.
     bool threadAlive(DWORD id) const { return live_.contains(id); }
 
@@ -57,9 +65,10 @@ private:
     void setRunning(ThreadState& thread, bool running);
     void shutdownQueue(ThreadState& thread);
     void forget();
+    bool othersBlockedOutside(const ThreadState& self) const;
 
     std::mutex mutex_;
-    std::unordered_set<DWORD> live_;
+    std::unordered_map<DWORD, ThreadState*> live_;
     int runnable_ = 0;
     int idleWaiters_ = 0;
     std::condition_variable idle_;

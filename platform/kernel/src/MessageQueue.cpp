@@ -1,5 +1,8 @@
 #include "MessageQueue.h"
 
+#include <algorithm>
+
+#include "Dispatcher.h"
 #include "Wait.h"
 #include "WindowTable.h"
 #include "kernel/Clock.h"
@@ -54,7 +57,8 @@ bool MessageQueue::send(const std::shared_ptr<SentMessage>& message) {
 
 bool MessageQueue::hasInput(DWORD wakeMask) const {
     return ((wakeMask & QS_SENDMESSAGE) && !sent_.empty()) ||
-           ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && !posted_.empty());
+           ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && !posted_.empty()) ||
+           ((wakeMask & QS_TIMER) && std::any_of(timers_.begin(), timers_.end(), [](auto& t) { return t.due; }));
 }
 
 std::optional<MSG> MessageQueue::peek(HWND window, UINT filterMin, UINT filterMax, bool remove) {
@@ -66,11 +70,49 @@ std::optional<MSG> MessageQueue::peek(HWND window, UINT filterMin, UINT filterMa
             return message;
         }
     }
+    return peekTimer(window, filterMin, filterMax, remove);
+}
+
+std::optional<MSG> MessageQueue::peekTimer(HWND window, UINT filterMin, UINT filterMax, bool remove) {
+    for (auto& timer : timers_) {
+        const MSG message{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure), GetTickCount()};
+        if (timer.due && matches(message, window, filterMin, filterMax)) {
+            if (remove)
+                timer.due = false;
+            return message;
+        }
+    }
     return std::nullopt;
 }
 
 void MessageQueue::dropMessagesFor(HWND window) {
     std::erase_if(posted_, [window](const MSG& message) { return message.hwnd == window; });
+    std::erase_if(timers_, [window](const Timer& timer) { return timer.window == window; });
+}
+
+std::uint64_t MessageQueue::setTimer(HWND window, UINT_PTR id, TIMERPROC procedure) {
+    killTimer(window, id);
+    timers_.push_back({window, id, procedure, nextTimerSerial_});
+    return nextTimerSerial_++;
+}
+
+bool MessageQueue::hasTimer(HWND window, UINT_PTR id, TIMERPROC procedure) const {
+    return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& timer) {
+        return timer.window == window && timer.id == id && (!procedure || timer.procedure == procedure);
+    });
+}
+
+bool MessageQueue::killTimer(HWND window, UINT_PTR id) {
+    return std::erase_if(timers_, [&](const Timer& timer) { return timer.window == window && timer.id == id; }) > 0;
+}
+
+bool MessageQueue::timerExpired(std::uint64_t serial) {
+    auto timer = std::find_if(timers_.begin(), timers_.end(), [serial](auto& t) { return t.serial == serial; });
+    if (timer == timers_.end())
+        return false;
+    timer->due = true;
+    wakeOwner();
+    return true;
 }
 
 bool MessageQueue::runOneSend(std::unique_lock<std::mutex>& lock) {
@@ -106,6 +148,7 @@ void MessageQueue::shutdown() {
         complete(*message, 0);
     sent_.clear();
     posted_.clear();
+    timers_.clear();
     wakeHandler_ = nullptr;
 }
 
@@ -194,7 +237,18 @@ BOOL PeekMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT
 LRESULT DispatchMessage(const MSG* message) {
     if (!message)
         return 0;
-    auto& self = Engine::instance().current();
+    auto& engine = Engine::instance();
+    auto& self = engine.current();
+    if (message->message == WM_TIMER && message->lParam) {
+        auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
+        {
+            std::lock_guard lock(engine.mutex());
+            if (!MessageQueue::of(self).hasTimer(message->hwnd, message->wParam, procedure))
+                return 0;  // only a timer of this thread calls its procedure
+        }
+        procedure(message->hwnd, WM_TIMER, message->wParam, GetTickCount());
+        return 0;
+    }
     auto window = findWindow(message->hwnd);
     if (!window || window->owner != &self)
         return 0;
@@ -210,6 +264,67 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     auto& self = Engine::instance().current();
     return waitForHandles(count, handles, false, milliseconds,
                           [&] { return MessageQueue::of(self).hasInput(wakeMask); });
+}
+
+void SetMessageQueueIdle(BOOL idle) {
+    auto& engine = Engine::instance();
+    auto& self = engine.current();
+    std::lock_guard lock(engine.mutex());
+    engine.setIdleOutside(self, idle != FALSE);
+}
+
+namespace {
+
+// Makes the timer's WM_TIMER due in `elapse` ms, and again each `elapse` ms after it
+// became due, while the timer keeps its serial.
+void armTimer(const std::weak_ptr<MessageQueue>& queue, std::uint64_t serial, UINT elapse) {
+    Dispatcher::instance().schedule(kernel::clock().now() + elapse, [queue, serial, elapse] {
+        auto owner = queue.lock();
+        if (!owner)
+            return;
+        std::function<void()> wake;
+        {
+            std::lock_guard lock(Engine::instance().mutex());
+            if (!owner->timerExpired(serial))
+                return;
+            wake = owner->wakeHandler();
+        }
+        armTimer(queue, serial, elapse);
+        if (wake)
+            wake();
+    });
+}
+
+}  // namespace
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
+    auto& engine = Engine::instance();
+    auto& self = engine.current();
+    elapse = std::clamp(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    std::shared_ptr<MessageQueue> queue;
+    std::uint64_t serial;
+    {
+        std::lock_guard lock(engine.mutex());
+        if (window && !ownWindow(window, self))
+            return 0;
+        queue = MessageQueue::of(self).shared();
+        if (!window && !queue->hasTimer(nullptr, id))
+            id = queue->newThreadTimerId();
+        serial = queue->setTimer(window, id, procedure);
+    }
+    armTimer(queue, serial, elapse);
+    return window && id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    auto& engine = Engine::instance();
+    auto& self = engine.current();
+    std::lock_guard lock(engine.mutex());
+    if (!MessageQueue::of(self).killTimer(window, id)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void SetMessageQueueWakeHandler(std::function<void()> handler) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "Engine.h"
 #include "kernel/Window.h"
@@ -34,7 +35,18 @@ public:
     bool send(const std::shared_ptr<SentMessage>& message);
     bool hasInput(DWORD wakeMask) const;
     std::optional<MSG> peek(HWND window, UINT filterMin, UINT filterMax, bool remove);
+    // Also stops the window's timers.
     void dropMessagesFor(HWND window);
+
+    // Starts or restarts a timer; returns the serial that its expiries name.
+    std::uint64_t setTimer(HWND window, UINT_PTR id, TIMERPROC procedure);
+    // A fresh id for a thread timer.
+    UINT_PTR newThreadTimerId() { return nextThreadTimerId_++; }
+    bool hasTimer(HWND window, UINT_PTR id, TIMERPROC procedure = nullptr) const;
+    bool killTimer(HWND window, UINT_PTR id);
+    // The timer's period is over: its WM_TIMER becomes due. False when the timer
+    // was stopped or restarted since.
+    bool timerExpired(std::uint64_t serial);
 
     // Runs one message sent to this queue, releasing the lock meanwhile; false when
     // none waits.
@@ -47,13 +59,25 @@ public:
     void shutdown();
 
 private:
+    struct Timer {
+        HWND window;
+        UINT_PTR id;
+        TIMERPROC procedure;
+        std::uint64_t serial;
+        bool due = false;
+    };
+
     void wakeOwner();
+    std::optional<MSG> peekTimer(HWND window, UINT filterMin, UINT filterMax, bool remove);
 
     ThreadState& owner_;
     bool closed_ = false;
     std::deque<MSG> posted_;
     std::deque<std::shared_ptr<SentMessage>> sent_;
     std::function<void()> wakeHandler_;
+    std::vector<Timer> timers_;
+    std::uint64_t nextTimerSerial_ = 1;
+    UINT_PTR nextThreadTimerId_ = 0x7FF0;
 };
 
 }  // namespace kernel::detail

@@ -100,13 +100,6 @@ void WindowTable::destroyAllOf(const ThreadState& owner) {
         destroy(handle);
 }
 
-}  // namespace kernel::detail
-
-using namespace kernel::detail;
-
-namespace {
-
-// The window, when it exists and belongs to the calling thread.
 std::shared_ptr<Window> ownWindow(HWND handle, ThreadState& self) {
     auto window = WindowTable::instance().find(handle);
     if (!window) {
@@ -120,7 +113,9 @@ std::shared_ptr<Window> ownWindow(HWND handle, ThreadState& self) {
     return window;
 }
 
-}  // namespace
+}  // namespace kernel::detail
+
+using namespace kernel::detail;
 
 ATOM RegisterClass(const WNDCLASS* windowClass) {
     if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName || !windowClass->lpfnWndProc) {

@@ -50,4 +50,8 @@ private:
     ATOM nextAtom_ = 0xC000;
 };
 
+// The window, when it exists and belongs to `self`; else null with the last error
+// set. Lock held.
+std::shared_ptr<Window> ownWindow(HWND handle, ThreadState& self);
+
 }  // namespace kernel::detail

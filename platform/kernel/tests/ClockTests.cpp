@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "kernel/Clock.h"
@@ -68,6 +71,31 @@ TEST(VirtualClockTest, TickCountsFollowTheClockAndWrapAt32Bits) {
     clock.advance(0x200);
     EXPECT_EQ(GetTickCount(), 0x100u);
     EXPECT_EQ(GetTickCount64(), 0x100000100ull);
+}
+
+TEST(VirtualClockTest, AdvancesPastAThreadBlockedInASocket) {
+    kernel::VirtualClock clock;
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    HANDLE reader = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            char byte = 0;
+            return static_cast<DWORD>(recv(*static_cast<int*>(p), &byte, 1, 0));
+        },
+        &sockets[0], 0, nullptr);
+    std::vector<DWORD> wakeTimes;
+    Sleeper sleeper{500, &wakeTimes};
+    HANDLE sleeping = CreateThread(nullptr, 0, sleepAndRecord, &sleeper, 0, nullptr);
+    clock.advance(1000);
+    EXPECT_EQ(wakeTimes, std::vector<DWORD>{500});
+    EXPECT_EQ(WaitForSingleObject(reader, 0), WAIT_TIMEOUT);
+    ASSERT_EQ(send(sockets[1], "x", 1, 0), 1);
+    EXPECT_EQ(WaitForSingleObject(reader, INFINITE), WAIT_OBJECT_0);
+    for (HANDLE handle : {reader, sleeping})
+        CloseHandle(handle);
+    for (int socket : sockets)
+        close(socket);
 }
 
 TEST(RealClockTest, TimedWaitLastsAboutAsLongAsAsked) {

@@ -327,4 +327,152 @@ TEST_F(MessageTest, WakeHandlerHearsOfEveryArrival) {
     DestroyWindow(w);
 }
 
+// Timers.
+
+// The tick counts of the WM_TIMER messages a window received.
+struct TimerLog {
+    Receiver receiver;
+    std::vector<DWORD> ticks;
+    TimerLog() {
+        receiver.onMessage = [this](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message == WM_TIMER)
+                ticks.push_back(GetTickCount());
+            return 0;
+        };
+    }
+};
+
+// A thread that waits for input and pumps it, as a window's thread does, until WM_QUIT_TEST.
+constexpr UINT WM_QUIT_TEST = WM_APP + 7;
+
+struct TimedWindowThread {
+    TimerLog log;
+    UINT elapse;
+    HWND window = nullptr;
+    static DWORD run(void* p) {
+        auto* self = static_cast<TimedWindowThread*>(p);
+        self->window = CreateWindowEx(0, "KernelTestWindow", "", 0);
+        SetWindowLongPtr(self->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&self->log.receiver));
+        SetTimer(self->window, 1, self->elapse, nullptr);
+        for (;;) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT_TEST)
+                    return 0;
+                DispatchMessage(&message);
+            }
+        }
+    }
+};
+
+TEST_F(MessageTest, WindowTimerFollowsTheVirtualClockOnAPumpingThread) {
+    TimedWindowThread timed{{}, 200};
+    HANDLE worker = thread(TimedWindowThread::run, &timed);
+    clock_.advance(1000);
+    EXPECT_EQ(timed.log.ticks, (std::vector<DWORD>{200, 400, 600, 800, 1000}));
+    PostMessage(timed.window, WM_QUIT_TEST, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
+}
+
+TEST_F(MessageTest, UnpumpedTimerHasOneMessageDueHoweverManyPeriodsPassed) {
+    TimerLog log;
+    HWND w = window(log.receiver);
+    ASSERT_EQ(SetTimer(w, 7, 100, nullptr), 7u);
+    PostMessage(w, WM_USER, 0, 0);
+    clock_.advance(99);
+    EXPECT_EQ(pump(), 1);
+    clock_.advance(451);
+    MSG message;
+    ASSERT_TRUE(PeekMessage(&message, w, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_EQ(message.lParam, 0);
+    EXPECT_FALSE(PeekMessage(&message, w, WM_TIMER, WM_TIMER, PM_REMOVE));
+    DestroyWindow(w);
+}
+
+TEST_F(MessageTest, PostedMessagesComeBeforeTheTimer) {
+    TimerLog log;
+    HWND w = window(log.receiver);
+    SetTimer(w, 1, 50, nullptr);
+    clock_.advance(50);
+    PostMessage(w, WM_USER, 0, 0);
+    EXPECT_EQ(pump(), 2);
+    EXPECT_EQ(log.receiver.messages, (std::vector<UINT>{WM_USER, WM_TIMER}));
+    DestroyWindow(w);
+}
+
+TEST_F(MessageTest, KilledOrRestartedTimerTakesBackWhatIsDue) {
+    TimerLog log;
+    HWND w = window(log.receiver);
+    SetTimer(w, 1, 100, nullptr);
+    clock_.advance(100);
+    ASSERT_TRUE(KillTimer(w, 1));
+    clock_.advance(500);
+    EXPECT_EQ(pump(), 0);
+    EXPECT_FALSE(KillTimer(w, 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    SetTimer(w, 2, 100, nullptr);
+    clock_.advance(100);
+    SetTimer(w, 2, 300, nullptr);  // restarts from now
+    clock_.advance(299);
+    EXPECT_EQ(pump(), 0);
+    clock_.advance(1);
+    EXPECT_EQ(pump(), 1);
+    DestroyWindow(w);
+    clock_.advance(300);
+    EXPECT_EQ(pump(), 0);
+    EXPECT_FALSE(KillTimer(w, 2));
+}
+
+std::vector<std::pair<UINT_PTR, DWORD>> procedureCalls;
+
+TEST_F(MessageTest, ThreadTimerCallsItsProcedureWithItsOwnId) {
+    procedureCalls.clear();
+    auto procedure = [](HWND window, UINT message, UINT_PTR id, DWORD tickCount) {
+        EXPECT_EQ(window, nullptr);
+        EXPECT_EQ(message, WM_TIMER);
+        procedureCalls.emplace_back(id, tickCount);
+    };
+    const UINT_PTR id = SetTimer(nullptr, 0, 1, procedure);  // at least 10 ms
+    ASSERT_NE(id, 0u);
+    const UINT_PTR other = SetTimer(nullptr, 0, 10, procedure);
+    EXPECT_NE(other, id);
+    EXPECT_EQ(SetTimer(nullptr, id, 10, procedure), id);  // restarts it
+    clock_.advance(10);
+    pump();
+    EXPECT_EQ(procedureCalls, (std::vector<std::pair<UINT_PTR, DWORD>>{{other, 10}, {id, 10}}));
+    EXPECT_TRUE(KillTimer(nullptr, id));
+    EXPECT_TRUE(KillTimer(nullptr, other));
+
+    // A WM_TIMER naming a procedure that is not one of this thread's timers calls nothing.
+    procedureCalls.clear();
+    MSG forged{nullptr, WM_TIMER, id, reinterpret_cast<LPARAM>(+procedure), 0};
+    DispatchMessage(&forged);
+    EXPECT_TRUE(procedureCalls.empty());
+}
+
+TEST_F(MessageTest, TimerOnAnotherThreadsWindowIsRefused) {
+    Receiver receiver;
+    HWND w = window(receiver);
+    struct Attempt {
+        HWND window;
+        UINT_PTR result = 1;
+        DWORD error = 0;
+    } attempt{w};
+    HANDLE worker = thread(
+        [](void* p) -> DWORD {
+            auto* a = static_cast<Attempt*>(p);
+            a->result = SetTimer(a->window, 1, 100, nullptr);
+            a->error = GetLastError();
+            return 0;
+        },
+        &attempt);
+    WaitForSingleObject(worker, INFINITE);
+    EXPECT_EQ(attempt.result, 0u);
+    EXPECT_EQ(attempt.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    DestroyWindow(w);
+}
+
 }  // namespace

@@ -17,7 +17,9 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 using ATOM = WORD;
+using UINT_PTR = std::uintptr_t;
 using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR timerId, DWORD tickCount);
 
 struct MSG {
     HWND hwnd;
@@ -33,6 +35,7 @@ struct WNDCLASS {
 };
 
 constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -42,9 +45,13 @@ constexpr UINT PM_REMOVE = 0x0001;
 constexpr int GWLP_USERDATA = -21;
 
 constexpr DWORD QS_POSTMESSAGE = 0x0008;
+constexpr DWORD QS_TIMER = 0x0010;
 constexpr DWORD QS_SENDMESSAGE = 0x0040;
 constexpr DWORD QS_ALLPOSTMESSAGE = 0x0100;
 constexpr DWORD QS_ALLINPUT = 0x04FF;
+
+constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
+constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 
 // A posted-message queue holds at most this many messages.
 constexpr std::size_t MESSAGE_QUEUE_LIMIT = 10000;
@@ -84,3 +91,20 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 // Called, on the posting or sending thread, each time a message arrives for the
 // calling thread; lets another event loop (Qt's) know that it should pump.
 void SetMessageQueueWakeHandler(std::function<void()> handler);
+// The calling thread's other event loop is about to block until the wake handler
+// wakes it (TRUE), or is awake again (FALSE); a virtual clock does not wait for the
+// thread meanwhile. Input already waiting in the queue keeps the thread awake.
+void SetMessageQueueIdle(BOOL idle);
+
+// Timers on the kernel clock. Every `elapse` ms (kept within USER_TIMER_MINIMUM and
+// USER_TIMER_MAXIMUM) the timer's WM_TIMER (wParam the timer id, lParam the procedure)
+// becomes due in the queue of the calling thread; PeekMessage hands it out after
+// the posted messages, one at a time however many periods passed. DispatchMessage
+// calls the timer's procedure, when it has one, instead of the window procedure.
+// A window timer (the window must be the calling thread's) is known by its window
+// and id, and setting it again restarts it; the result is then nonzero. Without a
+// window the timer is the thread's: a new one gets a fresh id, which is returned,
+// unless `id` names a thread timer to restart. 0 on failure, with the error set.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+// Stops the timer and takes back its WM_TIMER still due; FALSE when there is no such timer.
+BOOL KillTimer(HWND window, UINT_PTR id);

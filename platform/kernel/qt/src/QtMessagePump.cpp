@@ -1,5 +1,6 @@
 #include "kernel/QtMessagePump.h"
 
+#include <QAbstractEventDispatcher>
 #include <atomic>
 #include <mutex>
 
@@ -24,10 +25,15 @@ struct QtMessagePump::Relay {
 QtMessagePump::QtMessagePump(QObject* parent) : QObject(parent), relay_(std::make_shared<Relay>()) {
   relay_->pump = this;
   SetMessageQueueWakeHandler([relay = relay_] { relay->wake(); });
+  if (auto* loop = QAbstractEventDispatcher::instance(thread())) {
+    connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [] { SetMessageQueueIdle(TRUE); });
+    connect(loop, &QAbstractEventDispatcher::awake, this, [] { SetMessageQueueIdle(FALSE); });
+  }
   relay_->wake();  // what arrived before the pump existed
 }
 
 QtMessagePump::~QtMessagePump() {
+  SetMessageQueueIdle(FALSE);
   SetMessageQueueWakeHandler({});
   std::lock_guard guard(relay_->lock);
   relay_->pump = nullptr;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "kernel/QtMessagePump.h"
+#include "kernel/Synch.h"
+#include "kernel/Thread.h"
+#include "kernel/VirtualClock.h"
 #include "kernel/Window.h"
 
 namespace {
@@ -16,11 +19,13 @@ constexpr UINT kSent = WM_APP + 2;
 
 std::thread::id mainThread;
 std::vector<UINT> received;
+std::vector<DWORD> timerTicks;
 std::atomic<bool> wrongThread{false};
 
 LRESULT procedure(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (std::this_thread::get_id() != mainThread) wrongThread = true;
   received.push_back(message);
+  if (message == WM_TIMER) timerTicks.push_back(GetTickCount());
   if (message == kSent) return static_cast<LRESULT>(wParam * 2);
   return 0;
 }
@@ -30,6 +35,7 @@ class QtMessagePumpTest : public ::testing::Test {
   void SetUp() override {
     mainThread = std::this_thread::get_id();
     received.clear();
+    timerTicks.clear();
     WNDCLASS cls{procedure, "QtPumpTestWindow"};
     RegisterClass(&cls);
     window = CreateWindowEx(0, "QtPumpTestWindow", "", 0);
@@ -82,6 +88,26 @@ TEST_F(QtMessagePumpTest, MessagesWaitingBeforeThePumpExistsAreRun) {
   kernel::QtMessagePump pump;
   runUntil([] { return !received.empty(); });
   EXPECT_EQ(received, (std::vector<UINT>{kPosted}));
+}
+
+// The clock is advanced from another thread while this one sleeps in Qt's loop; the
+// window's 200 ms timer fires at each step of the virtual second.
+TEST_F(QtMessagePumpTest, VirtualClockPassesTheSleepingQtLoopAndItsWindowTimerFollows) {
+  kernel::VirtualClock clock;
+  kernel::QtMessagePump pump;
+  ASSERT_NE(SetTimer(window, 1, 200, nullptr), 0u);
+  HANDLE advancer = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        static_cast<kernel::VirtualClock*>(p)->advance(1000);
+        return 0;
+      },
+      &clock, 0, nullptr);
+  runUntil([&] { return WaitForSingleObject(advancer, 0) == WAIT_OBJECT_0; });
+  EXPECT_EQ(WaitForSingleObject(advancer, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(timerTicks, (std::vector<DWORD>{200, 400, 600, 800, 1000}));
+  EXPECT_FALSE(wrongThread);
+  CloseHandle(advancer);
 }
 
 TEST_F(QtMessagePumpTest, NoPumpNoDelivery) {

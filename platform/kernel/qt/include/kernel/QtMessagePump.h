@@ -1,6 +1,7 @@
 #pragma once
 // Pumps the message queue of the thread that makes it from that thread's Qt event loop:
-// messages posted or sent to the thread's windows run while Qt runs its loop.
+// messages posted or sent to the thread's windows run while Qt runs its loop. While Qt
+// blocks for events, a virtual clock does not wait for the thread.
 #include <QObject>
 #include <memory>
 
