@@ -1,16 +1,38 @@
-// Time of one peak fit on fixed synthetic spectra, with the quality it reaches.
+// Time of one peak fit on fixed synthetic spectra, with the quality it reaches, and the
+// time and allocations of one evaluation of the fit model.
 // Set TARNEX_BENCH_DUMP to a folder to get the spectra as "energy,counts" files
 // for fitting the same data with other programs.
 #include "FitRequest.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Every allocation of the program is counted; g++ takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -128,6 +150,35 @@ void RunFit(benchmark::State& state, const Spectrum& spectrum, bool givenBackgro
   state.counters["reducedChi2"] = ReducedChiSquare(request, report);
 }
 
+// The fit model over the five-peak spectrum, evaluated at points on either side of the start
+// so that every peak is sampled afresh each time, as the simplex's steps do.
+void BM_EvaluateFivePeaks(benchmark::State& state) {
+  const FitRegion& region = FivePeaks().request.region;
+  TPeakList list(region.counts, region.x0, static_cast<std::int32_t>(region.counts.size()), region.step, 0, 0);
+  std::vector<std::string> errors;
+  for (auto& peak : LoadFitPeaks(FivePeaks().request.peaks, list, errors).peaks) list.AddPeak(std::move(peak));
+  list.SetConstraintsActive(true);
+  FitManager manager;
+  manager.Attach(&list);
+  const long n = manager.Dimension();
+  PKFIT::NumVector below(1, n);
+  PKFIT::NumVector above(1, n);
+  manager.GetParams(below);
+  manager.GetParams(above);
+  for (long i = 1; i <= n; ++i) above[i] *= 1.001;
+
+  bool high = false;
+  const long before = allocations;
+  for (auto _ : state) {
+    high = !high;
+    benchmark::DoNotOptimize(manager.Objective(high ? above : below));
+  }
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+  // About 2,100 evaluations make a fit.
+  state.SetLabel("goal <= 4.8 us, 0 allocations");
+}
+
 constexpr const char* kFiveGoal = "goal <= 10 ms";
 constexpr const char* kTwentyGoal = "goal <= 100 ms";
 
@@ -138,6 +189,7 @@ void BM_FitTwentyPeaksGivenBackground(benchmark::State& state) { RunFit(state, T
 
 }  // namespace
 
+BENCHMARK(BM_EvaluateFivePeaks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FitFivePeaksOwnBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitFivePeaksGivenBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitTwentyPeaksOwnBackground)->Unit(benchmark::kMillisecond);
