@@ -1,5 +1,6 @@
 #pragma once
-// Process-wide instance numbers, one counter per numbered class, each starting at 1.
+// Process-wide instance numbers, one counter per numbered class, each starting at 1;
+// any thread may take one.
 #include "base/WinTypes.h"
 
 namespace spectrel {

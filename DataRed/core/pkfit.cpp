@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -584,12 +585,12 @@ struct SubtractiveTable {
   bool initialised = false;
 };
 
+// The table and the fit's seed are shared by every thread that fits.
+std::mutex generatorLock;
 SubtractiveTable generator;
 long fitSeed = -1;
 
-}  // namespace
-
-double UniformRandom(long& seed) {
+double draw(long& seed) {
   SubtractiveTable& t = generator;
   if (seed < 0 || !t.initialised) {
     t.initialised = true;
@@ -621,9 +622,22 @@ double UniformRandom(long& seed) {
   return static_cast<double>(mj) * 1e-9;
 }
 
-double FitRandom() { return UniformRandom(fitSeed); }
+}  // namespace
 
-void ResetFitRandom() { fitSeed = -1; }
+double UniformRandom(long& seed) {
+  std::lock_guard guard(generatorLock);
+  return draw(seed);
+}
+
+double FitRandom() {
+  std::lock_guard guard(generatorLock);
+  return draw(fitSeed);
+}
+
+void ResetFitRandom() {
+  std::lock_guard guard(generatorLock);
+  fitSeed = -1;
+}
 
 namespace {
 

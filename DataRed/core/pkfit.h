@@ -301,6 +301,7 @@ using Objective = std::function<double(const NumVector&)>;
 // Knuth's subtractive generator; the process-wide table is (re)built when seed is negative.
 double UniformRandom(long& seed);
 // The generator as the fitter uses it: its seed starts at -1, so every process draws the same sequence.
+// Both are safe across threads: the one sequence is shared, each draw taken whole under a lock.
 double FitRandom();
 void ResetFitRandom();
 

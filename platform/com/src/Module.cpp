@@ -78,7 +78,7 @@ ServerModule::~ServerModule() {
 }
 
 void ServerModule::addClass(ClassEntry entry) {
-  std::lock_guard guard(loaded().lock);
+  std::scoped_lock guard(loaded().lock, factoriesLock_);
   classes_.push_back(std::move(entry));
   factories_.emplace_back();
 }
@@ -86,6 +86,7 @@ void ServerModule::addClass(ClassEntry entry) {
 HRESULT ServerModule::getClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
+  std::lock_guard guard(factoriesLock_);
   for (std::size_t i = 0; i < classes_.size(); ++i) {
     if (classes_[i].clsid != clsid) continue;
     if (!factories_[i]) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "TestObject.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
@@ -48,6 +51,28 @@ TEST_F(Module, ClassObjectsAreMadeOnceForKnownClasses) {
   void* p = reinterpret_cast<void*>(1);
   EXPECT_EQ(module->getClassObject(kUnknownClsid, IClassFactory::iid, &p), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(p, nullptr);
+}
+
+TEST_F(Module, ThreadsAskingAtOnceShareOneClassObjectAndOneSingleton) {
+  constexpr int kThreads = 8;
+  const int liveBefore = TestObject::live;
+  std::latch start(kThreads);
+  std::vector<ComPtr<IClassFactory>> factories(kThreads);
+  std::vector<ComPtr<IUnknown>> objects(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      if (SUCCEEDED(module->getClassObject(kSharedClsid, IClassFactory::iid, factories[i].outVoid())))
+        factories[i]->CreateInstance(nullptr, IUnknown::iid, objects[i].outVoid());
+    });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(factories[i].get(), factories[0].get());
+    EXPECT_EQ(objects[i].get(), objects[0].get());
+  }
+  EXPECT_NE(objects[0].get(), nullptr);
+  EXPECT_EQ(TestObject::live, liveBefore + 1);
 }
 
 TEST_F(Module, FactoriesCreateObjectsAndRefuseAggregationWhereNotSupported) {

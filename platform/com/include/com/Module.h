@@ -3,6 +3,7 @@
 // HKEY_CLASSES_ROOT, and creation by class identifier or ProgID.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,18 +34,28 @@ class ClassFactory : public Object<IClassFactory> {
   Creator create_;
 };
 
-// A creation function that hands every client the same object, built on first use.
+// A creation function that hands every client the same object, built once on first use
+// whichever threads ask at the same time.
 template <class T>
 Creator singletonCreator() {
-  auto holder = std::make_shared<ComPtr<IUnknown>>();
-  return [holder](IUnknown* outer, REFIID riid, void** ppv) -> HRESULT {
+  struct Shared {
+    std::mutex lock;
+    ComPtr<IUnknown> object;
+  };
+  auto shared = std::make_shared<Shared>();
+  return [shared](IUnknown* outer, REFIID riid, void** ppv) -> HRESULT {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    if (!*holder) {
-      if (HRESULT hr = createInstance<T>(IUnknown::iid, holder->outVoid()); FAILED(hr)) return hr;
+    ComPtr<IUnknown> object;
+    {
+      std::lock_guard guard(shared->lock);
+      if (!shared->object) {
+        if (HRESULT hr = createInstance<T>(IUnknown::iid, shared->object.outVoid()); FAILED(hr)) return hr;
+      }
+      object = shared->object;
     }
-    return (*holder)->QueryInterface(riid, ppv);
+    return object->QueryInterface(riid, ppv);
   };
 }
 
@@ -101,6 +112,7 @@ class ServerModule {
  private:
   TypeLibrary library_;
   std::vector<ClassEntry> classes_;
+  std::mutex factoriesLock_;
   std::vector<ComPtr<IClassFactory>> factories_;
 };
 

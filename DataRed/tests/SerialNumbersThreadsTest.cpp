@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "SerialNumbers.h"
+
+namespace {
+
+TEST(SerialNumberThreads, ObjectsMadeOnSeveralThreadsGetDistinctNumbers) {
+  constexpr int kThreads = 6;
+  constexpr int kEach = 5000;
+  spectrel::resetSerialNumbers();
+  std::vector<std::vector<LONG>> taken(kThreads);
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kEach; ++i) taken[t].push_back(spectrel::nextSerial(spectrel::SerialKind::Peak));
+    });
+  for (auto& thread : threads) thread.join();
+
+  std::vector<LONG> all;
+  for (const auto& t : taken) all.insert(all.end(), t.begin(), t.end());
+  std::sort(all.begin(), all.end());
+  std::vector<LONG> expected(kThreads * kEach);
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<LONG>(i + 1);
+  EXPECT_EQ(all, expected);
+  spectrel::resetSerialNumbers();
+}
+
+}  // namespace
