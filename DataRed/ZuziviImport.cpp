@@ -127,12 +127,18 @@ com::ComPtr<IEDoc> CreateDocument() {
 }
 
 void AddHeaderProperties(const std::vector<std::string>& header, IPropertyList* properties) {
+  // The value of each key's first line, letter case ignored, found in one pass over long headers.
+  std::map<std::string, std::string> firstValues;
+  for (const std::string& line : header) {
+    if (const std::size_t eq = line.find('='); eq != std::string::npos)
+      firstValues.try_emplace(lowered(line.substr(0, eq)), line.substr(eq + 1));
+  }
   std::set<std::string> added;
   for (const std::string& line : header) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq);
-    const std::string value = HeaderValueOf(header, key);
+    const std::string& value = firstValues[lowered(key)];
     if (isStructuralKey(key) || value.empty() || !added.insert(lowered(key)).second) continue;
     COM_CHECK(properties->Add(com::Bstr(key), com::Variant(value)));
   }

@@ -429,4 +429,19 @@ TEST_F(ZuziviImportTest, TheSampleFileGivesItsTwoRegionsWithTheEvaluatedArea) {
   EXPECT_EQ(name.str(), "C-C bond  ");
 }
 
+TEST_F(ZuziviImportTest, HeaderPropertiesTakeTheFirstValueOfEachKeyInAnyLetterCase) {
+  stdfs::path path = write("H.mrs", block({"type=0", "head_count=0", "data=Multiple RegionS", "TYPE=5", "Key=",
+                                           "KEY=x", "key2=a", "KEY2=b", "Data=d"}));
+  stdfs::create_directory(machineRootPath() / "H");
+  ASSERT_EQ(import(path), S_OK);
+  com::ComPtr<IPropertyList> properties;
+  ASSERT_EQ(doc_->get_Properties(properties.out()), S_OK);
+  LONG count = 0;
+  properties->get_Count(&count);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(property(properties, "TYPE").toString(), "0");
+  EXPECT_EQ(property(properties, "KEY2").toString(), "a");
+  EXPECT_EQ(property(properties, "data").toString(), "Multiple RegionS");
+}
+
 }  // namespace
