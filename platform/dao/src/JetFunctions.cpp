@@ -114,7 +114,7 @@ struct Number {
 bool numberOfText(std::string_view t, Number& n) {
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  if (t.empty()) return false;
+  if (t.empty() || t.find_first_of("xXiInN") != std::string_view::npos) return false;  // no hex, inf or nan
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n.integer);
   if (ec == std::errc() && end == t.data() + t.size()) return true;
   std::string copy(t);

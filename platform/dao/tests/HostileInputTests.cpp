@@ -113,6 +113,12 @@ const Statement statements[] = {
     {"AlternatingSigns", "SELECT 10" + repeat(" - 1 + 1", 60), 0, "10"},
     {"XorChain", "SELECT Count(*) FROM tblItem WHERE ID > 0 XOR ID > 1 XOR ID > 2", 0, "2"},
     {"EqvChain", "SELECT Count(*) FROM tblItem WHERE ID > 0 EQV ID > 1 EQV ID > 2", 0, "2"},
+    // Jet's + over texts and numbers, as one flat chain.
+    {"PlusJoinsTexts", "SELECT '1' + '2' + '3'", 0, "123"},
+    {"PlusAddsTextToNumber", "SELECT '1' + '2' + 3", 0, "15"},
+    {"PlusOfWordAndNumber", "SELECT 'a' + 1", jetTypeMismatchInCriteria, ""},
+    {"PlusOfHexText", "SELECT '0x10' + 1", jetTypeMismatchInCriteria, ""},
+    {"PlusOfNull", "SELECT IsNull(Note + 'x' + 1) FROM tblItem WHERE ID = 1", 0, "True"},
     // Signs that must not join into a comment.
     {"MinusTrue", "SELECT -True", 0, "1"},
     {"MinusEarlyDate", "SELECT 5 - -#12/29/1899#", 0, "4"},
@@ -147,6 +153,28 @@ TEST_F(HostileInput, TooComplexNamesTheExpression) {
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()).find("Expression too complex in query expression 'SELECT ((("), 0u) << e.what();
   }
+}
+
+TEST_F(HostileInput, StatementsRefusedInAnotherProcessLeaveTheFileToThisOne) {
+  db->Close();
+  const std::pair<std::string, long> refused[] = {
+      {"SELECT -9223372036854775808 \\ -1", jetOverflow},
+      {"SELECT " + nested(4000, "1"), jetSyntaxInExpression},
+      {"UPDATE tblNumber SET L = 3000000000", jetNumericOverflow},
+  };
+  for (const auto& [sql, number] : refused) {
+    pid_t child = inChild([&] {
+      DBEngine theirs;
+      auto other = theirs.OpenDatabase(path("items.mdb"));
+      if (sql.rfind("SELECT", 0) == 0) other->OpenRecordset(sql);
+      else other->Execute(sql, dbFailOnError);
+    });
+    EXPECT_EQ(exitCode(child), number % 256) << sql.substr(0, 60);
+  }
+  EXPECT_EQ(state(), before);
+  db = engine.OpenDatabase(path("items.mdb"));
+  db->Execute("UPDATE tblNumber SET L = 2");
+  EXPECT_EQ(scalar("SELECT L FROM tblNumber").toLong(), 2);
 }
 
 struct Criterion {

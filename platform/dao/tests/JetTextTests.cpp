@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Patterns, JetLike,
                                            LikeCase{"abab", "*ab", true}, LikeCase{"abac", "*ab", false},
                                            LikeCase{"q1z", "*#*", true}, LikeCase{"qz", "*#*", false},
                                            LikeCase{"ÄBC", "äb?", true}, LikeCase{"mississippi", "*sip*i", true},
-                                           LikeCase{"mississippi", "m*issip*x", false}));
+                                           LikeCase{"mississippi", "m*issip*x", false},
+                                           LikeCase{"XQX", "*qx", true}, LikeCase{"éQx", "?*q?", true}));
 
 struct DateCase {
   const char* text;
