@@ -1,15 +1,22 @@
 #include "com/Dispatch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace com::dispatch {
 namespace {
 
+// Member and parameter names are compared in the C locale.
+unsigned char folded(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (folded(a[i]) != folded(b[i])) return false;
   return true;
 }
 
@@ -35,14 +42,25 @@ const Member* Table::find(DISPID id, WORD flags) const {
   return nullptr;
 }
 
-bool Table::idOfName(std::string_view name, DISPID& id) const {
-  for (std::size_t i = 0; i < count; ++i)
-    if (iequals(members[i].name, name)) {
-      id = members[i].id;
-      return true;
-    }
-  return false;
+std::size_t NameIndex::FoldedHash::operator()(std::string_view name) const noexcept {
+  std::size_t h = 14695981039346656037u;  // FNV-1a over the lower-case bytes
+  for (char c : name) h = (h ^ folded(c)) * 1099511628211u;
+  return h;
 }
+
+bool NameIndex::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept { return iequals(a, b); }
+
+bool NameIndex::find(const Table& table, std::string_view name, DISPID& id) const {
+  std::call_once(built_, [&] {
+    for (std::size_t i = 0; i < table.count; ++i) ids_.emplace(table.members[i].name, table.members[i].id);
+  });
+  auto it = ids_.find(name);
+  if (it == ids_.end()) return false;
+  id = it->second;
+  return true;
+}
+
+bool Table::idOfName(std::string_view name, DISPID& id) const { return names.find(*this, name, id); }
 
 bool Table::paramIndex(DISPID id, std::string_view name, DISPID& index) const {
   for (std::size_t i = 0; i < count; ++i) {
@@ -169,17 +187,28 @@ namespace com {
 
 Variant invokeByName(IDispatch* target, std::string_view name, WORD flags, std::initializer_list<Variant> args) {
   if (!target) throw ComError(E_POINTER, systemMessage(E_POINTER));
-  std::string bname(name);
-  OLECHAR* names[] = {bname.data()};
+  // The name and the arguments stay on the stack unless they are long.
+  char shortName[64];
+  std::string longName;
+  OLECHAR* names[] = {shortName};
+  if (name.size() < sizeof shortName) {
+    name.copy(shortName, name.size());
+    shortName[name.size()] = '\0';
+  } else {
+    longName = name;
+    names[0] = longName.data();
+  }
   DISPID id = DISPID_UNKNOWN;
   if (HRESULT hr = target->GetIDsOfNames(GUID_NULL, names, 1, 0, &id); FAILED(hr))
     throw ComError(hr, systemMessage(hr) + " " + std::string(name));
-  std::vector<VARIANT> reversed;
-  for (auto it = args.end(); it != args.begin();) reversed.push_back(*--it);
+  VARIANT fewArgs[8];
+  std::vector<VARIANT> manyArgs(args.size() > std::size(fewArgs) ? args.size() : 0);
+  VARIANT* reversed = manyArgs.empty() ? fewArgs : manyArgs.data();
+  std::reverse_copy(args.begin(), args.end(), reversed);
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS params;
-  params.rgvarg = reversed.data();
-  params.cArgs = static_cast<UINT>(reversed.size());
+  params.rgvarg = reversed;
+  params.cArgs = static_cast<UINT>(args.size());
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
     params.rgdispidNamedArgs = &putId;
     params.cNamedArgs = 1;

@@ -70,6 +70,24 @@ TEST_F(Dispatch, UnknownNamesAreRefused) {
   }
 }
 
+TEST_F(Dispatch, LongNamesAndLongArgumentListsReachTheObject) {
+  const std::string longName(100, 'x');
+  try {
+    com::callMethod(test, longName);
+    FAIL() << "no error";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.hr(), DISP_E_UNKNOWNNAME);
+    EXPECT_NE(std::string(e.what()).find(longName), std::string::npos) << e.what();
+  }
+  try {
+    com::callMethod(test, "Add", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    FAIL() << "no error";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.hr(), DISP_E_BADPARAMCOUNT);
+  }
+  EXPECT_EQ(com::callMethod(test, "aDD", {2, 3}).toLong(), 5);
+}
+
 TEST_F(Dispatch, ParameterNamesMapToTheirPositions) {
   char method[] = "Describe", flags[] = "flags", width[] = "Width", bogus[] = "Bogus";
   OLECHAR* names[] = {method, flags, width};

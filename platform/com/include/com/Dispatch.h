@@ -2,9 +2,11 @@
 // Late-bound calls served from an interface's declaration: each generated table lists the
 // members with their DISPIDs, kinds and parameters, and invokes them through the interface.
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "com/Object.h"
@@ -31,10 +33,30 @@ struct Member {
   UINT paramCount;
 };
 
+struct Table;
+
+// The DISPIDs of a table's member names, compared without regard to case; built on first
+// use, looked up without allocating.
+class NameIndex {
+ public:
+  bool find(const Table& table, std::string_view name, DISPID& id) const;
+
+ private:
+  struct FoldedHash {
+    std::size_t operator()(std::string_view name) const noexcept;
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+  mutable std::once_flag built_;
+  mutable std::unordered_map<std::string_view, DISPID, FoldedHash, FoldedEqual> ids_;
+};
+
 struct Table {
   const Member* members;
   std::size_t count;
   const char* interfaceName;
+  NameIndex names{};
 
   // The member for a DISPID and call kind, or null.
   const Member* find(DISPID id, WORD flags) const;
