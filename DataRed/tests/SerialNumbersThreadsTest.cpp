@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <latch>
-#include <thread>
 #include <vector>
 
 #include "SerialNumbers.h"
+#include "testing/Threads.h"
 
 namespace {
 
@@ -14,14 +13,9 @@ TEST(SerialNumberThreads, ObjectsMadeOnSeveralThreadsGetDistinctNumbers) {
   constexpr int kEach = 5000;
   spectrel::resetSerialNumbers();
   std::vector<std::vector<LONG>> taken(kThreads);
-  std::latch start(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      start.arrive_and_wait();
-      for (int i = 0; i < kEach; ++i) taken[t].push_back(spectrel::nextSerial(spectrel::SerialKind::Peak));
-    });
-  for (auto& thread : threads) thread.join();
+  testing::runTogether(kThreads, [&](int t) {
+    for (int i = 0; i < kEach; ++i) taken[t].push_back(spectrel::nextSerial(spectrel::SerialKind::Peak));
+  });
 
   std::vector<LONG> all;
   for (const auto& t : taken) all.insert(all.end(), t.begin(), t.end());

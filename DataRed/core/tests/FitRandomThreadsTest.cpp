@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <latch>
-#include <thread>
 #include <vector>
 
 #include "pkfit.h"
+#include "testing/Threads.h"
 
 namespace {
 
@@ -19,14 +18,9 @@ TEST(FitRandomThreads, DrawsOfConcurrentFitsAreTheOneSequenceShared) {
 
   PKFIT::ResetFitRandom();
   std::vector<std::vector<double>> drawn(kThreads);
-  std::latch start(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      start.arrive_and_wait();
-      for (int i = 0; i < kDraws; ++i) drawn[t].push_back(PKFIT::FitRandom());
-    });
-  for (auto& thread : threads) thread.join();
+  testing::runTogether(kThreads, [&](int t) {
+    for (int i = 0; i < kDraws; ++i) drawn[t].push_back(PKFIT::FitRandom());
+  });
 
   std::vector<double> together;
   for (const auto& d : drawn) together.insert(together.end(), d.begin(), d.end());

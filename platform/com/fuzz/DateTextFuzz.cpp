@@ -3,21 +3,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "Promise.h"
 #include "com/Date.h"
-
-namespace {
-
-void check(bool kept, const char* promise) {
-  if (kept) return;
-  std::fprintf(stderr, "Broken: %s\n", promise);
-  std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -2,22 +2,15 @@
 // picks the type, the rest is the text (any bytes, zeros included).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "Promise.h"
 #include "com/Date.h"
 #include "com/Variant.h"
 
 namespace {
 
 constexpr VARTYPE kTypes[] = {VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BOOL, VT_UI1};
-
-void check(bool kept, const char* promise) {
-  if (kept) return;
-  std::fprintf(stderr, "Broken: %s\n", promise);
-  std::abort();
-}
 
 }  // namespace
 

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
-
 #include "TestObject.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
+#include "testing/Threads.h"
 
 namespace {
 
@@ -56,17 +54,12 @@ TEST_F(Module, ClassObjectsAreMadeOnceForKnownClasses) {
 TEST_F(Module, ThreadsAskingAtOnceShareOneClassObjectAndOneSingleton) {
   constexpr int kThreads = 8;
   const int liveBefore = TestObject::live;
-  std::latch start(kThreads);
   std::vector<ComPtr<IClassFactory>> factories(kThreads);
   std::vector<ComPtr<IUnknown>> objects(kThreads);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&, i] {
-      start.arrive_and_wait();
-      if (SUCCEEDED(module->getClassObject(kSharedClsid, IClassFactory::iid, factories[i].outVoid())))
-        factories[i]->CreateInstance(nullptr, IUnknown::iid, objects[i].outVoid());
-    });
-  for (auto& t : threads) t.join();
+  testing::runTogether(kThreads, [&](int i) {
+    if (SUCCEEDED(module->getClassObject(kSharedClsid, IClassFactory::iid, factories[i].outVoid())))
+      factories[i]->CreateInstance(nullptr, IUnknown::iid, objects[i].outVoid());
+  });
   for (int i = 0; i < kThreads; ++i) {
     EXPECT_EQ(factories[i].get(), factories[0].get());
     EXPECT_EQ(objects[i].get(), objects[0].get());
