@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "Peer.h"
 #include "kernel/Synch.h"
 #include "kernel/Thread.h"
@@ -115,6 +118,13 @@ TEST_F(NamedObjectTest, RuntimeFolderOthersMayEnterIsRefused) {
     EXPECT_EQ(CreateEvent(nullptr, TRUE, FALSE, "another"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     ::chmod(folder.c_str(), 0700);
+}
+
+TEST_F(NamedObjectTest, FilesOfNamedObjectsLieInTheTestsOwnRoot) {
+    ASSERT_NE(keep(CreateMutex(nullptr, FALSE, "TestRootMutex")), nullptr);
+    ASSERT_NE(keep(CreateEvent(nullptr, TRUE, FALSE, "TestRootEvent")), nullptr);
+    const auto folder = machineRootPath() / "run";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
 }
 
 }  // namespace
