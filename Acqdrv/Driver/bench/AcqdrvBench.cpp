@@ -67,7 +67,7 @@ void BM_SoftwareShareOfARead(benchmark::State& state) {
 }
 
 void BM_ReadOnTheRealClock(benchmark::State& state) {
-    readWithoutSettleOrDwell(state, false, "goal <= 406 us per read (386 us of board busy-waits)");
+    readWithoutSettleOrDwell(state, false, "386 us of board busy-waits a read; goal: software <= 20 us on top");
 }
 
 BENCHMARK(BM_SoftwareShareOfARead)->UseRealTime();
