@@ -395,6 +395,23 @@ TEST_F(DatasetAlign, ScalesAndOffsetsToMatchAtBothEnergies) {
   EXPECT_EQ(transformed(3), 100);
 }
 
+TEST_F(DatasetAlign, AScriptAlignsThroughTheByReferenceDataset) {
+  set(reference, 7, 300);
+  set(reference, 3, 100);
+  set(toChange, 7, 50);
+  set(toChange, 3, 10);
+  IDispatch* target = toChange.get();  // the script's variable holds its own reference
+  target->AddRef();
+  VARIANT byRef;
+  byRef.vt = VT_BYREF | VT_DISPATCH;
+  byRef.ppdispVal = &target;
+  com::callMethod(reference.query<IDispatch>(), "AlignSpectrum", {102.0, 106.0, byRef});
+  EXPECT_EQ(target, static_cast<IDispatch*>(toChange.get())) << "the caller keeps its dataset";
+  target->Release();
+  EXPECT_EQ(transformed(7), 300);
+  EXPECT_EQ(transformed(3), 100);
+}
+
 TEST_F(DatasetAlign, FlatSpectraAreOffsetWhenOneIsZeroAndScaledOtherwise) {
   for (LONG index : {3, 7}) set(reference, index, 40);
   ASSERT_EQ(align(), S_OK);
