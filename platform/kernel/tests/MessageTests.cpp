@@ -375,55 +375,67 @@ TEST_F(MessageTest, WindowTimerFollowsTheVirtualClockOnAPumpingThread) {
     EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
 }
 
-TEST_F(MessageTest, UnpumpedTimerHasOneMessageDueHoweverManyPeriodsPassed) {
-    TimerLog log;
-    HWND w = window(log.receiver);
-    ASSERT_EQ(SetTimer(w, 7, 100, nullptr), 7u);
-    PostMessage(w, WM_USER, 0, 0);
+// A window of the test's thread that logs its timer messages.
+class WindowTimerTest : public MessageTest {
+protected:
+    void SetUp() override {
+        MessageTest::SetUp();
+        window_ = window(log_.receiver);
+    }
+    void TearDown() override {
+        DestroyWindow(window_);
+        MessageTest::TearDown();
+    }
+
+    TimerLog log_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(WindowTimerTest, UnpumpedTimerHasOneMessageDueHoweverManyPeriodsPassed) {
+    ASSERT_EQ(SetTimer(window_, 7, 100, nullptr), 7u);
+    PostMessage(window_, WM_USER, 0, 0);
     clock_.advance(99);
     EXPECT_EQ(pump(), 1);
     clock_.advance(451);
     MSG message;
-    ASSERT_TRUE(PeekMessage(&message, w, WM_TIMER, WM_TIMER, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&message, window_, WM_TIMER, WM_TIMER, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
     EXPECT_EQ(message.lParam, 0);
-    EXPECT_FALSE(PeekMessage(&message, w, WM_TIMER, WM_TIMER, PM_REMOVE));
-    DestroyWindow(w);
+    EXPECT_FALSE(PeekMessage(&message, window_, WM_TIMER, WM_TIMER, PM_REMOVE));
 }
 
-TEST_F(MessageTest, PostedMessagesComeBeforeTheTimer) {
-    TimerLog log;
-    HWND w = window(log.receiver);
-    SetTimer(w, 1, 50, nullptr);
+TEST_F(WindowTimerTest, PostedMessagesComeBeforeTheTimer) {
+    SetTimer(window_, 1, 50, nullptr);
     clock_.advance(50);
-    PostMessage(w, WM_USER, 0, 0);
+    PostMessage(window_, WM_USER, 0, 0);
     EXPECT_EQ(pump(), 2);
-    EXPECT_EQ(log.receiver.messages, (std::vector<UINT>{WM_USER, WM_TIMER}));
-    DestroyWindow(w);
+    EXPECT_EQ(log_.receiver.messages, (std::vector<UINT>{WM_USER, WM_TIMER}));
 }
 
-TEST_F(MessageTest, KilledOrRestartedTimerTakesBackWhatIsDue) {
-    TimerLog log;
-    HWND w = window(log.receiver);
-    SetTimer(w, 1, 100, nullptr);
+TEST_F(WindowTimerTest, KilledOrRestartedTimerTakesBackWhatIsDue) {
+    SetTimer(window_, 1, 100, nullptr);
     clock_.advance(100);
-    ASSERT_TRUE(KillTimer(w, 1));
+    ASSERT_TRUE(KillTimer(window_, 1));
     clock_.advance(500);
     EXPECT_EQ(pump(), 0);
-    EXPECT_FALSE(KillTimer(w, 1));
+    EXPECT_FALSE(KillTimer(window_, 1));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
-    SetTimer(w, 2, 100, nullptr);
+    SetTimer(window_, 2, 100, nullptr);
     clock_.advance(100);
-    SetTimer(w, 2, 300, nullptr);  // restarts from now
+    SetTimer(window_, 2, 300, nullptr);  // restarts from now
     clock_.advance(299);
     EXPECT_EQ(pump(), 0);
     clock_.advance(1);
     EXPECT_EQ(pump(), 1);
-    DestroyWindow(w);
+}
+
+TEST_F(WindowTimerTest, DestroyedWindowTakesItsTimersAlong) {
+    SetTimer(window_, 3, 100, nullptr);
+    DestroyWindow(window_);
     clock_.advance(300);
     EXPECT_EQ(pump(), 0);
-    EXPECT_FALSE(KillTimer(w, 2));
+    EXPECT_FALSE(KillTimer(window_, 3));
 }
 
 std::vector<std::pair<UINT_PTR, DWORD>> procedureCalls;
