@@ -30,22 +30,65 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
   }
   if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_.sql).access().reads, options_);
   if (!(options_ & dbAppendOnly)) load();
-  if (store_->live > 0) setTo(0);
+  if (has(0)) setTo(0);
 }
 
+// Rows are read as the cursor moves; inside a transaction they are read at once, through
+// the connection that sees the transaction's changes.
 void Cursor::load() {
+  if (!core_->inTransaction()) {
+    store_->reader = core_->read(t_.sql, params_);
+    return;
+  }
   SqliteStatement& st = core_->prepared(t_.sql);
   for (std::size_t i = 0; i < params_.size(); ++i) st.bind(static_cast<int>(i) + 1, params_[i]);
+  while (st.step()) store_->rows.push_back(rowOf(st));
+  store_->live = size();
+}
+
+Row Cursor::rowOf(const SqliteStatement& st) const {
   std::size_t n = t_.columns.size();
-  bool withRowid = !t_.baseTable.empty();
-  while (st.step()) {
-    Row row;
-    row.values.reserve(n);
-    for (std::size_t c = 0; c < n; ++c) row.values.push_back(st.column(static_cast<int>(c)));
-    if (withRowid) row.rowid = st.column(static_cast<int>(n)).asInteger();
-    store_->rows.push_back(std::move(row));
+  Row row;
+  row.values.reserve(n);
+  for (std::size_t c = 0; c < n; ++c) row.values.push_back(st.column(static_cast<int>(c)));
+  if (!t_.baseTable.empty()) row.rowid = st.column(static_cast<int>(n)).asInteger();
+  return row;
+}
+
+bool Cursor::fetch() {
+  if (!store_->reader) return false;
+  const SqliteStatement* st = store_->reader->next();
+  if (!st) {
+    store_->reader.reset();
+    return false;
   }
-  store_->live = static_cast<long>(store_->rows.size());
+  store_->rows.push_back(rowOf(*st));
+  ++store_->live;
+  return true;
+}
+
+bool Cursor::has(long i) {
+  while (i >= size() && fetch()) {
+  }
+  return i >= 0 && i < size();
+}
+
+long Cursor::liveFrom(long i) {
+  for (; has(i); ++i)
+    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return i;
+  return -1;
+}
+
+long Cursor::liveBefore(long i) const {
+  for (i = std::min(i, size() - 1); i >= 0; --i)
+    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return i;
+  return -1;
+}
+
+long Cursor::count() {
+  while (fetch()) {
+  }
+  return store_->live;
 }
 
 void Cursor::setTo(long row) {
@@ -54,14 +97,14 @@ void Cursor::setTo(long row) {
 }
 
 const Row& Cursor::current() const {
-  if (bof_ || eof_ || pos_ < 0 || pos_ >= static_cast<long>(store_->rows.size())) throwJetError(jetNoCurrentRecord);
+  if (bof_ || eof_ || pos_ < 0 || pos_ >= size()) throwJetError(jetNoCurrentRecord);
   const Row& row = store_->rows[static_cast<std::size_t>(pos_)];
   if (row.deleted) throwJetError(jetRecordDeleted);
   return row;
 }
 
 long Cursor::absolutePosition() const {
-  if (bof_ || eof_ || pos_ < 0 || pos_ >= static_cast<long>(store_->rows.size())) return -1;
+  if (bof_ || eof_ || pos_ < 0 || pos_ >= size()) return -1;
   long ordinal = 0;
   for (long i = 0; i < pos_; ++i)
     if (!store_->rows[static_cast<std::size_t>(i)].deleted) ++ordinal;
@@ -69,36 +112,35 @@ long Cursor::absolutePosition() const {
 }
 
 void Cursor::absolutePosition(long position) {
-  if (position < 0 || position >= store_->live) throwJetError(jetInvalidArgument);
+  if (position < 0) throwJetError(jetInvalidArgument);
+  long i = liveFrom(0);
+  for (long ordinal = 0; i >= 0 && ordinal < position; ++ordinal) i = liveFrom(i + 1);
+  if (i < 0) throwJetError(jetInvalidArgument);
   leaveEdit();
-  long ordinal = 0;
-  for (long i = 0; i < static_cast<long>(store_->rows.size()); ++i) {
-    if (store_->rows[static_cast<std::size_t>(i)].deleted) continue;
-    if (ordinal++ == position) return setTo(i);
-  }
+  setTo(i);
 }
 
 void Cursor::moveFirst() {
   leaveEdit();
-  for (long i = 0; i < static_cast<long>(store_->rows.size()); ++i)
-    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return setTo(i);
-  throwJetError(jetNoCurrentRecord);
+  long i = liveFrom(0);
+  if (i < 0) throwJetError(jetNoCurrentRecord);
+  setTo(i);
 }
 
 void Cursor::moveLast() {
   leaveEdit();
-  for (long i = static_cast<long>(store_->rows.size()) - 1; i >= 0; --i)
-    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return setTo(i);
-  throwJetError(jetNoCurrentRecord);
+  count();
+  long i = liveBefore(size() - 1);
+  if (i < 0) throwJetError(jetNoCurrentRecord);
+  setTo(i);
 }
 
 void Cursor::moveNext() {
   if (eof_) throwJetError(jetNoCurrentRecord);
   leaveEdit();
-  long size = static_cast<long>(store_->rows.size());
-  for (long i = pos_ + 1; i < size; ++i)
-    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return setTo(i);
-  pos_ = size;
+  long i = liveFrom(pos_ + 1);
+  if (i >= 0) return setTo(i);
+  pos_ = size();
   eof_ = true;
   bof_ = store_->live == 0;
 }
@@ -106,12 +148,11 @@ void Cursor::moveNext() {
 void Cursor::movePrevious() {
   if (bof_) throwJetError(jetNoCurrentRecord);
   leaveEdit();
-  long start = std::min(pos_, static_cast<long>(store_->rows.size()));
-  for (long i = start - 1; i >= 0; --i)
-    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return setTo(i);
+  long i = liveBefore(pos_ - 1);
+  if (i >= 0) return setTo(i);
   pos_ = -1;
   bof_ = true;
-  eof_ = store_->live == 0;
+  eof_ = liveFrom(0) < 0;
 }
 
 void Cursor::move(long rows) {
@@ -254,9 +295,11 @@ void Cursor::update() {
   row.values = buffer_;
   takeTableRow(row, stored);
   if (mode_ == dbEditAdd) {
+    // A new record comes after every record of the query.
+    count();
     store_->rows.push_back(std::move(row));
     ++store_->live;
-    lastModified_ = static_cast<long>(store_->rows.size()) - 1;
+    lastModified_ = size() - 1;
     // The record that was current before AddNew stays current.
     if (!savedBof_ && !savedEof_) {
       setTo(savedPos_);
@@ -265,7 +308,7 @@ void Cursor::update() {
       bof_ = true;
       eof_ = false;
     } else {
-      pos_ = static_cast<long>(store_->rows.size());
+      pos_ = size();
       eof_ = true;
       bof_ = false;
     }
@@ -338,7 +381,7 @@ long Cursor::bookmark() const {
 }
 
 void Cursor::bookmark(long row) {
-  if (row < 0 || row >= static_cast<long>(store_->rows.size())) throwJetError(jetBadBookmark);
+  if (row < 0 || row >= size()) throwJetError(jetBadBookmark);
   if (store_->rows[static_cast<std::size_t>(row)].deleted) throwJetError(jetRecordDeleted);
   leaveEdit();
   setTo(row);
@@ -374,12 +417,12 @@ bool Cursor::find(Find kind, const std::string& criteria, const std::vector<com:
     st.reset();
     return hit;
   };
-  long size = static_cast<long>(store_->rows.size());
   bool forward = kind == Find::First || kind == Find::Next;
-  long start = kind == Find::First ? 0 : kind == Find::Last ? size - 1 : kind == Find::Next ? pos_ + 1 : pos_ - 1;
+  if (kind == Find::Last) count();
+  long start = kind == Find::First ? 0 : kind == Find::Last ? size() - 1 : kind == Find::Next ? pos_ + 1 : pos_ - 1;
   if (kind == Find::Next && bof_) start = 0;
-  if (kind == Find::Previous && eof_) start = size - 1;
-  for (long i = start; i >= 0 && i < size; i += forward ? 1 : -1) {
+  if (kind == Find::Previous && eof_) start = size() - 1;
+  for (long i = start; forward ? has(i) : i >= 0; i += forward ? 1 : -1) {
     if (!matches(i)) continue;
     leaveEdit();
     setTo(i);
@@ -388,11 +431,11 @@ bool Cursor::find(Find kind, const std::string& criteria, const std::vector<com:
   return false;
 }
 
-std::shared_ptr<Cursor> Cursor::clone() const {
+std::shared_ptr<Cursor> Cursor::clone() {
   auto c = std::make_shared<Cursor>(*this);
   c->leaveEdit();
   c->pos_ = -1;
-  c->bof_ = c->eof_ = store_->live == 0;
+  c->bof_ = c->eof_ = c->liveFrom(0) < 0;
   c->lastModified_ = -1;
   c->criteria_.clear();
   return c;
@@ -410,17 +453,15 @@ void Cursor::requery() {
   lastModified_ = -1;
   pos_ = -1;
   bof_ = eof_ = true;
-  if (store_->live > 0) setTo(0);
+  if (has(0)) setTo(0);
 }
 
 com::Variant Cursor::getRows(long count) {
   current();
   leaveEdit();
   std::vector<long> rows;
-  long size = static_cast<long>(store_->rows.size());
   long i = pos_;
-  for (; i < size && static_cast<long>(rows.size()) < count; ++i)
-    if (!store_->rows[static_cast<std::size_t>(i)].deleted) rows.push_back(i);
+  for (; static_cast<long>(rows.size()) < count && (i = liveFrom(i)) >= 0; ++i) rows.push_back(i);
   SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(t_.columns.size()), 0}, {static_cast<ULONG>(rows.size()), 0}};
   com::SafeArray array(SafeArrayCreate(VT_VARIANT, 2, bounds));
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -433,11 +474,11 @@ com::Variant Cursor::getRows(long count) {
     }
   }
   // The record after the last one read becomes current.
-  while (i < size && store_->rows[static_cast<std::size_t>(i)].deleted) ++i;
-  if (i < size) {
+  if (i >= 0) i = liveFrom(i);
+  if (i >= 0) {
     setTo(i);
   } else {
-    pos_ = size;
+    pos_ = size();
     eof_ = true;
   }
   return com::Variant::fromArray(array.Detach());

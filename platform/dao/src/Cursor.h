@@ -17,10 +17,11 @@ struct Row {
   bool deleted = false;
 };
 
-// The rows of a recordset, shared with its clones.
+// The rows of a recordset read so far, shared with its clones.
 struct RowStore {
   std::vector<Row> rows;
-  long live = 0;  // rows not deleted
+  long live = 0;                      // rows not deleted
+  std::shared_ptr<RowReader> reader;  // while rows remain to be read
 };
 
 // The state behind a recordset: its rows, the current record and the edit buffer.
@@ -36,7 +37,8 @@ class Cursor {
 
   bool bof() const { return bof_; }
   bool eof() const { return eof_; }
-  long count() const { return store_->live; }
+  // Every row is read to count them.
+  long count();
   long absolutePosition() const;
   void absolutePosition(long position);
   void moveFirst();
@@ -64,7 +66,7 @@ class Cursor {
   const void* storeId() const { return store_.get(); }
 
   bool find(Find kind, const std::string& criteria, const std::vector<com::Variant>& args);
-  std::shared_ptr<Cursor> clone() const;
+  std::shared_ptr<Cursor> clone();
   // Ends an edit and gives up the recordset's claims and denials.
   void close();
   void requery();
@@ -72,6 +74,15 @@ class Cursor {
 
  private:
   void load();
+  Row rowOf(const SqliteStatement& st) const;
+  // Reads the next row of the query; false when there is none.
+  bool fetch();
+  // True when row i exists, reading up to it.
+  bool has(long i);
+  long size() const { return static_cast<long>(store_->rows.size()); }
+  // The first row from i on (reading on) or the last one from i back that is not deleted; -1 when none.
+  long liveFrom(long i);
+  long liveBefore(long i) const;
   const Row& current() const;
   void setTo(long row);
   void leaveEdit();

@@ -8,6 +8,7 @@ namespace dao {
 namespace {
 
 constexpr std::size_t statementCacheLimit = 256;
+constexpr std::size_t idleReaderLimit = 4;
 
 [[noreturn]] void lockedByOther() { throwJetError(jetRecordLocked, {"Admin", "this machine"}); }
 
@@ -15,14 +16,14 @@ constexpr std::size_t statementCacheLimit = 256;
 
 DatabaseCore::DatabaseCore(std::string name, const std::string& path, Open open, bool exclusive, bool readOnly,
                            std::shared_ptr<const LockWait> wait)
-    : name_(std::move(name)), readOnly_(readOnly) {
+    : name_(std::move(name)), readOnly_(readOnly), wait_(std::move(wait)) {
   if (open == Open::Create) {
-    db_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::Create, wait);
+    db_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::Create, wait_);
     lock_ = std::make_unique<OpenLock>(path, exclusive ? OpenLock::Kind::Exclusive : OpenLock::Kind::Shared);
   } else {
     lock_ = std::make_unique<OpenLock>(path, exclusive ? OpenLock::Kind::Exclusive : OpenLock::Kind::Shared);
     db_ = std::make_unique<SqliteConnection>(
-        path, readOnly ? SqliteConnection::Mode::ReadOnly : SqliteConnection::Mode::ReadWrite, wait);
+        path, readOnly ? SqliteConnection::Mode::ReadOnly : SqliteConnection::Mode::ReadWrite, wait_);
   }
   db_->guard(this);
   catalog_ = std::make_unique<Catalog>(*db_);
@@ -39,6 +40,10 @@ void DatabaseCore::close() {
     }
     depth_ = 0;
   }
+  for (const auto& weak : readers_)
+    if (auto reader = weak.lock()) reader->cut();
+  readers_.clear();
+  idleReaders_.clear();
   translations_.clear();
   statements_.clear();
   catalog_.reset();
@@ -81,6 +86,63 @@ SqliteStatement& DatabaseCore::prepared(const std::string& sql) {
   if (statements_.size() >= statementCacheLimit) statements_.clear();
   auto st = std::make_unique<SqliteStatement>(connection(), sql);
   return *statements_.emplace(sql, std::move(st)).first->second;
+}
+
+std::shared_ptr<RowReader> DatabaseCore::read(const std::string& sql, const std::vector<SqlValue>& values) {
+  std::unique_ptr<SqliteConnection> spare;
+  if (idleReaders_.empty()) {
+    spare = std::make_unique<SqliteConnection>(connection().path(), SqliteConnection::Mode::ReadOnly, wait_);
+    spare->guard(this);
+  } else {
+    spare = std::move(idleReaders_.back());
+    idleReaders_.pop_back();
+  }
+  std::erase_if(readers_, [](const auto& weak) { return weak.expired(); });
+  auto reader = std::make_shared<RowReader>(*this, std::move(spare), sql, values);
+  readers_.push_back(reader);
+  return reader;
+}
+
+void DatabaseCore::giveBack(std::unique_ptr<SqliteConnection> connection) {
+  if (db_ && idleReaders_.size() < idleReaderLimit) idleReaders_.push_back(std::move(connection));
+}
+
+RowReader::RowReader(DatabaseCore& core, std::unique_ptr<SqliteConnection> connection, const std::string& sql,
+                     const std::vector<SqlValue>& values)
+    : core_(core), connection_(std::move(connection)) {
+  try {
+    statement_ = std::make_unique<SqliteStatement>(*connection_, sql);
+    for (std::size_t i = 0; i < values.size(); ++i) statement_->bind(static_cast<int>(i) + 1, values[i]);
+  } catch (...) {
+    stop();
+    throw;
+  }
+}
+
+RowReader::~RowReader() { stop(); }
+
+const SqliteStatement* RowReader::next() {
+  if (cut_) throwJetError(jetObjectInvalid);
+  if (!statement_) return nullptr;
+  try {
+    if (statement_->step()) return statement_.get();
+  } catch (...) {
+    stop();
+    throw;
+  }
+  stop();
+  return nullptr;
+}
+
+void RowReader::stop() {
+  statement_.reset();
+  if (connection_) core_.giveBack(std::move(connection_));
+}
+
+void RowReader::cut() {
+  statement_.reset();
+  connection_.reset();
+  cut_ = true;
 }
 
 long DatabaseCore::execute(const Translation& t, const std::vector<SqlValue>& values) {

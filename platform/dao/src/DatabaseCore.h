@@ -13,6 +13,34 @@
 
 namespace dao {
 
+class DatabaseCore;
+
+// The rows of a statement, read as a recordset moves on, on a connection of the
+// database's pool: a recordset still reading holds its read snapshot there and never
+// holds back the database's own connection.
+class RowReader {
+ public:
+  RowReader(DatabaseCore& core, std::unique_ptr<SqliteConnection> connection, const std::string& sql,
+            const std::vector<SqlValue>& values);
+  ~RowReader();
+  RowReader(const RowReader&) = delete;
+  RowReader& operator=(const RowReader&) = delete;
+
+  // The statement on its next row; nullptr after the last one. Once the database has
+  // closed, Jet's invalid-object error.
+  const SqliteStatement* next();
+  // Ends the reading when the database closes.
+  void cut();
+
+ private:
+  void stop();
+
+  DatabaseCore& core_;
+  std::unique_ptr<SqliteConnection> connection_;
+  std::unique_ptr<SqliteStatement> statement_;
+  bool cut_ = false;
+};
+
 // One open database file: its lock, its SQLite connection, its catalog and the
 // translations and statements prepared on it. Recordsets, query definitions and
 // schema objects share it; the workspace that opened it drives its transactions.
@@ -41,6 +69,11 @@ class DatabaseCore : private StatementGuard {
   const Translation& translate(std::string_view sql);
   // A prepared statement kept for reuse; every use runs it to the end.
   SqliteStatement& prepared(const std::string& sql);
+
+  // The rows of a query as they are read (outside a transaction).
+  std::shared_ptr<RowReader> read(const std::string& sql, const std::vector<SqlValue>& values);
+  void giveBack(std::unique_ptr<SqliteConnection> connection);
+  bool inTransaction() const { return depth_ > 0; }
 
   // Binds values given in the order of the translation's parameters and runs the statement.
   long execute(const Translation& t, const std::vector<SqlValue>& values);
@@ -73,6 +106,7 @@ class DatabaseCore : private StatementGuard {
 
   std::string name_;
   bool readOnly_;
+  std::shared_ptr<const LockWait> wait_;
   std::unique_ptr<OpenLock> lock_;
   std::unique_ptr<SqliteConnection> db_;
   std::unique_ptr<Catalog> catalog_;
@@ -80,6 +114,8 @@ class DatabaseCore : private StatementGuard {
   std::map<std::string, Translation, std::less<>> translations_;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   std::vector<Hold> writing_;
+  std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
+  std::vector<std::weak_ptr<RowReader>> readers_;
   int depth_ = 0;
 };
 

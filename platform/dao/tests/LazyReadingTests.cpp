@@ -1,0 +1,122 @@
+#include "DaoTestSupport.h"
+
+namespace dao::test {
+namespace {
+
+// Recordsets over more rows than a move reads, so that most rows are still unread.
+class LazyReadingTest : public DaoTest {
+ protected:
+  static constexpr long rows = 300;
+
+  void SetUp() override {
+    db = engine.CreateDatabase(path("rows.mdb"));
+    auto t = db->CreateTableDef("tblRow");
+    counterField(t, "ID");
+    field(t, "N", dbLong);
+    db->TableDefs().Append(t);
+    db->BeginTrans();
+    auto add = db->CreateQueryDef("", "PARAMETERS n Long; INSERT INTO tblRow (N) VALUES (n)");
+    for (long n = 0; n < rows; ++n) {
+      add->Parameters("n")->Value(n);
+      add->Execute();
+    }
+    db->CommitTrans();
+  }
+
+  long n(const std::shared_ptr<Recordset>& rs) { return rs->Fields("N")->Value().toLong(); }
+
+  std::shared_ptr<Database> db;
+};
+
+TEST_F(LazyReadingTest, PositionsCountsAndFindsReachRowsNotYetRead) {
+  auto rs = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N");
+  EXPECT_EQ(n(rs), 0);
+  rs->AbsolutePosition(250);
+  EXPECT_EQ(n(rs), 250);
+  rs->MoveFirst();
+  rs->FindNext("N = ?", {com::Variant(280L)});
+  EXPECT_EQ(rs->AbsolutePosition(), 280);
+  EXPECT_EQ(jetError([&] { rs->AbsolutePosition(rows); }), jetInvalidArgument);
+  EXPECT_EQ(rs->RecordCount(), rows);
+
+  auto last = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N");
+  last->FindLast("N < ?", {com::Variant(100L)});
+  EXPECT_EQ(n(last), 99);
+  last->MoveLast();
+  EXPECT_EQ(n(last), rows - 1);
+
+  auto paged = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N");
+  paged->Move(10);
+  com::Variant block = paged->GetRows(rows);
+  EXPECT_EQ(SafeArrayGetDim(block.parray), 2u);
+  LONG upper = 0;
+  SafeArrayGetUBound(block.parray, 2, &upper);
+  EXPECT_EQ(upper, rows - 11);
+  EXPECT_TRUE(paged->Eof());
+}
+
+TEST_F(LazyReadingTest, ClonesShareTheRowsAsTheyAreRead) {
+  auto rs = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N");
+  rs->Move(5);
+  auto twin = rs->Clone();
+  twin->MoveFirst();
+  twin->Move(200);
+  EXPECT_EQ(n(twin), 200);
+  rs->SetBookmark(twin->GetBookmark());
+  EXPECT_EQ(n(rs), 200);
+  rs->MovePrevious();
+  EXPECT_EQ(n(rs), 199);
+}
+
+TEST_F(LazyReadingTest, ARecordAddedComesAfterEveryRecordOfTheQuery) {
+  auto rs = db->OpenRecordset("tblRow", dbOpenDynaset);
+  rs->AddNew();
+  rs->Fields("N")->Value(-1);
+  rs->Update();
+  EXPECT_EQ(n(rs), 0) << "the current record stays current";
+  rs->MoveLast();
+  EXPECT_EQ(n(rs), -1);
+  EXPECT_EQ(rs->AbsolutePosition(), rows);
+  rs->SetBookmark(rs->LastModified());
+  EXPECT_EQ(n(rs), -1);
+}
+
+TEST_F(LazyReadingTest, ARecordsetStillReadingHoldsBackNoWrites) {
+  auto reading = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N");
+  reading->Move(3);
+  DBEngine otherEngine;
+  auto other = otherEngine.OpenDatabase(path("rows.mdb"));
+  other->Execute("UPDATE tblRow SET N = N + 1000 WHERE N = 10");
+  auto rs = db->OpenRecordset("SELECT * FROM tblRow WHERE N = 1010");
+  ASSERT_FALSE(rs->Eof()) << "a new recordset sees the other's commit";
+  rs->Edit();
+  rs->Fields("N")->Value(2000);
+  rs->Update();
+  db->Execute("DELETE FROM tblRow WHERE N < 5");
+  EXPECT_EQ(countOf(other, "SELECT Count(*) FROM tblRow WHERE N = 2000 OR N < 5"), 1);
+  reading->Move(7);
+  EXPECT_EQ(n(reading), 10) << "the reading one keeps the rows as they were when it opened";
+  EXPECT_EQ(reading->RecordCount(), rows);
+}
+
+TEST_F(LazyReadingTest, InsideATransactionRecordsetsSeeItsChanges) {
+  db->BeginTrans();
+  db->Execute("DELETE FROM tblRow WHERE N >= 100");
+  auto rs = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N");
+  EXPECT_EQ(rs->RecordCount(), 100);
+  db->Rollback();
+  rs->MoveLast();
+  EXPECT_EQ(n(rs), 99);
+  EXPECT_EQ(db->OpenRecordset("tblRow")->RecordCount(), rows);
+}
+
+TEST_F(LazyReadingTest, ARecordsetOfAClosedDatabaseReadsNoFurther) {
+  auto rs = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N");
+  rs->Move(2);
+  db->Close();
+  EXPECT_EQ(jetError([&] { rs->MoveLast(); }), jetObjectInvalid);
+  EXPECT_EQ(n(rs), 2) << "rows read before stay readable";
+}
+
+}  // namespace
+}  // namespace dao::test
