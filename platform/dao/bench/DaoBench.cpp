@@ -1,5 +1,6 @@
 // Rows per second through the DAO layer against the same work done with SQLite's C
-// interface in the same run; "overhead" is the layer's time over SQLite's time.
+// interface in the same run; "overhead" is the layer's time over SQLite's time, and the
+// label gives the goal for it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -72,10 +73,11 @@ std::string payload() {
   return bytes;
 }
 
-void report(benchmark::State& state, long rows, double layer, double direct) {
+void report(benchmark::State& state, long rows, double layer, double direct, const char* goal) {
   state.counters["dao rows/s"] = rows / layer;
   state.counters["sqlite rows/s"] = rows / direct;
   state.counters["overhead"] = layer / direct;
+  state.SetLabel(goal);
 }
 
 void AddNewWithLongBinary(benchmark::State& state) {
@@ -105,7 +107,7 @@ void AddNewWithLongBinary(benchmark::State& state) {
     ++rows;
   }
   sqlite3_finalize(insert);
-  report(state, rows, layer, direct);
+  report(state, rows, layer, direct, "goal: overhead <= 1.3");
 }
 BENCHMARK(AddNewWithLongBinary)->Unit(benchmark::kMicrosecond);
 
@@ -149,8 +151,51 @@ void ReadLongBinaryBack(benchmark::State& state) {
   }
   sqlite3_finalize(select);
   benchmark::DoNotOptimize(seen);
-  report(state, rows, layer, direct);
+  report(state, rows, layer, direct, "goal: overhead <= 1.3");
 }
 BENCHMARK(ReadLongBinaryBack)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Opening a table of a thousand or a million rows and reading its first hundred, against
+// SQLite preparing the same query and stepping a hundred times: the same time for both
+// sizes, at most twice SQLite's.
+void OpenLargeTableAndReadTheFirstRows(benchmark::State& state) {
+  Fixture f;
+  const long count = static_cast<long>(state.range(0));
+  constexpr int firstRows = 100;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_exec(f.raw, "BEGIN", nullptr, nullptr, nullptr);
+  f.check(sqlite3_prepare_v2(f.raw, "INSERT INTO tblDao (Name) VALUES (?1)", -1, &insert, nullptr));
+  for (long i = 0; i < count; ++i) {
+    std::string name = "row " + std::to_string(i);
+    sqlite3_bind_text(insert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    f.check(sqlite3_step(insert));
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(f.raw, "COMMIT", nullptr, nullptr, nullptr);
+  double layer = 0, direct = 0;
+  long rows = 0;
+  std::size_t seen = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    {
+      auto rs = f.db->OpenRecordset("tblDao", dao::dbOpenTable);
+      for (int i = 0; i < firstRows; ++i, rs->MoveNext()) seen += SysStringLen(rs->Fields("Name")->Value().bstrVal);
+    }
+    auto t1 = Clock::now();
+    sqlite3_stmt* select = nullptr;
+    f.check(sqlite3_prepare_v2(f.raw, "SELECT ID, Name, Data FROM tblDao", -1, &select, nullptr));
+    for (int i = 0; i < firstRows && sqlite3_step(select) == SQLITE_ROW; ++i)
+      seen += std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 1))).size();
+    sqlite3_finalize(select);
+    auto t2 = Clock::now();
+    layer += seconds(t0, t1);
+    direct += seconds(t1, t2);
+    rows += firstRows;
+  }
+  benchmark::DoNotOptimize(seen);
+  report(state, rows, layer, direct, "goal: overhead <= 2, the same for both sizes");
+}
+BENCHMARK(OpenLargeTableAndReadTheFirstRows)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include "dao/JetError.h"
 
 namespace dao {
+namespace {
+
+constexpr std::size_t longValueBytes = 1024;
+
+}  // namespace
 
 Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<SqlValue> params, int type, long options)
     : core_(std::move(core)),
@@ -42,17 +47,44 @@ void Cursor::load() {
   }
   SqliteStatement& st = core_->prepared(t_.sql);
   for (std::size_t i = 0; i < params_.size(); ++i) st.bind(static_cast<int>(i) + 1, params_[i]);
-  while (st.step()) store_->rows.push_back(rowOf(st));
+  while (st.step()) store_->rows.push_back(rowOf(st, true));
   store_->live = size();
 }
 
-Row Cursor::rowOf(const SqliteStatement& st) const {
+// Long values of the base table are not kept for each row read: they are read from the
+// query while it stands on their row and from the table afterwards, as Jet's dynasets
+// read a record's values when it is visited.
+Row Cursor::rowOf(const SqliteStatement& st, bool keepLong) const {
   std::size_t n = t_.columns.size();
   Row row;
   row.values.reserve(n);
-  for (std::size_t c = 0; c < n; ++c) row.values.push_back(st.column(static_cast<int>(c)));
+  for (std::size_t c = 0; c < n; ++c) {
+    int column = static_cast<int>(c);
+    if (!keepLong && updatable_ && tableIndex_[c] >= 0 && st.columnBytes(column) > longValueBytes) {
+      row.unread.resize(n);
+      row.unread[c] = true;
+      row.values.push_back(SqlValue::null());
+    } else {
+      row.values.push_back(st.column(column));
+    }
+  }
   if (!t_.baseTable.empty()) row.rowid = st.column(static_cast<int>(n)).asInteger();
   return row;
+}
+
+const SqliteStatement* Cursor::readingRow(long index, std::size_t column) const {
+  const Row& row = store_->rows[static_cast<std::size_t>(index)];
+  if (row.unread.empty() || !row.unread[column] || !store_->reader || index != size() - 1) return nullptr;
+  return store_->reader->onRow();
+}
+
+SqlValue Cursor::valueAt(long index, std::size_t column) {
+  const Row& row = store_->rows[static_cast<std::size_t>(index)];
+  if (row.unread.empty() || !row.unread[column]) return row.values[column];
+  if (const SqliteStatement* st = readingRow(index, column)) return st->column(static_cast<int>(column));
+  std::vector<SqlValue> now = readTableRow(row.rowid);
+  if (now.empty()) throwJetError(jetRecordDeleted);
+  return now[static_cast<std::size_t>(tableIndex_[column])];
 }
 
 bool Cursor::fetch() {
@@ -62,7 +94,7 @@ bool Cursor::fetch() {
     store_->reader.reset();
     return false;
   }
-  store_->rows.push_back(rowOf(*st));
+  store_->rows.push_back(rowOf(*st, false));
   ++store_->live;
   return true;
 }
@@ -193,7 +225,11 @@ com::Variant Cursor::value(int column) {
     return toVariant(v, rc.type, rc.typeKnown);
   }
   if (mode_ == dbEditInProgress) return toVariant(buffer_[static_cast<std::size_t>(column)], rc.type, rc.typeKnown);
-  return toVariant(current().values[static_cast<std::size_t>(column)], rc.type, rc.typeKnown);
+  current();
+  // Bytes go from the query straight into the variant, as a blob always reads.
+  const SqliteStatement* st = readingRow(pos_, static_cast<std::size_t>(column));
+  if (auto bytes = st ? st->columnBlob(column) : std::nullopt) return com::Variant(com::Bstr::fromBytes(*bytes));
+  return toVariant(valueAt(pos_, static_cast<std::size_t>(column)), rc.type, rc.typeKnown);
 }
 
 void Cursor::setValue(int column, const com::Variant& value) {
@@ -244,6 +280,7 @@ void Cursor::edit() {
   if (now.empty()) throwJetError(jetRecordDeleted);
   Row& stored = store_->rows[static_cast<std::size_t>(pos_)];
   takeTableRow(stored, now);
+  stored.unread.clear();
   original_ = std::move(now);
   buffer_ = stored.values;
   dirty_.assign(buffer_.size(), false);
@@ -408,11 +445,10 @@ bool Cursor::find(Find kind, const std::string& criteria, const std::vector<com:
     }
   }
   auto matches = [&](long i) {
-    const Row& row = store_->rows[static_cast<std::size_t>(i)];
-    if (row.deleted) return false;
+    if (store_->rows[static_cast<std::size_t>(i)].deleted) return false;
     for (std::size_t k = 0; k < t.parameters.size(); ++k)
       if (t.parameters[k].field >= 0)
-        st.bind(static_cast<int>(k) + 1, row.values[static_cast<std::size_t>(t.parameters[k].field)]);
+        st.bind(static_cast<int>(k) + 1, valueAt(i, static_cast<std::size_t>(t.parameters[k].field)));
     bool hit = st.step() && st.column(0).asInteger() != 0;
     st.reset();
     return hit;
@@ -465,10 +501,9 @@ com::Variant Cursor::getRows(long count) {
   SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(t_.columns.size()), 0}, {static_cast<ULONG>(rows.size()), 0}};
   com::SafeArray array(SafeArrayCreate(VT_VARIANT, 2, bounds));
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = store_->rows[static_cast<std::size_t>(rows[r])];
     for (std::size_t c = 0; c < t_.columns.size(); ++c) {
       const ResultColumn& rc = t_.columns[c];
-      com::Variant v = toVariant(row.values[c], rc.type, rc.typeKnown);
+      com::Variant v = toVariant(valueAt(rows[r], c), rc.type, rc.typeKnown);
       const VARIANT& element = v;
       array.put(static_cast<LONG>(c), static_cast<LONG>(r), element);
     }

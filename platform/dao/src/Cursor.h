@@ -13,6 +13,7 @@ namespace dao {
 
 struct Row {
   std::vector<SqlValue> values;
+  std::vector<bool> unread;  // long values not kept, read when asked for (none when empty)
   std::int64_t rowid = 0;
   bool deleted = false;
 };
@@ -74,7 +75,11 @@ class Cursor {
 
  private:
   void load();
-  Row rowOf(const SqliteStatement& st) const;
+  Row rowOf(const SqliteStatement& st, bool keepLong) const;
+  // A value of a row read so far, long values read again from the query or the table.
+  SqlValue valueAt(long row, std::size_t column);
+  // The query while it stands on a row whose long values were not kept, else nullptr.
+  const SqliteStatement* readingRow(long row, std::size_t column) const;
   // Reads the next row of the query; false when there is none.
   bool fetch();
   // True when row i exists, reading up to it.

@@ -96,6 +96,7 @@ void Database::bindCollections() {
 
 void Database::Execute(std::string_view sql, long) {
   DatabaseCore& c = core();
+  DatabaseCore::Pin pin(c);
   std::string storedName;
   const std::string* stored = c.catalog().storedQuery(sql, &storedName);
   Translation t = c.translate(stored ? std::string_view(*stored) : sql);
@@ -110,6 +111,7 @@ std::shared_ptr<Recordset> Database::OpenRecordset(std::string_view source, int 
 
 std::shared_ptr<Recordset> Database::openSource(std::string_view source, int type, long options) {
   DatabaseCore& c = core();
+  DatabaseCore::Pin pin(c);
   Catalog& cat = c.catalog();
   if (const TableInfo* table = cat.table(source)) {
     Translation t = c.translate("SELECT * FROM [" + table->name + "]");

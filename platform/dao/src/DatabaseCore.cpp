@@ -64,7 +64,8 @@ SqliteConnection& DatabaseCore::connection() {
 
 Catalog& DatabaseCore::catalog() {
   if (!db_) throwJetError(jetObjectInvalid);
-  catalog_->refresh();
+  if (!checked_) catalog_->refresh();
+  checked_ = pins_ > 0;
   if (catalog_->generation() != generation_) {
     generation_ = catalog_->generation();
     translations_.clear();
@@ -91,7 +92,7 @@ SqliteStatement& DatabaseCore::prepared(const std::string& sql) {
 std::shared_ptr<RowReader> DatabaseCore::read(const std::string& sql, const std::vector<SqlValue>& values) {
   std::unique_ptr<SqliteConnection> spare;
   if (idleReaders_.empty()) {
-    spare = std::make_unique<SqliteConnection>(connection().path(), SqliteConnection::Mode::ReadOnly, wait_);
+    spare = std::make_unique<SqliteConnection>(connection().path(), SqliteConnection::Mode::Reader, wait_);
     spare->guard(this);
   } else {
     spare = std::move(idleReaders_.back());

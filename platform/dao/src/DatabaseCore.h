@@ -29,6 +29,8 @@ class RowReader {
   // The statement on its next row; nullptr after the last one. Once the database has
   // closed, Jet's invalid-object error.
   const SqliteStatement* next();
+  // The statement while it stands on the row that next() gave last, else nullptr.
+  const SqliteStatement* onRow() const { return statement_.get(); }
   // Ends the reading when the database closes.
   void cut();
 
@@ -62,7 +64,21 @@ class DatabaseCore : private StatementGuard {
   void close();
 
   SqliteConnection& connection();
+  // The catalog, read again when another connection changed the schema; while a pin
+  // lives it is checked once, not at every use.
   Catalog& catalog();
+  class Pin {
+   public:
+    explicit Pin(DatabaseCore& core) : core_(core) { ++core_.pins_; }
+    ~Pin() {
+      if (--core_.pins_ == 0) core_.checked_ = false;
+    }
+    Pin(const Pin&) = delete;
+    Pin& operator=(const Pin&) = delete;
+
+   private:
+    DatabaseCore& core_;
+  };
   JetTranslator translator() { return JetTranslator(catalog()); }
 
   // A translation of Jet SQL, kept until the schema changes.
@@ -111,6 +127,8 @@ class DatabaseCore : private StatementGuard {
   std::unique_ptr<SqliteConnection> db_;
   std::unique_ptr<Catalog> catalog_;
   std::uint64_t generation_ = 0;
+  int pins_ = 0;
+  bool checked_ = false;
   std::map<std::string, Translation, std::less<>> translations_;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   std::vector<Hold> writing_;

@@ -131,6 +131,17 @@ void SqliteStatement::run() {
 
 int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
 
+std::optional<std::string_view> SqliteStatement::columnBlob(int i) const {
+  if (sqlite3_column_type(stmt_, i) != SQLITE_BLOB) return std::nullopt;
+  const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+  return std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
+std::size_t SqliteStatement::columnBytes(int i) const {
+  int type = sqlite3_column_type(stmt_, i);
+  return type == SQLITE_TEXT || type == SQLITE_BLOB ? static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)) : 0;
+}
+
 SqlValue SqliteStatement::column(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_INTEGER:
@@ -154,7 +165,8 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode, std::shar
     : path_(path), wait_(std::move(wait)) {
   if (mode != Mode::Create && !std::filesystem::exists(path)) throwJetError(jetFileNotFound, {path});
   int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-                                     : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+               : mode == Mode::Reader ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                      : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db_);
@@ -166,7 +178,7 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode, std::shar
   registerJetFunctions(db_);
   try {
     query("SELECT count(*) FROM sqlite_master");
-    if (mode != Mode::ReadOnly) {
+    if (mode != Mode::ReadOnly && mode != Mode::Reader) {
       query("PRAGMA journal_mode=WAL");
       exec("PRAGMA synchronous=NORMAL");
     }

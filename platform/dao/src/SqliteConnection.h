@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ class SqliteStatement {
 
   int columnCount() const;
   SqlValue column(int index) const;  // 0-based
+  std::size_t columnBytes(int index) const;
+  // The bytes of a blob value, without a copy; valid until the statement moves on.
+  std::optional<std::string_view> columnBlob(int index) const;
 
   const TableAccess& access() const { return access_; }
 
@@ -69,7 +73,8 @@ class SqliteStatement {
 // One SQLite connection with the Jet collation and functions, WAL and a busy time-out.
 class SqliteConnection {
  public:
-  enum class Mode { ReadWrite, ReadOnly, Create };
+  // A reader is read-only and used by one thread at a time.
+  enum class Mode { ReadWrite, ReadOnly, Create, Reader };
 
   SqliteConnection(const std::string& path, Mode mode,
                    std::shared_ptr<const LockWait> wait = std::make_shared<const LockWait>());

@@ -118,5 +118,49 @@ TEST_F(LazyReadingTest, ARecordsetOfAClosedDatabaseReadsNoFurther) {
   EXPECT_EQ(n(rs), 2) << "rows read before stay readable";
 }
 
+// Long binary values of a dynaset are read when their record is visited, as Jet does;
+// a snapshot keeps the values it read.
+TEST_F(LazyReadingTest, LongValuesAreReadWhenTheirRecordIsVisited) {
+  auto t = db->TableDefs("tblRow");
+  t->Fields().Append(t->CreateField("Data", dbLongBinary));
+  auto bytes = [](char fill) { return std::string(5000, fill); };
+  auto data = [](const std::shared_ptr<Recordset>& rs) {
+    com::Variant v = rs->Fields("Data")->Value();
+    return std::string(reinterpret_cast<const char*>(v.bstrVal), SysStringByteLen(v.bstrVal));
+  };
+  auto set = db->CreateQueryDef("", "PARAMETERS d LongBinary; UPDATE tblRow SET Data = d WHERE N < 3");
+  set->Parameters("d")->Value(com::Variant(com::Bstr::fromBytes(bytes('a'))));
+  set->Execute();
+
+  auto dynaset = db->OpenRecordset("SELECT * FROM tblRow WHERE N < 3 ORDER BY N");
+  auto snapshot = db->OpenRecordset("SELECT * FROM tblRow WHERE N < 3 ORDER BY N", dbOpenSnapshot);
+  dynaset->Move(2);
+  snapshot->Move(2);
+  EXPECT_EQ(data(dynaset), bytes('a'));
+  set->Parameters("d")->Value(com::Variant(com::Bstr::fromBytes(bytes('b'))));
+  set->Execute();
+  dynaset->MovePrevious();
+  EXPECT_EQ(data(dynaset), bytes('b'));
+  snapshot->MovePrevious();
+  EXPECT_EQ(data(snapshot), bytes('a'));
+
+  com::Variant rows = dynaset->GetRows(1);
+  VARIANT cell;
+  VariantInit(&cell);
+  LONG at[2] = {2, 0};
+  SafeArrayGetElement(rows.parray, at, &cell);
+  EXPECT_EQ(SysStringByteLen(cell.bstrVal), 5000u);
+  VariantClear(&cell);
+  dynaset->FindFirst("Data Is Not Null AND N = 0");
+  EXPECT_FALSE(dynaset->NoMatch());
+  dynaset->Edit();
+  EXPECT_EQ(data(dynaset), bytes('b'));
+  dynaset->CancelUpdate();
+
+  dynaset->MoveNext();
+  db->Execute("DELETE FROM tblRow WHERE N = 1");
+  EXPECT_EQ(jetError([&] { data(dynaset); }), jetRecordDeleted);
+}
+
 }  // namespace
 }  // namespace dao::test
