@@ -20,7 +20,9 @@ public:
 
     // Moves the time forward by `milliseconds`. Timed waits end in the order of
     // their deadlines; after each step the woken threads run until every kernel
-    // thread but the caller is blocked again or has ended.
+    // thread but the caller has ended or blocks: in a kernel wait, or outside the
+    // kernel (a socket, a poll, a sleep, Qt's event loop). A thread waiting for a
+    // lock is waited for.
     void advance(std::uint64_t milliseconds);
     // Lets every runnable kernel thread run until it blocks, without moving time.
     void settle();
