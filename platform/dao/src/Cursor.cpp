@@ -321,6 +321,8 @@ void Cursor::update() {
     values.push_back(buffer_[c]);
   }
   std::int64_t rowid = mode_ == dbEditAdd ? 0 : current().rowid;
+  // A new record comes after every record of the query.
+  if (mode_ == dbEditAdd) count();
   std::vector<SqlValue> stored;
   core_->atomically([&] {
     if (mode_ == dbEditAdd) rowid = insertNew(names, values);
@@ -332,8 +334,6 @@ void Cursor::update() {
   row.values = buffer_;
   takeTableRow(row, stored);
   if (mode_ == dbEditAdd) {
-    // A new record comes after every record of the query.
-    count();
     store_->rows.push_back(std::move(row));
     ++store_->live;
     lastModified_ = size() - 1;
