@@ -424,6 +424,24 @@ TEST_F(FitInterfaceTest, GroupOfAnotherDatasetGivesANewGroupHere) {
   EXPECT_EQ(high + offset, indexOf(289.0));
 }
 
+TEST_F(FitInterfaceTest, AScriptRefitsItsGroupByName) {
+  auto group = newGroup();
+  IDispatch* script = group.query<IDispatch>().detach();  // the script's variable holds its own reference
+  IDispatch* const before = script;
+  VARIANT byRef;
+  byRef.vt = VT_BYREF | VT_DISPATCH;
+  byRef.ppdispVal = &script;
+  com::callMethod(dataset.query<IDispatch>(), "PeakFitNonInteractive",
+                  {LONG{kRegion.low}, LONG{kRegion.mid}, LONG{kRegion.high}, LONG{kRegion.ends},
+                   LONG{kRegion.type}, false, byRef});
+  EXPECT_EQ(script, before) << "the group is refitted in place";
+  VARIANT_BOOL fitted = VARIANT_FALSE;
+  ASSERT_EQ(group->get_WasFitted(&fitted), S_OK);
+  EXPECT_EQ(fitted, VARIANT_TRUE);
+  EXPECT_EQ(groupCount(dataset.get()), 1);
+  script->Release();
+}
+
 TEST_F(FitInterfaceTest, ObjectsAreFreedOnceAfterAFit) {
   const std::vector<LONG> counts = testspectra::peaksOnLevel(kTruth, kNpts, kLowBe, kDBe, 100.0);
   dataset.reset();
