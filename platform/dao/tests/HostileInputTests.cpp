@@ -26,6 +26,13 @@ std::string everyByte() {
   return out;
 }
 
+// Every byte but zero in a Jet string literal, its quote doubled.
+std::string everyByteLiteral() {
+  std::string out = "'";
+  for (int b = 1; b < 256; ++b) out += b == '\'' ? std::string("''") : std::string(1, static_cast<char>(b));
+  return out + "'";
+}
+
 const std::string megabyte(1'000'000, 'x');
 
 // tblItem (see itemDatabase) and tblNumber: B Byte, I Integer, L Long, one row of ones.
@@ -129,6 +136,7 @@ const Statement statements[] = {
     {"SecondStatement", "DELETE FROM tblItem WHERE ID = 9; DELETE FROM tblItem", jetCharactersAfterEnd, ""},
     {"QuotesInLiteral", "SELECT 'x'' OR ''1''=''1'", 0, "x' OR '1'='1"},
     {"MegabyteLiteral", "SELECT '" + megabyte + "'", 0, megabyte},
+    {"EveryByteLiteral", "SELECT Count(*) FROM tblItem WHERE Note = " + everyByteLiteral(), 0, "0"},
     {"StarsAgainstLongText", "SELECT Count(*) FROM tblItem WHERE '" + repeat("a", 20000) + "' Like '*a*a*a*a*b'", 0, "0"},
     // Numbers beyond their field.
     {"LongOverflow", "UPDATE tblNumber SET L = 3000000000", jetNumericOverflow, ""},
@@ -209,6 +217,8 @@ const Criterion criteria[] = {
     {"ZeroInLiteral", withZero("Name = 'apple", "'"), jetSyntaxInCriteria, ""},
     {"EightyNineAnds", "Name = 'Banana'" + repeat(" AND ID > 0", 89), 0, "Banana"},
     {"MinusTrue", "ID = -True", 0, "apple"},
+    {"MegabyteLiteral", "Name = '" + megabyte + "' OR ID = 2", 0, "Banana"},
+    {"EveryByteLiteral", "Note = " + everyByteLiteral() + " OR ID = 3", 0, "cherry"},
 };
 // clang-format on
 
