@@ -67,6 +67,11 @@ void readBack(registry::Key& key, DWORD type, const Bytes& written) {
   const auto binary = key.readBinary(kName);
   check(binary.has_value() == (type == REG_BINARY) && (!binary || *binary == written), "binary values");
   check(key.valueNames() == std::vector<std::string>{kName}, "the value is listed");
+  DWORD maxValueLength = 0;
+  check(RegQueryInfoKey(key.handle(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        &maxValueLength, nullptr, nullptr) == ERROR_SUCCESS &&
+            maxValueLength == data.size(),
+        "the key's longest value is the one read back");
 }
 
 }  // namespace

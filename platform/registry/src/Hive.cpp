@@ -1,8 +1,10 @@
 #include "Hive.h"
 
 #include "Statement.h"
+#include "registry/Registry.h"
 #include "trace/Trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -56,6 +58,18 @@ private:
 };
 
 }  // namespace
+
+std::vector<BYTE> terminated(DWORD type, std::span<const BYTE> data)
+{
+    std::vector<BYTE> bytes(data.begin(), data.end());
+    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+        if (bytes.empty() || bytes.back() != 0)
+            bytes.push_back(0);
+        if (type == REG_MULTI_SZ && bytes.size() > 1 && bytes[bytes.size() - 2] != 0)
+            bytes.push_back(0);
+    }
+    return bytes;
+}
 
 Hive::Hive(std::filesystem::path file) : file_(std::move(file))
 {
@@ -257,12 +271,17 @@ LONG Hive::info(KeyId key, KeyInfo& info)
     return transaction(Access::read, key, [&] {
         Statement keys(db_, "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ?1");
         keys.bind(1, key).step();
-        Statement values(db_, "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0),"
-                              " ifnull(max(length(data)), 0) FROM vals WHERE key = ?1");
+        Statement values(db_, "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) FROM vals WHERE key = ?1");
         values.bind(1, key).step();
         info = {static_cast<DWORD>(keys.integer(0)), static_cast<DWORD>(keys.integer(1)),
-                static_cast<DWORD>(values.integer(0)), static_cast<DWORD>(values.integer(1)),
-                static_cast<DWORD>(values.integer(2))};
+                static_cast<DWORD>(values.integer(0)), static_cast<DWORD>(values.integer(1)), 0};
+        // The longest value as readers get it.
+        Statement data(db_, "SELECT type, data FROM vals WHERE key = ?1");
+        data.bind(1, key);
+        while (data.step()) {
+            const auto length = terminated(static_cast<DWORD>(data.integer(0)), data.blob(1)).size();
+            info.maxValueLength = std::max(info.maxValueLength, static_cast<DWORD>(length));
+        }
         return ERROR_SUCCESS;
     });
 }

@@ -24,6 +24,10 @@ struct StoredValue {
     std::vector<BYTE> data;
 };
 
+// Strings with their terminating zero and multi-strings with their final empty string, as
+// they are stored and read back, so that readers always find them terminated.
+std::vector<BYTE> terminated(DWORD type, std::span<const BYTE> data);
+
 struct KeyInfo {
     DWORD subKeys = 0;
     DWORD maxSubKeyLength = 0;

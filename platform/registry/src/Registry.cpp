@@ -123,20 +123,6 @@ std::string_view valueNameOf(const char* name)
     return name ? name : "";
 }
 
-// Strings keep their terminating zero and multi-strings their final empty string,
-// so that readers always find them terminated.
-std::vector<BYTE> stored(DWORD type, const BYTE* data, DWORD size)
-{
-    std::vector<BYTE> bytes(data, data + size);
-    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
-        if (bytes.empty() || bytes.back() != 0)
-            bytes.push_back(0);
-        if (type == REG_MULTI_SZ && bytes.size() > 1 && bytes[bytes.size() - 2] != 0)
-            bytes.push_back(0);
-    }
-    return bytes;
-}
-
 LONG copyData(const std::vector<BYTE>& data, BYTE* buffer, DWORD* size)
 {
     if (!size)
@@ -152,11 +138,10 @@ LONG copyData(const std::vector<BYTE>& data, BYTE* buffer, DWORD* size)
     return ERROR_SUCCESS;
 }
 
-// A value as readers get it: strings terminated as stored() keeps them, whatever the hive
-// file holds.
+// A value as readers get it: strings terminated, whatever the hive file holds.
 LONG copyValue(const registry::StoredValue& value, BYTE* buffer, DWORD* size)
 {
-    return copyData(stored(value.type, value.data.data(), static_cast<DWORD>(value.data.size())), buffer, size);
+    return copyData(registry::terminated(value.type, value.data), buffer, size);
 }
 
 LONG copyName(const std::string& name, char* buffer, DWORD* size)
@@ -244,7 +229,8 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYT
     OpenKey open;
     if (LONG error = Registry::instance().resolve(key, open); error != ERROR_SUCCESS)
         return error;
-    return open.hive->setValue(open.id, valueNameOf(valueName), type, stored(type, data, dataSize));
+    return open.hive->setValue(open.id, valueNameOf(valueName), type,
+                               registry::terminated(type, std::span(data, dataSize)));
 }
 
 LONG RegDeleteValue(HKEY key, const char* valueName)

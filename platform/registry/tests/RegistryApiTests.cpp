@@ -217,6 +217,11 @@ TEST_F(RegistryApi, HostileStoredStringsReadBackTerminated)
         registry_testing::storeRaw(hive, c.name, c.type, c.stored);
     }
     expectReadBack(key, cases);
+    DWORD maxValue = 0;
+    ASSERT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxValue,
+                              nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(maxValue, 6u) << "the longest value as it reads back";
 }
 
 TEST_F(RegistryApi, BadValuesAreRefused)
