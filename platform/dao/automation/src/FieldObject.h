@@ -1,22 +1,26 @@
 #pragma once
-#include <memory>
-
+#include "Items.h"
 #include "dao/Field.h"
+#include "dao/Parameter.h"
 #include "interfaces/DAO.h"
 
-namespace dao::automation {
+namespace daoauto {
 
 // A field of a table, an index or a recordset.
-class FieldObject : public com::Object<FieldImpl<FieldObject>, com::SupportsErrorInfo<::Field>> {
+class FieldObject : public Wraps<FieldObject, FieldImpl, ::Field, dao::Field> {
  public:
-  using Model = dao::Field;
-  explicit FieldObject(std::shared_ptr<dao::Field> field) : field_(std::move(field)) {}
-  const std::shared_ptr<dao::Field>& model() const { return field_; }
-
+  using Wraps::Wraps;
   TARNEX_DECL_FIELD
-
- private:
-  std::shared_ptr<dao::Field> field_;
 };
 
-}  // namespace dao::automation
+// A parameter of a query definition.
+class ParameterObject : public Wraps<ParameterObject, ParameterImpl, ::Parameter, dao::Parameter> {
+ public:
+  using Wraps::Wraps;
+  TARNEX_DECL_PARAMETER
+};
+
+using FieldsObject = ItemsObject<::Fields, FieldsImpl, FieldObject>;
+using ParametersObject = ItemsObject<::Parameters, ParametersImpl, ParameterObject>;
+
+}  // namespace daoauto

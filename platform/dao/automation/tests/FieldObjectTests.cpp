@@ -2,16 +2,16 @@
 
 #include "FieldObject.h"
 
-namespace dao::automation {
+namespace daoauto {
 namespace {
 
 TEST(FieldObjectTest, AnswersLateBoundCallsByDaoNames) {
-  auto field = std::make_shared<dao::Field>("Energy", dbDouble);
+  auto field = std::make_shared<dao::Field>("Energy", dao::dbDouble);
   com::ComPtr<FieldObject> object = com::make<FieldObject>(field);
   IDispatch* late = object.get();
 
   EXPECT_EQ(com::getProperty(late, "Name").toString(), "Energy");
-  EXPECT_EQ(com::getProperty(late, "type").toLong(), dbDouble);
+  EXPECT_EQ(com::getProperty(late, "type").toLong(), dao::dbDouble);
   com::putProperty(late, "Required", com::Variant(true));
   com::putProperty(late, "Name", com::Variant("BindingEnergy"));
   EXPECT_TRUE(field->Required());
@@ -19,4 +19,4 @@ TEST(FieldObjectTest, AnswersLateBoundCallsByDaoNames) {
 }
 
 }  // namespace
-}  // namespace dao::automation
+}  // namespace daoauto
