@@ -78,13 +78,13 @@ const SqliteStatement* Cursor::readingRow(long index, std::size_t column) const 
   return store_->reader->onRow();
 }
 
-SqlValue Cursor::valueAt(long index, std::size_t column) {
+const SqlValue& Cursor::valueAt(long index, std::size_t column, SqlValue& unread) {
   const Row& row = store_->rows[static_cast<std::size_t>(index)];
   if (row.unread.empty() || !row.unread[column]) return row.values[column];
-  if (const SqliteStatement* st = readingRow(index, column)) return st->column(static_cast<int>(column));
+  if (const SqliteStatement* st = readingRow(index, column)) return unread = st->column(static_cast<int>(column));
   std::vector<SqlValue> now = readTableRow(row.rowid);
   if (now.empty()) throwJetError(jetRecordDeleted);
-  return now[static_cast<std::size_t>(tableIndex_[column])];
+  return unread = std::move(now[static_cast<std::size_t>(tableIndex_[column])]);
 }
 
 bool Cursor::fetch() {
@@ -229,7 +229,8 @@ com::Variant Cursor::value(int column) {
   // Bytes go from the query straight into the variant, as a blob always reads.
   const SqliteStatement* st = readingRow(pos_, static_cast<std::size_t>(column));
   if (auto bytes = st ? st->columnBlob(column) : std::nullopt) return com::Variant(com::Bstr::fromBytes(*bytes));
-  return toVariant(valueAt(pos_, static_cast<std::size_t>(column)), rc.type, rc.typeKnown);
+  SqlValue unread;
+  return toVariant(valueAt(pos_, static_cast<std::size_t>(column), unread), rc.type, rc.typeKnown);
 }
 
 void Cursor::setValue(int column, const com::Variant& value) {
@@ -444,11 +445,12 @@ bool Cursor::find(Find kind, const std::string& criteria, const std::vector<com:
       throwJetError(jetUnknownField, {p.name});
     }
   }
+  SqlValue unread;
   auto matches = [&](long i) {
     if (store_->rows[static_cast<std::size_t>(i)].deleted) return false;
     for (std::size_t k = 0; k < t.parameters.size(); ++k)
       if (t.parameters[k].field >= 0)
-        st.bind(static_cast<int>(k) + 1, valueAt(i, static_cast<std::size_t>(t.parameters[k].field)));
+        st.bind(static_cast<int>(k) + 1, valueAt(i, static_cast<std::size_t>(t.parameters[k].field), unread));
     bool hit = st.step() && st.column(0).asInteger() != 0;
     st.reset();
     return hit;
@@ -503,7 +505,8 @@ com::Variant Cursor::getRows(long count) {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < t_.columns.size(); ++c) {
       const ResultColumn& rc = t_.columns[c];
-      com::Variant v = toVariant(valueAt(rows[r], c), rc.type, rc.typeKnown);
+      SqlValue unread;
+      com::Variant v = toVariant(valueAt(rows[r], c, unread), rc.type, rc.typeKnown);
       const VARIANT& element = v;
       array.put(static_cast<LONG>(c), static_cast<LONG>(r), element);
     }

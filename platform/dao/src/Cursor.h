@@ -76,8 +76,9 @@ class Cursor {
  private:
   void load();
   Row rowOf(const SqliteStatement& st, bool keepLong) const;
-  // A value of a row read so far, long values read again from the query or the table.
-  SqlValue valueAt(long row, std::size_t column);
+  // A value of a row read so far; a long value not kept is read again from the query or
+  // the table into `unread`.
+  const SqlValue& valueAt(long row, std::size_t column, SqlValue& unread);
   // The query while it stands on a row whose long values were not kept, else nullptr.
   const SqliteStatement* readingRow(long row, std::size_t column) const;
   // Reads the next row of the query; false when there is none.

@@ -29,6 +29,14 @@ Cursor& Recordset::cursor() const {
 
 std::shared_ptr<Field> Recordset::Fields(std::string_view name) {
   cursor();
+  auto known = byName_.find(name);
+  if (known != byName_.end()) return known->second;
+  std::shared_ptr<Field> f = findField(name);
+  byName_.emplace(name, f);
+  return f;
+}
+
+std::shared_ptr<Field> Recordset::findField(std::string_view name) {
   if (auto f = fields_.find(name)) return f;
   // Several columns of one name (t.*, t.x) are the same field when they all come from one column.
   const std::vector<ResultColumn>& columns = cursor_->columns();

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,10 +92,12 @@ class Recordset {
  private:
   Cursor& cursor() const;
   void bindFields();
+  std::shared_ptr<Field> findField(std::string_view name);
 
   std::shared_ptr<Cursor> cursor_;
   std::string name_;
   Collection<Field> fields_;
+  std::map<std::string, std::shared_ptr<Field>, std::less<>> byName_;  // by the spelling asked for
   bool noMatch_ = false;
 };
 
