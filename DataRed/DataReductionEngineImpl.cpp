@@ -8,7 +8,6 @@
 #include "PackedArray.h"
 #include "ReferenceEnergy.h"
 #include "Satellites.h"
-#include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 #include "XRaySatelliteGroupImpl.h"
 #include "ZuziviImport.h"
@@ -20,11 +19,6 @@ spectrel::ClassRegistration<TDataReductionEngineImpl> registration(CLSID_DataRed
                                                                    spectrel::ClassKind::Plain);
 
 constexpr const char* kConfigurationKey = "\\SOFTWARE\\Corvane\\Tarnex\\Configuration";
-
-template <class Body>
-HRESULT guardedEngine(Body&& body) {
-  return spectrel::guarded(IID_IDataReductionEngine, CLSID_DataReductionEngine, std::forward<Body>(body));
-}
 
 std::optional<std::string> configuredReferenceEnergy() {
   try {
@@ -60,117 +54,84 @@ void spectrel::resetReferenceEnergy() {
 
 // Persistence belongs to the clients.
 
-HRESULT TDataReductionEngineImpl::LoadFromTables() { return E_NOTIMPL; }
+void TDataReductionEngineImpl::loadFromTables() { com::fail(E_NOTIMPL); }
+void TDataReductionEngineImpl::saveToTables() { com::fail(E_NOTIMPL); }
+void TDataReductionEngineImpl::loadFromZuziviFile(std::string_view, SAFEARRAY*) { com::fail(E_NOTIMPL); }
 
-HRESULT TDataReductionEngineImpl::SaveToTables() { return E_NOTIMPL; }
-
-HRESULT TDataReductionEngineImpl::LoadFromZuziviFile(BSTR, SAFEARRAY*) { return E_NOTIMPL; }
-
-HRESULT TDataReductionEngineImpl::ImportSpectra(BSTR Filename, EnumImportFileTypes FileType, IEDoc** Value) {
+HRESULT TDataReductionEngineImpl::importSpectra(BSTR Filename, EnumImportFileTypes FileType, IEDoc** Value) {
   if (!Value) return E_POINTER;
   *Value = nullptr;
-  return guardedEngine([&]() -> HRESULT {
-    return spectrel::zuzivi_import::ImportSpectra(this, std::string(com::view(Filename)), FileType, Value);
-  });
+  return spectrel::zuzivi_import::ImportSpectra(this, std::string(com::view(Filename)), FileType, Value);
 }
 
-HRESULT TDataReductionEngineImpl::CreateSpectrumDataset(double LowBe, double DBe, LONG Npts, LONG NScans,
-                                                        LONG DwellMs, LONG Resolution, BSTR History,
-                                                        SAFEARRAY* Data, ISpectrumDataset** Value) {
-  return guardedEngine([&]() -> HRESULT {
-    if (!Value || *Value) return E_INVALIDARG;
-    com::ComPtr<TSpectrumDatasetImpl> dataset = spectrel::makeOwned<TSpectrumDatasetImpl>();
-    // A refusal keeps the error information the dataset gave it.
-    if (HRESULT hr = dataset->BindToData(LowBe, DBe, Npts, NScans, DwellMs, Resolution, Data, History); FAILED(hr))
-      return hr;
-    *Value = dataset.detach();
-    return S_OK;
-  });
+com::ComPtr<ISpectrumDataset> TDataReductionEngineImpl::createSpectrumDataset(double LowBe, double DBe, LONG Npts,
+                                                                              LONG NScans, LONG DwellMs,
+                                                                              LONG Resolution, BSTR History,
+                                                                              SAFEARRAY* Data) {
+  com::ComPtr<TSpectrumDatasetImpl> dataset = spectrel::makeOwned<TSpectrumDatasetImpl>();
+  // A refusal keeps the error information the dataset gave it.
+  com::impl::passOn(dataset->BindToData(LowBe, DBe, Npts, NScans, DwellMs, Resolution, Data, History));
+  return dataset;
 }
 
-HRESULT TDataReductionEngineImpl::ArrayToDAO(VARIANT* Valarray, BSTR* Packed) {
-  return guardedEngine([&]() -> HRESULT {
-    if (!Valarray || !Packed) return E_POINTER;
-    if (!(Valarray->vt & VT_ARRAY)) return E_INVALIDARG;
-    SAFEARRAY* psa = (Valarray->vt & VT_BYREF) ? (Valarray->pparray ? *Valarray->pparray : nullptr)
-                                               : Valarray->parray;
-    if (!psa || SafeArrayGetDim(psa) != 1) return E_INVALIDARG;
-    const VARTYPE elementType = Valarray->vt & VT_TYPEMASK;
-    if (SafeArrayGetElemsize(psa) != spectrel::PackedElementSize(elementType)) return E_INVALIDARG;
-    LONG lower = 0;
-    LONG upper = 0;
-    if (FAILED(SafeArrayGetLBound(psa, 1, &lower)) || FAILED(SafeArrayGetUBound(psa, 1, &upper))) return E_INVALIDARG;
-    const std::int64_t count = std::int64_t{upper} - lower + 1;
-    if (count < 2) return E_INVALIDARG;
-    spectrel::ArrayAccess data(psa, "unable to access the array");
-    *Packed = com::Bstr::fromBytes(spectrel::ArrayToDAO(elementType, data.as<void>(), static_cast<std::size_t>(count)))
-                  .Detach();
-    return S_OK;
-  });
+com::Bstr TDataReductionEngineImpl::arrayToDAO(VARIANT* Valarray) {
+  if (!Valarray) com::fail(E_POINTER);
+  if (!(Valarray->vt & VT_ARRAY)) com::fail(E_INVALIDARG);
+  SAFEARRAY* psa = (Valarray->vt & VT_BYREF) ? (Valarray->pparray ? *Valarray->pparray : nullptr) : Valarray->parray;
+  if (!psa || SafeArrayGetDim(psa) != 1) com::fail(E_INVALIDARG);
+  const VARTYPE elementType = Valarray->vt & VT_TYPEMASK;
+  if (SafeArrayGetElemsize(psa) != spectrel::PackedElementSize(elementType)) com::fail(E_INVALIDARG);
+  LONG lower = 0;
+  LONG upper = 0;
+  if (FAILED(SafeArrayGetLBound(psa, 1, &lower)) || FAILED(SafeArrayGetUBound(psa, 1, &upper))) com::fail(E_INVALIDARG);
+  const std::int64_t count = std::int64_t{upper} - lower + 1;
+  if (count < 2) com::fail(E_INVALIDARG);
+  spectrel::ArrayAccess data(psa, "unable to access the array");
+  return com::Bstr::fromBytes(spectrel::ArrayToDAO(elementType, data.as<void>(), static_cast<std::size_t>(count)));
 }
 
-HRESULT TDataReductionEngineImpl::DAOToArray(BSTR Packed, LONG VT_type, SAFEARRAY** Value) {
-  return guardedEngine([&]() -> HRESULT {
-    if (!Value || !Packed) return E_POINTER;
-    const std::string_view bytes = spectrel::DAOToArray(com::view(Packed), VT_type);
-    const std::size_t count = bytes.size() / spectrel::PackedElementSize(VT_type);
-    if (count == 0) return S_OK;
-    com::SafeArray array(SafeArrayCreateVector(static_cast<VARTYPE>(VT_type), 0, static_cast<ULONG>(count)));
-    if (!array.get()) return E_OUTOFMEMORY;
-    {
-      spectrel::ArrayAccess data(array.get(), "unable to access the array");
-      std::memcpy(data.as<void>(), bytes.data(), bytes.size());
-    }
-    *Value = array.Detach();
-    return S_OK;
-  });
+void TDataReductionEngineImpl::daoToArray(BSTR Packed, LONG VT_type, SAFEARRAY** Value) {
+  if (!Value || !Packed) com::fail(E_POINTER);
+  const std::string_view bytes = spectrel::DAOToArray(com::view(Packed), VT_type);
+  const std::size_t count = bytes.size() / spectrel::PackedElementSize(VT_type);
+  if (count == 0) return;
+  com::SafeArray array(SafeArrayCreateVector(static_cast<VARTYPE>(VT_type), 0, static_cast<ULONG>(count)));
+  if (!array.get()) com::fail(E_OUTOFMEMORY);
+  {
+    spectrel::ArrayAccess data(array.get(), "unable to access the array");
+    std::memcpy(data.as<void>(), bytes.data(), bytes.size());
+  }
+  *Value = array.Detach();
 }
 
-HRESULT TDataReductionEngineImpl::CreateBuiltinSatelliteGroup(EnumXraySources Source, IXRaySatelliteGroup** Value) {
-  return guardedEngine([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    SPECTREL_CHECK(*Value == nullptr);
-    const std::optional<int> index = spectrel::BuiltinSatelliteIndex(Source);
-    if (!index) return E_INVALIDARG;
-    *Value = TXRaySatelliteGroupImpl::CreateFromGroup(*spectrel::TSatelliteGroup::CreateBuiltin(*index)).detach();
-    return S_OK;
-  });
+com::ComPtr<IXRaySatelliteGroup> TDataReductionEngineImpl::createBuiltinSatelliteGroup(EnumXraySources Source) {
+  const std::optional<int> index = spectrel::BuiltinSatelliteIndex(Source);
+  if (!index) com::fail(E_INVALIDARG);
+  return TXRaySatelliteGroupImpl::CreateFromGroup(*spectrel::TSatelliteGroup::CreateBuiltin(*index));
 }
 
-HRESULT TDataReductionEngineImpl::CreateSatelliteGroup(BSTR Source, double energy, EnumSatelliteFilterMode filterMode,
-                                                       double coefM, double coefB, IXRaySatelliteGroup** Value) {
-  return guardedEngine([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    *Value = TXRaySatelliteGroupImpl::CreateFromParams(std::string(com::view(Source)), energy, filterMode, coefM,
-                                                       coefB)
-                 .detach();
-    return S_OK;
-  });
+com::ComPtr<IXRaySatelliteGroup> TDataReductionEngineImpl::createSatelliteGroup(std::string_view Source, double energy,
+                                                                                EnumSatelliteFilterMode filterMode,
+                                                                                double coefM, double coefB) {
+  return TXRaySatelliteGroupImpl::CreateFromParams(std::string(Source), energy, filterMode, coefM, coefB);
 }
 
-HRESULT TDataReductionEngineImpl::CreateSatelliteGroupFromString(BSTR str, IXRaySatelliteGroup** Value) {
-  return guardedEngine([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    *Value = TXRaySatelliteGroupImpl::CreateFromString(com::view(str)).detach();
-    return S_OK;
-  });
+com::ComPtr<IXRaySatelliteGroup> TDataReductionEngineImpl::createSatelliteGroupFromString(std::string_view str) {
+  return TXRaySatelliteGroupImpl::CreateFromString(str);
 }
 
-HRESULT TDataReductionEngineImpl::LookupServer(BSTR Server, BSTR* ExecDirectory, BSTR* Executable) {
-  return guardedEngine([&]() -> HRESULT {
-    if (!ExecDirectory || !Executable) return E_POINTER;
-    // The name selects one key below the class root and nothing else.
-    const std::string progId(com::view(Server));
-    if (progId.empty() || progId.find('\\') != std::string::npos) return E_FAIL;
-    const std::optional<std::string> clsidText = defaultValueOf(progId + "\\Clsid");
-    const std::optional<GUID> clsid = clsidText ? com::parseGuid(*clsidText) : std::nullopt;
-    if (!clsid) return E_FAIL;
-    const std::optional<std::string> path = defaultValueOf("\\CLSID\\" + com::toString(*clsid) + "\\InprocServer32");
-    if (!path) return E_FAIL;
-    const std::size_t separator = path->find_last_of("\\/");
-    const std::size_t directoryLength = separator == std::string::npos ? 0 : separator + 1;
-    *ExecDirectory = com::Bstr(std::string_view(*path).substr(0, directoryLength)).Detach();
-    *Executable = com::Bstr(*path).Detach();
-    return S_OK;
-  });
+com::Bstr TDataReductionEngineImpl::lookupServer(std::string_view Server, BSTR* ExecDirectory) {
+  if (!ExecDirectory) com::fail(E_POINTER);
+  // The name selects one key below the class root and nothing else.
+  const std::string progId(Server);
+  if (progId.empty() || progId.find('\\') != std::string::npos) com::fail(E_FAIL);
+  const std::optional<std::string> clsidText = defaultValueOf(progId + "\\Clsid");
+  const std::optional<GUID> clsid = clsidText ? com::parseGuid(*clsidText) : std::nullopt;
+  if (!clsid) com::fail(E_FAIL);
+  const std::optional<std::string> path = defaultValueOf("\\CLSID\\" + com::toString(*clsid) + "\\InprocServer32");
+  if (!path) com::fail(E_FAIL);
+  const std::size_t separator = path->find_last_of("\\/");
+  const std::size_t directoryLength = separator == std::string::npos ? 0 : separator + 1;
+  *ExecDirectory = com::Bstr(std::string_view(*path).substr(0, directoryLength)).Detach();
+  return *path;
 }

@@ -7,28 +7,17 @@
 #include "DataReductionEngineImpl.h"
 #include "Satellites.h"
 #include "Smoothing.h"
-#include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 #include "SpectrumMath.h"
 #include "XRaySatelliteGroupImpl.h"
 
 namespace {
 
-template <class Body>
-HRESULT guardedArithmetic(Body&& body) {
-  return spectrel::guarded(IID_ISpectrumDataset, CLSID_SpectrumDataset, std::forward<Body>(body));
-}
-
 // The implementation behind a dataset argument; datasets of other libraries are refused.
 TSpectrumDatasetImpl& datasetOf(ISpectrumDataset* dataset) {
   auto* impl = com::implementationOf<TSpectrumDatasetImpl>(dataset);
   if (!impl) com::fail(E_INVALIDARG);
   return *impl;
-}
-
-HRESULT handOut(com::ComPtr<TSpectrumDatasetImpl> dataset, ISpectrumDataset** Value) {
-  *Value = dataset.detach();
-  return S_OK;
 }
 
 }  // namespace
@@ -72,129 +61,88 @@ com::ComPtr<TSpectrumDatasetImpl> TSpectrumDatasetImpl::cloned() const {
   return copy;
 }
 
-HRESULT TSpectrumDatasetImpl::Add(ISpectrumDataset* Addend, ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value || !Addend) return E_POINTER;
-    com::ComPtr<TSpectrumDatasetImpl> sum = spectrel::makeOwned<TSpectrumDatasetImpl>();
-    sum->m_Spectrum = spectrel::Add(m_Spectrum, datasetOf(Addend).m_Spectrum);
-    return handOut(std::move(sum), Value);
-  });
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::add(ISpectrumDataset* Addend) {
+  if (!Addend) com::fail(E_POINTER);
+  com::ComPtr<TSpectrumDatasetImpl> sum = spectrel::makeOwned<TSpectrumDatasetImpl>();
+  sum->m_Spectrum = spectrel::Add(m_Spectrum, datasetOf(Addend).m_Spectrum);
+  return sum;
 }
 
-HRESULT TSpectrumDatasetImpl::Subtract(ISpectrumDataset* Subtrahend, ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value || !Subtrahend) return E_POINTER;
-    com::ComPtr<TSpectrumDatasetImpl> difference = spectrel::makeOwned<TSpectrumDatasetImpl>();
-    difference->m_Spectrum = spectrel::Subtract(m_Spectrum, datasetOf(Subtrahend).m_Spectrum);
-    return handOut(std::move(difference), Value);
-  });
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::subtract(ISpectrumDataset* Subtrahend) {
+  if (!Subtrahend) com::fail(E_POINTER);
+  com::ComPtr<TSpectrumDatasetImpl> difference = spectrel::makeOwned<TSpectrumDatasetImpl>();
+  difference->m_Spectrum = spectrel::Subtract(m_Spectrum, datasetOf(Subtrahend).m_Spectrum);
+  return difference;
 }
 
-HRESULT TSpectrumDatasetImpl::Clone(ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    if (*Value) return E_INVALIDARG;
-    return handOut(cloned(), Value);
-  });
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::clone() { return cloned(); }
+
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::bckgSubtract(LONG Constant) {
+  com::ComPtr<TSpectrumDatasetImpl> result = cloned();
+  result->m_Spectrum = spectrel::BckgSubtract(m_Spectrum, Constant);
+  return result;
 }
 
-HRESULT TSpectrumDatasetImpl::BckgSubtract(LONG Constant, ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    com::ComPtr<TSpectrumDatasetImpl> result = cloned();
-    result->m_Spectrum = spectrel::BckgSubtract(m_Spectrum, Constant);
-    return handOut(std::move(result), Value);
-  });
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::scale(double Factor) {
+  com::ComPtr<TSpectrumDatasetImpl> result = cloned();
+  result->m_Spectrum = spectrel::Scale(m_Spectrum, Factor);
+  return result;
 }
 
-HRESULT TSpectrumDatasetImpl::Scale(double Factor, ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    com::ComPtr<TSpectrumDatasetImpl> result = cloned();
-    result->m_Spectrum = spectrel::Scale(m_Spectrum, Factor);
-    return handOut(std::move(result), Value);
-  });
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::resampleSpectrum(double NewLBe, double NewDBe,
+                                                                     bool RespectXShift) {
+  spectrel::SpectrumData resampled = spectrel::ResampleSpectrum(m_Spectrum, NewLBe, NewDBe, RespectXShift);
+  com::ComPtr<TSpectrumDatasetImpl> result = cloned();
+  result->m_Spectrum = std::move(resampled);
+  return result;
 }
 
-HRESULT TSpectrumDatasetImpl::ResampleSpectrum(double NewLBe, double NewDBe, VARIANT_BOOL RespectXShift,
-                                               ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    spectrel::SpectrumData resampled = spectrel::ResampleSpectrum(m_Spectrum, NewLBe, NewDBe, RespectXShift != 0);
-    com::ComPtr<TSpectrumDatasetImpl> result = cloned();
-    result->m_Spectrum = std::move(resampled);
-    return handOut(std::move(result), Value);
-  });
+void TSpectrumDatasetImpl::alignSpectrum(double BeToMatch1, double BeToMatch2, ISpectrumDataset** SpectrumToChange) {
+  if (!SpectrumToChange) com::fail(E_POINTER);
+  ISpectrumDataset* target = *SpectrumToChange;
+  if (!target) com::fail(E_INVALIDARG);
+  const spectrel::DisplayTransform transform =
+      spectrel::AlignSpectrum(m_Spectrum, BeToMatch1, BeToMatch2, datasetOf(target).m_Spectrum);
+  // Through the properties, so that a locked dataset refuses with its own message.
+  COM_CHECK(target->put_YScale(transform.YScale));
+  COM_CHECK(target->put_YOffset(transform.YOffset));
 }
 
-HRESULT TSpectrumDatasetImpl::AlignSpectrum(double BeToMatch1, double BeToMatch2,
-                                            ISpectrumDataset** SpectrumToChange) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!SpectrumToChange) return E_POINTER;
-    ISpectrumDataset* target = *SpectrumToChange;
-    if (!target) return E_INVALIDARG;
-    const spectrel::DisplayTransform transform =
-        spectrel::AlignSpectrum(m_Spectrum, BeToMatch1, BeToMatch2, datasetOf(target).m_Spectrum);
-    // Through the properties, so that a locked dataset refuses with its own message.
-    COM_CHECK(target->put_YScale(transform.YScale));
-    COM_CHECK(target->put_YOffset(transform.YOffset));
-    return S_OK;
-  });
+double TSpectrumDatasetImpl::counts(double Be) {
+  return spectrel::Counts(m_Spectrum, Be, spectrel::GetReferenceEnergy());
 }
 
-HRESULT TSpectrumDatasetImpl::get_Counts(double Be, double* Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    *Value = spectrel::Counts(m_Spectrum, Be, spectrel::GetReferenceEnergy());
-    return S_OK;
-  });
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::smooth(EnumSmoothType Type, LONG NumPoints) {
+  spectrel::SpectrumData smoothed = spectrel::Smooth(m_Spectrum, Type, NumPoints);
+  com::ComPtr<TSpectrumDatasetImpl> result = cloned();
+  result->m_Spectrum = std::move(smoothed);
+  return result;
 }
 
-HRESULT TSpectrumDatasetImpl::Smooth(EnumSmoothType Type, LONG NumPoints, ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    spectrel::SpectrumData smoothed = spectrel::Smooth(m_Spectrum, Type, NumPoints);
-    com::ComPtr<TSpectrumDatasetImpl> result = cloned();
-    result->m_Spectrum = std::move(smoothed);
-    return handOut(std::move(result), Value);
-  });
+com::ComPtr<TSpectrumDatasetImpl> TSpectrumDatasetImpl::calculusStep(spectrel::CalculusResult step) {
+  com::ComPtr<TSpectrumDatasetImpl> result = spectrel::makeOwned<TSpectrumDatasetImpl>();
+  result->m_Spectrum = std::move(step.Spectrum);
+  result->m_UndoIntegrate = std::move(step.UndoIntegrate);
+  result->m_UndoDifferentiate = std::move(step.UndoDifferentiate);
+  return result;
 }
 
-HRESULT TSpectrumDatasetImpl::Differentiate(ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    spectrel::CalculusResult derivative = spectrel::Differentiate(m_Spectrum, m_UndoIntegrate, m_UndoDifferentiate);
-    com::ComPtr<TSpectrumDatasetImpl> result = spectrel::makeOwned<TSpectrumDatasetImpl>();
-    result->m_Spectrum = std::move(derivative.Spectrum);
-    result->m_UndoIntegrate = std::move(derivative.UndoIntegrate);
-    result->m_UndoDifferentiate = std::move(derivative.UndoDifferentiate);
-    return handOut(std::move(result), Value);
-  });
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::differentiate() {
+  return calculusStep(spectrel::Differentiate(m_Spectrum, m_UndoIntegrate, m_UndoDifferentiate));
 }
 
-HRESULT TSpectrumDatasetImpl::Integrate(ISpectrumDataset** Value) {
-  return guardedArithmetic([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    spectrel::CalculusResult integral = spectrel::Integrate(m_Spectrum, m_UndoIntegrate, m_UndoDifferentiate);
-    com::ComPtr<TSpectrumDatasetImpl> result = spectrel::makeOwned<TSpectrumDatasetImpl>();
-    result->m_Spectrum = std::move(integral.Spectrum);
-    result->m_UndoIntegrate = std::move(integral.UndoIntegrate);
-    result->m_UndoDifferentiate = std::move(integral.UndoDifferentiate);
-    return handOut(std::move(result), Value);
-  });
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::integrate() {
+  return calculusStep(spectrel::Integrate(m_Spectrum, m_UndoIntegrate, m_UndoDifferentiate));
 }
 
-HRESULT TSpectrumDatasetImpl::SubtractSatellites(IXRaySatelliteGroup* Satellites) {
-  return spectrel::guarded(IID_ISpectrumDataset2, CLSID_SpectrumDataset, [&]() -> HRESULT {
-    if (!Satellites) return E_INVALIDARG;
-    auto* groupObject = com::implementationOf<TXRaySatelliteGroupImpl>(Satellites);
-    if (!groupObject) throw SpectrelError("Invalid Satellite group in SubtractSatellites");
-    const spectrel::TSatelliteGroup* group = groupObject->group();
-    if (!group) throw SpectrelError("Use of satellite group before it is initialized");
-    checkUnlocked();
-    m_Spectrum.Counts = spectrel::SubtractSatellites(m_Spectrum.Counts, m_Spectrum.DBe, *group);
-    forgetCalculusChain();
-    m_SatelliteSubtracted = true;
-    return S_OK;
-  });
+void TSpectrumDatasetImpl::subtractSatellites(IXRaySatelliteGroup* Satellites) {
+  if (!Satellites) com::fail(E_INVALIDARG);
+  auto* groupObject = com::implementationOf<TXRaySatelliteGroupImpl>(Satellites);
+  if (!groupObject) throw SpectrelError("Invalid Satellite group in SubtractSatellites");
+  const spectrel::TSatelliteGroup* group = groupObject->group();
+  if (!group) throw SpectrelError("Use of satellite group before it is initialized");
+  checkUnlocked();
+  m_Spectrum.Counts = spectrel::SubtractSatellites(m_Spectrum.Counts, m_Spectrum.DBe, *group);
+  forgetCalculusChain();
+  m_SatelliteSubtracted = true;
 }

@@ -13,18 +13,12 @@
 #include "DatasetPeakSearch.h"
 #include "FitInterface.h"
 #include "SerialNumbers.h"
-#include "SpectrelModule.h"
 
 namespace {
 
 spectrel::ClassRegistration<TSpectrumDatasetImpl> datasetClass(CLSID_SpectrumDataset, spectrel::ClassKind::Owned);
 spectrel::ClassRegistration<TSpectrumDatasetImpl> dataset2Class(CLSID_SpectrumDataset2, spectrel::ClassKind::Owned,
                                                                 CLSID_SpectrumDataset);
-
-template <class Body>
-HRESULT guardedDataset(Body&& body) {
-  return spectrel::guarded(IID_ISpectrumDataset, CLSID_SpectrumDataset, std::forward<Body>(body));
-}
 
 [[noreturn]] void invalidArgument() { throw SpectrelArgumentError("invalid argument"); }
 
@@ -65,38 +59,15 @@ std::size_t TSpectrumDatasetImpl::checkedIndex(LONG index) const {
   return static_cast<std::size_t>(index);
 }
 
-template <class T>
-HRESULT TSpectrumDatasetImpl::write(T& field, T value, Lock lock) {
-  return guardedDataset([&]() -> HRESULT {
-    if (lock == Lock::Checked) checkUnlocked();
-    field = value;
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::writeFlag(bool& field, VARIANT_BOOL value, Lock lock) {
-  return write(field, value != 0, lock);
-}
-
-HRESULT TSpectrumDatasetImpl::readText(const std::string& field, BSTR* out) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!out) return E_POINTER;
-    *out = com::Bstr(field).Detach();
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::writeText(std::string& field, BSTR value) {
-  return guardedDataset([&]() -> HRESULT {
-    checkUnlocked();
-    field = com::view(value);
-    return S_OK;
-  });
+template <class T, class V>
+void TSpectrumDatasetImpl::write(T& field, V value) {
+  checkUnlocked();
+  field = value;
 }
 
 HRESULT TSpectrumDatasetImpl::BindToData(double LowBe, double DBe, LONG Npts, LONG NScans, LONG DwellMs,
                                          LONG Resolution, SAFEARRAY* Data, BSTR History) {
-  return guardedDataset([&]() -> HRESULT {
+  return errorBoundary(IID_ISpectrumDataset, [&]() -> HRESULT {
     constexpr const char* invalid = "BindToData: Invalid arguments";
     if (Npts <= 0 || !(DBe > 0) || !Data) throw SpectrelError(invalid);
     LONG lower = 0;
@@ -137,14 +108,14 @@ bool TSpectrumDatasetImpl::sortsBefore(const TSpectrumDatasetImpl& other) const 
 
 // Members computed by the fitting units; the arithmetic is in DatasetArithmetic.cpp.
 
-HRESULT TSpectrumDatasetImpl::AddAreaPeak(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+HRESULT TSpectrumDatasetImpl::addAreaPeak(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                                           LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
                                           VARIANT_BOOL MultFlag, IPeak** Value) {
   return spectrel::AddAreaPeak(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
                                MultFlag, Value);
 }
 
-HRESULT TSpectrumDatasetImpl::EditPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+HRESULT TSpectrumDatasetImpl::editPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                                           LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
                                           VARIANT_BOOL MultFlag, LONG DisplayLowbeIndex, LONG DisplayHighbeIndex,
                                           LONG DisplayLowCounts, LONG DisplayHighCounts, ICompositionGroup** Value) {
@@ -153,7 +124,7 @@ HRESULT TSpectrumDatasetImpl::EditPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG
                                Value);
 }
 
-HRESULT TSpectrumDatasetImpl::PerformPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+HRESULT TSpectrumDatasetImpl::performPeakFit(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                                              LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
                                              VARIANT_BOOL MultFlag, LONG DisplayLowbeIndex, LONG DisplayHighbeIndex,
                                              LONG DisplayLowCounts, LONG DisplayHighCounts, ICompositionGroup** Value) {
@@ -162,19 +133,19 @@ HRESULT TSpectrumDatasetImpl::PerformPeakFit(LONG LowBEIndex, LONG MidBEIndex, L
                                   DisplayHighCounts, Value);
 }
 
-HRESULT TSpectrumDatasetImpl::RemovePeak(IPeak* Value) { return spectrel::RemovePeak(*this, Value); }
+HRESULT TSpectrumDatasetImpl::removePeak(IPeak* Value) { return spectrel::RemovePeak(*this, Value); }
 
-HRESULT TSpectrumDatasetImpl::SearchForPeaks(LONG LowBeOffset, LONG HighBeOffset, VARIANT_BOOL FindMultiplets,
+HRESULT TSpectrumDatasetImpl::searchForPeaks(LONG LowBeOffset, LONG HighBeOffset, VARIANT_BOOL FindMultiplets,
                                              IPeakDescriptorCollection** Results) {
   return spectrel::SearchForPeaks(*this, LowBeOffset, HighBeOffset, FindMultiplets, Results);
 }
 
-HRESULT TSpectrumDatasetImpl::PeakFitFromDescriptors(IPeakDescriptorCollection* PeakDescriptors,
+HRESULT TSpectrumDatasetImpl::peakFitFromDescriptors(IPeakDescriptorCollection* PeakDescriptors,
                                                      ICompositionGroup** Value) {
   return spectrel::PeakFitFromDescriptors(*this, PeakDescriptors, Value);
 }
 
-HRESULT TSpectrumDatasetImpl::PeakFitNonInteractive(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+HRESULT TSpectrumDatasetImpl::peakFitNonInteractive(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                                                     LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType,
                                                     VARIANT_BOOL MultFlag, ICompositionGroup** Value) {
   return spectrel::RunNonInteractiveFit(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage,
@@ -183,68 +154,41 @@ HRESULT TSpectrumDatasetImpl::PeakFitNonInteractive(LONG LowBEIndex, LONG MidBEI
 
 // Persistence belongs to the clients.
 
-HRESULT TSpectrumDatasetImpl::ReadRS(IUnknown*, LONG*) { return E_NOTIMPL; }
-
-HRESULT TSpectrumDatasetImpl::WriteRS(IUnknown*, LONG*) { return E_NOTIMPL; }
+LONG TSpectrumDatasetImpl::readRS(IUnknown*) { com::fail(E_NOTIMPL); }
+LONG TSpectrumDatasetImpl::writeRS(IUnknown*) { com::fail(E_NOTIMPL); }
 
 // Children, owner and client references.
 
-HRESULT TSpectrumDatasetImpl::get_Annotations(IAnnotationCollection** pVal) {
-  return spectrel::handOutChild(pVal, m_Annotations, E_INVALIDARG);
+com::ComPtr<IAnnotationCollection> TSpectrumDatasetImpl::annotations() { return m_Annotations; }
+com::ComPtr<ICompositionGroupCollection> TSpectrumDatasetImpl::compositionGroups() { return m_CGCollection; }
+com::ComPtr<IPropertyList> TSpectrumDatasetImpl::properties() { return m_PropList; }
+
+com::ComPtr<IEDoc> TSpectrumDatasetImpl::parent() {
+  com::ComPtr<IEDoc> doc;
+  if (m_Owner) m_Owner->QueryInterface(IID_IEDoc, doc.outVoid());
+  return doc;
 }
 
-HRESULT TSpectrumDatasetImpl::get_CompositionGroups(ICompositionGroupCollection** pVal) {
-  return spectrel::handOutChild(pVal, m_CGCollection, E_INVALIDARG);
+com::ComPtr<IDispatch> TSpectrumDatasetImpl::objectRef() { return m_ObjectRef; }
+
+void TSpectrumDatasetImpl::setObjectRef(IDispatch* newVal) {
+  checkUnlocked();
+  com::ComPtr<IDispatch> previous = std::exchange(m_ObjectRef, com::ComPtr<IDispatch>(newVal));
 }
 
-HRESULT TSpectrumDatasetImpl::get_Properties(IPropertyList** pVal) {
-  return spectrel::handOutChild(pVal, m_PropList, E_INVALIDARG);
-}
+com::Variant TSpectrumDatasetImpl::tag() { return m_Tag; }
 
-HRESULT TSpectrumDatasetImpl::get_Parent(IEDoc** pVal) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = nullptr;
-    if (m_Owner) m_Owner->QueryInterface(IID_IEDoc, reinterpret_cast<void**>(pVal));
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::get_ObjectRef(IDispatch** pVal) {
-  return guardedDataset([&] { return spectrel::handOutChild(pVal, m_ObjectRef, E_POINTER); });
-}
-
-HRESULT TSpectrumDatasetImpl::put_ObjectRef(IDispatch* newVal) {
-  return guardedDataset([&]() -> HRESULT {
-    checkUnlocked();
-    com::ComPtr<IDispatch> previous = std::exchange(m_ObjectRef, com::ComPtr<IDispatch>(newVal));
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::get_Tag(VARIANT* pVal) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    return m_Tag.copyTo(pVal);
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::put_Tag(VARIANT newVal) {
-  return guardedDataset([&]() -> HRESULT {
-    checkUnlocked();
-    spectrel::putTag(m_Tag, newVal);
-    return S_OK;
-  });
+void TSpectrumDatasetImpl::setTag(const VARIANT& newVal) {
+  checkUnlocked();
+  spectrel::putTag(m_Tag, newVal);
 }
 
 // Counts.
 
-HRESULT TSpectrumDatasetImpl::get_Data(VARIANT* pVal) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!pVal) return E_INVALIDARG;
-    spectrel::StoreLongsInVariant(m_Spectrum.Counts, pVal);
-    return S_OK;
-  });
+com::Variant TSpectrumDatasetImpl::data() {
+  com::Variant counts;
+  spectrel::StoreLongsInVariant(m_Spectrum.Counts, &counts);
+  return counts;
 }
 
 void TSpectrumDatasetImpl::forgetCalculusChain() {
@@ -252,258 +196,166 @@ void TSpectrumDatasetImpl::forgetCalculusChain() {
   m_UndoDifferentiate.clear();
 }
 
-HRESULT TSpectrumDatasetImpl::put_Data(VARIANT newVal) {
-  return guardedDataset([&]() -> HRESULT {
-    checkUnlocked();
-    m_Spectrum.Counts = spectrel::UnloadSafeArrayLongsInVariant(newVal);
-    forgetCalculusChain();
-    return S_OK;
-  });
+void TSpectrumDatasetImpl::setData(const VARIANT& newVal) {
+  checkUnlocked();
+  m_Spectrum.Counts = spectrel::UnloadSafeArrayLongsInVariant(newVal);
+  forgetCalculusChain();
 }
 
-HRESULT TSpectrumDatasetImpl::get_DataType(EnumDataTypes* pVal) {
-  EnumDataTypes type = dtLong;
-  return spectrel::getValue(pVal, type, E_POINTER);
+EnumDataTypes TSpectrumDatasetImpl::dataType() { return dtLong; }
+
+void TSpectrumDatasetImpl::setDataType(EnumDataTypes newVal) {
+  if (newVal != dtLong) throw SpectrelError("Long is the only data type supported at present");
 }
 
-HRESULT TSpectrumDatasetImpl::put_DataType(EnumDataTypes newVal) {
-  return guardedDataset([&]() -> HRESULT {
-    if (newVal != dtLong) throw SpectrelError("Long is the only data type supported at present");
-    return S_OK;
-  });
+LONG TSpectrumDatasetImpl::dPoint(LONG Index) { return m_Spectrum.Counts[checkedIndex(Index)]; }
+
+void TSpectrumDatasetImpl::setDPoint(LONG Index, LONG newVal) {
+  checkUnlocked();
+  m_Spectrum.Counts[checkedIndex(Index)] = newVal;
+  forgetCalculusChain();
 }
 
-HRESULT TSpectrumDatasetImpl::get_DPoint(LONG Index, LONG* pVal) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = m_Spectrum.Counts[checkedIndex(Index)];
-    return S_OK;
-  });
-}
+LONG TSpectrumDatasetImpl::tdPoint(LONG Index) { return m_Spectrum.TDPoint(checkedIndex(Index)); }
 
-HRESULT TSpectrumDatasetImpl::put_DPoint(LONG Index, LONG newVal) {
-  return guardedDataset([&]() -> HRESULT {
-    checkUnlocked();
-    m_Spectrum.Counts[checkedIndex(Index)] = newVal;
-    forgetCalculusChain();
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::get_TDPoint(LONG Index, LONG* pVal) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = m_Spectrum.TDPoint(checkedIndex(Index));
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::CalculateBackground(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
-                                                  LONG NumEndPointsToAverage, LONG BackgroundType, VARIANT* Value) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    std::vector<std::int32_t> background = spectrel::CalculateBackground(
-        m_Spectrum.Counts, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType);
-    spectrel::StoreLongsInVariant(background, Value);
-    return S_OK;
-  });
+com::Variant TSpectrumDatasetImpl::calculateBackground(LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+                                                       LONG NumEndPointsToAverage, LONG BackgroundType) {
+  std::vector<std::int32_t> background = spectrel::CalculateBackground(
+      m_Spectrum.Counts, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType);
+  com::Variant values;
+  spectrel::StoreLongsInVariant(background, &values);
+  return values;
 }
 
 // The energy axis.
 
-HRESULT TSpectrumDatasetImpl::get_Npts(LONG* pVal) { return spectrel::getValue(pVal, m_Spectrum.Npts(), E_POINTER); }
+LONG TSpectrumDatasetImpl::npts() { return m_Spectrum.Npts(); }
 
-HRESULT TSpectrumDatasetImpl::put_Npts(LONG) {
-  return guardedDataset([]() -> HRESULT { throw SpectrelError("Set the number of points by changing the Data property"); });
-}
-
-HRESULT TSpectrumDatasetImpl::get_DBe(double* pVal) { return spectrel::getValue(pVal, m_Spectrum.DBe, E_POINTER); }
-
-HRESULT TSpectrumDatasetImpl::put_DBe(double newVal) {
-  return guardedDataset([&]() -> HRESULT {
-    checkUnlocked();
-    if (!(newVal > 0) || !std::isfinite(newVal)) throw SpectrelError("Spectrum stepsize must be positive");
-    m_Spectrum.DBe = newVal;
-    return S_OK;
-  });
+void TSpectrumDatasetImpl::setNpts(LONG) {
+  throw SpectrelError("Set the number of points by changing the Data property");
 }
 
-HRESULT TSpectrumDatasetImpl::get_LowBe(double* pVal) { return spectrel::getValue(pVal, m_Spectrum.LowBe, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_LowBe(double newVal) { return write(m_Spectrum.LowBe, newVal); }
+double TSpectrumDatasetImpl::dBe() { return m_Spectrum.DBe; }
 
-HRESULT TSpectrumDatasetImpl::get_WindowWidth(double* pVal) {
-  return spectrel::getValue(pVal, std::fabs(m_Spectrum.DBe) * m_Spectrum.Npts(), E_POINTER);
-}
-
-HRESULT TSpectrumDatasetImpl::put_WindowWidth(double) {
-  return guardedDataset([]() -> HRESULT { throw SpectrelError("Window Width is a derived property. Set Npts or Dbe"); });
+void TSpectrumDatasetImpl::setDBe(double newVal) {
+  checkUnlocked();
+  if (!(newVal > 0) || !std::isfinite(newVal)) throw SpectrelError("Spectrum stepsize must be positive");
+  m_Spectrum.DBe = newVal;
 }
 
-HRESULT TSpectrumDatasetImpl::BEofIndex(LONG Index, double* BindingEnergy) {
-  return spectrel::getValue(BindingEnergy, m_Spectrum.BeOfIndex(Index), E_POINTER);
+double TSpectrumDatasetImpl::lowBe() { return m_Spectrum.LowBe; }
+void TSpectrumDatasetImpl::setLowBe(double newVal) { write(m_Spectrum.LowBe, newVal); }
+double TSpectrumDatasetImpl::windowWidth() { return std::fabs(m_Spectrum.DBe) * m_Spectrum.Npts(); }
+
+void TSpectrumDatasetImpl::setWindowWidth(double) {
+  throw SpectrelError("Window Width is a derived property. Set Npts or Dbe");
 }
 
-HRESULT TSpectrumDatasetImpl::IndexofBE(double BindingEnergy, LONG* Index) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!Index) return E_POINTER;
-    if (std::isnan(BindingEnergy)) invalidArgument();
-    std::int64_t index = std::clamp<std::int64_t>(m_Spectrum.IndexOfBe(BindingEnergy), 0, m_Spectrum.Npts() - 1);
-    *Index = static_cast<LONG>(index);
-    return S_OK;
-  });
+double TSpectrumDatasetImpl::bEofIndex(LONG Index) { return m_Spectrum.BeOfIndex(Index); }
+
+LONG TSpectrumDatasetImpl::indexofBE(double BindingEnergy) {
+  if (std::isnan(BindingEnergy)) invalidArgument();
+  return static_cast<LONG>(std::clamp<std::int64_t>(m_Spectrum.IndexOfBe(BindingEnergy), 0, m_Spectrum.Npts() - 1));
 }
 
-HRESULT TSpectrumDatasetImpl::TBEofIndex(LONG Index, double* Value) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!Value) return E_INVALIDARG;
-    *Value = m_Spectrum.TBEofIndex(static_cast<std::int64_t>(checkedIndex(Index)));
-    return S_OK;
-  });
+double TSpectrumDatasetImpl::tbEofIndex(LONG Index) {
+  return m_Spectrum.TBEofIndex(static_cast<std::int64_t>(checkedIndex(Index)));
 }
 
-HRESULT TSpectrumDatasetImpl::TIndexofBE(double Be, LONG* Value) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    *Value = unclampedIndex(Be, m_Spectrum.TIndexofBE(Be));
-    return S_OK;
-  });
+LONG TSpectrumDatasetImpl::tIndexofBE(double Be) { return unclampedIndex(Be, m_Spectrum.TIndexofBE(Be)); }
+
+double TSpectrumDatasetImpl::sbEofIndex(LONG Index) {
+  return m_Spectrum.SBEofIndex(static_cast<std::int64_t>(checkedIndex(Index)));
 }
 
-HRESULT TSpectrumDatasetImpl::SBEofIndex(LONG Index, double* Value) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!Value) return E_INVALIDARG;
-    *Value = m_Spectrum.SBEofIndex(static_cast<std::int64_t>(checkedIndex(Index)));
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::SIndexofBE(double Be, LONG* Value) {
-  return guardedDataset([&]() -> HRESULT {
-    if (!Value) return E_POINTER;
-    *Value = unclampedIndex(Be, m_Spectrum.SIndexofBE(Be));
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::get_BEShift(double* pVal) {
-  return spectrel::getValue(pVal, m_Spectrum.BEShift, E_POINTER);
-}
-HRESULT TSpectrumDatasetImpl::put_BEShift(double newVal) { return write(m_Spectrum.BEShift, newVal); }
-HRESULT TSpectrumDatasetImpl::get_XShift(double* pVal) {
-  return spectrel::getValue(pVal, m_Spectrum.XShift, E_POINTER);
-}
-HRESULT TSpectrumDatasetImpl::put_XShift(double newVal) { return write(m_Spectrum.XShift, newVal); }
-HRESULT TSpectrumDatasetImpl::get_YOffset(double* pVal) {
-  return spectrel::getValue(pVal, m_Spectrum.YOffset, E_POINTER);
-}
-HRESULT TSpectrumDatasetImpl::put_YOffset(double newVal) { return write(m_Spectrum.YOffset, newVal); }
-HRESULT TSpectrumDatasetImpl::get_YScale(double* pVal) {
-  return spectrel::getValue(pVal, m_Spectrum.YScale, E_POINTER);
-}
-HRESULT TSpectrumDatasetImpl::put_YScale(double newVal) { return write(m_Spectrum.YScale, newVal); }
+LONG TSpectrumDatasetImpl::sIndexofBE(double Be) { return unclampedIndex(Be, m_Spectrum.SIndexofBE(Be)); }
+double TSpectrumDatasetImpl::beShift() { return m_Spectrum.BEShift; }
+void TSpectrumDatasetImpl::setBEShift(double newVal) { write(m_Spectrum.BEShift, newVal); }
+double TSpectrumDatasetImpl::xShift() { return m_Spectrum.XShift; }
+void TSpectrumDatasetImpl::setXShift(double newVal) { write(m_Spectrum.XShift, newVal); }
+double TSpectrumDatasetImpl::yOffset() { return m_Spectrum.YOffset; }
+void TSpectrumDatasetImpl::setYOffset(double newVal) { write(m_Spectrum.YOffset, newVal); }
+double TSpectrumDatasetImpl::yScale() { return m_Spectrum.YScale; }
+void TSpectrumDatasetImpl::setYScale(double newVal) { write(m_Spectrum.YScale, newVal); }
 
 // Fields stored for the clients.
 
-HRESULT TSpectrumDatasetImpl::get_CenterBE(double* pVal) { return spectrel::getValue(pVal, m_CenterBE, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_CenterBE(double newVal) { return write(m_CenterBE, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Comment(BSTR* pVal) { return readText(m_Comment, pVal); }
-HRESULT TSpectrumDatasetImpl::put_Comment(BSTR newVal) { return writeText(m_Comment, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Dither(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_Dither, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_Dither(VARIANT_BOOL newVal) { return writeFlag(m_Dither, newVal); }
-HRESULT TSpectrumDatasetImpl::get_DwellMs(LONG* pVal) { return spectrel::getValue(pVal, m_DwellMs, E_INVALIDARG); }
-HRESULT TSpectrumDatasetImpl::put_DwellMs(LONG newVal) { return write(m_DwellMs, newVal); }
-HRESULT TSpectrumDatasetImpl::get_EndTime(DATE* pVal) { return spectrel::getValue(pVal, m_EndTime, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_EndTime(DATE newVal) { return write(m_EndTime, newVal); }
-HRESULT TSpectrumDatasetImpl::get_ExperimentName(BSTR* pVal) { return readText(m_ExperimentName, pVal); }
-HRESULT TSpectrumDatasetImpl::put_ExperimentName(BSTR newVal) { return writeText(m_ExperimentName, newVal); }
-HRESULT TSpectrumDatasetImpl::get_GroupID(LONG* pVal) { return spectrel::getValue(pVal, m_GroupID, E_INVALIDARG); }
-HRESULT TSpectrumDatasetImpl::put_GroupID(LONG newVal) { return write(m_GroupID, newVal); }
-HRESULT TSpectrumDatasetImpl::get_History(BSTR* pVal) { return readText(m_Spectrum.History, pVal); }
-HRESULT TSpectrumDatasetImpl::put_History(BSTR newVal) { return writeText(m_Spectrum.History, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Hlin(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_Hlin, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_Hlin(VARIANT_BOOL newVal) { return writeFlag(m_Hlin, newVal); }
-HRESULT TSpectrumDatasetImpl::get_ID(LONG* pVal) { return spectrel::getValue(pVal, m_ID, E_INVALIDARG); }
-HRESULT TSpectrumDatasetImpl::put_ID(LONG newVal) { return write(m_ID, newVal); }
-HRESULT TSpectrumDatasetImpl::get_IsTemp(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_IsTemp, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_IsTemp(VARIANT_BOOL newVal) { return writeFlag(m_IsTemp, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Method(BSTR* pVal) { return readText(m_Method, pVal); }
-HRESULT TSpectrumDatasetImpl::put_Method(BSTR newVal) { return writeText(m_Method, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Name(BSTR* pVal) { return readText(m_Name, pVal); }
-HRESULT TSpectrumDatasetImpl::put_Name(BSTR newVal) { return writeText(m_Name, newVal); }
-HRESULT TSpectrumDatasetImpl::get_NScans(LONG* pVal) { return spectrel::getValue(pVal, m_NScans, E_INVALIDARG); }
-HRESULT TSpectrumDatasetImpl::put_NScans(LONG newVal) { return write(m_NScans, newVal); }
-HRESULT TSpectrumDatasetImpl::get_ProjectName(BSTR* pVal) { return readText(m_ProjectName, pVal); }
-HRESULT TSpectrumDatasetImpl::put_ProjectName(BSTR newVal) { return writeText(m_ProjectName, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Resolution(LONG* pVal) {
-  return spectrel::getValue(pVal, m_Resolution, E_INVALIDARG);
-}
-HRESULT TSpectrumDatasetImpl::put_Resolution(LONG newVal) { return write(m_Resolution, newVal); }
-HRESULT TSpectrumDatasetImpl::get_ScriptLineNumber(LONG* pVal) {
-  return spectrel::getValue(pVal, m_ScriptLineNumber, E_POINTER);
-}
-HRESULT TSpectrumDatasetImpl::put_ScriptLineNumber(LONG newVal) { return write(m_ScriptLineNumber, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Sig(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_Sig, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_Sig(VARIANT_BOOL newVal) { return writeFlag(m_Sig, newVal); }
-HRESULT TSpectrumDatasetImpl::get_SpotSize(LONG* pVal) { return spectrel::getValue(pVal, m_SpotSize, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_SpotSize(LONG newVal) { return write(m_SpotSize, newVal); }
-HRESULT TSpectrumDatasetImpl::get_StartTime(DATE* pVal) { return spectrel::getValue(pVal, m_StartTime, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_StartTime(DATE newVal) { return write(m_StartTime, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Template(BSTR* pVal) { return readText(m_Template, pVal); }
-HRESULT TSpectrumDatasetImpl::put_Template(BSTR newVal) { return writeText(m_Template, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Xray(LONG* pVal) { return spectrel::getValue(pVal, m_Xray, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_Xray(LONG newVal) { return write(m_Xray, newVal); }
-HRESULT TSpectrumDatasetImpl::get_IsScanned(VARIANT_BOOL* pVal) {
-  return spectrel::getFlag(pVal, m_IsScanned, E_POINTER);
-}
-HRESULT TSpectrumDatasetImpl::put_IsScanned(VARIANT_BOOL newVal) { return writeFlag(m_IsScanned, newVal); }
-HRESULT TSpectrumDatasetImpl::get_FGeV(double* pVal) { return spectrel::getValue(pVal, m_FGeV, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_FGeV(double newVal) { return write(m_FGeV, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Visible(VARIANT_BOOL* pVal) { return spectrel::getValue(pVal, m_Visible, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_Visible(VARIANT_BOOL newVal) { return write(m_Visible, newVal); }
-HRESULT TSpectrumDatasetImpl::get_DetWidth(double* pVal) { return spectrel::getValue(pVal, m_DetWidth, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_DetWidth(double newVal) { return write(m_DetWidth, newVal); }
-HRESULT TSpectrumDatasetImpl::get_SensFactorExp(double* pVal) {
-  return spectrel::getValue(pVal, m_SensFactorExp, E_POINTER);
-}
-HRESULT TSpectrumDatasetImpl::put_SensFactorExp(double newVal) { return write(m_SensFactorExp, newVal); }
-
-HRESULT TSpectrumDatasetImpl::get_Recipe(BSTR* pVal) { return readText(m_Recipe.value_or(std::string()), pVal); }
-
-HRESULT TSpectrumDatasetImpl::put_Recipe(BSTR newVal) {
-  return guardedDataset([&]() -> HRESULT {
-    checkUnlocked();
-    m_Recipe = std::string(com::view(newVal));
-    return S_OK;
-  });
-}
-
-HRESULT TSpectrumDatasetImpl::get_SFunction(BSTR* pVal) { return readText(m_SFunction, pVal); }
-HRESULT TSpectrumDatasetImpl::put_SFunction(BSTR newVal) { return writeText(m_SFunction, newVal); }
-HRESULT TSpectrumDatasetImpl::get_SOperator(BSTR* pVal) { return readText(m_SOperator, pVal); }
-HRESULT TSpectrumDatasetImpl::put_SOperator(BSTR newVal) { return writeText(m_SOperator, newVal); }
-HRESULT TSpectrumDatasetImpl::get_XRayType(BSTR* pVal) { return readText(m_XRayType, pVal); }
-HRESULT TSpectrumDatasetImpl::put_XRayType(BSTR newVal) { return writeText(m_XRayType, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Region(BSTR* pVal) { return readText(m_Region, pVal); }
-HRESULT TSpectrumDatasetImpl::put_Region(BSTR newVal) { return writeText(m_Region, newVal); }
-HRESULT TSpectrumDatasetImpl::get_Cycle(LONG* pVal) { return spectrel::getValue(pVal, m_Cycle, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_Cycle(LONG newVal) { return write(m_Cycle, newVal); }
+double TSpectrumDatasetImpl::centerBE() { return m_CenterBE; }
+void TSpectrumDatasetImpl::setCenterBE(double newVal) { write(m_CenterBE, newVal); }
+com::Bstr TSpectrumDatasetImpl::comment() { return m_Comment; }
+void TSpectrumDatasetImpl::setComment(std::string_view newVal) { write(m_Comment, newVal); }
+bool TSpectrumDatasetImpl::dither() { return m_Dither; }
+void TSpectrumDatasetImpl::setDither(bool newVal) { write(m_Dither, newVal); }
+LONG TSpectrumDatasetImpl::dwellMs() { return m_DwellMs; }
+void TSpectrumDatasetImpl::setDwellMs(LONG newVal) { write(m_DwellMs, newVal); }
+DATE TSpectrumDatasetImpl::endTime() { return m_EndTime; }
+void TSpectrumDatasetImpl::setEndTime(DATE newVal) { write(m_EndTime, newVal); }
+com::Bstr TSpectrumDatasetImpl::experimentName() { return m_ExperimentName; }
+void TSpectrumDatasetImpl::setExperimentName(std::string_view newVal) { write(m_ExperimentName, newVal); }
+LONG TSpectrumDatasetImpl::groupID() { return m_GroupID; }
+void TSpectrumDatasetImpl::setGroupID(LONG newVal) { write(m_GroupID, newVal); }
+com::Bstr TSpectrumDatasetImpl::history() { return m_Spectrum.History; }
+void TSpectrumDatasetImpl::setHistory(std::string_view newVal) { write(m_Spectrum.History, newVal); }
+bool TSpectrumDatasetImpl::hlin() { return m_Hlin; }
+void TSpectrumDatasetImpl::setHlin(bool newVal) { write(m_Hlin, newVal); }
+LONG TSpectrumDatasetImpl::id() { return m_ID; }
+void TSpectrumDatasetImpl::setID(LONG newVal) { write(m_ID, newVal); }
+bool TSpectrumDatasetImpl::isTemp() { return m_IsTemp; }
+void TSpectrumDatasetImpl::setIsTemp(bool newVal) { write(m_IsTemp, newVal); }
+com::Bstr TSpectrumDatasetImpl::method() { return m_Method; }
+void TSpectrumDatasetImpl::setMethod(std::string_view newVal) { write(m_Method, newVal); }
+com::Bstr TSpectrumDatasetImpl::name() { return m_Name; }
+void TSpectrumDatasetImpl::setName(std::string_view newVal) { write(m_Name, newVal); }
+LONG TSpectrumDatasetImpl::nScans() { return m_NScans; }
+void TSpectrumDatasetImpl::setNScans(LONG newVal) { write(m_NScans, newVal); }
+com::Bstr TSpectrumDatasetImpl::projectName() { return m_ProjectName; }
+void TSpectrumDatasetImpl::setProjectName(std::string_view newVal) { write(m_ProjectName, newVal); }
+LONG TSpectrumDatasetImpl::resolution() { return m_Resolution; }
+void TSpectrumDatasetImpl::setResolution(LONG newVal) { write(m_Resolution, newVal); }
+LONG TSpectrumDatasetImpl::scriptLineNumber() { return m_ScriptLineNumber; }
+void TSpectrumDatasetImpl::setScriptLineNumber(LONG newVal) { write(m_ScriptLineNumber, newVal); }
+bool TSpectrumDatasetImpl::sig() { return m_Sig; }
+void TSpectrumDatasetImpl::setSig(bool newVal) { write(m_Sig, newVal); }
+LONG TSpectrumDatasetImpl::spotSize() { return m_SpotSize; }
+void TSpectrumDatasetImpl::setSpotSize(LONG newVal) { write(m_SpotSize, newVal); }
+DATE TSpectrumDatasetImpl::startTime() { return m_StartTime; }
+void TSpectrumDatasetImpl::setStartTime(DATE newVal) { write(m_StartTime, newVal); }
+com::Bstr TSpectrumDatasetImpl::template_() { return m_Template; }
+void TSpectrumDatasetImpl::setTemplate(std::string_view newVal) { write(m_Template, newVal); }
+LONG TSpectrumDatasetImpl::xray() { return m_Xray; }
+void TSpectrumDatasetImpl::setXray(LONG newVal) { write(m_Xray, newVal); }
+bool TSpectrumDatasetImpl::isScanned() { return m_IsScanned; }
+void TSpectrumDatasetImpl::setIsScanned(bool newVal) { write(m_IsScanned, newVal); }
+double TSpectrumDatasetImpl::fGeV() { return m_FGeV; }
+void TSpectrumDatasetImpl::setFGeV(double newVal) { write(m_FGeV, newVal); }
+VARIANT_BOOL TSpectrumDatasetImpl::visible() { return m_Visible; }
+void TSpectrumDatasetImpl::setVisible(VARIANT_BOOL newVal) { write(m_Visible, newVal); }
+double TSpectrumDatasetImpl::detWidth() { return m_DetWidth; }
+void TSpectrumDatasetImpl::setDetWidth(double newVal) { write(m_DetWidth, newVal); }
+double TSpectrumDatasetImpl::sensFactorExp() { return m_SensFactorExp; }
+void TSpectrumDatasetImpl::setSensFactorExp(double newVal) { write(m_SensFactorExp, newVal); }
+com::Bstr TSpectrumDatasetImpl::recipe() { return m_Recipe.value_or(std::string()); }
+void TSpectrumDatasetImpl::setRecipe(std::string_view newVal) { write(m_Recipe, std::string(newVal)); }
+com::Bstr TSpectrumDatasetImpl::sFunction() { return m_SFunction; }
+void TSpectrumDatasetImpl::setSFunction(std::string_view newVal) { write(m_SFunction, newVal); }
+com::Bstr TSpectrumDatasetImpl::sOperator() { return m_SOperator; }
+void TSpectrumDatasetImpl::setSOperator(std::string_view newVal) { write(m_SOperator, newVal); }
+com::Bstr TSpectrumDatasetImpl::xRayType() { return m_XRayType; }
+void TSpectrumDatasetImpl::setXRayType(std::string_view newVal) { write(m_XRayType, newVal); }
+com::Bstr TSpectrumDatasetImpl::region() { return m_Region; }
+void TSpectrumDatasetImpl::setRegion(std::string_view newVal) { write(m_Region, newVal); }
+LONG TSpectrumDatasetImpl::cycle() { return m_Cycle; }
+void TSpectrumDatasetImpl::setCycle(LONG newVal) { write(m_Cycle, newVal); }
 
 // Fields that the lock does not cover.
 
-HRESULT TSpectrumDatasetImpl::get_Locked(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_Locked, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_Locked(VARIANT_BOOL newVal) { return writeFlag(m_Locked, newVal, Lock::Ignored); }
-HRESULT TSpectrumDatasetImpl::get_DStatus(VARIANT_BOOL* pVal) { return spectrel::getFlag(pVal, m_DStatus, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_DStatus(VARIANT_BOOL newVal) { return writeFlag(m_DStatus, newVal, Lock::Ignored); }
-HRESULT TSpectrumDatasetImpl::get_DRow(LONG* pVal) { return spectrel::getValue(pVal, m_DRow, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_DRow(LONG newVal) { return write(m_DRow, newVal, Lock::Ignored); }
-
-HRESULT TSpectrumDatasetImpl::get_SatelliteSubtracted(VARIANT_BOOL* pVal) {
-  return spectrel::getFlag(pVal, m_SatelliteSubtracted, E_POINTER);
-}
-
-HRESULT TSpectrumDatasetImpl::put_SatelliteSubtracted(VARIANT_BOOL newVal) {
-  return writeFlag(m_SatelliteSubtracted, newVal, Lock::Ignored);
-}
-
-HRESULT TSpectrumDatasetImpl::get_SpotType(LONG* pVal) { return spectrel::getValue(pVal, m_SpotType, E_POINTER); }
-HRESULT TSpectrumDatasetImpl::put_SpotType(LONG newVal) { return write(m_SpotType, newVal, Lock::Ignored); }
+bool TSpectrumDatasetImpl::locked() { return m_Locked; }
+void TSpectrumDatasetImpl::setLocked(bool newVal) { m_Locked = newVal; }
+bool TSpectrumDatasetImpl::dStatus() { return m_DStatus; }
+void TSpectrumDatasetImpl::setDStatus(bool newVal) { m_DStatus = newVal; }
+LONG TSpectrumDatasetImpl::dRow() { return m_DRow; }
+void TSpectrumDatasetImpl::setDRow(LONG newVal) { m_DRow = newVal; }
+bool TSpectrumDatasetImpl::satelliteSubtracted() { return m_SatelliteSubtracted; }
+void TSpectrumDatasetImpl::setSatelliteSubtracted(bool newVal) { m_SatelliteSubtracted = newVal; }
+LONG TSpectrumDatasetImpl::spotType() { return m_SpotType; }
+void TSpectrumDatasetImpl::setSpotType(LONG newVal) { m_SpotType = newVal; }

@@ -1,18 +1,11 @@
 #include "XRaySatelliteGroupImpl.h"
 
-#include "Accessors.h"
-#include "SpectrelModule.h"
 #include "XRaySatelliteImpl.h"
 
 namespace {
 
 spectrel::ClassRegistration<TXRaySatelliteGroupImpl> registration(CLSID_XRaySatelliteGroup,
                                                                   spectrel::ClassKind::Plain);
-
-template <class Body>
-HRESULT guardedGroup(Body&& body) {
-  return spectrel::guarded(IID_IXRaySatelliteGroup, CLSID_XRaySatelliteGroup, std::forward<Body>(body));
-}
 
 }  // namespace
 
@@ -46,11 +39,6 @@ spectrel::TSatelliteGroup& TXRaySatelliteGroupImpl::initialized() {
   return *m_Group;
 }
 
-template <class Body>
-HRESULT TXRaySatelliteGroupImpl::withGroup(Body&& body) {
-  return guardedGroup([&]() -> HRESULT { return body(initialized()); });
-}
-
 std::size_t TXRaySatelliteGroupImpl::indexOf(const VARIANT& index) {
   const spectrel::TSatelliteGroup& group = initialized();
   if (index.vt == VT_BSTR)
@@ -61,101 +49,36 @@ std::size_t TXRaySatelliteGroupImpl::indexOf(const VARIANT& index) {
   return static_cast<std::size_t>(position.lVal - 1);
 }
 
-HRESULT TXRaySatelliteGroupImpl::get_Count(LONG* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) {
-    return spectrel::getValue(pVal, static_cast<LONG>(group.Count()), E_POINTER);
-  });
+LONG TXRaySatelliteGroupImpl::count() { return static_cast<LONG>(initialized().Count()); }
+
+com::ComPtr<IXraySatellite> TXRaySatelliteGroupImpl::item(const VARIANT& Index) {
+  return TXRaySatelliteImpl::Create(initialized().Item(indexOf(Index)));
 }
 
-HRESULT TXRaySatelliteGroupImpl::get_Item(VARIANT Index, IXraySatellite** pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) -> HRESULT {
-    if (!pVal || *pVal) return E_INVALIDARG;
-    *pVal = TXRaySatelliteImpl::Create(group.Item(indexOf(Index))).detach();
-    return S_OK;
-  });
+com::ComPtr<IXraySatellite> TXRaySatelliteGroupImpl::adjustedItem(const VARIANT& Index) {
+  return TXRaySatelliteImpl::Create(initialized().AdjustedItem(indexOf(Index)));
 }
 
-HRESULT TXRaySatelliteGroupImpl::get_AdjustedItem(VARIANT Index, IXraySatellite** pVal) {
-  if (!pVal) return E_POINTER;
-  return withGroup([&](const spectrel::TSatelliteGroup& group) -> HRESULT {
-    if (*pVal) return E_INVALIDARG;
-    *pVal = TXRaySatelliteImpl::Create(group.AdjustedItem(indexOf(Index))).detach();
-    return S_OK;
-  });
+com::Bstr TXRaySatelliteGroupImpl::source() { return initialized().Name; }
+double TXRaySatelliteGroupImpl::sourceEnergy() { return initialized().SourceEnergy; }
+
+EnumSatelliteFilterMode TXRaySatelliteGroupImpl::filterMode() {
+  return static_cast<EnumSatelliteFilterMode>(initialized().FilterMode);
 }
 
-HRESULT TXRaySatelliteGroupImpl::get_Source(BSTR* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = com::Bstr(group.Name).Detach();
-    return S_OK;
-  });
+void TXRaySatelliteGroupImpl::setFilterMode(EnumSatelliteFilterMode newVal) { initialized().FilterMode = newVal; }
+double TXRaySatelliteGroupImpl::filterCoefm() { return initialized().m; }
+void TXRaySatelliteGroupImpl::setFilterCoefm(double newVal) { initialized().m = newVal; }
+double TXRaySatelliteGroupImpl::filterCoefb() { return initialized().b; }
+void TXRaySatelliteGroupImpl::setFilterCoefb(double newVal) { initialized().b = newVal; }
+com::Bstr TXRaySatelliteGroupImpl::serialize() { return initialized().Serialize(); }
+
+void TXRaySatelliteGroupImpl::addSatellite(std::string_view Name, double Separation, double IntensityPct) {
+  initialized().AddSatellite(std::string(Name), Separation, IntensityPct);
 }
 
-HRESULT TXRaySatelliteGroupImpl::get_SourceEnergy(double* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) {
-    return spectrel::getValue(pVal, group.SourceEnergy, E_POINTER);
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::get_filterMode(EnumSatelliteFilterMode* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) {
-    return spectrel::getValue(pVal, static_cast<EnumSatelliteFilterMode>(group.FilterMode), E_POINTER);
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::put_filterMode(EnumSatelliteFilterMode newVal) {
-  return withGroup([&](spectrel::TSatelliteGroup& group) {
-    group.FilterMode = newVal;
-    return S_OK;
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::get_FilterCoefm(double* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) {
-    return spectrel::getValue(pVal, group.m, E_POINTER);
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::put_FilterCoefm(double newVal) {
-  return withGroup([&](spectrel::TSatelliteGroup& group) {
-    group.m = newVal;
-    return S_OK;
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::get_FilterCoefb(double* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) {
-    return spectrel::getValue(pVal, group.b, E_POINTER);
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::put_FilterCoefb(double newVal) {
-  return withGroup([&](spectrel::TSatelliteGroup& group) {
-    group.b = newVal;
-    return S_OK;
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::Serialize(BSTR* pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup& group) -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = com::Bstr(group.Serialize()).Detach();
-    return S_OK;
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::AddSatellite(BSTR Name, double Separation, double IntensityPct) {
-  return withGroup([&](spectrel::TSatelliteGroup& group) {
-    group.AddSatellite(std::string(com::view(Name)), Separation, IntensityPct);
-    return S_OK;
-  });
-}
-
-HRESULT TXRaySatelliteGroupImpl::get__NewEnum(IUnknown** pVal) {
-  return withGroup([&](const spectrel::TSatelliteGroup&) -> HRESULT {
-    if (!pVal) return E_POINTER;
-    *pVal = nullptr;
-    return E_NOTIMPL;
-  });
+void TXRaySatelliteGroupImpl::newEnum(IUnknown** pVal) {
+  initialized();
+  *pVal = nullptr;
+  com::fail(E_NOTIMPL);
 }

@@ -10,12 +10,14 @@ every member. It refuses a null returned-value pointer with the member's ifnull(
 attribute (E_POINTER by default) and, with ifset(HRESULT), one that already holds an object;
 then it runs Derived's plain member inside the class's error boundary. With argsfirst the
 member runs before the pointer is checked; with replacesout an object the target held is
-released when the new one is stored; with rawout the member gets the checked pointer itself. TARNEX_DECL_IFOO
-declares those plain members: a getter is named after the property in lower camel case
+released when the new one is stored; with rawout the member gets the checked pointer itself;
+with ownchecks the member takes the parameters as they stand and answers its own HRESULT.
+TARNEX_DECL_IFOO declares those plain members: a getter is named after the property in lower camel case
 (`area()`), a setter `setArea(value)`, a method after the method (`addPeak(...)`). The
 returned value becomes the return type; BSTR is read as std::string_view and handed out
 as com::Bstr, VARIANT as const VARIANT& and com::Variant, an interface as com::ComPtr, and
-VARIANT_BOOL as bool unless the member says rawbool. Other out parameters stay pointers.
+VARIANT_BOOL as bool; a member marked raw takes BSTR and VARIANT_BOOL as they stand (a null
+text apart from an empty one, a flag of any value). Other out parameters stay pointers.
 """
 import os
 import re
@@ -464,25 +466,25 @@ def plain_name(iface, m):
     return ('setRef' if both else 'set') + m['name'][0].upper() + m['name'][1:]
 
 
-def plain_in(types, p, raw_bool):
+def plain_in(types, p, raw):
     """The plain parameter declaration and the argument that passes the COM parameter."""
     cxx = types.cxx(p['type'])
     if param_dir(p['attrs']) != 'In':
         return '%s %s' % (cxx, p['name']), p['name']
-    if cxx == 'VARIANT_BOOL' and not raw_bool:
+    if cxx == 'VARIANT_BOOL' and not raw:
         return 'bool %s' % p['name'], '%s != 0' % p['name']
-    if cxx == 'BSTR':
+    if cxx == 'BSTR' and not raw:
         return 'std::string_view %s' % p['name'], 'com::view(%s)' % p['name']
     if cxx == 'VARIANT':
         return 'const VARIANT& %s' % p['name'], p['name']
     return '%s %s' % (cxx, p['name']), p['name']
 
 
-def plain_out(types, p, raw_bool):
+def plain_out(types, p, raw):
     """The plain return type and the statement that hands the value out through the COM pointer."""
     cxx = types.cxx((p['type'][0], p['type'][1] - 1))
     base = p['type'][0]
-    if cxx == 'VARIANT_BOOL' and not raw_bool:
+    if cxx == 'VARIANT_BOOL' and not raw:
         return 'bool', 'com::impl::storeFlag(%s, %%s);' % p['name']
     if cxx == 'BSTR':
         return 'com::Bstr', 'com::impl::store(%s, %%s);' % p['name']
@@ -495,13 +497,15 @@ def plain_out(types, p, raw_bool):
 
 def shim(types, iface, m):
     """The plain member's declaration and the override that calls it."""
-    raw_bool = 'rawbool' in m['attrs']
+    raw = 'raw' in m['attrs']
     retval = next((p for p in m['params'] if 'retval' in p['attrs']), None)
+    if 'ownchecks' in m['attrs']:
+        return own_checks(types, iface, m)
     raw_out = 'rawout' in m['attrs']
-    ins = [plain_in(types, p, raw_bool) for p in m['params'] if p is not retval]
+    ins = [plain_in(types, p, raw) for p in m['params'] if p is not retval]
     if raw_out:
         ins.append(('%s %s' % (types.cxx(retval['type']), retval['name']), retval['name']))
-    ret, store = plain_out(types, retval, raw_bool) if retval and not raw_out else ('void', '%s;')
+    ret, store = plain_out(types, retval, raw) if retval and not raw_out else ('void', '%s;')
     name = plain_name(iface, m)
     decl = '%s %s(%s);' % (ret, name, ', '.join(d for d, _ in ins))
     params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
@@ -527,6 +531,18 @@ def shim(types, iface, m):
     body.append('    });')
     body.append('  }')
     return decl, body
+
+
+def own_checks(types, iface, m):
+    """A member that takes its parameters as they stand and answers its own HRESULT."""
+    name = plain_name(iface, m)
+    params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
+    args = ', '.join(p['name'] for p in m['params'])
+    body = ['  HRESULT %s(%s) override {' % (method_name(m), params),
+            '    return com::impl::boundary<Derived>(%s::iid, [&] { return self().%s(%s); });' % (
+                iface['name'], name, args),
+            '  }']
+    return 'HRESULT %s(%s);' % (name, params), body
 
 
 def implementation(types, iface):
