@@ -36,6 +36,12 @@ SCALARS = {
 }
 
 
+# Member attributes: the type library's own, then those of the implementation side.
+MEMBER_ATTRIBUTES = {'id', 'propget', 'propput', 'propputref', 'restricted', 'hidden', 'helpstring', 'helpcontext',
+                     'vararg', 'defaultcollelem', 'nonbrowsable', 'bindable',
+                     'ifnull', 'ifset', 'argsfirst', 'replacesout', 'rawout', 'ownchecks', 'raw'}
+
+
 class IdlError(Exception):
     pass
 
@@ -171,6 +177,9 @@ def parse_method(p, attrs):
     p.take(';')
     if 'id' not in attrs:
         raise IdlError('member %s has no id' % name)
+    unknown = set(attrs) - MEMBER_ATTRIBUTES
+    if unknown:
+        raise IdlError('member %s has unknown attributes: %s' % (name, ', '.join(sorted(unknown))))
     kind = 'propget' if 'propget' in attrs else 'propputref' if 'propputref' in attrs else 'propput' if 'propput' in attrs else 'method'
     return {'name': name, 'attrs': attrs, 'params': params, 'kind': kind, 'ret': ret}
 
