@@ -149,6 +149,23 @@ TEST_F(ScriptClientTest, EditFindAndDeleteWorkOnTheCurrentRecord) {
   EXPECT_EQ(getProperty(getProperty(database(), "TableDefs", {"Spectra"}).pdispVal, "RecordCount").toLong(), 1);
 }
 
+TEST_F(ScriptClientTest, TheDefaultWorkspaceRollsBackWhatWasAddedInItsTransaction) {
+  Variant workspace = byDefault(engine(), DISPATCH_PROPERTYGET, {});
+  EXPECT_EQ(getProperty(workspace.pdispVal, "Name").toString(), "#Default Workspace#");
+  EXPECT_EQ(getProperty(getProperty(engine(), "Workspaces", {0}).pdispVal, "UserName").toString(), "admin");
+  callMethod(workspace.pdispVal, "BeginTrans");
+  addSpectrum(1, "C 1s", 284.8);
+  callMethod(workspace.pdispVal, "Rollback");
+  Variant rs = callMethod(database(), "OpenRecordset", {"Spectra"});
+  EXPECT_TRUE(getProperty(rs.pdispVal, "EOF").toBool());
+
+  callMethod(workspace.pdispVal, "BeginTrans");
+  addSpectrum(2, "O 1s", 531.0);
+  callMethod(workspace.pdispVal, "CommitTrans");
+  callMethod(rs.pdispVal, "Requery");
+  EXPECT_EQ(getProperty(rs.pdispVal, "Fields", {"ID"}).toLong(), 2);
+}
+
 TEST_F(ScriptClientTest, AnActionStatementReportsTheRecordsItChanged) {
   addSpectrum(1, "C 1s", 284.8);
   addSpectrum(2, "O 1s", 531.0);
@@ -263,6 +280,11 @@ const ErrorCase errorCases[] = {
        putProperty(rs, "Bookmark", bytes(std::vector<BYTE>(sizeof(dao::Bookmark), 0)));
      },
      dao::jetBadBookmark, dao::jetErrorText(dao::jetBadBookmark)},
+    {"NoWorkgroupFile",
+     [](IDispatch*, IDispatch*) {
+       callMethod(com::createObject<IDispatch>("DAO.DBEngine.36").get(), "CreateWorkspace", {"Night", "admin", ""});
+     },
+     dao::jetWorkgroupMissing, dao::jetErrorText(dao::jetWorkgroupMissing)},
     {"DuplicateTable",
      [](IDispatch* db, IDispatch*) {
        Variant table = callMethod(db, "CreateTableDef", {"spectra"});
