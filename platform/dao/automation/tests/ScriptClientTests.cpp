@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "com/Module.h"
@@ -342,6 +344,32 @@ TEST_F(ScriptClientTest, AnotherProcessWritesTheSameDatabaseByProgId) {
   Variant rs = callMethod(reopened.pdispVal, "OpenRecordset", {"Spectra"});
   EXPECT_EQ(getProperty(rs.pdispVal, "Fields", {"Name"}).toString(), "Si 2p");
   EXPECT_FALSE(getProperty(reopened.pdispVal, "Updatable").toBool());
+}
+
+// Runs the script client on a database; returns its exit code and what it printed.
+std::pair<int, std::string> runScriptClient(const std::string& database, const std::string& name) {
+  std::string command = std::string(DAO_SCRIPT_CLIENT) + " '" + database + "' '" + name + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  int status = pclose(pipe);
+  return {WEXITSTATUS(status), output};
+}
+
+TEST_F(ScriptClientTest, AScriptClientInItsOwnProcessFindsTheEngineThroughItsRegistration) {
+  ASSERT_EQ(com::registerServerLibrary(DAO_AUTOMATION_LIBRARY), S_OK);
+  callMethod(database(), "Close");
+  EXPECT_EQ(runScriptClient(path, "Si 2p"), std::make_pair(0, std::string()));
+
+  std::string missing = (machineRootPath() / "missing.mdb").string();
+  EXPECT_EQ(runScriptClient(missing, "Si 2p"),
+            std::make_pair(1, std::to_string(dao::jetFileNotFound) + " " +
+                                  dao::jetErrorText(dao::jetFileNotFound, {missing})));
+
+  Variant reopened = callMethod(engine(), "OpenDatabase", {path});
+  Variant rs = callMethod(reopened.pdispVal, "OpenRecordset", {"Spectra"});
+  EXPECT_EQ(getProperty(rs.pdispVal, "Fields", {"Name"}).toString(), "Si 2p");
 }
 
 }  // namespace
