@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "Arguments.h"
 #include "Wrap.h"
+#include "com/EnumVariant.h"
 #include "dao/Collection.h"
 
 namespace daoauto {
@@ -35,6 +37,13 @@ class ItemsObject : public com::Object<Impl<ItemsObject<Interface, Impl, Wrapper
   void append(IDispatch* Object) { items_.Append(modelOf<Wrapper>(Object)); }
   void delete_(std::string_view Name) { items_.Delete(Name); }
   com::ComPtr<typename Wrapper::Automation> item(const VARIANT& Item) { return wrap<Wrapper>(find(Item)); }
+  com::ComPtr<IUnknown> newEnum() {
+    std::vector<com::Variant> items;
+    for (const auto& model : items_) items.emplace_back(static_cast<IDispatch*>(wrap<Wrapper>(model).get()));
+    com::ComPtr<IUnknown> enumerator;
+    COM_CHECK(com::createSnapshotEnum(std::move(items), enumerator.out()));
+    return enumerator;
+  }
 
  private:
   std::shared_ptr<const void> owner_;

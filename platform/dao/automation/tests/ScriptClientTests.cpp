@@ -131,6 +131,18 @@ TEST_F(ScriptClientTest, RecordsAddedByFieldNameAreReadByNameOrdinalAndDefaultMe
   EXPECT_EQ(getProperty(r, "Fields", {"ID"}).toLong(), 1);
 }
 
+TEST_F(ScriptClientTest, ForEachVisitsEveryFieldInOrder) {
+  Variant fields = getProperty(openSorted().pdispVal, "Fields");
+  Variant items = getProperty(fields.pdispVal, "_NewEnum");
+  ASSERT_EQ(items.vt, VT_UNKNOWN);
+  com::ComPtr<IEnumVARIANT> each;
+  ASSERT_EQ(items.punkVal->QueryInterface(IEnumVARIANT::iid, each.outVoid()), S_OK);
+  std::vector<std::string> names;
+  for (Variant field; each->Next(1, &field, nullptr) == S_OK; field.clear())
+    names.push_back(getProperty(field.pdispVal, "Name").toString());
+  EXPECT_EQ(names, (std::vector<std::string>{"ID", "Name", "Energy"}));
+}
+
 TEST_F(ScriptClientTest, EditFindAndDeleteWorkOnTheCurrentRecord) {
   addSpectrum(1, "C 1s", 284.8);
   addSpectrum(2, "O 1s", 531.0);
