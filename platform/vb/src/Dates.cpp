@@ -1,0 +1,98 @@
+#include "vb/Dates.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "com/Date.h"
+#include "vb/Errors.h"
+
+namespace vb {
+namespace {
+
+constexpr long long kSecondsPerDay = 86400;
+
+long long floorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+long long secondsOf(DATE date) {
+  com::DateParts p = com::dateParts(date);
+  auto day = static_cast<long long>(com::makeDate({p.year, p.month, p.day}));
+  return day * kSecondsPerDay + p.hour * 3600 + p.minute * 60 + p.second;
+}
+
+DATE fromSeconds(long long seconds) {
+  long long day = floorDiv(seconds, kSecondsPerDay);
+  long long rest = seconds - day * kSecondsPerDay;
+  com::DateParts p = com::dateParts(static_cast<DATE>(day));
+  p.hour = static_cast<int>(rest / 3600);
+  p.minute = static_cast<int>(rest / 60 % 60);
+  p.second = static_cast<int>(rest % 60);
+  return com::makeDate(p);
+}
+
+int daysInMonth(int year, int month) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+DATE addMonths(DATE date, long months) {
+  com::DateParts p = com::dateParts(date);
+  long total = p.year * 12L + (p.month - 1) + months;
+  p.year = static_cast<int>(floorDiv(total, 12));
+  p.month = static_cast<int>(total - p.year * 12L) + 1;
+  p.day = std::min(p.day, daysInMonth(p.year, p.month));
+  return com::makeDate(p);
+}
+
+long long secondsPer(std::string_view interval) {
+  if (interval == "d") return kSecondsPerDay;
+  if (interval == "h") return 3600;
+  if (interval == "n") return 60;
+  if (interval == "s") return 1;
+  raise(kInvalidCall);
+}
+
+DATE checkedRange(DATE date) {
+  if (!com::isDateInRange(date)) raise(kInvalidCall);
+  return date;
+}
+
+}  // namespace
+
+DATE Now() {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  return com::makeDate({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
+}
+
+std::string DateText(DATE date) { return com::formatDate(date); }
+
+DATE CDate(std::string_view text) {
+  auto date = text.size() <= com::kLongestDateText ? com::parseDate(text) : std::nullopt;
+  if (!date) raise(kTypeMismatch);
+  return *date;
+}
+
+DATE TimeValue(std::string_view text) {
+  DATE date = CDate(text);
+  if (date < 0 || date >= 1) raise(kTypeMismatch);
+  return date;
+}
+
+DATE DateAdd(std::string_view interval, long number, DATE date) {
+  checkedRange(date);
+  if (interval == "yyyy") return checkedRange(addMonths(date, number * 12));
+  if (interval == "m") return checkedRange(addMonths(date, number));
+  return checkedRange(fromSeconds(secondsOf(date) + number * secondsPer(interval)));
+}
+
+long DateDiff(std::string_view interval, DATE first, DATE second) {
+  com::DateParts a = com::dateParts(checkedRange(first)), b = com::dateParts(checkedRange(second));
+  if (interval == "yyyy") return b.year - a.year;
+  if (interval == "m") return (b.year - a.year) * 12 + (b.month - a.month);
+  long long unit = secondsPer(interval);
+  return static_cast<long>(floorDiv(secondsOf(second), unit) - floorDiv(secondsOf(first), unit));
+}
+
+}  // namespace vb
