@@ -41,17 +41,4 @@ void registerClass(REFCLSID clsid, com::Creator create, REFCLSID registeredAs) {
 
 }  // namespace spectrel
 
-extern "C" {
-
-HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  return spectrel::serverModule().getClassObject(clsid, riid, ppv);
-}
-
-HRESULT DllCanUnloadNow() { return spectrel::serverModule().canUnloadNow(); }
-
-HRESULT DllRegisterServer() {
-  return spectrel::serverModule().registerServer(com::libraryPathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
-}
-
-HRESULT DllUnregisterServer() { return spectrel::serverModule().unregisterServer(); }
-}
+TARNEX_SERVER_EXPORTS(spectrel::serverModule)

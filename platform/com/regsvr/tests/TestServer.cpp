@@ -14,15 +14,4 @@ com::ServerModule& serverModule() {
 
 }  // namespace
 
-extern "C" {
-
-HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  return serverModule().getClassObject(clsid, riid, ppv);
-}
-
-HRESULT DllRegisterServer() {
-  return serverModule().registerServer(com::libraryPathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
-}
-
-HRESULT DllUnregisterServer() { return serverModule().unregisterServer(); }
-}
+TARNEX_SERVER_EXPORTS(serverModule)

@@ -18,18 +18,4 @@ com::ServerModule& serverModule() {
 }  // namespace
 }  // namespace daoauto
 
-extern "C" {
-
-HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  return daoauto::serverModule().getClassObject(clsid, riid, ppv);
-}
-
-HRESULT DllCanUnloadNow() { return daoauto::serverModule().canUnloadNow(); }
-
-HRESULT DllRegisterServer() {
-  return daoauto::serverModule().registerServer(
-      com::libraryPathOf(reinterpret_cast<const void*>(&daoauto::serverModule)));
-}
-
-HRESULT DllUnregisterServer() { return daoauto::serverModule().unregisterServer(); }
-}
+TARNEX_SERVER_EXPORTS(daoauto::serverModule)
