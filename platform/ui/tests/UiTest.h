@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdlib>
 
+#include "kernel/Synch.h"
+#include "kernel/Thread.h"
 #include "kernel/VirtualClock.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -23,6 +27,32 @@ inline QApplication& application() {
 class UiTest : public ::testing::Test {
  protected:
   UiTest() { application(); }
+
+  // Moves the clock from another thread while this one runs Qt's events, as time
+  // passes for a program that waits in its event loop.
+  void advanceWhileRunning(std::uint64_t milliseconds) {
+    struct Step {
+      kernel::VirtualClock* clock;
+      std::uint64_t milliseconds;
+    } step{&clock, milliseconds};
+    HANDLE advancer = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          auto* s = static_cast<Step*>(p);
+          s->clock->advance(s->milliseconds);
+          return 0;
+        },
+        &step, 0, nullptr);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (WaitForSingleObject(advancer, 0) == WAIT_OBJECT_0) loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    QApplication::processEvents();
+    CloseHandle(advancer);
+  }
 
   kernel::VirtualClock clock;
   ScriptedDialogs script;

@@ -1,0 +1,79 @@
+#include "ui/Form.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+
+#include "ui/Forms.h"
+#include "ui/SlotGuard.h"
+#include "ui/Twips.h"
+
+namespace ui {
+
+Form::Form(std::string name) : QWidget(nullptr, Qt::Window), name_(std::move(name)) {
+  setObjectName(QString::fromStdString(name_));
+  setWindowTitle(objectName());
+  forms().add(*this);
+}
+
+Form::~Form() { forms().remove(*this); }
+
+void Form::load() {
+  runGuarded([this] { formLoad(); });
+}
+
+void Form::show(bool modal, QWidget* owner) {
+  if (owner && parentWidget() != owner) setParent(owner, windowFlags() | Qt::Window);
+  if (modal) return showModal(*this);
+  QWidget::show();
+}
+
+void Form::hide() { QWidget::hide(); }
+
+void Form::runModal(const std::function<void()>& onShown) {
+  QEventLoop loop;
+  QEventLoop* outer = std::exchange(loop_, &loop);
+  ++modalLoops_;
+  setWindowModality(Qt::ApplicationModal);
+  QWidget::show();
+  if (onShown) QMetaObject::invokeMethod(&loop, [&onShown] { runGuarded(onShown); }, Qt::QueuedConnection);
+  if (isVisible()) loop.exec();
+  setWindowModality(Qt::NonModal);
+  loop_ = outer;
+  // Unloaded from inside the loop: deleted now that no loop of its own runs.
+  if (--modalLoops_ == 0 && unloaded_) deleteLater();
+}
+
+void Form::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (loop_) loop_->quit();
+}
+
+bool Form::unload() {
+  bool cancel = false;
+  runGuarded([&] { queryUnload(cancel); });
+  if (cancel) return false;
+  runGuarded([this] { formUnload(); });
+  unloaded_ = true;
+  forms().remove(*this);
+  hide();
+  if (modalLoops_ == 0) deleteLater();
+  return true;
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+  if (unloaded_ || unload()) return event->accept();
+  event->ignore();
+}
+
+int Form::left() const { return pixelsToTwips(x()); }
+int Form::top() const { return pixelsToTwips(y()); }
+int Form::width() const { return pixelsToTwips(QWidget::width()); }
+int Form::height() const { return pixelsToTwips(QWidget::height()); }
+
+void Form::move(int leftTwips, int topTwips) { QWidget::move(twipsToPixels(leftTwips), twipsToPixels(topTwips)); }
+
+void Form::resize(int widthTwips, int heightTwips) {
+  QWidget::resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+}
+
+}  // namespace ui
