@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 
 #include "kernel/Synch.h"
 #include "kernel/Thread.h"
@@ -15,13 +16,20 @@
 
 namespace ui::testing {
 
+// Made by the first test and ended after the last (tests/UiTestEnvironment.cpp), before
+// the program's exit takes down what Qt still needs.
+std::unique_ptr<QApplication>& applicationSlot();
+
 inline QApplication& application() {
   static int argc = 1;
   static char name[] = "platform_ui_tests";
   static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
+  auto& app = applicationSlot();
+  if (!app) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  return *app;
 }
 
 class UiTest : public ::testing::Test {
