@@ -1,0 +1,138 @@
+#include "ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+QMessageBox::Icon icon(int style) {
+  switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::StandardButton button(MsgBoxResult result) {
+  switch (result) {
+    case vbOK: return QMessageBox::Ok;
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    case vbNo: return QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
+std::optional<std::string> chosenFile(QFileDialog& dialog, const FileRequest& request) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(text(request.title));
+  dialog.setNameFilter(qtFileFilter(request.filter));
+  dialog.setDefaultSuffix(text(request.defaultExtension));
+  if (!request.initialFolder.empty()) dialog.setDirectory(text(request.initialFolder));
+  if (!request.fileName.empty()) dialog.selectFile(text(request.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
+long colourNumber(const QColor& colour) { return colour.red() | colour.green() << 8 | colour.blue() << 16; }
+
+QColor qtColour(long number) { return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF); }
+
+}  // namespace
+
+QString qtFileFilter(const std::string& filter) {
+  const QStringList parts = text(filter).split('|');
+  if (parts.size() == 1) return parts.front();
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = "(" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    filters << (parts[i].contains(patterns) ? parts[i] : parts[i] + " " + patterns);
+  }
+  return filters.join(";;");
+}
+
+QtDialogs::QtDialogs() : previous_(setDialogs(this)) {}
+
+QtDialogs::~QtDialogs() { setDialogs(previous_); }
+
+MsgBoxResult QtDialogs::msgBox(const std::string& prompt, int style, const std::string& title) {
+  QMessageBox box(icon(style), text(title), text(prompt), QMessageBox::NoButton, QApplication::activeWindow());
+  for (MsgBoxResult result : msgBoxButtons(style)) box.addButton(button(result));
+  box.setDefaultButton(button(msgBoxDefault(style)));
+  const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (MsgBoxResult result : msgBoxButtons(style))
+    if (button(result) == clicked) return result;
+  return msgBoxButtons(style).size() == 1 ? vbOK : vbCancel;  // closed by Escape
+}
+
+std::optional<std::string> QtDialogs::inputBox(const std::string& prompt, const std::string& title,
+                                               const std::string& defaultText) {
+  bool ok = false;
+  const QString answer =
+      QInputDialog::getText(QApplication::activeWindow(), text(title), text(prompt), QLineEdit::Normal,
+                            text(defaultText), &ok);
+  if (!ok) return std::nullopt;
+  return answer.toStdString();
+}
+
+void QtDialogs::beep() { QApplication::beep(); }
+
+void QtDialogs::showModal(ModalDialog& dialog) { dialog.runModal({}); }
+
+std::optional<std::string> QtDialogs::openFile(const FileRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  return chosenFile(dialog, request);
+}
+
+std::optional<std::string> QtDialogs::saveFile(const FileRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+  return chosenFile(dialog, request);
+}
+
+std::optional<long> QtDialogs::chooseColour(long initial) {
+  const QColor colour = QColorDialog::getColor(qtColour(initial), QApplication::activeWindow(), {},
+                                               QColorDialog::DontUseNativeDialog);
+  if (!colour.isValid()) return std::nullopt;
+  return colourNumber(colour);
+}
+
+std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice& initial) {
+  QFont start(text(initial.name), initial.size);
+  start.setBold(initial.bold);
+  start.setItalic(initial.italic);
+  bool ok = false;
+  const QFont font =
+      QFontDialog::getFont(&ok, start, QApplication::activeWindow(), {}, QFontDialog::DontUseNativeDialog);
+  if (!ok) return std::nullopt;
+  return FontChoice{font.family().toStdString(), std::clamp(font.pointSize(), kMinFontSize, kMaxFontSize),
+                    font.bold(), font.italic()};
+}
+
+std::optional<std::string> QtDialogs::setUpPrinter() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return printer.printerName().toStdString();
+}
+
+}  // namespace ui

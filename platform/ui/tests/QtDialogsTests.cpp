@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "UiTest.h"
+#include "ui/QtDialogs.h"
+
+namespace {
+
+using namespace ui;
+using ui::testing::UiTest;
+
+class QtDialogsTest : public UiTest {
+ protected:
+  // Runs `answer` on the modal window that the next call shows.
+  template <class Window, class Answer>
+  void whenShown(Answer answer) {
+    QTimer::singleShot(0, [answer] {
+      auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+      ASSERT_NE(window, nullptr);
+      answer(*window);
+    });
+  }
+
+  QtDialogs person;
+};
+
+TEST_F(QtDialogsTest, ABoxShowsTheStylesButtonsAndReturnKeyAnswersTheDefault) {
+  const struct {
+    int style;
+    int buttons;
+    QMessageBox::Icon icon;
+  } cases[] = {
+      {vbOKOnly, 1, QMessageBox::NoIcon},
+      {vbOKCancel | vbDefaultButton2 | vbCritical, 2, QMessageBox::Critical},
+      {vbAbortRetryIgnore | vbDefaultButton3 | vbExclamation, 3, QMessageBox::Warning},
+      {vbYesNoCancel | vbDefaultButton2 | vbQuestion, 3, QMessageBox::Question},
+      {vbYesNo | vbInformation, 2, QMessageBox::Information},
+      {vbRetryCancel | vbDefaultButton2, 2, QMessageBox::NoIcon},
+  };
+  for (const auto& c : cases) {
+    whenShown<QMessageBox>([c](QMessageBox& box) {
+      EXPECT_EQ(box.buttons().size(), c.buttons);
+      EXPECT_EQ(box.icon(), c.icon);
+      EXPECT_EQ(box.text(), "Save changes?");
+      EXPECT_EQ(box.windowTitle(), "Tarnex");
+      QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(msgBox("Save changes?", c.style), msgBoxDefault(c.style)) << c.style;
+  }
+}
+
+TEST_F(QtDialogsTest, TheButtonClickedIsTheAnswer) {
+  whenShown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ignore)->click(); });
+  EXPECT_EQ(msgBox("Board not found", vbAbortRetryIgnore, "Setup"), vbIgnore);
+}
+
+TEST_F(QtDialogsTest, AnInputBoxGivesTheTextOrNothingWhenCancelled) {
+  whenShown<QInputDialog>([](QInputDialog& dialog) {
+    EXPECT_EQ(dialog.textValue(), "0.5");
+    dialog.setTextValue("0.25");
+    dialog.accept();
+  });
+  EXPECT_EQ(inputBox("Step?", {}, "0.5"), "0.25");
+  whenShown<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(inputBox("Step?", {}, "0.5"), std::nullopt);
+}
+
+TEST(QtFileFilter, CommonDialogFiltersInQtsForm) {
+  const struct {
+    const char* filter;
+    const char* qt;
+  } cases[] = {
+      {"*.mdb", "*.mdb"},
+      {"Databases (*.mdb)|*.mdb", "Databases (*.mdb)"},
+      {"Spectra|*.vms;*.dat|All files|*.*", "Spectra (*.vms *.dat);;All files (*.*)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qtFileFilter(c.filter), c.qt) << c.filter;
+}
+
+}  // namespace
