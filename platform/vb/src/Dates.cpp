@@ -10,6 +10,7 @@ namespace vb {
 namespace {
 
 constexpr long long kSecondsPerDay = 86400;
+constexpr int kFirstYear = 100, kLastYear = 9999;
 
 long long floorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
@@ -35,13 +36,22 @@ int daysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : days[month - 1];
 }
 
-DATE addMonths(DATE date, long months) {
+DATE addMonths(DATE date, long long months) {
   com::DateParts p = com::dateParts(date);
-  long total = p.year * 12L + (p.month - 1) + months;
-  p.year = static_cast<int>(floorDiv(total, 12));
-  p.month = static_cast<int>(total - p.year * 12L) + 1;
+  long long total = p.year * 12LL + (p.month - 1) + months;
+  if (total < kFirstYear * 12LL || total > kLastYear * 12LL + 11) raise(kInvalidCall);
+  p.year = static_cast<int>(total / 12);
+  p.month = static_cast<int>(total % 12) + 1;
   p.day = std::min(p.day, daysInMonth(p.year, p.month));
   return com::makeDate(p);
+}
+
+DATE addSeconds(DATE date, long long seconds) {
+  static const long long first = secondsOf(com::makeDate({kFirstYear, 1, 1}));
+  static const long long last = secondsOf(com::makeDate({kLastYear, 12, 31, 23, 59, 59}));
+  long long total = secondsOf(date) + seconds;
+  if (total < first || total > last) raise(kInvalidCall);
+  return fromSeconds(total);
 }
 
 long long secondsPer(std::string_view interval) {
@@ -80,11 +90,11 @@ DATE TimeValue(std::string_view text) {
   return date;
 }
 
-DATE DateAdd(std::string_view interval, long number, DATE date) {
+DATE DateAdd(std::string_view interval, std::int32_t number, DATE date) {
   checkedRange(date);
-  if (interval == "yyyy") return checkedRange(addMonths(date, number * 12));
-  if (interval == "m") return checkedRange(addMonths(date, number));
-  return checkedRange(fromSeconds(secondsOf(date) + number * secondsPer(interval)));
+  if (interval == "yyyy") return addMonths(date, number * 12LL);
+  if (interval == "m") return addMonths(date, number);
+  return addSeconds(date, number * secondsPer(interval));
 }
 
 long DateDiff(std::string_view interval, DATE first, DATE second) {

@@ -23,7 +23,7 @@ class CollectionTest : public ::testing::Test {
 TEST_F(CollectionTest, ItemsByIndexFromOneOrByKeyWithoutCase) {
   EXPECT_EQ(cells.Count(), 3);
   EXPECT_EQ(cells.Item(1L), "a");
-  EXPECT_EQ(cells.Item(3L), "c");
+  EXPECT_EQ(cells.Item(3), "c");
   EXPECT_EQ(cells.Item("r1c2"), "b");
   EXPECT_EQ(cells.Item("R2C1"), "c");
   cells.Item("R1C1") = "changed";

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "ErrorsCheck.h"
 #include "Locales.h"
@@ -69,6 +71,14 @@ TEST(DatesTest, DateAddByInterval) {
   for (const Case& c : cases) EXPECT_EQ(DateAdd(c.interval, c.number, c.from), c.expected) << c.interval << c.number;
   EXPECT_VB_ERROR(DateAdd("x", 1, 0), kInvalidCall);
   EXPECT_VB_ERROR(DateAdd("yyyy", 9000, at(2024, 1, 1)), kInvalidCall);
+  for (const char* interval : {"yyyy", "m", "d", "h"}) {
+    SCOPED_TRACE(interval);
+    EXPECT_VB_ERROR(DateAdd(interval, std::numeric_limits<std::int32_t>::max(), at(2024, 1, 1)), kInvalidCall);
+    EXPECT_VB_ERROR(DateAdd(interval, std::numeric_limits<std::int32_t>::min(), at(2024, 1, 1)), kInvalidCall);
+  }
+  EXPECT_EQ(DateAdd("s", std::numeric_limits<std::int32_t>::max(), at(2000, 1, 1)), at(2068, 1, 19, 3, 14, 7));
+  EXPECT_EQ(DateAdd("d", -1, at(100, 1, 2)), at(100, 1, 1));
+  EXPECT_EQ(DateAdd("s", 1, at(9999, 12, 31, 23, 59, 58)), at(9999, 12, 31, 23, 59, 59));
 }
 
 TEST(DatesTest, DateDiffCountsBoundaries) {

@@ -23,17 +23,15 @@ class Collection {
   void Add(T item, std::optional<std::string> key = std::nullopt, std::optional<CollectionIndex> before = std::nullopt,
            std::optional<CollectionIndex> after = std::nullopt) {
     if (before && after) raise(kInvalidCall);
-    if (key && find(*key) != entries_.end()) raise(kDuplicateKey);
-    auto at = before ? position(*before) : after ? std::next(position(*after)) : entries_.end();
-    entries_.insert(at, Entry{std::move(item), key ? LCase(*key) : std::string(), key.has_value()});
+    if (key && find(*key) != entries_.size()) raise(kDuplicateKey);
+    std::size_t at = before ? position(*before) : after ? position(*after) + 1 : entries_.size();
+    entries_.insert(entries_.begin() + at, Entry{std::move(item), key ? LCase(*key) : std::string(), key.has_value()});
   }
 
   // Error 9 for an index outside 1 to Count, 5 for a key not there.
-  T& Item(const CollectionIndex& index) { return position(index)->item; }
-  const T& Item(const CollectionIndex& index) const {
-    return const_cast<Collection*>(this)->position(index)->item;
-  }
-  void Remove(const CollectionIndex& index) { entries_.erase(position(index)); }
+  T& Item(const CollectionIndex& index) { return entries_[position(index)].item; }
+  const T& Item(const CollectionIndex& index) const { return entries_[position(index)].item; }
+  void Remove(const CollectionIndex& index) { entries_.erase(entries_.begin() + position(index)); }
   long Count() const { return static_cast<long>(entries_.size()); }
 
   // The items as they are now, for For Each: changes while looping do not reach the loop.
@@ -50,20 +48,20 @@ class Collection {
     std::string key;  // lower case
     bool keyed;
   };
-  using Iterator = typename std::vector<Entry>::iterator;
-
-  Iterator find(std::string_view key) {
+  // The place of the keyed entry, or size() when there is none.
+  std::size_t find(std::string_view key) const {
     std::string lower = LCase(key);
-    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.keyed && e.key == lower; });
+    auto at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.keyed && e.key == lower; });
+    return static_cast<std::size_t>(at - entries_.begin());
   }
 
-  Iterator position(const CollectionIndex& index) {
+  std::size_t position(const CollectionIndex& index) const {
     if (const long* i = std::get_if<long>(&index)) {
       if (*i < 1 || *i > Count()) raise(kSubscriptOutOfRange);
-      return entries_.begin() + (*i - 1);
+      return static_cast<std::size_t>(*i - 1);
     }
-    auto at = find(std::get<std::string>(index));
-    if (at == entries_.end()) raise(kInvalidCall);
+    std::size_t at = find(std::get<std::string>(index));
+    if (at == entries_.size()) raise(kInvalidCall);
     return at;
   }
 

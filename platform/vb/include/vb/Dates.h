@@ -1,5 +1,6 @@
 #pragma once
 // Dates as days since 1899-12-30 (day 0), the time of day the fraction.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,8 @@ std::string DateText(DATE date);
 DATE CDate(std::string_view text);
 // A time alone, "h:mm[:ss][ AM|PM]", as a fraction of day 0; error 13 otherwise.
 DATE TimeValue(std::string_view text);
-// Intervals "yyyy", "m", "d", "h", "n", "s"; error 5 for others.
-DATE DateAdd(std::string_view interval, long number, DATE date);
+// Intervals "yyyy", "m", "d", "h", "n", "s"; error 5 for others and outside the years 100 to 9999.
+DATE DateAdd(std::string_view interval, std::int32_t number, DATE date);
 // The interval's boundaries crossed from first to second.
 long DateDiff(std::string_view interval, DATE first, DATE second);
 
