@@ -7,16 +7,25 @@
 
 namespace vb::testing {
 
+// Puts the C locale back however the check ends.
+struct ClassicLocaleAfter {
+  ~ClassicLocaleAfter() {
+    std::setlocale(LC_ALL, "C");
+    std::locale::global(std::locale::classic());
+  }
+};
+
 template <class Check>
 void inEachLocale(Check&& check) {
-  for (const char* name : {"C", "de_DE.UTF-8"}) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name << " is not installed";
-    std::locale::global(std::locale(name));
+  ClassicLocaleAfter restore;
+  struct Locale { const char* name; const char* point; };
+  for (Locale locale : {Locale{"C", "."}, Locale{"de_DE.UTF-8", ","}}) {
+    SCOPED_TRACE(locale.name);
+    ASSERT_NE(std::setlocale(LC_ALL, locale.name), nullptr) << locale.name << " is not installed";
+    std::locale::global(std::locale(locale.name));
+    ASSERT_STREQ(std::localeconv()->decimal_point, locale.point);
     check();
   }
-  std::setlocale(LC_ALL, "C");
-  std::locale::global(std::locale::classic());
 }
 
 }  // namespace vb::testing
