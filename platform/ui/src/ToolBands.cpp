@@ -1,0 +1,135 @@
+#include "ui/ToolBands.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+template <class Item>
+Item* findByName(const std::vector<Item*>& items, const QString& name) {
+  const auto found = std::find_if(items.begin(), items.end(), [&](const Item* item) {
+    return item->name().compare(name, Qt::CaseInsensitive) == 0;
+  });
+  return found == items.end() ? nullptr : *found;
+}
+
+}  // namespace
+
+Tool::Tool(const QString& name, ToolKind kind, const QString& caption, QObject* parent)
+    : QWidgetAction(parent), kind_(kind) {
+  setObjectName(name);
+  setCaption(caption);
+  setCheckable(kind == ToolKind::Check);
+  switch (kind) {
+    case ToolKind::Text:
+      edit_ = new QLineEdit;
+      setDefaultWidget(edit_);
+      connect(edit_, &QLineEdit::textChanged, this, [this] { emit textChanged(this); });
+      break;
+    case ToolKind::Combo:
+      combo_ = new QComboBox;
+      setDefaultWidget(combo_);
+      connect(combo_, &QComboBox::currentIndexChanged, this, [this] { emit changed(this); });
+      break;
+    case ToolKind::Label:
+      setDefaultWidget(new QLabel(caption));
+      connect(this, &QAction::changed, this,
+              [this] { static_cast<QLabel*>(defaultWidget())->setText(QAction::text()); });
+      break;
+    default:
+      break;
+  }
+  connect(this, &QAction::triggered, this, [this](bool checked) {
+    if (kind_ != ToolKind::Check && isCheckable()) QAction::setChecked(!checked);
+    emit clicked(this);
+  });
+}
+
+void Tool::setChecked(bool checked) {
+  setCheckable(true);
+  QAction::setChecked(checked);
+}
+
+QString Tool::text() const {
+  if (edit_) return edit_->text();
+  if (combo_) return combo_->currentText();
+  return text_;
+}
+
+void Tool::setText(const QString& text) {
+  if (edit_) {
+    edit_->setText(text);
+  } else if (combo_) {
+    combo_->setCurrentIndex(combo_->findText(text));
+  } else {
+    text_ = text;
+  }
+}
+
+Band::Band(const QString& name, const QString& caption, ToolBands& bands) : QToolBar(caption, &bands), bands_(bands) {
+  setObjectName(name);
+}
+
+Tool* Band::addTool(const QString& name, ToolKind kind, const QString& caption) {
+  Tool* tool = bands_.makeTool(name, kind, caption, this);
+  addAction(tool);
+  return tool;
+}
+
+Tool* Band::tool(const QString& name) const { return findByName(tools(), name); }
+
+void Band::removeTool(const QString& name) {
+  if (Tool* found = tool(name)) {
+    removeAction(found);
+    found->deleteLater();
+  }
+}
+
+std::vector<Tool*> Band::tools() const {
+  std::vector<Tool*> result;
+  for (QAction* action : actions()) {
+    if (auto* tool = qobject_cast<Tool*>(action)) result.push_back(tool);
+  }
+  return result;
+}
+
+ToolBands::ToolBands(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+}
+
+Band* ToolBands::addBand(const QString& name, const QString& caption) {
+  auto* band = new Band(name, caption, *this);
+  layout()->addWidget(band);
+  bands_.push_back(band);
+  return band;
+}
+
+Band* ToolBands::band(const QString& name) const { return findByName(bands_, name); }
+
+Tool* ToolBands::addTool(const QString& name, ToolKind kind, const QString& caption) {
+  Tool* tool = makeTool(name, kind, caption, this);
+  looseTools_.push_back(tool);
+  return tool;
+}
+
+Tool* ToolBands::tool(const QString& name) const { return findByName(looseTools_, name); }
+
+void ToolBands::recalcLayout() {
+  layout()->activate();
+  adjustSize();
+  emit relaidOut();
+}
+
+Tool* ToolBands::makeTool(const QString& name, ToolKind kind, const QString& caption, QObject* owner) {
+  auto* tool = new Tool(name, kind, caption, owner);
+  connect(tool, &Tool::clicked, this, &ToolBands::click);
+  connect(tool, &Tool::changed, this, &ToolBands::change);
+  connect(tool, &Tool::textChanged, this, &ToolBands::textChange);
+  return tool;
+}
+
+}  // namespace ui
