@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/Fonts.h"
 #include "ui/KeyPreview.h"
 #include "ui/KeyedTree.h"
 #include "ui/PopupMenu.h"
@@ -114,6 +115,8 @@ class DemoWindow : public QMainWindow {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  ui::installFontSubstitutes();
+  QApplication::setFont(ui::formFont());
   DemoWindow window;
   window.resize(720, 420);
   window.show();
