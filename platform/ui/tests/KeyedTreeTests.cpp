@@ -1,3 +1,7 @@
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
 #include "UiTest.h"
 #include "com/ComError.h"
 #include "ui/KeyedTree.h"
@@ -46,6 +50,38 @@ TEST_F(KeyedTreeTest, RemovingANodeFreesTheKeysOfItsChildren) {
   EXPECT_EQ(tree.topLevelItemCount(), 0);
   tree.addNode("", "E12", "Survey");
   EXPECT_NE(tree.node("E12"), nullptr);
+}
+
+TEST_F(KeyedTreeTest, CancelledLabelEditKeepsTheAcceptedText) {
+  std::vector<QString> offered;
+  QObject::connect(&tree, &KeyedTree::afterLabelEdit, [&](QTreeWidgetItem*, const QString& text, bool& cancel) {
+    offered.push_back(text);
+    cancel = text.compare("surface", Qt::CaseInsensitive) == 0;
+  });
+  QTreeWidgetItem* project = tree.node("PSurface");
+
+  project->setText(0, "Thin films");
+  project->setText(0, "SURFACE");
+
+  EXPECT_EQ(project->text(0), "Thin films");
+  EXPECT_EQ(offered, (std::vector<QString>{"Thin films", "SURFACE"}));
+}
+
+TEST_F(KeyedTreeTest, EditsThroughTheEditorReachTheListeners) {
+  tree.show();
+  QString offered;
+  QObject::connect(&tree, &KeyedTree::afterLabelEdit,
+                   [&](QTreeWidgetItem*, const QString& text, bool&) { offered = text; });
+  QTreeWidgetItem* node = tree.node("E12");
+  tree.setCurrentItem(node);
+  tree.editItem(node);
+  auto* editor = tree.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("Wide scan");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the editor commits through a queued call
+  EXPECT_EQ(offered, "Wide scan");
+  EXPECT_EQ(node->text(0), "Wide scan");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// A tree whose nodes are found by unique keys, each with a tag.
+// A tree whose nodes are found by unique keys, each with a tag. A label edited by a person
+// is offered to the afterLabelEdit listeners, any of which may cancel it.
 #include <QHash>
 #include <QTreeWidget>
 
@@ -21,8 +22,12 @@ class KeyedTree : public QTreeWidget {
   void removeNode(const QString& key);
   void clearNodes();
 
+ signals:
+  void afterLabelEdit(QTreeWidgetItem* node, const QString& text, bool& cancel);
+
  private:
   void forget(QTreeWidgetItem* node);
+  void onItemChanged(QTreeWidgetItem* node);
 
   QHash<QString, QTreeWidgetItem*> nodes_;
 };
