@@ -34,24 +34,19 @@ constexpr std::array<SystemColour, 25> kSystemColours{{
     {QPalette::Active, QPalette::ToolTipBase},
 }};
 
-constexpr std::uint32_t kSystemBit = 0x80000000u;
-
 }  // namespace
 
-QColor colourOf(std::int32_t colourNumber) {
-  const auto number = static_cast<std::uint32_t>(colourNumber);
-  if (number & kSystemBit) {
-    const std::uint32_t index = number & ~kSystemBit;
-    if (index >= kSystemColours.size()) throw com::vbError(380, "Colour", "Invalid property value");
-    const SystemColour& system = kSystemColours[index];
-    return QGuiApplication::palette().color(system.group, system.role);
+QColor colourOf(vb::Colour colour) {
+  const auto index = static_cast<std::size_t>(vb::systemColourIndex(colour));
+  if (vb::isSystemColour(colour) ? index >= kSystemColours.size() : colour > 0xFFFFFF) {
+    throw com::vbError(380, "Colour", "Invalid property value");
   }
-  if (number > 0xFFFFFFu) throw com::vbError(380, "Colour", "Invalid property value");
-  return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
+  if (vb::isSystemColour(colour)) {
+    return QGuiApplication::palette().color(kSystemColours[index].group, kSystemColours[index].role);
+  }
+  return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-std::int32_t colourNumber(const QColor& colour) {
-  return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
+vb::Colour colourNumber(const QColor& colour) { return vb::RGB(colour.red(), colour.green(), colour.blue()); }
 
 }  // namespace ui

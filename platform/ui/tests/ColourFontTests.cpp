@@ -15,6 +15,7 @@ TEST_F(ColourNumbersTest, NumbersAreBlueGreenRed) {
   EXPECT_EQ(colourOf(0x0000FF), QColor(255, 0, 0));
   EXPECT_EQ(colourOf(0xFF8000), QColor(0, 128, 255));
   EXPECT_EQ(colourOf(0xFFFFFF), QColor(Qt::white));
+  EXPECT_EQ(colourOf(vb::QBColor(9)), QColor(0, 0, 255));
   EXPECT_EQ(colourNumber(QColor(0, 128, 255)), 0xFF8000);
 }
 
@@ -23,15 +24,15 @@ TEST_F(ColourNumbersTest, SystemColoursFollowThePalette) {
   palette.setColor(QPalette::Button, QColor(1, 2, 3));
   palette.setColor(QPalette::Dark, QColor(4, 5, 6));
   QGuiApplication::setPalette(palette);
-  EXPECT_EQ(colourOf(static_cast<std::int32_t>(0x8000000F)), QColor(1, 2, 3));
-  EXPECT_EQ(colourOf(static_cast<std::int32_t>(0x8000000C)), QColor(4, 5, 6));
+  EXPECT_EQ(colourOf(vb::vbButtonFace), QColor(1, 2, 3));
+  EXPECT_EQ(colourOf(vb::vbApplicationWorkspace), QColor(4, 5, 6));
   QGuiApplication::setPalette(QPalette());
 }
 
 TEST_F(ColourNumbersTest, UnknownSystemIndexAndHighBytesAreInvalid) {
-  for (const std::uint32_t number : {0x80000019u, 0x01000000u}) {
+  for (const vb::Colour number : {vb::systemColour(0x19), 0x01000000}) {
     try {
-      colourOf(static_cast<std::int32_t>(number));
+      colourOf(number);
       ADD_FAILURE() << std::hex << number;
     } catch (const com::ComError& e) {
       EXPECT_EQ(e.vbNumber(), 380);

@@ -1,12 +1,12 @@
 #pragma once
-// Visual Basic colour numbers: 0x00BBGGRR, or with the top bit set the index of a system
-// colour, taken from the application's palette.
+// Colour numbers to the palette: system colours are taken from the application's palette.
 #include <QColor>
-#include <cstdint>
+
+#include "vb/Colours.h"
 
 namespace ui {
 
-QColor colourOf(std::int32_t colourNumber);
-std::int32_t colourNumber(const QColor& colour);
+QColor colourOf(vb::Colour colour);
+vb::Colour colourNumber(const QColor& colour);
 
 }  // namespace ui
