@@ -1,5 +1,6 @@
-// A window with the platform's widgets: tool bands, a keyed tree with its pop-up menu,
-// tabs with a veto, key preview. "--screenshot file.png" saves the window and quits.
+// A window with the platform's widgets: tool bands, a keyed tree with its pop-up menu and
+// the boxes of its delete command, tabs, key preview and the print preview.
+// "--screenshot file.png" saves the window and quits.
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -10,10 +11,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/DialogService.h"
 #include "ui/Fonts.h"
 #include "ui/KeyPreview.h"
 #include "ui/KeyedTree.h"
 #include "ui/PopupMenu.h"
+#include "ui/Printing.h"
+#include "ui/QtDialogs.h"
+#include "ui/SlotGuard.h"
 #include "ui/TabStrip.h"
 #include "ui/ToolBands.h"
 
@@ -49,11 +54,15 @@ class DemoWindow : public QMainWindow {
     }
     graphic->tool("mnuZoom")->setChecked(true);
     graphic->addTool("mnuMarkers", ui::ToolKind::Check, "Markers")->setChecked(true);
+    graphic->addTool("MnuPrint", ui::ToolKind::Button, "Print")->setTip("Print the current graphic.");
     ui::Band* text = bands->addBand("mnuAreaText", " Text Properties");
     text->addTool("mnuColorLabel", ui::ToolKind::Label, "Colour:");
     text->addTool("mnuColor", ui::ToolKind::Combo)->combo()->addItems({"Black", "Blue", "Green", "Red", "White"});
     text->addTool("mnuDocName", ui::ToolKind::Text, "Doc Name:")->setText("C:\\data\\survey.mdb:Au foil");
     connect(bands, &ui::ToolBands::click, this, [this](ui::Tool* tool) { tell("Click " + tool->name()); });
+    connect(bands, &ui::ToolBands::click, this, ui::guarded([](ui::Tool* tool) {
+      if (tool->name().compare("mnuprint", Qt::CaseInsensitive) == 0) preview();
+    }));
     connect(bands, &ui::ToolBands::change, this, [this](ui::Tool* tool) { tell("Change " + tool->text()); });
     return bands;
   }
@@ -72,6 +81,9 @@ class DemoWindow : public QMainWindow {
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, [tree, menu] { menu->showAt(tree, -1, -1); });
     connect(menu, &ui::PopupMenu::chosen, this, [this](int index) { tell(QString("Pop-up item %1").arg(index)); });
+    connect(menu, &ui::PopupMenu::chosen, this, ui::guarded([tree](int index) {
+      if (index == 0) deleteNode(*tree);
+    }));
     return tree;
   }
 
@@ -108,6 +120,26 @@ class DemoWindow : public QMainWindow {
     return page;
   }
 
+  // The chain of boxes of the delete command.
+  static void deleteNode(ui::KeyedTree& tree) {
+    QTreeWidgetItem* node = tree.currentItem();
+    if (!node) return;
+    const bool project = ui::KeyedTree::key(node).startsWith('P');
+    const char* question = project ? "Are you sure you want to delete the entire category? "
+                                   : "Are you sure you want to delete this recipe? ";
+    if (ui::msgBox(question, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+    const std::string text = node->text(0).toStdString();
+    tree.removeNode(ui::KeyedTree::key(node));
+    ui::msgBox("\"" + text + "\" was deleted.", ui::vbInformation);
+  }
+
+  static void preview() {
+    ui::PrintPreview preview("Vorn Previewer", [](ui::PrintJob& job) {
+      job.drawText(QPointF(1440, 1440), "Au 4f high resolution", QFont("Courier", 12));
+    });
+    ui::showModal(preview);
+  }
+
   void tell(const QString& text) { statusBar()->showMessage(text); }
 };
 
@@ -115,6 +147,8 @@ class DemoWindow : public QMainWindow {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  ui::setApplicationTitle("Tarnex widgets");
+  ui::QtDialogs dialogs;
   ui::installFontSubstitutes();
   QApplication::setFont(ui::formFont());
   DemoWindow window;

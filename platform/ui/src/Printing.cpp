@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPainterPath>
 #include <QPrinterInfo>
+#include <QEventLoop>
 #include <QTextItem>
 #include <stdexcept>
 
@@ -60,10 +61,10 @@ class RecordingEngine : public QPaintEngine {
 
 }  // namespace
 
-PrinterDevice::PrinterDevice(const QString& pdfPath) : printer_(QPrinter::HighResolution) {
+void pdfWithoutPrinter(QPrinter& printer, const QString& pdfPath) {
   if (QPrinterInfo::availablePrinters().isEmpty()) {
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(pdfPath);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
   }
 }
 
@@ -144,6 +145,26 @@ QPointF PrintJob::toTwips(QPointF pixels) const {
 
 QRectF PrintJob::toDevice(const QRectF& twips) const {
   return QRectF(toDevice(twips.topLeft()), toDevice(twips.bottomRight()));
+}
+
+PrintPreview::PrintPreview(const QString& title, std::function<void(PrintJob&)> print)
+    : printer_(QPrinter::HighResolution), dialog_(&printer_) {
+  dialog_.setWindowTitle(title);
+  QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested, [print = std::move(print)](QPrinter* printer) {
+    PrinterDevice device(*printer);
+    PrintJob job(device);
+    job.begin(printer->docName());
+    print(job);
+    job.end();
+  });
+}
+
+void PrintPreview::runModal(const std::function<void()>& onShown) {
+  QEventLoop loop;
+  QObject::connect(&dialog_, &QDialog::finished, &loop, &QEventLoop::quit);
+  dialog_.open();
+  if (onShown) QMetaObject::invokeMethod(&loop, onShown, Qt::QueuedConnection);
+  if (dialog_.isVisible()) loop.exec();
 }
 
 }  // namespace ui

@@ -65,15 +65,37 @@ TEST_F(PrintingTest, AbortIsRecordedAndEndsTheJob) {
 TEST_F(PrintingTest, WithoutPrinterTheJobWritesPdf) {
   ::testing::TempMachineRoot root;
   const QString path = QString::fromStdString((root.path() / "chart.pdf").string());
-  PrinterDevice printer(path);
-  if (!printer.toPdf()) GTEST_SKIP() << "a printer is set up";
-  PrintJob pdf(printer);
+  QPrinter printer;
+  pdfWithoutPrinter(printer, path);
+  if (printer.outputFormat() != QPrinter::PdfFormat) GTEST_SKIP() << "a printer is set up";
+  PrinterDevice device(printer);
+  PrintJob pdf(device);
   pdf.begin("Vorn");
   pdf.drawText(QPointF(1440, 1440), "Survey", QFont("Courier", 10));
   pdf.end();
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+}
+
+TEST_F(PrintingTest, PreviewIsAModalFormWithItsTitleThatPrintsThePages) {
+  std::vector<QString> printed;
+  PrintPreview preview("Vorn Previewer", [&](PrintJob& page) {
+    page.drawText(QPointF(1440, 1440), "Survey", QFont("Courier", 10));
+    printed.push_back("page");
+  });
+  bool wasShown = false;
+  script.expectForm("vorn previewer", [&](ModalDialog& shown) {
+    wasShown = shown.isShown();
+    shown.hide();
+  });
+
+  showModal(preview);
+
+  EXPECT_TRUE(wasShown);
+  EXPECT_FALSE(preview.isShown());
+  EXPECT_FALSE(printed.empty());
+  EXPECT_EQ(script.pending(), 0u);
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRectF>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "ui/DialogService.h"
 
 namespace ui {
 
@@ -27,12 +31,13 @@ class PrintDevice {
   virtual QRectF printableArea() const = 0;
 };
 
-// The system's default printer, or a PDF file at pdfPath when there is none.
+// Where no printer is set up, the printer writes a PDF file at pdfPath.
+void pdfWithoutPrinter(QPrinter& printer, const QString& pdfPath);
+
 class PrinterDevice : public PrintDevice {
  public:
-  explicit PrinterDevice(const QString& pdfPath);
+  explicit PrinterDevice(QPrinter& printer) : printer_(printer) {}
 
-  bool toPdf() const { return printer_.outputFormat() == QPrinter::PdfFormat; }
   QPaintDevice& paintDevice() override { return printer_; }
   void setTitle(const QString& title) override { printer_.setDocName(title); }
   void newPage() override { printer_.newPage(); }
@@ -41,7 +46,7 @@ class PrinterDevice : public PrintDevice {
   QRectF printableArea() const override;
 
  private:
-  QPrinter printer_;
+  QPrinter& printer_;
 };
 
 struct PrintRecord {
@@ -106,6 +111,22 @@ class PrintJob {
  private:
   PrintDevice& device_;
   QPainter painter_;
+};
+
+// The print preview with its title, shown modally through the dialog service; `print`
+// prints the pages whenever the preview asks for them.
+class PrintPreview : public ModalDialog {
+ public:
+  PrintPreview(const QString& title, std::function<void(PrintJob&)> print);
+
+  std::string name() const override { return dialog_.windowTitle().toStdString(); }
+  void runModal(const std::function<void()>& onShown) override;
+  bool isShown() const override { return dialog_.isVisible(); }
+  void hide() override { dialog_.reject(); }
+
+ private:
+  QPrinter printer_;
+  QPrintPreviewDialog dialog_;
 };
 
 }  // namespace ui
