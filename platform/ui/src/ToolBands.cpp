@@ -52,6 +52,8 @@ void Tool::setChecked(bool checked) {
   QAction::setChecked(checked);
 }
 
+void Tool::setSubBand(Band* band) { setMenu(band->menu()); }
+
 QString Tool::text() const {
   if (edit_) return edit_->text();
   if (combo_) return combo_->currentText();
@@ -68,13 +70,20 @@ void Tool::setText(const QString& text) {
   }
 }
 
-Band::Band(const QString& name, const QString& caption, ToolBands& bands) : QToolBar(caption, &bands), bands_(bands) {
+Band::Band(const QString& name, const QString& caption, BandType type, ToolBands& bands)
+    : QToolBar(caption, &bands), bands_(bands) {
   setObjectName(name);
+  if (type == BandType::Popup) {
+    hide();
+    menu_ = new QMenu(caption, this);
+    connect(menu_, &QMenu::aboutToShow, &bands_, [this] { emit bands_.bandOpen(this); });
+  }
 }
 
 Tool* Band::addTool(const QString& name, ToolKind kind, const QString& caption) {
   Tool* tool = bands_.makeTool(name, kind, caption, this);
   addAction(tool);
+  if (menu_) menu_->addAction(tool);
   return tool;
 }
 
@@ -101,9 +110,9 @@ ToolBands::ToolBands(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(0);
 }
 
-Band* ToolBands::addBand(const QString& name, const QString& caption) {
-  auto* band = new Band(name, caption, *this);
-  layout()->addWidget(band);
+Band* ToolBands::addBand(const QString& name, const QString& caption, BandType type) {
+  auto* band = new Band(name, caption, type, *this);
+  if (type == BandType::Docked) layout()->addWidget(band);
   bands_.push_back(band);
   return band;
 }

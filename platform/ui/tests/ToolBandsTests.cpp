@@ -103,5 +103,29 @@ TEST_F(ToolBandsTest, HiddenBandKeepsItsToolsAndHeightComesFromTheBar) {
   EXPECT_GT(file->pixelHeight(), 0);
 }
 
+TEST_F(ToolBandsTest, ToolOpensItsPopupBandWhichIsToldBeforeItShows) {
+  Band* fileBand = bands.addBand("mnuFileBand", "File Band", BandType::Popup);
+  fileBand->addTool("mnuMR1", ToolKind::Button)->setGroupMark(99);
+  file->addTool("mnuFile", ToolKind::Button, "&File")->setSubBand(fileBand);
+  QObject::connect(&bands, &ToolBands::bandOpen, [](Band* opened) {
+    for (Tool* tool : opened->tools()) {
+      if (tool->groupMark() == 99) tool->setCaption("Surface");
+    }
+  });
+  QSignalSpy clicks(&bands, &ToolBands::click);
+
+  auto* menu = file->tool("MNUFILE")->menu<QMenu*>();
+  ASSERT_EQ(menu, fileBand->menu());
+  menu->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  Tool* entry = fileBand->tool("mnumr1");
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+
+  EXPECT_EQ(entry->caption(), "Surface");
+  EXPECT_FALSE(fileBand->isVisibleTo(&bands));
+  ASSERT_EQ(clicks.size(), 1);
+  EXPECT_EQ(clicks[0][0].value<Tool*>(), entry);
+}
+
 }  // namespace
 }  // namespace ui

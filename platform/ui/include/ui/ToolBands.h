@@ -2,6 +2,7 @@
 // A menu and tool bar control: bands and tools addressed by name without regard to case.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolBar>
 #include <QWidget>
 #include <QWidgetAction>
@@ -9,9 +10,12 @@
 
 namespace ui {
 
+class Band;
 class ToolBands;
 
 enum class ToolKind { Button, Check, Label, Text, Combo };
+// A docked band is a tool bar; a pop-up band is a menu that a tool opens.
+enum class BandType { Docked, Popup };
 
 // One tool: its action shows it on a band; text and combo tools carry their edit widget.
 class Tool : public QWidgetAction {
@@ -36,6 +40,8 @@ class Tool : public QWidgetAction {
   void setGroupMark(int mark) { groupMark_ = mark; }
   QComboBox* combo() const { return combo_; }
   QLineEdit* edit() const { return edit_; }
+  // The pop-up band this tool opens.
+  void setSubBand(Band* band);
 
  signals:
   void clicked(Tool* tool);
@@ -51,11 +57,11 @@ class Tool : public QWidgetAction {
   QComboBox* combo_ = nullptr;
 };
 
-// A band of tools, shown as a tool bar.
+// A band of tools, shown as a tool bar or, for a pop-up band, as its menu.
 class Band : public QToolBar {
   Q_OBJECT
  public:
-  Band(const QString& name, const QString& caption, ToolBands& bands);
+  Band(const QString& name, const QString& caption, BandType type, ToolBands& bands);
 
   QString name() const { return objectName(); }
   QString caption() const { return windowTitle(); }
@@ -65,9 +71,11 @@ class Band : public QToolBar {
   Tool* tool(const QString& name) const;
   void removeTool(const QString& name);
   std::vector<Tool*> tools() const;
+  QMenu* menu() const { return menu_; }
 
  private:
   ToolBands& bands_;
+  QMenu* menu_ = nullptr;
 };
 
 // The whole control: bands stacked in order, tools on no band, and the events of every tool.
@@ -77,7 +85,7 @@ class ToolBands : public QWidget {
  public:
   explicit ToolBands(QWidget* parent = nullptr);
 
-  Band* addBand(const QString& name, const QString& caption);
+  Band* addBand(const QString& name, const QString& caption, BandType type = BandType::Docked);
   Band* band(const QString& name) const;
   // Tools on no band.
   Tool* addTool(const QString& name, ToolKind kind, const QString& caption = {});
@@ -88,6 +96,8 @@ class ToolBands : public QWidget {
   void click(Tool* tool);
   void change(Tool* tool);
   void textChange(Tool* tool);
+  // A pop-up band is about to open.
+  void bandOpen(Band* band);
   void relaidOut();
 
  private:
