@@ -52,12 +52,14 @@ void Dispatcher::wakeThread() {
 }
 
 std::uint64_t Dispatcher::schedule(std::uint64_t due, Routine routine, const void* owner) {
+    const ThreadState* scopeThread = scopeDepth > 0 ? &Engine::instance().current() : nullptr;
     std::uint64_t id;
     bool first;
     {
         std::lock_guard lock(Engine::instance().mutex());
         id = nextId_++;
-        timers_.emplace(due, Timer{id, std::move(routine), owner});
+        const ThreadState* keptFor = due <= clock().now() ? scopeThread : nullptr;
+        timers_.emplace(due, Timer{id, std::move(routine), owner, keptFor});
         first = !std::exchange(started_, true);
         if (scopeDepth == 0 && threadSleepsTooLong())
             wakeThread();  // inside a scope this waits for its end, which may cancel the timer again
@@ -100,13 +102,25 @@ void Dispatcher::waitWhileRunning(std::unique_lock<std::mutex>& lock, ThreadStat
     }
 }
 
-bool Dispatcher::canRunOne() const {
-    return !runner_ && !timers_.empty() && timers_.begin()->first <= clock().now();
+Dispatcher::Timers::iterator Dispatcher::firstFor(const ThreadState* thread) {
+    return std::find_if(timers_.begin(), timers_.end(), [thread](auto& entry) {
+        return !entry.second.keptFor || entry.second.keptFor == thread;
+    });
+}
+
+bool Dispatcher::canRunOne(const ThreadState& self) {
+    auto first = firstFor(&self);
+    return !runner_ && first != timers_.end() && first->first <= clock().now();
+}
+
+bool Dispatcher::keepsWorkFor(const ThreadState& self) const {
+    return std::any_of(timers_.begin(), timers_.end(), [&self](auto& entry) { return entry.second.keptFor == &self; });
 }
 
 void Dispatcher::runOne(std::unique_lock<std::mutex>& lock, ThreadState& self) {
-    auto timer = std::move(timers_.begin()->second);
-    timers_.erase(timers_.begin());
+    auto first = firstFor(&self);
+    auto timer = std::move(first->second);
+    timers_.erase(first);
     runner_ = &self;
     running_ = timer.id;
     runningOwner_ = timer.owner;
@@ -120,13 +134,21 @@ void Dispatcher::runOne(std::unique_lock<std::mutex>& lock, ThreadState& self) {
         Engine::instance().wake(*waiter);
 }
 
-bool Dispatcher::threadSleepsTooLong() const {
-    return !timers_.empty() && timers_.begin()->first < threadWakes_;
+bool Dispatcher::threadSleepsTooLong() {
+    auto first = firstFor(thread_);
+    return first != timers_.end() && first->first < threadWakes_;
 }
 
+// What was kept for this thread waits for a routine running on another one.
 void Dispatcher::runDue(std::unique_lock<std::mutex>& lock, ThreadState& self) {
-    while (canRunOne())
-        runOne(lock, self);
+    for (;;) {
+        if (canRunOne(self))
+            runOne(lock, self);
+        else if (runner_ && keepsWorkFor(self))
+            waitWhileRunning(lock, self, [this] { return runner_ != nullptr; });
+        else
+            break;
+    }
     if (threadSleepsTooLong())
         wakeThread();
 }
@@ -138,13 +160,13 @@ void Dispatcher::run() {
     std::unique_lock lock(engine.mutex());
     thread_ = &self;
     for (;;) {
-        if (canRunOne()) {
+        if (canRunOne(self)) {
             runOne(lock, self);
             continue;
         }
         std::optional<std::uint64_t> due;
-        if (!runner_ && !timers_.empty())
-            due = timers_.begin()->first;
+        if (auto first = firstFor(&self); !runner_ && first != timers_.end())
+            due = first->first;
         threadWakes_ = due.value_or(std::numeric_limits<std::uint64_t>::max());
         engine.block(lock, self, due);
         threadWakes_ = 0;

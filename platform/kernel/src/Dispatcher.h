@@ -2,8 +2,8 @@
 // What a driver runs at dispatch level: deferred procedure calls and timer
 // expiries, one at a time. A routine due at once that a thread queues inside a
 // Scope runs on that thread when its outermost Scope ends, without a hand-off to
-// another thread; the others run on the dispatch thread, whose timers follow the
-// kernel clock.
+// another thread (no other thread takes it meanwhile); the others run on the
+// dispatch thread, whose timers follow the kernel clock.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,12 +51,16 @@ private:
         std::uint64_t id;
         Routine routine;
         const void* owner;
+        const ThreadState* keptFor;  // the only thread that may run it; null: any
     };
+    using Timers = std::multimap<std::uint64_t, Timer>;
 
     // Lock held.
-    bool canRunOne() const;
-    // Whether the dispatch thread sleeps past the first timer.
-    bool threadSleepsTooLong() const;
+    Timers::iterator firstFor(const ThreadState* thread);
+    bool canRunOne(const ThreadState& self);
+    bool keepsWorkFor(const ThreadState& self) const;
+    // Whether the dispatch thread sleeps past the first timer it may run.
+    bool threadSleepsTooLong();
     void runOne(std::unique_lock<std::mutex>& lock, ThreadState& self);
     void runDue(std::unique_lock<std::mutex>& lock, ThreadState& self);
     void waitWhileRunning(std::unique_lock<std::mutex>& lock, ThreadState& self, const std::function<bool()>& running);
@@ -66,7 +70,7 @@ private:
     // When the dispatch thread wakes by itself: 0 while it is awake, the maximum while
     // it waits for another thread's routine to end or for a timer to be scheduled.
     std::uint64_t threadWakes_ = 0;
-    std::multimap<std::uint64_t, Timer> timers_;
+    Timers timers_;
     std::uint64_t nextId_ = 1;
     ThreadState* runner_ = nullptr;
     std::uint64_t running_ = 0;

@@ -309,6 +309,29 @@ TEST_F(DeviceTest, WorkTheDriverMakesDueAtOnceRunsOnTheCallersThread) {
     }
 }
 
+// The dispatch thread, woken while the driver starts the request, runs other work but
+// leaves the work due at once to the caller.
+TEST_F(DeviceTest, DispatchThreadAwakeDuringTheRequestLeavesItsWorkToTheCaller) {
+    HANDLE device = open();
+    HANDLE otherRan = event();
+    CTimer other;
+    other.SetCallback([](void* ran) { SetEvent(static_cast<HANDLE>(ran)); }, otherRan);
+    device_->afterStart = [&] {
+        std::thread([&] { other.Start(0); }).join();
+        WaitForSingleObject(otherRan, INFINITE);
+    };
+    const DWORD noDelay = 0;
+    for (ULONG code : {echo::IOCTL_COUNT, echo::IOCTL_DELAY}) {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = event();
+        DWORD output = 0;
+        DeviceIoControl(device, code, &noDelay, sizeof noDelay, &output, sizeof output, nullptr, &overlapped);
+        EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0) << code;
+        EXPECT_EQ(device_->completedOn, GetCurrentThreadId()) << code;
+    }
+    device_->afterStart = nullptr;
+}
+
 TEST_F(DeviceTest, SynchronisedSectionHoldsTheInterruptOff) {
     struct Section {
         echo::EchoDevice* device;

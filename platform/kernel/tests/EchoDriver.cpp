@@ -53,6 +53,8 @@ void startIo(CDevice& base, IRP& irp) {
     } else {
         WRITE_PORT_USHORT(boardPort, 1);
     }
+    if (device.afterStart)
+        device.afterStart();
 }
 
 NTSTATUS dispatch(CDevice& device, IRP& irp) {

@@ -9,6 +9,7 @@
 // - IOCTL_OVERSTATE at once: claims twice as many bytes as the output holds;
 // - IOCTL_PARTIAL at once: fills the output and warns that more data was there.
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "kernel/CDevice.h"
@@ -53,6 +54,8 @@ public:
     std::atomic<int> ticks{0};
     // The thread that completed the last delayed or counting request.
     std::atomic<DWORD> completedOn{0};
+    // Runs in the start of a delayed or counting request, after the timer or board started.
+    std::function<void()> afterStart;
 };
 
 NTSTATUS DriverEntry(DRIVER_OBJECT& driver, const std::string& registryPath);
