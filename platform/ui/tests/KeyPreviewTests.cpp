@@ -56,6 +56,16 @@ TEST_F(KeyPreviewTest, KeyCodeSetToZeroConsumesTheKey) {
   EXPECT_EQ(edit->text(), "e");
 }
 
+TEST_F(KeyPreviewTest, KeyUpGoesToItsOwnHandler) {
+  std::vector<std::string> ups;
+  KeyPreview preview(
+      form, [](int&, int&) {},
+      [&](int& keyCode, int& shift) { ups.push_back(std::to_string(keyCode) + " " + std::to_string(shift)); });
+  QTest::keyRelease(edit, Qt::Key_Space, Qt::ShiftModifier);
+  // Space goes up with Shift held, then Shift itself.
+  EXPECT_EQ(ups, (std::vector<std::string>{"32 1", "16 0"}));
+}
+
 TEST_F(KeyPreviewTest, KeysOfOtherWindowsAndReleasesWithoutHandlerPass) {
   int seen = 0;
   KeyPreview preview(form, [&](int&, int&) { ++seen; });

@@ -52,6 +52,13 @@ TEST_F(KeyedTreeTest, RemovingANodeFreesTheKeysOfItsChildren) {
   EXPECT_NE(tree.node("E12"), nullptr);
 }
 
+TEST_F(KeyedTreeTest, ClearedTreeTakesItsKeysAgain) {
+  tree.clearNodes();
+  EXPECT_EQ(tree.node("PSurface"), nullptr);
+  tree.addNode("", "PSurface", "Surface");
+  EXPECT_EQ(tree.topLevelItemCount(), 1);
+}
+
 TEST_F(KeyedTreeTest, CancelledLabelEditKeepsTheAcceptedText) {
   std::vector<QString> offered;
   QObject::connect(&tree, &KeyedTree::afterLabelEdit, [&](QTreeWidgetItem*, const QString& text, bool& cancel) {
