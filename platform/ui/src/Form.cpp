@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QScreen>
 
 #include "ui/Forms.h"
 #include "ui/SlotGuard.h"
@@ -74,6 +75,16 @@ void Form::move(int leftTwips, int topTwips) { QWidget::move(twipsToPixels(leftT
 
 void Form::resize(int widthTwips, int heightTwips) {
   QWidget::resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+}
+
+void Form::place(const Placement& placement) {
+  if (!placement.remembered()) {
+    QRect frame(QPoint(), QWidget::size());
+    frame.moveCenter(screen()->availableGeometry().center());
+    return QWidget::move(frame.topLeft());
+  }
+  move(placement.left, placement.top);
+  resize(placement.width, placement.height);
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <vector>
 
@@ -171,6 +172,19 @@ TEST_F(FormTest, WhatAnEventThrowsIsShownThroughTheService) {
   form.show();
   QTest::mouseClick(form.button, Qt::LeftButton);
   EXPECT_EQ(script.pending(), 0u);
+}
+
+TEST_F(FormTest, ARememberedPlacementIsTakenElseTheFormIsCentred) {
+  TestForm& form = testForm("frmMain");
+  form.QWidget::resize(200, 100);
+  form.place({});
+  const QPoint centre = form.screen()->availableGeometry().center();
+  EXPECT_LE((form.geometry().center() - centre).manhattanLength(), 2);
+  form.place({1500, 750, 4500, 3000});
+  EXPECT_EQ(form.geometry(), QRect(100, 50, 300, 200));
+  const Placement kept = form.placement();
+  EXPECT_EQ(kept.left, 1500);
+  EXPECT_EQ(kept.height, 3000);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "UiTest.h"
 #include "kernel/Clock.h"
+#include "ui/Events.h"
+#include "ui/Form.h"
 #include "ui/Timer.h"
 
 namespace {
@@ -49,6 +51,23 @@ TEST_F(TimerTest, WhatTheEventThrowsIsShownAndTheTimerGoesOn) {
   timer.onTimer = [] { throw std::runtime_error("Port busy"); };
   advanceWhileRunning(400);
   EXPECT_EQ(script.pending(), 0u);
+}
+
+TEST_F(TimerTest, ItFiresUnderAModalForm) {
+  ui::Form form("frmWait");
+  script.expectForm("frmWait", [&](ui::ModalDialog& dialog) {
+    advanceWhileRunning(400);
+    dialog.hide();
+  });
+  form.show(true);
+  EXPECT_EQ(ticks, (std::vector<DWORD>{200, 400}));
+}
+
+TEST_F(TimerTest, DoEventsRunsATimerThatBecameDue) {
+  clock.advance(200);
+  EXPECT_TRUE(ticks.empty());
+  ui::doEvents();
+  EXPECT_EQ(ticks, (std::vector<DWORD>{200}));
 }
 
 }  // namespace

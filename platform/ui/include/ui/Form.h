@@ -10,6 +10,15 @@ class QEventLoop;
 
 namespace ui {
 
+// Left, top, width and height in twips; a width of 0 means none is remembered.
+struct Placement {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool remembered() const { return width != 0; }
+};
+
 class Form : public QWidget, public ModalDialog {
  public:
   explicit Form(std::string name);
@@ -31,6 +40,9 @@ class Form : public QWidget, public ModalDialog {
   int height() const;
   void move(int leftTwips, int topTwips);
   void resize(int widthTwips, int heightTwips);
+  Placement placement() const { return {left(), top(), width(), height()}; }
+  // Takes a remembered placement, else centres the form on its screen.
+  void place(const Placement& placement);
 
   void runModal(const std::function<void()>& onShown) override;
 

@@ -1,0 +1,7 @@
+#pragma once
+namespace ui {
+
+// Runs every event waiting in the calling thread, as Visual Basic's DoEvents.
+void doEvents();
+
+}  // namespace ui
