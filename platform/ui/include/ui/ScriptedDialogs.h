@@ -38,16 +38,7 @@ class ScriptedDialogs final : public DialogService {
   const std::vector<std::string>& transcript() const { return transcript_; }
   std::size_t pending() const { return expected_.size(); }
 
-  MsgBoxResult msgBox(const std::string& prompt, int style, const std::string& title) override;
-  std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
-                                      const std::string& defaultText) override;
-  void beep() override;
-  void showModal(ModalDialog& dialog) override;
-  std::optional<std::string> openFile(const FileRequest& request) override;
-  std::optional<std::string> saveFile(const FileRequest& request) override;
-  std::optional<long> chooseColour(long initial) override;
-  std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
-  std::optional<std::string> setUpPrinter() override;
+  UI_DECL_DIALOG_SERVICE
 
  private:
   using Answer = std::variant<MsgBoxResult, std::optional<std::string>, FormDriver, std::optional<long>,
