@@ -1,5 +1,8 @@
 #include "ui/KeyedTree.h"
 
+#include <QDropEvent>
+#include <QIcon>
+
 #include "com/ComError.h"
 
 namespace ui {
@@ -12,6 +15,8 @@ const char* const kSource = "TreeView";
 
 KeyedTree::KeyedTree(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::CopyAction);
   connect(this, &QTreeWidget::itemChanged, this, &KeyedTree::onItemChanged);
 }
 
@@ -43,7 +48,54 @@ void KeyedTree::removeNode(const QString& key) {
 
 void KeyedTree::clearNodes() {
   nodes_.clear();
+  draggedNode_ = nullptr;
+  dropHighlight_ = nullptr;
   clear();
+}
+
+void KeyedTree::setNodeImages(QTreeWidgetItem* node, const QVariant& image, const QVariant& selectedImage) {
+  if (!images_) throw com::vbError(35613, kSource, "ImageList must be initialized before it can be used");
+  QIcon icon(images_->picture(image));
+  icon.addPixmap(images_->picture(selectedImage.isValid() ? selectedImage : image), QIcon::Selected);
+  node->setIcon(0, icon);
+}
+
+void KeyedTree::mousePressEvent(QMouseEvent* event) {
+  draggedNode_ = itemAt(event->position().toPoint());
+  if (!draggedNode_) draggedNode_ = topLevelItem(0);
+  QTreeWidget::mousePressEvent(event);
+}
+
+// The drop highlight is drawn like a selected row.
+void KeyedTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem row = option;
+  if (dropHighlight_ && itemFromIndex(index) == dropHighlight_) row.state |= QStyle::State_Selected;
+  QTreeWidget::drawRow(painter, row, index);
+}
+
+void KeyedTree::dragEnterEvent(QDragEnterEvent* event) {
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void KeyedTree::dragMoveEvent(QDragMoveEvent* event) {
+  dropHighlight_ = itemAt(event->position().toPoint());
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  viewport()->update();
+}
+
+void KeyedTree::dragLeaveEvent(QDragLeaveEvent* event) {
+  dropHighlight_ = nullptr;
+  QTreeWidget::dragLeaveEvent(event);
+}
+
+void KeyedTree::dropEvent(QDropEvent* event) {
+  dropHighlight_ = itemAt(event->position().toPoint());
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  emit dragDrop(draggedNode_, dropHighlight_);
+  dropHighlight_ = nullptr;
 }
 
 // The label role keeps the accepted text, so that a cancelled edit can be undone.
@@ -62,6 +114,8 @@ void KeyedTree::onItemChanged(QTreeWidgetItem* node) {
 
 void KeyedTree::forget(QTreeWidgetItem* node) {
   nodes_.remove(key(node));
+  if (node == draggedNode_) draggedNode_ = nullptr;
+  if (node == dropHighlight_) dropHighlight_ = nullptr;
   for (int i = 0; i < node->childCount(); ++i) forget(node->child(i));
 }
 
