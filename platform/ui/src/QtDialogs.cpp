@@ -1,9 +1,12 @@
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontDialog>
+#include <QFontComboBox>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -52,6 +55,43 @@ std::optional<std::string> chosenFile(QFileDialog& dialog, const FileRequest& re
 long colourNumber(const QColor& colour) { return colour.red() | colour.green() << 8 | colour.blue() << 16; }
 
 QColor qtColour(long number) { return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF); }
+
+// A font, its size among the sizes offered, bold and italic.
+class FontDialog : public QDialog {
+ public:
+  FontDialog(const FontChoice& initial, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QApplication::translate("FontDialog", "Font"));
+    name_->setObjectName("name");
+    name_->setCurrentFont(QFont(text(initial.name)));
+    size_->setObjectName("size");
+    for (int size = kMinFontSize; size <= kMaxFontSize; ++size) size_->addItem(QString::number(size), size);
+    size_->setCurrentIndex(std::clamp(initial.size, kMinFontSize, kMaxFontSize) - kMinFontSize);
+    bold_->setObjectName("bold");
+    bold_->setChecked(initial.bold);
+    italic_->setObjectName("italic");
+    italic_->setChecked(initial.italic);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QApplication::translate("FontDialog", "Font:"), name_);
+    layout->addRow(QApplication::translate("FontDialog", "Size:"), size_);
+    layout->addRow(bold_);
+    layout->addRow(italic_);
+    layout->addRow(buttons);
+  }
+
+  FontChoice choice() const {
+    return FontChoice{name_->currentFont().family().toStdString(), size_->currentData().toInt(),
+                      bold_->isChecked(), italic_->isChecked()};
+  }
+
+ private:
+  QFontComboBox* name_ = new QFontComboBox(this);
+  QComboBox* size_ = new QComboBox(this);
+  QCheckBox* bold_ = new QCheckBox(QApplication::translate("FontDialog", "Bold"), this);
+  QCheckBox* italic_ = new QCheckBox(QApplication::translate("FontDialog", "Italic"), this);
+};
 
 }  // namespace
 
@@ -117,15 +157,9 @@ std::optional<long> QtDialogs::chooseColour(long initial) {
 }
 
 std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice& initial) {
-  QFont start(text(initial.name), initial.size);
-  start.setBold(initial.bold);
-  start.setItalic(initial.italic);
-  bool ok = false;
-  const QFont font =
-      QFontDialog::getFont(&ok, start, QApplication::activeWindow(), {}, QFontDialog::DontUseNativeDialog);
-  if (!ok) return std::nullopt;
-  return FontChoice{font.family().toStdString(), std::clamp(font.pointSize(), kMinFontSize, kMaxFontSize),
-                    font.bold(), font.italic()};
+  FontDialog dialog(initial, QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.choice();
 }
 
 std::optional<std::string> QtDialogs::setUpPrinter() {

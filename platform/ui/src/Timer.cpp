@@ -1,9 +1,7 @@
 #include "ui/Timer.h"
 
-#include <memory>
-
-#include "kernel/QtMessagePump.h"
 #include "kernel/Window.h"
+#include "ui/Events.h"
 #include "ui/SlotGuard.h"
 
 namespace ui {
@@ -11,12 +9,6 @@ namespace {
 
 constexpr char kClass[] = "ui.Timer";
 constexpr UINT_PTR kTimerId = 1;
-
-// Kernel timers reach Qt's loop through the thread's pump.
-void ensurePump() {
-  thread_local std::unique_ptr<kernel::QtMessagePump> pump;
-  if (!pump) pump = std::make_unique<kernel::QtMessagePump>();
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ Timer::Timer() {
   RegisterClass(&windowClass);
   window_ = CreateWindowEx(0, kClass, "", 0);
   SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  ensurePump();
+  ensureMessagePump();
 }
 
 Timer::~Timer() { DestroyWindow(window_); }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "UiTest.h"
 #include "ui/QtDialogs.h"
@@ -69,6 +72,36 @@ TEST_F(QtDialogsTest, AnInputBoxGivesTheTextOrNothingWhenCancelled) {
   EXPECT_EQ(inputBox("Step?", {}, "0.5"), "0.25");
   whenShown<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(inputBox("Step?", {}, "0.5"), std::nullopt);
+}
+
+TEST_F(QtDialogsTest, TheFontDialogOffersSizes8To18AndGivesTheChoice) {
+  whenShown<QDialog>([](QDialog& dialog) {
+    auto* size = dialog.findChild<QComboBox*>("size");
+    ASSERT_NE(size, nullptr);
+    QStringList offered;
+    for (int i = 0; i < size->count(); ++i) offered << size->itemText(i);
+    EXPECT_EQ(offered, QString("8 9 10 11 12 13 14 15 16 17 18").split(' '));
+    EXPECT_EQ(size->currentText(), "10");
+    size->setCurrentText("14");
+    dialog.findChild<QCheckBox*>("bold")->setChecked(true);
+    dialog.accept();
+  });
+  const auto font = person.chooseFont({"Sans Serif", 10, false, true});
+  ASSERT_TRUE(font.has_value());
+  EXPECT_EQ(font->size, 14);
+  EXPECT_TRUE(font->bold);
+  EXPECT_TRUE(font->italic);
+}
+
+TEST_F(QtDialogsTest, TheFontDialogStartsWithinTheSizesOfferedAndCancelGivesNothing) {
+  for (int initial : {4, 8, 18, 30}) {
+    whenShown<QDialog>([initial](QDialog& dialog) {
+      EXPECT_EQ(dialog.findChild<QComboBox*>("size")->currentText().toInt(),
+                std::clamp(initial, kMinFontSize, kMaxFontSize));
+      dialog.reject();
+    });
+    EXPECT_EQ(person.chooseFont({"Sans Serif", initial, false, false}), std::nullopt) << initial;
+  }
 }
 
 TEST(QtFileFilter, CommonDialogFiltersInQtsForm) {
