@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and the fuzz
-# targets with clang's libFuzzer, runs each fuzz target over its seeds and regression inputs, then
-# every test. Fails as well when the tests leave anything changed under $HOME (they must use
-# temporary machine roots).
+# Installs what is missing, checks the code format (.clang-format), builds with AddressSanitizer
+# and UndefinedBehaviorSanitizer and the fuzz targets with clang's libFuzzer, runs each fuzz target
+# over its seeds and regression inputs, then every test. Fails as well when the tests leave
+# anything changed under $HOME (they must use temporary machine roots).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
+scripts/check-format.sh
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
 cmake --build build/asan
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_FUZZ=ON

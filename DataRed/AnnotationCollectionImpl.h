@@ -3,11 +3,10 @@
 #include "ChildCollection.h"
 #include "SpectrelModule.h"
 
-class TAnnotationCollectionImpl
-    : public com::Object<IAnnotationCollectionImpl<TAnnotationCollectionImpl>,
-                         com::SupportsErrorInfo<IAnnotationCollection>>,
-      public spectrel::OwnedObjectBase,
-      public spectrel::ReportsAs<CLSID_AnnotationCollection> {
+class TAnnotationCollectionImpl : public com::Object<IAnnotationCollectionImpl<TAnnotationCollectionImpl>,
+                                                     com::SupportsErrorInfo<IAnnotationCollection>>,
+                                  public spectrel::OwnedObjectBase,
+                                  public spectrel::ReportsAs<CLSID_AnnotationCollection> {
  public:
   void FinalRelease() override;
 

@@ -39,8 +39,8 @@ class ChildCollection {
     OwnedObjectBase* owned = ownedObjectOf(member);
     if (!owned) com::fail(E_INVALIDARG);
     if (owned->owner())
-      throw SpectrelError(format("You cannot add a %s with a parent to a %s's collection of %ss.", kinds.member, kinds.owner,
-                                 kinds.member));
+      throw SpectrelError(format("You cannot add a %s with a parent to a %s's collection of %ss.", kinds.member,
+                                 kinds.owner, kinds.member));
     if (contains(member)) throw SpectrelError(format("%s already belongs to the collection", kinds.member));
     items_.emplace_back(member);
     try {

@@ -11,9 +11,7 @@ constexpr spectrel::CollectionKinds kinds{"composition group", "spectrum dataset
 void TCompositionGroupCollectionImpl::FinalRelease() {
   try {
     m_List.releaseAll();
-  } catch (const std::exception& e) {
-    trace::printf("TCompositionGroupCollectionImpl final release: %s", e.what());
-  }
+  } catch (const std::exception& e) { trace::printf("TCompositionGroupCollectionImpl final release: %s", e.what()); }
 }
 
 LONG TCompositionGroupCollectionImpl::count() { return m_List.count(); }

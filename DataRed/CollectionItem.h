@@ -20,14 +20,9 @@ com::ComPtr<I> itemByPositionOrName(const ChildCollection<I>& list, const VARIAN
         }
       }
       break;
-    case VT_I2:
-      found = list.at(Index.iVal);
-      break;
-    case VT_I4:
-      found = list.at(Index.lVal);
-      break;
-    default:
-      com::fail(E_INVALIDARG);
+    case VT_I2: found = list.at(Index.iVal); break;
+    case VT_I4: found = list.at(Index.lVal); break;
+    default: com::fail(E_INVALIDARG);
   }
   if (!found) com::fail(E_FAIL);
   return found;

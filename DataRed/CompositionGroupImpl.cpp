@@ -28,8 +28,7 @@ LONG firstMaximumOffset(std::span<const std::int32_t> values) {
 
 }  // namespace
 
-TCompositionGroupImpl::TCompositionGroupImpl()
-    : m_ID(spectrel::nextSerial(spectrel::SerialKind::CompositionGroup)) {}
+TCompositionGroupImpl::TCompositionGroupImpl() : m_ID(spectrel::nextSerial(spectrel::SerialKind::CompositionGroup)) {}
 
 HRESULT TCompositionGroupImpl::FinalConstruct() {
   auto makeChildren = [&] {
@@ -209,9 +208,8 @@ void TCompositionGroupImpl::SetInterval(const TSpectrumDatasetImpl& dataset) {
   m_npts = m_LowBEIndex - m_HighBEIndex + 1;
   m_StartBe = spectrum.BeOfIndex(m_HighBEIndex);
   m_StepSize = spectrum.DBe;
-  const auto interval =
-      std::span<const std::int32_t>(spectrum.Counts).subspan(static_cast<std::size_t>(m_HighBEIndex),
-                                                              static_cast<std::size_t>(m_npts));
+  const auto interval = std::span<const std::int32_t>(spectrum.Counts)
+                            .subspan(static_cast<std::size_t>(m_HighBEIndex), static_cast<std::size_t>(m_npts));
   m_MaxOffset = firstMaximumOffset(interval);
   m_Maximum = interval[static_cast<std::size_t>(m_MaxOffset)];
 }

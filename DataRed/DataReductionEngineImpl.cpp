@@ -25,9 +25,7 @@ std::optional<std::string> configuredReferenceEnergy() {
     std::optional<registry::Key> key = registry::Key::open(HKEY_LOCAL_MACHINE, kConfigurationKey);
     if (!key) return std::nullopt;
     return key->readString("ReferenceEnergy");
-  } catch (const registry::RegistryError&) {
-    return std::nullopt;
-  }
+  } catch (const registry::RegistryError&) { return std::nullopt; }
 }
 
 std::optional<std::string> defaultValueOf(const std::string& path) {

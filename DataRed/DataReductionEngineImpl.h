@@ -13,11 +13,10 @@ void resetReferenceEnergy();
 
 }  // namespace spectrel
 
-class TDataReductionEngineImpl
-    : public com::Object<IDataReductionEngineImpl<TDataReductionEngineImpl>,
-                         ILookupInProcServerImpl<TDataReductionEngineImpl>,
-                         com::SupportsErrorInfo<IDataReductionEngine>>,
-      public spectrel::ReportsAs<CLSID_DataReductionEngine> {
+class TDataReductionEngineImpl : public com::Object<IDataReductionEngineImpl<TDataReductionEngineImpl>,
+                                                    ILookupInProcServerImpl<TDataReductionEngineImpl>,
+                                                    com::SupportsErrorInfo<IDataReductionEngine>>,
+                                 public spectrel::ReportsAs<CLSID_DataReductionEngine> {
  public:
   TARNEX_DECL_IDATAREDUCTIONENGINE
   TARNEX_DECL_ILOOKUPINPROCSERVER

@@ -89,8 +89,7 @@ com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::scale(double Factor) {
   return result;
 }
 
-com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::resampleSpectrum(double NewLBe, double NewDBe,
-                                                                     bool RespectXShift) {
+com::ComPtr<ISpectrumDataset> TSpectrumDatasetImpl::resampleSpectrum(double NewLBe, double NewDBe, bool RespectXShift) {
   spectrel::SpectrumData resampled = spectrel::ResampleSpectrum(m_Spectrum, NewLBe, NewDBe, RespectXShift);
   com::ComPtr<TSpectrumDatasetImpl> result = cloned();
   result->m_Spectrum = std::move(resampled);

@@ -7,8 +7,8 @@
 
 namespace spectrel {
 
-HRESULT SearchForPeaks(TSpectrumDatasetImpl& dataset, LONG LowBeOffset, LONG HighBeOffset,
-                       VARIANT_BOOL FindMultiplets, IPeakDescriptorCollection** Results) {
+HRESULT SearchForPeaks(TSpectrumDatasetImpl& dataset, LONG LowBeOffset, LONG HighBeOffset, VARIANT_BOOL FindMultiplets,
+                       IPeakDescriptorCollection** Results) {
   return guarded(IID_ISpectrumDataset, CLSID_SpectrumDataset, [&]() -> HRESULT {
     const spectrel::SpectrumData& spectrum = dataset.spectrum();
     if (!(LowBeOffset < spectrum.Npts() - 7 && HighBeOffset >= 7 && LowBeOffset - HighBeOffset + 1 >= 5))

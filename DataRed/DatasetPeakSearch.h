@@ -7,7 +7,7 @@ class TSpectrumDatasetImpl;
 namespace spectrel {
 
 // LowBeOffset is the larger index (the low binding-energy end) of the range searched.
-HRESULT SearchForPeaks(TSpectrumDatasetImpl& dataset, LONG LowBeOffset, LONG HighBeOffset,
-                       VARIANT_BOOL FindMultiplets, IPeakDescriptorCollection** Results);
+HRESULT SearchForPeaks(TSpectrumDatasetImpl& dataset, LONG LowBeOffset, LONG HighBeOffset, VARIANT_BOOL FindMultiplets,
+                       IPeakDescriptorCollection** Results);
 
 }  // namespace spectrel

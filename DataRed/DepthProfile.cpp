@@ -28,7 +28,8 @@ void markDataset(ISpectrumDataset* dataset, const CycleMarks& marks, unsigned co
   com::ComPtr<IPropertyList> properties;
   COM_CHECK(dataset->get_Properties(properties.out()));
   COM_CHECK(properties->Add(com::Bstr("EtchTime"), com::Variant(marks.etchDays)));
-  COM_CHECK(properties->Add(com::Bstr("Color"), com::Variant(static_cast<LONG>(zuzivi::DepthProfileColor(colorIndex)))));
+  COM_CHECK(
+      properties->Add(com::Bstr("Color"), com::Variant(static_cast<LONG>(zuzivi::DepthProfileColor(colorIndex)))));
   COM_CHECK(dataset->put_GroupID(marks.groupId));
 }
 
@@ -78,7 +79,8 @@ void importCycleFiles(IDataReductionEngine* engine, const stdfs::path& dir, IEDo
     ImportMultiRegionFile(engine, fs::findCaseInsensitive(zuzivi::CycleFilePath(dir, number)), cycleDoc, errors);
     com::ComPtr<IPropertyList> properties;
     COM_CHECK(cycleDoc->get_Properties(properties.out()));
-    if (std::string cycle = PropertyText(properties, "etch_cycle", ""); !cycle.empty()) marks.cycle = IntegerValue(cycle);
+    if (std::string cycle = PropertyText(properties, "etch_cycle", ""); !cycle.empty())
+      marks.cycle = IntegerValue(cycle);
     marks.etchDays = RealValue(PropertyText(properties, "etch_timer", "0")) / kSecondsPerDay;
     moveCycleDatasets(cycleDoc, doc, marks);
   }
@@ -135,7 +137,8 @@ void ImportDepthProfile(IDataReductionEngine* engine, const std::filesystem::pat
 
   const stdfs::path dir = fs::findCaseInsensitive(stdfs::path(path).replace_extension());
   if (!stdfs::is_directory(dir))
-    throw SpectrelError("Zuzivi Import: Cannot find expected subdirectory " + stdfs::path(path).replace_extension().string());
+    throw SpectrelError("Zuzivi Import: Cannot find expected subdirectory " +
+                        stdfs::path(path).replace_extension().string());
   importCycleFiles(engine, dir, doc, marks, errors);
   importEmbeddedRegions(engine, root, path, doc, marks);
 }

@@ -130,8 +130,7 @@ std::string NumberedPeakName(std::size_t number) {
   return name;
 }
 
-com::ComPtr<TCompositionGroupImpl> GroupToFill(TSpectrumDatasetImpl& dataset, ICompositionGroup** Value,
-                                               bool& isNew) {
+com::ComPtr<TCompositionGroupImpl> GroupToFill(TSpectrumDatasetImpl& dataset, ICompositionGroup** Value, bool& isNew) {
   if (*Value) {
     com::ComPtr<ISpectrumDataset> parent;
     COM_CHECK((*Value)->get_Parent(parent.out()));
@@ -150,9 +149,7 @@ com::ComPtr<TCompositionGroupImpl> GroupToFill(TSpectrumDatasetImpl& dataset, IC
   isNew = true;
   try {
     return makeOwned<TCompositionGroupImpl>();
-  } catch (const std::exception&) {
-    throw SpectrelError("Failure creating comp group after peak fitting");
-  }
+  } catch (const std::exception&) { throw SpectrelError("Failure creating comp group after peak fitting"); }
 }
 
 void FillGroup(TCompositionGroupImpl& group, const TSpectrumDatasetImpl& dataset, const FitReport& report,
@@ -222,8 +219,7 @@ void StoreFitConstraints(const FitReport& report, const std::vector<com::ComPtr<
     com::ComPtr<IPeakFitConstraintCollection> constraints;
     COM_CHECK(peaks[i]->get_Constraints(constraints.out()));
     for (const FitParamLink& link : report.peaks[i].links)
-      if (auto constraint = NewConstraint(link, peaks))
-        SPECTREL_CHECK_HR(constraints->Add(constraint.get()));
+      if (auto constraint = NewConstraint(link, peaks)) SPECTREL_CHECK_HR(constraints->Add(constraint.get()));
   }
 }
 
@@ -359,8 +355,8 @@ HRESULT RunNonInteractiveFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LON
     request.region = CutFitRegion(spectrum.Counts, spectrum.LowBe, spectrum.DBe, LowBEIndex, MidBEIndex, HighBEIndex);
     request.peaks = LoadGroupPeaks(*Value);
     const FitReport report = RunPeakFit(request, progress);
-    const FitInterval interval{LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, MultFlag != 0,
-                               BackgroundType};
+    const FitInterval interval{LowBEIndex,    MidBEIndex,    HighBEIndex, NumEndPointsToAverage,
+                               MultFlag != 0, BackgroundType};
     return StoreOutcome(dataset, report, interval, Value);
   });
 }
@@ -390,9 +386,8 @@ HRESULT PeakFitFromDescriptors(TSpectrumDatasetImpl& dataset, IPeakDescriptorCol
 }
 
 HRESULT EditPeakFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
-                    LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, VARIANT_BOOL,
-                    LONG DisplayLowbeIndex, LONG DisplayHighbeIndex, LONG DisplayLowCounts, LONG DisplayHighCounts,
-                    ICompositionGroup** Value) {
+                    LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, VARIANT_BOOL, LONG DisplayLowbeIndex,
+                    LONG DisplayHighbeIndex, LONG DisplayLowCounts, LONG DisplayHighCounts, ICompositionGroup** Value) {
   return guardedDataset([&]() -> HRESULT {
     if (!Value || !*Value) return E_POINTER;
     return RunInteractiveFit(dataset, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,

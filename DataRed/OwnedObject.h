@@ -14,9 +14,9 @@ namespace spectrel {
 void consistencyFailure(const char* expression, const char* file, int line, HRESULT hr = S_OK);
 
 #define SPECTREL_CHECK(expr) ((expr) ? void() : ::spectrel::consistencyFailure(#expr, __FILE__, __LINE__))
-#define SPECTREL_CHECK_HR(call)                                                          \
-  do {                                                                                   \
-    HRESULT spectrel_hr_ = (call);                                                       \
+#define SPECTREL_CHECK_HR(call)                                                                        \
+  do {                                                                                                 \
+    HRESULT spectrel_hr_ = (call);                                                                     \
     if (FAILED(spectrel_hr_)) ::spectrel::consistencyFailure(#call, __FILE__, __LINE__, spectrel_hr_); \
   } while (0)
 
@@ -37,7 +37,9 @@ template <class T>
 class CComOwnedObject final : public T {
  public:
   CComOwnedObject() { trace::printf("CComOwnedObject<%s>(): %p", typeid(T).name(), static_cast<void*>(this)); }
-  ~CComOwnedObject() override { trace::printf("~CComOwnedObject<%s>(): %p", typeid(T).name(), static_cast<void*>(this)); }
+  ~CComOwnedObject() override {
+    trace::printf("~CComOwnedObject<%s>(): %p", typeid(T).name(), static_cast<void*>(this));
+  }
 
   ULONG ownRefCount() const override { return this->m_dwRef; }
 

@@ -5,10 +5,9 @@
 #include "PeakSearch.h"
 #include "SpectrelModule.h"
 
-class TPeakDescriptorCollectionImpl
-    : public com::Object<IPeakDescriptorCollectionImpl<TPeakDescriptorCollectionImpl>,
-                         com::SupportsErrorInfo<IPeakDescriptorCollection>>,
-      public spectrel::ReportsAs<CLSID_PeakDescriptorCollection> {
+class TPeakDescriptorCollectionImpl : public com::Object<IPeakDescriptorCollectionImpl<TPeakDescriptorCollectionImpl>,
+                                                         com::SupportsErrorInfo<IPeakDescriptorCollection>>,
+                                      public spectrel::ReportsAs<CLSID_PeakDescriptorCollection> {
  public:
   TARNEX_DECL_IPEAKDESCRIPTORCOLLECTION
 

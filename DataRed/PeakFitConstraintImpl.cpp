@@ -10,7 +10,8 @@ spectrel::ClassRegistration<TPeakFitConstraintImpl> registration(CLSID_PeakFitCo
 
 }  // namespace
 
-TPeakFitConstraintImpl::TPeakFitConstraintImpl() : m_ID(spectrel::nextSerial(spectrel::SerialKind::PeakFitConstraint)) {}
+TPeakFitConstraintImpl::TPeakFitConstraintImpl()
+    : m_ID(spectrel::nextSerial(spectrel::SerialKind::PeakFitConstraint)) {}
 
 void TPeakFitConstraintImpl::FinalRelease() { m_Tag.clear(); }
 

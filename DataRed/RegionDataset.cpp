@@ -16,7 +16,9 @@ constexpr double kLongMin = std::numeric_limits<LONG>::min();
 constexpr double kLongMax = std::numeric_limits<LONG>::max();
 
 // A label's height over counts near the 32-bit limits stays at the limit.
-LONG labelHeight(double factor, LONG counts) { return static_cast<LONG>(std::clamp(factor * counts, kLongMin, kLongMax)); }
+LONG labelHeight(double factor, LONG counts) {
+  return static_cast<LONG>(std::clamp(factor * counts, kLongMin, kLongMax));
+}
 
 // The scan count of a region measured without scanning, for the time it counted.
 LONG unscannedScans(const std::string& timeTotal, LONG dwellMs) {
@@ -218,11 +220,13 @@ com::ComPtr<ISpectrumDataset> BuildRegionDataset(IDataReductionEngine* engine, D
   COM_CHECK(dataset->put_CenterBE(lowBe + npts * dBe * 0.5));
 
   const DocumentValues docValues = valuesOf(doc);
-  if (std::optional<DATE> end = DateValue(valueOr(region, "finis", docValues.finis))) COM_CHECK(dataset->put_EndTime(*end));
+  if (std::optional<DATE> end = DateValue(valueOr(region, "finis", docValues.finis)))
+    COM_CHECK(dataset->put_EndTime(*end));
   COM_CHECK(dataset->put_Cycle(IntegerValue(docValues.cycle)));
   if (std::optional<DATE> start = DateValue(valueOr(region, "start", docValues.start)))
     COM_CHECK(dataset->put_StartTime(*start));
-  if (std::string spot = region.HeaderValue("spot"); !spot.empty()) COM_CHECK(dataset->put_SpotSize(IntegerValue(spot)));
+  if (std::string spot = region.HeaderValue("spot"); !spot.empty())
+    COM_CHECK(dataset->put_SpotSize(IntegerValue(spot)));
   const bool scanned = region.HeaderValue("tech") == "scanned";
   COM_CHECK(dataset->put_IsScanned(scanned ? VARIANT_TRUE : VARIANT_FALSE));
   if (!scanned) {

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace {
 
 spectrel::ClassRegistration<TSSRangeImpl> registration(CLSID_SSRange, spectrel::ClassKind::Plain);
@@ -33,8 +32,7 @@ std::string format(const Block& b, bool rowAbs, bool colAbs) {
   if (b.row < 1 || b.col < 1 || b.height < 1 || b.width < 1 || b.row > kMaxFormattedRow || b.col > kMaxColumns)
     return "#VALUE";
   std::string text = cell(b.row, b.col, rowAbs, colAbs);
-  if (b.height > 1 || b.width > 1)
-    text += ":" + cell(b.row + b.height - 1, b.col + b.width - 1, rowAbs, colAbs);
+  if (b.height > 1 || b.width > 1) text += ":" + cell(b.row + b.height - 1, b.col + b.width - 1, rowAbs, colAbs);
   return text;
 }
 

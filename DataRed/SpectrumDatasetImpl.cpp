@@ -129,8 +129,8 @@ HRESULT TSpectrumDatasetImpl::performPeakFit(LONG LowBEIndex, LONG MidBEIndex, L
                                              VARIANT_BOOL MultFlag, LONG DisplayLowbeIndex, LONG DisplayHighbeIndex,
                                              LONG DisplayLowCounts, LONG DisplayHighCounts, ICompositionGroup** Value) {
   return spectrel::PerformPeakFit(*this, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
-                                  MultFlag, DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts,
-                                  DisplayHighCounts, Value);
+                                  MultFlag, DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts,
+                                  Value);
 }
 
 HRESULT TSpectrumDatasetImpl::removePeak(IPeak* Value) { return spectrel::RemovePeak(*this, Value); }

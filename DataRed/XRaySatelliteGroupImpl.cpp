@@ -4,8 +4,7 @@
 
 namespace {
 
-spectrel::ClassRegistration<TXRaySatelliteGroupImpl> registration(CLSID_XRaySatelliteGroup,
-                                                                  spectrel::ClassKind::Plain);
+spectrel::ClassRegistration<TXRaySatelliteGroupImpl> registration(CLSID_XRaySatelliteGroup, spectrel::ClassKind::Plain);
 
 }  // namespace
 

@@ -36,9 +36,7 @@ void importNodes(IDataReductionEngine* engine, DataControlBlock& root, IEDoc* do
     const std::string name = zuzivi::RegionName(*region, number);
     try {
       BuildRegionDataset(engine, *region, name, doc);
-    } catch (const std::exception& e) {
-      errors.push_back("Failed to import region " + name + ": " + MessageOf(e));
-    }
+    } catch (const std::exception& e) { errors.push_back("Failed to import region " + name + ": " + MessageOf(e)); }
   }
 }
 
@@ -55,9 +53,7 @@ void importBlocks(IDataReductionEngine* engine, DataFileStream& file, int separa
       } else {
         errors.push_back("Failed to import region " + std::to_string(i));
       }
-    } catch (const std::exception& e) {
-      errors.push_back("Failed to import region " + name + ": " + MessageOf(e));
-    }
+    } catch (const std::exception& e) { errors.push_back("Failed to import region " + name + ": " + MessageOf(e)); }
   }
 }
 
@@ -95,9 +91,7 @@ void importRegionFiles(IDataReductionEngine* engine, const stdfs::path& dir, LON
     const std::string name = zuzivi::RegionName(region, static_cast<int>(i));
     try {
       BuildRegionDataset(engine, region, name, doc);
-    } catch (const std::exception& e) {
-      errors.push_back("Error reading " + name + ": " + MessageOf(e));
-    }
+    } catch (const std::exception& e) { errors.push_back("Error reading " + name + ": " + MessageOf(e)); }
   }
   reportMissing(dir, nextExpected, regions, errors);
 }
@@ -178,7 +172,8 @@ void ImportMultiRegionFile(IDataReductionEngine* engine, const std::filesystem::
   if (!file.isOpen()) throw SpectrelError("Zuzivi Import: Error opening file " + path.string());
   DataControlBlock root;
   const int separator = root.ReadBlockFromFile(file);
-  if (root.readStatus != kBlockReadComplete) throw SpectrelError("Zuzivi Import: Failure reading file " + path.string());
+  if (root.readStatus != kBlockReadComplete)
+    throw SpectrelError("Zuzivi Import: Failure reading file " + path.string());
 
   const DataControlBlock* first = root.firstChild.get();
   if (root.type == BlockType::Node && root.count >= 1 && first && first->type == BlockType::Node && first->count >= 1) {
@@ -226,9 +221,7 @@ HRESULT ImportSpectra(IDataReductionEngine* engine, const std::filesystem::path&
       return errors.empty() ? S_OK : reportErrors(errors, kErrorsAsFailure);
     }
     throw SpectrelError("ImportSpectra: Only able to read type Zuzivi1 at present");
-  } catch (const com::ComError& e) {
-    throw SpectrelError(e.description().empty() ? e.what() : e.description());
-  }
+  } catch (const com::ComError& e) { throw SpectrelError(e.description().empty() ? e.what() : e.description()); }
 }
 
 }  // namespace spectrel::zuzivi_import

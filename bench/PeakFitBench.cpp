@@ -47,8 +47,8 @@ struct Spectrum {
   FitRequest request;
   std::vector<std::int32_t> background;  // the true background, dataset order
 
-  Spectrum(const char* name, double x0, double step, std::int32_t n, const std::vector<TruePeak>& peaks,
-           double low, double high, unsigned seed) {
+  Spectrum(const char* name, double x0, double step, std::int32_t n, const std::vector<TruePeak>& peaks, double low,
+           double high, unsigned seed) {
     std::vector<double> signal(static_cast<std::size_t>(n), 0.0);
     for (const TruePeak& p : peaks) {
       PKFIT::Peak shape(p.mean, p.width, p.height, 80.0, 0.0, x0, step, n, "");

@@ -18,8 +18,8 @@ void fitPeaks(ISpectrumDataset* dataset) {
   COM_CHECK(dataset->BEofIndex(0, &highest));
   COM_CHECK(dataset->BEofIndex(npts - 1, &lowest));
   com::Bstr name = com::Bstr::attach(get(dataset, &ISpectrumDataset::get_Name));
-  std::printf("%s: %ld points from %.2f down to %.2f eV binding energy\n", name.str().c_str(),
-              static_cast<long>(npts), highest, lowest);
+  std::printf("%s: %ld points from %.2f down to %.2f eV binding energy\n", name.str().c_str(), static_cast<long>(npts),
+              highest, lowest);
 
   // The search leaves 7 points at either end.
   com::ComPtr<IPeakDescriptorCollection> found;

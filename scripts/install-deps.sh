@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build g++ pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev qt6-base-dev qt6-svg-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   # A second locale (de_DE.UTF-8, prebuilt) lets the tests prove that number text ignores the process locale.
   locales-all
 )

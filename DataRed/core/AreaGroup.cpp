@@ -84,7 +84,8 @@ AreaSegment ShirleyAreaSegment(std::span<const std::int32_t> counts, double leve
   std::vector<double> background = StraightLine(a, b, start, end);
   const std::size_t n = background.size();
   double area = (a - b) / 2.0;
-  for (std::int32_t i = start; i <= end; ++i) area += CountAt(counts, i) - background[static_cast<std::size_t>(i - start)];
+  for (std::int32_t i = start; i <= end; ++i)
+    area += CountAt(counts, i) - background[static_cast<std::size_t>(i - start)];
 
   double newArea = 0.0;
   for (int iteration = 0; iteration < shirleyIterationLimit; ++iteration) {
@@ -146,8 +147,8 @@ AreaMeasurement MeasureArea(const SpectrumData& spectrum, std::int32_t resolutio
   const std::int32_t k = interval.numEndPtsAveraged;
   const std::int32_t type = interval.backgroundType;
   const std::span<const std::int32_t> counts = spectrum.Counts;
-  if (counts.empty() || !(0 <= high && high <= mid && mid <= low && low < spectrum.Npts()) || k < 0 ||
-      type < BckNone || type > BckShirley)
+  if (counts.empty() || !(0 <= high && high <= mid && mid <= low && low < spectrum.Npts()) || k < 0 || type < BckNone ||
+      type > BckShirley)
     throw SpectrelArgumentError("Area interval outside the spectrum");
 
   AreaMeasurement measurement;
@@ -187,8 +188,8 @@ AreaMeasurement MeasureArea(const SpectrumData& spectrum, std::int32_t resolutio
   for (std::size_t i = 0; i < npts; ++i)
     net[i] = counts[static_cast<std::size_t>(high) + i] - measurement.background[i];
   const Centroid centroid = CentroidOf(net, spectrum.BeOfIndex(high), spectrum.DBe);
-  const auto peakIndex = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(spectrum.IndexOfBe(centroid.mean), 0, spectrum.Npts() - 1));
+  const auto peakIndex =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(spectrum.IndexOfBe(centroid.mean), 0, spectrum.Npts() - 1));
   measurement.be = centroid.mean;
   measurement.fwhm = centroid.standardDeviation * fwhmPerStandardDeviation;
   measurement.maximum = counts[static_cast<std::size_t>(peakIndex)];

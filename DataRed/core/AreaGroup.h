@@ -35,7 +35,8 @@ struct AreaSegment {
 // The straight line, truncated to counts; the area leaves out the start point.
 AreaSegment LinearAreaSegment(std::span<const std::int32_t> counts, double levelAtStart, double levelAtEnd,
                               std::int32_t start, std::int32_t end);
-// The iterative Shirley background, rounded to counts; the straight line when the start level is not above the end level.
+// The iterative Shirley background, rounded to counts; the straight line when the start level is not above the end
+// level.
 AreaSegment ShirleyAreaSegment(std::span<const std::int32_t> counts, double levelAtStart, double levelAtEnd,
                                std::int32_t start, std::int32_t end);
 

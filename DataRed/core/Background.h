@@ -15,9 +15,9 @@ constexpr std::int32_t BckShirley = 2;
 // The background values of one segment from start (the higher-energy end, the
 // smaller index) to end, element 0 at start.
 struct BackgroundSegment {
-    std::vector<float> Background;
-    std::vector<float> Cumulative;  // area above the background accumulated along the segment
-    float Area = 0.0f;
+  std::vector<float> Background;
+  std::vector<float> Cumulative;  // area above the background accumulated along the segment
+  float Area = 0.0f;
 };
 
 // The background at indices highBEIndex..lowBEIndex, truncated to counts.
@@ -31,7 +31,7 @@ std::int32_t AverageAround(std::span<const std::int32_t> counts, std::int64_t in
 BackgroundSegment LinearBackground(std::span<const std::int32_t> counts, float levelAtStart, float levelAtEnd,
                                    std::int32_t start, std::int32_t end);
 // Falls back to the straight line when the start level is not above the end level.
-BackgroundSegment CalculateShirleyBackground(std::span<const std::int32_t> counts, float levelAtStart,
-                                             float levelAtEnd, std::int32_t start, std::int32_t end);
+BackgroundSegment CalculateShirleyBackground(std::span<const std::int32_t> counts, float levelAtStart, float levelAtEnd,
+                                             std::int32_t start, std::int32_t end);
 
 }  // namespace spectrel

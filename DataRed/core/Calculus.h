@@ -13,9 +13,9 @@ namespace spectrel {
 using SavedCountsStack = std::vector<std::vector<std::int32_t>>;
 
 struct CalculusResult {
-    SpectrumData Spectrum;  // counts, grid and History of the new dataset; shifts and transform at their defaults
-    SavedCountsStack UndoIntegrate;
-    SavedCountsStack UndoDifferentiate;
+  SpectrumData Spectrum;  // counts, grid and History of the new dataset; shifts and transform at their defaults
+  SavedCountsStack UndoIntegrate;
+  SavedCountsStack UndoDifferentiate;
 };
 
 // The derivative, or the counts saved by the Integrate that made self.

@@ -7,42 +7,32 @@
 
 namespace spectrel {
 
-inline std::int32_t SaturateToCount(std::int64_t value)
-{
-    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value < lowest ? lowest : value > highest ? highest : value);
+inline std::int32_t SaturateToCount(std::int64_t value) {
+  constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(value < lowest ? lowest : value > highest ? highest : value);
 }
 
 // Truncation toward zero.
-inline std::int32_t TruncateToCount(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
+inline std::int32_t TruncateToCount(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+    return std::numeric_limits<std::int32_t>::min();
+  if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+    return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(value);
 }
 
 // The library's rounding: one half added, then truncated toward zero.
-inline std::int32_t RoundToCount(double value)
-{
-    return TruncateToCount(value + 0.5);
-}
+inline std::int32_t RoundToCount(double value) { return TruncateToCount(value + 0.5); }
 
 // Truncation toward zero into 64 bits, for point indices that may lie far outside a grid.
-inline std::int64_t TruncateToIndex(double value)
-{
-    constexpr double limit = 4.0e18;
-    if (std::isnan(value))
-        return 0;
-    if (value <= -limit)
-        return static_cast<std::int64_t>(-limit);
-    if (value >= limit)
-        return static_cast<std::int64_t>(limit);
-    return static_cast<std::int64_t>(value);
+inline std::int64_t TruncateToIndex(double value) {
+  constexpr double limit = 4.0e18;
+  if (std::isnan(value)) return 0;
+  if (value <= -limit) return static_cast<std::int64_t>(-limit);
+  if (value >= limit) return static_cast<std::int64_t>(limit);
+  return static_cast<std::int64_t>(value);
 }
 
 }  // namespace spectrel

@@ -31,19 +31,14 @@ bool iequals(std::string_view a, std::string_view b) {
 std::size_t elementSize(std::uint8_t type) {
   switch (type) {
     case BlockType::Char:
-    case BlockType::UChar:
-      return 1;
+    case BlockType::UChar: return 1;
     case BlockType::Int:
-    case BlockType::UInt:
-      return 2;
+    case BlockType::UInt: return 2;
     case BlockType::Long:
     case BlockType::Float:
-    case BlockType::ULong:
-      return 4;
-    case BlockType::Double:
-      return 8;
-    default:
-      return 0;
+    case BlockType::ULong: return 4;
+    case BlockType::Double: return 8;
+    default: return 0;
   }
 }
 

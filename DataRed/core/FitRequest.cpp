@@ -82,8 +82,7 @@ FitRequest FitRequestFromDescriptors(std::span<const std::int32_t> counts, doubl
                                      std::span<const TPeakSearch::PeakDescriptor> descriptors) {
   const DescriptorInterval interval = CoverDescriptors(descriptors, static_cast<std::int32_t>(counts.size()));
   FitRequest request;
-  request.region =
-      CutFitRegion(counts, lowBe, dBe, interval.lowBEIndex, interval.highBEIndex, interval.highBEIndex);
+  request.region = CutFitRegion(counts, lowBe, dBe, interval.lowBEIndex, interval.highBEIndex, interval.highBEIndex);
   request.region.lowIndex = 0;
   request.region.midIndex = 0;
   for (const auto& descriptor : descriptors) {
@@ -143,7 +142,8 @@ LoadedFitPeaks LoadFitPeaks(std::span<const FitPeakInput> inputs, const TPeakLis
         // A parameter already tied by an earlier constraint stays tied.
         if (peak->Param(link.param) == nullptr)
           ReportDroppedConstraint(*peak, link, "the peak has no such parameter", errors);
-        else peak->FixParam(link.param);
+        else
+          peak->FixParam(link.param);
         continue;
       }
       const auto master = link.masterPeak ? byInput.find(*link.masterPeak) : byInput.end();
@@ -154,7 +154,8 @@ LoadedFitPeaks LoadFitPeaks(std::span<const FitPeakInput> inputs, const TPeakLis
       }
       if (const char* reason = peak->ConstraintRefusal(link.param, master->second, link.masterParam))
         ReportDroppedConstraint(*peak, link, reason, errors);
-      else peak->ConstrainParam(link.param, master->second, link.masterParam, link.relation, link.constant);
+      else
+        peak->ConstrainParam(link.param, master->second, link.masterParam, link.relation, link.constant);
     }
   }
   return loaded;
@@ -225,7 +226,8 @@ FitReport RunPeakFit(const FitRequest& request, const FitProgress& progress) {
   FitManager manager;
   if (!manager.Attach(&list)) return ReportOf(FitOutcome::NothingToFit, std::move(errors));
   list.SetConstraintsActive(true);
-  if (progress) manager.OnProgress = [&progress](FitManager&, TPeakList& fitted, bool& stop) { progress(fitted, stop); };
+  if (progress)
+    manager.OnProgress = [&progress](FitManager&, TPeakList& fitted, bool& stop) { progress(fitted, stop); };
   const FitResult result = manager.Fit();
   manager.Detach();
   if (result.status == FitStatus::Aborted) return ReportOf(FitOutcome::Aborted, std::move(errors));

@@ -71,9 +71,9 @@ enum class FitOutcome {
 
 struct FitReport {
   FitOutcome outcome = FitOutcome::Completed;
-  std::vector<std::string> errors;  // why the fit was refused, or the constraints it ran without
-  double chiSquare = 0.0;  // normalised residual sqrt(chi-square / background area)
-  double area = 0.0;       // area above the background the fit used
+  std::vector<std::string> errors;       // why the fit was refused, or the constraints it ran without
+  double chiSquare = 0.0;                // normalised residual sqrt(chi-square / background area)
+  double area = 0.0;                     // area above the background the fit used
   std::vector<std::int32_t> background;  // dataset order
   std::vector<std::int32_t> envelope;    // dataset order
   std::vector<FitPeakResult> peaks;

@@ -15,8 +15,7 @@ PeakSearchCoefficients& PeakSearchCoeffs() { return coefficients; }
 
 void RestorePeakSearchDefaults() { coefficients = kDefaultCoefficients; }
 
-TPeakSearch::TPeakSearch(std::span<const std::int32_t> counts, double lowBe, double dBe,
-                         std::int32_t resolution)
+TPeakSearch::TPeakSearch(std::span<const std::int32_t> counts, double lowBe, double dBe, std::int32_t resolution)
     : y_(counts.begin(), counts.end()),
       be0_(lowBe + (static_cast<double>(counts.size()) - 1.0) * std::fabs(dBe)),
       dBe_(dBe),

@@ -18,7 +18,7 @@ PeakSearchCoefficients& PeakSearchCoeffs();
 void RestorePeakSearchDefaults();
 
 class TPeakSearch {
-public:
+ public:
   struct PeakDescriptor {
     double Mean = 0.0;
     double Fwhm = 0.0;
@@ -41,7 +41,7 @@ public:
 
   const std::vector<PeakDescriptor>& Results() const { return results_; }
 
-private:
+ private:
   struct FilterPair {
     float previous;
     float current;

@@ -4,11 +4,9 @@
 
 namespace spectrel {
 
-double ReferenceEnergyFromText(std::optional<std::string_view> text)
-{
-    if (!text)
-        return DefaultReferenceEnergy;
-    return ReadDecimal(*text).value_or(DefaultReferenceEnergy);
+double ReferenceEnergyFromText(std::optional<std::string_view> text) {
+  if (!text) return DefaultReferenceEnergy;
+  return ReadDecimal(*text).value_or(DefaultReferenceEnergy);
 }
 
 }  // namespace spectrel

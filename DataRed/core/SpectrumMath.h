@@ -34,8 +34,8 @@ SpectrumData ResampleSpectrum(const SpectrumData& self, double newLBe, double ne
 double CountsAtBe(const SpectrumData& spectrum, double be, bool withXShift);
 
 struct DisplayTransform {
-    double YScale = 1.0;
-    double YOffset = 0.0;
+  double YScale = 1.0;
+  double YOffset = 0.0;
 };
 
 // The YScale and YOffset that make toChange's transformed counts equal the

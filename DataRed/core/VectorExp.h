@@ -13,9 +13,20 @@ inline double ExpOfNonPositive(double x) {
   constexpr double kRoundingShift = 0x1.8p52;  // adding it rounds to an integer held in the low bits
   constexpr double kLowest = -708.0;           // keeps 2^k a normal number
   // 1/j! for j = 0 .. 13: the Taylor series of e^r, |r| <= ln 2 / 2.
-  constexpr double c[] = {1.0,           1.0,            1.0 / 2.0,         1.0 / 6.0,         1.0 / 24.0,
-                          1.0 / 120.0,   1.0 / 720.0,    1.0 / 5040.0,      1.0 / 40320.0,     1.0 / 362880.0,
-                          1.0 / 3628800.0, 1.0 / 39916800.0, 1.0 / 479001600.0, 1.0 / 6227020800.0};
+  constexpr double c[] = {1.0,
+                          1.0,
+                          1.0 / 2.0,
+                          1.0 / 6.0,
+                          1.0 / 24.0,
+                          1.0 / 120.0,
+                          1.0 / 720.0,
+                          1.0 / 5040.0,
+                          1.0 / 40320.0,
+                          1.0 / 362880.0,
+                          1.0 / 3628800.0,
+                          1.0 / 39916800.0,
+                          1.0 / 479001600.0,
+                          1.0 / 6227020800.0};
 
   const double clamped = x < kLowest ? kLowest : x;
   const double shifted = clamped * kLog2e + kRoundingShift;

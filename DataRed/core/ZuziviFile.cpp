@@ -9,21 +9,19 @@ namespace zuzivi {
 namespace {
 
 constexpr std::array<std::string_view, 93> kElements = {
-    "",   "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga",
-    "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag",
-    "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu",
-    "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au",
-    "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Xx", "U"};
+    "",   "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",  "Cl", "Ar",
+    "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb",
+    "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba",
+    "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re",
+    "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Xx", "U"};
 
-constexpr std::array<std::string_view, 35> kOrbitals = {
-    "",    "a",   "1s",  "2s", "2p",  "2p1", "2p3", "3s", "3p",  "3p1", "3p3", "3d",
-    "3d3", "3d5", "4s",  "4p", "4p1", "4p3", "4d",  "4d3", "4d5", "4f", "4f5", "4f7",
-    "5s",  "5p",  "5p1", "5p3", "5d", "5d3", "5d5", "6s",  "6p",  "6p1", "6p3"};
+constexpr std::array<std::string_view, 35> kOrbitals = {"",    "a",   "1s",  "2s",  "2p",  "2p1", "2p3", "3s",  "3p",
+                                                        "3p1", "3p3", "3d",  "3d3", "3d5", "4s",  "4p",  "4p1", "4p3",
+                                                        "4d",  "4d3", "4d5", "4f",  "4f5", "4f7", "5s",  "5p",  "5p1",
+                                                        "5p3", "5d",  "5d3", "5d5", "6s",  "6p",  "6p1", "6p3"};
 
-constexpr std::array<std::int32_t, 14> kColors = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000,
-                                                  0x800080, 0x808000, 0x0000FF, 0x00FF00, 0x00FFFF,
-                                                  0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+constexpr std::array<std::int32_t, 14> kColors = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
+                                                  0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -172,12 +170,12 @@ std::optional<CompositionEntry> ParseCompositionEntry(std::string_view line, dou
   std::int32_t value7 = 0, value12 = 0;
   float value9 = 0, value15 = 0;
   int value1 = 0, multFlag = 0, hasName = 0, background = 0;
-  int* ints[] = {&value1, nullptr, nullptr, &multFlag, &e.lowBEIndex, &e.highBEIndex, &value7, nullptr, nullptr,
-                 &e.atomicNumber, &e.orbitalCode, &value12, &hasName, nullptr, nullptr, nullptr, nullptr,
-                 &e.midBEIndex, &background};
-  float* reals[] = {nullptr, &e.be, &e.area, nullptr, nullptr, nullptr, nullptr, &e.sensitivityFactor, &value9,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, &value15, &e.srcEnergy, &e.sensFactorExp,
-                    nullptr, nullptr};
+  int* ints[] = {&value1, nullptr, nullptr,         &multFlag,      &e.lowBEIndex, &e.highBEIndex, &value7,
+                 nullptr, nullptr, &e.atomicNumber, &e.orbitalCode, &value12,      &hasName,       nullptr,
+                 nullptr, nullptr, nullptr,         &e.midBEIndex,  &background};
+  float* reals[] = {nullptr,          &e.be,   &e.area, nullptr, nullptr, nullptr, nullptr,  &e.sensitivityFactor,
+                    &value9,          nullptr, nullptr, nullptr, nullptr, nullptr, &value15, &e.srcEnergy,
+                    &e.sensFactorExp, nullptr, nullptr};
   for (; read < 19; ++read) {
     if (read == 13) {
       skipBlanks(line);

@@ -14,13 +14,13 @@ namespace mathlib {
 
 // The codes the routines raise; message() knows the texts of codes 0 to 31.
 enum ErrorCode : int {
-    NoError = 0,
-    OutOfMemory = 1,
-    SingularMatrix = 4,
-    OutsideDomain = 7,
-    InputTooShort = 10,
-    IdenticalX = 20,
-    BadOrder = 21,
+  NoError = 0,
+  OutOfMemory = 1,
+  SingularMatrix = 4,
+  OutsideDomain = 7,
+  InputTooShort = 10,
+  IdenticalX = 20,
+  BadOrder = 21,
 };
 
 const char* message(int code);
@@ -32,19 +32,19 @@ using Vector = std::vector<double>;
 
 // A rows x columns matrix whose elements lie contiguously, row by row.
 class Matrix {
-public:
-    Matrix(std::size_t rows, std::size_t columns);
+ public:
+  Matrix(std::size_t rows, std::size_t columns);
 
-    std::size_t rows() const { return rows_; }
-    std::size_t columns() const { return columns_; }
-    double* operator[](std::size_t row) { return &elements_[row * columns_]; }
-    const double* operator[](std::size_t row) const { return &elements_[row * columns_]; }
-    void swapRows(std::size_t a, std::size_t b);
+  std::size_t rows() const { return rows_; }
+  std::size_t columns() const { return columns_; }
+  double* operator[](std::size_t row) { return &elements_[row * columns_]; }
+  const double* operator[](std::size_t row) const { return &elements_[row * columns_]; }
+  void swapRows(std::size_t a, std::size_t b);
 
-private:
-    std::size_t rows_;
-    std::size_t columns_;
-    std::vector<double> elements_;
+ private:
+  std::size_t rows_;
+  std::size_t columns_;
+  std::vector<double> elements_;
 };
 
 // LU decomposition in place with scaled partial pivoting; the result holds the
@@ -56,8 +56,8 @@ std::optional<Matrix> mxinv(const Matrix& a);
 
 // Outputs of the filter c over x for windows starting every step points; the
 // symmetric form uses the first half of c with x[k+j] + sign * x[k+m-1-j].
-std::optional<Vector> convolve(std::span<const double> x, std::span<const double> c, std::size_t step,
-                               int sign, bool symmetric);
+std::optional<Vector> convolve(std::span<const double> x, std::span<const double> c, std::size_t step, int sign,
+                               bool symmetric);
 std::optional<Vector> deriv(std::span<const double> x, double h);
 std::optional<Vector> integrat(std::span<const double> x, double h);
 // Lagrange interpolation of order m at x in the ascending table (tx, ty); 0 on failure.

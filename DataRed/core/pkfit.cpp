@@ -65,8 +65,7 @@ double PkParam::GetValue() const {
 }
 
 double& PkParam::ValueRef() {
-  if (active_ && State() != ParamStatus::Free)
-    throw EConstraintError("Subscript operator used on read only PkParam");
+  if (active_ && State() != ParamStatus::Free) throw EConstraintError("Subscript operator used on read only PkParam");
   return value_;
 }
 
@@ -151,9 +150,7 @@ Peak::~Peak() {
   }
 }
 
-PkParam* Peak::Param(int type) {
-  return const_cast<PkParam*>(static_cast<const Peak*>(this)->Param(type));
-}
+PkParam* Peak::Param(int type) { return const_cast<PkParam*>(static_cast<const Peak*>(this)->Param(type)); }
 
 const PkParam* Peak::Param(int type) const {
   switch (type) {
@@ -261,7 +258,7 @@ void Peak::ComputeProfile() const {
   const double g = std::clamp(shapeOf_[ptGauss - 1], 0.0, 1.0);
   const double a = std::clamp(shapeOf_[ptAsymm - 1], 0.0, 1.0);
   const LineShape shape{shapeOf_[ptMean - 1], h * g, h * (1.0 - g), w * 0.5 / std::sqrt(std::log(2.0)),
-                        4.0 / (w * w), a / w};
+                        4.0 / (w * w),        a / w};
   SampleLineShape(shape, x0_, step_, n_, profile_.data());
 }
 
@@ -551,9 +548,7 @@ void AllocateRange(long lo, long hi, const char* failure, Size size) {
   if (hi < lo - 1) throw SpectrelError(failure);
   try {
     size(static_cast<std::size_t>(hi - lo + 1));
-  } catch (const std::bad_alloc&) {
-    throw SpectrelError(failure);
-  } catch (const std::length_error&) {
+  } catch (const std::bad_alloc&) { throw SpectrelError(failure); } catch (const std::length_error&) {
     throw SpectrelError(failure);
   }
 }
@@ -568,9 +563,7 @@ NumMatrix::NumMatrix(long rlo, long rhi, long clo, long chi) : rlo_(rlo) {
   AllocateRange(rlo, rhi, "allocation failure 1 in matrix()", [this](std::size_t n) { rows_.reserve(n); });
   try {
     for (long row = rlo; row <= rhi; ++row) rows_.emplace_back(clo, chi);
-  } catch (const SpectrelError&) {
-    throw SpectrelError("allocation failure 2 in matrix()");
-  }
+  } catch (const SpectrelError&) { throw SpectrelError("allocation failure 2 in matrix()"); }
 }
 
 namespace {
@@ -774,8 +767,7 @@ bool FitManager::Attach(TPeakList* list) {
   Detach();
   if (list == nullptr || list->IsHeld()) return false;
 
-  constexpr PKFIT::ParamType order[] = {PKFIT::ptMean, PKFIT::ptHeight, PKFIT::ptWidth, PKFIT::ptAsymm,
-                                        PKFIT::ptGauss};
+  constexpr PKFIT::ParamType order[] = {PKFIT::ptMean, PKFIT::ptHeight, PKFIT::ptWidth, PKFIT::ptAsymm, PKFIT::ptGauss};
   auto params = std::make_unique<PKFIT::PkReference>(5 * list->PeakCount());
   for (std::size_t i = 0; i < list->PeakCount(); ++i)
     for (PKFIT::ParamType type : order)

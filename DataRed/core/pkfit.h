@@ -36,7 +36,7 @@ std::string DescribeTie(const std::string& masterName, ParamType masterType, Rel
 class Peak;
 
 class PkParam {
-public:
+ public:
   PkParam(Peak& peak, ParamType type, double value, double step);
   PkParam(const PkParam&) = delete;
   PkParam& operator=(const PkParam&) = delete;
@@ -62,7 +62,7 @@ public:
   Relation GetRelation() const { return relation_; }
   double Constant() const { return constant_; }
 
-private:
+ private:
   friend class Peak;
 
   void StoreCurrentValue() { value_ = GetValue(); }
@@ -82,7 +82,7 @@ private:
 // A parameter whose value passes through Limit on every read and write.
 template <double (*Limit)(double)>
 class PkLimitedParam : public PkParam {
-public:
+ public:
   using PkParam::PkParam;
   void SetValue(double value) override { PkParam::SetValue(Limit(value)); }
   double GetValue() const override { return Limit(PkParam::GetValue()); }
@@ -112,21 +112,21 @@ using PkMinMaxParam = PkLimitedParam<WithinRange<Min, Max>>;
 
 // The free-parameter vector of a fit.
 class PkReference {
-public:
+ public:
   explicit PkReference(std::size_t capacity) { params_.reserve(capacity); }
   void Add(PkParam& param) { params_.push_back(&param); }
   std::size_t Count() const { return params_.size(); }
   const PkParam& Param(std::size_t index) const { return *params_.at(index); }
   double& operator[](std::size_t index);
 
-private:
+ private:
   std::vector<PkParam*> params_;
 };
 
 class Peak {
-public:
-  Peak(double mean, double width, double height, double gaussPercent, double asymmetryPercent, double x0,
-       double step, std::int32_t n, std::string name);
+ public:
+  Peak(double mean, double width, double height, double gaussPercent, double asymmetryPercent, double x0, double step,
+       std::int32_t n, std::string name);
   Peak(const Peak&) = delete;
   Peak& operator=(const Peak&) = delete;
   ~Peak();
@@ -170,7 +170,7 @@ public:
   double X0() const { return x0_; }
   double XLast() const { return xlast_; }
 
-private:
+ private:
   friend class ::TPeakList;
 
   void EnsureCurrent() const;
@@ -204,7 +204,7 @@ private:
 
 // The fit region: measured counts, background, peaks and their envelope.
 class TPeakList {
-public:
+ public:
   // counts in ascending energy; the background is the list's own Shirley background.
   TPeakList(std::span<const std::int32_t> counts, double x0, std::int32_t n, double step, std::int32_t lowIndex,
             std::int32_t midIndex);
@@ -249,7 +249,7 @@ public:
   std::int32_t LowIndex() const { return lowIndex_; }
   std::int32_t MidIndex() const { return midIndex_; }
 
-private:
+ private:
   void ComputeShirleyBackground();
   // Background plus every peak's profile, in a buffer of the list's own.
   const std::vector<double>& EnvelopeValues() const;
@@ -273,25 +273,25 @@ namespace PKFIT {
 
 // Minimiser vectors and matrices, indexed from lo and from rlo/clo as given.
 class NumVector {
-public:
+ public:
   NumVector(long lo, long hi);
   double& operator[](long i) { return data_[static_cast<std::size_t>(i - lo_)]; }
   double operator[](long i) const { return data_[static_cast<std::size_t>(i - lo_)]; }
 
-private:
+ private:
   long lo_;
   std::vector<double> data_;
 };
 
 // Rows are vertices of the simplex, each a NumVector.
 class NumMatrix {
-public:
+ public:
   NumMatrix(long rlo, long rhi, long clo, long chi);
   NumVector& operator[](long row) { return rows_[static_cast<std::size_t>(row - rlo_)]; }
   const NumVector& operator[](long row) const { return rows_[static_cast<std::size_t>(row - rlo_)]; }
   void SwapRows(long a, long b) { std::swap((*this)[a], (*this)[b]); }
 
-private:
+ private:
   long rlo_;
   std::vector<NumVector> rows_;
 };
@@ -321,7 +321,7 @@ struct FitResult {
 
 // Fits the free parameters of one attached peak list.
 class FitManager {
-public:
+ public:
   using ProgressHandler = std::function<void(FitManager& sender, TPeakList& list, bool& stop)>;
 
   FitManager() = default;
@@ -343,7 +343,7 @@ public:
 
   ProgressHandler OnProgress;
 
-private:
+ private:
   void CheckInitialized() const;
 
   long ndim_ = 0;

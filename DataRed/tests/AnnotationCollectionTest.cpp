@@ -125,10 +125,10 @@ TEST_F(DocAnnotationsTest, ItemByPositionOrName) {
     IAnnotation* found;
   };
   const Case cases[] = {
-      {com::Variant(0), S_OK, first.get()},          {com::Variant(-1), S_OK, first.get()},
-      {com::Variant(short(2)), S_OK, second.get()},  {com::Variant(3), S_OK, third.get()},
-      {com::Variant(4), E_FAIL, nullptr},            {com::Variant("note"), S_OK, second.get()},
-      {com::Variant("Note"), E_FAIL, nullptr},       {com::Variant(1.0), E_INVALIDARG, nullptr},
+      {com::Variant(0), S_OK, first.get()},         {com::Variant(-1), S_OK, first.get()},
+      {com::Variant(short(2)), S_OK, second.get()}, {com::Variant(3), S_OK, third.get()},
+      {com::Variant(4), E_FAIL, nullptr},           {com::Variant("note"), S_OK, second.get()},
+      {com::Variant("Note"), E_FAIL, nullptr},      {com::Variant(1.0), E_INVALIDARG, nullptr},
   };
   for (const auto& c : cases) {
     com::ComPtr<IAnnotation> found;

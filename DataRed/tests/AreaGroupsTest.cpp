@@ -46,7 +46,7 @@ class AreaGroupsTest : public testing::MachineRootTest {
 TEST_F(AreaGroupsTest, IntervalsOutsideTheDataAreRefusedAndAddNothing) {
   useCounts(std::vector<LONG>(10, 5));
   const Interval refused[] = {
-      {6, 4, 5, 0, BckNone}, {4, 6, 2, 0, BckNone}, {10, 5, 2, 0, BckNone},
+      {6, 4, 5, 0, BckNone},  {4, 6, 2, 0, BckNone},  {10, 5, 2, 0, BckNone},
       {6, 4, -1, 0, BckNone}, {6, 4, 2, -1, BckNone}, {6, 4, 2, 0, 3},
   };
   for (const Interval& i : refused) {

@@ -22,9 +22,7 @@ template <class F>
 std::string messageOf(F f) {
   try {
     f();
-  } catch (const SpectrelError& e) {
-    return e.what();
-  }
+  } catch (const SpectrelError& e) { return e.what(); }
   return "no exception";
 }
 
@@ -57,8 +55,9 @@ TEST_F(OwnershipTest, ADatasetAloneKeepsItsDocumentAliveAndTheTreeDiesOnce) {
   {
     auto doc = newDoc();
     auto annotations = com::getProperty(doc.get(), "Annotations");
-    com::callMethod(annotations.pdispVal, "Add", {com::Variant(static_cast<IDispatch*>(
-                                                      com::createObject<IAnnotation>("Spectrel.Annotation").get()))});
+    com::callMethod(
+        annotations.pdispVal, "Add",
+        {com::Variant(static_cast<IDispatch*>(com::createObject<IAnnotation>("Spectrel.Annotation").get()))});
     auto list = datasetsOf(doc.get());
     for (int i = 0; i < 3; ++i) ASSERT_EQ(list->Add(newDataset().get()), S_OK);
     ASSERT_EQ(list->get_Item(com::Variant(2), held.out()), S_OK);
@@ -138,7 +137,8 @@ TEST_F(OwnershipTest, RemovedDatasetMovesToAnotherDocument) {
   ASSERT_EQ(datasetsOf(first.get())->Add(d.get()), S_OK);
 
   EXPECT_EQ(datasetsOf(second.get())->Add(d.get()), DISP_E_EXCEPTION);
-  EXPECT_EQ(takeErrorText(), "You cannot add a ISpectrumDataset with a parent to a IEDoc's collection of ISpectrumDatasets.");
+  EXPECT_EQ(takeErrorText(),
+            "You cannot add a ISpectrumDataset with a parent to a IEDoc's collection of ISpectrumDatasets.");
 
   ASSERT_EQ(datasetsOf(first.get())->Remove(d.get()), S_OK);
   ASSERT_EQ(datasetsOf(second.get())->Add(d.get()), S_OK);
@@ -166,7 +166,9 @@ TEST_F(OwnershipTest, CollectionRefusesAMemberItAlreadyHolds) {
   list.add(a.get(), doc.get(), {"annotation", "IEDoc"});
   auto* owned = spectrel::ownedObjectOf(a.get());
   owned->setOwner(nullptr);
-  EXPECT_EQ(messageOf([&] { list.add(a.get(), doc.get(), {"annotation", "IEDoc"}); }),
+  EXPECT_EQ(messageOf([&] {
+              list.add(a.get(), doc.get(), {"annotation", "IEDoc"});
+            }),
             "annotation already belongs to the collection");
   owned->setOwner(doc.get());
   EXPECT_EQ(list.count(), 1);
@@ -203,7 +205,7 @@ TEST(ChildCollection, PositionsCountFromOneAndClampBelow) {
     LONG position;
     IAnnotation* member;
   };
-  const Case cases[] = {{1, members[0].get()},  {0, members[0].get()}, {-7, members[0].get()},
+  const Case cases[] = {{1, members[0].get()},         {0, members[0].get()}, {-7, members[0].get()},
                         {INT32_MIN, members[0].get()}, {3, members[2].get()}, {4, nullptr},
                         {INT32_MAX, nullptr}};
   for (const auto& c : cases) EXPECT_EQ(list.at(c.position), c.member) << c.position;
@@ -242,9 +244,9 @@ TEST(ErrorConvention, MessagesBecomeErrorInformationAndArgumentFaultsStayBare) {
 }
 
 TEST(ClassObjects, OwnedClassesRefuseAggregation) {
-  const CLSID owned[] = {CLSID_SpectrumDataset, CLSID_SpectrumDataset2, CLSID_EDoc, CLSID_Peak,
-                         CLSID_PeakList,        CLSID_Annotation,       CLSID_PeakFitConstraint,
-                         CLSID_CompositionGroup};
+  const CLSID owned[] = {
+      CLSID_SpectrumDataset,   CLSID_SpectrumDataset2, CLSID_EDoc, CLSID_Peak, CLSID_PeakList, CLSID_Annotation,
+      CLSID_PeakFitConstraint, CLSID_CompositionGroup};
   auto outer = newDoc();
   for (const auto& clsid : owned) {
     com::ComPtr<IUnknown> inner;
@@ -259,8 +261,7 @@ TEST(ClassObjects, PlainClassesAggregate) {
   auto outer = newDoc();
   long before = com::Module::lockCount();
   com::ComPtr<IUnknown> inner;
-  ASSERT_EQ(CoCreateInstance(CLSID_SSRange, outer.get(), CLSCTX_INPROC_SERVER, IUnknown::iid, inner.outVoid()),
-            S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_SSRange, outer.get(), CLSCTX_INPROC_SERVER, IUnknown::iid, inner.outVoid()), S_OK);
   EXPECT_EQ(com::Module::lockCount(), before + 1);
   auto range = inner.query<ISSRange>();
   ASSERT_TRUE(range);
@@ -314,8 +315,9 @@ TEST(ClassObjects, LibraryUnloadsOnlyWithoutLiveObjectsOrLocks) {
 
 TEST(SerialNumbers, EachNumberedClassCountsFromOneOnItsOwn) {
   spectrel::resetSerialNumbers();
-  const char* progIds[] = {"Spectrel.SpectrumDataset", "Spectrel.Peak",          "Spectrel.EDoc",
-                           "Spectrel.Annotation",      "Spectrel.PeakFitConstraint", "Spectrel.CompositionGroup"};
+  const char* progIds[] = {
+      "Spectrel.SpectrumDataset", "Spectrel.Peak", "Spectrel.EDoc", "Spectrel.Annotation", "Spectrel.PeakFitConstraint",
+      "Spectrel.CompositionGroup"};
   const char* idName[] = {"ID", "ID", "DocID", "ID", "ID", "ID"};
   std::vector<com::ComPtr<IDispatch>> kept;
   for (LONG expected : {1, 2}) {
@@ -370,8 +372,7 @@ namespace {
 TEST(ClassObjects, AskingForAnInterfaceTheClassLacksLeavesNothingAlive) {
   long before = com::Module::lockCount();
   com::ComPtr<ISSRange> wrong;
-  EXPECT_EQ(CoCreateInstance(CLSID_EDoc, nullptr, CLSCTX_INPROC_SERVER, ISSRange::iid, wrong.outVoid()),
-            E_NOINTERFACE);
+  EXPECT_EQ(CoCreateInstance(CLSID_EDoc, nullptr, CLSCTX_INPROC_SERVER, ISSRange::iid, wrong.outVoid()), E_NOINTERFACE);
   EXPECT_FALSE(wrong);
   EXPECT_EQ(com::Module::lockCount(), before);
 }
@@ -398,9 +399,11 @@ TEST(CountArrays, EveryMemberTakingCountsReadsThemAlike) {
       {"a variant by reference", com::Variant::byRef(&inner), S_OK},
       {"elements narrower than their type", std::move(narrowElements), E_INVALIDARG},
       {"two dimensions", com::Variant::fromArray(com::SafeArray(VT_I4, {{2, 0}, {2, 0}}).Detach()), E_INVALIDARG},
-      {"not a number", com::Variant::fromArray(com::SafeArray::of<double>(VT_R8, {1.0, std::numeric_limits<double>::quiet_NaN()}).Detach()), E_INVALIDARG},
-      {"beyond 32 bits", com::Variant::fromArray(com::SafeArray::of<double>(VT_R8, {1.0, 3e9}).Detach()),
+      {"not a number",
+       com::Variant::fromArray(
+           com::SafeArray::of<double>(VT_R8, {1.0, std::numeric_limits<double>::quiet_NaN()}).Detach()),
        E_INVALIDARG},
+      {"beyond 32 bits", com::Variant::fromArray(com::SafeArray::of<double>(VT_R8, {1.0, 3e9}).Detach()), E_INVALIDARG},
   };
   for (const Case& c : cases)
     for (const auto& put : setters) EXPECT_EQ(put(c.value), c.expected) << c.what;

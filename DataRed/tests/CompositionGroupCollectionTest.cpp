@@ -113,8 +113,10 @@ TEST_F(CompositionGroupCollectionTest, ItemByPosition) {
     com::Variant index;
     ICompositionGroup* expected;
   };
-  const Case cases[] = {{com::Variant(0), asGroup(first)},  {com::Variant(-4), asGroup(first)},
-                        {com::Variant(1), asGroup(first)},  {com::Variant(2), asGroup(second)},
+  const Case cases[] = {{com::Variant(0), asGroup(first)},
+                        {com::Variant(-4), asGroup(first)},
+                        {com::Variant(1), asGroup(first)},
+                        {com::Variant(2), asGroup(second)},
                         {com::Variant(short{2}), asGroup(second)}};
   for (const auto& c : cases) EXPECT_EQ(item(c.index), c.expected) << c.index.toString();
   item(com::Variant(3), E_FAIL);

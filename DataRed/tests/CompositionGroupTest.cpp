@@ -15,9 +15,7 @@ using testspectra::valuesOf;
 
 com::ComPtr<ICompositionGroup> newGroup() { return com::createObject<ICompositionGroup>("Spectrel.CompositionGroup"); }
 
-TCompositionGroupImpl& implOf(ICompositionGroup* group) {
-  return *com::implementationOf<TCompositionGroupImpl>(group);
-}
+TCompositionGroupImpl& implOf(ICompositionGroup* group) { return *com::implementationOf<TCompositionGroupImpl>(group); }
 
 void expectGroupError(HRESULT hr, const char* message) {
   EXPECT_EQ(hr, DISP_E_EXCEPTION) << message;
@@ -143,9 +141,12 @@ TEST(CompositionGroupTest, OnlyLongDataIsSupported) {
 TEST(CompositionGroupTest, BackgroundValuesNeedABackground) {
   auto group = newGroup();
   com::Variant values;
-  expectGroupError(group->get_BackgroundXValues(&values), "TCompositionGroupImpl::get_BackgroundXValues not initialized");
-  expectGroupError(group->get_BackgroundXValues(nullptr), "TCompositionGroupImpl::get_BackgroundXValues not initialized");
-  expectGroupError(group->get_BackgroundYValues(&values), "TCompositionGroupImpl::get_BackgroundYValues not initialized");
+  expectGroupError(group->get_BackgroundXValues(&values),
+                   "TCompositionGroupImpl::get_BackgroundXValues not initialized");
+  expectGroupError(group->get_BackgroundXValues(nullptr),
+                   "TCompositionGroupImpl::get_BackgroundXValues not initialized");
+  expectGroupError(group->get_BackgroundYValues(&values),
+                   "TCompositionGroupImpl::get_BackgroundYValues not initialized");
   expectGroupError(group->put_BackgroundXValues(arrayOf<double>(VT_R8, {1.0, 2.0})),
                    "TCompositionGroupImpl: XValues are calculated");
 }
@@ -205,7 +206,8 @@ TEST(CompositionGroupTest, FitResultsAnswerOnlyOnceFitted) {
   ASSERT_EQ(group->put_Chisquare(1.25), S_OK);
   ASSERT_EQ(group->put_NumIterations(12), S_OK);
   ASSERT_EQ(group->put_CompositeArray(arrayOf<LONG>(VT_I4, {1, 2, 3, 4, 5})), S_OK);
-  expectGroupError(group->get_CompositeArray(&composite), "TCompositionGroupImpl::get_CompositeArray: not fitted or data not loaded");
+  expectGroupError(group->get_CompositeArray(&composite),
+                   "TCompositionGroupImpl::get_CompositeArray: not fitted or data not loaded");
   expectGroupError(group->get_Chisquare(&chisquare), "TCompositionGroupImpl: No chisquare. Not fitted");
   expectGroupError(group->get_NumIterations(&iterations), "TCompositionGroupImpl::get_NumIterations: not fitted");
 
@@ -229,7 +231,8 @@ TEST(CompositionGroupTest, CompositeOfAnotherLengthThanTheBackgroundIsDropped) {
   expectGroupError(group->put_CompositeArray(arrayOf<LONG>(VT_I4, {1, 2, 3, 4, 5})),
                    "TCompositionGroupImpl::CompositeArray: Incorrect number of points");
   com::Variant composite;
-  expectGroupError(group->get_CompositeArray(&composite), "TCompositionGroupImpl::get_CompositeArray: not fitted or data not loaded");
+  expectGroupError(group->get_CompositeArray(&composite),
+                   "TCompositionGroupImpl::get_CompositeArray: not fitted or data not loaded");
 }
 
 TEST(CompositionGroupTest, AddedToADatasetItTakesItsMaximumFromTheCounts) {

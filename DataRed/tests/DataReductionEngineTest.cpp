@@ -55,9 +55,9 @@ TEST_F(DataReductionEngineTest, AnswersBothInterfacesAndCanBeAggregated) {
   EXPECT_TRUE(engine.query<ILookupInProcServer>());
   EXPECT_TRUE(engine.query<ISupportErrorInfo>());
   com::ComPtr<IUnknown> inner;
-  EXPECT_EQ(CoCreateInstance(CLSID_DataReductionEngine, engine.get(), CLSCTX_INPROC_SERVER, IUnknown::iid,
-                             inner.outVoid()),
-            S_OK);
+  EXPECT_EQ(
+      CoCreateInstance(CLSID_DataReductionEngine, engine.get(), CLSCTX_INPROC_SERVER, IUnknown::iid, inner.outVoid()),
+      S_OK);
   EXPECT_TRUE(inner);
 }
 
@@ -140,7 +140,8 @@ TEST_F(DataReductionEngineTest, ArrayToDAOPacksTheElementsInIndexOrder) {
       {"long from 1", arrayOf<LONG>(VT_I4, {1, 2, 3}, 1), {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}},
       {"short from 1", arrayOf<SHORT>(VT_I2, {1, -2, 0x0102}, 1), {1, 0, 0xFE, 0xFF, 2, 1}},
       {"float from 1", arrayOf<float>(VT_R4, {1.0f, -2.0f}, 1), {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}},
-      {"double from 1", arrayOf<double>(VT_R8, {1.0, 0.5}, 1),
+      {"double from 1",
+       arrayOf<double>(VT_R8, {1.0, 0.5}, 1),
        {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}},
   };
   for (const Case& c : cases) {

@@ -126,13 +126,12 @@ TEST(DatasetAdd, GridsOutOfPhaseResampleTheOtherOperandFirst) {
   struct Case {
     double otherLow;
     double otherStep;
-    double low;    // the first point of this grid at or above the other's low end
-    LONG count;    // a resampled count keeps the counts per eV
+    double low;  // the first point of this grid at or above the other's low end
+    LONG count;  // a resampled count keeps the counts per eV
     std::size_t points;
   };
-  const Case cases[] = {{102.5, 1.0, 103.0, 1000000, 7},
-                        {102.9995, 1.0, 103.0, 1000000, 7},
-                        {102.0, 1.0001, 102.0, 999900, 8}};
+  const Case cases[] = {
+      {102.5, 1.0, 103.0, 1000000, 7}, {102.9995, 1.0, 103.0, 1000000, 7}, {102.0, 1.0001, 102.0, 999900, 8}};
   for (const Case& c : cases) {
     Dataset a = newDataset(Counts(10, 0), 100.0, 1.0);
     Dataset b = newDataset(Counts(10, 1000000), c.otherLow, c.otherStep);
@@ -183,7 +182,8 @@ TEST(DatasetSubtract, SpectraWithoutOverlapAreRefused) {
   Dataset touching = newDataset({1, 2, 3}, 103.0, 1.0);  // its low end is a's top
   Dataset below = newDataset({1, 2, 3}, 90.0, 1.0);
   ISpectrumDataset* result = nullptr;
-  expectError(a->Subtract(touching.get(), &result), "TSpectrumDatasetImpl::Subtract: spectra must have an area of overlap");
+  expectError(a->Subtract(touching.get(), &result),
+              "TSpectrumDatasetImpl::Subtract: spectra must have an area of overlap");
   expectError(a->Add(touching.get(), &result), "TSpectrumDatasetImpl::Add: spectra must have an area of overlap");
   expectError(a->Add(below.get(), &result), "TSpectrumDatasetImpl::Add: spectra must have an area of overlap");
   EXPECT_EQ(result, nullptr);
@@ -369,7 +369,9 @@ class DatasetAlign : public testing::Test {
   Dataset reference = newDataset({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 100.0, 1.0);
   Dataset toChange = newDataset({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 100.0, 1.0);
 
-  static void set(const Dataset& dataset, LONG index, LONG count) { ASSERT_EQ(dataset->put_DPoint(index, count), S_OK); }
+  static void set(const Dataset& dataset, LONG index, LONG count) {
+    ASSERT_EQ(dataset->put_DPoint(index, count), S_OK);
+  }
   HRESULT align() {
     ISpectrumDataset* target = toChange.get();
     return reference->AlignSpectrum(102.0, 106.0, &target);
@@ -466,8 +468,8 @@ TEST_F(DatasetCounts, InterpolatesCubicallyInsideTheGridAndGivesZeroOutside) {
     double be;
     double expected;
   };
-  for (const Case c : {Case{10.0, 100.0}, Case{15.0, 225.0}, Case{12.5, 156.25}, Case{18.75, 351.5625},
-                       Case{9.0, 0.0}, Case{20.0, 0.0}}) {
+  for (const Case c : {Case{10.0, 100.0}, Case{15.0, 225.0}, Case{12.5, 156.25}, Case{18.75, 351.5625}, Case{9.0, 0.0},
+                       Case{20.0, 0.0}}) {
     double value = -1;
     EXPECT_EQ(a->get_Counts(c.be, &value), S_OK);
     EXPECT_NEAR(value, c.expected, 1e-6) << c.be;
@@ -658,7 +660,7 @@ TEST(DatasetBackground, RefusesIntervalsOutsideTheCounts) {
   struct Case {
     LONG low, mid, high, ends, type;
   };
-  const Case cases[] = {{3, 1, 2, 0, BckLinear}, {1, 2, 0, 0, BckLinear}, {4, 2, 0, 0, BckLinear},
+  const Case cases[] = {{3, 1, 2, 0, BckLinear},  {1, 2, 0, 0, BckLinear},  {4, 2, 0, 0, BckLinear},
                         {3, 2, -1, 0, BckLinear}, {3, 2, 0, -1, BckLinear}, {3, 2, 0, 0, 3}};
   for (const Case& c : cases) {
     com::Variant value;
@@ -750,8 +752,9 @@ TEST_F(DatasetSatellites, RefusedGroupsChangeNothing) {
                 "TSatelliteGroup: invalid filter mode in get_adjusted_item_values");
   expectRefused(spectrum->SubtractSatellites(com::make<ForeignSatelliteGroup>().get()),
                 "Invalid Satellite group in SubtractSatellites");
-  expectRefused(spectrum->SubtractSatellites(com::createObject<IXRaySatelliteGroup>("Spectrel.XRaySatelliteGroup").get()),
-                "Use of satellite group before it is initialized");
+  expectRefused(
+      spectrum->SubtractSatellites(com::createObject<IXRaySatelliteGroup>("Spectrel.XRaySatelliteGroup").get()),
+      "Use of satellite group before it is initialized");
   EXPECT_EQ(spectrum->SubtractSatellites(nullptr), E_INVALIDARG);
   EXPECT_EQ(countsOf(spectrum.get()), (Counts{0, 1000, 0, 150, 50, 0}));
   EXPECT_FALSE(subtracted(spectrum.get()));

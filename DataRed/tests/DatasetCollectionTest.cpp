@@ -67,10 +67,9 @@ TEST_F(DatasetCollectionTest, ItemByPosition) {
     const char* name;
   };
   const Case cases[] = {
-      {com::Variant(1), S_OK, "first"},     {com::Variant(0), S_OK, "first"},
-      {com::Variant(-3), S_OK, "first"},    {com::Variant(short(2)), S_OK, "second"},
-      {com::Variant(3), S_OK, "third"},     {com::Variant(4), E_FAIL, ""},
-      {com::Variant(2.0), E_INVALIDARG, ""}, {com::Variant(), E_INVALIDARG, ""},
+      {com::Variant(1), S_OK, "first"},         {com::Variant(0), S_OK, "first"},   {com::Variant(-3), S_OK, "first"},
+      {com::Variant(short(2)), S_OK, "second"}, {com::Variant(3), S_OK, "third"},   {com::Variant(4), E_FAIL, ""},
+      {com::Variant(2.0), E_INVALIDARG, ""},    {com::Variant(), E_INVALIDARG, ""},
   };
   for (const auto& c : cases) {
     std::string name;
@@ -202,8 +201,8 @@ struct SortCase {
 };
 
 TEST_F(DatasetCollectionTest, SortsUnsetRecipesFirstThenByRecipeAndEndTime) {
-  const SortCase datasets[] = {{"B1", "B", 1}, {"unset5", nullptr, 5}, {"A3", "A", 3}, {"A2", "A", 2},
-                               {"A2bis", "A", 2}, {"empty9", "", 9}, {"unset0", nullptr, 0}};
+  const SortCase datasets[] = {{"B1", "B", 1},    {"unset5", nullptr, 5}, {"A3", "A", 3},        {"A2", "A", 2},
+                               {"A2bis", "A", 2}, {"empty9", "", 9},      {"unset0", nullptr, 0}};
   for (const auto& c : datasets) {
     auto d = newDataset(c.name);
     if (c.recipe) d->put_Recipe(com::Bstr(c.recipe));

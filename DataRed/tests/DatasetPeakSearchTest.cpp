@@ -77,8 +77,8 @@ TEST_F(DatasetPeakSearchTest, SinglePeakGivesOneDescriptorAtItsPosition) {
 }
 
 TEST_F(DatasetPeakSearchTest, CloseSecondPeakIsFlaggedOnlyWhenMultipletsAreSearched) {
-  useCounts(testspectra::peaksOnLevel({{289.0, 5000.0, 0.7, 100.0}, {290.3, 3000.0, 0.7, 100.0}}, kNpts, kLowBe,
-                                      kDBe, 100.0));
+  useCounts(testspectra::peaksOnLevel({{289.0, 5000.0, 0.7, 100.0}, {290.3, 3000.0, 0.7, 100.0}}, kNpts, kLowBe, kDBe,
+                                      100.0));
   com::ComPtr<IPeakDescriptorCollection> plain, multiplets;
   ASSERT_EQ(search(kNpts - 8, 7, false, plain), S_OK);
   ASSERT_EQ(search(kNpts - 8, 7, true, multiplets), S_OK);

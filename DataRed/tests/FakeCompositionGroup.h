@@ -22,9 +22,7 @@ class FakeCompositionGroup : public CompositionGroupStub,
     peak->get_Fwhm(&fwhm);
     spectrel::AcceptChild(identity(), peak, childRefCount);
   }
-  void DetachPeak(IPeak* peak, ULONG childRefCount) override {
-    spectrel::DetachChild(identity(), peak, childRefCount);
-  }
+  void DetachPeak(IPeak* peak, ULONG childRefCount) override { spectrel::DetachChild(identity(), peak, childRefCount); }
 
   HRESULT get_Area(double* pVal) override {
     *pVal = area;
@@ -34,7 +32,9 @@ class FakeCompositionGroup : public CompositionGroupStub,
     *pVal = npts;
     return S_OK;
   }
-  HRESULT get_Peaks(IPeakList** pVal) override { return m_Peaks->QueryInterface(IID_IPeakList, reinterpret_cast<void**>(pVal)); }
+  HRESULT get_Peaks(IPeakList** pVal) override {
+    return m_Peaks->QueryInterface(IID_IPeakList, reinterpret_cast<void**>(pVal));
+  }
 
   TPeakListImpl& list() { return *m_Peaks; }
 

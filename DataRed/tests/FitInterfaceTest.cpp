@@ -280,8 +280,8 @@ TEST_F(FitInterfaceTest, DifferenceConstraintIsKeptThroughTheFitAndStored) {
 
   // Loaded again, the stored constraint means the same to the fit model.
   const spectrel::SpectrumData& spectrum = impl().spectrum();
-  const FitRegion region = CutFitRegion(spectrum.Counts, spectrum.LowBe, spectrum.DBe, kRegion.low, kRegion.mid,
-                                        kRegion.high);
+  const FitRegion region =
+      CutFitRegion(spectrum.Counts, spectrum.LowBe, spectrum.DBe, kRegion.low, kRegion.mid, kRegion.high);
   TPeakList list(region.counts, region.x0, static_cast<std::int32_t>(region.counts.size()), region.step,
                  region.lowIndex, region.midIndex);
   std::vector<std::string> errors;
@@ -332,10 +332,9 @@ TEST_F(FitInterfaceTest, AbortedFitAnswersSFalseAndStoresNothing) {
 TEST_F(FitInterfaceTest, IntervalsOutsideTheSpectrumAreRefused) {
   auto group = newGroup();
   const Interval refused[] = {
-      {100, 40, 50, 0, BckShirley},  // high above mid
+      {100, 40, 50, 0, BckShirley},   // high above mid
       {100, 120, 50, 0, BckShirley},  // mid above low
-      {100, 50, -1, 0, BckShirley},  {kNpts, 50, 40, 0, BckShirley},
-      {100, 50, 40, -1, BckShirley}, {100, 50, 40, 0, 3},
+      {100, 50, -1, 0, BckShirley},  {kNpts, 50, 40, 0, BckShirley}, {100, 50, 40, -1, BckShirley}, {100, 50, 40, 0, 3},
   };
   for (const Interval& i : refused) EXPECT_EQ(fit(group, i), E_INVALIDARG) << i.low << " " << i.mid << " " << i.high;
   com::ComPtr<ICompositionGroup> empty;
@@ -431,9 +430,9 @@ TEST_F(FitInterfaceTest, AScriptRefitsItsGroupByName) {
   VARIANT byRef;
   byRef.vt = VT_BYREF | VT_DISPATCH;
   byRef.ppdispVal = &script;
-  com::callMethod(dataset.query<IDispatch>(), "PeakFitNonInteractive",
-                  {LONG{kRegion.low}, LONG{kRegion.mid}, LONG{kRegion.high}, LONG{kRegion.ends},
-                   LONG{kRegion.type}, false, byRef});
+  com::callMethod(
+      dataset.query<IDispatch>(), "PeakFitNonInteractive",
+      {LONG{kRegion.low}, LONG{kRegion.mid}, LONG{kRegion.high}, LONG{kRegion.ends}, LONG{kRegion.type}, false, byRef});
   EXPECT_EQ(script, before) << "the group is refitted in place";
   VARIANT_BOOL fitted = VARIANT_FALSE;
   ASSERT_EQ(group->get_WasFitted(&fitted), S_OK);
@@ -463,8 +462,8 @@ class PeakFitFromDescriptorsTest : public FitInterfaceTest {
   static com::ComPtr<IPeakDescriptorCollection> newCollection() {
     return com::createObject<IPeakDescriptorCollection>("Spectrel.PeakDescriptorCollection");
   }
-  static void addDescriptor(IPeakDescriptorCollection* collection, double mean, double fwhm, double height,
-                            LONG high, LONG low) {
+  static void addDescriptor(IPeakDescriptorCollection* collection, double mean, double fwhm, double height, LONG high,
+                            LONG low) {
     auto descriptor = com::createObject<IPeakDescriptor>("Spectrel.PeakDescriptor");
     ASSERT_EQ(descriptor->put_Mean(mean), S_OK);
     ASSERT_EQ(descriptor->put_Fwhm(fwhm), S_OK);
@@ -588,8 +587,8 @@ class InteractiveFitTest : public FitInterfaceTest {
   HRESULT perform(const Call& c) {
     ICompositionGroup* slot = nullptr;
     const HRESULT hr = dataset->PerformPeakFit(c.fit.low, c.fit.mid, c.fit.high, c.fit.ends,
-                                               static_cast<EnumBackgroundType>(c.fit.type), VARIANT_FALSE,
-                                               c.displayLow, c.displayHigh, c.lowCounts, c.highCounts, &slot);
+                                               static_cast<EnumBackgroundType>(c.fit.type), VARIANT_FALSE, c.displayLow,
+                                               c.displayHigh, c.lowCounts, c.highCounts, &slot);
     EXPECT_EQ(slot, nullptr);
     return hr;
   }
@@ -600,12 +599,12 @@ TEST_F(InteractiveFitTest, ArgumentsAreCheckedBeforeAnyWindow) {
   const Call refused[] = {
       {{100, 50, 60, 0, BckShirley}, 150, 40, 0, 1000},  // high above mid
       {{100, 80, 60, 0, 3}, 150, 40, 0, 1000},
-      {fit, 150, 40, 500, 500},                        // no count range
-      {fit, 100, 61, 0, 1000},                         // fit interval one point wider than the display
-      {fit, 40, 150, 0, 1000},                         // display upside down
-      {fit, kNpts, 40, 0, 1000},                       // display past the last point
-      {fit, 150, -1, 0, 1000},                         // display before the first point
-      {fit, 150, 100, 0, 1000},                        // fit interval outside the display
+      {fit, 150, 40, 500, 500},   // no count range
+      {fit, 100, 61, 0, 1000},    // fit interval one point wider than the display
+      {fit, 40, 150, 0, 1000},    // display upside down
+      {fit, kNpts, 40, 0, 1000},  // display past the last point
+      {fit, 150, -1, 0, 1000},    // display before the first point
+      {fit, 150, 100, 0, 1000},   // fit interval outside the display
   };
   for (const Call& c : refused) EXPECT_EQ(perform(c), E_INVALIDARG) << c.displayLow << " " << c.displayHigh;
   EXPECT_EQ(perform({fit, 150, 40, 0, 1000}), E_NOTIMPL);

@@ -6,7 +6,10 @@
 
 class ForeignPeak : public com::Object<com::Dual<IPeak>> {
  public:
-  HRESULT AddConstraint(EnumPkConstraintTypes, EnumPkParamTypes, IPeak*, EnumPkParamTypes, double, IPeakFitConstraint**) override { return E_NOTIMPL; }
+  HRESULT AddConstraint(EnumPkConstraintTypes, EnumPkParamTypes, IPeak*, EnumPkParamTypes, double,
+                        IPeakFitConstraint**) override {
+    return E_NOTIMPL;
+  }
   HRESULT get_Annotations(IAnnotationCollection**) override { return E_NOTIMPL; }
   HRESULT get_Area(double*) override { return E_NOTIMPL; }
   HRESULT put_Area(double) override { return E_NOTIMPL; }

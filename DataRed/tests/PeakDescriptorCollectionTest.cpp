@@ -5,9 +5,7 @@
 
 namespace {
 
-com::ComPtr<IPeakDescriptor> newDescriptor() {
-  return com::createObject<IPeakDescriptor>("Spectrel.PeakDescriptor");
-}
+com::ComPtr<IPeakDescriptor> newDescriptor() { return com::createObject<IPeakDescriptor>("Spectrel.PeakDescriptor"); }
 
 LONG countOf(IPeakDescriptorCollection* list) {
   LONG n = -1;

@@ -5,9 +5,7 @@
 
 namespace {
 
-com::ComPtr<IPeakDescriptor> newDescriptor() {
-  return com::createObject<IPeakDescriptor>("Spectrel.PeakDescriptor");
-}
+com::ComPtr<IPeakDescriptor> newDescriptor() { return com::createObject<IPeakDescriptor>("Spectrel.PeakDescriptor"); }
 
 const TPeakSearch::PeakDescriptor& recordOf(IPeakDescriptor* d) {
   return com::implementationOf<TPeakDescriptorImpl>(d)->Record();

@@ -49,9 +49,9 @@ TEST_F(PeakFitConstraintCollectionTest, ItemConvertsItsIndexToAPosition) {
     com::Variant index;
     int expected;  // 1-based, 0: past the end
   } cases[] = {
-      {com::Variant(1), 1},      {com::Variant("1"), 1}, {com::Variant(1.4), 1},   {com::Variant(0), 1},
-      {com::Variant(-3), 1},     {com::Variant(short(2)), 2}, {com::Variant("2"), 2}, {com::Variant(1.6), 2},
-      {com::Variant(3), 0},      {com::Variant(true), 1},  // true converts to -1
+      {com::Variant(1), 1},  {com::Variant("1"), 1},      {com::Variant(1.4), 1}, {com::Variant(0), 1},
+      {com::Variant(-3), 1}, {com::Variant(short(2)), 2}, {com::Variant("2"), 2}, {com::Variant(1.6), 2},
+      {com::Variant(3), 0},  {com::Variant(true), 1},  // true converts to -1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index.toString());

@@ -38,7 +38,7 @@ TEST_F(PropertyListTest, PositionsFollowNameOrderWithoutRegardToCase) {
     com::Variant index;
     const char* name;
   };
-  const Case cases[] = {{com::Variant(1), "Alpha"}, {com::Variant(2), "beta"}, {com::Variant(3), "Gamma"},
+  const Case cases[] = {{com::Variant(1), "Alpha"}, {com::Variant(2), "beta"},   {com::Variant(3), "Gamma"},
                         {com::Variant(0), "Alpha"}, {com::Variant(-5), "Alpha"}, {com::Variant(short{2}), "beta"}};
   for (const auto& c : cases) EXPECT_EQ(itemOf(list, c.index).toString(), c.name) << c.index.toString();
 }

@@ -78,8 +78,8 @@ TEST_F(SSRangeTest, FormatsBlocks) {
     const char* abs;
   };
   const Case cases[] = {
-      {3, 28, 2, 3, "AB3:AD4", "$AB$3:$AD$4"}, {2, 1, 1, 1, "A2", "$A$2"},   {1, 26, 1, 1, "Z1", "$Z$1"},
-      {1, 27, 1, 1, "AA1", "$AA$1"},           {1, 52, 1, 1, "AZ1", "$AZ$1"}, {1, 53, 1, 1, "BA1", "$BA$1"},
+      {3, 28, 2, 3, "AB3:AD4", "$AB$3:$AD$4"}, {2, 1, 1, 1, "A2", "$A$2"},         {1, 26, 1, 1, "Z1", "$Z$1"},
+      {1, 27, 1, 1, "AA1", "$AA$1"},           {1, 52, 1, 1, "AZ1", "$AZ$1"},      {1, 53, 1, 1, "BA1", "$BA$1"},
       {1, 256, 1, 1, "IV1", "$IV$1"},          {5, 2, 3, 1, "B5:B7", "$B$5:$B$7"},
   };
   for (const auto& c : cases) {
@@ -107,10 +107,10 @@ TEST_F(SSRangeTest, ColumnAcceptsOneTo256WhateverTheWidth) {
 
 TEST_F(SSRangeTest, SettersKeepTheBlockInsideTheSheet) {
   struct Case {
-    LONG row, col;             // set first
+    LONG row, col;  // set first
     HRESULT (ISSRange::*put)(LONG);
     LONG value;
-    const char* refusal;       // null: accepted
+    const char* refusal;  // null: accepted
   };
   constexpr const char* kWidth = "SSRange width must be 1 or more and range must not exceed 256 columns";
   constexpr const char* kHeight = "SSRange height must be 1 or more and range must not exceed 16,384 rows";
@@ -157,7 +157,7 @@ TEST_F(SSRangeTest, ParsesReferences) {
       {"IV2::IV3", {2, 256, 2, 1}, "", "$IV$2:$IV$3"},  // a run of ':' is one separator
       {"A1:", {1, 1, 1, 1}, "", "$A$1"},
       {"my!sheet!C5", {5, 3, 1, 1}, "my!sheet", "my!sheet!$C$5"},  // the last '!' separates
-      {"ZZ0", {0, 702, 1, 1}, "", "#VALUE"},  // stored as parsed, not held to the limits
+      {"ZZ0", {0, 702, 1, 1}, "", "#VALUE"},                       // stored as parsed, not held to the limits
   };
   for (const auto& c : cases) {
     ASSERT_EQ(range->put_WorksheetRef(com::Bstr("old")), S_OK);
@@ -169,8 +169,8 @@ TEST_F(SSRangeTest, ParsesReferences) {
 }
 
 TEST_F(SSRangeTest, RefusesInvalidReferencesAndChangesNothing) {
-  const char* cases[] = {"D4:B3", "B4:D3", "A1:B2:C3", ":A1", "ABC1", "A1x", "", "!A1", "Sheet!", "A",
-                         "12",    "A$",    "$$A1",     "A 1", "A99999999999"};
+  const char* cases[] = {"D4:B3", "B4:D3", "A1:B2:C3", ":A1",  "ABC1", "A1x",         "", "!A1", "Sheet!",
+                         "A",     "12",    "A$",       "$$A1", "A 1",  "A99999999999"};
   set(2, 3, 4, 5);
   ASSERT_EQ(range->put_WorksheetRef(com::Bstr("Keep")), S_OK);
   for (const char* text : cases) {

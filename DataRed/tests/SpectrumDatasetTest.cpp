@@ -92,9 +92,9 @@ TEST_F(SpectrumDatasetTest, NewDatasetHasTheDocumentedDefaults) {
 
 TEST_F(SpectrumDatasetTest, EachNewDatasetTakesTheNextID) {
   com::ComPtr<ISpectrumDataset> second;
-  ASSERT_EQ(CoCreateInstance(CLSID_SpectrumDataset2, nullptr, CLSCTX_INPROC_SERVER, ISpectrumDataset::iid,
-                             second.outVoid()),
-            S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_SpectrumDataset2, nullptr, CLSCTX_INPROC_SERVER, ISpectrumDataset::iid, second.outVoid()),
+      S_OK);
   LONG first = 0;
   LONG next = 0;
   ds->get_ID(&first);
@@ -118,8 +118,8 @@ TEST_F(SpectrumDatasetTest, ConversionsOnTheExampleGrid) {
     LONG clamped;
     LONG unclamped;
   };
-  const Case cases[] = {{290.2, 20, 20}, {400.0, 0, -200}, {100.0, 40, 399}, {280.0, 40, 40}, {300.0, 0, 0},
-                        {280.24, 40, 40}, {280.26, 39, 39}};
+  const Case cases[] = {{290.2, 20, 20}, {400.0, 0, -200}, {100.0, 40, 399}, {280.0, 40, 40},
+                        {300.0, 0, 0},   {280.24, 40, 40}, {280.26, 39, 39}};
   for (const auto& c : cases) {
     EXPECT_EQ(ds->IndexofBE(c.be, &index), S_OK);
     EXPECT_EQ(index, c.clamped) << c.be;
@@ -444,7 +444,10 @@ const std::vector<LockedWrite>& lockedWrites() {
   static const std::vector<LockedWrite> writes = {
       {"CenterBE", [](auto* d) { return d->put_CenterBE(1.0); }},
       {"Comment", [](auto* d) { return d->put_Comment(text); }},
-      {"Data", [](auto* d) { return d->put_Data(arrayOf<LONG>(VT_I4, {1, 2, 3})); }},
+      {"Data",
+       [](auto* d) {
+         return d->put_Data(arrayOf<LONG>(VT_I4, {1, 2, 3}));
+       }},
       {"DBe", [](auto* d) { return d->put_DBe(2.0); }},
       {"Dither", [](auto* d) { return d->put_Dither(VARIANT_TRUE); }},
       {"DwellMs", [](auto* d) { return d->put_DwellMs(1); }},
@@ -586,8 +589,9 @@ TEST(SpectrumDatasetCreation, AggregationIsRefused) {
 
 TEST(SpectrumDatasetCreation, SecondClassMakesTheSameKindOfObject) {
   com::ComPtr<ISpectrumDataset2> ds;
-  ASSERT_EQ(CoCreateInstance(CLSID_SpectrumDataset2, nullptr, CLSCTX_INPROC_SERVER, ISpectrumDataset2::iid, ds.outVoid()),
-            S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_SpectrumDataset2, nullptr, CLSCTX_INPROC_SERVER, ISpectrumDataset2::iid, ds.outVoid()),
+      S_OK);
   LONG n = 0;
   ds->get_Npts(&n);
   EXPECT_EQ(n, 2);
@@ -713,21 +717,22 @@ TEST(SpectrumDatasetOrder, RecipeNeverSetThenRecipeThenEndTime) {
     bool aFirst;
   };
   const Case cases[] = {
-      {{nullptr, 5.0}, {"", 1.0}, true},    {{"", 1.0}, {nullptr, 5.0}, false}, {{"A", 9.0}, {"B", 1.0}, true},
-      {{"B", 1.0}, {"A", 9.0}, false},      {{"B", 1.0}, {"a", 0.0}, true},     {{"A", 1.0}, {"A", 2.0}, true},
-      {{"A", 2.0}, {"A", 1.0}, false},      {{nullptr, 1.0}, {nullptr, 2.0}, true}, {{"A", 1.0}, {"A", 1.0}, false},
+      {{nullptr, 5.0}, {"", 1.0}, true}, {{"", 1.0}, {nullptr, 5.0}, false},     {{"A", 9.0}, {"B", 1.0}, true},
+      {{"B", 1.0}, {"A", 9.0}, false},   {{"B", 1.0}, {"a", 0.0}, true},         {{"A", 1.0}, {"A", 2.0}, true},
+      {{"A", 2.0}, {"A", 1.0}, false},   {{nullptr, 1.0}, {nullptr, 2.0}, true}, {{"A", 1.0}, {"A", 1.0}, false},
   };
   for (const auto& c : cases) {
     auto a = make(c.a);
     auto b = make(c.b);
-    EXPECT_EQ(a->sortsBefore(*b), c.aFirst) << (c.a.recipe ? c.a.recipe : "(unset)") << " / "
-                                              << (c.b.recipe ? c.b.recipe : "(unset)");
+    EXPECT_EQ(a->sortsBefore(*b), c.aFirst)
+        << (c.a.recipe ? c.a.recipe : "(unset)") << " / " << (c.b.recipe ? c.b.recipe : "(unset)");
   }
 }
 
 TEST(SpectrumDatasetLateBound, UsedByName) {
   com::ComPtr<IDispatch> ds;
-  ASSERT_EQ(CoCreateInstance(CLSID_SpectrumDataset2, nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, ds.outVoid()), S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_SpectrumDataset2, nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, ds.outVoid()),
+            S_OK);
   com::putProperty(ds, "Name", com::Variant("C 1s"));
   com::putProperty(ds, "Data", arrayOf<double>(VT_R8, {10.0, 20.0, 30.0, 40.0}));
   com::putProperty(ds, "LowBe", com::Variant(280.0));

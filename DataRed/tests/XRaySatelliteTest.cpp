@@ -46,8 +46,8 @@ class SatelliteGroupTest : public testing::Test {
     EXPECT_EQ(engine->CreateBuiltinSatelliteGroup(source, group.out()), S_OK);
     return group;
   }
-  com::ComPtr<IXRaySatelliteGroup> fromParams(const char* name, double energy, EnumSatelliteFilterMode mode,
-                                              double m, double b) {
+  com::ComPtr<IXRaySatelliteGroup> fromParams(const char* name, double energy, EnumSatelliteFilterMode mode, double m,
+                                              double b) {
     com::ComPtr<IXRaySatelliteGroup> group;
     EXPECT_EQ(engine->CreateSatelliteGroup(com::Bstr(name), energy, mode, m, b, group.out()), S_OK);
     return group;
@@ -174,8 +174,7 @@ TEST_F(SatelliteGroupTest, ItemsAreIndependentCopies) {
 
 TEST_F(SatelliteGroupTest, SettersAndAddSatelliteChangeTheWrittenText) {
   auto group = fromParams("MgKa", 1253.6, FilterModeNone, 1.0, 0.0);
-  EXPECT_EQ(serialized(group.get()),
-            "XraySource=MgKa;SourceEnergy=1253.6;FilterMode=1;Satellites=;Coef_m=1;Coef_b=0;");
+  EXPECT_EQ(serialized(group.get()), "XraySource=MgKa;SourceEnergy=1253.6;FilterMode=1;Satellites=;Coef_m=1;Coef_b=0;");
   ASSERT_EQ(group->put_filterMode(FilterModeAdjust), S_OK);
   ASSERT_EQ(group->put_FilterCoefm(0.25), S_OK);
   ASSERT_EQ(group->put_FilterCoefb(-1.5), S_OK);

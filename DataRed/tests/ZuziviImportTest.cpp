@@ -133,16 +133,16 @@ class ZuziviImportTest : public testing::MachineRootTest {
 TEST_F(ZuziviImportTest, NodesLayoutBuildsOneDatasetPerRegionAndListsTheDamagedOne) {
   const std::string scanned = region({"det_ms=200", "tech=scanned", "scan_total=5", "res=2", "xrays=3", "region=3",
                                       "spot=4", "fgeV=12.5", "spot_type=2", "finis=Tue Jan 2 14:05:09 1996"},
-                                     dataArray({10, 20, 30, 40}), 1,
-                                     compositionTable(kCarbonEntry));
+                                     dataArray({10, 20, 30, 40}), 1, compositionTable(kCarbonEntry));
   const std::string damaged = region({"det_ms=200"}, dataArray({}, false));
   const std::string unscanned = region({"det_ms=200", "time_total=60"}, dataArray({5, 6, 7}));
   stdfs::path path = write("ABC.MRS", nodesFile({"file_name=", "desc=Oxide film", "oper=Jane", "etch_cycle=7",
-                                                  "time_stamp=Mon Feb 5 08:00:00 1996"},
-                                                 {scanned, damaged, unscanned}));
+                                                 "time_stamp=Mon Feb 5 08:00:00 1996"},
+                                                {scanned, damaged, unscanned}));
 
   EXPECT_EQ(import(path), kErrorsAsFailure);
-  EXPECT_EQ(errorText(), "Errors encountered importing file:\nFailed to import region Reg2: Region Reg2 has no data\r\n");
+  EXPECT_EQ(errorText(),
+            "Errors encountered importing file:\nFailed to import region Reg2: Region Reg2 has no data\r\n");
   ASSERT_TRUE(doc_);
   EXPECT_EQ(text(doc_, &IEDoc::get_DocName), "ABC.MRS");
   EXPECT_EQ(text(doc_, &IEDoc::get_DocDescription), "Oxide film");
@@ -256,8 +256,8 @@ TEST_F(ZuziviImportTest, RegionFilesLayoutSkipsMissingFilesAndNamesTheDocumentAf
     write(name, region({"det_ms=100"}, dataArray({i, i})));
   }
   EXPECT_EQ(import(path), kErrorsAsFailure);
-  EXPECT_EQ(errorText(), "Errors encountered importing file:\nMissing region file " + (machineRootPath() / "ABC/A.reg").string() +
-                             " was skipped\r\n");
+  EXPECT_EQ(errorText(), "Errors encountered importing file:\nMissing region file " +
+                             (machineRootPath() / "ABC/A.reg").string() + " was skipped\r\n");
   EXPECT_EQ(text(doc_, &IEDoc::get_DocName), "ABC");
   auto sets = datasets();
   ASSERT_EQ(sets.size(), 10u);
@@ -271,10 +271,11 @@ TEST_F(ZuziviImportTest, RegionFilesLayoutSkipsMissingFilesAndNamesTheDocumentAf
 TEST_F(ZuziviImportTest, DepthProfileGathersCycleFilesAndEmbeddedRegions) {
   std::string embedded = block({"type=0", "head_count=1", "data=Multiple RegionS", "etch_cycle=9", "etch_timer=7200"}) +
                          block({"type=0", "head_count=1"}) + region({"det_ms=100", "region=7"}, dataArray({1, 2}));
-  stdfs::path path = write("DP.dpr", block({"type=0", "head_count=1", "data=Depth Profile", "file_name=Profile"}) + embedded);
-  write("DP/1.mrs", nodesFile({"etch_cycle=4", "etch_timer=3600"},
-                              {region({"det_ms=100", "region=1"}, dataArray({1, 1})),
-                               region({"det_ms=100", "region=2"}, dataArray({2, 2}))}));
+  stdfs::path path =
+      write("DP.dpr", block({"type=0", "head_count=1", "data=Depth Profile", "file_name=Profile"}) + embedded);
+  write("DP/1.mrs",
+        nodesFile({"etch_cycle=4", "etch_timer=3600"}, {region({"det_ms=100", "region=1"}, dataArray({1, 1})),
+                                                        region({"det_ms=100", "region=2"}, dataArray({2, 2}))}));
   write("DP/readme.mrs", "not a cycle");
   write("DP/notes.txt", "ignored");
 
@@ -328,15 +329,16 @@ TEST_F(ZuziviImportTest, RegionValuesThatCannotMakeADatasetBecomeErrorLines) {
   };
   const std::vector<Case> cases{
       {block({"type=0", "head_count=1"}) + dataArray({1, 2}), "Import Zuzivi: Unexpected tree structure in Reg1."},
-      {region({"det_ms=100"}, block({"type=3", "array_size=0", "data=Other"})), "Zuzivi Import: Unable to find data tag"},
+      {region({"det_ms=100"}, block({"type=3", "array_size=0", "data=Other"})),
+       "Zuzivi Import: Unable to find data tag"},
       {region({"det_ms=100"}, dataArray({1})), "Zuzivi Import: Inconsistent spectrum parameters"},
       {region({"det_ms=100"}, block({"type=8", "array_size=2", "data=Data Array", "lo_be=1", "up_be=2"},
-                                     counts({1, static_cast<std::int32_t>(0x80000000u)}))),
+                                    counts({1, static_cast<std::int32_t>(0x80000000u)}))),
        "Zuzivi Import: Invalid data type"},
       {region({"det_ms=100"}, block({"array_size=3", "type=3", "data=Data Array", "lo_be=1", "up_be=2"})),
        "Zuzivi Import: Inconsistent spectrum parameters"},
-      {region({"det_ms=100"}, block({"type=3", "array_size=2", "data=Data Array", "lo_be=-1e308", "up_be=1e308"},
-                                     counts({1, 2}))),
+      {region({"det_ms=100"},
+              block({"type=3", "array_size=2", "data=Data Array", "lo_be=-1e308", "up_be=1e308"}, counts({1, 2}))),
        "Zuzivi Import: Inconsistent spectrum parameters"},
       {region({"det_ms=1", "time_total=1e12"}, dataArray({1, 2})), "Zuzivi Import: Inconsistent spectrum parameters"},
       {region({"det_ms=1", "time_total=-1e12"}, dataArray({1, 2})), "Zuzivi Import: Inconsistent spectrum parameters"},
@@ -371,10 +373,9 @@ TEST_F(ZuziviImportTest, LabelsOverCountsNearTheLimitsStayAtTheLimits) {
 }
 
 TEST_F(ZuziviImportTest, CountsOfOneWrittenWithZerosOrSignsAreNumbers) {
-  std::string embedded = block({"type=0", "head_count=01", "data=Multiple RegionS", "etch_cycle=2"}) +
-                         block({"type=0", "head_count=1"}) +
-                         region({"det_ms=100", "tech=scanned"}, dataArray({1, 2, 3, 4}), 1,
-                                compositionTable(kCarbonEntry, "+01"));
+  std::string embedded =
+      block({"type=0", "head_count=01", "data=Multiple RegionS", "etch_cycle=2"}) + block({"type=0", "head_count=1"}) +
+      region({"det_ms=100", "tech=scanned"}, dataArray({1, 2, 3, 4}), 1, compositionTable(kCarbonEntry, "+01"));
   write("DP/empty.txt", "");
   EXPECT_EQ(import(write("DP.dpr", block({"type=0", "head_count=1", "data=Depth Profile"}) + embedded)), S_OK);
   auto sets = datasets();
@@ -430,8 +431,8 @@ TEST_F(ZuziviImportTest, TheSampleFileGivesItsTwoRegionsWithTheEvaluatedArea) {
 }
 
 TEST_F(ZuziviImportTest, HeaderPropertiesTakeTheFirstValueOfEachKeyInAnyLetterCase) {
-  stdfs::path path = write("H.mrs", block({"type=0", "head_count=0", "data=Multiple RegionS", "TYPE=5", "Key=",
-                                           "KEY=x", "key2=a", "KEY2=b", "Data=d"}));
+  stdfs::path path = write("H.mrs", block({"type=0", "head_count=0", "data=Multiple RegionS", "TYPE=5", "Key=", "KEY=x",
+                                           "key2=a", "KEY2=b", "Data=d"}));
   stdfs::create_directory(machineRootPath() / "H");
   ASSERT_EQ(import(path), S_OK);
   com::ComPtr<IPropertyList> properties;

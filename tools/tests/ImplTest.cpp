@@ -141,9 +141,13 @@ struct ErrorCase {
 const ErrorCase errorCases[] = {
     {"message", [](IGauge2* g) { return g->put_Reading(-1); }, DISP_E_EXCEPTION, "Reading must not be negative",
      &IGauge::iid},
-    {"bare", [](IGauge2* g) { double v; return g->Scaled(0, &v); }, E_INVALIDARG, nullptr, nullptr},
-    {"exception", [](IGauge2* g) { return g->Reset(); }, DISP_E_EXCEPTION, "The gauge cannot be reset",
-     &IGauge2::iid},
+    {"bare",
+     [](IGauge2* g) {
+       double v;
+       return g->Scaled(0, &v);
+     },
+     E_INVALIDARG, nullptr, nullptr},
+    {"exception", [](IGauge2* g) { return g->Reset(); }, DISP_E_EXCEPTION, "The gauge cannot be reset", &IGauge2::iid},
 };
 
 class GaugeErrorTest : public GaugeTest, public testing::WithParamInterface<ErrorCase> {};

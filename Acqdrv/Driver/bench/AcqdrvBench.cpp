@@ -17,57 +17,57 @@
 namespace {
 
 void writeParameters() {
-    auto key = registry::Key::create(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters");
-    key.writeString("BufferMemoryType", "Q72");
-    key.writeDword("InterruptNumber", 10);
-    key.writeDword("GPIO12Base", 640);
-    key.writeDword("GPIO13Base", 704);
-    key.writeDword("GPIO14Base", 768);
-    key.writeDword("Ctl12Null", 0);
-    key.writeDword("Ctl13Null", 16);
-    key.writeDword("Ctl14Null", 16);
+  auto key =
+      registry::Key::create(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters");
+  key.writeString("BufferMemoryType", "Q72");
+  key.writeDword("InterruptNumber", 10);
+  key.writeDword("GPIO12Base", 640);
+  key.writeDword("GPIO13Base", 704);
+  key.writeDword("GPIO14Base", 768);
+  key.writeDword("Ctl12Null", 0);
+  key.writeDword("Ctl13Null", 16);
+  key.writeDword("Ctl14Null", 16);
 }
 
 void readWithoutSettleOrDwell(benchmark::State& state, bool virtualClock, const char* goal) {
-    std::optional<kernel::VirtualClock> clock;
-    if (virtualClock)
-        clock.emplace();
-    testing::TempMachineRoot root;
-    writeParameters();
-    kernel::installBoards(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry()));
-    NTSTATUS status;
-    auto driver = kernel::loadDriver(DriverEntry, "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv", status);
-    HANDLE device = CreateFile(AcqdrvWin32Path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (!driver || device == INVALID_HANDLE_VALUE) {
-        state.SkipWithError("the device did not start");
-        return;
-    }
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    DataPoint point{};
-    std::int64_t failed = 0;
-    for (auto _ : state) {
-        DWORD bytes = 0;
-        DeviceIoControl(device, AcqdrvIoctlDetectorRead, &point, sizeof point, &point, sizeof point, &bytes, &overlapped);
-        if (!GetOverlappedResult(device, &overlapped, &bytes, TRUE) || bytes != sizeof point)
-            ++failed;
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["failed"] = static_cast<double>(failed);
-    state.SetLabel(goal);
-    CloseHandle(overlapped.hEvent);
-    CloseHandle(device);
-    kernel::unloadDriver(driver);
-    kernel::installBoards(nullptr);
+  std::optional<kernel::VirtualClock> clock;
+  if (virtualClock) clock.emplace();
+  testing::TempMachineRoot root;
+  writeParameters();
+  kernel::installBoards(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry()));
+  NTSTATUS status;
+  auto driver =
+      kernel::loadDriver(DriverEntry, "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv", status);
+  HANDLE device = CreateFile(AcqdrvWin32Path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (!driver || device == INVALID_HANDLE_VALUE) {
+    state.SkipWithError("the device did not start");
+    return;
+  }
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  DataPoint point{};
+  std::int64_t failed = 0;
+  for (auto _ : state) {
+    DWORD bytes = 0;
+    DeviceIoControl(device, AcqdrvIoctlDetectorRead, &point, sizeof point, &point, sizeof point, &bytes, &overlapped);
+    if (!GetOverlappedResult(device, &overlapped, &bytes, TRUE) || bytes != sizeof point) ++failed;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["failed"] = static_cast<double>(failed);
+  state.SetLabel(goal);
+  CloseHandle(overlapped.hEvent);
+  CloseHandle(device);
+  kernel::unloadDriver(driver);
+  kernel::installBoards(nullptr);
 }
 
 void BM_SoftwareShareOfARead(benchmark::State& state) {
-    readWithoutSettleOrDwell(state, true, "goal <= 20 us per read");
+  readWithoutSettleOrDwell(state, true, "goal <= 20 us per read");
 }
 
 void BM_ReadOnTheRealClock(benchmark::State& state) {
-    readWithoutSettleOrDwell(state, false, "386 us of board busy-waits a read; goal: software <= 20 us on top");
+  readWithoutSettleOrDwell(state, false, "386 us of board busy-waits a read; goal: software <= 20 us on top");
 }
 
 BENCHMARK(BM_SoftwareShareOfARead)->UseRealTime();

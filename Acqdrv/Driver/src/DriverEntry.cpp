@@ -13,12 +13,12 @@ void AcqdrvStartIo(CDevice& device, IRP& irp) { static_cast<CAcqdrv&>(device).St
 }  // namespace
 
 NTSTATUS DriverEntry(DRIVER_OBJECT& driver, const std::string& registryPath) {
-    DbgPrint("ACQDRV:  DriverEntry\n");
-    driver.DriverStartIo = AcqdrvStartIo;
-    driver.MajorFunction[IRP_MJ_DEVICE_CONTROL] = AcqdrvDriverDispatch;
-    CAcqdrv* device = nullptr;
-    NTSTATUS status = CreateDevice(driver, device, registryPath, ULONG{0});
-    if (!NT_SUCCESS(status))
-        DbgPrint("ACQDRV:  Failed to CreateDevice Acqdrv status(0x%X)\n", static_cast<unsigned>(status));
-    return status;
+  DbgPrint("ACQDRV:  DriverEntry\n");
+  driver.DriverStartIo = AcqdrvStartIo;
+  driver.MajorFunction[IRP_MJ_DEVICE_CONTROL] = AcqdrvDriverDispatch;
+  CAcqdrv* device = nullptr;
+  NTSTATUS status = CreateDevice(driver, device, registryPath, ULONG{0});
+  if (!NT_SUCCESS(status))
+    DbgPrint("ACQDRV:  Failed to CreateDevice Acqdrv status(0x%X)\n", static_cast<unsigned>(status));
+  return status;
 }

@@ -5,11 +5,11 @@
 #include <string>
 
 class StartupTrace {
-public:
-    // Opens (creating it when missing) the file for appending; without success there is no log.
-    void OpenLog(const std::string& path);
-    void Line(const char* text);
+ public:
+  // Opens (creating it when missing) the file for appending; without success there is no log.
+  void OpenLog(const std::string& path);
+  void Line(const char* text);
 
-private:
-    std::ofstream log_;
+ private:
+  std::ofstream log_;
 };

@@ -8,22 +8,22 @@ namespace acqdrv_test {
 namespace {
 
 std::vector<BYTE> bytes(const void* data, std::size_t size) {
-    auto first = static_cast<const BYTE*>(data);
-    return {first, first + size};
+  auto first = static_cast<const BYTE*>(data);
+  return {first, first + size};
 }
 
 template <class Record>
 std::vector<BYTE> bytes(const Record& record) {
-    return bytes(&record, sizeof record);
+  return bytes(&record, sizeof record);
 }
 
 std::vector<BYTE> dword(ULONG value) { return bytes(value); }
 
 std::vector<BYTE> readInput(ULONG accumMs) {
-    DataPoint point{};
-    point.lAccumMs = accumMs;
-    point.ID = 77;
-    return bytes(point);
+  DataPoint point{};
+  point.lAccumMs = accumMs;
+  point.ID = 77;
+  return bytes(point);
 }
 
 std::vector<BYTE> resolution(USHORT index) { return bytes(SpectrometerSettings{index, 0, 0, 0}); }
@@ -31,13 +31,13 @@ std::vector<BYTE> resolution(USHORT index) { return bytes(SpectrometerSettings{i
 std::vector<BYTE> port(USHORT number, USHORT value = 0) { return bytes(PortRecord{number, value}); }
 
 struct Case {
-    const char* name;
-    ULONG code;
-    std::vector<BYTE> input;
-    DWORD outputSize;
-    NTSTATUS status;
-    DWORD returned;
-    std::vector<BYTE> output;  // when given, the output's first bytes
+  const char* name;
+  ULONG code;
+  std::vector<BYTE> input;
+  DWORD outputSize;
+  NTSTATUS status;
+  DWORD returned;
+  std::vector<BYTE> output;  // when given, the output's first bytes
 };
 
 const Case cases[] = {
@@ -65,7 +65,12 @@ const Case cases[] = {
     {"GetResSettleTime output 8", AcqdrvIoctlGetResSettleTime, {}, 8, STATUS_INVALID_PARAMETER, 0, {}},
     {"Set_V0V1", AcqdrvIoctlSet_V0V1, bytes(AnalyzerSettings{0x1234, 0x5678, 9}), 12, STATUS_SUCCESS, 12,
      bytes(AnalyzerSettings{0x1234, 0x5678, 9})},
-    {"Set_V0V1 without output", AcqdrvIoctlSet_V0V1, bytes(AnalyzerSettings{1, 2, 0}), 0, STATUS_INVALID_PARAMETER, 0,
+    {"Set_V0V1 without output",
+     AcqdrvIoctlSet_V0V1,
+     bytes(AnalyzerSettings{1, 2, 0}),
+     0,
+     STATUS_INVALID_PARAMETER,
+     0,
      {}},
     {"Set_V0", AcqdrvIoctlSet_V0, bytes(AnalyzerSettings{1, 2, 0}), 12, STATUS_SUCCESS, 12, {}},
     {"Set_V1 input 8", AcqdrvIoctlSet_V1, std::vector<BYTE>(8), 12, STATUS_INVALID_PARAMETER, 0, {}},
@@ -90,139 +95,145 @@ const Case cases[] = {
     {"ReadPortWord counter status", AcqdrvIoctlReadPortWord, port(counterBase + 4), 4, STATUS_SUCCESS, 4,
      port(counterBase + 4, 0)},
     {"ReadPortWord outside the boards", AcqdrvIoctlReadPortWord, port(0x3F8), 4, STATUS_INVALID_PARAMETER, 0, {}},
-    {"ReadPortWord across a range's end", AcqdrvIoctlReadPortWord, port(accessoryBase + 3), 4,
-     STATUS_INVALID_PARAMETER, 0, {}},
+    {"ReadPortWord across a range's end",
+     AcqdrvIoctlReadPortWord,
+     port(accessoryBase + 3),
+     4,
+     STATUS_INVALID_PARAMETER,
+     0,
+     {}},
     {"WritePortWord accessory data", AcqdrvIoctlWritePortWord, port(accessoryBase, 7), 0, STATUS_SUCCESS, 0, {}},
     {"WritePortWord outside the boards", AcqdrvIoctlWritePortWord, port(0x20, 7), 0, STATUS_INVALID_PARAMETER, 0, {}},
     {"code between two served ones", AcqdrvIoctlCollectData + 2, readInput(100), 276, STATUS_NOT_IMPLEMENTED, 0, {}},
     {"code after the last", AcqdrvIoctl(24), {}, 0, STATUS_NOT_IMPLEMENTED, 0, {}},
-    {"code of another device type", CTL_CODE(0x23, 0xBE8, METHOD_BUFFERED, FILE_ANY_ACCESS), readInput(100), 276,
-     STATUS_NOT_IMPLEMENTED, 0, {}},
+    {"code of another device type",
+     CTL_CODE(0x23, 0xBE8, METHOD_BUFFERED, FILE_ANY_ACCESS),
+     readInput(100),
+     276,
+     STATUS_NOT_IMPLEMENTED,
+     0,
+     {}},
 };
 
 class ControlCodeTest : public AcqdrvTest {};
 
 TEST_F(ControlCodeTest, EachCodeChecksItsLengthsAndValuesAndReturnsItsStatusAndByteCount) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-        ASSERT_TRUE(open());
-        auto request = send(c.code, c.input.data(), static_cast<DWORD>(c.input.size()), c.outputSize);
-        if (request->pending())
-            clock_.advance(40000);
-        ASSERT_TRUE(request->done());
-        EXPECT_EQ(request->status(), c.status);
-        EXPECT_EQ(request->bytes(), c.returned);
-        if (!c.output.empty()) {
-            ASSERT_GE(request->output().size(), c.output.size());
-            EXPECT_TRUE(std::equal(c.output.begin(), c.output.end(), request->output().begin()));
-        }
-        if (!NT_SUCCESS(c.status)) {
-            EXPECT_TRUE(latched(sim::Board::Counter).empty() && latched(sim::Board::Supply).empty() &&
-                        latched(sim::Board::Accessory).empty())
-                << "a refused request wrote to a board";
-        }
-        stopDriver();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+    ASSERT_TRUE(open());
+    auto request = send(c.code, c.input.data(), static_cast<DWORD>(c.input.size()), c.outputSize);
+    if (request->pending()) clock_.advance(40000);
+    ASSERT_TRUE(request->done());
+    EXPECT_EQ(request->status(), c.status);
+    EXPECT_EQ(request->bytes(), c.returned);
+    if (!c.output.empty()) {
+      ASSERT_GE(request->output().size(), c.output.size());
+      EXPECT_TRUE(std::equal(c.output.begin(), c.output.end(), request->output().begin()));
     }
+    if (!NT_SUCCESS(c.status)) {
+      EXPECT_TRUE(latched(sim::Board::Counter).empty() && latched(sim::Board::Supply).empty() &&
+                  latched(sim::Board::Accessory).empty())
+          << "a refused request wrote to a board";
+    }
+    stopDriver();
+  }
 }
 
 TEST_F(ControlCodeTest, ReadReturnsTheCallersIdentifierAndTheCounts) {
-    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    auto request = send(AcqdrvIoctlCollectData, readRecord(4000, 2000, 0, 500, 0xCAFE), sizeof(DataPoint));
-    ASSERT_TRUE(request->pending());
-    clock_.advance(500);
-    ASSERT_TRUE(request->done());
-    const DataPoint point = request->point();
-    EXPECT_EQ(point.ID, 0xCAFEu);
-    EXPECT_EQ(point.lAccumMs, 500u);
-    unsigned total = 0;
-    for (auto count : point.data)
-        total += count;
-    EXPECT_GT(total, 0u);
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  auto request = send(AcqdrvIoctlCollectData, readRecord(4000, 2000, 0, 500, 0xCAFE), sizeof(DataPoint));
+  ASSERT_TRUE(request->pending());
+  clock_.advance(500);
+  ASSERT_TRUE(request->done());
+  const DataPoint point = request->point();
+  EXPECT_EQ(point.ID, 0xCAFEu);
+  EXPECT_EQ(point.lAccumMs, 500u);
+  unsigned total = 0;
+  for (auto count : point.data) total += count;
+  EXPECT_GT(total, 0u);
 }
 
 TEST_F(ControlCodeTest, OnlyOneHandleAtATime) {
-    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    HANDLE second = CreateFile("\\\\.\\VornAccum0", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(second, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    close();
-    second = CreateFile("\\\\.\\VornAccum0", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(second, INVALID_HANDLE_VALUE);
-    CloseHandle(second);
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  HANDLE second = CreateFile("\\\\.\\VornAccum0", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  close();
+  second = CreateFile("\\\\.\\VornAccum0", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  CloseHandle(second);
 }
 
 // Spot s: bits 0-3 and 6 of the word.
 TEST_F(ControlCodeTest, SpotPatternsLeaveTheOtherBitsAlone) {
-    const ULONG patterns[] = {0x4F, 0x46, 0x45, 0x44, 0x43, 0x4E, 0x4D, 0x4C, 0x4B};
-    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    ASSERT_EQ(immediate(AcqdrvIoctlSetFG, 1), STATUS_SUCCESS);
-    ASSERT_EQ(immediate(AcqdrvIoctlXRay_Enable, 0), STATUS_SUCCESS);
-    ASSERT_EQ(immediate(AcqdrvIoctlSetInterlock, 0), STATUS_SUCCESS);
-    const ULONG others = AccessoryFloodGunOn | AccessoryXRayStandby | AccessoryInterlockOff;
-    for (ULONG spot : {3u, 0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 0u}) {
-        ASSERT_EQ(immediate(AcqdrvIoctlXray_Set_Spot, spot), STATUS_SUCCESS);
-        const ULONG word = query(AcqdrvIoctlGetAccessoryWord);
-        EXPECT_EQ(word & AccessorySpotBits, patterns[spot]) << "spot " << spot;
-        EXPECT_EQ(word & ~AccessorySpotBits, others) << "spot " << spot;
-        EXPECT_EQ(boards_->accessoryWord(), word);
-    }
+  const ULONG patterns[] = {0x4F, 0x46, 0x45, 0x44, 0x43, 0x4E, 0x4D, 0x4C, 0x4B};
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  ASSERT_EQ(immediate(AcqdrvIoctlSetFG, 1), STATUS_SUCCESS);
+  ASSERT_EQ(immediate(AcqdrvIoctlXRay_Enable, 0), STATUS_SUCCESS);
+  ASSERT_EQ(immediate(AcqdrvIoctlSetInterlock, 0), STATUS_SUCCESS);
+  const ULONG others = AccessoryFloodGunOn | AccessoryXRayStandby | AccessoryInterlockOff;
+  for (ULONG spot : {3u, 0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 0u}) {
+    ASSERT_EQ(immediate(AcqdrvIoctlXray_Set_Spot, spot), STATUS_SUCCESS);
+    const ULONG word = query(AcqdrvIoctlGetAccessoryWord);
+    EXPECT_EQ(word & AccessorySpotBits, patterns[spot]) << "spot " << spot;
+    EXPECT_EQ(word & ~AccessorySpotBits, others) << "spot " << spot;
+    EXPECT_EQ(boards_->accessoryWord(), word);
+  }
 }
 
 TEST_F(ControlCodeTest, AccessoryBitsFollowTheirCommands) {
-    struct Step {
-        ULONG code;
-        ULONG value;
-        ULONG word;
-    } steps[] = {
-        {AcqdrvIoctlXRay_Enable, 0, 0x0080},   {AcqdrvIoctlXRay_Enable, 5, 0x0000},
-        {AcqdrvIoctlSetIonGun, 0, 0x0020},     {AcqdrvIoctlSetIonGun, 1, 0x0000},
-        {AcqdrvIoctlSetFG, 1, 0x0010},         {AcqdrvIoctlSetFG, 0, 0x0000},
-        {AcqdrvIoctlSetInterlock, 0, 0x4000},  {AcqdrvIoctlSetInterlock, 1, 0x0000},
-    };
-    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    for (const Step& step : steps) {
-        ASSERT_EQ(immediate(step.code, step.value), STATUS_SUCCESS);
-        EXPECT_EQ(query(AcqdrvIoctlGetAccessoryWord), step.word);
-        EXPECT_EQ(boards_->accessoryWord(), step.word);
-    }
+  struct Step {
+    ULONG code;
+    ULONG value;
+    ULONG word;
+  } steps[] = {
+      {AcqdrvIoctlXRay_Enable, 0, 0x0080},  {AcqdrvIoctlXRay_Enable, 5, 0x0000},  {AcqdrvIoctlSetIonGun, 0, 0x0020},
+      {AcqdrvIoctlSetIonGun, 1, 0x0000},    {AcqdrvIoctlSetFG, 1, 0x0010},        {AcqdrvIoctlSetFG, 0, 0x0000},
+      {AcqdrvIoctlSetInterlock, 0, 0x4000}, {AcqdrvIoctlSetInterlock, 1, 0x0000},
+  };
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  for (const Step& step : steps) {
+    ASSERT_EQ(immediate(step.code, step.value), STATUS_SUCCESS);
+    EXPECT_EQ(query(AcqdrvIoctlGetAccessoryWord), step.word);
+    EXPECT_EQ(boards_->accessoryWord(), step.word);
+  }
 }
 
 TEST_F(ControlCodeTest, ApertureMovesThroughInnerBetweenNoneAndBoth) {
-    struct Step {
-        ULONG setting;
-        NTSTATUS status;
-        ULONG bits;
-    } steps[] = {
-        {AP_BOTH, STATUS_INVALID_PARAMETER, 0x000}, {AP_INNER, STATUS_SUCCESS, 0x200},
-        {AP_BOTH, STATUS_SUCCESS, 0x300},           {AP_NONE, STATUS_INVALID_PARAMETER, 0x300},
-        {AP_INNER, STATUS_SUCCESS, 0x200},          {AP_NONE, STATUS_SUCCESS, 0x000},
-    };
-    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    for (const Step& step : steps) {
-        EXPECT_EQ(immediate(AcqdrvIoctlSet_Aperture, step.setting), step.status);
-        EXPECT_EQ(query(AcqdrvIoctlGetAccessoryWord) & AccessoryApertureBits, step.bits);
-    }
-    // Only the accepted changes reached the board.
-    EXPECT_EQ(latched(sim::Board::Accessory), (std::vector<WORD>{0x200, 0x300, 0x200, 0x000}));
+  struct Step {
+    ULONG setting;
+    NTSTATUS status;
+    ULONG bits;
+  } steps[] = {
+      {AP_BOTH, STATUS_INVALID_PARAMETER, 0x000}, {AP_INNER, STATUS_SUCCESS, 0x200}, {AP_BOTH, STATUS_SUCCESS, 0x300},
+      {AP_NONE, STATUS_INVALID_PARAMETER, 0x300}, {AP_INNER, STATUS_SUCCESS, 0x200}, {AP_NONE, STATUS_SUCCESS, 0x000},
+  };
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  for (const Step& step : steps) {
+    EXPECT_EQ(immediate(AcqdrvIoctlSet_Aperture, step.setting), step.status);
+    EXPECT_EQ(query(AcqdrvIoctlGetAccessoryWord) & AccessoryApertureBits, step.bits);
+  }
+  // Only the accepted changes reached the board.
+  EXPECT_EQ(latched(sim::Board::Accessory), (std::vector<WORD>{0x200, 0x300, 0x200, 0x000}));
 }
 
 TEST_F(ControlCodeTest, MaskChangesWhatTheBoardGetsFromTheNextWriteOn) {
-    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    ASSERT_EQ(immediate(AcqdrvIoctlXRay_Enable, 0), STATUS_SUCCESS);
-    ASSERT_EQ(immediate(AcqdrvIoctlPutAccessoryMask, 0x00FF), STATUS_SUCCESS);
-    EXPECT_EQ(query(AcqdrvIoctlGetAccessoryWord), 0x0080u);
-    EXPECT_EQ(query(AcqdrvIoctlGetAccessoryMask), 0x00FFu);
-    EXPECT_EQ(latched(sim::Board::Accessory), std::vector<WORD>{0x0080});
-    ASSERT_EQ(immediate(AcqdrvIoctlSetFG, 0), STATUS_SUCCESS);
-    EXPECT_EQ(latched(sim::Board::Accessory), (std::vector<WORD>{0x0080, 0x007F}));
-    EXPECT_EQ(query(AcqdrvIoctlGetAccessoryWord), 0x0080u);
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  ASSERT_EQ(immediate(AcqdrvIoctlXRay_Enable, 0), STATUS_SUCCESS);
+  ASSERT_EQ(immediate(AcqdrvIoctlPutAccessoryMask, 0x00FF), STATUS_SUCCESS);
+  EXPECT_EQ(query(AcqdrvIoctlGetAccessoryWord), 0x0080u);
+  EXPECT_EQ(query(AcqdrvIoctlGetAccessoryMask), 0x00FFu);
+  EXPECT_EQ(latched(sim::Board::Accessory), std::vector<WORD>{0x0080});
+  ASSERT_EQ(immediate(AcqdrvIoctlSetFG, 0), STATUS_SUCCESS);
+  EXPECT_EQ(latched(sim::Board::Accessory), (std::vector<WORD>{0x0080, 0x007F}));
+  EXPECT_EQ(query(AcqdrvIoctlGetAccessoryWord), 0x0080u);
 }
 
 }  // namespace

@@ -16,59 +16,58 @@ constexpr double voltsToWord = 40.0;
 constexpr double channelWidth = 15.3 / 128;
 
 ULONG vrFor(double bindingEnergy) {
-    return static_cast<ULONG>((photonEnergy - bindingEnergy - passEnergy) * voltsToWord);
+  return static_cast<ULONG>((photonEnergy - bindingEnergy - passEnergy) * voltsToWord);
 }
 
 class ScanTest : public AcqdrvTest {
-protected:
-    DataPoint readAt(double bindingEnergy, ULONG dwellMs = 500) {
-        auto request =
-            send(AcqdrvIoctlCollectData, readRecord(vrFor(bindingEnergy), 0, 0, dwellMs), sizeof(DataPoint));
-        clock_.advance(dwellMs);
-        EXPECT_TRUE(request->done());
-        EXPECT_EQ(request->status(), STATUS_SUCCESS);
-        return request->point();
-    }
+ protected:
+  DataPoint readAt(double bindingEnergy, ULONG dwellMs = 500) {
+    auto request = send(AcqdrvIoctlCollectData, readRecord(vrFor(bindingEnergy), 0, 0, dwellMs), sizeof(DataPoint));
+    clock_.advance(dwellMs);
+    EXPECT_TRUE(request->done());
+    EXPECT_EQ(request->status(), STATUS_SUCCESS);
+    return request->point();
+  }
 };
 
 TEST_F(ScanTest, ScanAcrossCarbonOneSShowsItsPeakAtItsBindingEnergy) {
-    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    double peakEnergy = 0;
-    unsigned peak = 0;
-    double farSum = 0;
-    int farReads = 0;
-    for (double energy = 270; energy <= 300; energy += 0.25) {
-        const unsigned centre = readAt(energy).data[64];
-        if (centre > peak) {
-            peak = centre;
-            peakEnergy = energy;
-        }
-        if (energy < 275) {
-            farSum += centre;
-            ++farReads;
-        }
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  double peakEnergy = 0;
+  unsigned peak = 0;
+  double farSum = 0;
+  int farReads = 0;
+  for (double energy = 270; energy <= 300; energy += 0.25) {
+    const unsigned centre = readAt(energy).data[64];
+    if (centre > peak) {
+      peak = centre;
+      peakEnergy = energy;
     }
-    EXPECT_NEAR(peakEnergy, 284.8, 0.5);
-    EXPECT_GT(peak, 3 * farSum / farReads);
+    if (energy < 275) {
+      farSum += centre;
+      ++farReads;
+    }
+  }
+  EXPECT_NEAR(peakEnergy, 284.8, 0.5);
+  EXPECT_GT(peak, 3 * farSum / farReads);
 }
 
 TEST_F(ScanTest, ChannelsAboveTheCentreSeeHigherBindingEnergies) {
-    ASSERT_EQ(startDriver(), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    const DataPoint point = readAt(282.8, 2000);
-    const auto top = std::max_element(std::begin(point.data), std::end(point.data)) - std::begin(point.data);
-    const double expected = 64 + (284.8 - 282.8) / channelWidth;
-    EXPECT_NEAR(static_cast<double>(top), expected, 3.0);
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  const DataPoint point = readAt(282.8, 2000);
+  const auto top = std::max_element(std::begin(point.data), std::end(point.data)) - std::begin(point.data);
+  const double expected = 64 + (284.8 - 282.8) / channelWidth;
+  EXPECT_NEAR(static_cast<double>(top), expected, 3.0);
 }
 
 TEST_F(ScanTest, TheSampleIsWhatTheModelTableSays) {
-    sim::SpectrumModel model;
-    model.backgroundIntensity = 10;
-    model.lines = {{"X 1s", 500.0, 20000, 1.0, 0, 0, 0}};
-    ASSERT_EQ(startDriver(model), STATUS_SUCCESS);
-    ASSERT_TRUE(open());
-    EXPECT_GT(readAt(500.0).data[64], 10 * std::max<unsigned>(1, readAt(284.8).data[64]));
+  sim::SpectrumModel model;
+  model.backgroundIntensity = 10;
+  model.lines = {{"X 1s", 500.0, 20000, 1.0, 0, 0, 0}};
+  ASSERT_EQ(startDriver(model), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  EXPECT_GT(readAt(500.0).data[64], 10 * std::max<unsigned>(1, readAt(284.8).data[64]));
 }
 
 }  // namespace

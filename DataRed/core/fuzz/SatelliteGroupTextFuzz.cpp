@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     group.Serialize();
     const std::vector<std::int32_t> counts = {0, 1000, 0, 150, 50, 0, 7, 2000000000};
     for (double step : {1.0, 0.1, 1e-300}) spectrel::SubtractSatellites(counts, step, group);
-  } catch (const SpectrelError&) {
-  }
+  } catch (const SpectrelError&) {}
   return 0;
 }

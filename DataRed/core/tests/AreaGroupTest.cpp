@@ -80,10 +80,7 @@ TEST(AreaGroupTest, IntervalsAndTypesTheSpectrumDoesNotAllowAreRefused) {
       {3, 1, 2, 0, BckNone},  // high above mid
       {2, 3, 1, 0, BckNone},  // mid above low
       {5, 2, 1, 0, BckNone},  // low at Npts
-      {3, 2, -1, 0, BckNone},
-      {3, 2, 1, -1, BckNone},
-      {3, 2, 1, 0, 3},
-      {3, 2, 1, 0, -1},
+      {3, 2, -1, 0, BckNone}, {3, 2, 1, -1, BckNone}, {3, 2, 1, 0, 3}, {3, 2, 1, 0, -1},
   };
   for (const AreaInterval& interval : refused)
     EXPECT_THROW(MeasureArea(spectrum, 0, interval), SpectrelArgumentError)
@@ -115,7 +112,8 @@ TEST(AreaGroupTest, WithoutASearchedPeakInTheIntervalTheCentroidIsTaken) {
 }
 
 TEST(AreaGroupTest, NoPositiveNetCountPutsThePeakMidIntervalWithTheWidestSpread) {
-  const AreaMeasurement m = MeasureArea(Spectrum(std::vector<std::int32_t>(10, 0), 100.0, 0.5), 0, {7, 2, 2, 0, BckNone});
+  const AreaMeasurement m =
+      MeasureArea(Spectrum(std::vector<std::int32_t>(10, 0), 100.0, 0.5), 0, {7, 2, 2, 0, BckNone});
   EXPECT_DOUBLE_EQ(m.be, (100.0 + 7 * 0.5) - 6 * 0.5 / 2.0);
   EXPECT_DOUBLE_EQ(m.fwhm, 9999.0 * 2.354820045);
 }

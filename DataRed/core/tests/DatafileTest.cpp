@@ -109,7 +109,7 @@ TEST_F(DatafileTest, ConvertToLongRoundsAndRefusesWhatDoesNotFit) {
   auto ulongs = readFrom(headerOf({"type=8", "array_size=1"}) + binary<std::uint32_t>({2147483648u}));
   EXPECT_FALSE(ulongs->ConvertToLong());
 
-  auto small = readFrom(headerOf({"type=1", "array_size=2"}) + binary<std::int8_t>({-1, 5}) );
+  auto small = readFrom(headerOf({"type=1", "array_size=2"}) + binary<std::int8_t>({-1, 5}));
   ASSERT_TRUE(small->ConvertToLong());
   EXPECT_EQ(small->Longs(), (std::vector<std::int32_t>{-1, 5}));
   auto unsignedShorts = readFrom(headerOf({"type=7", "array_size=1"}) + binary<std::uint16_t>({65535}));
@@ -174,10 +174,10 @@ TEST_F(DatafileTest, ReadFirstHeaderLoadsTheFirstHeaderOnly) {
 }
 
 TEST_F(DatafileTest, CountsBeyondTheEndOfTheFileFailWithoutAllocatingForThem) {
-  for (const std::string& header : {headerOf({"type=5", "array_size=2147483647"}),
-                                    headerOf({"type=3", "array_size=99999999999"}) + "abc",
-                                    headerOf({"type=15", "array_size=2147483647"}) + "1.5\r\n",
-                                    headerOf({"type=12", "array_size=2147483647"}) + "7\r\n"}) {
+  for (const std::string& header :
+       {headerOf({"type=5", "array_size=2147483647"}), headerOf({"type=3", "array_size=99999999999"}) + "abc",
+        headerOf({"type=15", "array_size=2147483647"}) + "1.5\r\n",
+        headerOf({"type=12", "array_size=2147483647"}) + "7\r\n"}) {
     auto block = readFrom(header, false);
     EXPECT_LE(block->elements.capacity(), 8 * header.size()) << header;
   }

@@ -30,7 +30,7 @@ struct Synthetic {
   double step;
   std::int32_t n;
   std::vector<TruePeak> peaks;
-  std::vector<double> areas;       // area of each true peak
+  std::vector<double> areas;         // area of each true peak
   std::vector<std::int32_t> counts;  // ascending energy
   std::vector<std::int32_t> trueBackground;
 
@@ -240,7 +240,7 @@ TEST(DescriptorFitTest, SearchedPeaksAreFittedWithoutTheStartingChecks) {
 // ---- Loading peaks
 
 class LoadFitPeaksTest : public ::testing::Test {
-protected:
+ protected:
   LoadFitPeaksTest() : list_(std::vector<std::int32_t>(101, 100), 280.0, 101, 0.1, 0, 0) {}
 
   std::vector<std::unique_ptr<PKFIT::Peak>> Load(const std::vector<FitPeakInput>& inputs) {
@@ -341,8 +341,8 @@ TEST_F(LoadFitPeaksTest, MasterNotFoundRefusesTheFit) {
   const auto peaks = Load(inputs);
   EXPECT_EQ(peaks.size(), 2u);
   EXPECT_FALSE(complete_);
-  EXPECT_EQ(errors_, std::vector<std::string>{
-                         "Unable to add constraint to peak 'Pk02'. Unable to find master peak 'Pk09'"});
+  EXPECT_EQ(errors_,
+            std::vector<std::string>{"Unable to add constraint to peak 'Pk02'. Unable to find master peak 'Pk09'"});
 }
 
 // ---- Fits
@@ -429,8 +429,8 @@ TEST(RunPeakFitTest, ResultsAreInDatasetOrderAndKeepTheirLinks) {
   EXPECT_EQ(report.background.front(), data.counts.back());
   const std::size_t peakIndex = n - 1 - 50;  // 285.0 eV
   EXPECT_NEAR(master.profile[peakIndex], master.height, 0.01 * master.height);
-  EXPECT_NEAR(report.envelope[peakIndex], report.background[peakIndex] + master.profile[peakIndex] +
-                                              slave.profile[peakIndex], 2.0);
+  EXPECT_NEAR(report.envelope[peakIndex],
+              report.background[peakIndex] + master.profile[peakIndex] + slave.profile[peakIndex], 2.0);
 }
 
 TEST(RunPeakFitTest, AreaIsTakenAboveTheBackgroundTheFitUsed) {

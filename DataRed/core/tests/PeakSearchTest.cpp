@@ -42,7 +42,7 @@ std::vector<TPeakSearch::PeakDescriptor> SearchAll(const std::vector<std::int32_
 }
 
 class PeakSearchTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { RestorePeakSearchDefaults(); }
   void TearDown() override { RestorePeakSearchDefaults(); }
 };

@@ -55,7 +55,8 @@ TEST(ZuziviNames, LineNamesAndColours) {
 }
 
 TEST(ZuziviCompositionEntry, AFullLineGivesEveryValue) {
-  auto e = zuzivi::ParseCompositionEntry("1 284.5 1000.5 1 120 80 0 0.25 0 6 2 0 1 C-C bond   7 1486.6 0.6 100 1", 1253.6);
+  auto e =
+      zuzivi::ParseCompositionEntry("1 284.5 1000.5 1 120 80 0 0.25 0 6 2 0 1 C-C bond   7 1486.6 0.6 100 1", 1253.6);
   ASSERT_TRUE(e.has_value());
   EXPECT_FLOAT_EQ(e->be, 284.5f);
   EXPECT_FLOAT_EQ(e->area, 1000.5f);

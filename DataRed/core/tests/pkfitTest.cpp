@@ -18,8 +18,7 @@ std::unique_ptr<TPeakList> MakeList(const std::vector<std::int32_t>& counts, dou
 }
 
 std::unique_ptr<Peak> MakePeak(const TPeakList& list, double mean, double width, double height,
-                               double gaussPercent = 100.0, double asymmetryPercent = 0.0,
-                               const char* name = "Pk01") {
+                               double gaussPercent = 100.0, double asymmetryPercent = 0.0, const char* name = "Pk01") {
   return std::make_unique<Peak>(mean, width, height, gaussPercent, asymmetryPercent, list.X0(), list.Step(),
                                 list.Count(), name);
 }
@@ -220,16 +219,12 @@ TEST(PkParamLinks, ActiveSlaveAndFixedParametersRefuseWrites) {
   try {
     slave.SetHeight(1.0);
     FAIL() << "slave written";
-  } catch (const EConstraintError& e) {
-    EXPECT_STREQ(e.what(), "Attempt to write to Slave or Fixed peak parameter");
-  }
+  } catch (const EConstraintError& e) { EXPECT_STREQ(e.what(), "Attempt to write to Slave or Fixed peak parameter"); }
   EXPECT_THROW(slave.SetWidth(2.0), EConstraintError);
   try {
     slave.Param(ptWidth)->ValueRef();
     FAIL() << "fixed parameter handed out for writing";
-  } catch (const EConstraintError& e) {
-    EXPECT_STREQ(e.what(), "Subscript operator used on read only PkParam");
-  }
+  } catch (const EConstraintError& e) { EXPECT_STREQ(e.what(), "Subscript operator used on read only PkParam"); }
   slave.SetConstraintsActive(false);
   EXPECT_NO_THROW(slave.SetWidth(2.0));
 }
@@ -338,9 +333,7 @@ TEST(PkReferenceTest, IndexOutsideTheVectorIsRefused) {
   try {
     params[2];
     FAIL() << "index 2 of 2 accepted";
-  } catch (const EConstraintError& e) {
-    EXPECT_STREQ(e.what(), "PkReference index out of range");
-  }
+  } catch (const EConstraintError& e) { EXPECT_STREQ(e.what(), "PkReference index out of range"); }
 }
 
 // ---- Peak list
@@ -374,9 +367,9 @@ TEST(PeakListTest, IsValidParamBoundaries) {
     bool valid;
   };
   const Case cases[] = {
-      {ptInvalid, 1.0, false},   {ptMean, 100.0, true},    {ptMean, 105.0, true},    {ptMean, 99.99, false},
-      {ptMean, 105.01, false},   {ptHeight, -5.0, true},   {ptWidth, 0.05, false},   {ptWidth, 0.0501, true},
-      {ptGauss, -100.0, true},   {ptGauss, 100.5, false},  {ptAsymm, 100.0, true},   {ptAsymm, -100.5, false},
+      {ptInvalid, 1.0, false}, {ptMean, 100.0, true},   {ptMean, 105.0, true},  {ptMean, 99.99, false},
+      {ptMean, 105.01, false}, {ptHeight, -5.0, true},  {ptWidth, 0.05, false}, {ptWidth, 0.0501, true},
+      {ptGauss, -100.0, true}, {ptGauss, 100.5, false}, {ptAsymm, 100.0, true}, {ptAsymm, -100.5, false},
       {6, 12345.0, true},
   };
   for (const Case& c : cases)
@@ -483,21 +476,15 @@ TEST(MinimiserAllocation, FailureIsReportedToTheCaller) {
   try {
     NumVector v(1, huge);
     FAIL() << "vector allocated";
-  } catch (const SpectrelError& e) {
-    EXPECT_STREQ(e.what(), "allocation failure in vector()");
-  }
+  } catch (const SpectrelError& e) { EXPECT_STREQ(e.what(), "allocation failure in vector()"); }
   try {
     NumMatrix m(1, huge, 1, 2);
     FAIL() << "matrix allocated";
-  } catch (const SpectrelError& e) {
-    EXPECT_STREQ(e.what(), "allocation failure 1 in matrix()");
-  }
+  } catch (const SpectrelError& e) { EXPECT_STREQ(e.what(), "allocation failure 1 in matrix()"); }
   try {
     NumMatrix m(1, 2, 1, huge);
     FAIL() << "matrix allocated";
-  } catch (const SpectrelError& e) {
-    EXPECT_STREQ(e.what(), "allocation failure 2 in matrix()");
-  }
+  } catch (const SpectrelError& e) { EXPECT_STREQ(e.what(), "allocation failure 2 in matrix()"); }
   EXPECT_THROW(NumVector(5, 2), SpectrelError);
 }
 
@@ -544,7 +531,7 @@ TEST(AnnealedSimplexTest, RunOutOfEvaluationsEndsWithNegativeIter) {
 // ---- Fit manager
 
 class FitManagerTest : public ::testing::Test {
-protected:
+ protected:
   // Two overlapping Gaussian-Lorentzian peaks on a flat 50-count level, 10 eV in 0.1 eV steps.
   void SetUp() override {
     ResetFitRandom();
@@ -592,9 +579,7 @@ TEST_F(FitManagerTest, UnattachedManagerRefusesToWork) {
   try {
     manager.Evaluate(v);
     FAIL() << "evaluated without a list";
-  } catch (const SpectrelError& e) {
-    EXPECT_STREQ(e.what(), "Fit Manager improperly initialized");
-  }
+  } catch (const SpectrelError& e) { EXPECT_STREQ(e.what(), "Fit Manager improperly initialized"); }
   EXPECT_THROW(manager.Fit(), SpectrelError);
 }
 
@@ -695,7 +680,8 @@ TEST_F(FitManagerTest, StopAfterTheFirstBlockReportsAnAbortedFit) {
 TEST(FitManagerBestPoint, FitEndsAtLeastAsGoodAsEveryVertexItShowed) {
   // One peak fitted to two: annealing visits a better point than the simplex settles in at the end.
   ResetFitRandom();
-  const auto counts = Synthesize(101, 280.0, 0.1, 50.0, {{282.9, 0.8, 1000.0, 100.0, 0.0}, {286.0, 0.8, 400.0, 100.0, 0.0}});
+  const auto counts =
+      Synthesize(101, 280.0, 0.1, 50.0, {{282.9, 0.8, 1000.0, 100.0, 0.0}, {286.0, 0.8, 400.0, 100.0, 0.0}});
   auto list = MakeList(counts, 280.0, 0.1);
   list->AddPeak(MakePeak(*list, 284.85, 0.8, 500.0));
   list->PeakAt(0)->FixParam(ptGauss);

@@ -16,8 +16,10 @@ BSTR SysAllocStringByteLen(const char* bytes, UINT length) {
   if (!block) return nullptr;
   std::memcpy(block, &length, kPrefix);
   char* text = block + kPrefix;
-  if (bytes) std::memcpy(text, bytes, length);
-  else std::memset(text, 0, length);
+  if (bytes)
+    std::memcpy(text, bytes, length);
+  else
+    std::memset(text, 0, length);
   text[length] = 0;
   text[length + 1] = 0;
   return reinterpret_cast<BSTR>(text);

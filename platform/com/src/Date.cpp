@@ -117,7 +117,8 @@ class DateReader {
 }  // namespace
 
 DATE makeDate(const DateParts& p) {
-  double days = static_cast<double>(daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) - kEpochOffset);
+  double days = static_cast<double>(
+      daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) - kEpochOffset);
   double time = (p.hour * 3600.0 + p.minute * 60.0 + p.second) / 86400.0;
   return days >= 0 ? days + time : days - time;
 }

@@ -35,8 +35,10 @@ const Member* Table::find(DISPID id, WORD flags) const {
   const Member* byKind[9] = {};
   for (std::size_t i = 0; i < count; ++i)
     if (members[i].id == id && !byKind[members[i].kind]) byKind[members[i].kind] = &members[i];
-  if (flags & DISPATCH_PROPERTYPUTREF) return byKind[DISPATCH_PROPERTYPUTREF] ? byKind[DISPATCH_PROPERTYPUTREF] : byKind[DISPATCH_PROPERTYPUT];
-  if (flags & DISPATCH_PROPERTYPUT) return byKind[DISPATCH_PROPERTYPUT] ? byKind[DISPATCH_PROPERTYPUT] : byKind[DISPATCH_PROPERTYPUTREF];
+  if (flags & DISPATCH_PROPERTYPUTREF)
+    return byKind[DISPATCH_PROPERTYPUTREF] ? byKind[DISPATCH_PROPERTYPUTREF] : byKind[DISPATCH_PROPERTYPUT];
+  if (flags & DISPATCH_PROPERTYPUT)
+    return byKind[DISPATCH_PROPERTYPUT] ? byKind[DISPATCH_PROPERTYPUT] : byKind[DISPATCH_PROPERTYPUTREF];
   if ((flags & DISPATCH_METHOD) && byKind[DISPATCH_METHOD]) return byKind[DISPATCH_METHOD];
   if (flags & DISPATCH_PROPERTYGET) return byKind[DISPATCH_PROPERTYGET];
   return nullptr;
@@ -79,7 +81,8 @@ VARIANT* Call::arg(UINT i) const {
   bool put = member_.kind == DISPATCH_PROPERTYPUT || member_.kind == DISPATCH_PROPERTYPUTREF;
   for (UINT k = 0; k < params_->cNamedArgs; ++k) {
     DISPID named = params_->rgdispidNamedArgs[k];
-    bool match = named == static_cast<DISPID>(i) || (put && named == DISPID_PROPERTYPUT && i + 1 == inputCount(member_));
+    bool match =
+        named == static_cast<DISPID>(i) || (put && named == DISPID_PROPERTYPUT && i + 1 == inputCount(member_));
     if (match) return isMissing(&params_->rgvarg[k]) ? nullptr : &params_->rgvarg[k];
   }
   UINT positional = params_->cArgs - params_->cNamedArgs;
@@ -119,13 +122,20 @@ void storeByRef(VARIANT* a, Variant& converted) {
       SysFreeString(*a->pbstrVal);
       *a->pbstrVal = v.bstrVal;
       break;
-    case VT_DISPATCH: case VT_UNKNOWN:
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
       if (*a->ppunkVal) (*a->ppunkVal)->Release();
       *a->ppunkVal = v.punkVal;
       break;
-    case VT_I1: case VT_UI1: *a->pbVal = v.bVal; break;
-    case VT_I2: case VT_UI2: case VT_BOOL: *a->piVal = v.iVal; break;
-    case VT_R8: case VT_DATE: case VT_CY: case VT_I8: std::memcpy(a->byref, &v.llVal, 8); break;
+    case VT_I1:
+    case VT_UI1: *a->pbVal = v.bVal; break;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: *a->piVal = v.iVal; break;
+    case VT_R8:
+    case VT_DATE:
+    case VT_CY:
+    case VT_I8: std::memcpy(a->byref, &v.llVal, 8); break;
     default: std::memcpy(a->byref, &v.lVal, 4); break;
   }
 }
@@ -135,7 +145,8 @@ HRESULT defaultArgument(const Param& param, Variant& out) {
   if (param.vt != VT_VARIANT) return VariantChangeType(&out, &text, 0, param.vt);
   for (VARTYPE vt : {VT_I4, VT_R8}) {
     Variant number;
-    if (SUCCEEDED(VariantChangeType(&number, &text, 0, vt)) && number.changedTo(VT_BSTR).toString() == param.defaultValue) {
+    if (SUCCEEDED(VariantChangeType(&number, &text, 0, vt)) &&
+        number.changedTo(VT_BSTR).toString() == param.defaultValue) {
       out = number;
       return S_OK;
     }

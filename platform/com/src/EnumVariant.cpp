@@ -58,7 +58,9 @@ class Enumerator : public Object<IEnumVARIANT> {
     position_ = 0;
     return S_OK;
   }
-  HRESULT Clone(IEnumVARIANT** pp) override { return createInstance<Enumerator>(IEnumVARIANT::iid, reinterpret_cast<void**>(pp), items_, position_); }
+  HRESULT Clone(IEnumVARIANT** pp) override {
+    return createInstance<Enumerator>(IEnumVARIANT::iid, reinterpret_cast<void**>(pp), items_, position_);
+  }
 
  private:
   std::shared_ptr<const Items> items_;

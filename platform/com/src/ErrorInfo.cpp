@@ -43,7 +43,9 @@ thread_local com::ComPtr<IErrorInfo> threadError;
 
 }  // namespace
 
-HRESULT CreateErrorInfo(ICreateErrorInfo** pp) { return com::createInstance<ErrorInfoObject>(ICreateErrorInfo::iid, reinterpret_cast<void**>(pp)); }
+HRESULT CreateErrorInfo(ICreateErrorInfo** pp) {
+  return com::createInstance<ErrorInfoObject>(ICreateErrorInfo::iid, reinterpret_cast<void**>(pp));
+}
 
 HRESULT SetErrorInfo(DWORD, IErrorInfo* info) {
   threadError = info;

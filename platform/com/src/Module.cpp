@@ -121,9 +121,7 @@ HRESULT ServerModule::registerServer(const std::string& libraryPath) const {
     auto lib = registry::Key::create(HKEY_CLASSES_ROOT, "TypeLib\\" + toString(library_.libid) + "\\" + version);
     lib.writeString("", library_.name);
     return S_OK;
-  } catch (const std::exception& e) {
-    return reportError(E_ACCESSDENIED, e.what(), GUID_NULL, library_.name);
-  }
+  } catch (const std::exception& e) { return reportError(E_ACCESSDENIED, e.what(), GUID_NULL, library_.name); }
 }
 
 HRESULT ServerModule::unregisterServer() const {
@@ -136,9 +134,7 @@ HRESULT ServerModule::unregisterServer() const {
       root->deleteTree(e.progId);
     }
     return S_OK;
-  } catch (const std::exception& e) {
-    return reportError(E_ACCESSDENIED, e.what(), GUID_NULL, library_.name);
-  }
+  } catch (const std::exception& e) { return reportError(E_ACCESSDENIED, e.what(), GUID_NULL, library_.name); }
 }
 
 std::string libraryPathOf(const void* address) {

@@ -8,12 +8,24 @@ namespace {
 
 ULONG elementSize(VARTYPE vt) {
   switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: return 4;
-    case VT_R8: case VT_CY: case VT_DATE: case VT_I8: return 8;
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR: return 4;
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_I8: return 8;
     case VT_BSTR: return sizeof(BSTR);
-    case VT_DISPATCH: case VT_UNKNOWN: return sizeof(IUnknown*);
+    case VT_DISPATCH:
+    case VT_UNKNOWN: return sizeof(IUnknown*);
     case VT_VARIANT: return sizeof(VARIANT);
     default: return 0;
   }
@@ -29,7 +41,8 @@ ULONG totalCount(const SAFEARRAY* psa) {
 void releaseElement(VARTYPE vt, void* p) {
   switch (vt) {
     case VT_BSTR: SysFreeString(*static_cast<BSTR*>(p)); break;
-    case VT_DISPATCH: case VT_UNKNOWN:
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
       if (auto* u = *static_cast<IUnknown**>(p)) u->Release();
       break;
     case VT_VARIANT: VariantClear(static_cast<VARIANT*>(p)); break;
@@ -52,7 +65,8 @@ HRESULT copyElement(VARTYPE vt, void* dest, const void* src) {
       *static_cast<BSTR*>(dest) = copy;
       return S_OK;
     }
-    case VT_DISPATCH: case VT_UNKNOWN: {
+    case VT_DISPATCH:
+    case VT_UNKNOWN: {
       IUnknown* u = *static_cast<IUnknown* const*>(src);
       if (u) u->AddRef();
       *static_cast<IUnknown**>(dest) = u;
@@ -61,9 +75,7 @@ HRESULT copyElement(VARTYPE vt, void* dest, const void* src) {
     case VT_VARIANT:
       VariantInit(static_cast<VARIANT*>(dest));
       return VariantCopy(static_cast<VARIANT*>(dest), static_cast<const VARIANT*>(src));
-    default:
-      std::memcpy(dest, src, elementSize(vt));
-      return S_OK;
+    default: std::memcpy(dest, src, elementSize(vt)); return S_OK;
   }
 }
 

@@ -59,11 +59,13 @@ HRESULT asDouble(const VARIANT& v, double& out) {
   switch (v.vt) {
     case VT_EMPTY: out = 0; return S_OK;
     case VT_I2: out = v.iVal; return S_OK;
-    case VT_I4: case VT_INT: out = v.lVal; return S_OK;
+    case VT_I4:
+    case VT_INT: out = v.lVal; return S_OK;
     case VT_I1: out = static_cast<std::int8_t>(v.bVal); return S_OK;
     case VT_UI1: out = v.bVal; return S_OK;
     case VT_UI2: out = static_cast<USHORT>(v.iVal); return S_OK;
-    case VT_UI4: case VT_UINT: out = static_cast<ULONG>(v.lVal); return S_OK;
+    case VT_UI4:
+    case VT_UINT: out = static_cast<ULONG>(v.lVal); return S_OK;
     case VT_I8: out = static_cast<double>(v.llVal); return S_OK;
     case VT_R4: out = v.fltVal; return S_OK;
     case VT_R8: out = v.dblVal; return S_OK;
@@ -72,8 +74,14 @@ HRESULT asDouble(const VARIANT& v, double& out) {
     case VT_BOOL: out = v.boolVal ? -1 : 0; return S_OK;
     case VT_BSTR: {
       std::string_view text = com::view(v.bstrVal);
-      if (iequals(trimmed(text), "True")) { out = -1; return S_OK; }
-      if (iequals(trimmed(text), "False")) { out = 0; return S_OK; }
+      if (iequals(trimmed(text), "True")) {
+        out = -1;
+        return S_OK;
+      }
+      if (iequals(trimmed(text), "False")) {
+        out = 0;
+        return S_OK;
+      }
       return parseNumber(text, out);
     }
     default: return DISP_E_TYPEMISMATCH;
@@ -97,7 +105,8 @@ HRESULT roundToInteger(double d, T& out) {
   if (std::isnan(d)) return DISP_E_OVERFLOW;
   double r = std::nearbyint(d);  // ties to even in the default rounding mode
   // max() + 1 is a power of two, exact as a double even where max() itself is not
-  if (r < static_cast<double>(std::numeric_limits<T>::min()) || r >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
+  if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
+      r >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
     return DISP_E_OVERFLOW;
   out = static_cast<T>(r);
   return S_OK;
@@ -188,10 +197,19 @@ HRESULT changeScalar(VARIANT* dest, const VARIANT& src, USHORT flags, VARTYPE vt
       result.cyVal.int64 = scaled;
       break;
     }
-    case VT_I2: if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, result.iVal))) return hr; break;
-    case VT_I4: case VT_INT: if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, result.lVal))) return hr; break;
-    case VT_I8: if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, result.llVal))) return hr; break;
-    case VT_UI1: if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, result.bVal))) return hr; break;
+    case VT_I2:
+      if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, result.iVal))) return hr;
+      break;
+    case VT_I4:
+    case VT_INT:
+      if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, result.lVal))) return hr;
+      break;
+    case VT_I8:
+      if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, result.llVal))) return hr;
+      break;
+    case VT_UI1:
+      if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, result.bVal))) return hr;
+      break;
     case VT_I1: {
       std::int8_t c;
       if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, c))) return hr;
@@ -204,7 +222,8 @@ HRESULT changeScalar(VARIANT* dest, const VARIANT& src, USHORT flags, VARTYPE vt
       result.iVal = static_cast<SHORT>(u);
       break;
     }
-    case VT_UI4: case VT_UINT: {
+    case VT_UI4:
+    case VT_UINT: {
       ULONG u;
       if (FAILED(hr = asDouble(src, d)) || FAILED(hr = roundToInteger(d, u))) return hr;
       result.lVal = static_cast<LONG>(u);
@@ -271,18 +290,28 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
   if (!src->byref) return E_INVALIDARG;
   VARIANT value;
   value.vt = vt;
-  if (vt & VT_ARRAY) value.parray = *src->pparray;
-  else switch (vt) {
-      case VT_I2: case VT_BOOL: case VT_UI2: value.iVal = *src->piVal; break;
-      case VT_I4: case VT_INT: case VT_UI4: case VT_UINT: case VT_ERROR: value.lVal = *src->plVal; break;
-      case VT_I1: case VT_UI1: value.bVal = *src->pbVal; break;
+  if (vt & VT_ARRAY)
+    value.parray = *src->pparray;
+  else
+    switch (vt) {
+      case VT_I2:
+      case VT_BOOL:
+      case VT_UI2: value.iVal = *src->piVal; break;
+      case VT_I4:
+      case VT_INT:
+      case VT_UI4:
+      case VT_UINT:
+      case VT_ERROR: value.lVal = *src->plVal; break;
+      case VT_I1:
+      case VT_UI1: value.bVal = *src->pbVal; break;
       case VT_R4: value.fltVal = *src->pfltVal; break;
       case VT_R8: value.dblVal = *src->pdblVal; break;
       case VT_DATE: value.date = *src->pdate; break;
       case VT_CY: value.cyVal = *src->pcyVal; break;
       case VT_I8: value.llVal = *static_cast<LONGLONG*>(src->byref); break;
       case VT_BSTR: value.bstrVal = *src->pbstrVal; break;
-      case VT_DISPATCH: case VT_UNKNOWN: value.punkVal = *src->ppunkVal; break;
+      case VT_DISPATCH:
+      case VT_UNKNOWN: value.punkVal = *src->ppunkVal; break;
       default: return DISP_E_BADVARTYPE;
     }
   return VariantCopy(dest, &value);
@@ -308,7 +337,8 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTY
     if (!isInterface(source.vt)) return DISP_E_TYPEMISMATCH;
     IUnknown* p = nullptr;
     if (source.punkVal) {
-      HRESULT hr = source.punkVal->QueryInterface(vt == VT_DISPATCH ? IDispatch::iid : IUnknown::iid, reinterpret_cast<void**>(&p));
+      HRESULT hr = source.punkVal->QueryInterface(vt == VT_DISPATCH ? IDispatch::iid : IUnknown::iid,
+                                                  reinterpret_cast<void**>(&p));
       if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
     }
     VariantClear(dest);
@@ -321,8 +351,8 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTY
     dest->vt = VT_NULL;
     return S_OK;
   }
-  if ((source.vt & VT_ARRAY) || (vt & VT_ARRAY) || source.vt == VT_NULL || source.vt == VT_ERROR ||
-      vt == VT_ERROR || isInterface(source.vt))
+  if ((source.vt & VT_ARRAY) || (vt & VT_ARRAY) || source.vt == VT_NULL || source.vt == VT_ERROR || vt == VT_ERROR ||
+      isInterface(source.vt))
     return DISP_E_TYPEMISMATCH;
   return changeScalar(dest, source, flags, vt);
 }
@@ -429,15 +459,24 @@ void Variant::attach(VARIANT& v) {
 bool operator==(const Variant& a, const Variant& b) {
   if (a.vt != b.vt) return false;
   switch (a.vt) {
-    case VT_EMPTY: case VT_NULL: return true;
+    case VT_EMPTY:
+    case VT_NULL: return true;
     case VT_BSTR: return view(a.bstrVal) == view(b.bstrVal);
     case VT_R8: return a.dblVal == b.dblVal;
     case VT_R4: return a.fltVal == b.fltVal;
     case VT_DATE: return a.date == b.date;
-    case VT_I2: case VT_BOOL: case VT_UI2: return a.iVal == b.iVal;
-    case VT_I1: case VT_UI1: return a.bVal == b.bVal;
-    case VT_DISPATCH: case VT_UNKNOWN: return isSameObject(a.punkVal, b.punkVal);
-    case VT_I4: case VT_INT: case VT_UI4: case VT_UINT: case VT_ERROR: return a.lVal == b.lVal;
+    case VT_I2:
+    case VT_BOOL:
+    case VT_UI2: return a.iVal == b.iVal;
+    case VT_I1:
+    case VT_UI1: return a.bVal == b.bVal;
+    case VT_DISPATCH:
+    case VT_UNKNOWN: return isSameObject(a.punkVal, b.punkVal);
+    case VT_I4:
+    case VT_INT:
+    case VT_UI4:
+    case VT_UINT:
+    case VT_ERROR: return a.lVal == b.lVal;
     default: return a.llVal == b.llVal;
   }
 }

@@ -71,7 +71,9 @@ class ByRefObject : public com::Object<com::Dual<IByRef>> {
   static HRESULT answer(VARIANT_BOOL fail) { return fail ? E_FAIL : S_OK; }
 };
 
-Variant longs(const std::vector<LONG>& values) { return Variant::fromArray(com::SafeArray::of(VT_I4, values).Detach()); }
+Variant longs(const std::vector<LONG>& values) {
+  return Variant::fromArray(com::SafeArray::of(VT_I4, values).Detach());
+}
 
 std::vector<LONG> elementsOf(const Variant& v) {
   SAFEARRAY* psa = nullptr;

@@ -38,7 +38,7 @@ class ConnectionPoints : public testing::Test {
   ComPtr<IConnectionPoint> pointOf(ITest* object) {
     ComPtr<IConnectionPoint> point;
     EXPECT_EQ(com::ComPtr<ITest>(object).query<IConnectionPointContainer>()->FindConnectionPoint(DIID__ITestEvents,
-                                                                                                point.out()),
+                                                                                                 point.out()),
               S_OK);
     return point;
   }
@@ -171,7 +171,8 @@ TEST_F(ConnectionPoints, SinksMayUnadviseWhileAnEventIsDelivered) {
 
   auto& impl = *com::implementationOf<TestObject>(test);
   EXPECT_EQ(impl.fireDone("x"), S_OK);
-  EXPECT_EQ(log, (std::vector<std::string>{"first done x", "second done x"})) << "the event goes to the sinks it began with";
+  EXPECT_EQ(log, (std::vector<std::string>{"first done x", "second done x"}))
+      << "the event goes to the sinks it began with";
   log.clear();
   EXPECT_EQ(impl.fireDone("y"), S_OK);
   EXPECT_TRUE(log.empty());

@@ -82,9 +82,7 @@ TEST_F(Dispatch, LongNamesAndLongArgumentListsReachTheObject) {
   try {
     com::callMethod(test, "Add", {1, 2, 3, 4, 5, 6, 7, 8, 9});
     FAIL() << "no error";
-  } catch (const com::ComError& e) {
-    EXPECT_EQ(e.hr(), DISP_E_BADPARAMCOUNT);
-  }
+  } catch (const com::ComError& e) { EXPECT_EQ(e.hr(), DISP_E_BADPARAMCOUNT); }
   EXPECT_EQ(com::callMethod(test, "aDD", {2, 3}).toLong(), 5);
 }
 
@@ -241,8 +239,7 @@ TEST_F(Dispatch, ParameterisedPropertyAndDispidValue) {
 TEST_F(Dispatch, ADispatchValueConvertsThroughItsDefaultMember) {
   Variant object(static_cast<IDispatch*>(test.get()));
   Variant out;
-  EXPECT_EQ(VariantChangeType(&out, &object, 0, VT_BSTR), DISP_E_TYPEMISMATCH)
-      << "the default member needs an index";
+  EXPECT_EQ(VariantChangeType(&out, &object, 0, VT_BSTR), DISP_E_TYPEMISMATCH) << "the default member needs an index";
 }
 
 TEST_F(Dispatch, NewEnumIsReachedByItsDispid) {

@@ -77,9 +77,8 @@ TEST(Boundary, ABareHResultLeavesNoErrorInfo) {
 }
 
 TEST(Boundary, AnErrorKeepsItsOwnSourceAndInterface) {
-  HRESULT hr = runInBoundary([]() -> HRESULT {
-    throw com::ComError(E_FAIL, "inner text", "Inner.Source", IDispatch::iid);
-  });
+  HRESULT hr =
+      runInBoundary([]() -> HRESULT { throw com::ComError(E_FAIL, "inner text", "Inner.Source", IDispatch::iid); });
   EXPECT_EQ(hr, E_FAIL);
   auto info = com::takeErrorInfo();
   ASSERT_TRUE(info);
@@ -125,9 +124,7 @@ TEST(Check, UsesTheSystemTextWithoutErrorInfo) {
   try {
     COM_CHECK(E_NOINTERFACE);
     FAIL() << "no error";
-  } catch (const com::ComError& e) {
-    EXPECT_EQ(e.description(), "No such interface supported");
-  }
+  } catch (const com::ComError& e) { EXPECT_EQ(e.description(), "No such interface supported"); }
   EXPECT_EQ(COM_CHECK(S_FALSE), S_FALSE);
 }
 

@@ -150,7 +150,8 @@ TEST_F(Module, RegistrationWritesTheClassesRecords) {
 }
 
 TEST_F(Module, UnregistrationRemovesTheClassRecordsAndKeepsTheTypeLibrary) {
-  registry::Key::create(HKEY_CLASSES_ROOT, "Other.Thing\\CLSID").writeString("", "{00000000-0000-0000-0000-000000000001}");
+  registry::Key::create(HKEY_CLASSES_ROOT, "Other.Thing\\CLSID")
+      .writeString("", "{00000000-0000-0000-0000-000000000001}");
   registry::Key::create(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-000000000001}").writeString("", "Other");
   ASSERT_EQ(module->registerServer(kLibraryPath), S_OK);
   ASSERT_EQ(module->unregisterServer(), S_OK);

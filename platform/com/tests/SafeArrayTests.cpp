@@ -10,9 +10,7 @@ using com::Variant;
 HRESULT errorOf(auto&& call) {
   try {
     call();
-  } catch (const com::ComError& e) {
-    return e.hr();
-  }
+  } catch (const com::ComError& e) { return e.hr(); }
   return S_OK;
 }
 

@@ -12,8 +12,8 @@ namespace comtest {
 
 inline constexpr const char* kTestSource = "TestLib.Test";
 
-class TestObject : public com::Object<com::Dual<ITestEx>, com::SupportsErrorInfo<ITestEx>,
-                                      com::ConnectionPointContainer> {
+class TestObject
+    : public com::Object<com::Dual<ITestEx>, com::SupportsErrorInfo<ITestEx>, com::ConnectionPointContainer> {
  public:
   static inline std::atomic<int> live{0};
   static inline std::size_t sinkLimit = 0;  // events accepted by a new object's connection point

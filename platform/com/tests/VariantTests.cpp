@@ -58,138 +58,138 @@ TEST_P(ChangeType, FollowsTheAutomationRules) {
   EXPECT_TRUE(out == c.expected) << "got " << describe(out) << ", expected " << describe(c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(TiesToEven, ChangeType, testing::Values(
-    ChangeCase{Variant(2.5), VT_I4, S_OK, Variant(2)},
-    ChangeCase{Variant(3.5), VT_I4, S_OK, Variant(4)},
-    ChangeCase{Variant(-2.5), VT_I4, S_OK, Variant(-2)},
-    ChangeCase{Variant(-3.5), VT_I4, S_OK, Variant(-4)},
-    ChangeCase{Variant(0.5), VT_I4, S_OK, Variant(0)},
-    ChangeCase{Variant(1.5), VT_I4, S_OK, Variant(2)},
-    ChangeCase{Variant(2.4999), VT_I4, S_OK, Variant(2)},
-    ChangeCase{Variant(2.5), VT_I2, S_OK, Variant(short(2))},
-    ChangeCase{Variant(3.5), VT_I2, S_OK, Variant(short(4))},
-    ChangeCase{Variant(-2.5), VT_I2, S_OK, Variant(short(-2))},
-    ChangeCase{Variant(2.5f), VT_I4, S_OK, Variant(2)},
-    ChangeCase{Variant("2.5"), VT_I4, S_OK, Variant(2)},
-    ChangeCase{Variant("3.5"), VT_I2, S_OK, Variant(short(4))},
-    ChangeCase{cy(25000), VT_I4, S_OK, Variant(2)},
-    ChangeCase{cy(35000), VT_I4, S_OK, Variant(4)},
-    ChangeCase{Variant(1.5), VT_CY, S_OK, cy(15000)}));
+INSTANTIATE_TEST_SUITE_P(
+    TiesToEven, ChangeType,
+    testing::Values(
+        ChangeCase{Variant(2.5), VT_I4, S_OK, Variant(2)}, ChangeCase{Variant(3.5), VT_I4, S_OK, Variant(4)},
+        ChangeCase{Variant(-2.5), VT_I4, S_OK, Variant(-2)}, ChangeCase{Variant(-3.5), VT_I4, S_OK, Variant(-4)},
+        ChangeCase{Variant(0.5), VT_I4, S_OK, Variant(0)}, ChangeCase{Variant(1.5), VT_I4, S_OK, Variant(2)},
+        ChangeCase{Variant(2.4999), VT_I4, S_OK, Variant(2)}, ChangeCase{Variant(2.5), VT_I2, S_OK, Variant(short(2))},
+        ChangeCase{Variant(3.5), VT_I2, S_OK, Variant(short(4))},
+        ChangeCase{Variant(-2.5), VT_I2, S_OK, Variant(short(-2))}, ChangeCase{Variant(2.5f), VT_I4, S_OK, Variant(2)},
+        ChangeCase{Variant("2.5"), VT_I4, S_OK, Variant(2)}, ChangeCase{Variant("3.5"), VT_I2, S_OK, Variant(short(4))},
+        ChangeCase{cy(25000), VT_I4, S_OK, Variant(2)}, ChangeCase{cy(35000), VT_I4, S_OK, Variant(4)},
+        ChangeCase{Variant(1.5), VT_CY, S_OK, cy(15000)}));
 
-INSTANTIATE_TEST_SUITE_P(Overflow, ChangeType, testing::Values(
-    ChangeCase{Variant(40000), VT_I2, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(-40000), VT_I2, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(32767.5), VT_I2, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(32767.4), VT_I2, S_OK, Variant(short(32767))},
-    ChangeCase{Variant(-32768.5), VT_I2, S_OK, Variant(short(-32768))},
-    ChangeCase{Variant(3e9), VT_I4, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(2147483647.5), VT_I4, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(-2147483648.0), VT_I4, S_OK, Variant(int(-2147483647 - 1))},
-    ChangeCase{Variant(256), VT_UI1, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(-1), VT_UI1, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(9.3e18), VT_I8, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(9223372036854775808.0), VT_I8, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(1e15), VT_CY, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(1e39), VT_R4, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant("40000"), VT_I2, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant("1e400"), VT_R8, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant("-1e400"), VT_R8, DISP_E_OVERFLOW, {}}));
+INSTANTIATE_TEST_SUITE_P(Overflow, ChangeType,
+                         testing::Values(ChangeCase{Variant(40000), VT_I2, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(-40000), VT_I2, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(32767.5), VT_I2, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(32767.4), VT_I2, S_OK, Variant(short(32767))},
+                                         ChangeCase{Variant(-32768.5), VT_I2, S_OK, Variant(short(-32768))},
+                                         ChangeCase{Variant(3e9), VT_I4, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(2147483647.5), VT_I4, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(-2147483648.0), VT_I4, S_OK, Variant(int(-2147483647 - 1))},
+                                         ChangeCase{Variant(256), VT_UI1, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(-1), VT_UI1, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(9.3e18), VT_I8, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(9223372036854775808.0), VT_I8, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(1e15), VT_CY, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant(1e39), VT_R4, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant("40000"), VT_I2, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant("1e400"), VT_R8, DISP_E_OVERFLOW, {}},
+                                         ChangeCase{Variant("-1e400"), VT_R8, DISP_E_OVERFLOW, {}}));
 
-INSTANTIATE_TEST_SUITE_P(NumericText, ChangeType, testing::Values(
-    ChangeCase{Variant(" 12.5 "), VT_R8, S_OK, Variant(12.5)},
-    ChangeCase{Variant("-7"), VT_I4, S_OK, Variant(-7)},
-    ChangeCase{Variant("+7"), VT_I4, S_OK, Variant(7)},
-    ChangeCase{Variant("1e3"), VT_I4, S_OK, Variant(1000)},
-    ChangeCase{Variant(".5"), VT_R8, S_OK, Variant(0.5)},
-    ChangeCase{Variant("-.5"), VT_R8, S_OK, Variant(-0.5)},
-    ChangeCase{Variant("1e-400"), VT_R8, S_OK, Variant(0.0)},
-    ChangeCase{Variant("+-5"), VT_R8, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("-"), VT_R8, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("1,5"), VT_R8, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("1.5x"), VT_R8, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(""), VT_I4, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("   "), VT_R8, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("abc"), VT_I4, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("nan"), VT_R8, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("inf"), VT_R8, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("1 2"), VT_I4, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant("12.5"), VT_CY, S_OK, cy(125000)}));
+INSTANTIATE_TEST_SUITE_P(NumericText, ChangeType,
+                         testing::Values(ChangeCase{Variant(" 12.5 "), VT_R8, S_OK, Variant(12.5)},
+                                         ChangeCase{Variant("-7"), VT_I4, S_OK, Variant(-7)},
+                                         ChangeCase{Variant("+7"), VT_I4, S_OK, Variant(7)},
+                                         ChangeCase{Variant("1e3"), VT_I4, S_OK, Variant(1000)},
+                                         ChangeCase{Variant(".5"), VT_R8, S_OK, Variant(0.5)},
+                                         ChangeCase{Variant("-.5"), VT_R8, S_OK, Variant(-0.5)},
+                                         ChangeCase{Variant("1e-400"), VT_R8, S_OK, Variant(0.0)},
+                                         ChangeCase{Variant("+-5"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("-"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("1,5"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("1.5x"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant(""), VT_I4, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("   "), VT_R8, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("abc"), VT_I4, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("nan"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("inf"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("1 2"), VT_I4, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant("12.5"), VT_CY, S_OK, cy(125000)}));
 
-INSTANTIATE_TEST_SUITE_P(Booleans, ChangeType, testing::Values(
-    ChangeCase{Variant(true), VT_I4, S_OK, Variant(-1)},
-    ChangeCase{Variant(false), VT_I2, S_OK, Variant(short(0))},
-    ChangeCase{Variant(true), VT_R8, S_OK, Variant(-1.0)},
-    ChangeCase{Variant(5), VT_BOOL, S_OK, Variant(true)},
-    ChangeCase{Variant(0.25), VT_BOOL, S_OK, Variant(true)},
-    ChangeCase{Variant(0), VT_BOOL, S_OK, Variant(false)},
-    ChangeCase{Variant("True"), VT_BOOL, S_OK, Variant(true)},
-    ChangeCase{Variant(" false "), VT_BOOL, S_OK, Variant(false)},
-    ChangeCase{Variant("TRUE"), VT_BOOL, S_OK, Variant(true)},
-    ChangeCase{Variant("-1"), VT_BOOL, S_OK, Variant(true)},
-    ChangeCase{Variant("0"), VT_BOOL, S_OK, Variant(false)},
-    ChangeCase{Variant("yes"), VT_BOOL, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(true), VT_BSTR, S_OK, Variant("-1")},
-    ChangeCase{Variant(false), VT_BSTR, S_OK, Variant("0")},
-    ChangeCase{Variant(true), VT_BSTR, S_OK, Variant("True"), VARIANT_ALPHABOOL},
-    ChangeCase{Variant(false), VT_BSTR, S_OK, Variant("False"), VARIANT_ALPHABOOL}));
+INSTANTIATE_TEST_SUITE_P(Booleans, ChangeType,
+                         testing::Values(ChangeCase{Variant(true), VT_I4, S_OK, Variant(-1)},
+                                         ChangeCase{Variant(false), VT_I2, S_OK, Variant(short(0))},
+                                         ChangeCase{Variant(true), VT_R8, S_OK, Variant(-1.0)},
+                                         ChangeCase{Variant(5), VT_BOOL, S_OK, Variant(true)},
+                                         ChangeCase{Variant(0.25), VT_BOOL, S_OK, Variant(true)},
+                                         ChangeCase{Variant(0), VT_BOOL, S_OK, Variant(false)},
+                                         ChangeCase{Variant("True"), VT_BOOL, S_OK, Variant(true)},
+                                         ChangeCase{Variant(" false "), VT_BOOL, S_OK, Variant(false)},
+                                         ChangeCase{Variant("TRUE"), VT_BOOL, S_OK, Variant(true)},
+                                         ChangeCase{Variant("-1"), VT_BOOL, S_OK, Variant(true)},
+                                         ChangeCase{Variant("0"), VT_BOOL, S_OK, Variant(false)},
+                                         ChangeCase{Variant("yes"), VT_BOOL, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant(true), VT_BSTR, S_OK, Variant("-1")},
+                                         ChangeCase{Variant(false), VT_BSTR, S_OK, Variant("0")},
+                                         ChangeCase{Variant(true), VT_BSTR, S_OK, Variant("True"), VARIANT_ALPHABOOL},
+                                         ChangeCase{Variant(false), VT_BSTR, S_OK, Variant("False"),
+                                                    VARIANT_ALPHABOOL}));
 
-INSTANTIATE_TEST_SUITE_P(Text, ChangeType, testing::Values(
-    ChangeCase{Variant(0.1), VT_BSTR, S_OK, Variant("0.1")},
-    ChangeCase{Variant(1e20), VT_BSTR, S_OK, Variant("1E+20")},
-    ChangeCase{Variant(1e-5), VT_BSTR, S_OK, Variant("1E-05")},
-    ChangeCase{Variant(100.0), VT_BSTR, S_OK, Variant("100")},
-    ChangeCase{Variant(-2.5), VT_BSTR, S_OK, Variant("-2.5")},
-    ChangeCase{Variant(1.0 / 3.0), VT_BSTR, S_OK, Variant("0.333333333333333")},
-    ChangeCase{Variant(123456789012345.0), VT_BSTR, S_OK, Variant("123456789012345")},
-    ChangeCase{Variant(1234567890123456.0), VT_BSTR, S_OK, Variant("1.23456789012346E+15")},
-    ChangeCase{Variant(0.1f), VT_BSTR, S_OK, Variant("0.1")},
-    ChangeCase{Variant(-42), VT_BSTR, S_OK, Variant("-42")},
-    ChangeCase{Variant(short(7)), VT_BSTR, S_OK, Variant("7")},
-    ChangeCase{cy(12345), VT_BSTR, S_OK, Variant("1.2345")},
-    ChangeCase{cy(-15000), VT_BSTR, S_OK, Variant("-1.5")},
-    ChangeCase{Variant(), VT_BSTR, S_OK, Variant("")},
-    ChangeCase{Variant(), VT_I4, S_OK, Variant(0)}));
+INSTANTIATE_TEST_SUITE_P(
+    Text, ChangeType,
+    testing::Values(ChangeCase{Variant(0.1), VT_BSTR, S_OK, Variant("0.1")},
+                    ChangeCase{Variant(1e20), VT_BSTR, S_OK, Variant("1E+20")},
+                    ChangeCase{Variant(1e-5), VT_BSTR, S_OK, Variant("1E-05")},
+                    ChangeCase{Variant(100.0), VT_BSTR, S_OK, Variant("100")},
+                    ChangeCase{Variant(-2.5), VT_BSTR, S_OK, Variant("-2.5")},
+                    ChangeCase{Variant(1.0 / 3.0), VT_BSTR, S_OK, Variant("0.333333333333333")},
+                    ChangeCase{Variant(123456789012345.0), VT_BSTR, S_OK, Variant("123456789012345")},
+                    ChangeCase{Variant(1234567890123456.0), VT_BSTR, S_OK, Variant("1.23456789012346E+15")},
+                    ChangeCase{Variant(0.1f), VT_BSTR, S_OK, Variant("0.1")},
+                    ChangeCase{Variant(-42), VT_BSTR, S_OK, Variant("-42")},
+                    ChangeCase{Variant(short(7)), VT_BSTR, S_OK, Variant("7")},
+                    ChangeCase{cy(12345), VT_BSTR, S_OK, Variant("1.2345")},
+                    ChangeCase{cy(-15000), VT_BSTR, S_OK, Variant("-1.5")},
+                    ChangeCase{Variant(), VT_BSTR, S_OK, Variant("")}, ChangeCase{Variant(), VT_I4, S_OK, Variant(0)}));
 
-INSTANTIATE_TEST_SUITE_P(NullAndErrors, ChangeType, testing::Values(
-    ChangeCase{Variant::null(), VT_I4, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant::null(), VT_BSTR, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant::null(), VT_BOOL, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant::null(), VT_NULL, S_OK, Variant::null()},
-    ChangeCase{Variant::missing(), VT_I4, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(1), VT_ERROR, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(1), VT_DISPATCH, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(1), static_cast<VARTYPE>(99), DISP_E_BADVARTYPE, {}}));
+INSTANTIATE_TEST_SUITE_P(NullAndErrors, ChangeType,
+                         testing::Values(ChangeCase{Variant::null(), VT_I4, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant::null(), VT_BSTR, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant::null(), VT_BOOL, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant::null(), VT_NULL, S_OK, Variant::null()},
+                                         ChangeCase{Variant::missing(), VT_I4, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant(1), VT_ERROR, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant(1), VT_DISPATCH, DISP_E_TYPEMISMATCH, {}},
+                                         ChangeCase{Variant(1), static_cast<VARTYPE>(99), DISP_E_BADVARTYPE, {}}));
 
-INSTANTIATE_TEST_SUITE_P(Dates, ChangeType, testing::Values(
-    ChangeCase{Variant::fromDate(36526.5), VT_BSTR, S_OK, Variant("1/1/2000 12:00:00 PM")},
-    ChangeCase{Variant::fromDate(2), VT_BSTR, S_OK, Variant("1/1/1900")},
-    ChangeCase{Variant::fromDate(0.25), VT_BSTR, S_OK, Variant("6:00:00 AM")},
-    ChangeCase{Variant::fromDate(-1.25), VT_BSTR, S_OK, Variant("12/29/1899 6:00:00 AM")},
-    ChangeCase{Variant("2000-01-01"), VT_DATE, S_OK, Variant::fromDate(36526)},
-    ChangeCase{Variant("1/1/2000 6:00 PM"), VT_DATE, S_OK, Variant::fromDate(36526.75)},
-    ChangeCase{Variant("2000-02-30"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(36526.5), VT_DATE, S_OK, Variant::fromDate(36526.5)},
-    ChangeCase{Variant::fromDate(36526.5), VT_R8, S_OK, Variant(36526.5)}));
+INSTANTIATE_TEST_SUITE_P(
+    Dates, ChangeType,
+    testing::Values(ChangeCase{Variant::fromDate(36526.5), VT_BSTR, S_OK, Variant("1/1/2000 12:00:00 PM")},
+                    ChangeCase{Variant::fromDate(2), VT_BSTR, S_OK, Variant("1/1/1900")},
+                    ChangeCase{Variant::fromDate(0.25), VT_BSTR, S_OK, Variant("6:00:00 AM")},
+                    ChangeCase{Variant::fromDate(-1.25), VT_BSTR, S_OK, Variant("12/29/1899 6:00:00 AM")},
+                    ChangeCase{Variant("2000-01-01"), VT_DATE, S_OK, Variant::fromDate(36526)},
+                    ChangeCase{Variant("1/1/2000 6:00 PM"), VT_DATE, S_OK, Variant::fromDate(36526.75)},
+                    ChangeCase{Variant("2000-02-30"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
+                    ChangeCase{Variant(36526.5), VT_DATE, S_OK, Variant::fromDate(36526.5)},
+                    ChangeCase{Variant::fromDate(36526.5), VT_R8, S_OK, Variant(36526.5)}));
 
 // Text longer than any date form is refused before it is read; dates outside the years
 // 100 to 9999 overflow, whichever way they come.
-INSTANTIATE_TEST_SUITE_P(DateLimits, ChangeType, testing::Values(
-    ChangeCase{Variant(std::string(40000, ' ')), VT_DATE, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(std::string(800, ' ') + "x"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(std::string(1 << 20, ' ') + "1/2/2000"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
-    ChangeCase{Variant(std::string(com::kLongestDateText - 8, ' ') + "1/2/2000"), VT_DATE, S_OK,
-               Variant::fromDate(36527)},
-    ChangeCase{Variant("  1/2/2000 3:04:05 pm  "), VT_DATE, S_OK, Variant::fromDate(com::makeDate({2000, 1, 2, 15, 4, 5}))},
-    ChangeCase{Variant("8e44"), VT_DATE, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(8e44), VT_DATE, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(std::nan("")), VT_DATE, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant("1/1/099"), VT_DATE, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant("1/1/100"), VT_DATE, S_OK, Variant::fromDate(-657434)},
-    ChangeCase{Variant("12/31/9999 11:59:59 PM"), VT_DATE, S_OK, Variant::fromDate(com::makeDate({9999, 12, 31, 23, 59, 59}))},
-    ChangeCase{Variant(-657435.0), VT_DATE, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant(2958466.0), VT_DATE, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant::fromDate(8e44), VT_BSTR, DISP_E_OVERFLOW, {}},
-    ChangeCase{Variant::fromDate(-1e18), VT_BSTR, DISP_E_OVERFLOW, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    DateLimits, ChangeType,
+    testing::Values(ChangeCase{Variant(std::string(40000, ' ')), VT_DATE, DISP_E_TYPEMISMATCH, {}},
+                    ChangeCase{Variant(std::string(800, ' ') + "x"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
+                    ChangeCase{Variant(std::string(1 << 20, ' ') + "1/2/2000"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
+                    ChangeCase{Variant(std::string(com::kLongestDateText - 8, ' ') + "1/2/2000"), VT_DATE, S_OK,
+                               Variant::fromDate(36527)},
+                    ChangeCase{Variant("  1/2/2000 3:04:05 pm  "), VT_DATE, S_OK,
+                               Variant::fromDate(com::makeDate({2000, 1, 2, 15, 4, 5}))},
+                    ChangeCase{Variant("8e44"), VT_DATE, DISP_E_OVERFLOW, {}},
+                    ChangeCase{Variant(8e44), VT_DATE, DISP_E_OVERFLOW, {}},
+                    ChangeCase{Variant(std::nan("")), VT_DATE, DISP_E_OVERFLOW, {}},
+                    ChangeCase{Variant("1/1/099"), VT_DATE, DISP_E_OVERFLOW, {}},
+                    ChangeCase{Variant("1/1/100"), VT_DATE, S_OK, Variant::fromDate(-657434)},
+                    ChangeCase{Variant("12/31/9999 11:59:59 PM"), VT_DATE, S_OK,
+                               Variant::fromDate(com::makeDate({9999, 12, 31, 23, 59, 59}))},
+                    ChangeCase{Variant(-657435.0), VT_DATE, DISP_E_OVERFLOW, {}},
+                    ChangeCase{Variant(2958466.0), VT_DATE, DISP_E_OVERFLOW, {}},
+                    ChangeCase{Variant::fromDate(8e44), VT_BSTR, DISP_E_OVERFLOW, {}},
+                    ChangeCase{Variant::fromDate(-1e18), VT_BSTR, DISP_E_OVERFLOW, {}}));
 
 TEST(Variant, ConvertsByReferenceSources) {
   LONG number = 7;
@@ -229,9 +229,7 @@ TEST(Variant, ThrowingConversionsCarryTheHResult) {
   try {
     Variant::null().toLong();
     FAIL() << "no error";
-  } catch (const com::ComError& e) {
-    EXPECT_EQ(e.hr(), DISP_E_TYPEMISMATCH);
-  }
+  } catch (const com::ComError& e) { EXPECT_EQ(e.hr(), DISP_E_TYPEMISMATCH); }
   EXPECT_THROW(Variant(40000).toShort(), com::ComError);
   EXPECT_EQ(Variant(true).toString(), "True");
   EXPECT_TRUE(Variant("true").toBool());

@@ -19,7 +19,9 @@ constexpr std::size_t blobSize = 10 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 // A database in a folder of its own with the same table twice: one for the layer, one for SQLite.
 class Fixture {
@@ -117,7 +119,8 @@ void ReadLongBinaryBack(benchmark::State& state) {
   const std::string bytes = payload();
   sqlite3_stmt* insert = nullptr;
   sqlite3_exec(f.raw, "BEGIN", nullptr, nullptr, nullptr);
-  for (const char* sql : {"INSERT INTO tblDao (Name, Data) VALUES (?1, ?2)", "INSERT INTO tblRaw (Name, Data) VALUES (?1, ?2)"}) {
+  for (const char* sql :
+       {"INSERT INTO tblDao (Name, Data) VALUES (?1, ?2)", "INSERT INTO tblRaw (Name, Data) VALUES (?1, ?2)"}) {
     f.check(sqlite3_prepare_v2(f.raw, sql, -1, &insert, nullptr));
     for (long i = 0; i < count; ++i) {
       sqlite3_bind_text(insert, 1, "row", 3, SQLITE_STATIC);

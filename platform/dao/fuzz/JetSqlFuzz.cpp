@@ -26,14 +26,17 @@ ColumnInfo column(const char* name, DataTypeEnum type, long size = 0) {
 
 struct Schema {
   Schema() : db(":memory:", SqliteConnection::Mode::Create), catalog(db) {
-    TableInfo t{"tblItem",
-                {column("ID", dbLong), column("Name", dbText, 50), column("Flag", dbBoolean), column("Amount", dbDouble),
-                 column("When", dbDate), column("Note", dbMemo), column("Size Of", dbInteger)}};
+    TableInfo t{
+        "tblItem",
+        {column("ID", dbLong), column("Name", dbText, 50), column("Flag", dbBoolean), column("Amount", dbDouble),
+         column("When", dbDate), column("Note", dbMemo), column("Size Of", dbInteger)}};
     t.columns[0].attributes = dbAutoIncrField;
     catalog.createTable(t, {});
-    catalog.createTable({"tblPart", {column("PartID", dbLong), column("ItemID", dbLong), column("Label", dbText, 20)}}, {});
+    catalog.createTable({"tblPart", {column("PartID", dbLong), column("ItemID", dbLong), column("Label", dbText, 20)}},
+                        {});
     catalog.saveQuery("qryItems", "PARAMETERS nm Text ( 50 ); SELECT * FROM tblItem WHERE Name = [nm];");
-    catalog.saveQuery("qryParts", "SELECT tblPart.*, tblItem.Name FROM tblPart INNER JOIN qryItems ON tblPart.ItemID = qryItems.ID");
+    catalog.saveQuery(
+        "qryParts", "SELECT tblPart.*, tblItem.Name FROM tblPart INNER JOIN qryItems ON tblPart.ItemID = qryItems.ID");
     fields = JetTranslator(catalog).translate("SELECT * FROM tblItem").columns;
   }
   SqliteConnection db;
@@ -66,11 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JetTranslator translator(schema.catalog);
   try {
     checkPrepares(schema.db.handle(), translator.translate(text).sql);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   try {
     checkPrepares(schema.db.handle(), translator.translateCriteria(text, schema.fields).sql);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return 0;
 }

@@ -66,8 +66,7 @@ class Savepoint {
     if (released_) return;
     try {
       db_.exec("ROLLBACK TO jet_catalog; RELEASE jet_catalog");
-    } catch (...) {
-    }
+    } catch (...) {}
     catalog_.invalidate();
   }
   void release() {
@@ -140,8 +139,9 @@ bool Catalog::refresh() {
   std::int64_t dv = db_.dataVersion();
   if (dv == dataVersion_) return false;
   dataVersion_ = dv;
-  auto versions = db_.query("SELECT (SELECT schema_version FROM pragma_schema_version), "
-                            "(SELECT user_version FROM pragma_user_version)");
+  auto versions = db_.query(
+      "SELECT (SELECT schema_version FROM pragma_schema_version), "
+      "(SELECT user_version FROM pragma_user_version)");
   if (versions[0][0].asInteger() == schemaVersion_ && versions[0][1].asInteger() == userVersion_) return false;
   load();
   return true;
@@ -187,9 +187,10 @@ void Catalog::load() {
   }
   tables_ = std::move(tables);
   queries_ = std::move(queries);
-  auto versions = db_.query("SELECT (SELECT schema_version FROM pragma_schema_version), "
-                            "(SELECT user_version FROM pragma_user_version), "
-                            "(SELECT data_version FROM pragma_data_version)");
+  auto versions = db_.query(
+      "SELECT (SELECT schema_version FROM pragma_schema_version), "
+      "(SELECT user_version FROM pragma_user_version), "
+      "(SELECT data_version FROM pragma_data_version)");
   schemaVersion_ = versions[0][0].asInteger();
   userVersion_ = versions[0][1].asInteger();
   dataVersion_ = versions[0][2].asInteger();
@@ -209,23 +210,18 @@ std::string Catalog::columnDefinition(const ColumnInfo& c) const {
   switch (c.type) {
     case dbText:
     case dbMemo:
-    case dbGUID:
-      return def + " TEXT COLLATE JETTEXT";
+    case dbGUID: return def + " TEXT COLLATE JETTEXT";
     case dbBoolean:
     case dbByte:
     case dbInteger:
-    case dbLong:
-      return def + " INTEGER";
+    case dbLong: return def + " INTEGER";
     case dbCurrency:
     case dbSingle:
     case dbDouble:
-    case dbDate:
-      return def + " REAL";
+    case dbDate: return def + " REAL";
     case dbBinary:
-    case dbLongBinary:
-      return def + " BLOB";
-    default:
-      throwJetError(jetInvalidFieldType);
+    case dbLongBinary: return def + " BLOB";
+    default: throwJetError(jetInvalidFieldType);
   }
 }
 
@@ -270,9 +266,9 @@ void Catalog::dropTable(std::string_view name) {
   Savepoint sp(db_, *this);
   ensureSystemTables();
   db_.exec("DROP TABLE " + quoteIdentifier(stored));
-  for (const char* sql : {"DELETE FROM MSysFields WHERE tbl = ?", "DELETE FROM MSysIndexes WHERE tbl = ?",
-                          "DELETE FROM MSysIndexFields WHERE tbl = ?",
-                          "DELETE FROM MSysProps WHERE container = 'Tables' AND object = ?"})
+  for (const char* sql :
+       {"DELETE FROM MSysFields WHERE tbl = ?", "DELETE FROM MSysIndexes WHERE tbl = ?",
+        "DELETE FROM MSysIndexFields WHERE tbl = ?", "DELETE FROM MSysProps WHERE container = 'Tables' AND object = ?"})
     db_.query(sql, {text(stored)});
   sp.release();
   changed();
@@ -338,7 +334,8 @@ void Catalog::dropColumn(std::string_view tableName, std::string_view column) {
     db_.exec("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
   db_.exec("ALTER TABLE " + quoteIdentifier(stored) + " DROP COLUMN " + quoteIdentifier(field));
   db_.query("DELETE FROM MSysFields WHERE tbl = ? AND fld = ?", {text(stored), text(field)});
-  db_.query("DELETE FROM MSysProps WHERE container = 'Tables' AND object = ? AND field = ?", {text(stored), text(field)});
+  db_.query("DELETE FROM MSysProps WHERE container = 'Tables' AND object = ? AND field = ?",
+            {text(stored), text(field)});
   load();
   rebuildTriggers();
   sp.release();
@@ -363,12 +360,14 @@ void Catalog::renameColumn(std::string_view tableName, std::string_view from, st
                           "UPDATE MSysIndexFields SET fld = ? WHERE tbl = ? AND fld = ?",
                           "UPDATE MSysProps SET field = ? WHERE container = 'Tables' AND object = ? AND field = ?"})
     db_.query(sql, args);
-  db_.query("UPDATE MSysRelationFields SET fld = ? WHERE fld = ? AND relation IN "
-            "(SELECT name FROM MSysRelations WHERE tbl = ?)",
-            {text(to), text(field), text(stored)});
-  db_.query("UPDATE MSysRelationFields SET foreignfld = ? WHERE foreignfld = ? AND relation IN "
-            "(SELECT name FROM MSysRelations WHERE foreigntbl = ?)",
-            {text(to), text(field), text(stored)});
+  db_.query(
+      "UPDATE MSysRelationFields SET fld = ? WHERE fld = ? AND relation IN "
+      "(SELECT name FROM MSysRelations WHERE tbl = ?)",
+      {text(to), text(field), text(stored)});
+  db_.query(
+      "UPDATE MSysRelationFields SET foreignfld = ? WHERE foreignfld = ? AND relation IN "
+      "(SELECT name FROM MSysRelations WHERE foreigntbl = ?)",
+      {text(to), text(field), text(stored)});
   load();
   rebuildTriggers();
   sp.release();
@@ -637,7 +636,8 @@ void Catalog::rebuildTriggers() {
       std::string before = checks;
       bool isRequired = c.required;
       for (const std::string& r : required) isRequired = isRequired || jettext::equal(r, c.name);
-      if (isRequired) checks += "SELECT RAISE(ABORT, " + quoteString("jet:3314:" + c.name) + ") WHERE " + col + " IS NULL; ";
+      if (isRequired)
+        checks += "SELECT RAISE(ABORT, " + quoteString("jet:3314:" + c.name) + ") WHERE " + col + " IS NULL; ";
       if (const NumberRange* range = numberRange(c.type))
         checks += "SELECT RAISE(ABORT, 'jet:3349:') WHERE typeof(" + col + ") IN ('integer', 'real') AND " + col +
                   " NOT BETWEEN " + range->low + " AND " + range->high + "; ";
@@ -676,12 +676,14 @@ void Catalog::rebuildTriggers() {
     std::string missingParent = newPresent + " AND NOT EXISTS (SELECT 1 FROM " + p + " WHERE " + parentOfNew + ")";
     std::string raiseRequired = "SELECT RAISE(ABORT, " + quoteString("jet:3201:" + r.table) + "); ";
     std::string raiseRelated = "SELECT RAISE(ABORT, " + quoteString("jet:3200:" + r.foreignTable) + "); ";
-    want(name + ".child.insert", " BEFORE INSERT ON " + f + " WHEN " + missingParent + " BEGIN " + raiseRequired + "END");
-    want(name + ".child.update",
-         " BEFORE UPDATE OF " + childColumns + " ON " + f + " WHEN " + missingParent + " BEGIN " + raiseRequired + "END");
+    want(name + ".child.insert",
+         " BEFORE INSERT ON " + f + " WHEN " + missingParent + " BEGIN " + raiseRequired + "END");
+    want(name + ".child.update", " BEFORE UPDATE OF " + childColumns + " ON " + f + " WHEN " + missingParent +
+                                     " BEGIN " + raiseRequired + "END");
     std::string children = "EXISTS (SELECT 1 FROM " + f + " WHERE " + childOfOld + ")";
     if (r.attributes & dbRelationDeleteCascade) {
-      want(name + ".parent.delete", " AFTER DELETE ON " + p + " BEGIN DELETE FROM " + f + " WHERE " + childOfOld + "; END");
+      want(name + ".parent.delete",
+           " AFTER DELETE ON " + p + " BEGIN DELETE FROM " + f + " WHERE " + childOfOld + "; END");
     } else {
       want(name + ".parent.delete", " BEFORE DELETE ON " + p + " WHEN " + children + " BEGIN " + raiseRelated + "END");
     }

@@ -110,7 +110,7 @@ class Catalog : public SchemaLookup {
   const TableInfo& existingTable(std::string_view name) const;
 
   SqliteConnection& db_;
-  std::map<std::string, TableInfo> tables_;   // by folded name
+  std::map<std::string, TableInfo> tables_;                             // by folded name
   std::map<std::string, std::pair<std::string, std::string>> queries_;  // folded name -> stored name, SQL
   std::int64_t dataVersion_ = -1;
   std::int64_t schemaVersion_ = -1;

@@ -100,8 +100,7 @@ bool Cursor::fetch() {
 }
 
 bool Cursor::has(long i) {
-  while (i >= size() && fetch()) {
-  }
+  while (i >= size() && fetch()) {}
   return i >= 0 && i < size();
 }
 
@@ -118,8 +117,7 @@ long Cursor::liveBefore(long i) const {
 }
 
 long Cursor::count() {
-  while (fetch()) {
-  }
+  while (fetch()) {}
   return store_->live;
 }
 
@@ -326,8 +324,10 @@ void Cursor::update() {
   if (mode_ == dbEditAdd) count();
   std::vector<SqlValue> stored;
   core_->atomically([&] {
-    if (mode_ == dbEditAdd) rowid = insertNew(names, values);
-    else writeChanges(rowid, names, values);
+    if (mode_ == dbEditAdd)
+      rowid = insertNew(names, values);
+    else
+      writeChanges(rowid, names, values);
     stored = readTableRow(rowid);
   });
   Row row;

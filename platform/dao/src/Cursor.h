@@ -108,7 +108,7 @@ class Cursor {
   std::shared_ptr<RowStore> store_;
   std::vector<std::optional<ColumnInfo>> base_;
   std::vector<std::string> tableColumns_;  // every column of the base table
-  std::vector<int> tableIndex_;             // by recordset column: its place in tableColumns_, or -1
+  std::vector<int> tableIndex_;            // by recordset column: its place in tableColumns_, or -1
   long pos_ = -1;
   bool bof_ = true;
   bool eof_ = true;

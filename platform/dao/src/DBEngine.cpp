@@ -96,9 +96,12 @@ std::shared_ptr<Database> DBEngine::CreateDatabase(std::string_view path, std::s
 void DBEngine::SetOption(long option, const com::Variant& value) {
   long setting = value.toLong();
   if (setting < 0) throwJetError(jetInvalidArgument);
-  if (option == dbLockRetry) lockWait_->retries = setting;
-  else if (option == dbLockDelay) lockWait_->delay = setting;
-  else throwJetError(jetInvalidArgument);
+  if (option == dbLockRetry)
+    lockWait_->retries = setting;
+  else if (option == dbLockDelay)
+    lockWait_->delay = setting;
+  else
+    throwJetError(jetInvalidArgument);
 }
 
 void DBEngine::CompactDatabase(std::string_view source, std::string_view destination, std::string_view, long) {

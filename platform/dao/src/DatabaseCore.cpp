@@ -36,8 +36,7 @@ void DatabaseCore::close() {
   if (depth_ > 0) {
     try {
       db_->exec("ROLLBACK");
-    } catch (...) {
-    }
+    } catch (...) {}
     depth_ = 0;
   }
   for (const auto& weak : readers_)
@@ -160,9 +159,10 @@ std::int64_t DatabaseCore::reserveCounter(const std::string& table) {
   std::string highest = "(SELECT coalesce(max(rowid), 0) FROM " + quoteIdentifier(table) + ")";
   std::int64_t value = 0;
   atomically([&] {
-    db.query("INSERT INTO sqlite_sequence(name, seq) SELECT ?1, 0 WHERE NOT EXISTS "
-             "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
-             name);
+    db.query(
+        "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, 0 WHERE NOT EXISTS "
+        "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
+        name);
     db.query("UPDATE sqlite_sequence SET seq = max(seq, " + highest + ") + 1 WHERE name = ?1", name);
     value = db.query("SELECT seq FROM sqlite_sequence WHERE name = ?1", name)[0][0].asInteger();
   });
@@ -178,8 +178,7 @@ void DatabaseCore::atomically(const std::function<void()>& work) {
   } catch (...) {
     try {
       db.exec("ROLLBACK TO jet_unit; RELEASE jet_unit");
-    } catch (...) {
-    }
+    } catch (...) {}
     finished();
     throw;
   }
@@ -232,8 +231,10 @@ SqlValue DatabaseCore::defaultValue(const ColumnInfo& column) {
 }
 
 void DatabaseCore::begin() {
-  if (depth_ == 0) connection().exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
-  else connection().exec("SAVEPOINT jet_level" + std::to_string(depth_));
+  if (depth_ == 0)
+    connection().exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
+  else
+    connection().exec("SAVEPOINT jet_level" + std::to_string(depth_));
   ++depth_;
 }
 
@@ -242,14 +243,15 @@ void DatabaseCore::commit() {
   --depth_;
   std::string level = "jet_level" + std::to_string(depth_);
   try {
-    if (depth_ == 0) connection().commit();
-    else connection().release(level);
+    if (depth_ == 0)
+      connection().commit();
+    else
+      connection().release(level);
   } catch (...) {
     // A commit that fails leaves nothing of the transaction behind.
     try {
       connection().exec(depth_ == 0 ? "ROLLBACK" : "ROLLBACK TO " + level + "; RELEASE " + level);
-    } catch (...) {
-    }
+    } catch (...) {}
     catalog_->invalidate();
     finished();
     throw;

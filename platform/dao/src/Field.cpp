@@ -29,23 +29,16 @@ Field::Field(std::string name, DataTypeEnum type, long size) : name_(std::move(n
 long Field::Size() const {
   switch (type_) {
     case dbBoolean:
-    case dbByte:
-      return 1;
-    case dbInteger:
-      return 2;
+    case dbByte: return 1;
+    case dbInteger: return 2;
     case dbLong:
-    case dbSingle:
-      return 4;
+    case dbSingle: return 4;
     case dbCurrency:
     case dbDouble:
-    case dbDate:
-      return 8;
-    case dbGUID:
-      return 16;
-    case dbText:
-      return size_ > 0 ? size_ : 255;
-    default:
-      return 0;
+    case dbDate: return 8;
+    case dbGUID: return 16;
+    case dbText: return size_ > 0 ? size_ : 255;
+    default: return 0;
   }
 }
 

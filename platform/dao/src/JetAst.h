@@ -36,7 +36,7 @@ struct Expr {
 
   Kind kind;
   std::size_t pos = 0;
-  std::string op;               // Binary: ops[0]
+  std::string op;                // Binary: ops[0]
   std::vector<std::string> ops;  // Binary: one operator between each two operands
   std::string qualifier;
   std::string name;

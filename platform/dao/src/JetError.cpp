@@ -51,7 +51,8 @@ const std::map<long, std::string_view>& texts() {
       {jetTooFewParameters, "Too few parameters. Expected |."},
       {jetCannotExecuteSelect, "Cannot execute a select query."},
       {jetCircularReference, "Circular reference caused by '|'."},
-      {jetUnknownField, "The Microsoft Jet database engine does not recognize '|' as a valid field name or expression."},
+      {jetUnknownField,
+       "The Microsoft Jet database engine does not recognize '|' as a valid field name or expression."},
       {jetSyntaxInExpression, "| in query expression '|'."},
       {jetSyntaxInCriteria, "| in expression."},
       {jetInputTableNotFound,
@@ -83,7 +84,8 @@ const std::map<long, std::string_view>& texts() {
       {jetRecordDeleted, "Record is deleted."},
       {jetFieldDefinedTwice, "Cannot define field more than once."},
       {jetRelatedRecordsExist, "The record cannot be deleted or changed because table '|' includes related records."},
-      {jetRelatedRecordRequired, "You cannot add or change a record because a related record is required in table '|'."},
+      {jetRelatedRecordRequired,
+       "You cannot add or change a record because a related record is required in table '|'."},
       {jetWriteConflict,
        "The Microsoft Jet database engine stopped the process because you and another user are attempting to "
        "change the same data at the same time."},
@@ -136,8 +138,10 @@ std::string jetErrorText(long number, std::initializer_list<std::string_view> ar
   auto arg = args.begin();
   for (char c : pattern) {
     if (c == '|') {
-      if (arg != args.end()) out += *arg++;
-      else if (found == texts().end()) out += std::to_string(number);
+      if (arg != args.end())
+        out += *arg++;
+      else if (found == texts().end())
+        out += std::to_string(number);
     } else {
       out += c;
     }

@@ -48,14 +48,9 @@ void fail(sqlite3_context* ctx, long number) {
 // A number from a value that holds one, text included; false for other text.
 bool numberOf(sqlite3_value* v, double& out) {
   switch (sqlite3_value_numeric_type(v)) {
-    case SQLITE_INTEGER:
-      out = static_cast<double>(sqlite3_value_int64(v));
-      return true;
-    case SQLITE_FLOAT:
-      out = sqlite3_value_double(v);
-      return true;
-    default:
-      return false;
+    case SQLITE_INTEGER: out = static_cast<double>(sqlite3_value_int64(v)); return true;
+    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+    default: return false;
   }
 }
 
@@ -126,17 +121,13 @@ bool numberOfText(std::string_view t, Number& n) {
 
 bool numberOfValue(sqlite3_value* v, Number& n) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-      n.integer = sqlite3_value_int64(v);
-      return true;
+    case SQLITE_INTEGER: n.integer = sqlite3_value_int64(v); return true;
     case SQLITE_FLOAT:
       n.whole = false;
       n.real = sqlite3_value_double(v);
       return true;
-    case SQLITE_TEXT:
-      return numberOfText(textOf(v), n);
-    default:
-      return false;
+    case SQLITE_TEXT: return numberOfText(textOf(v), n);
+    default: return false;
   }
 }
 
@@ -295,9 +286,9 @@ void registerJetFunctions(sqlite3* db) {
     void (*fn)(sqlite3_context*, int, sqlite3_value**);
   };
   static constexpr Scalar scalars[] = {
-      {"jet_like", 2, like},          {"jet_concat", -1, concat}, {"jet_add", -1, add},   {"jet_idiv", 2, integerDivide},
-      {"jet_mod", 2, modulo},         {"jet_pow", 2, power},     {"jet_ucase", 1, upper}, {"jet_lcase", 1, lower},
-      {"jet_left", 2, left},          {"jet_right", 2, right},   {"jet_mid", 2, mid},   {"jet_mid", 3, mid},
+      {"jet_like", 2, like},      {"jet_concat", -1, concat}, {"jet_add", -1, add},    {"jet_idiv", 2, integerDivide},
+      {"jet_mod", 2, modulo},     {"jet_pow", 2, power},      {"jet_ucase", 1, upper}, {"jet_lcase", 1, lower},
+      {"jet_left", 2, left},      {"jet_right", 2, right},    {"jet_mid", 2, mid},     {"jet_mid", 3, mid},
       {"jet_bool", 1, toBoolean},
   };
   for (const Scalar& s : scalars) sqlite3_create_function(db, s.name, s.args, flags, nullptr, s.fn, nullptr, nullptr);

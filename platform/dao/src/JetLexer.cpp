@@ -10,9 +10,7 @@
 
 namespace dao {
 
-bool Token::isWord(std::string_view keyword) const {
-  return kind == TokenKind::Word && jettext::equal(text, keyword);
-}
+bool Token::isWord(std::string_view keyword) const { return kind == TokenKind::Word && jettext::equal(text, keyword); }
 
 namespace {
 
@@ -232,7 +230,14 @@ class Lexer {
       case '.': t.kind = TokenKind::Dot; return;
       case ';': t.kind = TokenKind::Semicolon; return;
       case '?': t.kind = TokenKind::Question; return;
-      case '+': case '-': case '*': case '/': case '\\': case '^': case '&': case '=':
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case '\\':
+      case '^':
+      case '&':
+      case '=':
         t.kind = TokenKind::Operator;
         t.text = std::string(1, c);
         return;
@@ -246,8 +251,7 @@ class Lexer {
         t.text = ">";
         if (i_ < s_.size() && s_[i_] == '=') t.text += s_[i_++];
         return;
-      default:
-        fail();
+      default: fail();
     }
   }
 

@@ -13,9 +13,9 @@ enum class TokenKind {
   String,     // 'text' or "text"
   Integer,
   Real,
-  Date,       // #1/2/2003#, already a day count
-  Question,   // ? : a positional argument
-  Operator,   // + - * / \ ^ & = <> < > <= >=
+  Date,      // #1/2/2003#, already a day count
+  Question,  // ? : a positional argument
+  Operator,  // + - * / \ ^ & = <> < > <= >=
   LParen,
   RParen,
   Comma,

@@ -14,9 +14,9 @@ using ast::Expr;
 using ast::ExprPtr;
 using Kind = ast::Expr::Kind;
 
-constexpr std::array reserved = {"SELECT", "FROM",  "WHERE", "GROUP",  "HAVING", "ORDER", "UNION", "INNER", "LEFT",
-                                 "RIGHT",  "JOIN",  "ON",    "AS",     "SET",    "INTO",  "VALUES", "AND",  "OR",
-                                 "NOT",    "OUTER", "BY",    "DELETE", "UPDATE", "INSERT"};
+constexpr std::array reserved = {"SELECT", "FROM",  "WHERE", "GROUP", "HAVING", "ORDER",  "UNION",  "INNER",
+                                 "LEFT",   "RIGHT", "JOIN",  "ON",    "AS",     "SET",    "INTO",   "VALUES",
+                                 "AND",    "OR",    "NOT",   "OUTER", "BY",     "DELETE", "UPDATE", "INSERT"};
 
 // Limits that keep the parse, the translation and SQLite's own parser within their stacks.
 constexpr int maxNesting = 64;
@@ -160,8 +160,10 @@ class Parser {
       do {
         ast::OrderItem item;
         item.expr = expression();
-        if (acceptWord("DESC")) item.descending = true;
-        else acceptWord("ASC");
+        if (acceptWord("DESC"))
+          item.descending = true;
+        else
+          acceptWord("ASC");
         s->orderBy.push_back(std::move(item));
       } while (accept(TokenKind::Comma));
     }
@@ -171,31 +173,27 @@ class Parser {
   ast::SelectCore selectCore() {
     ast::SelectCore core;
     expectWord("SELECT");
-    if (acceptWord("DISTINCT")) core.distinct = true;
-    else if (!acceptWord("DISTINCTROW")) acceptWord("ALL");
+    if (acceptWord("DISTINCT"))
+      core.distinct = true;
+    else if (!acceptWord("DISTINCTROW"))
+      acceptWord("ALL");
     if (acceptWord("TOP")) {
       if (peek().kind != TokenKind::Integer) fail();
       core.top = next().integer;
       core.topPercent = acceptWord("PERCENT");
     }
-    do {
-      core.items.push_back(selectItem());
-    } while (accept(TokenKind::Comma));
+    do { core.items.push_back(selectItem()); } while (accept(TokenKind::Comma));
     if (peek().isWord("INTO")) throwJetError(jetInvalidOperation);
     if (acceptWord("FROM")) {
       long saved = syntaxError_;
       syntaxError_ = jetSyntaxInFrom;
-      do {
-        core.from.push_back(joinExpression());
-      } while (accept(TokenKind::Comma));
+      do { core.from.push_back(joinExpression()); } while (accept(TokenKind::Comma));
       syntaxError_ = saved;
     }
     if (acceptWord("WHERE")) core.where = expression();
     if (acceptWord("GROUP")) {
       expectWord("BY");
-      do {
-        core.groupBy.push_back(expression());
-      } while (accept(TokenKind::Comma));
+      do { core.groupBy.push_back(expression()); } while (accept(TokenKind::Comma));
     }
     if (acceptWord("HAVING")) core.having = expression();
     return core;
@@ -216,10 +214,14 @@ class Parser {
     ast::FromPtr left = fromPrimary();
     while (true) {
       std::string kind;
-      if (acceptWord("INNER")) kind = "INNER";
-      else if (acceptWord("LEFT")) kind = "LEFT";
-      else if (acceptWord("RIGHT")) kind = "RIGHT";
-      else break;
+      if (acceptWord("INNER"))
+        kind = "INNER";
+      else if (acceptWord("LEFT"))
+        kind = "LEFT";
+      else if (acceptWord("RIGHT"))
+        kind = "RIGHT";
+      else
+        break;
       acceptWord("OUTER");
       expectWord("JOIN");
       auto join = std::make_unique<ast::FromItem>(ast::FromItem::Kind::Join);
@@ -250,8 +252,10 @@ class Parser {
     }
     auto item = std::make_unique<ast::FromItem>(ast::FromItem::Kind::Table);
     item->name = name();
-    if (acceptWord("AS")) item->alias = name();
-    else if (isName(peek())) item->alias = name();
+    if (acceptWord("AS"))
+      item->alias = name();
+    else if (isName(peek()))
+      item->alias = name();
     return item;
   }
 
@@ -270,9 +274,7 @@ class Parser {
     }
     if (acceptWord("VALUES")) {
       expect(TokenKind::LParen);
-      do {
-        ins->values.push_back(expression());
-      } while (accept(TokenKind::Comma));
+      do { ins->values.push_back(expression()); } while (accept(TokenKind::Comma));
       expect(TokenKind::RParen);
     } else if (peek().isWord("SELECT")) {
       ins->select = select();
@@ -312,9 +314,7 @@ class Parser {
       if (!accept(TokenKind::Comma)) break;
     }
     expectWord("FROM");
-    do {
-      del->from.push_back(joinExpression());
-    } while (accept(TokenKind::Comma));
+    do { del->from.push_back(joinExpression()); } while (accept(TokenKind::Comma));
     if (acceptWord("WHERE")) del->where = expression();
     return del;
   }
@@ -415,9 +415,7 @@ class Parser {
         } else {
           e = std::make_unique<Expr>(Kind::InList, p);
           e->args.push_back(std::move(left));
-          do {
-            e->args.push_back(expression());
-          } while (accept(TokenKind::Comma));
+          do { e->args.push_back(expression()); } while (accept(TokenKind::Comma));
         }
         expect(TokenKind::RParen);
         e->negated = negated;
@@ -514,10 +512,8 @@ class Parser {
         return inner;
       }
       case TokenKind::Word:
-      case TokenKind::Bracketed:
-        return nameOrCall();
-      default:
-        fail();
+      case TokenKind::Bracketed: return nameOrCall();
+      default: fail();
     }
   }
 
@@ -548,8 +544,10 @@ class Parser {
       e->op = first;
       if (!accept(TokenKind::RParen)) {
         do {
-          if (peek().isOperator("*")) e->args.push_back(std::make_unique<Expr>(Kind::Star, next().pos));
-          else e->args.push_back(expression());
+          if (peek().isOperator("*"))
+            e->args.push_back(std::make_unique<Expr>(Kind::Star, next().pos));
+          else
+            e->args.push_back(expression());
         } while (accept(TokenKind::Comma));
         expect(TokenKind::RParen);
       }
@@ -612,14 +610,14 @@ bool parameterType(std::string_view word, DataTypeEnum& type) {
     DataTypeEnum type;
   };
   static constexpr Entry entries[] = {
-      {"Text", dbText},         {"Char", dbText},         {"VarChar", dbText},       {"String", dbText},
-      {"Memo", dbMemo},         {"LongText", dbMemo},     {"Long", dbLong},          {"Integer", dbLong},
-      {"Int", dbLong},          {"Short", dbInteger},     {"SmallInt", dbInteger},   {"Byte", dbByte},
-      {"Double", dbDouble},     {"Float", dbDouble},      {"Number", dbDouble},      {"Single", dbSingle},
-      {"Real", dbSingle},       {"Currency", dbCurrency}, {"Money", dbCurrency},     {"DateTime", dbDate},
-      {"Date", dbDate},         {"Time", dbDate},         {"Bit", dbBoolean},        {"YesNo", dbBoolean},
-      {"Boolean", dbBoolean},   {"Logical", dbBoolean},   {"Binary", dbBinary},      {"LongBinary", dbLongBinary},
-      {"Value", dbText},        {"Guid", dbGUID},
+      {"Text", dbText},       {"Char", dbText},         {"VarChar", dbText},     {"String", dbText},
+      {"Memo", dbMemo},       {"LongText", dbMemo},     {"Long", dbLong},        {"Integer", dbLong},
+      {"Int", dbLong},        {"Short", dbInteger},     {"SmallInt", dbInteger}, {"Byte", dbByte},
+      {"Double", dbDouble},   {"Float", dbDouble},      {"Number", dbDouble},    {"Single", dbSingle},
+      {"Real", dbSingle},     {"Currency", dbCurrency}, {"Money", dbCurrency},   {"DateTime", dbDate},
+      {"Date", dbDate},       {"Time", dbDate},         {"Bit", dbBoolean},      {"YesNo", dbBoolean},
+      {"Boolean", dbBoolean}, {"Logical", dbBoolean},   {"Binary", dbBinary},    {"LongBinary", dbLongBinary},
+      {"Value", dbText},      {"Guid", dbGUID},
   };
   for (const Entry& e : entries)
     if (jettext::equal(word, e.word)) {

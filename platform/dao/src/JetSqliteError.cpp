@@ -37,12 +37,9 @@ constexpr MessageMapping messages[] = {
     if (message.compare(0, m.prefix.size(), m.prefix) != 0) continue;
     std::string_view rest = std::string_view(message).substr(m.prefix.size());
     switch (m.number) {
-      case jetTooFewParameters:
-        throwJetError(m.number, {"1"});
-      case jetSyntaxInExpression:
-        throwJetError(m.number, {jetMissingOperator, message});
-      default:
-        throwJetError(m.number, {rest});
+      case jetTooFewParameters: throwJetError(m.number, {"1"});
+      case jetSyntaxInExpression: throwJetError(m.number, {jetMissingOperator, message});
+      default: throwJetError(m.number, {rest});
     }
   }
   throwJetError(jetReservedError, {message});
@@ -67,33 +64,23 @@ void throwSqliteError(sqlite3* db, int code, const std::string& path) {
   }
   int extended = sqlite3_extended_errcode(db);
   switch (code & 0xFF) {
-    case SQLITE_ERROR:
-      throwGeneral(message);
+    case SQLITE_ERROR: throwGeneral(message);
     case SQLITE_CONSTRAINT:
       if (extended == SQLITE_CONSTRAINT_NOTNULL) throwJetError(jetRequiredIsNull, {columnOf(message)});
       throwJetError(jetDuplicateKey);
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      throwJetError(jetCouldNotUpdateLocked);
-    case SQLITE_READONLY:
-      throwJetError(jetReadOnly);
-    case SQLITE_NOTADB:
-      throwJetError(jetUnrecognizedFormat, {path});
-    case SQLITE_CORRUPT:
-      throwJetError(jetCannotOpenDatabase, {path});
-    case SQLITE_FULL:
-      throwJetError(jetDiskFull);
-    case SQLITE_CANTOPEN:
-      throwJetError(jetBadPath, {path});
+    case SQLITE_LOCKED: throwJetError(jetCouldNotUpdateLocked);
+    case SQLITE_READONLY: throwJetError(jetReadOnly);
+    case SQLITE_NOTADB: throwJetError(jetUnrecognizedFormat, {path});
+    case SQLITE_CORRUPT: throwJetError(jetCannotOpenDatabase, {path});
+    case SQLITE_FULL: throwJetError(jetDiskFull);
+    case SQLITE_CANTOPEN: throwJetError(jetBadPath, {path});
     case SQLITE_IOERR:
       throwJetError(extended == SQLITE_IOERR_NOMEM ? jetSystemResourceExceeded : jetDiskOrNetworkError);
     case SQLITE_NOMEM:
-    case SQLITE_TOOBIG:
-      throwJetError(jetSystemResourceExceeded);
-    case SQLITE_MISMATCH:
-      throwJetError(jetTypeMismatchInCriteria);
-    default:
-      throwJetError(jetReservedError, {message});
+    case SQLITE_TOOBIG: throwJetError(jetSystemResourceExceeded);
+    case SQLITE_MISMATCH: throwJetError(jetTypeMismatchInCriteria);
+    default: throwJetError(jetReservedError, {message});
   }
 }
 

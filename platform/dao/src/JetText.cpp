@@ -132,17 +132,14 @@ int compare(std::string_view a, std::string_view b) {
 
 bool LikePattern::Item::matches(char32_t ch) const {
   switch (kind) {
-    case Kind::Char:
-      return ch == c;
-    case Kind::Digit:
-      return ch >= '0' && ch <= '9';
+    case Kind::Char: return ch == c;
+    case Kind::Digit: return ch >= '0' && ch <= '9';
     case Kind::List: {
       bool hit = false;
       for (const auto& [low, high] : ranges) hit = hit || (ch >= low && ch <= high);
       return hit != negated;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 

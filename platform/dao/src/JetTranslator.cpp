@@ -47,21 +47,16 @@ enum class Ty { Unknown, Null, Text, Number, Boolean, Date };
 Ty tyOf(DataTypeEnum type) {
   switch (type) {
     case dbText:
-    case dbMemo:
-      return Ty::Text;
-    case dbBoolean:
-      return Ty::Boolean;
-    case dbDate:
-      return Ty::Date;
+    case dbMemo: return Ty::Text;
+    case dbBoolean: return Ty::Boolean;
+    case dbDate: return Ty::Date;
     case dbByte:
     case dbInteger:
     case dbLong:
     case dbCurrency:
     case dbSingle:
-    case dbDouble:
-      return Ty::Number;
-    default:
-      return Ty::Unknown;
+    case dbDouble: return Ty::Number;
+    default: return Ty::Unknown;
   }
 }
 
@@ -301,8 +296,10 @@ class Emitter {
       target = s;
     }
     if (!target) {
-      if (scope.sources.size() == 1) target = &scope.sources[0];
-      else throwJetError(jetDeleteNeedsTable);
+      if (scope.sources.size() == 1)
+        target = &scope.sources[0];
+      else
+        throwJetError(jetDeleteNeedsTable);
     }
     if (target->baseTable.empty()) throwJetError(jetCannotDeleteFromTables);
     t.targetTable = target->baseTable;
@@ -324,8 +321,7 @@ class Emitter {
     ast::ExprPtr e;
     try {
       e = parseExpression(text);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     if (!e || !constant(*e)) return storedValue(c, quoteString(c.defaultValue));
     Scope empty;
     return storedValue(c, value(*e, empty).sql);
@@ -400,8 +396,7 @@ class Emitter {
 
   std::string fromItem(const ast::FromItem& item, Scope& scope) {
     switch (item.kind) {
-      case ast::FromItem::Kind::Table:
-        return tableSource(item, scope);
+      case ast::FromItem::Kind::Table: return tableSource(item, scope);
       case ast::FromItem::Kind::Subquery: {
         SelectOut inner = select(*item.select, nullptr, true);
         return derivedSource(inner, item.alias, scope);
@@ -508,7 +503,10 @@ class Emitter {
       if (v.col) {
         rc = resultFor(*v.source, *v.col);
       } else {
-        rc.type = v.type == Ty::Text ? dbText : v.type == Ty::Boolean ? dbBoolean : v.type == Ty::Date ? dbDate : dbDouble;
+        rc.type = v.type == Ty::Text      ? dbText
+                  : v.type == Ty::Boolean ? dbBoolean
+                  : v.type == Ty::Date    ? dbDate
+                                          : dbDouble;
         rc.typeKnown = v.type == Ty::Text || v.type == Ty::Boolean || v.type == Ty::Date;
         rc.plainName = "Expr" + std::to_string(exprNumber++);
       }
@@ -598,18 +596,14 @@ bool isConditionKind(const Expr& e) {
     case Kind::Between:
     case Kind::InList:
     case Kind::InSelect:
-    case Kind::Exists:
-      return true;
-    case Kind::Unary:
-      return e.op == "NOT";
+    case Kind::Exists: return true;
+    case Kind::Unary: return e.op == "NOT";
     case Kind::Binary:
       for (const char* op : {"OR", "AND", "XOR", "EQV", "IMP", "=", "<>", "<", ">", "<=", ">=", "LIKE"})
         if (e.op == op) return true;
       return false;
-    case Kind::Call:
-      return jettext::equal(e.op, "IsNull");
-    default:
-      return false;
+    case Kind::Call: return jettext::equal(e.op, "IsNull");
+    default: return false;
   }
 }
 
@@ -617,8 +611,7 @@ std::string Emitter::emitCondition(const Expr& e, const Scope& scope) {
   if (!isConditionKind(e)) return value(e, scope).sql;
   auto cond = [&](const Expr& x) { return emitCondition(x, scope); };
   switch (e.kind) {
-    case Kind::IsNull:
-      return "(" + value(*e.args[0], scope).sql + (e.negated ? " IS NOT NULL)" : " IS NULL)");
+    case Kind::IsNull: return "(" + value(*e.args[0], scope).sql + (e.negated ? " IS NOT NULL)" : " IS NULL)");
     case Kind::Between: {
       Emitted x = value(*e.args[0], scope);
       Emitted lo = value(*e.args[1], scope);
@@ -638,15 +631,12 @@ std::string Emitter::emitCondition(const Expr& e, const Scope& scope) {
       std::string subject = (x.column || numeric(x.type)) ? x.sql : x.sql + " COLLATE JETTEXT";
       return "(" + subject + (e.negated ? " NOT IN (" : " IN (") + subquery(*e.select, scope) + "))";
     }
-    case Kind::Exists:
-      return "EXISTS (" + subquery(*e.select, scope) + ")";
-    case Kind::Unary:
-      return "(NOT " + cond(*e.args[0]) + ")";
+    case Kind::Exists: return "EXISTS (" + subquery(*e.select, scope) + ")";
+    case Kind::Unary: return "(NOT " + cond(*e.args[0]) + ")";
     case Kind::Call:
       if (e.args.size() != 1) throwJetError(jetSyntaxInExpression, {jetMissingOperator, e.op});
       return "(" + value(*e.args[0], scope).sql + " IS NULL)";
-    default:
-      break;
+    default: break;
   }
   const std::string& op = e.op;
   if (op == "OR" || op == "AND" || op == "XOR" || op == "EQV" || op == "IMP") {
@@ -659,8 +649,10 @@ std::string Emitter::emitCondition(const Expr& e, const Scope& scope) {
     }
     for (std::size_t i = 1; i < e.args.size(); ++i) {
       std::string next = cond(*e.args[i]);
-      if (op == "IMP") sql = "((NOT " + sql + ") OR " + next + ")";
-      else sql = "((NOT " + sql + ") " + (op == "XOR" ? "<>" : "=") + " (NOT " + next + "))";
+      if (op == "IMP")
+        sql = "((NOT " + sql + ") OR " + next + ")";
+      else
+        sql = "((NOT " + sql + ") " + (op == "XOR" ? "<>" : "=") + " (NOT " + next + "))";
     }
     return sql;
   }
@@ -702,15 +694,13 @@ Emitted Emitter::value(const Expr& e, const Scope& scope) {
       out.sql = quoteString(e.text);
       out.type = Ty::Text;
       return out;
-    case Kind::Name:
-      return name(e, scope);
+    case Kind::Name: return name(e, scope);
     case Kind::Positional: {
       params.push_back({"?" + std::to_string(e.index + 1), dbText, false, e.index, -1});
       out.sql = paramRef(static_cast<int>(params.size()) - 1);
       return out;
     }
-    case Kind::Star:
-      throwJetError(jetSyntaxInExpression, {jetMissingOperator, "*"});
+    case Kind::Star: throwJetError(jetSyntaxInExpression, {jetMissingOperator, "*"});
     case Kind::Unary: {
       if (e.op == "NOT") {
         if (isConditionKind(*e.args[0])) {
@@ -727,13 +717,9 @@ Emitted Emitter::value(const Expr& e, const Scope& scope) {
       out.type = inner.type == Ty::Date ? Ty::Date : Ty::Number;
       return out;
     }
-    case Kind::Binary:
-      return binary(e, scope);
-    case Kind::Call:
-      return call(e, scope);
-    case Kind::Subquery:
-      out.sql = "(" + subquery(*e.select, scope) + ")";
-      return out;
+    case Kind::Binary: return binary(e, scope);
+    case Kind::Call: return call(e, scope);
+    case Kind::Subquery: out.sql = "(" + subquery(*e.select, scope) + ")"; return out;
     default:
       out.sql = minus(emitCondition(e, scope));
       out.type = Ty::Boolean;
@@ -807,7 +793,8 @@ Emitted Emitter::binary(const Expr& e, const Scope& scope) {
   const char* fn = op == "\\" ? "jet_idiv" : op == "MOD" ? "jet_mod" : op == "^" ? "jet_pow" : nullptr;
   if (!fn) throwJetError(jetSyntaxInExpression, {jetMissingOperator, op});
   out.sql = operands[0].sql;
-  for (std::size_t i = 1; i < operands.size(); ++i) out.sql = std::string(fn) + "(" + out.sql + ", " + operands[i].sql + ")";
+  for (std::size_t i = 1; i < operands.size(); ++i)
+    out.sql = std::string(fn) + "(" + out.sql + ", " + operands[i].sql + ")";
   out.type = Ty::Number;
   return out;
 }

@@ -25,9 +25,9 @@ struct ColumnOrigin {
 
 // One column of a translated SELECT.
 struct ResultColumn {
-  std::string name;       // field name; "alias.name" when several columns share a name
-  std::string plainName;  // field name without the qualifier
-  std::string source;     // alias of the FROM source it came from, empty for an expression
+  std::string name;                    // field name; "alias.name" when several columns share a name
+  std::string plainName;               // field name without the qualifier
+  std::string source;                  // alias of the FROM source it came from, empty for an expression
   std::optional<ColumnOrigin> origin;  // the base column when the column is a plain column
   DataTypeEnum type = dbText;
   bool typeKnown = false;
@@ -40,7 +40,7 @@ struct Translation {
   std::string sql;
   std::vector<ParameterInfo> parameters;
   std::vector<ResultColumn> columns;  // SELECT only
-  std::string baseTable;  // SELECT: set when rows can be written back; the SQL then ends with the rowid column
+  std::string baseTable;    // SELECT: set when rows can be written back; the SQL then ends with the rowid column
   std::string targetTable;  // INSERT, UPDATE, DELETE: the table written
 };
 

@@ -135,8 +135,10 @@ OpenLock::~OpenLock() {
   for (const auto& [byte, holders] : entry_->marks)
     if (auto found = holders.find(id_); found != holders.end()) mine.emplace_back(byte, found->second);
   for (const auto& [byte, count] : mine) dropMark(*entry_, byte, id_, count);
-  if (kind_ == Kind::Shared) --entry_->shared;
-  else entry_->exclusive = false;
+  if (kind_ == Kind::Shared)
+    --entry_->shared;
+  else
+    entry_->exclusive = false;
   if (entry_->shared == 0 && !entry_->exclusive) lockByte(entry_->fd, openMarker, F_UNLCK);
   if (entry_.use_count() == 1) registry().erase(entry_->key);
   entry_.reset();

@@ -41,14 +41,10 @@ void QueryDef::SQL(std::string_view sql) {
 
 int QueryDef::Type() const {
   switch (core_->translate(sql_).kind) {
-    case ast::Statement::Kind::Select:
-      return dbQSelect;
-    case ast::Statement::Kind::Delete:
-      return dbQDelete;
-    case ast::Statement::Kind::Update:
-      return dbQUpdate;
-    case ast::Statement::Kind::Insert:
-      return dbQAppend;
+    case ast::Statement::Kind::Select: return dbQSelect;
+    case ast::Statement::Kind::Delete: return dbQDelete;
+    case ast::Statement::Kind::Update: return dbQUpdate;
+    case ast::Statement::Kind::Insert: return dbQAppend;
   }
   return dbQSelect;
 }

@@ -58,8 +58,10 @@ int noteAccess(void* access, int action, const char* table, const char*, const c
   auto& a = *static_cast<TableAccess*>(access);
   if (!table || (database && std::strcmp(database, "main") != 0)) return SQLITE_OK;
   if (sqlite3_strnicmp(table, "sqlite_", 7) == 0 || sqlite3_strnicmp(table, "MSys", 4) == 0) return SQLITE_OK;
-  if (action == SQLITE_READ) note(a.reads, table);
-  else if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) note(a.writes, table);
+  if (action == SQLITE_READ)
+    note(a.reads, table);
+  else if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE)
+    note(a.writes, table);
   return SQLITE_OK;
 }
 
@@ -87,12 +89,16 @@ void SqliteStatement::bind(int index, const SqlValue& v) {
   // A declared parameter that the statement never uses has no placeholder.
   if (index > sqlite3_bind_parameter_count(stmt_)) return;
   int rc;
-  if (v.isNull()) rc = sqlite3_bind_null(stmt_, index);
-  else if (v.isInteger()) rc = sqlite3_bind_int64(stmt_, index, v.asInteger());
-  else if (v.isReal()) rc = sqlite3_bind_double(stmt_, index, v.asReal());
+  if (v.isNull())
+    rc = sqlite3_bind_null(stmt_, index);
+  else if (v.isInteger())
+    rc = sqlite3_bind_int64(stmt_, index, v.asInteger());
+  else if (v.isReal())
+    rc = sqlite3_bind_double(stmt_, index, v.asReal());
   else if (v.isText())
     rc = sqlite3_bind_text64(stmt_, index, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  else rc = sqlite3_bind_blob64(stmt_, index, v.asBlob().data(), v.asBlob().size(), SQLITE_TRANSIENT);
+  else
+    rc = sqlite3_bind_blob64(stmt_, index, v.asBlob().data(), v.asBlob().size(), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK) connection_.fail(rc);
 }
 
@@ -125,8 +131,7 @@ void SqliteStatement::ended() {
 }
 
 void SqliteStatement::run() {
-  while (step()) {
-  }
+  while (step()) {}
 }
 
 int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
@@ -144,20 +149,18 @@ std::size_t SqliteStatement::columnBytes(int i) const {
 
 SqlValue SqliteStatement::column(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER:
-      return SqlValue::integer(sqlite3_column_int64(stmt_, i));
-    case SQLITE_FLOAT:
-      return SqlValue::real(sqlite3_column_double(stmt_, i));
+    case SQLITE_INTEGER: return SqlValue::integer(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT: return SqlValue::real(sqlite3_column_double(stmt_, i));
     case SQLITE_TEXT: {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
       return SqlValue::text(std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))));
     }
     case SQLITE_BLOB: {
       const char* b = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-      return SqlValue::blob(b ? std::string(b, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : std::string());
+      return SqlValue::blob(b ? std::string(b, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))
+                              : std::string());
     }
-    default:
-      return SqlValue::null();
+    default: return SqlValue::null();
   }
 }
 
@@ -165,8 +168,8 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode, std::shar
     : path_(path), wait_(std::move(wait)) {
   if (mode != Mode::Create && !std::filesystem::exists(path)) throwJetError(jetFileNotFound, {path});
   int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-               : mode == Mode::Reader ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
-                                      : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+              : mode == Mode::Reader ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                     : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db_);

@@ -44,7 +44,8 @@ com::Variant toVariant(const SqlValue& v, DataTypeEnum type, bool typeKnown) {
   if (!typeKnown) {
     if (v.isInteger()) {
       std::int64_t i = v.asInteger();
-      if (i >= std::numeric_limits<LONG>::min() && i <= std::numeric_limits<LONG>::max()) return com::Variant(static_cast<long>(i));
+      if (i >= std::numeric_limits<LONG>::min() && i <= std::numeric_limits<LONG>::max())
+        return com::Variant(static_cast<long>(i));
       return com::Variant(static_cast<double>(i));
     }
     if (v.isReal()) return com::Variant(v.asReal());
@@ -55,33 +56,23 @@ com::Variant toVariant(const SqlValue& v, DataTypeEnum type, bool typeKnown) {
   switch (type) {
     case dbText:
     case dbMemo:
-    case dbGUID:
-      return com::Variant(v.isText() ? v.asText() : textOfNumber(v));
+    case dbGUID: return com::Variant(v.isText() ? v.asText() : textOfNumber(v));
     case dbBinary:
     case dbLongBinary:
       return com::Variant(com::Bstr::fromBytes(v.isBlob() ? v.asBlob() : v.isText() ? v.asText() : textOfNumber(v)));
-    default:
-      break;
+    default: break;
   }
   if (v.isText()) return com::Variant(v.asText());
   double d = v.asNumber();
   switch (type) {
-    case dbBoolean:
-      return com::Variant(d != 0);
-    case dbByte:
-      return com::Variant(static_cast<BYTE>(d));
-    case dbInteger:
-      return com::Variant(static_cast<short>(d));
-    case dbLong:
-      return v.isInteger() ? com::Variant(static_cast<long>(v.asInteger())) : com::Variant(d);
-    case dbCurrency:
-      return com::Variant(CY{std::llround(d * 10000)});
-    case dbSingle:
-      return com::Variant(static_cast<float>(d));
-    case dbDate:
-      return com::Variant::fromDate(d);
-    default:
-      return com::Variant(d);
+    case dbBoolean: return com::Variant(d != 0);
+    case dbByte: return com::Variant(static_cast<BYTE>(d));
+    case dbInteger: return com::Variant(static_cast<short>(d));
+    case dbLong: return v.isInteger() ? com::Variant(static_cast<long>(v.asInteger())) : com::Variant(d);
+    case dbCurrency: return com::Variant(CY{std::llround(d * 10000)});
+    case dbSingle: return com::Variant(static_cast<float>(d));
+    case dbDate: return com::Variant::fromDate(d);
+    default: return com::Variant(d);
   }
 }
 
@@ -89,8 +80,7 @@ SqlValue toStored(const VARIANT& value, DataTypeEnum type) {
   const com::Variant& v = static_cast<const com::Variant&>(value);
   if (v.vt == VT_NULL || v.vt == VT_EMPTY) return SqlValue::null();
   switch (type) {
-    case dbBoolean:
-      return SqlValue::integer(converted([&] { return v.toBool(); }) ? -1 : 0);
+    case dbBoolean: return SqlValue::integer(converted([&] { return v.toBool(); }) ? -1 : 0);
     case dbByte:
     case dbInteger:
     case dbLong: {
@@ -101,15 +91,11 @@ SqlValue toStored(const VARIANT& value, DataTypeEnum type) {
     }
     case dbCurrency:
     case dbSingle:
-    case dbDouble:
-      return SqlValue::real(converted([&] { return v.toDouble(); }));
-    case dbDate:
-      return SqlValue::real(converted([&] { return v.toDate(); }));
+    case dbDouble: return SqlValue::real(converted([&] { return v.toDouble(); }));
+    case dbDate: return SqlValue::real(converted([&] { return v.toDate(); }));
     case dbBinary:
-    case dbLongBinary:
-      return SqlValue::blob(bytesOf(v));
-    default:
-      return SqlValue::text(converted([&] { return v.toString(); }));
+    case dbLongBinary: return SqlValue::blob(bytesOf(v));
+    default: return SqlValue::text(converted([&] { return v.toString(); }));
   }
 }
 
@@ -117,8 +103,7 @@ SqlValue toStoredAsIs(const VARIANT& value) {
   const com::Variant& v = static_cast<const com::Variant&>(value);
   switch (v.vt) {
     case VT_NULL:
-    case VT_EMPTY:
-      return SqlValue::null();
+    case VT_EMPTY: return SqlValue::null();
     case VT_I2:
     case VT_I4:
     case VT_UI1:
@@ -128,14 +113,10 @@ SqlValue toStoredAsIs(const VARIANT& value) {
     case VT_UI4:
     case VT_I8:
     case VT_INT:
-    case VT_UINT:
-      return SqlValue::integer(converted([&] { return v.toLong(); }));
-    case VT_BSTR:
-      return SqlValue::text(std::string(com::view(v.bstrVal)));
-    case VT_ARRAY | VT_UI1:
-      return SqlValue::blob(bytesOf(v));
-    default:
-      return SqlValue::real(converted([&] { return v.toDouble(); }));
+    case VT_UINT: return SqlValue::integer(converted([&] { return v.toLong(); }));
+    case VT_BSTR: return SqlValue::text(std::string(com::view(v.bstrVal)));
+    case VT_ARRAY | VT_UI1: return SqlValue::blob(bytesOf(v));
+    default: return SqlValue::real(converted([&] { return v.toDouble(); }));
   }
 }
 

@@ -17,7 +17,8 @@ constexpr std::size_t saltBytes = 16;
 // One connection to the workgroup file for the length of one call.
 class WorkgroupFile {
  public:
-  explicit WorkgroupFile(const std::string& path) : lock_(checked(path), OpenLock::Kind::Shared), db_(path, SqliteConnection::Mode::ReadWrite) {
+  explicit WorkgroupFile(const std::string& path)
+      : lock_(checked(path), OpenLock::Kind::Shared), db_(path, SqliteConnection::Mode::ReadWrite) {
     if (db_.query("SELECT 1 FROM sqlite_master WHERE type='table' AND name='MSysAccounts'").empty())
       throwJetError(jetWorkgroupMissing);
   }
@@ -53,8 +54,9 @@ void Workgroup::Create(std::string_view path) {
   std::string p(path);
   if (std::filesystem::exists(p)) throwJetError(jetDatabaseExists);
   SqliteConnection db(p, SqliteConnection::Mode::Create);
-  db.exec("CREATE TABLE MSysAccounts(name TEXT PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL, "
-          "iterations INTEGER NOT NULL)");
+  db.exec(
+      "CREATE TABLE MSysAccounts(name TEXT PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL, "
+      "iterations INTEGER NOT NULL)");
 }
 
 Workgroup::Workgroup(std::string_view path) : path_(path) { WorkgroupFile check(path_); }
@@ -84,7 +86,8 @@ bool Workgroup::Verify(std::string_view userName, std::string_view password) con
     passwordHash(password, std::string(saltBytes, '\0'), hashIterations);  // as long as for a known name
     return false;
   }
-  auto row = file.db().query("SELECT salt, hash, iterations FROM MSysAccounts WHERE name = ?", {SqlValue::text(stored)});
+  auto row =
+      file.db().query("SELECT salt, hash, iterations FROM MSysAccounts WHERE name = ?", {SqlValue::text(stored)});
   Sha256Digest hash = passwordHash(password, row[0][0].asBlob(), static_cast<std::uint32_t>(row[0][2].asInteger()));
   return sameBytes(std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()), row[0][1].asBlob());
 }

@@ -72,8 +72,10 @@ void WorkspaceCore::ended() {
 }
 
 void WorkspaceCore::close(const std::shared_ptr<DatabaseCore>& core) {
-  if (depth_ > 0) closing_.push_back(core);
-  else core->close();
+  if (depth_ > 0)
+    closing_.push_back(core);
+  else
+    core->close();
 }
 
 std::exception_ptr WorkspaceCore::rollbackEach(const std::vector<std::shared_ptr<DatabaseCore>>& cores) {

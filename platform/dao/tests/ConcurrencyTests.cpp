@@ -90,15 +90,15 @@ TEST_P(IncrementTest, NoIncrementIsLost) {
   EXPECT_GT(refused, 0) << "the processes never met";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EditUpdate, IncrementTest,
-    ::testing::Values(Contention{2, 1000, true, {jetRecordLocked, jetCouldNotUpdateLocked}},
-                      Contention{2, 1000, false, {jetWriteConflict, jetCouldNotUpdateLocked}},
-                      Contention{8, 250, true, {jetRecordLocked, jetCouldNotUpdateLocked}},
-                      Contention{8, 250, false, {jetWriteConflict, jetCouldNotUpdateLocked}}),
-    [](const auto& info) {
-      return std::to_string(info.param.processes) + (info.param.lockEdits ? "Pessimistic" : "Optimistic");
-    });
+INSTANTIATE_TEST_SUITE_P(EditUpdate, IncrementTest,
+                         ::testing::Values(Contention{2, 1000, true, {jetRecordLocked, jetCouldNotUpdateLocked}},
+                                           Contention{2, 1000, false, {jetWriteConflict, jetCouldNotUpdateLocked}},
+                                           Contention{8, 250, true, {jetRecordLocked, jetCouldNotUpdateLocked}},
+                                           Contention{8, 250, false, {jetWriteConflict, jetCouldNotUpdateLocked}}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.processes) +
+                                  (info.param.lockEdits ? "Pessimistic" : "Optimistic");
+                         });
 
 // Two users of one file, each through an engine of its own.
 class TwoUsersTest : public ConcurrencyTest {
@@ -183,10 +183,10 @@ TEST_F(TwoUsersTest, PessimisticEditClaimsTheRowUntilTheEditEnds) {
     const char* name;
     std::function<void(Recordset&)> end;
   };
-  for (const Ending& ending : {Ending{"Update", [](Recordset& r) { r.Update(); }},
-                               Ending{"CancelUpdate", [](Recordset& r) { r.CancelUpdate(); }},
-                               Ending{"MoveNext", [](Recordset& r) { r.MoveNext(); }},
-                               Ending{"Close", [](Recordset& r) { r.Close(); }}}) {
+  for (const Ending& ending :
+       {Ending{"Update", [](Recordset& r) { r.Update(); }},
+        Ending{"CancelUpdate", [](Recordset& r) { r.CancelUpdate(); }},
+        Ending{"MoveNext", [](Recordset& r) { r.MoveNext(); }}, Ending{"Close", [](Recordset& r) { r.Close(); }}}) {
     SCOPED_TRACE(ending.name);
     auto claimer = mine->OpenRecordset("tblItem", dbOpenDynaset);
     claimer->Edit();
@@ -231,14 +231,14 @@ TEST_F(TwoUsersTest, WritesBesideATransactionFailAfterTheLockWait) {
     const char* name;
     std::function<void()> call;
   };
-  for (const Write& write : {Write{"Execute", [&] { theirs->Execute("DELETE FROM tblItem"); }},
-                             Write{"BeginTrans", [&] { theirs->BeginTrans(); }},
-                             Write{"AddNew", [&] {
-                                     auto rs = theirs->OpenRecordset("tblItem");
-                                     rs->AddNew();
-                                     rs->Fields("Name")->Value("fig");
-                                     rs->Update();
-                                   }}}) {
+  for (const Write& write :
+       {Write{"Execute", [&] { theirs->Execute("DELETE FROM tblItem"); }},
+        Write{"BeginTrans", [&] { theirs->BeginTrans(); }}, Write{"AddNew", [&] {
+                                                                    auto rs = theirs->OpenRecordset("tblItem");
+                                                                    rs->AddNew();
+                                                                    rs->Fields("Name")->Value("fig");
+                                                                    rs->Update();
+                                                                  }}}) {
     SCOPED_TRACE(write.name);
     ULONGLONG start = GetTickCount64();
     try {
@@ -267,7 +267,7 @@ TEST_F(TwoUsersTest, DenyWriteRefusesOthersWritesWhileTheRecordsetIsOpen) {
             }),
             jetRecordLocked);
   reader->CancelUpdate();
-  mine->Execute("UPDATE tblItem SET Amount = 9 WHERE Name = 'cherry'");  // its own user may
+  mine->Execute("UPDATE tblItem SET Amount = 9 WHERE Name = 'cherry'");      // its own user may
   auto second = theirs->OpenRecordset("tblItem", dbOpenTable, dbDenyWrite);  // others may deny too
   second->Close();
   loader->Close();

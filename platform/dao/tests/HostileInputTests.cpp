@@ -14,7 +14,9 @@
 namespace dao::test {
 namespace {
 
-std::string nested(std::size_t depth, std::string_view inner) { return repeat("(", depth) + std::string(inner) + repeat(")", depth); }
+std::string nested(std::size_t depth, std::string_view inner) {
+  return repeat("(", depth) + std::string(inner) + repeat(")", depth);
+}
 
 std::string withZero(std::string_view before, std::string_view after) {
   return std::string(before) + std::string(1, '\0') + std::string(after);
@@ -54,7 +56,8 @@ class HostileInput : public DaoTest {
     SqliteConnection check(path("items.mdb"), SqliteConnection::Mode::ReadOnly);
     std::string out = check.query("PRAGMA integrity_check")[0][0].asText();
     for (const auto& row : check.query("SELECT ID, Name, Flag, Amount, length(Note) FROM tblItem ORDER BY ID"))
-      for (const SqlValue& v : row) out += "|" + (v.isNull() ? std::string("Null") : v.isText() ? v.asText() : std::to_string(v.asNumber()));
+      for (const SqlValue& v : row)
+        out += "|" + (v.isNull() ? std::string("Null") : v.isText() ? v.asText() : std::to_string(v.asNumber()));
     for (const auto& row : check.query("SELECT B, I, L FROM tblNumber"))
       for (const SqlValue& v : row) out += "|" + std::to_string(v.asNumber());
     return out;
@@ -80,13 +83,13 @@ TEST_P(HostileStatements, GiveJetsErrorOrResult) {
   bool select = c.sql.rfind("SELECT", 0) == 0;
   std::string result;
   long error = jetError([&] {
-    if (select) result = scalar(c.sql).toString();
-    else db->Execute(c.sql, dbFailOnError);
+    if (select)
+      result = scalar(c.sql).toString();
+    else
+      db->Execute(c.sql, dbFailOnError);
   });
   EXPECT_EQ(error, c.error);
-  if (select && !c.error) {
-    EXPECT_TRUE(result == c.result) << result.substr(0, 200);
-  }
+  if (select && !c.error) { EXPECT_TRUE(result == c.result) << result.substr(0, 200); }
   if (c.error) {
     EXPECT_EQ(state(), before) << "a refused statement changes nothing";
   } else {
@@ -174,8 +177,10 @@ TEST_F(HostileInput, StatementsRefusedInAnotherProcessLeaveTheFileToThisOne) {
     pid_t child = inChild([&] {
       DBEngine theirs;
       auto other = theirs.OpenDatabase(path("items.mdb"));
-      if (sql.rfind("SELECT", 0) == 0) other->OpenRecordset(sql);
-      else other->Execute(sql, dbFailOnError);
+      if (sql.rfind("SELECT", 0) == 0)
+        other->OpenRecordset(sql);
+      else
+        other->Execute(sql, dbFailOnError);
     });
     EXPECT_EQ(exitCode(child), number % 256) << sql.substr(0, 60);
   }
@@ -200,9 +205,7 @@ TEST_P(HostileCriteria, GiveJetsErrorOrRecord) {
   before = state();
   auto rs = db->OpenRecordset("tblItem", dbOpenDynaset);
   EXPECT_EQ(jetError([&] { rs->FindFirst(c.criteria); }), c.error);
-  if (!c.error) {
-    EXPECT_EQ(rs->NoMatch() ? "" : rs->Fields("Name")->Value().toString(), c.found);
-  }
+  if (!c.error) { EXPECT_EQ(rs->NoMatch() ? "" : rs->Fields("Name")->Value().toString(), c.found); }
   EXPECT_EQ(state(), before);
 }
 
@@ -243,11 +246,11 @@ class HostileValues : public HostileInput, public ::testing::WithParamInterface<
     // Bytes that are not UTF-8 may come back as replacement characters; the rest comes back as it went.
     std::size_t plain = std::min(c.text.size(), std::size_t{128});
     EXPECT_EQ(stored.substr(0, plain), c.text.substr(0, plain));
-    if (c.text.size() > 256) {
-      EXPECT_EQ(stored, c.text);
-    }
+    if (c.text.size() > 256) { EXPECT_EQ(stored, c.text); }
   }
-  std::string readBack() { return scalar(std::string("SELECT ") + GetParam().field + " FROM tblItem WHERE ID = 4").toString(); }
+  std::string readBack() {
+    return scalar(std::string("SELECT ") + GetParam().field + " FROM tblItem WHERE ID = 4").toString();
+  }
 };
 
 TEST_P(HostileValues, ThroughParameter) {
@@ -256,9 +259,7 @@ TEST_P(HostileValues, ThroughParameter) {
   q->Parameters("p")->Value(com::Variant(c.text));
   long error = jetError([&] { q->Execute(dbFailOnError); });
   expectStored(error, error ? "" : readBack());
-  if (error) {
-    EXPECT_EQ(state(), before);
-  }
+  if (error) { EXPECT_EQ(state(), before); }
 }
 
 TEST_P(HostileValues, ThroughField) {
@@ -270,9 +271,7 @@ TEST_P(HostileValues, ThroughField) {
     rs->Update();
   });
   expectStored(error, error ? "" : readBack());
-  if (error) {
-    EXPECT_EQ(state(), before);
-  }
+  if (error) { EXPECT_EQ(state(), before); }
 }
 
 TEST_P(HostileValues, AsFindArgument) {
@@ -300,9 +299,12 @@ struct Number {
 
 TEST_F(HostileInput, NumbersBeyondTheirFieldAreRefusedAtUpdate) {
   const Number numbers[] = {
-      {"L", com::Variant(3000000000.0), jetNumericOverflow}, {"L", com::Variant(2147483647L), 0},
-      {"I", com::Variant(70000L), jetNumericOverflow},       {"I", com::Variant(short{-32768}), 0},
-      {"B", com::Variant(256L), jetNumericOverflow},         {"B", com::Variant(-1L), jetNumericOverflow},
+      {"L", com::Variant(3000000000.0), jetNumericOverflow},
+      {"L", com::Variant(2147483647L), 0},
+      {"I", com::Variant(70000L), jetNumericOverflow},
+      {"I", com::Variant(short{-32768}), 0},
+      {"B", com::Variant(256L), jetNumericOverflow},
+      {"B", com::Variant(-1L), jetNumericOverflow},
       {"B", com::Variant(BYTE{255}), 0},
   };
   for (const Number& n : numbers) {

@@ -27,21 +27,18 @@ TEST_P(JetLike, MatchesJetWildcards) {
   EXPECT_EQ(jettext::like(c.text, c.pattern), c.matches) << c.text << " LIKE " << c.pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, JetLike,
-                         ::testing::Values(LikeCase{"Au 4f7", "au*", true}, LikeCase{"Au 4f7", "*4f?", true},
-                                           LikeCase{"Au 4f7", "*4f", false}, LikeCase{"C1s", "C#s", true},
-                                           LikeCase{"Cxs", "C#s", false}, LikeCase{"b", "[a-c]", true},
-                                           LikeCase{"d", "[!a-c]", true}, LikeCase{"a", "[!a-c]", false},
-                                           LikeCase{"50%", "50%", true}, LikeCase{"5_0", "5_0", true},
-                                           LikeCase{"a*b", "a[*]b", true}, LikeCase{"", "*", true},
-                                           LikeCase{"abc", "", false}, LikeCase{"ABC", "abc", true},
-                                           LikeCase{"a]b", "a[]]b", true}, LikeCase{"a[b", "a[b", true},
-                                           LikeCase{"xaxb", "*a*b", true}, LikeCase{"aab", "*a?b", true},
-                                           LikeCase{"abab", "*ab", true}, LikeCase{"abac", "*ab", false},
-                                           LikeCase{"q1z", "*#*", true}, LikeCase{"qz", "*#*", false},
-                                           LikeCase{"ÄBC", "äb?", true}, LikeCase{"mississippi", "*sip*i", true},
-                                           LikeCase{"mississippi", "m*issip*x", false},
-                                           LikeCase{"XQX", "*qx", true}, LikeCase{"éQx", "?*q?", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, JetLike,
+    ::testing::Values(LikeCase{"Au 4f7", "au*", true}, LikeCase{"Au 4f7", "*4f?", true},
+                      LikeCase{"Au 4f7", "*4f", false}, LikeCase{"C1s", "C#s", true}, LikeCase{"Cxs", "C#s", false},
+                      LikeCase{"b", "[a-c]", true}, LikeCase{"d", "[!a-c]", true}, LikeCase{"a", "[!a-c]", false},
+                      LikeCase{"50%", "50%", true}, LikeCase{"5_0", "5_0", true}, LikeCase{"a*b", "a[*]b", true},
+                      LikeCase{"", "*", true}, LikeCase{"abc", "", false}, LikeCase{"ABC", "abc", true},
+                      LikeCase{"a]b", "a[]]b", true}, LikeCase{"a[b", "a[b", true}, LikeCase{"xaxb", "*a*b", true},
+                      LikeCase{"aab", "*a?b", true}, LikeCase{"abab", "*ab", true}, LikeCase{"abac", "*ab", false},
+                      LikeCase{"q1z", "*#*", true}, LikeCase{"qz", "*#*", false}, LikeCase{"ÄBC", "äb?", true},
+                      LikeCase{"mississippi", "*sip*i", true}, LikeCase{"mississippi", "m*issip*x", false},
+                      LikeCase{"XQX", "*qx", true}, LikeCase{"éQx", "?*q?", true}));
 
 struct DateCase {
   const char* text;

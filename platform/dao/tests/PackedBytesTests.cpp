@@ -55,8 +55,7 @@ TEST_F(PackedBytes, ZeroBytesSurviveEveryCarrier) {
          COM_CHECK(VariantCopy(&to, &from));
          return com::Bstr(to.bstrVal);
        }},
-      {"change to text",
-       [](BSTR b) { return com::Bstr(com::Variant(b).changedTo(VT_BSTR).bstrVal); }},
+      {"change to text", [](BSTR b) { return com::Bstr(com::Variant(b).changedTo(VT_BSTR).bstrVal); }},
       {"SafeArray element",
        [](BSTR b) {
          com::SafeArray a = com::SafeArray::vector(VT_BSTR, 1);

@@ -8,7 +8,8 @@ class QueryDefTest : public DaoTest {
   void SetUp() override {
     db = itemDatabase();
     db->CreateQueryDef("qryItemByName", "PARAMETERS nm Text ( 10 ); SELECT tblItem.* FROM tblItem WHERE Name = [nm];");
-    db->CreateQueryDef("qryDelCheaper", "PARAMETERS limit Double; DELETE tblItem.* FROM tblItem WHERE Amount < [limit];");
+    db->CreateQueryDef("qryDelCheaper",
+                       "PARAMETERS limit Double; DELETE tblItem.* FROM tblItem WHERE Amount < [limit];");
   }
   std::shared_ptr<Database> db;
 };
@@ -27,14 +28,16 @@ TEST_F(QueryDefTest, StoredQueryParametersByNameAndPosition) {
 }
 
 TEST_F(QueryDefTest, DeclaredParameterTheStatementDoesNotUse) {
-  auto q = db->CreateQueryDef("", "PARAMETERS nm Text ( 10 ), unused Long; SELECT tblItem.* FROM tblItem WHERE Name = [nm];");
+  auto q = db->CreateQueryDef(
+      "", "PARAMETERS nm Text ( 10 ), unused Long; SELECT tblItem.* FROM tblItem WHERE Name = [nm];");
   ASSERT_EQ(q->Parameters().Count(), 2);
   q->Parameters("nm")->Value(com::Variant("banana"));
   q->Parameters("unused")->Value(com::Variant(1L));
   auto rs = q->OpenRecordset();
   ASSERT_FALSE(rs->Eof());
   EXPECT_EQ(rs->Fields("Name")->Value().toString(), "Banana");
-  auto del = db->CreateQueryDef("", "PARAMETERS id Long, unused Long; DELETE tblItem.* FROM tblItem WHERE tblItem.ID = [id];");
+  auto del =
+      db->CreateQueryDef("", "PARAMETERS id Long, unused Long; DELETE tblItem.* FROM tblItem WHERE tblItem.ID = [id];");
   del->Parameters("id")->Value(com::Variant(1L));
   del->Parameters("unused")->Value(com::Variant(1L));
   del->Execute();

@@ -233,8 +233,9 @@ TEST_F(RecordsetTest, StoredSingleTableQueryWritesItsBaseTable) {
   auto table = db->OpenRecordset("SELECT ID, Name, Amount FROM tblItem ORDER BY ID");
   std::vector<std::string> rows;
   for (; !table->Eof(); table->MoveNext())
-    rows.push_back(std::to_string(table->Fields("ID")->Value().toLong()) + " " + table->Fields("Name")->Value().toString() +
-                   " " + (table->Fields("Amount")->Value().isNull() ? "" : table->Fields("Amount")->Value().toString()));
+    rows.push_back(std::to_string(table->Fields("ID")->Value().toLong()) + " " +
+                   table->Fields("Name")->Value().toString() + " " +
+                   (table->Fields("Amount")->Value().isNull() ? "" : table->Fields("Amount")->Value().toString()));
   EXPECT_EQ(rows, (std::vector<std::string>{"2 Banana 7.25", "3 cherry ", "4 kiwi 3"}));
   EXPECT_EQ(id, 4);
 }

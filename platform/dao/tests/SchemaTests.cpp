@@ -37,9 +37,7 @@ class SchemaTest : public DaoTest {
     db->Relations().Append(r);
   }
 
-  long count(const std::string& sql) {
-    return db->OpenRecordset(sql)->Fields(0L)->Value().toLong();
-  }
+  long count(const std::string& sql) { return db->OpenRecordset(sql)->Fields(0L)->Value().toLong(); }
 
   std::shared_ptr<Database> db;
 };
@@ -66,8 +64,9 @@ TEST_F(SchemaTest, EnforcedRelationRefusesOrphansAndParentsWithChildren) {
   db->Relations().Delete("TblDocDatasets");
   db->Execute("INSERT INTO DataSets (DocID) VALUES (9)");
   EXPECT_EQ(jetError([&] { relate(0); }), jetRelatedRecordRequired) << "existing orphans refuse the relation";
-  db->Execute("DELETE DataSets.* FROM tblDoc RIGHT JOIN DataSets ON DataSets.DocID = tblDoc.DocID "
-              "WHERE tblDoc.DocID Is Null AND DataSets.DocID Is Not Null");
+  db->Execute(
+      "DELETE DataSets.* FROM tblDoc RIGHT JOIN DataSets ON DataSets.DocID = tblDoc.DocID "
+      "WHERE tblDoc.DocID Is Null AND DataSets.DocID Is Not Null");
   relate(dbRelationDeleteCascade);
   EXPECT_EQ(jetError([&] { relate(0); }), jetNameExists);
 }
@@ -128,7 +127,8 @@ TEST_F(SchemaTest, DatabaseAndFieldPropertiesAreStored) {
   db->Properties().Append(db->CreateProperty("CorvaneDataVersion", dbText, com::Variant("2.0.2")));
   db->Properties("corvanedataversion")->Value(com::Variant("2.0.3"));
   auto field = db->TableDefs("tblItem")->Fields("Note");
-  field->Properties().Append(field->CreateProperty("Description", dbText, com::Variant("charge shift for this spectrum")));
+  field->Properties().Append(
+      field->CreateProperty("Description", dbText, com::Variant("charge shift for this spectrum")));
   std::string file = db->Name();
   db->Close();
 
@@ -138,7 +138,8 @@ TEST_F(SchemaTest, DatabaseAndFieldPropertiesAreStored) {
   EXPECT_EQ(note->Properties("Description")->Value().toString(), "charge shift for this spectrum");
   note->Properties("Description")->Value(com::Variant("For future use"));
   again->TableDefs().Refresh();
-  EXPECT_EQ(again->TableDefs("tblItem")->Fields("Note")->Properties("Description")->Value().toString(), "For future use");
+  EXPECT_EQ(again->TableDefs("tblItem")->Fields("Note")->Properties("Description")->Value().toString(),
+            "For future use");
 }
 
 TEST_F(SchemaTest, FailedTableCreationLeavesNothingBehind) {

@@ -144,7 +144,8 @@ void buildFixture(SqliteConnection& db) {
                 "PARAMETERS pparm Text ( 255 ), eparm Text ( 255 ); SELECT RawDataSets.* FROM RawDataSets "
                 "WHERE (((RawDataSets.[Project Name])=[pparm]) AND ((RawDataSets.[Experiment Name])=[eparm]));");
   cat.saveQuery("qrytblExperiment", "SELECT tblExperiment.* FROM tblExperiment;");
-  cat.saveQuery("qrytblExpList", "SELECT tblExpList.* FROM tblExpList ORDER BY tblExpList.experimentlink, tblExpList.Sort;");
+  cat.saveQuery("qrytblExpList",
+                "SELECT tblExpList.* FROM tblExpList ORDER BY tblExpList.experimentlink, tblExpList.Sort;");
   cat.saveQuery("qryExplistByExperiment",
                 "PARAMETERS eparm Long; SELECT tblExpList.* FROM tblExpList WHERE tblExpList.experimentlink=[eparm] "
                 "ORDER BY tblExpList.Sort;");
@@ -164,8 +165,9 @@ void buildFixture(SqliteConnection& db) {
   cat.saveQuery("qryMostRecent",
                 "SELECT tblMostRecent.ProjectName, tblMostRecent.nbrsort FROM tblMostRecent "
                 "ORDER BY tblMostRecent.nbrsort DESC;");
-  cat.saveQuery("qryMostRecentClean",
-                "PARAMETERS oparm Long; DELETE tblMostRecent.* FROM tblMostRecent WHERE tblMostRecent.nbrsort < [oparm];");
+  cat.saveQuery(
+      "qryMostRecentClean",
+      "PARAMETERS oparm Long; DELETE tblMostRecent.* FROM tblMostRecent WHERE tblMostRecent.nbrsort < [oparm];");
   cat.saveQuery("qryRecentOfRecent", "SELECT TOP 2 ProjectName FROM qryMostRecent;");
 }
 
@@ -283,9 +285,7 @@ TEST_P(JetStatements, GiveJetsResult) {
   std::vector<std::string> rows;
   try {
     rows = run(c);
-  } catch (const std::exception& e) {
-    FAIL() << c.sql << "\n" << e.what();
-  }
+  } catch (const std::exception& e) { FAIL() << c.sql << "\n" << e.what(); }
   EXPECT_EQ(rows, c.rows) << c.sql;
 }
 
@@ -571,9 +571,7 @@ class JetTranslatorErrors : public ::testing::MachineRootTest {
   long errorOf(const char* sql) {
     try {
       JetTranslator(*catalog).translate(sql);
-    } catch (const std::exception& e) {
-      return jetErrorNumber(e);
-    }
+    } catch (const std::exception& e) { return jetErrorNumber(e); }
     return 0;
   }
   std::unique_ptr<SqliteConnection> db;

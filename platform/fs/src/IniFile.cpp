@@ -47,8 +47,8 @@ std::string IniFile::text() const {
 }
 
 const IniFile::Section* IniFile::find(std::string_view section) const {
-  const auto found = std::find_if(sections_.begin() + 1, sections_.end(),
-                                  [&](const Section& s) { return sameName(s.name, section); });
+  const auto found =
+      std::find_if(sections_.begin() + 1, sections_.end(), [&](const Section& s) { return sameName(s.name, section); });
   return found == sections_.end() ? nullptr : &*found;
 }
 

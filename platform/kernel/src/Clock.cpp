@@ -14,23 +14,22 @@ using std::chrono::steady_clock;
 
 // The monotonic clock of the system, counting from boot.
 class RealClock final : public Clock {
-public:
-    std::uint64_t now() const override {
-        return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count());
-    }
+ public:
+  std::uint64_t now() const override {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
 
-    void stall(unsigned microseconds) const override {
-        auto until = steady_clock::now() + std::chrono::microseconds(microseconds);
-        while (steady_clock::now() < until) {
-        }
-    }
+  void stall(unsigned microseconds) const override {
+    auto until = steady_clock::now() + std::chrono::microseconds(microseconds);
+    while (steady_clock::now() < until) {}
+  }
 
-private:
-    void sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
-               std::optional<std::uint64_t> deadline) override {
-        thread.wakeup.wait_until(lock, steady_clock::time_point(std::chrono::milliseconds(*deadline)));
-    }
+ private:
+  void sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
+             std::optional<std::uint64_t> deadline) override {
+    thread.wakeup.wait_until(lock, steady_clock::time_point(std::chrono::milliseconds(*deadline)));
+  }
 };
 
 RealClock realClock;

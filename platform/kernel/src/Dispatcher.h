@@ -14,68 +14,68 @@
 namespace kernel::detail {
 
 class Dispatcher {
-public:
-    using Routine = std::function<void()>;
+ public:
+  using Routine = std::function<void()>;
 
-    // Marks where the calling thread may run what it queues (a driver's dispatch
-    // routine, a dispatch-level routine); hold no lock when it ends.
-    class Scope {
-    public:
-        Scope();
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-    };
+  // Marks where the calling thread may run what it queues (a driver's dispatch
+  // routine, a dispatch-level routine); hold no lock when it ends.
+  class Scope {
+   public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+  };
 
-    static Dispatcher& instance();
+  static Dispatcher& instance();
 
-    // Runs `routine` once the clock reaches `due` (0: as soon as possible, before
-    // any timer, in the order queued); returns an id for cancel. An `owner` lets
-    // cancelAll take back all its routines at once.
-    std::uint64_t schedule(std::uint64_t due, Routine routine, const void* owner = nullptr);
-    // Takes a scheduled routine back; false when it was not waiting any more. With
-    // `waitIfRunning` it returns only after the routine has finished running (except
-    // on the thread running it).
-    bool cancel(std::uint64_t id, bool waitIfRunning);
-    // Takes back every routine of `owner` still waiting, and returns after the one
-    // running has finished (at once on the thread running it).
-    void cancelAll(const void* owner);
+  // Runs `routine` once the clock reaches `due` (0: as soon as possible, before
+  // any timer, in the order queued); returns an id for cancel. An `owner` lets
+  // cancelAll take back all its routines at once.
+  std::uint64_t schedule(std::uint64_t due, Routine routine, const void* owner = nullptr);
+  // Takes a scheduled routine back; false when it was not waiting any more. With
+  // `waitIfRunning` it returns only after the routine has finished running (except
+  // on the thread running it).
+  bool cancel(std::uint64_t id, bool waitIfRunning);
+  // Takes back every routine of `owner` still waiting, and returns after the one
+  // running has finished (at once on the thread running it).
+  void cancelAll(const void* owner);
 
-private:
-    Dispatcher() = default;
-    void start();
-    void run();
-    void wakeThread();
+ private:
+  Dispatcher() = default;
+  void start();
+  void run();
+  void wakeThread();
 
-    struct Timer {
-        std::uint64_t id;
-        Routine routine;
-        const void* owner;
-        const ThreadState* keptFor;  // the only thread that may run it; null: any
-    };
-    using Timers = std::multimap<std::uint64_t, Timer>;
+  struct Timer {
+    std::uint64_t id;
+    Routine routine;
+    const void* owner;
+    const ThreadState* keptFor;  // the only thread that may run it; null: any
+  };
+  using Timers = std::multimap<std::uint64_t, Timer>;
 
-    // Lock held.
-    Timers::iterator firstFor(const ThreadState* thread);
-    bool canRunOne(const ThreadState& self);
-    bool keepsWorkFor(const ThreadState& self) const;
-    // Whether the dispatch thread sleeps past the first timer it may run.
-    bool threadSleepsTooLong();
-    void runOne(std::unique_lock<std::mutex>& lock, ThreadState& self);
-    void runDue(std::unique_lock<std::mutex>& lock, ThreadState& self);
-    void waitWhileRunning(std::unique_lock<std::mutex>& lock, ThreadState& self, const std::function<bool()>& running);
+  // Lock held.
+  Timers::iterator firstFor(const ThreadState* thread);
+  bool canRunOne(const ThreadState& self);
+  bool keepsWorkFor(const ThreadState& self) const;
+  // Whether the dispatch thread sleeps past the first timer it may run.
+  bool threadSleepsTooLong();
+  void runOne(std::unique_lock<std::mutex>& lock, ThreadState& self);
+  void runDue(std::unique_lock<std::mutex>& lock, ThreadState& self);
+  void waitWhileRunning(std::unique_lock<std::mutex>& lock, ThreadState& self, const std::function<bool()>& running);
 
-    bool started_ = false;
-    ThreadState* thread_ = nullptr;
-    // When the dispatch thread wakes by itself: 0 while it is awake, the maximum while
-    // it waits for another thread's routine to end or for a timer to be scheduled.
-    std::uint64_t threadWakes_ = 0;
-    Timers timers_;
-    std::uint64_t nextId_ = 1;
-    ThreadState* runner_ = nullptr;
-    std::uint64_t running_ = 0;
-    const void* runningOwner_ = nullptr;
-    std::vector<ThreadState*> cancelWaiters_;
+  bool started_ = false;
+  ThreadState* thread_ = nullptr;
+  // When the dispatch thread wakes by itself: 0 while it is awake, the maximum while
+  // it waits for another thread's routine to end or for a timer to be scheduled.
+  std::uint64_t threadWakes_ = 0;
+  Timers timers_;
+  std::uint64_t nextId_ = 1;
+  ThreadState* runner_ = nullptr;
+  std::uint64_t running_ = 0;
+  const void* runningOwner_ = nullptr;
+  std::vector<ThreadState*> cancelWaiters_;
 };
 
 }  // namespace kernel::detail

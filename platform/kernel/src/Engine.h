@@ -20,71 +20,71 @@ class MessageQueue;
 
 // What the kernel knows of one thread.
 struct ThreadState {
-    DWORD id = 0;
-    std::atomic<pid_t> osThread{0};  // 0 until the thread runs
-    std::condition_variable wakeup;
-    bool running = true;  // counted among the runnable threads
-    std::shared_ptr<MessageQueue> queue;  // made when the thread first needs one
+  DWORD id = 0;
+  std::atomic<pid_t> osThread{0};  // 0 until the thread runs
+  std::condition_variable wakeup;
+  bool running = true;                  // counted among the runnable threads
+  std::shared_ptr<MessageQueue> queue;  // made when the thread first needs one
 };
 
 class Engine {
-public:
-    static Engine& instance();
+ public:
+  static Engine& instance();
 
-    std::mutex& mutex() { return mutex_; }
+  std::mutex& mutex() { return mutex_; }
 
-    // The calling thread's state, made on first use. Call without the lock.
-    ThreadState& current();
-    // State for a thread that CreateThread is about to start; counted as runnable
-    // unless it starts suspended.
-    std::shared_ptr<ThreadState> prepareThread(bool runnable);
-    // Called first on a thread made by CreateThread.
-    void attach(std::shared_ptr<ThreadState> state);
-    // Forgets a prepared thread that could not be started.
-    void discard(ThreadState& thread);
-    // Ends the calling thread's part in the kernel: its windows and queue go, then,
-    // under the lock, `lastWords` runs and the thread stops counting as runnable.
-    template <class F>
-    void detach(F&& lastWords);
+  // The calling thread's state, made on first use. Call without the lock.
+  ThreadState& current();
+  // State for a thread that CreateThread is about to start; counted as runnable
+  // unless it starts suspended.
+  std::shared_ptr<ThreadState> prepareThread(bool runnable);
+  // Called first on a thread made by CreateThread.
+  void attach(std::shared_ptr<ThreadState> state);
+  // Forgets a prepared thread that could not be started.
+  void discard(ThreadState& thread);
+  // Ends the calling thread's part in the kernel: its windows and queue go, then,
+  // under the lock, `lastWords` runs and the thread stops counting as runnable.
+  template <class F>
+  void detach(F&& lastWords);
 
-    // Blocks `self` (the lock held) until woken or the deadline passes on the clock.
-    void block(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline);
-    // Wakes a blocked thread; it counts as runnable from now on. Lock held.
-    void wake(ThreadState& thread);
-    // Waits until no thread but `self` is runnable, leaving out threads that block
-    // outside the kernel (in a socket, a poll, another event loop). Lock held.
-    void waitIdle(std::unique_lock<std::mutex>& lock, ThreadState& self);
-    // The calling thread blocks outside the kernel until input for its message queue
-    // wakes it (true), or runs again (false). Lock held.
-    void setIdleOutside(ThreadState& self, bool idle);
-    // Whether the thread of that id has not ended yet. Lock held.
-    bool threadAlive(DWORD id) const { return live_.contains(id); }
+  // Blocks `self` (the lock held) until woken or the deadline passes on the clock.
+  void block(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline);
+  // Wakes a blocked thread; it counts as runnable from now on. Lock held.
+  void wake(ThreadState& thread);
+  // Waits until no thread but `self` is runnable, leaving out threads that block
+  // outside the kernel (in a socket, a poll, another event loop). Lock held.
+  void waitIdle(std::unique_lock<std::mutex>& lock, ThreadState& self);
+  // The calling thread blocks outside the kernel until input for its message queue
+  // wakes it (true), or runs again (false). Lock held.
+  void setIdleOutside(ThreadState& self, bool idle);
+  // Whether the thread of that id has not ended yet. Lock held.
+  bool threadAlive(DWORD id) const { return live_.contains(id); }
 
-private:
-    Engine() = default;
-    void setRunning(ThreadState& thread, bool running);
-    void shutdownQueue(ThreadState& thread);
-    void forget();
-    bool othersBlockedOutside(const ThreadState& self) const;
+ private:
+  Engine() = default;
+  void setRunning(ThreadState& thread, bool running);
+  void shutdownQueue(ThreadState& thread);
+  void forget();
+  bool othersBlockedOutside(const ThreadState& self) const;
 
-    std::mutex mutex_;
-    std::unordered_map<DWORD, ThreadState*> live_;
-    int runnable_ = 0;
-    int idleWaiters_ = 0;
-    std::condition_variable idle_;
+  std::mutex mutex_;
+  std::unordered_map<DWORD, ThreadState*> live_;
+  int runnable_ = 0;
+  int idleWaiters_ = 0;
+  std::condition_variable idle_;
 };
 
 template <class F>
 void Engine::detach(F&& lastWords) {
-    ThreadState& self = current();
-    shutdownQueue(self);
-    {
-        std::lock_guard lock(mutex_);
-        lastWords();
-        setRunning(self, false);
-        live_.erase(self.id);
-    }
-    forget();
+  ThreadState& self = current();
+  shutdownQueue(self);
+  {
+    std::lock_guard lock(mutex_);
+    lastWords();
+    setRunning(self, false);
+    live_.erase(self.id);
+  }
+  forget();
 }
 
 // The calling thread's kernel thread id.

@@ -5,8 +5,8 @@
 namespace kernel::detail {
 
 Event::Event(bool manualReset, bool initialState) : state_(&local_) {
-    local_.signalled = initialState;
-    local_.manualReset = manualReset;
+  local_.signalled = initialState;
+  local_.manualReset = manualReset;
 }
 
 Event::Event(std::unique_ptr<SharedObject> shared)
@@ -14,76 +14,70 @@ Event::Event(std::unique_ptr<SharedObject> shared)
 
 template <class F>
 void Event::change(F&& f) {
-    lockState();
-    f(*state_);
-    if (shared_)
-        shared_->publish();
-    unlockState();
-    wakeWaiters();
+  lockState();
+  f(*state_);
+  if (shared_) shared_->publish();
+  unlockState();
+  wakeWaiters();
 }
 
 void Event::set() {
-    change([](State& s) { s.signalled = 1; });
+  change([](State& s) { s.signalled = 1; });
 }
 
 void Event::reset() {
-    change([](State& s) { s.signalled = 0; });
+  change([](State& s) { s.signalled = 0; });
 }
 
 void Event::pulse() {
-    change([](State& s) {
-        s.signalled = 0;
-        ++s.pulses;
-    });
+  change([](State& s) {
+    s.signalled = 0;
+    ++s.pulses;
+  });
 }
 
 std::uint32_t Event::waitMark() {
-    lockState();
-    auto mark = state_->pulses;
-    unlockState();
-    return mark;
+  lockState();
+  auto mark = state_->pulses;
+  unlockState();
+  return mark;
 }
 
 bool Event::signalledFor(DWORD, std::uint32_t mark) {
-    const State& s = *state_;
-    if (s.signalled)
-        return true;
-    return s.pulses != mark && (s.manualReset || s.pulseTaken != s.pulses);
+  const State& s = *state_;
+  if (s.signalled) return true;
+  return s.pulses != mark && (s.manualReset || s.pulseTaken != s.pulses);
 }
 
 DWORD Event::take(DWORD, std::uint32_t) {
-    State& s = *state_;
-    if (s.manualReset)
-        return WAIT_OBJECT_0;
-    if (s.signalled) {
-        s.signalled = 0;
-    } else {
-        s.pulseTaken = s.pulses;
-    }
-    if (shared_)
-        shared_->publish();
-    return WAIT_OBJECT_0;
+  State& s = *state_;
+  if (s.manualReset) return WAIT_OBJECT_0;
+  if (s.signalled) {
+    s.signalled = 0;
+  } else {
+    s.pulseTaken = s.pulses;
+  }
+  if (shared_) shared_->publish();
+  return WAIT_OBJECT_0;
 }
 
 const std::string& Event::sharedName() const { return shared_ ? shared_->key() : Waitable::sharedName(); }
 
 void Event::lockState() {
-    if (shared_)
-        shared_->lock();
+  if (shared_) shared_->lock();
 }
 
 void Event::unlockState() {
-    if (shared_)
-        shared_->unlock();
+  if (shared_) shared_->unlock();
 }
 
 void Event::watch() {
-    if (shared_)
-        shared_->watch([this] {
-            std::lock_guard lock(Engine::instance().mutex());
-            wakeWaiters();
-            return false;
-        });
+  if (shared_)
+    shared_->watch([this] {
+      std::lock_guard lock(Engine::instance().mutex());
+      wakeWaiters();
+      return false;
+    });
 }
 
 }  // namespace kernel::detail

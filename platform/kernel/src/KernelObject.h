@@ -4,11 +4,11 @@
 namespace kernel::detail {
 
 class KernelObject {
-public:
-    virtual ~KernelObject() = default;
-    // The handle that named this object was closed (each handle names its own object
-    // or shares it with internal references only).
-    virtual void handleClosed() {}
+ public:
+  virtual ~KernelObject() = default;
+  // The handle that named this object was closed (each handle names its own object
+  // or shares it with internal references only).
+  virtual void handleClosed() {}
 };
 
 }  // namespace kernel::detail

@@ -8,18 +8,18 @@
 namespace kernel::detail {
 
 class MailslotClient final : public FileObject {
-public:
-    // Null with ERROR_FILE_NOT_FOUND when the mailslot has no reader.
-    static std::shared_ptr<MailslotClient> open(const std::string& name, DWORD& error);
-    ~MailslotClient() override;
+ public:
+  // Null with ERROR_FILE_NOT_FOUND when the mailslot has no reader.
+  static std::shared_ptr<MailslotClient> open(const std::string& name, DWORD& error);
+  ~MailslotClient() override;
 
-    DWORD write(const void* buffer, DWORD size, DWORD& bytesWritten) override;
+  DWORD write(const void* buffer, DWORD size, DWORD& bytesWritten) override;
 
-private:
-    MailslotClient(int socket, DWORD maxMessageSize) : socket_(socket), maxMessageSize_(maxMessageSize) {}
+ private:
+  MailslotClient(int socket, DWORD maxMessageSize) : socket_(socket), maxMessageSize_(maxMessageSize) {}
 
-    int socket_;
-    DWORD maxMessageSize_;
+  int socket_;
+  DWORD maxMessageSize_;
 };
 
 }  // namespace kernel::detail

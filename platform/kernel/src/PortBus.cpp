@@ -14,8 +14,8 @@ std::shared_ptr<kernel::PortIo> installed;
 namespace kernel {
 
 std::shared_ptr<PortIo> installBoards(std::shared_ptr<PortIo> boards) {
-    std::lock_guard lock(bus);
-    return std::exchange(installed, std::move(boards));
+  std::lock_guard lock(bus);
+  return std::exchange(installed, std::move(boards));
 }
 
 void raiseInterrupt(ULONG line) { detail::InterruptLine::raise(line); }
@@ -23,23 +23,21 @@ void raiseInterrupt(ULONG line) { detail::InterruptLine::raise(line); }
 }  // namespace kernel
 
 BYTE READ_PORT_UCHAR(ULONG port) {
-    std::lock_guard lock(bus);
-    return installed ? installed->readByte(port) : BYTE{0xFF};
+  std::lock_guard lock(bus);
+  return installed ? installed->readByte(port) : BYTE{0xFF};
 }
 
 WORD READ_PORT_USHORT(ULONG port) {
-    std::lock_guard lock(bus);
-    return installed ? installed->readWord(port) : WORD{0xFFFF};
+  std::lock_guard lock(bus);
+  return installed ? installed->readWord(port) : WORD{0xFFFF};
 }
 
 void WRITE_PORT_UCHAR(ULONG port, BYTE value) {
-    std::lock_guard lock(bus);
-    if (installed)
-        installed->writeByte(port, value);
+  std::lock_guard lock(bus);
+  if (installed) installed->writeByte(port, value);
 }
 
 void WRITE_PORT_USHORT(ULONG port, WORD value) {
-    std::lock_guard lock(bus);
-    if (installed)
-        installed->writeWord(port, value);
+  std::lock_guard lock(bus);
+  if (installed) installed->writeWord(port, value);
 }

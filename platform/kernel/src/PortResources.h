@@ -11,23 +11,23 @@ class CDevice;
 namespace kernel::detail {
 
 class PortResources {
-public:
-    static PortResources& instance();
+ public:
+  static PortResources& instance();
 
-    // STATUS_CONFLICTING_ADDRESSES when another device holds one of the ports.
-    NTSTATUS claim(const CDevice& owner, ULONG base, ULONG length);
-    void release(const CDevice& owner);
+  // STATUS_CONFLICTING_ADDRESSES when another device holds one of the ports.
+  NTSTATUS claim(const CDevice& owner, ULONG base, ULONG length);
+  void release(const CDevice& owner);
 
-private:
-    PortResources() = default;
-    struct Claim {
-        const CDevice* owner;
-        ULONG base;
-        ULONG length;
-    };
+ private:
+  PortResources() = default;
+  struct Claim {
+    const CDevice* owner;
+    ULONG base;
+    ULONG length;
+  };
 
-    std::mutex mutex_;
-    std::vector<Claim> claims_;
+  std::mutex mutex_;
+  std::vector<Claim> claims_;
 };
 
 }  // namespace kernel::detail

@@ -13,97 +13,94 @@
 namespace {
 
 struct Sleeper {
-    DWORD milliseconds;
-    std::vector<DWORD>* wakeTimes;
+  DWORD milliseconds;
+  std::vector<DWORD>* wakeTimes;
 };
 
 DWORD sleepAndRecord(void* parameter) {
-    auto* sleeper = static_cast<Sleeper*>(parameter);
-    Sleep(sleeper->milliseconds);
-    sleeper->wakeTimes->push_back(GetTickCount());
-    return 0;
+  auto* sleeper = static_cast<Sleeper*>(parameter);
+  Sleep(sleeper->milliseconds);
+  sleeper->wakeTimes->push_back(GetTickCount());
+  return 0;
 }
 
 TEST(VirtualClockTest, TwelveSecondWaitEndsWhenTheClockIsAdvanced) {
-    kernel::VirtualClock clock(1000);
-    struct Waiter {
-        HANDLE event;
-        DWORD result;
-    } waiter{CreateEvent(nullptr, TRUE, FALSE, nullptr), 0};
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void* p) -> DWORD {
-            auto* w = static_cast<Waiter*>(p);
-            w->result = WaitForSingleObject(w->event, 12000);
-            return GetTickCount();
-        },
-        &waiter, 0, nullptr);
-    clock.advance(11999);
-    DWORD exitCode = 0;
-    GetExitCodeThread(thread, &exitCode);
-    EXPECT_EQ(exitCode, STILL_ACTIVE);
-    clock.advance(1);
-    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
-    GetExitCodeThread(thread, &exitCode);
-    EXPECT_EQ(waiter.result, WAIT_TIMEOUT);
-    EXPECT_EQ(exitCode, 13000u);
-    CloseHandle(thread);
-    CloseHandle(waiter.event);
+  kernel::VirtualClock clock(1000);
+  struct Waiter {
+    HANDLE event;
+    DWORD result;
+  } waiter{CreateEvent(nullptr, TRUE, FALSE, nullptr), 0};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* w = static_cast<Waiter*>(p);
+        w->result = WaitForSingleObject(w->event, 12000);
+        return GetTickCount();
+      },
+      &waiter, 0, nullptr);
+  clock.advance(11999);
+  DWORD exitCode = 0;
+  GetExitCodeThread(thread, &exitCode);
+  EXPECT_EQ(exitCode, STILL_ACTIVE);
+  clock.advance(1);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+  GetExitCodeThread(thread, &exitCode);
+  EXPECT_EQ(waiter.result, WAIT_TIMEOUT);
+  EXPECT_EQ(exitCode, 13000u);
+  CloseHandle(thread);
+  CloseHandle(waiter.event);
 }
 
 TEST(VirtualClockTest, SleepersWakeInTheOrderOfTheirDeadlines) {
-    kernel::VirtualClock clock;
-    std::vector<DWORD> wakeTimes;
-    Sleeper late{300, &wakeTimes}, early{100, &wakeTimes}, middle{200, &wakeTimes};
-    HANDLE threads[] = {CreateThread(nullptr, 0, sleepAndRecord, &late, 0, nullptr),
-                        CreateThread(nullptr, 0, sleepAndRecord, &early, 0, nullptr),
-                        CreateThread(nullptr, 0, sleepAndRecord, &middle, 0, nullptr)};
-    clock.advance(1000);
-    EXPECT_EQ(WaitForMultipleObjects(3, threads, TRUE, 0), WAIT_OBJECT_0);
-    EXPECT_EQ(wakeTimes, (std::vector<DWORD>{100, 200, 300}));
-    for (HANDLE thread : threads)
-        CloseHandle(thread);
+  kernel::VirtualClock clock;
+  std::vector<DWORD> wakeTimes;
+  Sleeper late{300, &wakeTimes}, early{100, &wakeTimes}, middle{200, &wakeTimes};
+  HANDLE threads[] = {CreateThread(nullptr, 0, sleepAndRecord, &late, 0, nullptr),
+                      CreateThread(nullptr, 0, sleepAndRecord, &early, 0, nullptr),
+                      CreateThread(nullptr, 0, sleepAndRecord, &middle, 0, nullptr)};
+  clock.advance(1000);
+  EXPECT_EQ(WaitForMultipleObjects(3, threads, TRUE, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(wakeTimes, (std::vector<DWORD>{100, 200, 300}));
+  for (HANDLE thread : threads) CloseHandle(thread);
 }
 
 TEST(VirtualClockTest, TickCountsFollowTheClockAndWrapAt32Bits) {
-    kernel::VirtualClock clock(0xFFFFFF00u);
-    EXPECT_EQ(GetTickCount(), 0xFFFFFF00u);
-    clock.advance(0x200);
-    EXPECT_EQ(GetTickCount(), 0x100u);
-    EXPECT_EQ(GetTickCount64(), 0x100000100ull);
+  kernel::VirtualClock clock(0xFFFFFF00u);
+  EXPECT_EQ(GetTickCount(), 0xFFFFFF00u);
+  clock.advance(0x200);
+  EXPECT_EQ(GetTickCount(), 0x100u);
+  EXPECT_EQ(GetTickCount64(), 0x100000100ull);
 }
 
 TEST(VirtualClockTest, AdvancesPastAThreadBlockedInASocket) {
-    kernel::VirtualClock clock;
-    int sockets[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-    HANDLE reader = CreateThread(
-        nullptr, 0,
-        [](void* p) -> DWORD {
-            char byte = 0;
-            return static_cast<DWORD>(recv(*static_cast<int*>(p), &byte, 1, 0));
-        },
-        &sockets[0], 0, nullptr);
-    std::vector<DWORD> wakeTimes;
-    Sleeper sleeper{500, &wakeTimes};
-    HANDLE sleeping = CreateThread(nullptr, 0, sleepAndRecord, &sleeper, 0, nullptr);
-    clock.advance(1000);
-    EXPECT_EQ(wakeTimes, std::vector<DWORD>{500});
-    EXPECT_EQ(WaitForSingleObject(reader, 0), WAIT_TIMEOUT);
-    ASSERT_EQ(send(sockets[1], "x", 1, 0), 1);
-    EXPECT_EQ(WaitForSingleObject(reader, INFINITE), WAIT_OBJECT_0);
-    for (HANDLE handle : {reader, sleeping})
-        CloseHandle(handle);
-    for (int socket : sockets)
-        close(socket);
+  kernel::VirtualClock clock;
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  HANDLE reader = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        char byte = 0;
+        return static_cast<DWORD>(recv(*static_cast<int*>(p), &byte, 1, 0));
+      },
+      &sockets[0], 0, nullptr);
+  std::vector<DWORD> wakeTimes;
+  Sleeper sleeper{500, &wakeTimes};
+  HANDLE sleeping = CreateThread(nullptr, 0, sleepAndRecord, &sleeper, 0, nullptr);
+  clock.advance(1000);
+  EXPECT_EQ(wakeTimes, std::vector<DWORD>{500});
+  EXPECT_EQ(WaitForSingleObject(reader, 0), WAIT_TIMEOUT);
+  ASSERT_EQ(send(sockets[1], "x", 1, 0), 1);
+  EXPECT_EQ(WaitForSingleObject(reader, INFINITE), WAIT_OBJECT_0);
+  for (HANDLE handle : {reader, sleeping}) CloseHandle(handle);
+  for (int socket : sockets) close(socket);
 }
 
 TEST(RealClockTest, TimedWaitLastsAboutAsLongAsAsked) {
-    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    auto start = GetTickCount64();
-    EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
-    EXPECT_GE(GetTickCount64() - start, 20u);
-    CloseHandle(event);
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  auto start = GetTickCount64();
+  EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
+  EXPECT_GE(GetTickCount64() - start, 20u);
+  CloseHandle(event);
 }
 
 }  // namespace

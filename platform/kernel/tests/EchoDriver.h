@@ -31,31 +31,31 @@ constexpr ULONG boardLine = 5;
 
 // Counts board starts and raises the interrupt for each.
 class Board : public kernel::PortIo {
-public:
-    BYTE readByte(ULONG) override { return 0; }
-    WORD readWord(ULONG port) override { return port == boardPort ? static_cast<WORD>(starts) : 0; }
-    void writeByte(ULONG, BYTE) override {}
-    void writeWord(ULONG port, WORD) override {
-        if (port == boardPort) {
-            ++starts;
-            kernel::raiseInterrupt(boardLine);
-        }
+ public:
+  BYTE readByte(ULONG) override { return 0; }
+  WORD readWord(ULONG port) override { return port == boardPort ? static_cast<WORD>(starts) : 0; }
+  void writeByte(ULONG, BYTE) override {}
+  void writeWord(ULONG port, WORD) override {
+    if (port == boardPort) {
+      ++starts;
+      kernel::raiseInterrupt(boardLine);
     }
-    std::atomic<int> starts{0};
+  }
+  std::atomic<int> starts{0};
 };
 
 class EchoDevice : public CDevice {
-public:
-    explicit EchoDevice(DRIVER_OBJECT& driver);
-    ~EchoDevice() override;
+ public:
+  explicit EchoDevice(DRIVER_OBJECT& driver);
+  ~EchoDevice() override;
 
-    CTimer delay;
-    std::atomic<int> interrupts{0};
-    std::atomic<int> ticks{0};
-    // The thread that completed the last delayed or counting request.
-    std::atomic<DWORD> completedOn{0};
-    // Runs in the start of a delayed or counting request, after the timer or board started.
-    std::function<void()> afterStart;
+  CTimer delay;
+  std::atomic<int> interrupts{0};
+  std::atomic<int> ticks{0};
+  // The thread that completed the last delayed or counting request.
+  std::atomic<DWORD> completedOn{0};
+  // Runs in the start of a delayed or counting request, after the timer or board started.
+  std::function<void()> afterStart;
 };
 
 NTSTATUS DriverEntry(DRIVER_OBJECT& driver, const std::string& registryPath);

@@ -15,45 +15,42 @@ constexpr double gaussianReach = 15;
 
 // A pseudo-Voigt component of height `height` and its inelastic step.
 double component(double offset, double height, double width, double lorentzian, double stepFraction) {
-    const double x = offset / width;
-    const double gaussian = std::abs(x) < gaussianReach ? std::exp(-4 * std::numbers::ln2 * x * x) : 0;
-    const double shape = (1 - lorentzian) * gaussian + lorentzian / (1 + 4 * x * x);
-    const double sigma = width / fwhmPerSigma;
-    const double step = 0.5 * (1 + std::erf(offset / (sigma * std::numbers::sqrt2)));
-    return height * (shape + stepFraction * step);
+  const double x = offset / width;
+  const double gaussian = std::abs(x) < gaussianReach ? std::exp(-4 * std::numbers::ln2 * x * x) : 0;
+  const double shape = (1 - lorentzian) * gaussian + lorentzian / (1 + 4 * x * x);
+  const double sigma = width / fwhmPerSigma;
+  const double step = 0.5 * (1 + std::erf(offset / (sigma * std::numbers::sqrt2)));
+  return height * (shape + stepFraction * step);
 }
 
 }  // namespace
 
 SpectrumModel SpectrumModel::standard() {
-    SpectrumModel model;
-    model.backgroundIntensity = 150;
-    model.backgroundSlope = 0.4;
-    model.lorentzianFraction = 0.3;
-    model.relativeResolution = 0.01;
-    model.lines = {
-        {"Au 4f", 84.0, 5000, 0.7, 3.67, 0.75, 0.05},
-        {"Si 2p", 99.3, 2500, 0.6, 0.61, 0.50, 0.05},
-        {"C 1s", 284.8, 4000, 0.9, 0, 0, 0.15},
-        {"N 1s", 399.5, 1500, 1.0, 0, 0, 0.15},
-        {"O 1s", 531.0, 9000, 1.0, 0, 0, 0.20},
-        {"Cu 2p", 932.6, 12000, 1.1, 19.8, 0.50, 0.25},
-    };
-    return model;
+  SpectrumModel model;
+  model.backgroundIntensity = 150;
+  model.backgroundSlope = 0.4;
+  model.lorentzianFraction = 0.3;
+  model.relativeResolution = 0.01;
+  model.lines = {
+      {"Au 4f", 84.0, 5000, 0.7, 3.67, 0.75, 0.05}, {"Si 2p", 99.3, 2500, 0.6, 0.61, 0.50, 0.05},
+      {"C 1s", 284.8, 4000, 0.9, 0, 0, 0.15},       {"N 1s", 399.5, 1500, 1.0, 0, 0, 0.15},
+      {"O 1s", 531.0, 9000, 1.0, 0, 0, 0.20},       {"Cu 2p", 932.6, 12000, 1.1, 19.8, 0.50, 0.25},
+  };
+  return model;
 }
 
 double SpectrumModel::intensityAt(double bindingEnergy, double passEnergy) const {
-    const double analyzer = relativeResolution * passEnergy;
-    double total = std::max(0.0, backgroundIntensity + backgroundSlope * bindingEnergy);
-    for (const SpectralLine& line : lines) {
-        const double width = std::hypot(line.fwhm, analyzer);
-        const double offset = bindingEnergy - line.bindingEnergy;
-        total += component(offset, line.intensity, width, lorentzianFraction, line.stepFraction);
-        if (line.partnerSplitting > 0)
-            total += component(offset - line.partnerSplitting, line.intensity * line.partnerRatio, width,
-                               lorentzianFraction, line.stepFraction);
-    }
-    return total;
+  const double analyzer = relativeResolution * passEnergy;
+  double total = std::max(0.0, backgroundIntensity + backgroundSlope * bindingEnergy);
+  for (const SpectralLine& line : lines) {
+    const double width = std::hypot(line.fwhm, analyzer);
+    const double offset = bindingEnergy - line.bindingEnergy;
+    total += component(offset, line.intensity, width, lorentzianFraction, line.stepFraction);
+    if (line.partnerSplitting > 0)
+      total += component(offset - line.partnerSplitting, line.intensity * line.partnerRatio, width, lorentzianFraction,
+                         line.stepFraction);
+  }
+  return total;
 }
 
 }  // namespace sim

@@ -9,11 +9,10 @@
 
 #include "trace/Trace.h"
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    setenv("TARNEX_TEST_BIN", folder.c_str(), 0);
-    trace::setCheckHook([](std::string_view text) { ADD_FAILURE() << text; });
-    return RUN_ALL_TESTS();
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  setenv("TARNEX_TEST_BIN", folder.c_str(), 0);
+  trace::setCheckHook([](std::string_view text) { ADD_FAILURE() << text; });
+  return RUN_ALL_TESTS();
 }

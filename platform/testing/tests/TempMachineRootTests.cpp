@@ -8,44 +8,40 @@
 
 namespace {
 
-std::string currentRoot()
-{
-    const char* root = std::getenv("TARNEX_ROOT");
-    return root ? root : "<unset>";
+std::string currentRoot() {
+  const char* root = std::getenv("TARNEX_ROOT");
+  return root ? root : "<unset>";
 }
 
-TEST(TempMachineRoot, PointsTheRootAtAFreshFolderAndCleansUp)
-{
-    setenv("TARNEX_ROOT", "/previous/root", 1);
-    std::filesystem::path kept;
-    {
-        testing::TempMachineRoot first;
-        testing::TempMachineRoot second;
-        EXPECT_NE(first.path(), second.path());
-        EXPECT_TRUE(std::filesystem::is_directory(first.path()));
-        EXPECT_TRUE(std::filesystem::is_empty(first.path()));
-        EXPECT_EQ(currentRoot(), second.path().string());
-        std::ofstream(first.path() / "file") << "content";
-        kept = first.path();
-    }
-    EXPECT_EQ(currentRoot(), "/previous/root");
-    EXPECT_FALSE(std::filesystem::exists(kept));
-    unsetenv("TARNEX_ROOT");
+TEST(TempMachineRoot, PointsTheRootAtAFreshFolderAndCleansUp) {
+  setenv("TARNEX_ROOT", "/previous/root", 1);
+  std::filesystem::path kept;
+  {
+    testing::TempMachineRoot first;
+    testing::TempMachineRoot second;
+    EXPECT_NE(first.path(), second.path());
+    EXPECT_TRUE(std::filesystem::is_directory(first.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(first.path()));
+    EXPECT_EQ(currentRoot(), second.path().string());
+    std::ofstream(first.path() / "file") << "content";
+    kept = first.path();
+  }
+  EXPECT_EQ(currentRoot(), "/previous/root");
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  unsetenv("TARNEX_ROOT");
 }
 
-TEST(TempMachineRoot, UnsetRootStaysUnset)
-{
-    unsetenv("TARNEX_ROOT");
-    { testing::TempMachineRoot root; }
-    EXPECT_EQ(std::getenv("TARNEX_ROOT"), nullptr);
+TEST(TempMachineRoot, UnsetRootStaysUnset) {
+  unsetenv("TARNEX_ROOT");
+  { testing::TempMachineRoot root; }
+  EXPECT_EQ(std::getenv("TARNEX_ROOT"), nullptr);
 }
 
 class MachineRootFixture : public testing::MachineRootTest {};
 
-TEST_F(MachineRootFixture, RunsInsideItsOwnRoot)
-{
-    EXPECT_EQ(currentRoot(), machineRootPath().string());
-    EXPECT_TRUE(std::filesystem::is_directory(machineRootPath()));
+TEST_F(MachineRootFixture, RunsInsideItsOwnRoot) {
+  EXPECT_EQ(currentRoot(), machineRootPath().string());
+  EXPECT_TRUE(std::filesystem::is_directory(machineRootPath()));
 }
 
 }  // namespace

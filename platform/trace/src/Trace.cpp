@@ -12,84 +12,72 @@ std::mutex sinkMutex;
 CaptureSink* activeCapture = nullptr;
 std::atomic<CheckHook> checkHook{nullptr};
 
-std::string_view withoutFinalNewline(std::string_view text)
-{
-    if (!text.empty() && text.back() == '\n')
-        text.remove_suffix(1);
-    return text;
+std::string_view withoutFinalNewline(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace
 
-void line(std::string_view text)
-{
-    text = withoutFinalNewline(text);
-    std::lock_guard lock(sinkMutex);
-    if (activeCapture) {
-        activeCapture->add(text);
-    } else if (std::getenv("TARNEX_TRACE")) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-        std::fflush(stderr);
-    }
+void line(std::string_view text) {
+  text = withoutFinalNewline(text);
+  std::lock_guard lock(sinkMutex);
+  if (activeCapture) {
+    activeCapture->add(text);
+  } else if (std::getenv("TARNEX_TRACE")) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stderr);
+  }
 }
 
-std::string formatted(const char* format, va_list arguments)
-{
-    va_list sizing;
-    va_copy(sizing, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, sizing);
-    va_end(sizing);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, arguments);
-    return text;
+std::string formatted(const char* format, va_list arguments) {
+  va_list sizing;
+  va_copy(sizing, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, sizing);
+  va_end(sizing);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+  return text;
 }
 
-void printf(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const std::string text = formatted(format, arguments);
-    va_end(arguments);
-    line(text);
+void printf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string text = formatted(format, arguments);
+  va_end(arguments);
+  line(text);
 }
 
-void checkFailed(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const std::string text = formatted(format, arguments);
-    va_end(arguments);
-    line(text);
-    if (CheckHook hook = checkHook.load())
-        hook(text);
+void checkFailed(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string text = formatted(format, arguments);
+  va_end(arguments);
+  line(text);
+  if (CheckHook hook = checkHook.load()) hook(text);
 }
 
 CheckHook setCheckHook(CheckHook hook) { return checkHook.exchange(hook); }
 
-CaptureSink::CaptureSink()
-{
-    std::lock_guard lock(sinkMutex);
-    previous_ = activeCapture;
-    activeCapture = this;
+CaptureSink::CaptureSink() {
+  std::lock_guard lock(sinkMutex);
+  previous_ = activeCapture;
+  activeCapture = this;
 }
 
-CaptureSink::~CaptureSink()
-{
-    std::lock_guard lock(sinkMutex);
-    activeCapture = previous_;
+CaptureSink::~CaptureSink() {
+  std::lock_guard lock(sinkMutex);
+  activeCapture = previous_;
 }
 
-std::vector<std::string> CaptureSink::lines() const
-{
-    std::lock_guard lock(mutex_);
-    return lines_;
+std::vector<std::string> CaptureSink::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
 }
 
-void CaptureSink::add(std::string_view text)
-{
-    std::lock_guard lock(mutex_);
-    lines_.emplace_back(text);
+void CaptureSink::add(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  lines_.emplace_back(text);
 }
 
 }  // namespace trace

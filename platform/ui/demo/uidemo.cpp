@@ -61,8 +61,8 @@ class DemoWindow : public QMainWindow {
     text->addTool("mnuDocName", ui::ToolKind::Text, "Doc Name:")->setText("C:\\data\\survey.mdb:Au foil");
     connect(bands, &ui::ToolBands::click, this, [this](ui::Tool* tool) { tell("Click " + tool->name()); });
     connect(bands, &ui::ToolBands::click, this, ui::guarded([](ui::Tool* tool) {
-      if (tool->name().compare("mnuprint", Qt::CaseInsensitive) == 0) preview();
-    }));
+              if (tool->name().compare("mnuprint", Qt::CaseInsensitive) == 0) preview();
+            }));
     connect(bands, &ui::ToolBands::change, this, [this](ui::Tool* tool) { tell("Change " + tool->text()); });
     return bands;
   }
@@ -82,8 +82,8 @@ class DemoWindow : public QMainWindow {
     connect(tree, &QWidget::customContextMenuRequested, this, [tree, menu] { menu->showAt(tree, -1, -1); });
     connect(menu, &ui::PopupMenu::chosen, this, [this](int index) { tell(QString("Pop-up item %1").arg(index)); });
     connect(menu, &ui::PopupMenu::chosen, this, ui::guarded([tree](int index) {
-      if (index == 0) deleteNode(*tree);
-    }));
+              if (index == 0) deleteNode(*tree);
+            }));
     return tree;
   }
 

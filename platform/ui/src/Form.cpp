@@ -36,7 +36,9 @@ void Form::runModal(const std::function<void()>& onShown) {
   ++modalLoops_;
   setWindowModality(Qt::ApplicationModal);
   QWidget::show();
-  if (onShown) QMetaObject::invokeMethod(&loop, [&onShown] { runGuarded(onShown); }, Qt::QueuedConnection);
+  if (onShown)
+    QMetaObject::invokeMethod(
+        &loop, [&onShown] { runGuarded(onShown); }, Qt::QueuedConnection);
   if (isVisible()) loop.exec();
   setWindowModality(Qt::NonModal);
   loop_ = outer;

@@ -24,17 +24,14 @@ bool HintRouter::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
   switch (event->type()) {
-    case QEvent::Enter:
-      route(widget);
-      break;
+    case QEvent::Enter: route(widget); break;
     case QEvent::Leave:
       if (widget == hovered_) route(widget->parentWidget());
       break;
     case QEvent::ToolTipChange:
       if (widget == hovered_) route(widget);
       break;
-    default:
-      break;
+    default: break;
   }
   return false;
 }

@@ -61,7 +61,8 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
 
 // A key ignored by a control goes on to its parents: the form sees it once, at its first target.
 bool KeyPreview::isNewKey(QWidget* target, const QEvent* event) {
-  const bool passedOn = event == lastEvent_ && lastTarget_ && target != lastTarget_ && target->isAncestorOf(lastTarget_);
+  const bool passedOn =
+      event == lastEvent_ && lastTarget_ && target != lastTarget_ && target->isAncestorOf(lastTarget_);
   lastEvent_ = event;
   if (!passedOn) lastTarget_ = target;
   return !passedOn;

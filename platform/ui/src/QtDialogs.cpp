@@ -82,8 +82,8 @@ class FontDialog : public QDialog {
   }
 
   FontChoice choice() const {
-    return FontChoice{name_->currentFont().family().toStdString(), size_->currentData().toInt(),
-                      bold_->isChecked(), italic_->isChecked()};
+    return FontChoice{name_->currentFont().family().toStdString(), size_->currentData().toInt(), bold_->isChecked(),
+                      italic_->isChecked()};
   }
 
  private:
@@ -123,9 +123,8 @@ MsgBoxResult QtDialogs::msgBox(const std::string& prompt, int style, const std::
 std::optional<std::string> QtDialogs::inputBox(const std::string& prompt, const std::string& title,
                                                const std::string& defaultText) {
   bool ok = false;
-  const QString answer =
-      QInputDialog::getText(QApplication::activeWindow(), text(title), text(prompt), QLineEdit::Normal,
-                            text(defaultText), &ok);
+  const QString answer = QInputDialog::getText(QApplication::activeWindow(), text(title), text(prompt),
+                                               QLineEdit::Normal, text(defaultText), &ok);
   if (!ok) return std::nullopt;
   return answer.toStdString();
 }
@@ -150,8 +149,8 @@ std::optional<std::string> QtDialogs::saveFile(const FileRequest& request) {
 }
 
 std::optional<long> QtDialogs::chooseColour(long initial) {
-  const QColor colour = QColorDialog::getColor(qtColour(initial), QApplication::activeWindow(), {},
-                                               QColorDialog::DontUseNativeDialog);
+  const QColor colour =
+      QColorDialog::getColor(qtColour(initial), QApplication::activeWindow(), {}, QColorDialog::DontUseNativeDialog);
   if (!colour.isValid()) return std::nullopt;
   return colourNumber(colour);
 }

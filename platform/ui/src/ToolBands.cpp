@@ -38,8 +38,7 @@ Tool::Tool(const QString& name, ToolKind kind, const QString& caption, QObject* 
       connect(this, &QAction::changed, this,
               [this] { static_cast<QLabel*>(defaultWidget())->setText(QAction::text()); });
       break;
-    default:
-      break;
+    default: break;
   }
   connect(this, &QAction::triggered, this, [this](bool checked) {
     if (kind_ != ToolKind::Check && isCheckable()) QAction::setChecked(!checked);

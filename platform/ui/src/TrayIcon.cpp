@@ -4,8 +4,7 @@
 
 namespace ui {
 
-TrayIcon::TrayIcon(QList<QIcon> images, QMenu* popup, QObject* parent)
-    : QObject(parent), images_(std::move(images)) {
+TrayIcon::TrayIcon(QList<QIcon> images, QMenu* popup, QObject* parent) : QObject(parent), images_(std::move(images)) {
   icon_.setContextMenu(popup);
   setImageIndex(0);
   connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::activate);

@@ -16,9 +16,7 @@ TEST_F(ClipboardTest, TextComesBack) {
 }
 
 TEST_F(ClipboardTest, PictureIsOfferedAsPngAndSvg) {
-  clipboard::setPicture(QSize(120, 80), [](QPainter& painter) {
-    painter.fillRect(QRect(0, 0, 60, 80), Qt::red);
-  });
+  clipboard::setPicture(QSize(120, 80), [](QPainter& painter) { painter.fillRect(QRect(0, 0, 60, 80), Qt::red); });
 
   const QImage png = QImage::fromData(clipboard::picture(clipboard::kPngType), "PNG");
   ASSERT_FALSE(png.isNull());

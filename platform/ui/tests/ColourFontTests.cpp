@@ -34,9 +34,7 @@ TEST_F(ColourNumbersTest, UnknownSystemIndexAndHighBytesAreInvalid) {
     try {
       colourOf(number);
       ADD_FAILURE() << std::hex << number;
-    } catch (const com::ComError& e) {
-      EXPECT_EQ(e.vbNumber(), 380);
-    }
+    } catch (const com::ComError& e) { EXPECT_EQ(e.vbNumber(), 380); }
   }
 }
 

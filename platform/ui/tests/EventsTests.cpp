@@ -52,8 +52,8 @@ TEST_F(DoEventsThenWaitTest, RunsWhatWaitsThenSleepsUntilTheNextMessageArrives) 
   HANDLE thread = CreateThread(nullptr, 0, &LatePoster::run, &poster, 0, nullptr);
   // Released only once the loop is about to sleep, so the message comes during the wait.
   auto* dispatcher = QAbstractEventDispatcher::instance();
-  auto released = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
-                                   [&] { SetEvent(poster.release); });
+  auto released =
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { SetEvent(poster.release); });
   PostMessage(window, kWaiting, 0, 0);
 
   ui::doEventsThenWait();

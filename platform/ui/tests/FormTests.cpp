@@ -54,8 +54,7 @@ class FormTest : public UiTest {
  protected:
   FormTest() {
     events.clear();
-    for (const char* name : {"frmMain", "frmOptions"})
-      forms().define(name, [name] { return new TestForm(name); });
+    for (const char* name : {"frmMain", "frmOptions"}) forms().define(name, [name] { return new TestForm(name); });
   }
   ~FormTest() override {
     for (const char* name : {"frmMain", "frmOptions"})
@@ -85,8 +84,8 @@ TEST_F(FormTest, QueryUnloadCancelsAndOtherwiseTheFormGoes) {
   EXPECT_FALSE(isFormLoaded("frmMain"));
   deleteUnloaded();
   EXPECT_TRUE(pointer.isNull());
-  EXPECT_EQ(events, (std::vector<std::string>{"frmMain Load", "frmMain QueryUnload", "frmMain QueryUnload",
-                                              "frmMain Unload"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"frmMain Load", "frmMain QueryUnload", "frmMain QueryUnload", "frmMain Unload"}));
   EXPECT_TRUE(forms().unload("frmMain"));  // not loaded: nothing to do
 }
 

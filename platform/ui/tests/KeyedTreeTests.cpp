@@ -21,9 +21,7 @@ class KeyedTreeTest : public testing::UiTest {
   long errorOf(const std::function<void()>& call) {
     try {
       call();
-    } catch (const com::ComError& e) {
-      return e.vbNumber();
-    }
+    } catch (const com::ComError& e) { return e.vbNumber(); }
     return 0;
   }
 

@@ -12,7 +12,8 @@ class SpinButtonTest : public testing::UiTest {
     spin.setMin(1);
     spin.setMax(3);
     spin.setValue(2);
-    QObject::connect(&spin, &SpinButton::change, [this] { events.push_back("Change " + std::to_string(spin.value())); });
+    QObject::connect(&spin, &SpinButton::change,
+                     [this] { events.push_back("Change " + std::to_string(spin.value())); });
     QObject::connect(&spin, &SpinButton::spinUp, [this] { events.push_back("SpinUp"); });
     QObject::connect(&spin, &SpinButton::spinDown, [this] { events.push_back("SpinDown"); });
     spin.show();

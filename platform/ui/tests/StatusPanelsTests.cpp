@@ -30,9 +30,7 @@ TEST_F(StatusPanelsTest, IndexOutsideThePanelsIsError35600) {
     try {
       bar.setPanelText(index, "lost");
       ADD_FAILURE() << "index " << index;
-    } catch (const com::ComError& e) {
-      EXPECT_EQ(e.vbNumber(), 35600) << "index " << index;
-    }
+    } catch (const com::ComError& e) { EXPECT_EQ(e.vbNumber(), 35600) << "index " << index; }
   }
   EXPECT_EQ(bar.panelText(1), "Ready");
 }

@@ -30,8 +30,10 @@ TEST_F(ToolBandsTest, ToolAddedAtRunTimeIsFoundByAnotherCaseAndClickReachesListe
   file->addTool("Mnu1", ToolKind::Button, "C:\\data\\one.mdb");
   bands.recalcLayout();
   std::vector<std::string> calls;
-  QObject::connect(&bands, &ToolBands::click, [&](Tool* tool) { calls.push_back("form " + tool->name().toStdString()); });
-  QObject::connect(&bands, &ToolBands::click, [&](Tool* tool) { calls.push_back("mode " + tool->name().toStdString()); });
+  QObject::connect(&bands, &ToolBands::click,
+                   [&](Tool* tool) { calls.push_back("form " + tool->name().toStdString()); });
+  QObject::connect(&bands, &ToolBands::click,
+                   [&](Tool* tool) { calls.push_back("mode " + tool->name().toStdString()); });
 
   Tool* found = bands.band("fmpopup")->tool("MNU1");
   ASSERT_NE(found, nullptr);

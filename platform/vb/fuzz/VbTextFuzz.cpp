@@ -21,9 +21,7 @@ long errorOf(Read&& read, double& value) {
   try {
     value = read();
     return 0;
-  } catch (const com::ComError& error) {
-    return error.vbNumber();
-  }
+  } catch (const com::ComError& error) { return error.vbNumber(); }
 }
 
 }  // namespace

@@ -60,7 +60,11 @@ TEST(DatesTest, TimeValueReadsATimeAlone) {
 }
 
 TEST(DatesTest, DateAddByInterval) {
-  struct Case { const char* interval; long number; DATE from, expected; };
+  struct Case {
+    const char* interval;
+    long number;
+    DATE from, expected;
+  };
   const Case cases[] = {{"s", 90, at(2024, 3, 7, 23, 59), at(2024, 3, 8, 0, 0, 30)},
                         {"n", -5, at(2024, 3, 7, 0, 2), at(2024, 3, 6, 23, 57)},
                         {"h", 24, at(2024, 2, 28, 12), at(2024, 2, 29, 12)},
@@ -82,7 +86,11 @@ TEST(DatesTest, DateAddByInterval) {
 }
 
 TEST(DatesTest, DateDiffCountsBoundaries) {
-  struct Case { const char* interval; DATE first, second; long expected; };
+  struct Case {
+    const char* interval;
+    DATE first, second;
+    long expected;
+  };
   const Case cases[] = {{"s", at(2024, 3, 7, 10), at(2024, 3, 7, 10, 1, 1), 61},
                         {"n", at(2024, 3, 7, 10, 0, 59), at(2024, 3, 7, 10, 1, 0), 1},
                         {"h", at(2024, 3, 7, 23, 59), at(2024, 3, 8, 0, 1), 1},

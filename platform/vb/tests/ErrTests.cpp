@@ -37,7 +37,8 @@ const RaisedCase kRaised[] = {
      "Could not find time/scan parameter for line 2. Run Aborted."},
     {10007, "scanned Function", "", "Application-defined or object-defined error"},
     {10008, "Scanned Function", "The Res", "The Res"},
-    {10009, "Create new Document", "Could not create a new document object.", "Could not create a new document object."},
+    {10009, "Create new Document", "Could not create a new document object.",
+     "Could not create a new document object."},
     {10010, "PT M", "PT M, Could not find Recipe Key in Position table header.  Action aborted.",
      "PT M, Could not find Recipe Key in Position table header.  Action aborted."},
     {10501, "Doc Viewer", "Unable to create a new Document.", "Unable to create a new Document."},
@@ -74,7 +75,7 @@ TEST_F(ErrTest, ClearForgetsTheError) {
 }
 
 TEST_F(ErrTest, ErrorsTravelThroughTheComponentBoundary) {
-  HRESULT raised = com::boundary(GUID_NULL, "Tarnex.Serializer", [] () -> HRESULT {
+  HRESULT raised = com::boundary(GUID_NULL, "Tarnex.Serializer", []() -> HRESULT {
     Err().Raise(6667, "EDocSerializer2.SaveEdoc", "This analysis already exists");
   });
   EXPECT_EQ(raised, hresult(0x800A1A0B));
@@ -87,7 +88,7 @@ TEST_F(ErrTest, ErrorsTravelThroughTheComponentBoundary) {
     EXPECT_EQ(error.description(), "This analysis already exists");
   }
 
-  HRESULT overflow = com::boundary(GUID_NULL, "Tarnex.Acquire", [] () -> HRESULT { return CInt(40000); });
+  HRESULT overflow = com::boundary(GUID_NULL, "Tarnex.Acquire", []() -> HRESULT { return CInt(40000); });
   EXPECT_EQ(overflow, com::vbErrorCode(kOverflow));
   auto info = com::takeErrorInfo();
   ASSERT_TRUE(info);

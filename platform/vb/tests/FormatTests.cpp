@@ -75,11 +75,21 @@ TEST(FormatTest, DigitPatternsInEachLocale) {
 TEST(FormatTest, TimePatterns) {
   DATE afternoon = com::makeDate({1899, 12, 30, 13, 5, 9});
   DATE morning = com::makeDate({2024, 3, 7, 9, 4, 0});
-  struct Case { DATE date; const char* pattern; const char* expected; };
-  const Case cases[] = {{afternoon, "hh:mm:ss", "13:05:09"}, {0.5, "hh:mm:ss", "12:00:00"}, {0, "hh:mm:ss", "00:00:00"},
-                        {morning, "hh:mm:ss", "09:04:00"}, {morning, "h:mm", "9:04"}, {morning, "h:nn:ss", "9:04:00"},
-                        {morning, "yyyy-mm-dd hh:nn", "2024-03-07 09:04"}, {morning, "m/d/yy", "3/7/24"},
-                        {morning, "dd.mm.yyyy", "07.03.2024"}, {afternoon, "mm:ss", "05:09"}};
+  struct Case {
+    DATE date;
+    const char* pattern;
+    const char* expected;
+  };
+  const Case cases[] = {{afternoon, "hh:mm:ss", "13:05:09"},
+                        {0.5, "hh:mm:ss", "12:00:00"},
+                        {0, "hh:mm:ss", "00:00:00"},
+                        {morning, "hh:mm:ss", "09:04:00"},
+                        {morning, "h:mm", "9:04"},
+                        {morning, "h:nn:ss", "9:04:00"},
+                        {morning, "yyyy-mm-dd hh:nn", "2024-03-07 09:04"},
+                        {morning, "m/d/yy", "3/7/24"},
+                        {morning, "dd.mm.yyyy", "07.03.2024"},
+                        {afternoon, "mm:ss", "05:09"}};
   inEachLocale([&] {
     for (const Case& c : cases) EXPECT_EQ(FormatDate(c.date, c.pattern), c.expected) << c.pattern;
   });

@@ -18,7 +18,10 @@ struct ClassicLocaleAfter {
 template <class Check>
 void inEachLocale(Check&& check) {
   ClassicLocaleAfter restore;
-  struct Locale { const char* name; const char* point; };
+  struct Locale {
+    const char* name;
+    const char* point;
+  };
   for (Locale locale : {Locale{"C", "."}, Locale{"de_DE.UTF-8", ","}}) {
     SCOPED_TRACE(locale.name);
     ASSERT_NE(std::setlocale(LC_ALL, locale.name), nullptr) << locale.name << " is not installed";

@@ -13,7 +13,9 @@ inline constexpr const char* AcqdrvWin32Path = "\\\\.\\Acqdrv0";
 // The driver image a service names to load this driver.
 inline constexpr const char* AcqdrvImageName = "acqdrv.sys";
 
-constexpr ULONG AcqdrvIoctl(ULONG n) { return CTL_CODE(FILE_DEVICE_UNKNOWN, 0xBE8 + n, METHOD_BUFFERED, FILE_ANY_ACCESS); }
+constexpr ULONG AcqdrvIoctl(ULONG n) {
+  return CTL_CODE(FILE_DEVICE_UNKNOWN, 0xBE8 + n, METHOD_BUFFERED, FILE_ANY_ACCESS);
+}
 
 constexpr ULONG AcqdrvIoctlCollectData = AcqdrvIoctl(0);
 constexpr ULONG AcqdrvIoctlSetResolution = AcqdrvIoctl(1);
@@ -47,31 +49,31 @@ constexpr unsigned DataPointChannels = 128;
 // The read record of AcqdrvIoctlCollectData and AcqdrvIoctlDetectorRead. The first
 // word the counter board delivers goes into data[127], the last into data[0].
 struct DataPoint {
-    std::uint32_t lVr;        // retard-voltage word to apply before counting
-    std::uint32_t lV1;        // lens-voltage word to apply before counting
-    std::uint32_t lSettleMs;  // lens settle time before the count starts
-    std::uint32_t lAccumMs;   // count (dwell) time
-    std::uint32_t ID;         // the caller's, returned unchanged
-    std::uint16_t data[DataPointChannels];
+  std::uint32_t lVr;        // retard-voltage word to apply before counting
+  std::uint32_t lV1;        // lens-voltage word to apply before counting
+  std::uint32_t lSettleMs;  // lens settle time before the count starts
+  std::uint32_t lAccumMs;   // count (dwell) time
+  std::uint32_t ID;         // the caller's, returned unchanged
+  std::uint16_t data[DataPointChannels];
 };
 
 struct AnalyzerSettings {
-    std::uint32_t lVr;
-    std::uint32_t lV1;
-    std::uint32_t reserved;
+  std::uint32_t lVr;
+  std::uint32_t lV1;
+  std::uint32_t reserved;
 };
 
 struct SpectrometerSettings {
-    std::uint16_t resolution;  // 0 ... 4
-    std::uint16_t reserved1;
-    std::uint16_t reserved2;
-    std::uint16_t reserved3;
+  std::uint16_t resolution;  // 0 ... 4
+  std::uint16_t reserved1;
+  std::uint16_t reserved2;
+  std::uint16_t reserved3;
 };
 
 // Record of the port diagnostics; a byte read comes back zero-extended.
 struct PortRecord {
-    std::uint16_t port;
-    std::uint16_t value;
+  std::uint16_t port;
+  std::uint16_t value;
 };
 
 #pragma pack(pop)
@@ -88,12 +90,12 @@ enum RANGEQ46 : ULONG { RANGEQ46_Zero = 0, RANGEQ46_One = 1, RANGEQ46_Two = 2, R
 enum APERTURE_SETTING : ULONG { AP_NONE = 0, AP_INNER = 1, AP_BOTH = 2 };
 
 // Bits of the accessory word (logical, before the accessory mask).
-constexpr ULONG AccessorySpotBits = 0x004F;       // bits 0-3 and 6: X-ray spot pattern
-constexpr ULONG AccessoryFloodGunOn = 0x0010;     // bit 4
-constexpr ULONG AccessoryIonGunOff = 0x0020;      // bit 5
-constexpr ULONG AccessoryXRayStandby = 0x0080;    // bit 7
-constexpr ULONG AccessoryApertureBits = 0x0300;   // bits 8-9
-constexpr ULONG AccessoryInterlockOff = 0x4000;   // bit 14
+constexpr ULONG AccessorySpotBits = 0x004F;      // bits 0-3 and 6: X-ray spot pattern
+constexpr ULONG AccessoryFloodGunOn = 0x0010;    // bit 4
+constexpr ULONG AccessoryIonGunOff = 0x0020;     // bit 5
+constexpr ULONG AccessoryXRayStandby = 0x0080;   // bit 7
+constexpr ULONG AccessoryApertureBits = 0x0300;  // bits 8-9
+constexpr ULONG AccessoryInterlockOff = 0x4000;  // bit 14
 
 // The driver's entry, run when its service starts; `registryPath` names the service key.
 NTSTATUS DriverEntry(DRIVER_OBJECT& driver, const std::string& registryPath);

@@ -57,9 +57,7 @@ HRESULT boundary(REFIID iid, std::string_view source, Body&& body) noexcept {
   } catch (const std::bad_alloc&) {
     SetErrorInfo(0, nullptr);
     return E_OUTOFMEMORY;
-  } catch (const std::exception& e) {
-    return reportError(DISP_E_EXCEPTION, e.what(), iid, source);
-  } catch (...) {
+  } catch (const std::exception& e) { return reportError(DISP_E_EXCEPTION, e.what(), iid, source); } catch (...) {
     SetErrorInfo(0, nullptr);
     return E_UNEXPECTED;
   }

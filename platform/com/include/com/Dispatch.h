@@ -19,7 +19,7 @@ enum class Dir : std::uint8_t { In, Out, InOut, RetVal };
 struct Param {
   const char* name;
   Dir dir;
-  VARTYPE vt;                // the automation type of the value (VT_VARIANT for VARIANT)
+  VARTYPE vt;  // the automation type of the value (VT_VARIANT for VARIANT)
   bool optional;
   const char* defaultValue;  // text of the declared default, or null
 };
@@ -109,7 +109,8 @@ struct Holder {
     Variant c;
     if (HRESULT hr = VariantChangeType(&c, &v, 0, vt); FAILED(hr)) return hr;
     switch (vt) {
-      case VT_I2: case VT_BOOL: value = static_cast<T>(c.iVal); break;
+      case VT_I2:
+      case VT_BOOL: value = static_cast<T>(c.iVal); break;
       case VT_UI1: value = static_cast<T>(c.bVal); break;
       case VT_R4: value = static_cast<T>(c.fltVal); break;
       case VT_R8: value = static_cast<T>(c.dblVal); break;
@@ -122,7 +123,8 @@ struct Holder {
     VariantClear(&v);
     v.vt = vt;
     switch (vt) {
-      case VT_I2: case VT_BOOL: v.iVal = static_cast<SHORT>(value); break;
+      case VT_I2:
+      case VT_BOOL: v.iVal = static_cast<SHORT>(value); break;
       case VT_UI1: v.bVal = static_cast<BYTE>(value); break;
       case VT_R4: v.fltVal = static_cast<float>(value); break;
       case VT_R8: v.dblVal = static_cast<double>(value); break;
@@ -242,8 +244,11 @@ struct ArgType {
 };
 template <class A>
 struct ArgType<A*> {
-  using value = std::conditional_t<std::is_same_v<A, SAFEARRAY> || std::is_base_of_v<IUnknown, A> || std::is_same_v<A, BSTRCHAR>, A*, A>;
-  static constexpr bool pointer = !std::is_same_v<A, SAFEARRAY> && !std::is_base_of_v<IUnknown, A> && !std::is_same_v<A, BSTRCHAR>;
+  using value =
+      std::conditional_t<std::is_same_v<A, SAFEARRAY> || std::is_base_of_v<IUnknown, A> || std::is_same_v<A, BSTRCHAR>,
+                         A*, A>;
+  static constexpr bool pointer =
+      !std::is_same_v<A, SAFEARRAY> && !std::is_base_of_v<IUnknown, A> && !std::is_same_v<A, BSTRCHAR>;
 };
 template <class A>
 struct ArgType<A**> {
@@ -261,8 +266,10 @@ struct MethodTraits<HRESULT (I::*)(A...)> {
 
 template <class A, class H>
 decltype(auto) passArg(H& holder) {
-  if constexpr (ArgType<A>::pointer) return holder.out();
-  else return holder.pass();
+  if constexpr (ArgType<A>::pointer)
+    return holder.out();
+  else
+    return holder.pass();
 }
 
 template <class I, class... A, class Holders, std::size_t... N>
@@ -298,7 +305,8 @@ HRESULT invoke(void* self, Call& call) {
       hr = DISP_E_PARAMNOTOPTIONAL;
     }
   };
-  [&]<std::size_t... N>(std::index_sequence<N...>) { (load(std::get<N>(holders), N), ...); }(std::make_index_sequence<count>{});
+  [&]<std::size_t... N>(std::index_sequence<N...>) { (load(std::get<N>(holders), N), ...); }
+  (std::make_index_sequence<count>{});
   if (FAILED(hr)) return hr;
 
   auto* target = static_cast<typename Traits::Interface*>(static_cast<Self*>(self));
@@ -319,14 +327,16 @@ HRESULT invoke(void* self, Call& call) {
     hr = convertForByRef(*a, v, converted[i]);
     pending[i] = SUCCEEDED(hr);
   };
-  [&]<std::size_t... N>(std::index_sequence<N...>) { (convert(std::get<N>(holders), N), ...); }(std::make_index_sequence<count>{});
+  [&]<std::size_t... N>(std::index_sequence<N...>) { (convert(std::get<N>(holders), N), ...); }
+  (std::make_index_sequence<count>{});
   if (FAILED(hr)) return hr;
   for (std::size_t i = 0; i < count; ++i)
     if (pending[i]) storeByRef(call.arg(static_cast<UINT>(i)), converted[i]);
   auto result = [&](auto& holder, std::size_t i) {
     if (params[i].dir == Dir::RetVal && call.result()) holder.store(*call.result(), params[i].vt);
   };
-  [&]<std::size_t... N>(std::index_sequence<N...>) { (result(std::get<N>(holders), N), ...); }(std::make_index_sequence<count>{});
+  [&]<std::size_t... N>(std::index_sequence<N...>) { (result(std::get<N>(holders), N), ...); }
+  (std::make_index_sequence<count>{});
   return S_OK;
 }
 

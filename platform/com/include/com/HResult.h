@@ -50,7 +50,9 @@ constexpr HRESULT HRESULT_FROM_WIN32(LONG code) {
 namespace com {
 
 // Errors of the Visual Basic kind: facility 0x0A, the error number in the low word.
-constexpr HRESULT vbErrorCode(long number) { return hresult(0x800A0000u + (static_cast<std::uint32_t>(number) & 0xFFFFu)); }
+constexpr HRESULT vbErrorCode(long number) {
+  return hresult(0x800A0000u + (static_cast<std::uint32_t>(number) & 0xFFFFu));
+}
 constexpr bool isVbError(HRESULT hr) { return (static_cast<std::uint32_t>(hr) & 0xFFFF0000u) == 0x800A0000u; }
 constexpr long vbErrorNumber(HRESULT hr) { return isVbError(hr) ? static_cast<long>(hr & 0xFFFF) : 0; }
 

@@ -75,7 +75,9 @@ class Object : public ObjectIdentity, public Interfaces... {
   virtual void FinalRelease() {}
 
   ULONG refCount() const { return m_dwRef; }
-  IUnknown* identity() { return static_cast<Primary*>(static_cast<typename std::tuple_element_t<0, std::tuple<Interfaces...>>*>(this)); }
+  IUnknown* identity() {
+    return static_cast<Primary*>(static_cast<typename std::tuple_element_t<0, std::tuple<Interfaces...>>*>(this));
+  }
 
   // The interface pointer for riid without a reference, or null.
   void* findInterface(REFIID riid) {

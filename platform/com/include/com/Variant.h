@@ -249,13 +249,11 @@ class SafeArray {
   }
   // Text goes through put(LONG, std::string_view); a BSTR is copied as it stands.
   template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view>)
-  void put(LONG i, const T& v) {
+  requires(!std::is_convertible_v<const T&, std::string_view>) void put(LONG i, const T& v) {
     putElement(&i, &v, sizeof(T));
   }
   template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view>)
-  void put(LONG i, LONG j, const T& v) {
+  requires(!std::is_convertible_v<const T&, std::string_view>) void put(LONG i, LONG j, const T& v) {
     LONG idx[2] = {i, j};
     putElement(idx, &v, sizeof(T));
   }

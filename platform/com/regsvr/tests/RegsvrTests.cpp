@@ -74,9 +74,7 @@ TEST_F(Regsvr, RegisteredLibraryIsLoadedWhenItsClassIsCreatedByProgId) {
   try {
     com::createObject<ITest>("TestServer.Test");
     FAIL() << "created before registration";
-  } catch (const com::ComError& e) {
-    EXPECT_EQ(e.hr(), CO_E_CLASSSTRING);
-  }
+  } catch (const com::ComError& e) { EXPECT_EQ(e.hr(), CO_E_CLASSSTRING); }
   ToolRun run = regsvr({kTestServer.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "");

@@ -106,14 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     com::Variant missing = com::Variant::missing();
     if (FAILED(db->OpenRecordset(com::Bstr("SELECT * FROM Spectra").get(), missing, missing, missing, rs.out())) ||
         FAILED(rs->get_Fields(missing, fields.out())) ||
-        FAILED(db->CreateQueryDef(missing, com::Variant("PARAMETERS Least Double; SELECT * FROM Spectra WHERE Energy > [Least]"),
+        FAILED(db->CreateQueryDef(missing,
+                                  com::Variant("PARAMETERS Least Double; SELECT * FROM Spectra WHERE Energy > [Least]"),
                                   query.out()))) {
       return 0;
     }
     std::vector<IDispatch*> objects = {db.get(), rs.get(), fields.get(), query.get()};
     Input in(data, size);
     for (int step = 0; step < 64 && !in.empty(); ++step) call(in, objects);
-  } catch (const com::ComError&) {
-  }
+  } catch (const com::ComError&) {}
   return 0;
 }

@@ -11,6 +11,8 @@ com::ComPtr<::Recordset> automationOf(std::shared_ptr<Recordset> recordset) {
   return daoauto::wrap<daoauto::RecordsetObject>(std::move(recordset));
 }
 std::shared_ptr<Database> databaseOf(IUnknown* value) { return daoauto::modelOrNull<daoauto::DatabaseObject>(value); }
-std::shared_ptr<Recordset> recordsetOf(IUnknown* value) { return daoauto::modelOrNull<daoauto::RecordsetObject>(value); }
+std::shared_ptr<Recordset> recordsetOf(IUnknown* value) {
+  return daoauto::modelOrNull<daoauto::RecordsetObject>(value);
+}
 
 }  // namespace dao

@@ -6,9 +6,9 @@ namespace daoauto {
 namespace {
 
 com::ServerModule& serverModule() {
-  static com::ServerModule module({"DAO", LIBID_DAO, 3, 6},
-                                  {{CLSID_DBEngine, "DAO.DBEngine.36", DAO_coclasses[0].helpString,
-                                    com::plainCreator<EngineObject>()}});
+  static com::ServerModule module(
+      {"DAO", LIBID_DAO, 3, 6},
+      {{CLSID_DBEngine, "DAO.DBEngine.36", DAO_coclasses[0].helpString, com::plainCreator<EngineObject>()}});
   return module;
 }
 

@@ -21,7 +21,7 @@ void DatabaseObject::execute(std::string_view Query, const VARIANT& Options) {
 com::ComPtr<::Recordset> DatabaseObject::openRecordset(std::string_view Name, const VARIANT& Type,
                                                        const VARIANT& Options, const VARIANT& LockEdit) {
   return wrap<RecordsetObject>(model_->OpenRecordset(Name, static_cast<int>(optionalLong(Type, 0)),
-                                                        optionalLong(Options, 0), optionalLong(LockEdit, 0)));
+                                                     optionalLong(Options, 0), optionalLong(LockEdit, 0)));
 }
 com::ComPtr<::QueryDef> DatabaseObject::createQueryDef(const VARIANT& Name, const VARIANT& SQLText) {
   return wrap<QueryDefObject>(model_->CreateQueryDef(optionalText(Name), optionalText(SQLText)));

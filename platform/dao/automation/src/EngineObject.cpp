@@ -11,8 +11,8 @@ namespace {
 template <class Opener>
 com::ComPtr<::Database> openDatabase(Opener& opener, std::string_view name, const VARIANT& exclusive,
                                      const VARIANT& readOnly, const VARIANT& connect) {
-  return wrap<DatabaseObject>(opener.OpenDatabase(name, optionalBool(exclusive, false), optionalBool(readOnly, false),
-                                                  optionalText(connect)));
+  return wrap<DatabaseObject>(
+      opener.OpenDatabase(name, optionalBool(exclusive, false), optionalBool(readOnly, false), optionalText(connect)));
 }
 
 template <class Creator>

@@ -14,8 +14,8 @@
 namespace daoauto {
 
 template <class Interface, template <class, class> class Impl, class Wrapper>
-class ItemsObject : public com::Object<Impl<ItemsObject<Interface, Impl, Wrapper>, Interface>,
-                                       com::SupportsErrorInfo<Interface>> {
+class ItemsObject
+    : public com::Object<Impl<ItemsObject<Interface, Impl, Wrapper>, Interface>, com::SupportsErrorInfo<Interface>> {
  public:
   using Model = typename Wrapper::Model;
   using Finder = std::function<std::shared_ptr<Model>(std::string_view)>;

@@ -265,19 +265,17 @@ TEST_P(ScriptClientErrorTest, ArriveWithJetsNumberAndText) {
   }
 }
 
-Variant bytes(std::vector<BYTE> values) {
-  return Variant::fromArray(com::SafeArray::of(VT_UI1, values).Detach());
-}
+Variant bytes(std::vector<BYTE> values) { return Variant::fromArray(com::SafeArray::of(VT_UI1, values).Detach()); }
 
 const ErrorCase errorCases[] = {
     {"MissingTable", [](IDispatch* db, IDispatch*) { callMethod(db, "OpenRecordset", {"Missing"}); },
      dao::jetInputTableNotFound, dao::jetErrorText(dao::jetInputTableNotFound, {"Missing"})},
-    {"MissingField", [](IDispatch*, IDispatch* rs) { getProperty(rs, "Fields", {"Missing"}); },
-     dao::jetItemNotFound, dao::jetErrorText(dao::jetItemNotFound)},
+    {"MissingField", [](IDispatch*, IDispatch* rs) { getProperty(rs, "Fields", {"Missing"}); }, dao::jetItemNotFound,
+     dao::jetErrorText(dao::jetItemNotFound)},
     {"FieldOrdinalOutOfRange", [](IDispatch*, IDispatch* rs) { byDefault(rs, DISPATCH_PROPERTYGET, {3}); },
      dao::jetItemNotFound, dao::jetErrorText(dao::jetItemNotFound)},
-    {"UpdateWithoutAddNew", [](IDispatch*, IDispatch* rs) { callMethod(rs, "Update"); },
-     dao::jetUpdateWithoutAddNew, dao::jetErrorText(dao::jetUpdateWithoutAddNew)},
+    {"UpdateWithoutAddNew", [](IDispatch*, IDispatch* rs) { callMethod(rs, "Update"); }, dao::jetUpdateWithoutAddNew,
+     dao::jetErrorText(dao::jetUpdateWithoutAddNew)},
     {"NoCurrentRecord",
      [](IDispatch*, IDispatch* rs) {
        callMethod(rs, "MoveNext");
@@ -285,14 +283,15 @@ const ErrorCase errorCases[] = {
        callMethod(rs, "Edit");
      },
      dao::jetNoCurrentRecord, dao::jetErrorText(dao::jetNoCurrentRecord)},
-    {"TextBookmark", [](IDispatch*, IDispatch* rs) { putProperty(rs, "Bookmark", "1"); },
-     dao::jetBadBookmark, dao::jetErrorText(dao::jetBadBookmark)},
-    {"ShortBookmark", [](IDispatch*, IDispatch* rs) { putProperty(rs, "Bookmark", bytes({1, 2, 3})); },
+    {"TextBookmark", [](IDispatch*, IDispatch* rs) { putProperty(rs, "Bookmark", "1"); }, dao::jetBadBookmark,
+     dao::jetErrorText(dao::jetBadBookmark)},
+    {"ShortBookmark",
+     [](IDispatch*, IDispatch* rs) {
+       putProperty(rs, "Bookmark", bytes({1, 2, 3}));
+     },
      dao::jetBadBookmark, dao::jetErrorText(dao::jetBadBookmark)},
     {"ForeignBookmark",
-     [](IDispatch*, IDispatch* rs) {
-       putProperty(rs, "Bookmark", bytes(std::vector<BYTE>(sizeof(dao::Bookmark), 0)));
-     },
+     [](IDispatch*, IDispatch* rs) { putProperty(rs, "Bookmark", bytes(std::vector<BYTE>(sizeof(dao::Bookmark), 0))); },
      dao::jetBadBookmark, dao::jetErrorText(dao::jetBadBookmark)},
     {"NoWorkgroupFile",
      [](IDispatch*, IDispatch*) {
@@ -344,9 +343,7 @@ TEST_F(ScriptClientTest, AnotherProcessWritesTheSameDatabaseByProgId) {
       byDefault(rs.pdispVal, DISPATCH_PROPERTYPUT, {"Name", "Si 2p"});
       callMethod(rs.pdispVal, "Update");
       _exit(0);
-    } catch (...) {
-      _exit(1);
-    }
+    } catch (...) { _exit(1); }
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -376,8 +373,8 @@ TEST_F(ScriptClientTest, AScriptClientInItsOwnProcessFindsTheEngineThroughItsReg
 
   std::string missing = (machineRootPath() / "missing.mdb").string();
   EXPECT_EQ(runScriptClient(missing, "Si 2p"),
-            std::make_pair(1, std::to_string(dao::jetFileNotFound) + " " +
-                                  dao::jetErrorText(dao::jetFileNotFound, {missing})));
+            std::make_pair(
+                1, std::to_string(dao::jetFileNotFound) + " " + dao::jetErrorText(dao::jetFileNotFound, {missing})));
 
   Variant reopened = callMethod(engine(), "OpenDatabase", {path});
   Variant rs = callMethod(reopened.pdispVal, "OpenRecordset", {"Spectra"});

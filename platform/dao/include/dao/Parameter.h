@@ -9,7 +9,8 @@ namespace dao {
 // A parameter of a query, declared in its PARAMETERS clause or named in brackets.
 class Parameter {
  public:
-  Parameter(std::string name, DataTypeEnum type, bool declared) : name_(std::move(name)), type_(type), declared_(declared) {}
+  Parameter(std::string name, DataTypeEnum type, bool declared)
+      : name_(std::move(name)), type_(type), declared_(declared) {}
 
   const std::string& Name() const { return name_; }
   DataTypeEnum Type() const { return type_; }

@@ -13,7 +13,10 @@ namespace dao {
 class Relation {
  public:
   Relation(std::string name = {}, std::string table = {}, std::string foreignTable = {}, long attributes = 0)
-      : name_(std::move(name)), table_(std::move(table)), foreignTable_(std::move(foreignTable)), attributes_(attributes) {}
+      : name_(std::move(name)),
+        table_(std::move(table)),
+        foreignTable_(std::move(foreignTable)),
+        attributes_(attributes) {}
 
   const std::string& Name() const { return name_; }
   void Name(std::string_view name);

@@ -11,21 +11,21 @@
 class CDevice;
 
 class CEventLog {
-public:
-    explicit CEventLog(const CDevice& device);
-    void LogError(ULONG messageId, ULONG count, const char* const* strings);
+ public:
+  explicit CEventLog(const CDevice& device);
+  void LogError(ULONG messageId, ULONG count, const char* const* strings);
 
-private:
-    std::string source_;
+ private:
+  std::string source_;
 };
 
 namespace kernel {
 
 struct EventLogEntry {
-    std::uint64_t time;  // kernel clock, ms
-    std::string source;
-    ULONG messageId;
-    std::vector<std::string> strings;
+  std::uint64_t time;  // kernel clock, ms
+  std::string source;
+  ULONG messageId;
+  std::vector<std::string> strings;
 };
 
 std::vector<EventLogEntry> readEventLog();

@@ -7,31 +7,31 @@
 #include "base/WinTypes.h"
 
 class CTimer {
-public:
-    using Callback = void (*)(void* context);
+ public:
+  using Callback = void (*)(void* context);
 
-    CTimer() = default;
-    // Cancels, and waits for a callback that is running.
-    ~CTimer();
-    CTimer(const CTimer&) = delete;
-    CTimer& operator=(const CTimer&) = delete;
+  CTimer() = default;
+  // Cancels, and waits for a callback that is running.
+  ~CTimer();
+  CTimer(const CTimer&) = delete;
+  CTimer& operator=(const CTimer&) = delete;
 
-    void SetCallback(Callback callback, void* context);
-    // Starting again replaces the expiry still to come.
-    void Start(ULONG milliseconds);
-    // True when an expiry was still to come.
-    bool Cancel();
-    // Whether the timer was cancelled since it was last started.
-    bool Cancelled() const;
+  void SetCallback(Callback callback, void* context);
+  // Starting again replaces the expiry still to come.
+  void Start(ULONG milliseconds);
+  // True when an expiry was still to come.
+  bool Cancel();
+  // Whether the timer was cancelled since it was last started.
+  bool Cancelled() const;
 
-private:
-    void expire(std::uint64_t start);
+ private:
+  void expire(std::uint64_t start);
 
-    mutable std::mutex mutex_;
-    Callback callback_ = nullptr;
-    void* context_ = nullptr;
-    std::uint64_t pending_ = 0;
-    std::uint64_t last_ = 0;
-    std::uint64_t starts_ = 0;
-    bool cancelled_ = false;
+  mutable std::mutex mutex_;
+  Callback callback_ = nullptr;
+  void* context_ = nullptr;
+  std::uint64_t pending_ = 0;
+  std::uint64_t last_ = 0;
+  std::uint64_t starts_ = 0;
+  bool cancelled_ = false;
 };

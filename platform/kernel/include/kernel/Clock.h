@@ -16,20 +16,20 @@ struct ThreadState;
 }  // namespace detail
 
 class Clock {
-public:
-    virtual ~Clock() = default;
+ public:
+  virtual ~Clock() = default;
 
-    // Milliseconds since the clock began counting.
-    virtual std::uint64_t now() const = 0;
-    // Busy-waits the way a driver does between two port accesses.
-    virtual void stall(unsigned microseconds) const = 0;
+  // Milliseconds since the clock began counting.
+  virtual std::uint64_t now() const = 0;
+  // Busy-waits the way a driver does between two port accesses.
+  virtual void stall(unsigned microseconds) const = 0;
 
-protected:
-    friend class detail::Engine;
-    // Blocks `thread` (the kernel lock held in `lock`) until it is woken or the
-    // clock reaches `deadline`; the caller checks its condition again afterwards.
-    virtual void sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
-                       std::optional<std::uint64_t> deadline) = 0;
+ protected:
+  friend class detail::Engine;
+  // Blocks `thread` (the kernel lock held in `lock`) until it is woken or the
+  // clock reaches `deadline`; the caller checks its condition again afterwards.
+  virtual void sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
+                     std::optional<std::uint64_t> deadline) = 0;
 };
 
 Clock& clock();

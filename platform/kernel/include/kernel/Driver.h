@@ -18,22 +18,22 @@ using DRIVER_UNLOAD = void (*)(DRIVER_OBJECT& driver);
 using DRIVER_INITIALIZE = NTSTATUS (*)(DRIVER_OBJECT& driver, const std::string& registryPath);
 
 struct DRIVER_OBJECT {
-    DRIVER_OBJECT();
-    ~DRIVER_OBJECT();
-    DRIVER_OBJECT(const DRIVER_OBJECT&) = delete;
-    DRIVER_OBJECT& operator=(const DRIVER_OBJECT&) = delete;
+  DRIVER_OBJECT();
+  ~DRIVER_OBJECT();
+  DRIVER_OBJECT(const DRIVER_OBJECT&) = delete;
+  DRIVER_OBJECT& operator=(const DRIVER_OBJECT&) = delete;
 
-    // Create, close and cleanup succeed by default (a handle's cleanup cancels its
-    // pending requests first); every other request is refused with
-    // STATUS_INVALID_DEVICE_REQUEST until the driver sets a routine for it.
-    DRIVER_DISPATCH MajorFunction[IRP_MJ_MAXIMUM_FUNCTION + 1];
-    DRIVER_STARTIO DriverStartIo = nullptr;
-    // By default the devices are destroyed; whatever devices the driver's own
-    // routine leaves are destroyed after it.
-    DRIVER_UNLOAD DriverUnload;
+  // Create, close and cleanup succeed by default (a handle's cleanup cancels its
+  // pending requests first); every other request is refused with
+  // STATUS_INVALID_DEVICE_REQUEST until the driver sets a routine for it.
+  DRIVER_DISPATCH MajorFunction[IRP_MJ_MAXIMUM_FUNCTION + 1];
+  DRIVER_STARTIO DriverStartIo = nullptr;
+  // By default the devices are destroyed; whatever devices the driver's own
+  // routine leaves are destroyed after it.
+  DRIVER_UNLOAD DriverUnload;
 
-    // The driver's devices, made with CreateDevice.
-    std::vector<std::unique_ptr<CDevice>> Devices;
+  // The driver's devices, made with CreateDevice.
+  std::vector<std::unique_ptr<CDevice>> Devices;
 };
 
 // Makes a device of class T (derived from CDevice) for the driver. A status raised
@@ -53,8 +53,7 @@ void registerDriverImage(const std::string& fileName, DRIVER_INITIALIZE entry);
 DRIVER_INITIALIZE findDriverImage(const std::string& fileName);
 
 // Runs the driver's entry; null with the entry's status when it fails.
-std::shared_ptr<DRIVER_OBJECT> loadDriver(DRIVER_INITIALIZE entry, const std::string& registryPath,
-                                          NTSTATUS& status);
+std::shared_ptr<DRIVER_OBJECT> loadDriver(DRIVER_INITIALIZE entry, const std::string& registryPath, NTSTATUS& status);
 // Unloads the driver now, or when the last handle to one of its devices closes;
 // its devices can no longer be opened from now on.
 void unloadDriver(const std::shared_ptr<DRIVER_OBJECT>& driver);
@@ -66,13 +65,11 @@ bool driverUnloaded(const DRIVER_OBJECT& driver);
 
 template <class T, class... Args>
 NTSTATUS CreateDevice(DRIVER_OBJECT& driver, T*& device, Args&&... args) {
-    device = nullptr;
-    try {
-        auto made = std::make_unique<T>(driver, std::forward<Args>(args)...);
-        device = made.get();
-        driver.Devices.push_back(std::move(made));
-        return STATUS_SUCCESS;
-    } catch (const CDevice::StatusException& raised) {
-        return raised.status;
-    }
+  device = nullptr;
+  try {
+    auto made = std::make_unique<T>(driver, std::forward<Args>(args)...);
+    device = made.get();
+    driver.Devices.push_back(std::move(made));
+    return STATUS_SUCCESS;
+  } catch (const CDevice::StatusException& raised) { return raised.status; }
 }

@@ -7,7 +7,7 @@ constexpr ULONG METHOD_BUFFERED = 0;
 constexpr ULONG FILE_ANY_ACCESS = 0;
 
 constexpr ULONG CTL_CODE(ULONG deviceType, ULONG function, ULONG method, ULONG access) {
-    return (deviceType << 16) | (access << 14) | (function << 2) | method;
+  return (deviceType << 16) | (access << 14) | (function << 2) | method;
 }
 
 constexpr DWORD GENERIC_READ = 0x80000000;
@@ -23,11 +23,11 @@ constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
 // State of an overlapped request: the result in Internal, the byte count in
 // InternalHigh, and the event (if any) that is set when the request completes.
 struct OVERLAPPED {
-    std::uintptr_t Internal = 0;
-    std::uintptr_t InternalHigh = 0;
-    DWORD Offset = 0;
-    DWORD OffsetHigh = 0;
-    HANDLE hEvent = nullptr;
+  std::uintptr_t Internal = 0;
+  std::uintptr_t InternalHigh = 0;
+  DWORD Offset = 0;
+  DWORD OffsetHigh = 0;
+  HANDLE hEvent = nullptr;
 };
 
 // INVALID_HANDLE_VALUE on failure: ERROR_FILE_NOT_FOUND when no such mailslot or

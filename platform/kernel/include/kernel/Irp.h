@@ -21,8 +21,8 @@ constexpr UCHAR IRP_MJ_MAXIMUM_FUNCTION = 0x1B;
 constexpr CCHAR IO_NO_INCREMENT = 0;
 
 struct IO_STATUS_BLOCK {
-    NTSTATUS Status;
-    std::uintptr_t Information;
+  NTSTATUS Status;
+  std::uintptr_t Information;
 };
 
 class CDevice;
@@ -35,33 +35,33 @@ struct IrpCompletion;
 }  // namespace kernel::detail
 
 class IRP {
-    std::vector<BYTE> buffer_;
+  std::vector<BYTE> buffer_;
 
-public:
-    IRP(UCHAR majorFunction, ULONG ioControlCode, ULONG inputLength, ULONG outputLength);
-    ~IRP();
-    IRP(const IRP&) = delete;
-    IRP& operator=(const IRP&) = delete;
+ public:
+  IRP(UCHAR majorFunction, ULONG ioControlCode, ULONG inputLength, ULONG outputLength);
+  ~IRP();
+  IRP(const IRP&) = delete;
+  IRP& operator=(const IRP&) = delete;
 
-    const UCHAR MajorFunction;
-    const ULONG IoControlCode;
-    const ULONG InputBufferLength;
-    const ULONG OutputBufferLength;
-    // As long as the longer of input and output.
-    BYTE* const SystemBuffer;
-    IO_STATUS_BLOCK IoStatus{STATUS_SUCCESS, 0};
-    // Set once someone cancelled the request.
-    std::atomic<bool> Cancel{false};
+  const UCHAR MajorFunction;
+  const ULONG IoControlCode;
+  const ULONG InputBufferLength;
+  const ULONG OutputBufferLength;
+  // As long as the longer of input and output.
+  BYTE* const SystemBuffer;
+  IO_STATUS_BLOCK IoStatus{STATUS_SUCCESS, 0};
+  // Set once someone cancelled the request.
+  std::atomic<bool> Cancel{false};
 
-private:
-    friend DRIVER_CANCEL IoSetCancelRoutine(IRP& irp, DRIVER_CANCEL routine);
-    friend bool IoCancelIrp(IRP& irp);
-    friend void IoCompleteRequest(IRP& irp, CCHAR priorityBoost);
-    friend class kernel::detail::DeviceFile;
+ private:
+  friend DRIVER_CANCEL IoSetCancelRoutine(IRP& irp, DRIVER_CANCEL routine);
+  friend bool IoCancelIrp(IRP& irp);
+  friend void IoCompleteRequest(IRP& irp, CCHAR priorityBoost);
+  friend class kernel::detail::DeviceFile;
 
-    std::atomic<DRIVER_CANCEL> cancelRoutine_{nullptr};
-    CDevice* device_ = nullptr;
-    std::unique_ptr<kernel::detail::IrpCompletion> completion_;
+  std::atomic<DRIVER_CANCEL> cancelRoutine_{nullptr};
+  CDevice* device_ = nullptr;
+  std::unique_ptr<kernel::detail::IrpCompletion> completion_;
 };
 
 // Sets the routine that IoCancelIrp runs and returns the one before; setting null

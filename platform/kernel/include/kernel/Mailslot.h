@@ -13,7 +13,6 @@ constexpr DWORD MAILSLOT_NO_MESSAGE = 0xFFFFFFFF;
 // all). ERROR_ALREADY_EXISTS when the mailslot has a reader already.
 HANDLE CreateMailslot(const char* name, DWORD maxMessageSize, DWORD readTimeout, SECURITY_ATTRIBUTES* attributes);
 // Any argument may be null. `nextSize` is MAILSLOT_NO_MESSAGE when none waits.
-BOOL GetMailslotInfo(HANDLE mailslot, DWORD* maxMessageSize, DWORD* nextSize, DWORD* messageCount,
-                     DWORD* readTimeout);
+BOOL GetMailslotInfo(HANDLE mailslot, DWORD* maxMessageSize, DWORD* nextSize, DWORD* messageCount, DWORD* readTimeout);
 // The process that wrote the message read last.
 BOOL GetMailslotClientProcessId(HANDLE mailslot, DWORD* processId);

@@ -39,7 +39,7 @@ constexpr bool NT_SUCCESS(NTSTATUS status) { return status >= 0; }
 constexpr bool NT_ERROR(NTSTATUS status) { return (static_cast<std::uint32_t>(status) >> 30) == 3; }
 
 constexpr HRESULT HRESULT_FROM_NT(NTSTATUS status) {
-    return static_cast<HRESULT>(static_cast<std::uint32_t>(status) | 0x10000000u);
+  return static_cast<HRESULT>(static_cast<std::uint32_t>(status) | 0x10000000u);
 }
 
 // The system error code a caller of the device sees for a status, as the system

@@ -9,12 +9,12 @@
 namespace kernel {
 
 class PortIo {
-public:
-    virtual ~PortIo() = default;
-    virtual BYTE readByte(ULONG port) = 0;
-    virtual WORD readWord(ULONG port) = 0;
-    virtual void writeByte(ULONG port, BYTE value) = 0;
-    virtual void writeWord(ULONG port, WORD value) = 0;
+ public:
+  virtual ~PortIo() = default;
+  virtual BYTE readByte(ULONG port) = 0;
+  virtual WORD readWord(ULONG port) = 0;
+  virtual void writeByte(ULONG port, BYTE value) = 0;
+  virtual void writeWord(ULONG port, WORD value) = 0;
 };
 
 // Puts `boards` on the bus (null takes them off) and returns the boards before.

@@ -46,21 +46,21 @@ constexpr DWORD SERVICE_CONTROL_STOP = 1;
 constexpr DWORD SERVICE_ACCEPT_STOP = 1;
 
 struct SERVICE_STATUS {
-    DWORD dwServiceType;
-    DWORD dwCurrentState;
-    DWORD dwControlsAccepted;
-    DWORD dwWin32ExitCode;
-    DWORD dwServiceSpecificExitCode;
-    DWORD dwCheckPoint;
-    DWORD dwWaitHint;
+  DWORD dwServiceType;
+  DWORD dwCurrentState;
+  DWORD dwControlsAccepted;
+  DWORD dwWin32ExitCode;
+  DWORD dwServiceSpecificExitCode;
+  DWORD dwCheckPoint;
+  DWORD dwWaitHint;
 };
 
 struct QUERY_SERVICE_CONFIG {
-    DWORD dwServiceType;
-    DWORD dwStartType;
-    DWORD dwErrorControl;
-    std::string lpBinaryPathName;
-    std::string lpDisplayName;
+  DWORD dwServiceType;
+  DWORD dwStartType;
+  DWORD dwErrorControl;
+  std::string lpBinaryPathName;
+  std::string lpDisplayName;
 };
 
 // Only the local machine's active database.

@@ -32,7 +32,7 @@ void Sleep(DWORD milliseconds);
 
 // Recursive per thread. Initialise before use and delete after.
 struct CRITICAL_SECTION {
-    void* lock = nullptr;
+  void* lock = nullptr;
 };
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void DeleteCriticalSection(CRITICAL_SECTION* section);

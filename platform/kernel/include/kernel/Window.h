@@ -22,16 +22,16 @@ using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR timerId, DWORD tickCount);
 
 struct MSG {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    DWORD time;
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
 };
 
 struct WNDCLASS {
-    WNDPROC lpfnWndProc;
-    const char* lpszClassName;
+  WNDPROC lpfnWndProc;
+  const char* lpszClassName;
 };
 
 constexpr UINT WM_NULL = 0x0000;
@@ -85,8 +85,7 @@ LRESULT DispatchMessage(const MSG* message);
 // Like WaitForMultipleObjects, and also ends with WAIT_OBJECT_0 + count when the
 // thread's queue holds input of the kinds in `wakeMask`. Waiting for all objects
 // is not offered here.
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
-                                DWORD wakeMask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 
 // Called, on the posting or sending thread, each time a message arrives for the
 // calling thread; lets another event loop (Qt's) know that it should pump.

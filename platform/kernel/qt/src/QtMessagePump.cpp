@@ -18,7 +18,9 @@ struct QtMessagePump::Relay {
   void wake() {
     if (requested.exchange(true)) return;
     std::lock_guard guard(lock);
-    if (pump) QMetaObject::invokeMethod(pump, [p = pump] { p->pump(); }, Qt::QueuedConnection);
+    if (pump)
+      QMetaObject::invokeMethod(
+          pump, [p = pump] { p->pump(); }, Qt::QueuedConnection);
   }
 };
 

@@ -111,9 +111,7 @@ TEST_F(QtMessagePumpTest, VirtualClockPassesTheSleepingQtLoopAndItsWindowTimerFo
 }
 
 TEST_F(QtMessagePumpTest, NoPumpNoDelivery) {
-  {
-    kernel::QtMessagePump pump;
-  }
+  { kernel::QtMessagePump pump; }
   PostMessage(window, kPosted, 0, 0);
   QCoreApplication::processEvents();
   EXPECT_TRUE(received.empty());

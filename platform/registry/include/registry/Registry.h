@@ -45,8 +45,8 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // Options, access rights, classes and security attributes are accepted and not kept;
 // classes read back empty. Last-write times are not kept: pass null for them.
 LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
-LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options,
-                    REGSAM access, const void* security, HKEY* result, DWORD* disposition);
+LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM access,
+                    const void* security, HKEY* result, DWORD* disposition);
 LONG RegCloseKey(HKEY key);
 
 // A null or empty value name is the key's default value. With `data` null the size
@@ -54,10 +54,8 @@ LONG RegCloseKey(HKEY key);
 // Strings are stored with their terminating zero (added when the caller leaves it out)
 // and multi-strings with their final empty string; they are read back so even from a
 // hive file that holds them otherwise.
-LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                     DWORD* dataSize);
-LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
-                   DWORD dataSize);
+LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataSize);
+LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 LONG RegDeleteValue(HKEY key, const char* valueName);
 
 // Deletes a key that has no subkeys; ERROR_ACCESS_DENIED when it has some. An empty
@@ -71,9 +69,8 @@ LONG RegDeleteTree(HKEY key, const char* subKey);
 // terminating zero on return, or the buffer size needed with ERROR_MORE_DATA.
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* keyClass,
                   DWORD* keyClassSize, void* lastWriteTime);
-LONG RegEnumValue(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD* reserved,
-                  DWORD* type, BYTE* data, DWORD* dataSize);
+LONG RegEnumValue(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD* reserved, DWORD* type,
+                  BYTE* data, DWORD* dataSize);
 LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* keyClassSize, DWORD* reserved, DWORD* subKeys,
-                     DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
-                     DWORD* maxValueNameLength, DWORD* maxValueLength, DWORD* securityDescriptorSize,
-                     void* lastWriteTime);
+                     DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength,
+                     DWORD* maxValueLength, DWORD* securityDescriptorSize, void* lastWriteTime);

@@ -10,33 +10,33 @@
 namespace sim {
 
 struct InstrumentSettings {
-    // As in the driver's "Parameters" key.
-    ULONG counterBase = 640;
-    ULONG supplyBase = 704;
-    ULONG accessoryBase = 768;
-    BYTE counterControlIdle = 0;
-    BYTE supplyControlIdle = 16;
-    BYTE accessoryControlIdle = 16;
-    ULONG interruptLine = 10;
-    ULONG supplyType = 0;  // 0 Q41, 1 Q41B, 2 Q46
+  // As in the driver's "Parameters" key.
+  ULONG counterBase = 640;
+  ULONG supplyBase = 704;
+  ULONG accessoryBase = 768;
+  BYTE counterControlIdle = 0;
+  BYTE supplyControlIdle = 16;
+  BYTE accessoryControlIdle = 16;
+  ULONG interruptLine = 10;
+  ULONG supplyType = 0;  // 0 Q41, 1 Q41B, 2 Q46
 
-    // As in the instrument configuration.
-    double photonEnergy = 1486.6;
-    double calV0Q41 = 40.0;
-    std::array<double, 3> calV0Q46 = {640.0, 163.9, 80.0};  // supply ranges 0, 1, 2
-    std::array<double, 5> passEnergy = {32.1926819564579, 59.7074726431291, 111.0, 163.1, 16.0};
-    // Channel energy offset k3·c³ + k2·c² + k1·c per resolution, as {k3, k2, k1}.
-    std::array<std::array<double, 3>, 5> channelCoefficients = {{{0, 0, 3.64117916327029 / 128},
-                                                                 {0, 0, 4.99189733439714 / 128},
-                                                                 {0, 0, 15.3 / 128},
-                                                                 {0, 0, 21.5 / 128},
-                                                                 {0, 0, 1.45 / 128}}};
+  // As in the instrument configuration.
+  double photonEnergy = 1486.6;
+  double calV0Q41 = 40.0;
+  std::array<double, 3> calV0Q46 = {640.0, 163.9, 80.0};  // supply ranges 0, 1, 2
+  std::array<double, 5> passEnergy = {32.1926819564579, 59.7074726431291, 111.0, 163.1, 16.0};
+  // Channel energy offset k3·c³ + k2·c² + k1·c per resolution, as {k3, k2, k1}.
+  std::array<std::array<double, 3>, 5> channelCoefficients = {{{0, 0, 3.64117916327029 / 128},
+                                                               {0, 0, 4.99189733439714 / 128},
+                                                               {0, 0, 15.3 / 128},
+                                                               {0, 0, 21.5 / 128},
+                                                               {0, 0, 1.45 / 128}}};
 
-    // Seed of the counting noise.
-    std::uint64_t seed = 1;
+  // Seed of the counting noise.
+  std::uint64_t seed = 1;
 
-    // The settings of the machine's registry; a value that is missing or unreadable keeps its default.
-    static InstrumentSettings fromRegistry();
+  // The settings of the machine's registry; a value that is missing or unreadable keeps its default.
+  static InstrumentSettings fromRegistry();
 };
 
 }  // namespace sim

@@ -25,84 +25,84 @@ enum class Board { Counter, Supply, Accessory };
 
 // What the boards did, in order, while journalling.
 struct BoardEvent {
-    enum class Kind { Latched, ReadOut, Interrupt };
-    std::uint64_t time;  // kernel clock, ms
-    Kind kind;
-    Board board;
-    WORD word;  // the word latched or handed out
-    bool operator==(const BoardEvent&) const = default;
+  enum class Kind { Latched, ReadOut, Interrupt };
+  std::uint64_t time;  // kernel clock, ms
+  Kind kind;
+  Board board;
+  WORD word;  // the word latched or handed out
+  bool operator==(const BoardEvent&) const = default;
 };
 
 // One access to a board's port, in order, while journalling.
 struct PortAccess {
-    std::uint64_t time;
-    bool write;
-    bool word;  // else a byte
-    ULONG port;
-    WORD value;
-    bool operator==(const PortAccess&) const = default;
+  std::uint64_t time;
+  bool write;
+  bool word;  // else a byte
+  ULONG port;
+  WORD value;
+  bool operator==(const PortAccess&) const = default;
 };
 
 class SimulatedInstrument final : public kernel::PortIo {
-public:
-    explicit SimulatedInstrument(InstrumentSettings settings, SpectrumModel model = SpectrumModel::standard());
-    ~SimulatedInstrument() override;
-    SimulatedInstrument(const SimulatedInstrument&) = delete;
-    SimulatedInstrument& operator=(const SimulatedInstrument&) = delete;
+ public:
+  explicit SimulatedInstrument(InstrumentSettings settings, SpectrumModel model = SpectrumModel::standard());
+  ~SimulatedInstrument() override;
+  SimulatedInstrument(const SimulatedInstrument&) = delete;
+  SimulatedInstrument& operator=(const SimulatedInstrument&) = delete;
 
-    // Puts an instrument built from the registry's settings on the port bus.
-    static std::shared_ptr<SimulatedInstrument> install();
+  // Puts an instrument built from the registry's settings on the port bus.
+  static std::shared_ptr<SimulatedInstrument> install();
 
-    BYTE readByte(ULONG port) override;
-    WORD readWord(ULONG port) override;
-    void writeByte(ULONG port, BYTE value) override;
-    void writeWord(ULONG port, WORD value) override;
+  BYTE readByte(ULONG port) override;
+  WORD readWord(ULONG port) override;
+  void writeByte(ULONG port, BYTE value) override;
+  void writeWord(ULONG port, WORD value) override;
 
-    ULONG vrWord() const;
-    ULONG v1Word() const;
-    unsigned resolution() const;
-    WORD accessoryWord() const;
-    // A counter board whose interrupt never reaches the bus.
-    void silenceInterrupt(bool silent);
+  ULONG vrWord() const;
+  ULONG v1Word() const;
+  unsigned resolution() const;
+  WORD accessoryWord() const;
+  // A counter board whose interrupt never reaches the bus.
+  void silenceInterrupt(bool silent);
 
-    void setJournalling(bool on);
-    std::vector<BoardEvent> events() const;
-    std::vector<PortAccess> portAccesses() const;
-    void clearJournal();
+  void setJournalling(bool on);
+  std::vector<BoardEvent> events() const;
+  std::vector<PortAccess> portAccesses() const;
+  void clearJournal();
 
-private:
-    struct Port {
-        Board board;
-        ULONG offset;
-    };
-    bool locate(ULONG port, Port& found) const;
-    WORD wordAt(const Port& port);
-    StrobedPort& portsOf(Board board);
-    void latched(Board board, WORD word);
-    void record(BoardEvent::Kind kind, Board board, WORD word);
-    void access(bool write, bool word, ULONG port, WORD value);
-    CounterBoard::Buffer count(const AnalyzerSupply::Channels& channels, double passEnergy, unsigned milliseconds);
-    static void countEnded(void* context);
+ private:
+  struct Port {
+    Board board;
+    ULONG offset;
+  };
+  bool locate(ULONG port, Port& found) const;
+  WORD wordAt(const Port& port);
+  StrobedPort& portsOf(Board board);
+  void latched(Board board, WORD word);
+  void record(BoardEvent::Kind kind, Board board, WORD word);
+  void access(bool write, bool word, ULONG port, WORD value);
+  CounterBoard::Buffer count(const AnalyzerSupply::Channels& channels, double passEnergy, unsigned milliseconds);
+  static void countEnded(void* context);
 
-    const InstrumentSettings settings_;
-    const SpectrumModel model_;
-    mutable std::mutex mutex_;
-    StrobedPort counterPorts_;
-    StrobedPort supplyPorts_;
-    StrobedPort accessoryPorts_;
-    CounterBoard counter_;
-    AnalyzerSupply supply_;
-    WORD accessoryWord_ = 0;
-    std::mt19937_64 noise_;
-    // The count in progress: the channels it counts at and when it ends.
-    AnalyzerSupply::Channels countChannels_{};
-    double countPassEnergy_ = 0;
-    std::uint64_t countEnd_ = 0;
-    bool silent_ = false;
-    bool journalling_ = false;
-    std::vector<BoardEvent> events_;
-    std::vector<PortAccess> accesses_;
-    CTimer countTimer_;
+  const InstrumentSettings settings_;
+  const SpectrumModel model_;
+  mutable std::mutex mutex_;
+  StrobedPort counterPorts_;
+  StrobedPort supplyPorts_;
+  StrobedPort accessoryPorts_;
+  CounterBoard counter_;
+  AnalyzerSupply supply_;
+  WORD accessoryWord_ = 0;
+  std::mt19937_64 noise_;
+  // The count in progress: the channels it counts at and when it ends.
+  AnalyzerSupply::Channels countChannels_{};
+  double countPassEnergy_ = 0;
+  std::uint64_t countEnd_ = 0;
+  bool silent_ = false;
+  bool journalling_ = false;
+  std::vector<BoardEvent> events_;
+  std::vector<PortAccess> accesses_;
+  CTimer countTimer_;
 };
 
 }  // namespace sim

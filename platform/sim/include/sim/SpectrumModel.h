@@ -8,27 +8,27 @@
 namespace sim {
 
 struct SpectralLine {
-    std::string name;         // "C 1s"
-    double bindingEnergy;     // eV, of the main component
-    double intensity;         // counts per second per eV at the top of the main component
-    double fwhm;              // natural width, eV
-    double partnerSplitting;  // eV above the main component; 0 for a single line
-    double partnerRatio;      // partner intensity over main intensity
-    double stepFraction;      // height of the inelastic step on the high binding-energy side, per intensity
+  std::string name;         // "C 1s"
+  double bindingEnergy;     // eV, of the main component
+  double intensity;         // counts per second per eV at the top of the main component
+  double fwhm;              // natural width, eV
+  double partnerSplitting;  // eV above the main component; 0 for a single line
+  double partnerRatio;      // partner intensity over main intensity
+  double stepFraction;      // height of the inelastic step on the high binding-energy side, per intensity
 };
 
 struct SpectrumModel {
-    double backgroundIntensity = 0;  // counts per second per eV at binding energy 0
-    double backgroundSlope = 0;      // its rise per eV of binding energy
-    double lorentzianFraction = 0;   // of every line shape, the rest Gaussian
-    double relativeResolution = 0;   // analyzer broadening (FWHM) per eV of pass energy
-    std::vector<SpectralLine> lines;
+  double backgroundIntensity = 0;  // counts per second per eV at binding energy 0
+  double backgroundSlope = 0;      // its rise per eV of binding energy
+  double lorentzianFraction = 0;   // of every line shape, the rest Gaussian
+  double relativeResolution = 0;   // analyzer broadening (FWHM) per eV of pass energy
+  std::vector<SpectralLine> lines;
 
-    // A few common lines: C 1s, N 1s, O 1s, Si 2p, Au 4f and Cu 2p.
-    static SpectrumModel standard();
+  // A few common lines: C 1s, N 1s, O 1s, Si 2p, Au 4f and Cu 2p.
+  static SpectrumModel standard();
 
-    // Counts per second per eV at a binding energy, for the analyzer at that pass energy.
-    double intensityAt(double bindingEnergy, double passEnergy) const;
+  // Counts per second per eV at a binding energy, for the analyzer at that pass energy.
+  double intensityAt(double bindingEnergy, double passEnergy) const;
 };
 
 }  // namespace sim

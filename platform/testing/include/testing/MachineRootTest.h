@@ -7,11 +7,11 @@ namespace testing {
 
 // Fixture base: every test runs with its own temporary machine root.
 class MachineRootTest : public Test {
-protected:
-    const std::filesystem::path& machineRootPath() const { return machineRoot_.path(); }
+ protected:
+  const std::filesystem::path& machineRootPath() const { return machineRoot_.path(); }
 
-private:
-    TempMachineRoot machineRoot_;
+ private:
+  TempMachineRoot machineRoot_;
 };
 
 }  // namespace testing

@@ -8,17 +8,17 @@ namespace testing {
 // A fresh temporary folder that TARNEX_ROOT names while this object lives; the
 // previous TARNEX_ROOT comes back and the folder is removed afterwards.
 class TempMachineRoot {
-public:
-    TempMachineRoot();
-    ~TempMachineRoot();
-    TempMachineRoot(const TempMachineRoot&) = delete;
-    TempMachineRoot& operator=(const TempMachineRoot&) = delete;
+ public:
+  TempMachineRoot();
+  ~TempMachineRoot();
+  TempMachineRoot(const TempMachineRoot&) = delete;
+  TempMachineRoot& operator=(const TempMachineRoot&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return path_; }
 
-private:
-    std::filesystem::path path_;
-    std::optional<std::string> previousRoot_;
+ private:
+  std::filesystem::path path_;
+  std::optional<std::string> previousRoot_;
 };
 
 }  // namespace testing

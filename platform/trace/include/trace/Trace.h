@@ -24,21 +24,21 @@ CheckHook setCheckHook(CheckHook hook);
 // Collects every trace line written, from any thread, while it lives; the sink
 // that was active before comes back when it ends.
 class CaptureSink {
-public:
-    CaptureSink();
-    ~CaptureSink();
-    CaptureSink(const CaptureSink&) = delete;
-    CaptureSink& operator=(const CaptureSink&) = delete;
+ public:
+  CaptureSink();
+  ~CaptureSink();
+  CaptureSink(const CaptureSink&) = delete;
+  CaptureSink& operator=(const CaptureSink&) = delete;
 
-    std::vector<std::string> lines() const;
+  std::vector<std::string> lines() const;
 
-private:
-    friend void line(std::string_view text);
-    void add(std::string_view text);
+ private:
+  friend void line(std::string_view text);
+  void add(std::string_view text);
 
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    CaptureSink* previous_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  CaptureSink* previous_;
 };
 
 }  // namespace trace

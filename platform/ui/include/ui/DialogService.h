@@ -66,16 +66,16 @@ constexpr int kMinFontSize = 8;
 constexpr int kMaxFontSize = 18;
 
 // The members of a DialogService, declared in an implementation's class body.
-#define UI_DECL_DIALOG_SERVICE                                                                             \
-  MsgBoxResult msgBox(const std::string& prompt, int style, const std::string& title) override;            \
-  std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,                 \
-                                      const std::string& defaultText) override;                            \
-  void beep() override;                                                                                    \
-  void showModal(ModalDialog& dialog) override;                                                            \
-  std::optional<std::string> openFile(const FileRequest& request) override;                                \
-  std::optional<std::string> saveFile(const FileRequest& request) override;                                \
-  std::optional<long> chooseColour(long initial) override;                                                 \
-  std::optional<FontChoice> chooseFont(const FontChoice& initial) override;                                \
+#define UI_DECL_DIALOG_SERVICE                                                                  \
+  MsgBoxResult msgBox(const std::string& prompt, int style, const std::string& title) override; \
+  std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,      \
+                                      const std::string& defaultText) override;                 \
+  void beep() override;                                                                         \
+  void showModal(ModalDialog& dialog) override;                                                 \
+  std::optional<std::string> openFile(const FileRequest& request) override;                     \
+  std::optional<std::string> saveFile(const FileRequest& request) override;                     \
+  std::optional<long> chooseColour(long initial) override;                                      \
+  std::optional<FontChoice> chooseFont(const FontChoice& initial) override;                     \
   std::optional<std::string> setUpPrinter() override;
 
 // Answers of the dialogs that can be cancelled are empty when cancelled.

@@ -20,5 +20,4 @@ void failedCheck(const char* expression, const char* file, int line);
 
 }  // namespace ui
 
-#define UI_CHECK(expression) \
-  ((expression) ? void() : ::ui::failedCheck(#expression, __FILE__, __LINE__))
+#define UI_CHECK(expression) ((expression) ? void() : ::ui::failedCheck(#expression, __FILE__, __LINE__))

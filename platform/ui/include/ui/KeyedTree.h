@@ -15,8 +15,7 @@ class KeyedTree : public QTreeWidget {
   explicit KeyedTree(QWidget* parent = nullptr);
 
   // Adds a node under the node of parentKey (top level when empty); a key in use is error 35602.
-  QTreeWidgetItem* addNode(const QString& parentKey, const QString& key, const QString& text,
-                           const QString& tag = {});
+  QTreeWidgetItem* addNode(const QString& parentKey, const QString& key, const QString& text, const QString& tag = {});
   // The node of that key, or null.
   QTreeWidgetItem* node(const QString& key) const { return nodes_.value(key); }
   static QString key(const QTreeWidgetItem* node);

@@ -38,7 +38,8 @@ void failedCheck(const char* expression, const char* file, int line) {
   const std::string where = std::string(file) + "/" + std::to_string(line);
   const std::string checkLine = std::string(expression) + " @ " + where;
   trace::line(checkLine);
-  if (current()(checkLine) == CheckAnswer::Stop) throw std::runtime_error(std::string(expression) + " failed - " + where);
+  if (current()(checkLine) == CheckAnswer::Stop)
+    throw std::runtime_error(std::string(expression) + " failed - " + where);
 }
 
 }  // namespace ui

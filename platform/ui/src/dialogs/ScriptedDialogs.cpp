@@ -95,8 +95,8 @@ T ScriptedDialogs::answer(DialogKind kind, const std::string& text, Headless hea
 }
 
 MsgBoxResult ScriptedDialogs::msgBox(const std::string& prompt, int style, const std::string& title) {
-  const auto result = answer<MsgBoxResult>(DialogKind::MsgBox, prompt,
-                                           [&] { return headless_.msgBox(prompt, style, title); });
+  const auto result =
+      answer<MsgBoxResult>(DialogKind::MsgBox, prompt, [&] { return headless_.msgBox(prompt, style, title); });
   transcript_.back() += " -> " + std::to_string(result);
   return result;
 }
@@ -140,8 +140,7 @@ std::optional<FontChoice> ScriptedDialogs::chooseFont(const FontChoice& initial)
 }
 
 std::optional<std::string> ScriptedDialogs::setUpPrinter() {
-  return answer<std::optional<std::string>>(DialogKind::PrinterSetup, {},
-                                            [&] { return headless_.setUpPrinter(); });
+  return answer<std::optional<std::string>>(DialogKind::PrinterSetup, {}, [&] { return headless_.setUpPrinter(); });
 }
 
 }  // namespace ui

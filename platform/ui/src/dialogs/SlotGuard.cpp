@@ -12,16 +12,12 @@ void runGuarded(const std::function<void()>& body) noexcept {
   try {
     body();
     return;
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
+  } catch (const std::exception& e) { text = e.what(); } catch (...) {
     text = "Unknown error";
   }
   try {
     msgBox(text, vbCritical);
-  } catch (...) {
-    trace::printf("Error not shown: %s", text.c_str());
-  }
+  } catch (...) { trace::printf("Error not shown: %s", text.c_str()); }
 }
 
 }  // namespace ui

@@ -95,10 +95,9 @@ TEST(ScriptedDialogs, AnswersInOrderAndKeepsATranscript) {
   EXPECT_EQ(dialogs().chooseFont({"MS Sans Serif", 8})->size, 10);
   beep();
   EXPECT_EQ(script.pending(), 0u);
-  EXPECT_EQ(script.transcript(), (std::vector<std::string>{"MsgBox \"Save changes to the spectrum?\" -> 7",
-                                                           "InputBox \"Name of the region\"",
-                                                           "Save \"Vorn Save As Dialog\"",
-                                                           "Font \"MS Sans Serif\"", "Beep"}));
+  EXPECT_EQ(script.transcript(), (std::vector<std::string>{
+                                     "MsgBox \"Save changes to the spectrum?\" -> 7", "InputBox \"Name of the region\"",
+                                     "Save \"Vorn Save As Dialog\"", "Font \"MS Sans Serif\"", "Beep"}));
 }
 
 TEST(ScriptedDialogs, FormsAreAnsweredByNameWithoutCase) {

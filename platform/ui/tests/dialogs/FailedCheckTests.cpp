@@ -22,9 +22,7 @@ TEST(FailedCheck, TheBoxAsksAndItsAnswerDecides) {
       try {
         failedCheck("nBuf < 512", "Trace.cpp", 42);
         ADD_FAILURE() << "Yes must stop";
-      } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "nBuf < 512 failed - Trace.cpp/42");
-      }
+      } catch (const std::runtime_error& e) { EXPECT_STREQ(e.what(), "nBuf < 512 failed - Trace.cpp/42"); }
     } else {
       EXPECT_NO_THROW(failedCheck("nBuf < 512", "Trace.cpp", 42)) << c.answer;
     }

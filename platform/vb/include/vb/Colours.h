@@ -6,7 +6,9 @@ namespace vb {
 
 using Colour = std::int32_t;
 
-constexpr Colour systemColour(int index) { return static_cast<Colour>(0x80000000u | static_cast<std::uint32_t>(index)); }
+constexpr Colour systemColour(int index) {
+  return static_cast<Colour>(0x80000000u | static_cast<std::uint32_t>(index));
+}
 
 constexpr Colour vbScrollBars = systemColour(0x00);
 constexpr Colour vbDesktop = systemColour(0x01);
