@@ -10,6 +10,7 @@
 #include "SpectrelError.h"
 #include "fs/MachineRoot.h"
 #include "trace/Trace.h"
+#include "ui/DialogService.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ void DataControlBlock::Abort(DataFileStream& file, std::string_view failure, boo
       std::fclose(out);
     }
   }
-  trace::line("DcbRead: DataControlBlock abort");
+  ui::msgBox("DataControlBlock abort", ui::vbOKOnly, "DcbRead");
 }
 
 bool DataControlBlock::ReadHeader(DataFileStream& file) {

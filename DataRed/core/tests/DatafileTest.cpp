@@ -9,6 +9,7 @@
 
 #include "SpectrelError.h"
 #include "testing/MachineRootTest.h"
+#include "ui/ScriptedDialogs.h"
 
 namespace {
 
@@ -118,6 +119,20 @@ TEST_F(DatafileTest, ConvertToLongRoundsAndRefusesWhatDoesNotFit) {
 
   auto text = readFrom(headerOf({"type=9", "line_count=0"}));
   EXPECT_FALSE(text->ConvertToLong());
+}
+
+TEST_F(DatafileTest, EachAbortedReadShowsOneBoxAndSilentFailuresNone) {
+  ui::ScriptedDialogs script;
+  script.expectMsgBox("DataControlBlock abort", ui::vbOK)
+      .expectMsgBox("DataControlBlock abort", ui::vbOK)
+      .expectMsgBox("DataControlBlock abort", ui::vbOK);
+  readFrom("type=3\r\narray_size=1\r\n!\nrest", false);
+  readFrom(headerOf({"type=3", "array_size=4"}) + binary<std::int32_t>({1}), false);
+  readFrom(headerOf({"type=9", "line_count=3"}) + "one\r\n", false);
+  readFrom(headerOf({"type=13", "array_size=3"}) + "1\r\n", false);
+  readFrom(headerOf({"type=10", "array_size=1"}), false);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(script.transcript().size(), 3u);
 }
 
 TEST_F(DatafileTest, UnterminatedHeaderWritesTheDumpInTheDataFolder) {
