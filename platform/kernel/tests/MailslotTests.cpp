@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "KeptHandles.h"
 #include "Peer.h"
 #include "kernel/File.h"
 #include "kernel/Mailslot.h"
@@ -12,15 +13,8 @@
 
 namespace {
 
-class MailslotTest : public ::testing::MachineRootTest {
+class MailslotTest : public kerneltest::KeptHandles<> {
  protected:
-  void TearDown() override {
-    for (HANDLE handle : handles_) CloseHandle(handle);
-  }
-  HANDLE keep(HANDLE handle) {
-    handles_.push_back(handle);
-    return handle;
-  }
   HANDLE writer(const char* path) {
     return keep(
         CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -31,9 +25,6 @@ class MailslotTest : public ::testing::MachineRootTest {
     if (!ReadFile(slot, buffer, sizeof buffer, &count, nullptr)) return "error " + std::to_string(GetLastError());
     return std::string(buffer, count);
   }
-
- private:
-  std::vector<HANDLE> handles_;
 };
 
 TEST_F(MailslotTest, MessagesFromAnotherProcessKeepTheirBoundariesAndSender) {

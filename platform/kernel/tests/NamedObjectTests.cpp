@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "KeptHandles.h"
 #include "Peer.h"
 #include "kernel/Synch.h"
 #include "kernel/Thread.h"
@@ -12,19 +13,7 @@
 
 namespace {
 
-class NamedObjectTest : public ::testing::MachineRootTest {
- protected:
-  void TearDown() override {
-    for (HANDLE handle : handles_) CloseHandle(handle);
-  }
-  HANDLE keep(HANDLE handle) {
-    handles_.push_back(handle);
-    return handle;
-  }
-
- private:
-  std::vector<HANDLE> handles_;
-};
+class NamedObjectTest : public kerneltest::KeptHandles<> {};
 
 TEST_F(NamedObjectTest, SecondCreateOpensTheSameEventAndSaysItExisted) {
   HANDLE first = keep(CreateEvent(nullptr, TRUE, FALSE, "RozuzIvaCM0Pos"));

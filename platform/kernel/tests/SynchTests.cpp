@@ -2,27 +2,18 @@
 
 #include <atomic>
 
+#include "KeptHandles.h"
 #include "kernel/Synch.h"
 #include "kernel/Thread.h"
 #include "kernel/VirtualClock.h"
 
 namespace {
 
-class SynchTest : public ::testing::Test {
+class SynchTest : public kerneltest::KeptHandles<::testing::Test> {
  protected:
   HANDLE event(bool manualReset, bool initial) { return keep(CreateEvent(nullptr, manualReset, initial, nullptr)); }
-  HANDLE keep(HANDLE handle) {
-    handles_.push_back(handle);
-    return handle;
-  }
-  void TearDown() override {
-    for (HANDLE handle : handles_) CloseHandle(handle);
-  }
 
   kernel::VirtualClock clock_;
-
- private:
-  std::vector<HANDLE> handles_;
 };
 
 TEST_F(SynchTest, AutoResetEventReleasesOneWaitAndClears) {
