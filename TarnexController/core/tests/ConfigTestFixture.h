@@ -1,0 +1,21 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include "DetectorCoefficients.h"
+#include "SpectrometerConfig.h"
+
+// Each test starts from the built-in record and coefficient table and leaves them so.
+class BuiltInConfigTest : public testing::Test {
+ protected:
+  BuiltInConfigTest() { restore(); }
+  ~BuiltInConfigTest() override { restore(); }
+
+ private:
+  void restore() {
+    const controller::SpectrometerConfig builtIn;
+    controller::replaceSpectrometerConfig(builtIn);
+    for (int res = 0; res < controller::kResolutions; ++res) {
+      controller::detectorCoefficients()[res] = controller::linearCoefficients(builtIn.DetWidthRes[res]);
+    }
+  }
+};
