@@ -1,0 +1,196 @@
+#pragma once
+// A workbook as the worksheet control keeps it, without a window: sheets of cells with
+// formulas recalculated after every change, formats, protection, defined names, sort,
+// embedded controls and pictures. Rows and columns are 1-based; cell members without RC
+// work on the active cell of the active sheet.
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sheet/BookEvents.h"
+#include "sheet/CellFormat.h"
+#include "sheet/Sheet.h"
+
+namespace sheet {
+
+class BookError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class CellType { Empty, Number, Text, Bool, Error };
+enum class Clear { Values = 1, Formats = 2, All = 3 };
+enum class WidthUnits { Characters = 0, Twips = 1 };
+
+// A book-level name: the reference text as defined, read on the sheet active then.
+struct DefinedName {
+  std::string name;
+  std::string text;
+  int sheet = 0;
+  bool operator==(const DefinedName&) const = default;
+};
+
+struct ViewSettings {
+  bool showTabs = true;
+  bool showHScrollBar = true;
+  bool showVScrollBar = true;
+  bool showRowHeading = true;
+  bool showColHeading = true;
+  bool showGridLines = true;
+  bool operator==(const ViewSettings&) const = default;
+};
+
+class Book : private FormulaContext {
+ public:
+  Book();
+
+  // Sheets; the active one is numbered from 1.
+  int numSheets() const { return static_cast<int>(sheets_.size()); }
+  void setNumSheets(int count);
+  int sheet() const { return active_ + 1; }
+  void setSheet(int number);
+  std::string sheetName(int number) const;
+  void setSheetName(int number, const std::string& name);
+  Sheet& activeSheet() { return sheets_[active_]; }
+  const Sheet& activeSheet() const { return sheets_[active_]; }
+  const Sheet& sheetAt(int number) const;
+
+  int maxRow() const { return activeSheet().maxRow; }
+  void setMaxRow(int rows);
+  int maxCol() const { return activeSheet().maxCol; }
+  void setMaxCol(int cols);
+  // The last row and column that hold a value or formula; 0 on an empty sheet.
+  int lastRow() const;
+  int lastCol() const;
+
+  // Active cell and selection.
+  int row() const { return activeSheet().activeRow; }
+  int col() const { return activeSheet().activeCol; }
+  void setActiveCell(int row, int col);
+  void setRow(int row) { setActiveCell(row, col()); }
+  void setCol(int col) { setActiveCell(row(), col); }
+  Range selection() const { return activeSheet().selection; }
+  void setSelection(int firstRow, int firstCol, int lastRow, int lastCol);
+  // "$A$1:$C$4", or "$B$2" for one cell.
+  std::string selectionText() const;
+  void setSelectionText(const std::string& text);
+  int topRow() const { return activeSheet().topRow; }
+  void setTopRow(int row);
+
+  // Cells. A formula is written without "="; an invalid one is refused.
+  std::string text() const { return textRC(row(), col()); }
+  void setText(const std::string& text) { setTextRC(row(), col(), text); }
+  double number() const { return numberRC(row(), col()); }
+  void setNumber(double number) { setNumberRC(row(), col(), number); }
+  std::string formula() const { return formulaRC(row(), col()); }
+  void setFormula(const std::string& formula) { setFormulaRC(row(), col(), formula); }
+  std::string textRC(int row, int col) const;
+  void setTextRC(int row, int col, const std::string& text);
+  double numberRC(int row, int col) const;
+  void setNumberRC(int row, int col, double number);
+  std::string formulaRC(int row, int col) const;
+  void setFormulaRC(int row, int col, const std::string& formula);
+  std::string formattedTextRC(int row, int col) const;
+  Value valueRC(int row, int col) const;
+  CellType cellType(int row, int col) const;
+  // What the user typed: "=" starts a formula, a number is a number, anything else text.
+  void setEntryRC(int row, int col, const std::string& entry);
+  void editClear(Clear what);
+
+  // Formats: whole ones, parts applied to the selection or a range, the palette.
+  const CellFormat& cellFormat(int row, int col) const;
+  void applyFormat(const Range& range, const FormatChange& change);
+  void applyFormat(const FormatChange& change) { applyFormat(selection(), change); }
+  const std::vector<CellFormat>& formats() const { return formats_; }
+  Colour paletteEntry(int index) const;
+  void setPaletteEntry(int index, Colour colour);
+  const std::array<Colour, 56>& palette() const { return palette_; }
+
+  // Columns and rows of the active sheet.
+  std::string colText(int col) const;
+  void setColText(int col, const std::string& text);
+  bool colHidden(int col) const;
+  void setColHidden(int col, bool hidden);
+  WidthUnits colWidthUnits() const { return widthUnits_; }
+  void setColWidthUnits(WidthUnits units) { widthUnits_ = units; }
+  int colWidth(int col) const;
+  void setColWidth(int col, int width);
+  int colWidthTwips(int col) const;
+  void setColWidthTwips(int col, int twips);
+  // Fits the columns to the texts of the given rows.
+  void setColWidthAuto(int firstRow, int firstCol, int lastRow, int lastCol);
+  int rowHeight(int row) const;
+  void setRowHeight(int row, int twips);
+  bool rowHidden(int row) const;
+  void setRowHidden(int row, bool hidden);
+  ViewSettings& view() { return view_; }
+  const ViewSettings& view() const { return view_; }
+  PrintSettings& printSettings() { return activeSheet().print; }
+
+  // Protection guards what the user types, never what code writes.
+  bool sheetProtected() const { return activeSheet().isProtected; }
+  void setSheetProtected(bool on) { activeSheet().isProtected = on; }
+  bool bookProtected() const { return bookProtected_; }
+  void setBookProtected(bool on) { bookProtected_ = on; }
+  bool userMayEdit(int row, int col) const;
+
+  // Book-level names, found without regard to case.
+  std::string definedName(const std::string& name) const;
+  void setDefinedName(const std::string& name, const std::string& reference);
+  void deleteDefinedName(const std::string& name);
+  const std::map<std::string, DefinedName>& definedNames() const { return names_; }
+
+  // Sorts the rows (byRows) or columns of a range, ascending and stable, by up to three
+  // keys: a column (row) number, or 0 or -1 for none. Relative references in the moved
+  // formulas move with them.
+  void sort(const Range& range, bool byRows, const std::array<int, 3>& keys);
+  // The selection as text: cells by tabs, rows by CR LF; written back from its top-left.
+  std::string clip() const;
+  void setClip(const std::string& text);
+
+  BookEvents& events() { return events_; }
+
+  // Edits as the user makes them through a view: refused in locked cells of a protected
+  // sheet and when a handler cancels.
+  bool startEdit(std::string& editText);
+  bool endEdit(std::string text);
+
+  // Whole-book access for views, printing and files.
+  const std::vector<Sheet>& sheets() const { return sheets_; }
+  std::vector<Sheet>& sheets() { return sheets_; }
+  std::uint32_t formatIndex(const CellFormat& format);
+  // Recalculates every formula; writes do it themselves.
+  void recalculate();
+
+ private:
+  Value cellValue(int sheet, int row, int col) const override;
+  void forEachValue(const Area& area, const std::function<void(const Value&)>& visit) const override;
+  int sheetIndex(std::string_view name) const override;
+  bool resolveName(std::string_view name, Area& area, Value& error) const override;
+
+  Value calculated(int sheet, const Cell& cell) const;
+  Sheet& checkedSheet(int number);
+  void checkCell(int row, int col) const;
+  Cell& cellAt(int row, int col);
+  void dropIfBlank(int row, int col);
+  void changed();
+  const std::vector<Value>& valuesIn(const Area& area) const;
+
+  std::vector<Sheet> sheets_;
+  int active_ = 0;
+  std::vector<CellFormat> formats_;
+  std::map<CellFormat, std::uint32_t> formatIndex_;
+  std::array<Colour, 56> palette_;
+  std::map<std::string, DefinedName> names_;  // by upper-case name
+  WidthUnits widthUnits_ = WidthUnits::Characters;
+  ViewSettings view_;
+  bool bookProtected_ = false;
+  BookEvents events_;
+  std::uint64_t generation_ = 1;
+  mutable int depth_ = 0;
+  mutable std::map<std::array<int, 5>, std::vector<Value>> areaValues_;  // of this recalculation
+};
+
+}  // namespace sheet

@@ -1,0 +1,486 @@
+#include "sheet/Book.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "sheet/NumberFormat.h"
+
+namespace sheet {
+namespace {
+
+constexpr int kDeepestCalculation = 2000;
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+constexpr Colour bgr(std::uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16); }
+
+// The spreadsheet's default palette.
+constexpr std::array<Colour, 56> kPalette = {
+    bgr(0x000000), bgr(0xFFFFFF), bgr(0xFF0000), bgr(0x00FF00), bgr(0x0000FF), bgr(0xFFFF00), bgr(0xFF00FF),
+    bgr(0x00FFFF), bgr(0x800000), bgr(0x008000), bgr(0x000080), bgr(0x808000), bgr(0x800080), bgr(0x008080),
+    bgr(0xC0C0C0), bgr(0x808080), bgr(0x9999FF), bgr(0x993366), bgr(0xFFFFCC), bgr(0xCCFFFF), bgr(0x660066),
+    bgr(0xFF8080), bgr(0x0066CC), bgr(0xCCCCFF), bgr(0x000080), bgr(0xFF00FF), bgr(0xFFFF00), bgr(0x00FFFF),
+    bgr(0x800080), bgr(0x800000), bgr(0x008080), bgr(0x0000FF), bgr(0x00CCFF), bgr(0xCCFFFF), bgr(0xCCFFCC),
+    bgr(0xFFFF99), bgr(0x99CCFF), bgr(0xFF99CC), bgr(0xCC99FF), bgr(0xFFCC99), bgr(0x3366FF), bgr(0x33CCCC),
+    bgr(0x99CC00), bgr(0xFFCC00), bgr(0xFF9900), bgr(0xFF6600), bgr(0x666699), bgr(0x969696), bgr(0x003366),
+    bgr(0x339966), bgr(0x003300), bgr(0x333300), bgr(0x993300), bgr(0x993366), bgr(0x333399), bgr(0x333333)};
+
+bool validSheetName(const std::string& name) {
+  return !name.empty() && name.size() <= 31 && name.find_first_of("[]:*?/\\") == std::string::npos;
+}
+
+Range ordered(int firstRow, int firstCol, int lastRow, int lastCol) {
+  return {std::min(firstRow, lastRow), std::min(firstCol, lastCol), std::max(firstRow, lastRow),
+          std::max(firstCol, lastCol)};
+}
+
+}  // namespace
+
+Book::Book() : palette_(kPalette) {
+  formatIndex(CellFormat{});
+  setNumSheets(1);
+}
+
+void Book::setNumSheets(int count) {
+  if (count < 1 || count > 256) throw BookError("Invalid number of sheets");
+  for (int n = numSheets() + 1; n <= count; ++n) {
+    Sheet sheet;
+    sheet.name = "Sheet" + std::to_string(n);
+    while (sheetIndex(sheet.name) >= 0) sheet.name += "_";
+    sheets_.push_back(std::move(sheet));
+  }
+  sheets_.resize(static_cast<std::size_t>(count));
+  active_ = std::min(active_, count - 1);
+  changed();
+}
+
+Sheet& Book::checkedSheet(int number) {
+  if (number < 1 || number > numSheets()) throw BookError("Invalid sheet number");
+  return sheets_[number - 1];
+}
+
+const Sheet& Book::sheetAt(int number) const { return const_cast<Book*>(this)->checkedSheet(number); }
+
+void Book::setSheet(int number) {
+  checkedSheet(number);
+  active_ = number - 1;
+}
+
+std::string Book::sheetName(int number) const { return sheetAt(number).name; }
+
+void Book::setSheetName(int number, const std::string& name) {
+  Sheet& sheet = checkedSheet(number);
+  int other = sheetIndex(name);
+  if (!validSheetName(name) || (other >= 0 && other != number - 1)) throw BookError("Invalid sheet name");
+  sheet.name = name;
+  changed();
+}
+
+void Book::setMaxRow(int rows) {
+  if (rows < 1 || rows > kLastRow) throw BookError("Invalid row");
+  activeSheet().maxRow = rows;
+}
+
+void Book::setMaxCol(int cols) {
+  if (cols < 1 || cols > kLastColumn) throw BookError("Invalid column");
+  activeSheet().maxCol = cols;
+}
+
+int Book::lastRow() const {
+  const auto& cells = activeSheet().cells;
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+    if (it->second.holdsData()) return it->first.row;
+  return 0;
+}
+
+int Book::lastCol() const {
+  int last = 0;
+  for (const auto& [key, cell] : activeSheet().cells)
+    if (cell.holdsData()) last = std::max(last, key.col);
+  return last;
+}
+
+void Book::checkCell(int row, int col) const {
+  if (row < 1 || row > maxRow()) throw BookError("Invalid row");
+  if (col < 1 || col > maxCol()) throw BookError("Invalid column");
+}
+
+void Book::setActiveCell(int row, int col) {
+  checkCell(row, col);
+  Sheet& sheet = activeSheet();
+  sheet.activeRow = row;
+  sheet.activeCol = col;
+  sheet.selection = {row, col, row, col};
+  if (events_.selChange) events_.selChange();
+}
+
+void Book::setSelection(int firstRow, int firstCol, int lastRow, int lastCol) {
+  checkCell(firstRow, firstCol);
+  checkCell(lastRow, lastCol);
+  Sheet& sheet = activeSheet();
+  sheet.selection = ordered(firstRow, firstCol, lastRow, lastCol);
+  sheet.activeRow = sheet.selection.firstRow;
+  sheet.activeCol = sheet.selection.firstCol;
+  if (events_.selChange) events_.selChange();
+}
+
+std::string Book::selectionText() const {
+  Range s = selection();
+  Reference r{{},
+              {s.firstRow, s.firstCol, true, true},
+              {s.lastRow, s.lastCol, true, true},
+              !(s.firstRow == s.lastRow && s.firstCol == s.lastCol)};
+  return referenceText(r);
+}
+
+void Book::setSelectionText(const std::string& text) {
+  auto r = parseReference(text);
+  if (!r || !r->sheet.empty()) throw BookError("Invalid selection: " + text);
+  setSelection(r->first.row, r->first.col, r->last.row, r->last.col);
+}
+
+void Book::setTopRow(int row) {
+  checkCell(row, 1);
+  activeSheet().topRow = row;
+}
+
+Cell& Book::cellAt(int row, int col) {
+  checkCell(row, col);
+  return activeSheet().cells[{row, col}];
+}
+
+void Book::dropIfBlank(int row, int col) {
+  auto& cells = activeSheet().cells;
+  auto it = cells.find({row, col});
+  if (it != cells.end() && !it->second.holdsData() && it->second.format == 0) cells.erase(it);
+}
+
+void Book::changed() { recalculate(); }
+
+std::string Book::textRC(int row, int col) const { return displayText(valueRC(row, col)); }
+
+void Book::setTextRC(int row, int col, const std::string& text) {
+  Cell& cell = cellAt(row, col);
+  cell.formula.reset();
+  cell.value = text.empty() ? Value{} : Value::of(text);
+  dropIfBlank(row, col);
+  changed();
+}
+
+double Book::numberRC(int row, int col) const {
+  Value v = valueRC(row, col);
+  double number = 0;
+  if (v.kind == Value::Kind::Text) return numericText(v.text, number) ? number : 0;
+  return v.number;
+}
+
+void Book::setNumberRC(int row, int col, double number) {
+  Cell& cell = cellAt(row, col);
+  cell.formula.reset();
+  cell.value = Value::of(number);
+  changed();
+}
+
+std::string Book::formulaRC(int row, int col) const {
+  checkCell(row, col);
+  const Cell* cell = activeSheet().find(row, col);
+  if (!cell) return {};
+  return cell->formula ? cell->formula->text() : displayText(cell->value);
+}
+
+void Book::setFormulaRC(int row, int col, const std::string& formula) {
+  std::string_view text = formula;
+  if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+  std::shared_ptr<const Formula> parsed;
+  try {
+    parsed = std::make_shared<const Formula>(Formula::parse(text));
+  } catch (const FormulaError& e) { throw BookError(std::string("Invalid formula: ") + e.what()); }
+  Cell& cell = cellAt(row, col);
+  cell.formula = std::move(parsed);
+  cell.value = {};
+  changed();
+}
+
+Value Book::valueRC(int row, int col) const {
+  checkCell(row, col);
+  return cellValue(active_, row, col);
+}
+
+std::string Book::formattedTextRC(int row, int col) const {
+  return formattedText(valueRC(row, col), cellFormat(row, col).numberFormat);
+}
+
+CellType Book::cellType(int row, int col) const { return static_cast<CellType>(valueRC(row, col).kind); }
+
+void Book::setEntryRC(int row, int col, const std::string& entry) {
+  double number = 0;
+  if (entry.size() > 1 && entry[0] == '=')
+    setFormulaRC(row, col, entry.substr(1));
+  else if (numericText(entry, number))
+    setNumberRC(row, col, number);
+  else
+    setTextRC(row, col, entry);
+}
+
+void Book::editClear(Clear what) {
+  Range s = selection();
+  auto& cells = activeSheet().cells;
+  for (auto it = cells.lower_bound({s.firstRow, s.firstCol}); it != cells.end() && it->first.row <= s.lastRow;) {
+    if (it->first.col < s.firstCol || it->first.col > s.lastCol) {
+      ++it;
+      continue;
+    }
+    Cell& cell = it->second;
+    if (static_cast<int>(what) & static_cast<int>(Clear::Values)) cell.formula.reset(), cell.value = {};
+    if (static_cast<int>(what) & static_cast<int>(Clear::Formats)) cell.format = 0;
+    it = !cell.holdsData() && cell.format == 0 ? cells.erase(it) : std::next(it);
+  }
+  changed();
+}
+
+const CellFormat& Book::cellFormat(int row, int col) const {
+  const Cell* cell = activeSheet().find(row, col);
+  return formats_[cell ? cell->format : 0];
+}
+
+std::uint32_t Book::formatIndex(const CellFormat& format) {
+  auto [it, added] = formatIndex_.emplace(format, static_cast<std::uint32_t>(formats_.size()));
+  if (added) formats_.push_back(format);
+  return it->second;
+}
+
+void Book::applyFormat(const Range& range, const FormatChange& change) {
+  checkCell(range.firstRow, range.firstCol);
+  checkCell(range.lastRow, range.lastCol);
+  Range r = ordered(range.firstRow, range.firstCol, range.lastRow, range.lastCol);
+  for (int row = r.firstRow; row <= r.lastRow; ++row) {
+    for (int col = r.firstCol; col <= r.lastCol; ++col) {
+      Cell& cell = cellAt(row, col);
+      CellFormat f = formats_[cell.format];
+      if (change.font) f.font = *change.font;
+      if (change.fontColour) f.font.colour = *change.fontColour;
+      if (change.fill) f.fill = *change.fill;
+      if (change.numberFormat) f.numberFormat = *change.numberFormat;
+      if (change.alignment) f.alignment = *change.alignment;
+      if (change.locked) f.locked = *change.locked;
+      if (change.hidden) f.hidden = *change.hidden;
+      auto side = [](Border& border, const std::optional<Border>& outer, const std::optional<Border>& inner,
+                     bool atEdge) {
+        const auto& part = atEdge ? outer : inner;
+        if (part) border = *part;
+      };
+      side(f.left, change.left, change.innerVertical, col == r.firstCol);
+      side(f.right, change.right, change.innerVertical, col == r.lastCol);
+      side(f.top, change.top, change.innerHorizontal, row == r.firstRow);
+      side(f.bottom, change.bottom, change.innerHorizontal, row == r.lastRow);
+      cell.format = formatIndex(f);
+      dropIfBlank(row, col);
+    }
+  }
+}
+
+Colour Book::paletteEntry(int index) const {
+  if (index < 0 || index >= static_cast<int>(palette_.size())) throw BookError("Invalid palette index");
+  return palette_[static_cast<std::size_t>(index)];
+}
+
+void Book::setPaletteEntry(int index, Colour colour) {
+  paletteEntry(index);
+  palette_[static_cast<std::size_t>(index)] = colour & 0xFFFFFF;
+}
+
+std::string Book::colText(int col) const {
+  checkCell(1, col);
+  return activeSheet().column(col).heading;
+}
+
+void Book::setColText(int col, const std::string& text) {
+  checkCell(1, col);
+  activeSheet().columns[col].heading = text;
+}
+
+bool Book::colHidden(int col) const {
+  checkCell(1, col);
+  return activeSheet().column(col).hidden;
+}
+
+void Book::setColHidden(int col, bool hidden) {
+  checkCell(1, col);
+  activeSheet().columns[col].hidden = hidden;
+}
+
+int Book::colWidthTwips(int col) const {
+  checkCell(1, col);
+  return activeSheet().column(col).widthTwips;
+}
+
+void Book::setColWidthTwips(int col, int twips) {
+  checkCell(1, col);
+  if (twips < 0 || twips > 0xFFFF) throw BookError("Invalid column width");
+  activeSheet().columns[col].widthTwips = twips;
+}
+
+int Book::colWidth(int col) const {
+  int twips = colWidthTwips(col);
+  return widthUnits_ == WidthUnits::Twips ? twips : (twips * 256 + kTwipsPerCharacter / 2) / kTwipsPerCharacter;
+}
+
+void Book::setColWidth(int col, int width) {
+  setColWidthTwips(col, widthUnits_ == WidthUnits::Twips ? width : (width * kTwipsPerCharacter + 128) / 256);
+}
+
+void Book::setColWidthAuto(int firstRow, int firstCol, int lastRow, int lastCol) {
+  Range r = ordered(firstRow, firstCol, lastRow, lastCol);
+  checkCell(r.firstRow, r.firstCol);
+  checkCell(r.lastRow, r.lastCol);
+  constexpr int kPadding = 90;
+  for (int col = r.firstCol; col <= r.lastCol; ++col) {
+    int widest = 0;
+    for (int row = r.firstRow; row <= r.lastRow; ++row) {
+      std::string text = formattedTextRC(row, col);
+      double scale = cellFormat(row, col).font.size / 10.0;
+      widest = std::max(widest, static_cast<int>(static_cast<double>(text.size()) * kTwipsPerCharacter * scale));
+    }
+    if (widest > 0) setColWidthTwips(col, std::min(widest + kPadding, 0xFFFF));
+  }
+}
+
+int Book::rowHeight(int row) const {
+  checkCell(row, 1);
+  return activeSheet().row(row).heightTwips;
+}
+
+void Book::setRowHeight(int row, int twips) {
+  checkCell(row, 1);
+  if (twips < 0 || twips > 8192) throw BookError("Invalid row height");
+  activeSheet().rows[row].heightTwips = twips;
+}
+
+bool Book::rowHidden(int row) const {
+  checkCell(row, 1);
+  return activeSheet().row(row).hidden;
+}
+
+void Book::setRowHidden(int row, bool hidden) {
+  checkCell(row, 1);
+  activeSheet().rows[row].hidden = hidden;
+}
+
+bool Book::userMayEdit(int row, int col) const { return !sheetProtected() || !cellFormat(row, col).locked; }
+
+std::string Book::definedName(const std::string& name) const {
+  auto it = names_.find(upper(name));
+  return it == names_.end() ? std::string() : it->second.text;
+}
+
+void Book::setDefinedName(const std::string& name, const std::string& reference) {
+  bool plain = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_') &&
+               std::all_of(name.begin(), name.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
+  if (!plain || parseAddress(name)) throw BookError("Invalid name: " + name);
+  std::string_view text = reference;
+  if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+  if (!parseReference(text)) throw BookError("Invalid reference: " + reference);
+  names_[upper(name)] = {name, std::string(text), active_};
+  changed();
+}
+
+void Book::deleteDefinedName(const std::string& name) {
+  names_.erase(upper(name));
+  changed();
+}
+
+bool Book::startEdit(std::string& editText) {
+  if (!userMayEdit(row(), col())) return false;
+  editText = formulaRC(row(), col());
+  if (const Cell* cell = activeSheet().find(row(), col()); cell && cell->formula) editText.insert(0, "=");
+  bool cancel = false;
+  if (events_.startEdit) events_.startEdit(editText, cancel);
+  return !cancel;
+}
+
+bool Book::endEdit(std::string text) {
+  int editedSheet = sheet(), editedRow = row(), editedCol = col();
+  if (!userMayEdit(editedRow, editedCol)) return false;
+  bool cancel = false;
+  if (events_.endEdit) events_.endEdit(text, cancel);
+  if (cancel) return false;
+  int shown = sheet();
+  setSheet(editedSheet);
+  setEntryRC(editedRow, editedCol, text);
+  setSheet(shown);
+  return true;
+}
+
+void Book::recalculate() {
+  ++generation_;
+  areaValues_.clear();
+  for (std::size_t s = 0; s < sheets_.size(); ++s)
+    for (const auto& [key, cell] : sheets_[s].cells)
+      if (cell.formula) calculated(static_cast<int>(s), cell);
+}
+
+Value Book::calculated(int sheet, const Cell& cell) const {
+  if (cell.generation == generation_) return cell.result;
+  if (cell.calculating || depth_ >= kDeepestCalculation) return Value::error(errors::value);
+  cell.calculating = true;
+  ++depth_;
+  Value result = cell.formula->evaluate(*this, sheet);
+  --depth_;
+  cell.calculating = false;
+  cell.generation = generation_;
+  return cell.result = std::move(result);
+}
+
+Value Book::cellValue(int sheet, int row, int col) const {
+  const Cell* cell = sheets_[static_cast<std::size_t>(sheet)].find(row, col);
+  if (!cell) return {};
+  return cell->formula ? calculated(sheet, *cell) : cell->value;
+}
+
+const std::vector<Value>& Book::valuesIn(const Area& a) const {
+  std::array<int, 5> key{a.sheet, a.firstRow, a.firstCol, a.lastRow, a.lastCol};
+  if (auto it = areaValues_.find(key); it != areaValues_.end()) return it->second;
+  std::vector<Value> values;
+  const auto& cells = sheets_[static_cast<std::size_t>(a.sheet)].cells;
+  for (auto it = cells.lower_bound({a.firstRow, a.firstCol}); it != cells.end() && it->first.row <= a.lastRow;) {
+    if (it->first.col > a.lastCol) {
+      it = cells.lower_bound({it->first.row + 1, a.firstCol});
+      continue;
+    }
+    if (it->first.col >= a.firstCol && it->second.holdsData())
+      values.push_back(cellValue(a.sheet, it->first.row, it->first.col));
+    ++it;
+  }
+  return areaValues_[key] = std::move(values);
+}
+
+void Book::forEachValue(const Area& area, const std::function<void(const Value&)>& visit) const {
+  for (const Value& v : valuesIn(area)) visit(v);
+}
+
+int Book::sheetIndex(std::string_view name) const {
+  std::string wanted = upper(name);
+  for (std::size_t i = 0; i < sheets_.size(); ++i)
+    if (upper(sheets_[i].name) == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+bool Book::resolveName(std::string_view name, Area& area, Value& error) const {
+  auto it = names_.find(upper(name));
+  auto reference = it == names_.end() ? std::nullopt : parseReference(it->second.text);
+  if (!reference) {
+    error = Value::error(errors::name);
+    return false;
+  }
+  area = areaOf(*reference, reference->sheet.empty() ? it->second.sheet : sheetIndex(reference->sheet));
+  if (area.sheet >= 0 && area.sheet < numSheets()) return true;
+  error = Value::error(errors::reference);
+  return false;
+}
+
+}  // namespace sheet
