@@ -1,0 +1,12 @@
+#pragma once
+// The controller's consistency check: a failed test asks, through the dialog service,
+// whether to stop (the test's text is raised), go on, or debug (go on after a trace line).
+
+namespace controller {
+
+void assertCheck(bool passed, const char* expression, const char* file, int line);
+
+}  // namespace controller
+
+// `text` is the test as the box shows it.
+#define CONTROLLER_ASSERTE(test, text) ::controller::assertCheck(static_cast<bool>(test), text, __FILE__, __LINE__)

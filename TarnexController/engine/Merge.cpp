@@ -1,0 +1,108 @@
+#include "Merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "Assertion.h"
+#include "fs/MachineRoot.h"
+
+namespace controller {
+
+ChannelPositions::ChannelPositions(const DetectorCoefficients& coefficients, bool linearised)
+    : k3_(coefficients[0]), k2_(coefficients[1]), k1_(coefficients[2]), linearised_(linearised) {}
+
+double ChannelPositions::operator()(int boundary) const {
+  const double b = boundary;
+  return linearised_ ? b * (k1_ + b * (k2_ + b * k3_)) : b * k1_;
+}
+
+double ChannelPositions::width(int channel) const {
+  const int c = std::clamp(channel, LowestChannel, HighestChannel);
+  return (*this)(c + 1) - (*this)(c);
+}
+
+MergeTable ComputeMergeC(const ChannelPositions& pos, double stepsize) {
+  MergeTable table;
+  table.cells.reserve(256);
+  const double dbe = stepsize;
+  CONTROLLER_ASSERTE(dbe > 0, "dbe>0");
+  double hi = pos(LowestChannel) / dbe;
+  for (int c = LowestChannel; c <= HighestChannel; ++c) {
+    double lo = hi;
+    hi = pos(c + 1) / dbe;
+    const double ichw = hi - lo;
+    if (!(ichw > 0)) throw std::runtime_error("Detector ComputeMergeC: ichw < 0");
+    while (lo < hi) {
+      const double f = std::floor(lo);
+      const double next = std::min(f + 1, hi);
+      const double weight = (next - lo) / ichw;
+      if (weight > 0) table.cells.push_back({weight, weight == 1.0, c, static_cast<std::int32_t>(f)});
+      lo = next;
+    }
+  }
+  table.lowestOffset = static_cast<std::int32_t>(std::floor(pos(LowestChannel) / dbe));
+  table.highestOffset = static_cast<std::int32_t>(std::ceil(pos(HighestChannel + 1) / dbe));
+  return table;
+}
+
+void SpectrumBuffer::add(std::int32_t index, double value) {
+  const std::int32_t element = index + base_;
+  const bool above = element >= 0;
+  const bool below = element < size();
+  CONTROLLER_ASSERTE(above, "v >= spectrum");
+  CONTROLLER_ASSERTE(below, "v < &spectrum[SpectrumSize]");
+  if (above && below) values_[element] += value;
+}
+
+namespace {
+
+void applyGate(const DetectorGate& gate, std::uint16_t (&counts)[DetectorChannels]) {
+  const int left = std::clamp(gate.left, 0, DetectorChannels);
+  const int right = std::clamp(gate.right, 0, DetectorChannels);
+  std::fill(counts, counts + left, 0);
+  std::fill(counts + right, counts + DetectorChannels, 0);
+}
+
+}  // namespace
+
+void MergeRead(const MergeTable& table, std::uint16_t (&counts)[DetectorChannels], const MergeOptions& options,
+               SpectrumBuffer& spectrum, std::int32_t stepIndex) {
+  if (options.gated) applyGate(options.gate, counts);
+  for (const Cell& cell : table.cells) {
+    const double n = counts[cell.channel - LowestChannel];
+    double added;
+    if (options.signature) {
+      const double s = (*options.signature)[cell.channel - LowestChannel];
+      added = cell.whole ? n * s : (cell.weight * s) * n;
+    } else {
+      added = cell.whole ? n : n * cell.weight;
+    }
+    spectrum.add(stepIndex + cell.offset, added);
+  }
+}
+
+namespace {
+
+// Null (the dump is skipped) when the file cannot be created.
+std::FILE* createDump(const char* name) { return std::fopen((fs::dataFolder() / name).c_str(), "w"); }
+
+}  // namespace
+
+void DumpMergeTable(const ChannelPositions& pos, const MergeTable& table, double stepsize, int resolution) {
+  if (std::FILE* det = createDump("Det.txt")) {
+    std::fprintf(det, "Detector channels\nResolution\t%ld\n", static_cast<long>(resolution + 1));
+    for (int b = LowestChannel; b <= HighestChannel; ++b) std::fprintf(det, "%d\t%lf\t%lf\n", b, pos(b), pos.width(b));
+    std::fclose(det);
+  }
+  if (std::FILE* merge = createDump("merge.txt")) {
+    std::fprintf(merge, "Merge Cells, spectrum ch width\t%lf\n", stepsize);
+    std::fputs("DetCh\tSpCh\twt\n", merge);
+    for (const Cell& cell : table.cells)
+      std::fprintf(merge, "%d\t%d\t%lf\t%s\n", cell.channel, cell.offset, cell.weight, cell.whole ? "true" : "false");
+    std::fclose(merge);
+  }
+}
+
+}  // namespace controller

@@ -1,0 +1,91 @@
+#pragma once
+// The merge of detector reads into spectrum cells: a table, built once per
+// accumulation, of the spectrum cells each of the 128 detector channels overlaps and
+// by which fraction of its width, and the walk over it that adds one read.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace controller {
+
+constexpr int DetectorChannels = 128;
+constexpr int LowestChannel = -64;
+constexpr int HighestChannel = 63;
+
+// Coefficients of one resolution in record order: third, second, first order.
+using DetectorCoefficients = std::array<double, 3>;
+// Signature factor per channel; element c + 64 for channel c.
+using DetectorSignature = std::array<double, DetectorChannels>;
+
+// Position in eV, relative to the analyzer centre, of channel boundary b (−64 … 64;
+// boundary b is the low edge of channel b).
+class ChannelPositions {
+ public:
+  ChannelPositions(const DetectorCoefficients& coefficients, bool linearised);
+
+  double operator()(int boundary) const;
+  // Width of channel c, clamped into −64 … 63.
+  double width(int channel) const;
+
+ private:
+  double k3_, k2_, k1_;
+  bool linearised_;
+};
+
+struct Cell {
+  double weight;  // of the channel's width inside the cell, 0 < weight ≤ 1
+  bool whole;     // weight == 1
+  std::int32_t channel;
+  std::int32_t offset;  // spectrum cell relative to the centre's
+};
+
+struct MergeTable {
+  std::vector<Cell> cells;  // by channel, then offset, ascending
+  std::int32_t lowestOffset = 0;
+  std::int32_t highestOffset = 0;
+};
+
+// Raises "Detector ComputeMergeC: ichw < 0" for a channel of no or negative width.
+MergeTable ComputeMergeC(const ChannelPositions& positions, double stepsize);
+
+// Detector channel indexes 0 … 127 outside left … right − 1 count nothing; the bounds
+// are clamped to the detector.
+struct DetectorGate {
+  int left = 0;
+  int right = DetectorChannels;
+};
+
+// The accumulated spectrum with its guard cells: spectrum index i is element i + base.
+class SpectrumBuffer {
+ public:
+  SpectrumBuffer() = default;
+  SpectrumBuffer(std::int32_t size, std::int32_t base) : values_(size), base_(base) {}
+  SpectrumBuffer(std::vector<double> values, std::int32_t base) : values_(std::move(values)), base_(base) {}
+
+  std::int32_t size() const { return static_cast<std::int32_t>(values_.size()); }
+  std::int32_t base() const { return base_; }
+  // Checked: an index outside the buffer fails the consistency check and adds nothing.
+  void add(std::int32_t index, double value);
+  double value(std::int32_t index) const { return values_[index + base_]; }
+  const std::vector<double>& values() const { return values_; }
+
+ private:
+  std::vector<double> values_;
+  std::int32_t base_ = 0;
+};
+
+// How a read is merged: the gate applies when `gated`, the signature when given.
+struct MergeOptions {
+  bool gated = true;
+  DetectorGate gate;
+  const DetectorSignature* signature = nullptr;
+};
+
+// Adds the read's counts (gated in place) into the spectrum at step index + offset of each cell.
+void MergeRead(const MergeTable& table, std::uint16_t (&counts)[DetectorChannels], const MergeOptions& options,
+               SpectrumBuffer& spectrum, std::int32_t stepIndex);
+
+// The debug dumps "Det.txt" and "merge.txt" of a table build, in the machine root's data folder.
+void DumpMergeTable(const ChannelPositions& positions, const MergeTable& table, double stepsize, int resolution);
+
+}  // namespace controller
