@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and libraries optimised (no tests), registers
-# the component libraries in the machine root and starts the main program.
+# the component libraries and puts the delivered databases in the machine root, and starts the main program.
 set -euo pipefail
 cd "$(dirname "$0")"
 build=build/run
@@ -9,4 +9,5 @@ scripts/install-deps.sh
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNEX_BUILD_TESTS=OFF
 cmake --build "$build"
 xargs -d '\n' "$build/bin/regsvr" <"$build/components.txt"
+"$build/bin/installdbs"
 exec scripts/start-main.sh "$build"

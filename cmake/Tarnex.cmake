@@ -59,3 +59,17 @@ function(tarnex_fuzz name)
   set_tests_properties(${name}.corpus PROPERTIES LABELS fuzz
     ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
 endfunction()
+
+# tarnex_database(NAME SOURCES...): makes ${CMAKE_BINARY_DIR}/share/tarnex/NAME from Jet DDL sources
+# (platform/dao/ddl), run in order, and installs it with the program's data.
+function(tarnex_database name)
+  set(out ${CMAKE_BINARY_DIR}/share/tarnex/${name})
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  add_custom_command(OUTPUT ${out}
+    COMMAND mkmdb ${out} ${sources}
+    DEPENDS mkmdb ${sources}
+    COMMENT "Making ${name}")
+  string(MAKE_C_IDENTIFIER ${name} target)
+  add_custom_target(database_${target} ALL DEPENDS ${out})
+  install(FILES ${out} DESTINATION share/tarnex)
+endfunction()

@@ -1,0 +1,106 @@
+-- The program database: working copies of the script ("Normal", "Last Run", "Quick"), the
+-- most-recent list, the Scofield cross-sections, the script grid layout, chart colours,
+-- viewer options and the composition table's settings.
+CREATE VIEW qryGetLastExperiment AS SELECT * FROM tblExperiment WHERE IsRunning = True ORDER BY ID;
+CREATE VIEW qryGetLastRun AS SELECT * FROM tblExperiment WHERE islast = True ORDER BY ID;
+CREATE VIEW qryGetLastQuick AS SELECT * FROM tblExperiment WHERE isquick = True ORDER BY ID;
+CREATE VIEW qryGetlastRunning AS SELECT * FROM tblExperiment WHERE IsRunning = True AND islast = True ORDER BY ID;
+CREATE VIEW qryGetLastExperimentNoRun AS
+  SELECT * FROM tblExperiment WHERE IsRunning = True AND islast = False ORDER BY ID;
+CREATE VIEW qrytblExperiments AS SELECT * FROM tblExperiment ORDER BY ID;
+CREATE PROCEDURE qryExplistByExperiment (eparm Long) AS
+  SELECT * FROM tblExpList WHERE experimentlink = [eparm] ORDER BY Sort;
+CREATE PROCEDURE qryDelLastRun AS DELETE FROM tblExperiment WHERE islast = True;
+CREATE PROCEDURE qrydelLocal AS DELETE FROM tblExperiment;
+
+-- Recently used project databases, newest first; nbrsort is given as a row is added.
+CREATE TABLE tblMostRecent (
+  nbrsort COUNTER PRIMARY KEY,
+  ProjectName TEXT(255) NOT NULL NO ZERO LENGTH
+);
+CREATE VIEW qryMostRecent AS SELECT ProjectName, nbrsort FROM tblMostRecent ORDER BY nbrsort DESC;
+CREATE VIEW qrytblMostRecent AS SELECT ProjectName, nbrsort FROM tblMostRecent ORDER BY nbrsort DESC;
+CREATE PROCEDURE qryMostRecentClean (oparm Long) AS DELETE FROM tblMostRecent WHERE nbrsort < [oparm];
+
+-- Photoelectron lines: exactly these nine columns, in this order.
+CREATE TABLE Scofield (
+  Element TEXT(50),
+  Atomic SHORT,
+  TipicalEv DOUBLE,
+  CrossSec DOUBLE,
+  Lbe DOUBLE,
+  Ube DOUBLE,
+  Symol TEXT(4),
+  Name TEXT(50),
+  Principle YESNO DEFAULT False
+);
+
+-- Cell definitions of the script grid; qryGetOrderInsert gives those of one grid.
+CREATE TABLE tblOrderInsert (
+  ID LONG PRIMARY KEY,
+  GridID SHORT NOT NULL DEFAULT 1,
+  BndField TEXT(50),
+  Capcol SHORT,
+  CapRow SHORT,
+  Caption TEXT(50),
+  CapColor LONG,
+  CapBorder SHORT,
+  Row SHORT,
+  Col SHORT,
+  FieldColor LONG,
+  FieldBorder SHORT,
+  FieldEnabled SHORT,
+  FieldType SHORT,
+  fname TEXT(50),
+  WR SHORT,
+  RowCnt SHORT,
+  DDList TEXT(255)
+);
+CREATE PROCEDURE qryGetOrderInsert (nparm Short) AS
+  SELECT ID, BndField, Capcol, CapRow, Caption, CapColor, CapBorder, Row, Col, FieldColor, FieldBorder,
+         FieldEnabled, FieldType, fname, WR, RowCnt, DDList
+  FROM tblOrderInsert WHERE GridID = [nparm] ORDER BY ID;
+
+-- Chart series colours C0 to C24, one row.
+CREATE TABLE tblColor (
+  C0 LONG, C1 LONG, C2 LONG, C3 LONG, C4 LONG, C5 LONG, C6 LONG, C7 LONG, C8 LONG, C9 LONG,
+  C10 LONG, C11 LONG, C12 LONG, C13 LONG, C14 LONG, C15 LONG, C16 LONG, C17 LONG, C18 LONG, C19 LONG,
+  C20 LONG, C21 LONG, C22 LONG, C23 LONG, C24 LONG
+);
+CREATE VIEW qrytblcolor AS SELECT * FROM tblColor;
+INSERT INTO tblColor (C0, C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, C13, C14, C15, C16, C17, C18, C19,
+                      C20, C21, C22, C23, C24)
+  VALUES (16711680, 255, 32768, 16711935, 8421376, 128, 32896, 8388736, 8388608, 16744448, 33023, 4227072,
+          12583104, 8421504, 65280, 16776960, 4210816, 8404992, 10485760, 49344, 12632064, 16512, 64, 4194368,
+          12615680);
+
+-- Viewer options; the viewer takes 65535 and 255 while the table is empty.
+CREATE TABLE tblSystemOptions (
+  ID COUNTER PRIMARY KEY,
+  BackGroundColor LONG,
+  PeakColor LONG
+);
+INSERT INTO tblSystemOptions (BackGroundColor, PeakColor) VALUES (65535, 255);
+
+-- Columns of the composition workbook: number, heading, visible, width, sheet (1 Areas,
+-- 2 Peaks, 3 Composition), read by position after the key.
+CREATE TABLE tblCompTblNames (
+  ID COUNTER PRIMARY KEY,
+  colnumber LONG,
+  heading TEXT(50),
+  visible YESNO DEFAULT True,
+  width LONG,
+  sheet SHORT
+);
+CREATE VIEW qryCompTblNames AS SELECT * FROM tblCompTblNames ORDER BY sheet, colnumber;
+
+CREATE TABLE tblPrinter (
+  ID COUNTER PRIMARY KEY,
+  portrait YESNO DEFAULT True,
+  Scale DOUBLE DEFAULT 100,
+  leftmargin DOUBLE DEFAULT 0.5,
+  RightMargin DOUBLE DEFAULT 0.5,
+  fittopage YESNO DEFAULT False
+);
+CREATE VIEW qrytblprinter AS SELECT * FROM tblPrinter;
+INSERT INTO tblPrinter (portrait) VALUES (True);

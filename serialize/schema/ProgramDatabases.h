@@ -1,0 +1,13 @@
+#pragma once
+// The databases delivered with the programs: the program database, the quick database and
+// the template from which project databases are made.
+#include <filesystem>
+
+namespace serialize {
+
+// Copies them from `from` into the machine root's program folder. The template is replaced
+// by the one delivered; the program and quick databases, which the programs change, are
+// copied only when missing.
+void installProgramDatabases(const std::filesystem::path& from);
+
+}  // namespace serialize
