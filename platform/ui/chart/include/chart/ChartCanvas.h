@@ -1,0 +1,43 @@
+#pragma once
+// The canvas handed to after-draw listeners: the chart's drawing surface with its axes'
+// frame and its three-dimensional projection.
+#include <string>
+
+#include "chart/Canvas.h"
+
+namespace chart {
+
+class Chart;
+
+class ChartCanvas {
+ public:
+  ChartCanvas(Chart& chart, Canvas& canvas) : chart_(chart), canvas_(canvas) {}
+
+  void clip(const RectF& rect) { canvas_.clip(rect); }
+  // Clips to the rectangle framed by the chart's axes.
+  void clipToAxes();
+  void unclip() { canvas_.unclip(); }
+  void setPen(const Pen& pen) { canvas_.setPen(pen); }
+  void setBrush(const Brush& brush) { canvas_.setBrush(brush); }
+  void setFont(const ChartFont& font) { canvas_.setFont(font); }
+
+  void line(double x0, double y0, double x1, double y1) { canvas_.line({x0, y0}, {x1, y1}); }
+  // A line at depth z, projected as the chart projects its series.
+  void lineWithZ(double x0, double y0, double x1, double y1, double z);
+  void rectangle(const RectF& rect) { canvas_.rectangle(rect); }
+  // A filled arrow from one point to another, its head `headWidth` wide and `headLength` long.
+  void arrow(PointF from, PointF to, double headWidth, double headLength, double z = 0);
+  void textOut(double x, double y, const std::string& text) { canvas_.text({x, y}, text, 0); }
+  void rotateLabel(double x, double y, const std::string& text, double angle) { canvas_.text({x, y}, text, angle); }
+  double textWidth(const std::string& text) { return canvas_.textExtent(text).width; }
+  double textHeight(const std::string& text) { return canvas_.textExtent(text).height; }
+  double pixelsPerInch() const { return canvas_.pixelsPerInch(); }
+
+  Canvas& canvas() { return canvas_; }
+
+ private:
+  Chart& chart_;
+  Canvas& canvas_;
+};
+
+}  // namespace chart

@@ -1,0 +1,40 @@
+#pragma once
+// Shows a chart in a window: the series layer is kept in a pixmap and drawn again only
+// when the chart changed; the after-draw listeners draw over it on every repaint.
+#include <QPixmap>
+#include <QWidget>
+#include <memory>
+
+#include "chart/Chart.h"
+
+namespace chart {
+
+class ChartWidget : public QWidget {
+ public:
+  explicit ChartWidget(QWidget* parent = nullptr);
+  explicit ChartWidget(std::shared_ptr<Chart> chart, QWidget* parent = nullptr);
+  ~ChartWidget() override;
+
+  Chart& chart() { return *chart_; }
+  const std::shared_ptr<Chart>& sharedChart() const { return chart_; }
+  // Times the series layer was drawn, for tests of the cache.
+  int layerDraws() const { return layerDraws_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::shared_ptr<Chart> chart_;
+  QPixmap layer_;
+  int layerDraws_ = 0;
+};
+
+// Visual Basic's button and shift numbers of a Qt mouse event.
+int buttonNumber(Qt::MouseButton button);
+int shiftNumber(Qt::KeyboardModifiers modifiers);
+
+}  // namespace chart

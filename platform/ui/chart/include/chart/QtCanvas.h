@@ -1,0 +1,38 @@
+#pragma once
+// The chart's canvas over a QPainter, with fonts sized for the painter's device.
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+
+#include "chart/Canvas.h"
+
+namespace chart {
+
+class QtCanvas final : public Canvas {
+ public:
+  explicit QtCanvas(QPainter& painter);
+
+  void setPen(const Pen& pen) override;
+  void setBrush(const Brush& brush) override;
+  void setFont(const ChartFont& font) override;
+  void clip(const RectF& rect) override;
+  void unclip() override;
+  void line(PointF from, PointF to) override;
+  void polyline(const std::vector<PointF>& points) override;
+  void rectangle(const RectF& rect) override;
+  void polygon(const std::vector<PointF>& points) override;
+  void ellipse(const RectF& rect) override;
+  void text(PointF at, const std::string& text, double angle) override;
+  void image(const std::string& path, const RectF& rect) override;
+  SizeF textExtent(const std::string& text) override;
+  double pixelsPerInch() const override;
+
+ private:
+  QPainter& painter_;
+  QColor textColour_;
+};
+
+QColor qtColour(Colour colour);
+QFont qtFont(const ChartFont& font);
+
+}  // namespace chart

@@ -1,0 +1,50 @@
+#include "chart/Axis.h"
+
+namespace chart {
+
+void AxisSettings::setAutomatic(bool on) { automatic = automaticMaximum = automaticMinimum = on; }
+
+void AxisSettings::setAutomaticMaximum(bool on) {
+  automaticMaximum = on;
+  automatic = automaticMaximum && automaticMinimum;
+}
+
+void AxisSettings::setAutomaticMinimum(bool on) {
+  automaticMinimum = on;
+  automatic = automaticMaximum && automaticMinimum;
+}
+
+Axis::Axis(ChangeSink& sink, AxisKind kind, AxisSettings settings) : settings(sink, std::move(settings)), kind_(kind) {}
+
+void Axis::setMinMax(double minimum, double maximum) {
+  settings.change([&](AxisSettings& s) {
+    s.setAutomatic(false);
+    s.minimum = minimum;
+    s.maximum = maximum;
+  });
+}
+
+void Axis::place(double start, double end, double position) {
+  start_ = start;
+  end_ = end;
+  position_ = position;
+}
+
+double Axis::calcPosValue(double value) const {
+  const double range = maximum() - minimum();
+  if (range == 0) return start_;
+  double fraction = (value - minimum()) / range;
+  // Values grow rightwards and upwards unless inverted.
+  if (horizontal() == settings->inverted) fraction = 1 - fraction;
+  return start_ + fraction * (end_ - start_);
+}
+
+double Axis::calcPosPoint(double pixel) const {
+  const double length = end_ - start_;
+  if (length == 0 || maximum() == minimum()) return minimum();
+  double fraction = (pixel - start_) / length;
+  if (horizontal() == settings->inverted) fraction = 1 - fraction;
+  return minimum() + fraction * (maximum() - minimum());
+}
+
+}  // namespace chart

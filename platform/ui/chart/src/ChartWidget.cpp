@@ -1,0 +1,87 @@
+#include "chart/ChartWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "chart/QtCanvas.h"
+
+namespace chart {
+
+namespace {
+
+// The control's cursor numbers.
+Qt::CursorShape cursorShape(int number) {
+  switch (number) {
+    case -3: return Qt::CrossCursor;
+    case -4: return Qt::IBeamCursor;
+    case -7: return Qt::SizeVerCursor;
+    case -9: return Qt::SizeHorCursor;
+    case -11: return Qt::WaitCursor;
+    case -21: return Qt::PointingHandCursor;
+    case -22: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+PointF at(QMouseEvent* event) { return {event->position().x(), event->position().y()}; }
+
+}  // namespace
+
+int buttonNumber(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return 0;
+  }
+}
+
+int shiftNumber(Qt::KeyboardModifiers modifiers) {
+  return (modifiers & Qt::ShiftModifier ? ssShift : 0) | (modifiers & Qt::ControlModifier ? ssCtrl : 0) |
+         (modifiers & Qt::AltModifier ? ssAlt : 0);
+}
+
+ChartWidget::ChartWidget(QWidget* parent) : ChartWidget(std::make_shared<Chart>(), parent) {}
+
+ChartWidget::ChartWidget(std::shared_ptr<Chart> chart, QWidget* parent) : QWidget(parent), chart_(std::move(chart)) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  chart_->setRepaintRequest([this] { update(); });
+}
+
+ChartWidget::~ChartWidget() { chart_->setRepaintRequest({}); }
+
+void ChartWidget::paintEvent(QPaintEvent*) {
+  Chart::DrawScope scope(*chart_);
+  setCursor(cursorShape(chart_->interaction->cursor));
+  const qreal ratio = devicePixelRatioF();
+  if (!chart_->layerValid() || layer_.size() != size() * ratio) {
+    layer_ = QPixmap(size() * ratio);
+    layer_.setDevicePixelRatio(ratio);
+    QPainter painter(&layer_);
+    QtCanvas canvas(painter);
+    chart_->drawBase(canvas, RectF{0, 0, static_cast<double>(width()), static_cast<double>(height())});
+    ++layerDraws_;
+  }
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, layer_);
+  QtCanvas canvas(painter);
+  chart_->drawOverlay(canvas);
+}
+
+void ChartWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  chart_->modified();
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* event) {
+  chart_->mouseDown(buttonNumber(event->button()), shiftNumber(event->modifiers()), at(event));
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* event) { chart_->mouseMove(shiftNumber(event->modifiers()), at(event)); }
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
+  chart_->mouseUp(buttonNumber(event->button()), shiftNumber(event->modifiers()), at(event));
+}
+
+}  // namespace chart

@@ -1,0 +1,45 @@
+#pragma once
+// Lays the chart out and draws everything but the after-draw listeners' drawing.
+#include <string>
+#include <vector>
+
+#include "chart/Chart.h"
+
+namespace chart {
+
+class Renderer {
+ public:
+  Renderer(Chart& chart, Canvas& canvas, const DrawOptions& options)
+      : chart_(chart), canvas_(canvas), options_(options) {}
+
+  void draw(const RectF& bounds);
+
+ private:
+  struct Tick {
+    double value;
+    std::string text;
+  };
+
+  RectF drawPanel(const RectF& bounds);
+  RectF drawTitles(RectF inner);
+  RectF placeLegend(RectF& inner);
+  void placeAxes(RectF inner);
+  std::vector<Tick> ticks(const Axis& axis, bool withEvent);
+  double labelStep(const Axis& axis, double length);
+  void drawWall();
+  void drawGrid(const Axis& axis, const std::vector<Tick>& ticks);
+  void drawAxis(const Axis& axis, const std::vector<Tick>& ticks);
+  void drawSeries(const Series& series);
+  void drawLines(const Series& series);
+  void drawPointers(const Series& series);
+  void drawPointer(PointF at, int style, int size);
+  void drawLegend(const RectF& box);
+  std::vector<const Series*> legendSeries() const;
+  double labelRoom(const Axis& axis);
+
+  Chart& chart_;
+  Canvas& canvas_;
+  const DrawOptions& options_;
+};
+
+}  // namespace chart

@@ -1,0 +1,172 @@
+#include <QImage>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "UiTest.h"
+#include "chart/ChartWidget.h"
+#include "chart/Outputs.h"
+
+namespace chart {
+namespace {
+
+class ChartWidgetTest : public ui::testing::UiTest {
+ protected:
+  ChartWidgetTest() {
+    widget.resize(400, 300);
+    Chart& c = widget.chart();
+    c.aspect.change([](Aspect& a) { a.view3D = false; });
+    c.legend.change([](Legend& l) { l.visible = false; });
+    c.panel.change([](Panel& p) { p.colour = clWhite; });
+    c.backWall.change([](Wall& w) { w.colour = clWhite; });
+    c.leftAxis().settings.change([](AxisSettings& s) { s.gridPen.visible = false; });
+    c.bottomAxis().settings.change([](AxisSettings& s) { s.gridPen.visible = false; });
+  }
+
+  QImage shown() {
+    widget.show();
+    return widget.grab().toImage();
+  }
+
+  Chart& chart() { return widget.chart(); }
+
+  // Pixels of that colour in a column of the frame, or anywhere in it when column is -1.
+  int pixelsOf(const QImage& image, QColor colour, int column = -1) {
+    const RectF& r = chart().chartRect();
+    int found = 0;
+    for (int y = static_cast<int>(r.top); y <= static_cast<int>(r.bottom); ++y)
+      for (int x = static_cast<int>(r.left); x <= static_cast<int>(r.right); ++x)
+        if ((column < 0 || x == column) && image.pixelColor(x, y) == colour) ++found;
+    return found;
+  }
+
+  ChartWidget widget;
+};
+
+TEST_F(ChartWidgetTest, AOnePointSpikeAmongTenThousandShowsOnScreen) {
+  Series& s = chart().addSeries(scFastLine);
+  s.style.change([](SeriesStyle& st) { st.colour = 0x0000FF; });
+  for (int i = 0; i < 10000; ++i) s.addXY(i, i == 5000 ? 100 : 0);
+  const QImage image = shown();
+  const int column = static_cast<int>(s.calcXPos(5000));
+  const int top = static_cast<int>(std::lround(s.calcYPos(100)));
+  bool reached = false;
+  for (int x = column - 1; x <= column + 1; ++x)
+    for (int y = top - 1; y <= top + 1; ++y) reached = reached || image.pixelColor(x, y) == QColor(Qt::red);
+  EXPECT_TRUE(reached);
+}
+
+TEST_F(ChartWidgetTest, PointColoursShowAndAnInactiveSeriesLeavesNoPixel) {
+  Series& s = chart().addSeries(scLine);
+  s.style.change([](SeriesStyle& st) { st.colour = 0x0000FF; });
+  s.addXY(0, 0);
+  s.addXY(5, 5);
+  s.addXY(10, 0, "", 0x00FF00);
+  Series& hidden = chart().addSeries(scFastLine);
+  hidden.style.change([](SeriesStyle& st) {
+    st.colour = 0xFF0000;
+    st.active = false;
+  });
+  hidden.addXY(0, 5);
+  hidden.addXY(10, 5);
+  const QImage image = shown();
+  EXPECT_GT(pixelsOf(image, Qt::red), 20);
+  EXPECT_GT(pixelsOf(image, QColor(0, 255, 0)), 20);
+  EXPECT_EQ(pixelsOf(image, Qt::blue), 0);
+}
+
+TEST_F(ChartWidgetTest, ANinetyDegreeLabelHasItsInkInAnUprightBox) {
+  Series& s = chart().addSeries(scFastLine);
+  s.addXY(0, 0);
+  s.addXY(1, 1);
+  chart().afterDraw.add([](ChartCanvas& c) {
+    ChartFont font;
+    font.size = 12;
+    font.colour = 0xFF0000;
+    c.setFont(font);
+    c.rotateLabel(200, 200, "Au 4f7/2", 90);
+  });
+  const QImage image = shown();
+  int left = 400, right = 0, top = 300, bottom = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) == QColor(Qt::blue)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_LE(left, right);
+  EXPECT_GT(bottom - top, 2 * (right - left));
+  EXPECT_LE(bottom, 201);
+  EXPECT_GE(left, 199);
+}
+
+TEST_F(ChartWidgetTest, TheSeriesLayerIsDrawnAgainOnlyAfterAChange) {
+  Series& s = chart().addSeries(scFastLine);
+  s.addXY(0, 0);
+  s.addXY(1, 1);
+  shown();
+  const int drawn = widget.layerDraws();
+  int overlays = 0;
+  chart().afterDraw.add([&](ChartCanvas&) { ++overlays; });
+  chart().repaint();
+  shown();
+  EXPECT_EQ(widget.layerDraws(), drawn);
+  EXPECT_EQ(overlays, 1);
+  s.addXY(2, 0);
+  shown();
+  EXPECT_EQ(widget.layerDraws(), drawn + 1);
+}
+
+TEST_F(ChartWidgetTest, WithoutAutoRepaintTheScreenWaitsForRepaint) {
+  Series& s = chart().addSeries(scFastLine);
+  s.style.change([](SeriesStyle& st) { st.colour = 0x0000FF; });
+  s.addXY(0, 0);
+  s.addXY(1, 1);
+  shown();
+  QApplication::processEvents();
+  chart().setAutoRepaint(false);
+  const int drawn = widget.layerDraws();
+  s.setY(1, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(widget.layerDraws(), drawn);
+  chart().repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(widget.layerDraws(), drawn + 1);
+}
+
+TEST_F(ChartWidgetTest, MousePressOnALineReachesTheChartAsDownThenClick) {
+  Series& s = chart().addSeries(scFastLine);
+  s.addXY(0, 0);
+  s.addXY(10, 10);
+  shown();
+  std::vector<std::string> events;
+  chart().mouseDownEvent.add([&](int, int, int, int) { events.push_back("down"); });
+  chart().clickSeries.add(
+      [&](std::size_t, std::size_t point, int, int, int, int) { events.push_back("click " + std::to_string(point)); });
+  const QPoint at(static_cast<int>(s.calcXPos(9)), static_cast<int>(s.calcYPos(9)));
+  QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(events, (std::vector<std::string>{"down", "click 1"}));
+  chart().interaction.change([](Interaction& i) { i.cursor = -21; });
+  shown();
+  EXPECT_EQ(widget.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(ChartWidgetTest, TheWidgetMovesBetweenParentsWithItsChart) {
+  Series& s = chart().addSeries(scFastLine);
+  s.style.change([](SeriesStyle& st) { st.colour = 0x0000FF; });
+  s.addXY(0, 0);
+  s.addXY(10, 10);
+  QWidget first, second;
+  widget.setParent(&first);
+  first.resize(400, 300);
+  first.show();
+  widget.setParent(&second);
+  second.resize(400, 300);
+  second.show();
+  EXPECT_GT(pixelsOf(shown(), Qt::red), 20);
+  widget.setParent(nullptr);
+}
+
+}  // namespace
+}  // namespace chart

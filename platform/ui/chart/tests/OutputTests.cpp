@@ -1,0 +1,107 @@
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include "RecordingCanvas.h"
+#include "UiTest.h"
+#include "chart/Outputs.h"
+#include "testing/TempMachineRoot.h"
+#include "ui/Clipboard.h"
+
+namespace chart {
+namespace {
+
+class OutputTest : public ui::testing::UiTest {
+ protected:
+  OutputTest() {
+    chart.aspect.change([](Aspect& a) { a.view3D = false; });
+    for (int k = 0; k < 3; ++k) {
+      Series& s = chart.addSeries(scFastLine);
+      for (int i = 0; i < 100; ++i) s.addXY(i, (i * (k + 1)) % 37);
+    }
+    chart.series(1).style.change([](SeriesStyle& s) { s.active = false; });
+  }
+
+  QString path(const char* name) { return QString::fromStdString((root.path() / name).string()); }
+
+  Chart chart;
+  ::testing::TempMachineRoot root;
+};
+
+// Polylines of more than ten points in an SVG drawing, or -1 when it does not parse.
+int pathsIn(const QByteArray& svg) {
+  QXmlStreamReader reader(svg);
+  int polylines = 0;
+  while (!reader.atEnd())
+    if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"polyline" &&
+        reader.attributes().value("points").count(u' ') > 10)
+      ++polylines;
+  return reader.hasError() ? -1 : polylines;
+}
+
+TEST_F(OutputTest, TheSvgParsesAndHoldsOneLinePerActiveSeries) {
+  ASSERT_TRUE(saveChartPicture(chart, path("mychart.wmf"), QSize(600, 400)));
+  QFile file(path("mychart.wmf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(pathsIn(file.readAll()), 2);
+}
+
+TEST_F(OutputTest, APngFileHoldsThePictureAtItsSize) {
+  ASSERT_TRUE(saveChartPicture(chart, path("chart.png"), QSize(320, 200)));
+  const QImage image(path("chart.png"));
+  EXPECT_EQ(image.size(), QSize(320, 200));
+}
+
+TEST_F(OutputTest, AFileThatCannotBeWrittenIsReported) {
+  EXPECT_FALSE(saveChartPicture(chart, path("missing/folder/mychart.wmf"), QSize(100, 100)));
+  EXPECT_FALSE(saveChartPicture(chart, path("missing/folder/chart.png"), QSize(100, 100)));
+}
+
+TEST_F(OutputTest, TheClipboardHoldsPngAndSvg) {
+  copyChart(chart, QSize(300, 200), DrawOptions{clWhite});
+  const QImage image = QImage::fromData(ui::clipboard::picture(ui::clipboard::kPngType), "PNG");
+  EXPECT_EQ(image.size(), QSize(300, 200));
+  EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
+  EXPECT_EQ(pathsIn(ui::clipboard::picture(ui::clipboard::kSvgType)), 2);
+  EXPECT_EQ(chart.panel->colour, vb::vbButtonFace);
+}
+
+TEST_F(OutputTest, APrintOnUnequalResolutionsKeepsTheAspect) {
+  ui::RecordingPrintDevice device(QSizeF(210, 297), 600, 300);
+  ui::PrintJob job(device);
+  job.begin("Chart");
+  printChart(chart, job, QSize(600, 400));
+  job.end();
+  const auto& records = device.records();
+  auto picture = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.kind == "picture"; });
+  ASSERT_NE(picture, records.end());
+  const double widthInches = picture->rect.width() / 600;
+  const double heightInches = picture->rect.height() / 300;
+  EXPECT_NEAR(widthInches / heightInches, 1.5, 0.01);
+  EXPECT_NEAR(widthInches, 210 / 25.4, 0.05);
+}
+
+TEST_F(OutputTest, ThePreviewOpensThroughTheDialogServiceWithItsTitle) {
+  bool shown = false;
+  script.expectForm("Vorn Previewer", [&](ui::ModalDialog& dialog) {
+    shown = dialog.isShown();
+    dialog.hide();
+  });
+  previewChart(chart, "Vorn Previewer", QSize(400, 300));
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(OutputTest, DrawingIntoAPainterLaysTheChartOutAtTheTargetSize) {
+  QImage image(500, 400, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  chart.panel.change([](Panel& p) { p.colour = 0x00FF00; });
+  drawChart(chart, painter, QRectF(100, 50, 300, 200));
+  painter.end();
+  EXPECT_EQ(image.pixelColor(50, 25), QColor(Qt::black));
+  EXPECT_EQ(image.pixelColor(102, 52), QColor(0, 255, 0));
+  EXPECT_EQ(image.pixelColor(450, 300), QColor(Qt::black));
+  EXPECT_DOUBLE_EQ(chart.bounds().width(), 300);
+}
+
+}  // namespace
+}  // namespace chart
