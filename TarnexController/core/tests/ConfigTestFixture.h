@@ -5,10 +5,11 @@
 #include "SpectrometerConfig.h"
 
 // Each test starts from the built-in record and coefficient table and leaves them so.
-class BuiltInConfigTest : public testing::Test {
+template <class Base = testing::Test>
+class BuiltInConfig : public Base {
  protected:
-  BuiltInConfigTest() { restore(); }
-  ~BuiltInConfigTest() override { restore(); }
+  BuiltInConfig() { restore(); }
+  ~BuiltInConfig() override { restore(); }
 
  private:
   void restore() {
@@ -19,3 +20,5 @@ class BuiltInConfigTest : public testing::Test {
     }
   }
 };
+
+using BuiltInConfigTest = BuiltInConfig<>;
