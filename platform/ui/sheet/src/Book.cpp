@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "sheet/NumberFormat.h"
 
@@ -179,6 +180,7 @@ double Book::numberRC(int row, int col) const {
 }
 
 void Book::setNumberRC(int row, int col, double number) {
+  if (!std::isfinite(number)) throw BookError("Invalid number");
   Cell& cell = cellAt(row, col);
   cell.formula.reset();
   cell.value = Value::of(number);

@@ -11,6 +11,7 @@
 
 #include "sheet/BookEvents.h"
 #include "sheet/CellFormat.h"
+#include "sheet/Geometry.h"
 #include "sheet/Sheet.h"
 
 namespace sheet {
@@ -150,6 +151,20 @@ class Book : private FormulaContext {
   std::string clip() const;
   void setClip(const std::string& text);
 
+  // Embedded controls and pictures, by an id unique in the book; made on the active sheet.
+  int objCreate(ObjectKind kind, const ObjectPosition& position);
+  int objCreatePicture(const ObjectPosition& position, const std::string& png);
+  SheetObject& object(int id);
+  const SheetObject& object(int id) const;
+  int objNameToID(const std::string& name) const;  // 0 when there is none
+  void objSetPos(int id, const ObjectPosition& position);
+  TwipsRect objPosToTwips(int id) const;
+  void objSetSelection(int id);
+  void objDelete(int id);
+  // From code or the user alike, a change of value is reported.
+  void setObjValue(int id, int value);
+  void clickObject(int id);
+
   BookEvents& events() { return events_; }
 
   // Edits as the user makes them through a view: refused in locked cells of a protected
@@ -174,6 +189,8 @@ class Book : private FormulaContext {
   Sheet& checkedSheet(int number);
   void checkCell(int row, int col) const;
   Cell& cellAt(int row, int col);
+  Sheet& ownerOf(int id);
+  const Sheet& ownerOf(int id) const { return const_cast<Book*>(this)->ownerOf(id); }
   void dropIfBlank(int row, int col);
   void changed();
   const std::vector<Value>& valuesIn(const Area& area) const;

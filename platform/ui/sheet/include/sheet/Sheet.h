@@ -108,6 +108,7 @@ struct Sheet {
   int activeRow = 1, activeCol = 1;
   Range selection;
   int topRow = 1, leftCol = 1;
+  int selectedObject = 0;
 
   const Cell* find(int row, int col) const {
     auto it = cells.find({row, col});

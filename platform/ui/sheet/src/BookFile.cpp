@@ -1,0 +1,29 @@
+#include "sheet/BookFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace sheet {
+namespace {
+
+constexpr qint64 kLargestFile = 256 * 1024 * 1024;
+
+}  // namespace
+
+void writeEx(const Book& book, const std::string& path, FileType type) {
+  QByteArray data = type == FileType::Xlsx ? xlsxFormat(book) : ownFormat(book);
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    throw BookError("Cannot write " + path + ": " + file.errorString().toStdString());
+}
+
+void readEx(Book& book, const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) throw BookError("Cannot read " + path + ": " + file.errorString().toStdString());
+  if (file.size() > kLargestFile) throw BookError("Cannot read " + path + ": too large");
+  Book loaded = bookFromOwnFormat(file.readAll());
+  loaded.events() = book.events();
+  book = std::move(loaded);
+}
+
+}  // namespace sheet
