@@ -1,11 +1,14 @@
 #include "FitInterface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "Background.h"
 #include "CompositionGroupImpl.h"
 #include "DataReductionEngineImpl.h"
+#include "InteractiveFit.h"
 #include "PeakDescriptorImpl.h"
 #include "PeakFitConstraintImpl.h"
 #include "PeakImpl.h"
@@ -248,10 +251,33 @@ bool IsFitInterval(const TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG Mi
          BackgroundType <= BckShirley;
 }
 
-// The checks of the interactive fits: the fit interval lies inside the displayed stretch of the spectrum.
-HRESULT RunInteractiveFit(const TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
-                          LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, LONG DisplayLowbeIndex,
-                          LONG DisplayHighbeIndex, LONG DisplayLowCounts, LONG DisplayHighCounts) {
+// The window's plot: the displayed stretch in ascending energy, the fit range inside it.
+fitwindow::FitWindowSetup WindowSetup(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+                                      LONG NumEndPointsToAverage, LONG BackgroundType, LONG DisplayLowbeIndex,
+                                      LONG DisplayHighbeIndex, LONG DisplayLowCounts, LONG DisplayHighCounts) {
+  const spectrel::SpectrumData& spectrum = dataset.spectrum();
+  fitwindow::FitWindowSetup setup;
+  com::Bstr name;
+  COM_CHECK(dataset.get_Name(name.out()));
+  setup.caption = textOf(name);
+  for (LONG i = DisplayLowbeIndex; i >= DisplayHighbeIndex; --i) setup.counts.push_back(spectrum.Counts[i]);
+  setup.lowBe = spectrum.BeOfIndex(DisplayLowbeIndex);
+  setup.step = std::fabs(spectrum.DBe);
+  setup.fitFirst = DisplayLowbeIndex - LowBEIndex;
+  setup.fitLast = DisplayLowbeIndex - HighBEIndex;
+  setup.background =
+      CalculateBackground(spectrum.Counts, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType);
+  SPECTREL_CHECK(setup.background.size() == static_cast<std::size_t>(setup.fitLast - setup.fitFirst + 1));
+  setup.lowCounts = DisplayLowCounts;
+  setup.highCounts = DisplayHighCounts;
+  return setup;
+}
+
+// The body of both interactive fits: the fit interval lies inside the displayed stretch of the spectrum.
+HRESULT RunInteractiveFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
+                          LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, VARIANT_BOOL MultFlag,
+                          LONG DisplayLowbeIndex, LONG DisplayHighbeIndex, LONG DisplayLowCounts,
+                          LONG DisplayHighCounts, ICompositionGroup** Value) {
   if (!IsFitInterval(dataset, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType))
     return E_INVALIDARG;
   if (!(0 <= DisplayHighbeIndex && DisplayHighbeIndex < DisplayLowbeIndex &&
@@ -259,7 +285,23 @@ HRESULT RunInteractiveFit(const TSpectrumDatasetImpl& dataset, LONG LowBEIndex, 
     return E_INVALIDARG;
   if (!(DisplayHighbeIndex <= HighBEIndex && LowBEIndex <= DisplayLowbeIndex)) return E_INVALIDARG;
   if (!(DisplayHighCounts > DisplayLowCounts)) return E_INVALIDARG;
-  return E_NOTIMPL;
+
+  fitwindow::FitWindowSetup setup =
+      WindowSetup(dataset, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
+                  DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts);
+  if (*Value) setup.seed = LoadGroupPeaks(*Value);
+  const fitwindow::FitWindowResult result = fitwindow::RunFitWindow(setup);
+  switch (result.outcome) {
+    case fitwindow::FitWindowOutcome::Aborted: return S_FALSE;
+    case fitwindow::FitWindowOutcome::Cancelled:
+      if (*Value) (*Value)->Release();
+      *Value = nullptr;
+      return S_OK;
+    case fitwindow::FitWindowOutcome::Saved: break;
+  }
+  if (result.report.peaks.empty()) throw SpectrelError("PerformPeakFit: No peaks");
+  const FitInterval interval{LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, MultFlag != 0, BackgroundType};
+  return StoreFitResults(dataset, result.report, interval, Value);
 }
 
 }  // namespace
@@ -386,23 +428,26 @@ HRESULT PeakFitFromDescriptors(TSpectrumDatasetImpl& dataset, IPeakDescriptorCol
 }
 
 HRESULT EditPeakFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
-                    LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, VARIANT_BOOL, LONG DisplayLowbeIndex,
-                    LONG DisplayHighbeIndex, LONG DisplayLowCounts, LONG DisplayHighCounts, ICompositionGroup** Value) {
+                    LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, VARIANT_BOOL MultFlag,
+                    LONG DisplayLowbeIndex, LONG DisplayHighbeIndex, LONG DisplayLowCounts, LONG DisplayHighCounts,
+                    ICompositionGroup** Value) {
   return guardedDataset([&]() -> HRESULT {
     if (!Value || !*Value) return E_POINTER;
     return RunInteractiveFit(dataset, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
-                             DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts);
+                             MultFlag, DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts,
+                             Value);
   });
 }
 
 HRESULT PerformPeakFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
-                       LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, VARIANT_BOOL,
+                       LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, VARIANT_BOOL MultFlag,
                        LONG DisplayLowbeIndex, LONG DisplayHighbeIndex, LONG DisplayLowCounts, LONG DisplayHighCounts,
                        ICompositionGroup** Value) {
   return guardedDataset([&]() -> HRESULT {
     if (!Value || *Value) return E_POINTER;
     return RunInteractiveFit(dataset, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
-                             DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts);
+                             MultFlag, DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts,
+                             Value);
   });
 }
 

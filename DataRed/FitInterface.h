@@ -43,7 +43,8 @@ HRESULT RunNonInteractiveFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LON
 HRESULT PeakFitFromDescriptors(TSpectrumDatasetImpl& dataset, IPeakDescriptorCollection* PeakDescriptors,
                                ICompositionGroup** Value);
 
-// The dataset's interactive fits. They check their arguments; the fit window is not available.
+// The dataset's interactive fits: the user places and fits peaks in the fit window. EditPeakFit answers
+// S_FALSE, with Value unchanged, when the user aborts on the group's refused peaks; Cancel clears Value.
 HRESULT EditPeakFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG MidBEIndex, LONG HighBEIndex,
                     LONG NumEndPointsToAverage, EnumBackgroundType BackgroundType, VARIANT_BOOL MultFlag,
                     LONG DisplayLowbeIndex, LONG DisplayHighbeIndex, LONG DisplayLowCounts, LONG DisplayHighCounts,

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "SpectrelError.h"
+
 namespace spectrel {
 namespace {
 
@@ -52,6 +54,11 @@ std::string FormatG(double value) {
   char buffer[32];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
   return std::string(buffer, error == std::errc() ? end : buffer);
+}
+
+double DecimalValue(std::string_view text) {
+  if (const std::optional<double> value = ReadDecimal(text)) return *value;
+  throw SpectrelError("'" + std::string(TrimBlanks(text)) + "' is not a valid floating point value");
 }
 
 }  // namespace spectrel

@@ -13,6 +13,8 @@ std::string_view TrimBlanks(std::string_view text);
 
 // A finite decimal number, optionally signed and surrounded by blanks.
 std::optional<double> ReadDecimal(std::string_view text);
+// A decimal number as ReadDecimal reads it; other text fails with "'abc' is not a valid floating point value".
+double DecimalValue(std::string_view text);
 // A 32-bit decimal integer, optionally signed and surrounded by blanks.
 std::optional<std::int32_t> ReadInteger(std::string_view text);
 

@@ -48,11 +48,6 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-double DecimalValue(std::string_view text) {
-  if (const std::optional<double> value = ReadDecimal(text)) return *value;
-  throw SpectrelError("'" + std::string(TrimBlanks(text)) + "' is not a valid floating point value");
-}
-
 std::int32_t IntegerValue(std::string_view text) {
   if (const std::optional<std::int32_t> value = ReadInteger(text)) return *value;
   throw SpectrelError("'" + std::string(TrimBlanks(text)) + "' is not a valid integer value");

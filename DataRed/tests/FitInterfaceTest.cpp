@@ -607,7 +607,9 @@ TEST_F(InteractiveFitTest, ArgumentsAreCheckedBeforeAnyWindow) {
       {fit, 150, 100, 0, 1000},   // fit interval outside the display
   };
   for (const Call& c : refused) EXPECT_EQ(perform(c), E_INVALIDARG) << c.displayLow << " " << c.displayHigh;
-  EXPECT_EQ(perform({fit, 150, 40, 0, 1000}), E_NOTIMPL);
+  // This process shows no windows.
+  EXPECT_EQ(perform({fit, 150, 40, 0, 1000}), DISP_E_EXCEPTION);
+  EXPECT_EQ(takeErrorText(), "The peak fit window needs an application that shows windows");
 }
 
 TEST_F(InteractiveFitTest, ValueMustHoldAGroupToEditAndNoneToPerform) {
@@ -617,7 +619,8 @@ TEST_F(InteractiveFitTest, ValueMustHoldAGroupToEditAndNoneToPerform) {
   EXPECT_EQ(dataset->PerformPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &filled), E_POINTER);
   EXPECT_EQ(dataset->EditPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &empty), E_POINTER);
   EXPECT_EQ(dataset->EditPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, nullptr), E_POINTER);
-  EXPECT_EQ(dataset->EditPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &filled), E_NOTIMPL);
+  EXPECT_EQ(dataset->EditPeakFit(100, 80, 60, 0, BckShirley, VARIANT_FALSE, 150, 40, 0, 1000, &filled),
+            DISP_E_EXCEPTION);
   EXPECT_EQ(filled, group.get());
 }
 
