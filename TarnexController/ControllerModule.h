@@ -1,0 +1,39 @@
+#pragma once
+// The TarnexController component server: its class objects, registration and error convention.
+#include <string>
+
+#include "interfaces/TarnexController.h"
+
+namespace controller {
+
+com::ServerModule& serverModule();
+
+// "TarnexController." followed by the class name.
+const std::string& progIdOf(REFCLSID clsid);
+
+// Registers the class object of clsid when the library loads.
+struct ClassRegistration {
+  ClassRegistration(REFCLSID clsid, com::Creator create);
+};
+
+// The server's error convention for the class clsid: messages reach the caller as error
+// information of the failing interface with the class's ProgID as source.
+template <const CLSID& clsid>
+struct ReportsAs {
+  template <class Body>
+  static HRESULT errorBoundary(REFIID iid, Body&& body) noexcept {
+    return com::boundary(iid, progIdOf(clsid), std::forward<Body>(body));
+  }
+};
+
+}  // namespace controller
+
+// Tests a collection call: a failure asks, through the failed-check box, whether to go on; going
+// on keeps the failed result.
+#define HRCHECK(call) ::controller::hrCheck((call), #call, __FILE__, __LINE__)
+
+namespace controller {
+// The text names the call, the system's message for hr (or hr in hexadecimal and decimal), and
+// the source unit, the file's name without folder and extension.
+HRESULT hrCheck(HRESULT hr, const char* call, const char* file, int line);
+}  // namespace controller
