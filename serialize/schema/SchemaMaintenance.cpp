@@ -58,15 +58,6 @@ const FieldDefinition xpsLineField{.name = "XpsLine",
 
 const char* spectrumTable(bool raw) { return raw ? "RawDataSets" : "DataSets"; }
 
-// The header of a raw unit that legacy spectra are attached to.
-struct RawUnit {
-  long id = 0;
-  std::string project{};
-  std::string experiment{};
-  Variant date{};
-  long docType = 0;
-};
-
 Variant nonNull(const Variant& value) {
   if (value.isNull()) dao::throwJetError(dao::jetInvalidUseOfNull);
   return value;
@@ -97,20 +88,6 @@ void attachRows(dao::Database& db, bool raw, long docId, const std::vector<long>
     q->Parameters("row")->Value(Variant(row));
     q->Execute(dao::dbFailOnError);
   }
-}
-
-long addRawUnit(dao::Database& db, const RawUnit& unit, const Variant& comment) {
-  auto rs = db.OpenRecordset("RawtblDoc", dao::dbOpenTable, dao::dbAppendOnly);
-  rs->AddNew();
-  rs->Fields("DocPath")->Value(Variant(db.Name()));
-  rs->Fields("DocDate")->Value(unit.date);
-  rs->Fields("Project")->Value(Variant(unit.project));
-  rs->Fields("Experiment")->Value(Variant(unit.experiment));
-  rs->Fields("DocDesc")->Value(Variant(textOf(comment)));
-  rs->Fields("DocType")->Value(Variant(unit.docType));
-  long id = rs->Fields("DocID")->Value().toLong();
-  rs->Update();
-  return id;
 }
 
 long addReducedDocument(dao::Database& db, const RawUnit& unit) {
@@ -179,7 +156,7 @@ RawUnit rawUnitFor(dao::Database& db, const SpectrumRow& row) {
     unit.docType = rs->Fields("DocType")->Value().toLong();
     return unit;
   }
-  unit.date = row.date;
+  unit.date = nonNull(row.date);
   unit.docType = nonNull(row.groupId).toLong() % 100;
   unit.id = addRawUnit(db, unit, row.comment);
   return unit;
@@ -287,6 +264,20 @@ void MakeDocNamesUnique(dao::Database& db, long primary) {
 }
 
 }  // namespace
+
+long addRawUnit(dao::Database& db, const RawUnit& unit, const Variant& comment) {
+  auto rs = db.OpenRecordset("RawtblDoc", dao::dbOpenTable, dao::dbAppendOnly);
+  rs->AddNew();
+  rs->Fields("DocPath")->Value(Variant(db.Name()));
+  rs->Fields("DocDate")->Value(unit.date);
+  rs->Fields("Project")->Value(Variant(unit.project));
+  rs->Fields("Experiment")->Value(Variant(unit.experiment));
+  rs->Fields("DocDesc")->Value(Variant(textOf(comment)));
+  rs->Fields("DocType")->Value(Variant(unit.docType));
+  long id = rs->Fields("DocID")->Value().toLong();
+  rs->Update();
+  return id;
+}
 
 std::string updateQuestion(const dao::Database& db) {
   return "The database '" + db.Name() + "' is about to be updated." +

@@ -3,6 +3,7 @@
 // their contents: legacy spectra given documents, duplicate raw units merged.
 #include <string>
 
+#include "com/Variant.h"
 #include "dao/Database.h"
 
 namespace serialize {
@@ -28,6 +29,18 @@ void deleteOrphans(dao::Database& db, const std::string& primaryTable, const std
 // Raw units of one project and experiment (names equal with letter case) become one; the
 // names of the reduced documents under it are made distinct, the emptied units deleted.
 void MergeDuplicateRawUnits(dao::Database& db);
+
+// The header of a raw unit ("RawtblDoc" row).
+struct RawUnit {
+  long id = 0;
+  std::string project{};
+  std::string experiment{};
+  com::Variant date{};
+  long docType = 0;
+};
+
+// Adds the "RawtblDoc" row of a unit, with the database's name as its path; its DocID.
+long addRawUnit(dao::Database& db, const RawUnit& unit, const com::Variant& comment);
 
 std::string TrimFieldSql(const std::string& table, const std::string& field);
 std::string XpsLineMoveSql(bool raw);

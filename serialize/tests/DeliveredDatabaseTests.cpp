@@ -14,12 +14,7 @@ class TemplateTest : public SchemaTest {
 
   long add(const std::string& table, std::initializer_list<std::pair<const char*, Variant>> values,
            const char* key = "ID") {
-    auto rs = db->OpenRecordset(table, dao::dbOpenTable);
-    rs->AddNew();
-    for (const auto& [field, value] : values) rs->Fields(field)->Value(value);
-    long id = rs->Fields(key)->Value().toLong();
-    rs->Update();
-    return id;
+    return addRow(*db, table, values, key);
   }
 
   std::shared_ptr<dao::Database> db;

@@ -10,7 +10,8 @@ inline std::string legacySpectrumTable(const std::string& name) {
   return "CREATE TABLE " + name +
          " (ID COUNTER PRIMARY KEY, DocID LONG DEFAULT 0, name TEXT(50), [Project Name] TEXT(255),"
          " [Experiment Name] TEXT(255), [Experiment Comment] TEXT(255), DocDate DATETIME, EndTime DATETIME,"
-         " GroupID LONG, XRayType LONG, lbe DOUBLE, ww DOUBLE, NumScans LONG, npts LONG, region TEXT(50),"
+         " GroupID LONG, XRayType LONG, lbe DOUBLE DEFAULT 0, ww DOUBLE DEFAULT 10, NumScans LONG DEFAULT 1,"
+         " npts LONG DEFAULT 2, region TEXT(50),"
          " obsolete YESNO DEFAULT False);\n";
 }
 
@@ -62,10 +63,10 @@ INSERT INTO RawDataSets (name, [Project Name], [Experiment Name], DocDate, EndTi
 -- has no acquired spectra; one whose document is gone.
 INSERT INTO DataSets (DocID, name, [Project Name], [Experiment Name], XRayType) VALUES (1, 'C 1s', 'P', 'E', 4);
 INSERT INTO DataSets (DocID, name, [Project Name], [Experiment Name]) VALUES (2, 'O 1s', 'P', 'E');
-INSERT INTO DataSets (name, [Project Name], [Experiment Name], GroupID) VALUES ('g', 'L', 'X', 205);
+INSERT INTO DataSets (name, [Project Name], [Experiment Name], DocDate, GroupID) VALUES ('g', 'L', 'X', 12, 205);
 INSERT INTO DataSets (name, [Project Name], [Experiment Name], GroupID, obsolete) VALUES ('h', 'L', 'X', 205, True);
 INSERT INTO DataSets (name, [Project Name], [Experiment Name], DocDate, GroupID) VALUES ('i', 'M', 'Y', 20, 307);
-INSERT INTO DataSets (DocID, name, [Project Name], [Experiment Name], GroupID) VALUES (9, 'j', 'N', 'Z', 1);
+INSERT INTO DataSets (DocID, name, [Project Name], [Experiment Name], DocDate, GroupID) VALUES (9, 'j', 'N', 'Z', 21, 1);
 
 INSERT INTO CompositionGroups (DatasetID, XPSLine) VALUES (1, 'C 1s');
 INSERT INTO CompositionGroups (DatasetID, XPSLine) VALUES (1, '');

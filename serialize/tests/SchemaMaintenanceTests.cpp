@@ -98,6 +98,12 @@ TEST_F(LegacyTest, UnattachedReducedSpectraGetADocumentAndOnlyObsoleteOnesAreRem
   EXPECT_EQ(rows("Annotations"), 1) << "the annotation of the removed spectrum went with it";
 }
 
+TEST_F(LegacyTest, ALegacySpectrumWithoutGroupFailsTheUpgrade) {
+  db->Execute("UPDATE RawDataSets SET GroupID = Null WHERE name = 'b'");  // the first of L/X
+  EXPECT_EQ(errorOf([&] { UpdateDb(*db); }), dao::jetInvalidUseOfNull);
+  EXPECT_TRUE(db->TableDefs("PeakList")->Fields().find("XpsLine")) << "the steps before stay done";
+}
+
 TEST_F(LegacyTest, WithoutAskingNothingIsDeleted) {
   UpdateDb(*db, Repair::WithoutDeleting);
   EXPECT_EQ(rows("DataSets WHERE name = 'h'"), 1);

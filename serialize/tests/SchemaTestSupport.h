@@ -23,6 +23,17 @@ inline long errorOf(const std::function<void()>& call) {
   return 0;
 }
 
+// Adds a row with the values given; its key as the engine assigned it.
+inline long addRow(dao::Database& db, const std::string& table,
+                   std::initializer_list<std::pair<const char*, com::Variant>> values, const char* key = "ID") {
+  auto rs = db.OpenRecordset(table, dao::dbOpenTable);
+  rs->AddNew();
+  for (const auto& [field, value] : values) rs->Fields(field)->Value(value);
+  long id = rs->Fields(key)->Value().toLong();
+  rs->Update();
+  return id;
+}
+
 // Each test has a machine root, an engine and databases of its own.
 class SchemaTest : public ::testing::MachineRootTest {
  protected:

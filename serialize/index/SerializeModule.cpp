@@ -1,0 +1,21 @@
+// The component server of the project database library: its classes and their registration.
+#include "MdbIndexObject.h"
+#include "com/Module.h"
+
+namespace serialize {
+namespace {
+
+com::ServerModule& serverModule() {
+  static com::ServerModule module(
+      {"Serdalon", LIBID_Serdalon, 1, 0},
+      {{CLSID_MdbIndex, "Serdalon.MdbIndex", Serdalon_coclasses[0].helpString, com::plainCreator<MdbIndexObject>()}});
+  return module;
+}
+
+// Created with the library, so that creation by ProgID finds the classes once it is loaded.
+[[maybe_unused]] const com::ServerModule& loaded = serverModule();
+
+}  // namespace
+}  // namespace serialize
+
+TARNEX_SERVER_EXPORTS(serialize::serverModule)

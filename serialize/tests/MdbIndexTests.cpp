@@ -1,0 +1,272 @@
+// The index as its clients reach it: created by ProgID, members called by name, events
+// answered by a sink.
+#include <fstream>
+#include <iterator>
+
+#include "LegacyDatabase.h"
+#include "MdbUtils.h"
+#include "SchemaTestSupport.h"
+#include "com/Com.h"
+#include "dao/Automation.h"
+#include "interfaces/Serdalon.h"
+
+namespace serialize::test {
+namespace {
+
+using com::callMethod;
+using com::getProperty;
+using com::Variant;
+
+// Answers OnUpdateDb, counting the questions and refusing when told to.
+class UpdateSink : public com::Object<com::Dual<__MdbIndex>> {
+ public:
+  HRESULT OnUpdateDb(Database* db, BSTR msg, VARIANT_BOOL* abort) override {
+    ++asked;
+    message = com::view(msg);
+    sawDatabase = db != nullptr;
+    if (refuse) *abort = VARIANT_TRUE;
+    return S_OK;
+  }
+  int asked = 0;
+  bool refuse = false;
+  bool sawDatabase = false;
+  std::string message;
+};
+
+class IndexTest : public SchemaTest {
+ protected:
+  void SetUp() override {
+    db = delivered("VornTemplate.mdb");
+    com::ComPtr<IConnectionPointContainer> container = index.query<IConnectionPointContainer>();
+    ASSERT_TRUE(container);
+    ASSERT_EQ(container->FindConnectionPoint(DIID___MdbIndex, point.out()), S_OK);
+    ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+  }
+
+  long addUnit(const char* project, const char* experiment) {
+    return add("RawtblDoc",
+               {{"Project", Variant(project)},
+                {"Experiment", Variant(experiment)},
+                {"DocDate", Variant::fromDate(45000)},
+                {"DocType", Variant(3)}},
+               "DocID");
+  }
+  long addDocument(long unit, const char* name) {
+    return add("tblDoc",
+               {{"ParentID", Variant(unit)},
+                {"DocName", Variant(name)},
+                {"Project", Variant("P")},
+                {"Experiment", Variant("E")}},
+               "DocID");
+  }
+  long addSpectrum(bool raw, long doc, Variant name, Variant region = Variant::null()) {
+    return add(raw ? "RawDataSets" : "DataSets", {{"docId", Variant(doc)},
+                                                  {"name", name},
+                                                  {"region", region},
+                                                  {"lbe", Variant(100.0)},
+                                                  {"ww", Variant(20.0)},
+                                                  {"NumScans", Variant(2)},
+                                                  {"npts", Variant(201)}});
+  }
+  long add(const std::string& table, std::initializer_list<std::pair<const char*, Variant>> values,
+           const char* key = "ID") {
+    return addRow(*db, table, values, key);
+  }
+
+  void scan() { callMethod(index.get(), "ScanFile", {path("VornTemplate.mdb")}); }
+  IDispatch* units() { return getProperty(index.get(), "RawDocuments").pdispVal; }
+  static std::string text(IDispatch* object, const char* property) { return getProperty(object, property).toString(); }
+  static long number(IDispatch* object, const char* property) { return getProperty(object, property).toLong(); }
+
+  std::shared_ptr<dao::Database> db;
+  com::ComPtr<IDispatch> index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+  com::ComPtr<UpdateSink> sink = com::make<UpdateSink>();
+  com::ComPtr<IConnectionPoint> point;
+  DWORD cookie = 0;
+};
+
+TEST_F(IndexTest, AnEmptyDatabaseWithoutVersionIsAskedAboutAndBecomes203) {
+  db->Properties().Delete("CorvaneDataVersion");
+  db->Close();
+  scan();
+  EXPECT_EQ(sink->asked, 1);
+  EXPECT_TRUE(sink->sawDatabase);
+  EXPECT_EQ(sink->message, "The database '" + path("VornTemplate.mdb") +
+                               "' is about to be updated.Some fields will be added to the tables, and spectra "
+                               "marked obsolete will be removed.");
+  EXPECT_EQ(number(units(), "Count"), 0);
+  EXPECT_EQ(text(index.get(), "FileName"), path("VornTemplate.mdb"));
+  auto again = engine.OpenDatabase(path("VornTemplate.mdb"));
+  std::string version;
+  ASSERT_TRUE(ReadDataVersionText(*again, version));
+  EXPECT_EQ(version, "2.0.3");
+}
+
+TEST_F(IndexTest, ACurrentDatabaseIsNotAskedAbout) {
+  db->Close();
+  scan();
+  EXPECT_EQ(sink->asked, 0);
+}
+
+TEST_F(IndexTest, SpectraAreNamedByNameRegionOrPosition) {
+  long unit = addUnit("P", "E");
+  struct Case {
+    Variant name, region;
+    const char* expected;
+  };
+  const Case cases[] = {{Variant::null(), Variant::null(), "Region1"},
+                        {Variant::null(), Variant("3"), "Region3"},
+                        {Variant::null(), Variant::null(), "Region3"},
+                        {Variant("5"), Variant::null(), "Region5"},
+                        {Variant(""), Variant("x"), ""},
+                        {Variant("C 1s"), Variant("7"), "C 1s"}};
+  for (const Case& c : cases) addSpectrum(true, unit, c.name, c.region);
+  db->Close();
+  scan();
+  IDispatch* spectra = getProperty(getProperty(units(), "Item", {1}).pdispVal, "Spectra").pdispVal;
+  ASSERT_EQ(number(spectra, "Count"), 6);
+  for (long i = 0; i < 6; ++i)
+    EXPECT_EQ(text(getProperty(spectra, "Item", {i + 1}).pdispVal, "SpectrumName"), cases[i].expected) << i;
+}
+
+TEST_F(IndexTest, SpectraOfEqualNamesAreAllKeptAndTheFirstIsFoundByName) {
+  long unit = addUnit("P", "E");
+  long first = addSpectrum(true, unit, Variant("C 1s"));
+  addSpectrum(true, unit, Variant("c 1S"));
+  db->Close();
+  scan();
+  IDispatch* spectra = getProperty(getProperty(units(), "Item", {1}).pdispVal, "Spectra").pdispVal;
+  EXPECT_EQ(number(spectra, "Count"), 2);
+  EXPECT_EQ(number(getProperty(spectra, "Item", {"C 1S"}).pdispVal, "id"), first);
+}
+
+TEST_F(IndexTest, DocumentsWhoseNamesDifferOnlyInCaseAreBothIndexed) {
+  long unit = addUnit("P", "E");
+  long fit = addDocument(unit, "Fit");
+  long other = addDocument(unit, "FIT");
+  db->Close();
+  scan();
+  IDispatch* children = getProperty(getProperty(units(), "Item", {1}).pdispVal, "Children").pdispVal;
+  EXPECT_EQ(number(children, "Count"), 2);
+  EXPECT_EQ(number(getProperty(children, "Item", {"fit"}).pdispVal, "id"), fit) << "the first by its name";
+  EXPECT_EQ(text(callMethod(index.get(), "LookupDatasetUnitById", {other}).pdispVal, "DocName"), "FIT");
+}
+
+TEST_F(IndexTest, LookupsByIdHoldTheIdsOfTheirOwnTable) {
+  long unit = addUnit("P", "E");
+  long raw = addSpectrum(true, unit, Variant("C 1s"));
+  long doc = addDocument(unit, "Fit");
+  long reduced = addSpectrum(false, doc, Variant("C 1s"));
+  addSpectrum(false, doc, Variant("O 1s"));
+  db->Close();
+  scan();
+  Variant rawSpectrum = callMethod(index.get(), "LookupRawSpectrumById", {raw});
+  EXPECT_EQ(number(rawSpectrum.pdispVal, "docId"), unit);
+  EXPECT_EQ(getProperty(rawSpectrum.pdispVal, "ParentDataUnit").pdispVal, nullptr);
+  Variant reducedSpectrum = callMethod(index.get(), "LookupDocSpectrumById", {reduced});
+  Variant document = callMethod(index.get(), "LookupDatasetUnitById", {doc});
+  EXPECT_TRUE(com::isSameObject(getProperty(reducedSpectrum.pdispVal, "ParentRawDataUnit").pdispVal,
+                                getProperty(document.pdispVal, "parent").pdispVal));
+  EXPECT_TRUE(com::isSameObject(callMethod(index.get(), "LookupRawDatasetUnitById", {unit}).pdispVal,
+                                getProperty(units(), "Item", {1}).pdispVal));
+  EXPECT_EQ(number(getProperty(document.pdispVal, "Spectra").pdispVal, "Count"), 2);
+  if (reduced != raw) {
+    try {
+      callMethod(index.get(), "LookupRawSpectrumById", {reduced});
+      ADD_FAILURE() << "a reduced spectrum's id found among the raw spectra";
+    } catch (const com::ComError& e) { EXPECT_EQ(e.vbNumber(), 5); }
+  }
+}
+
+TEST_F(IndexTest, UnitsComeInProjectExperimentAndIdOrder) {
+  addUnit("B", "E");
+  addUnit("A", "Z");
+  addUnit("A", "E");
+  db->Close();
+  scan();
+  std::vector<std::string> order;
+  for (long i = 1; i <= number(units(), "Count"); ++i) {
+    IDispatch* unit = getProperty(units(), "Item", {i}).pdispVal;
+    order.push_back(text(unit, "Project") + text(unit, "Experiment"));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"AE", "AZ", "BE"}));
+  EXPECT_NE(callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"A", "Z"}).pdispVal, nullptr);
+  EXPECT_EQ(callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"a", "Z"}).pdispVal, nullptr);
+}
+
+std::string contents(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(IndexTest, ARefusedUpgradeLeavesTheFileAndTheIndexAlone) {
+  db->Close();
+  auto legacy = fromDdl("legacy.mdb", legacyDatabaseDdl());
+  legacy->Close();
+  std::string before = contents(path("legacy.mdb"));
+  sink->refuse = true;
+  callMethod(index.get(), "ScanFile", {path("legacy.mdb")});
+  EXPECT_EQ(sink->asked, 1);
+  EXPECT_EQ(contents(path("legacy.mdb")), before);
+  EXPECT_EQ(number(units(), "Count"), 0);
+  EXPECT_EQ(text(index.get(), "FileName"), "");
+}
+
+TEST_F(IndexTest, ALegacyDatabaseIsRepairedAndIndexed) {
+  db->Close();
+  fromDdl("legacy.mdb", legacyDatabaseDdl())->Close();
+  callMethod(index.get(), "ScanFile", {path("legacy.mdb")});
+  auto repaired = engine.OpenDatabase(path("legacy.mdb"));
+  EXPECT_TRUE(IsDataVersionCurrent(*repaired));
+  IDispatch* unit = callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"P", "E"}).pdispVal;
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(number(getProperty(unit, "Children").pdispVal, "Count"), 2) << "the duplicate unit's document moved";
+  EXPECT_EQ(number(getProperty(unit, "Spectra").pdispVal, "Count"), 2);
+}
+
+TEST_F(IndexTest, ASecondScanOfOneIndexFailsAtTheFirstUnit) {
+  addUnit("P", "E");
+  db->Close();
+  scan();
+  try {
+    scan();
+    FAIL() << "scanned twice";
+  } catch (const com::ComError& e) { EXPECT_EQ(e.vbNumber(), 457); }
+}
+
+TEST_F(IndexTest, FilesThatAreNoProjectDatabaseFailTheScan) {
+  db->Close();
+  std::ofstream(path("text.mdb")) << "not a database";
+  engine.CreateDatabase(path("empty.mdb"))->Close();
+  for (const char* file : {"text.mdb", "empty.mdb", "missing.mdb"}) {
+    EXPECT_THROW(callMethod(index.get(), "ScanFile", {path(file)}), com::ComError) << file;
+    EXPECT_EQ(text(index.get(), "FileName"), "");
+  }
+}
+
+TEST_F(IndexTest, ASpectrumOutlivingItsIndexHasNoParentAnyMore) {
+  long unit = addUnit("P", "E");
+  long raw = addSpectrum(true, unit, Variant("C 1s"));
+  db->Close();
+  scan();
+  Variant spectrum = callMethod(index.get(), "LookupRawSpectrumById", {raw});
+  ASSERT_EQ(point->Unadvise(cookie), S_OK);
+  point.reset();
+  index.reset();
+  EXPECT_EQ(getProperty(spectrum.pdispVal, "ParentRawDataUnit").pdispVal, nullptr);
+  EXPECT_EQ(text(spectrum.pdispVal, "SpectrumName"), "C 1s");
+}
+
+TEST_F(IndexTest, TheUpgradeMembersTakeADatabaseOfTheEngine) {
+  db->Close();
+  auto legacy = fromDdl("legacy.mdb", legacyDatabaseDdl());
+  Variant automation(static_cast<IDispatch*>(dao::automationOf(legacy).get()));
+  callMethod(index.get(), "UpdateDb", {automation});
+  EXPECT_TRUE(legacy->TableDefs("PeakList")->Fields().find("XpsLine"));
+  EXPECT_THROW(callMethod(index.get(), "deleteOrphans", {automation, "NoSuch", "Datasets", "DocId", "DocId"}),
+               com::ComError);
+  EXPECT_THROW(callMethod(index.get(), "UpdateDb", {Variant(static_cast<IDispatch*>(index.get()))}), com::ComError);
+}
+
+}  // namespace
+}  // namespace serialize::test
