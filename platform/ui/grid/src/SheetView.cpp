@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <qdrawutil.h>
 
+#include "grid/CellPress.h"
 #include "ui/ColourNumbers.h"
-#include "ui/KeyPreview.h"
 
 namespace ui::grid {
 namespace {
@@ -159,7 +159,8 @@ void SheetHeader::paintSection(QPainter* painter, const QRect& rect, int logical
   paintButton(*painter, rect, style, caption);
 }
 
-CellDelegate::CellDelegate(Sheet& sheet, QObject* view) : QStyledItemDelegate(view), sheet_(sheet) {}
+CellDelegate::CellDelegate(Sheet& sheet, KeyRouter& keys, QObject* parent)
+    : QStyledItemDelegate(parent), sheet_(sheet), keys_(keys) {}
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   long col = index.column() + 1;
@@ -185,12 +186,12 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
       sheet_.pickEntry(col, row, picked);
       emit const_cast<CellDelegate*>(this)->closeEditor(box);
     });
-    box->installEventFilter(this->parent());
+    keys_.watch(*box);
     return box;
   }
   QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
   if (auto* line = qobject_cast<QLineEdit*>(editor); line && style.maxEditLen > 0) line->setMaxLength(style.maxEditLen);
-  editor->installEventFilter(this->parent());
+  keys_.watch(*editor);
   return editor;
 }
 
@@ -213,11 +214,7 @@ bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
   long row = index.row() + 1;
   if (!isButtonLike(sheet_.styleAt(col, row).type))
     return QStyledItemDelegate::editorEvent(event, model, option, index);
-  bool released = event->type() == QEvent::MouseButtonRelease &&
-                  static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-                  option.rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint());
-  bool space = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
-  if (!released && !space) return false;
+  if (!isCellPress(event)) return false;
   sheet_.clickButton(col, row);
   return true;
 }
@@ -226,9 +223,13 @@ SheetView::SheetView(Sheet& sheet, QWidget* parent)
     : QTableView(parent),
       sheet_(sheet),
       model_(sheet),
-      delegate_(sheet, this),
-      frozenDelegate_(sheet, this),
+      keys_([this](int code, int shift) { return sheet_.keyDown(code, shift); },
+            [this](int typed) { return sheet_.keyPress(typed); },
+            [this](int code, int shift) { return sheet_.keyUp(code, shift); }, this),
+      delegate_(sheet, keys_, this),
+      frozenDelegate_(sheet, keys_, this),
       frozen_(new QTableView(this)) {
+  keys_.watch(*this);
   setHorizontalHeader(new SheetHeader(sheet_, Qt::Horizontal, this));
   setVerticalHeader(new SheetHeader(sheet_, Qt::Vertical, this));
   setModel(&model_);
@@ -360,45 +361,6 @@ void SheetView::currentChanged(const QModelIndex& current, const QModelIndex& pr
   if (following_ || !current.isValid()) return;
   if (sheet_.moveActiveCell(current.column() + 1, current.row() + 1)) return;
   activeCellChanged();
-}
-
-bool SheetView::keyDown(QKeyEvent* event, QObject* target) {
-  if (forwarding_) return false;
-  int code = virtualKeyCode(event->key());
-  if (code != 0 && sheet_.keyDown(code, shiftMask(event->modifiers())) == 0) return true;
-  QString text = event->text();
-  if (text.isEmpty() || !text[0].isPrint()) return false;
-  int typed = text[0].unicode();
-  int kept = sheet_.keyPress(typed);
-  if (kept == typed) return false;
-  if (kept != 0) {
-    QKeyEvent changed(QEvent::KeyPress, event->key(), event->modifiers(), QString(QChar(kept)));
-    forwarding_ = true;
-    QCoreApplication::sendEvent(target, &changed);
-    forwarding_ = false;
-  }
-  return true;
-}
-
-void SheetView::keyPressEvent(QKeyEvent* event) {
-  if (keyDown(event, this)) return event->accept();
-  QTableView::keyPressEvent(event);
-}
-
-void SheetView::keyReleaseEvent(QKeyEvent* event) {
-  int code = virtualKeyCode(event->key());
-  if (code != 0 && sheet_.keyUp(code, shiftMask(event->modifiers())) == 0) return event->accept();
-  QTableView::keyReleaseEvent(event);
-}
-
-bool SheetView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched != this) return keyDown(static_cast<QKeyEvent*>(event), watched);
-  if (event->type() == QEvent::KeyRelease && watched != this) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    int code = virtualKeyCode(key->key());
-    return code != 0 && sheet_.keyUp(code, shiftMask(key->modifiers())) == 0;
-  }
-  return QTableView::eventFilter(watched, event);
 }
 
 void SheetView::mousePressEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "grid/KeyRouter.h"
 #include "grid/Sheet.h"
 #include "ui/Printing.h"
 
@@ -50,8 +51,8 @@ class SheetHeader : public QHeaderView {
 class CellDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  // Key events of the editors go to `view`'s event filter.
-  CellDelegate(Sheet& sheet, QObject* view);
+  // The keys of the editors it makes go through `keys`.
+  CellDelegate(Sheet& sheet, KeyRouter& keys, QObject* parent);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -65,6 +66,7 @@ class CellDelegate : public QStyledItemDelegate {
 
  private:
   Sheet& sheet_;
+  KeyRouter& keys_;
 };
 
 class SheetView : public QTableView, private SheetObserver {
@@ -86,10 +88,7 @@ class SheetView : public QTableView, private SheetObserver {
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
@@ -103,19 +102,17 @@ class SheetView : public QTableView, private SheetObserver {
   void print() override;
 
   QModelIndex indexOf(long col, long row) const;
-  // True when the key is swallowed by a handler.
-  bool keyDown(QKeyEvent* event, QObject* target);
   void applyLayout();
   void placeFrozen();
 
   Sheet& sheet_;
   SheetItemModel model_;
+  KeyRouter keys_;
   CellDelegate delegate_;
   CellDelegate frozenDelegate_;
   QTableView* frozen_;
   PrintDevice* printDevice_ = nullptr;
   bool following_ = false;
-  bool forwarding_ = false;
 };
 
 }  // namespace ui::grid
