@@ -69,6 +69,7 @@ const Sheet& Book::sheetAt(int number) const { return const_cast<Book*>(this)->c
 void Book::setSheet(int number) {
   checkedSheet(number);
   active_ = number - 1;
+  notify();
 }
 
 std::string Book::sheetName(int number) const { return sheetAt(number).name; }
@@ -116,6 +117,7 @@ void Book::setActiveCell(int row, int col) {
   sheet.activeRow = row;
   sheet.activeCol = col;
   sheet.selection = {row, col, row, col};
+  notify();
   if (events_.selChange) events_.selChange();
 }
 
@@ -126,6 +128,7 @@ void Book::setSelection(int firstRow, int firstCol, int lastRow, int lastCol) {
   sheet.selection = ordered(firstRow, firstCol, lastRow, lastCol);
   sheet.activeRow = sheet.selection.firstRow;
   sheet.activeCol = sheet.selection.firstCol;
+  notify();
   if (events_.selChange) events_.selChange();
 }
 
@@ -147,6 +150,7 @@ void Book::setSelectionText(const std::string& text) {
 void Book::setTopRow(int row) {
   checkCell(row, 1);
   activeSheet().topRow = row;
+  notify();
 }
 
 Cell& Book::cellAt(int row, int col) {
@@ -160,7 +164,10 @@ void Book::dropIfBlank(int row, int col) {
   if (it != cells.end() && !it->second.holdsData() && it->second.format == 0) cells.erase(it);
 }
 
-void Book::changed() { recalculate(); }
+void Book::changed() {
+  recalculate();
+  notify();
+}
 
 std::string Book::textRC(int row, int col) const { return displayText(valueRC(row, col)); }
 
@@ -283,6 +290,7 @@ void Book::applyFormat(const Range& range, const FormatChange& change) {
       dropIfBlank(row, col);
     }
   }
+  notify();
 }
 
 Colour Book::paletteEntry(int index) const {
@@ -293,6 +301,7 @@ Colour Book::paletteEntry(int index) const {
 void Book::setPaletteEntry(int index, Colour colour) {
   paletteEntry(index);
   palette_[static_cast<std::size_t>(index)] = colour & 0xFFFFFF;
+  notify();
 }
 
 std::string Book::colText(int col) const {
@@ -303,6 +312,7 @@ std::string Book::colText(int col) const {
 void Book::setColText(int col, const std::string& text) {
   checkCell(1, col);
   activeSheet().columns[col].heading = text;
+  notify();
 }
 
 bool Book::colHidden(int col) const {
@@ -313,6 +323,7 @@ bool Book::colHidden(int col) const {
 void Book::setColHidden(int col, bool hidden) {
   checkCell(1, col);
   activeSheet().columns[col].hidden = hidden;
+  notify();
 }
 
 int Book::colWidthTwips(int col) const {
@@ -324,6 +335,7 @@ void Book::setColWidthTwips(int col, int twips) {
   checkCell(1, col);
   if (twips < 0 || twips > 0xFFFF) throw BookError("Invalid column width");
   activeSheet().columns[col].widthTwips = twips;
+  notify();
 }
 
 int Book::colWidth(int col) const {
@@ -360,6 +372,7 @@ void Book::setRowHeight(int row, int twips) {
   checkCell(row, 1);
   if (twips < 0 || twips > 8192) throw BookError("Invalid row height");
   activeSheet().rows[row].heightTwips = twips;
+  notify();
 }
 
 bool Book::rowHidden(int row) const {
@@ -370,6 +383,7 @@ bool Book::rowHidden(int row) const {
 void Book::setRowHidden(int row, bool hidden) {
   checkCell(row, 1);
   activeSheet().rows[row].hidden = hidden;
+  notify();
 }
 
 bool Book::userMayEdit(int row, int col) const { return !sheetProtected() || !cellFormat(row, col).locked; }
@@ -416,6 +430,15 @@ bool Book::endEdit(std::string text) {
   setEntryRC(editedRow, editedCol, text);
   setSheet(shown);
   return true;
+}
+
+void Book::takeContentOf(Book&& other) {
+  BookEvents events = std::move(events_);
+  std::function<void()> observer = std::move(observer_);
+  *this = std::move(other);
+  events_ = std::move(events);
+  observer_ = std::move(observer);
+  notify();
 }
 
 void Book::recalculate() {

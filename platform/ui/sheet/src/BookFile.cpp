@@ -21,9 +21,7 @@ void readEx(Book& book, const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) throw BookError("Cannot read " + path + ": " + file.errorString().toStdString());
   if (file.size() > kLargestFile) throw BookError("Cannot read " + path + ": too large");
-  Book loaded = bookFromOwnFormat(file.readAll());
-  loaded.events() = book.events();
-  book = std::move(loaded);
+  book.takeContentOf(bookFromOwnFormat(file.readAll()));
 }
 
 }  // namespace sheet

@@ -39,6 +39,7 @@ int Book::objCreate(ObjectKind kind, const ObjectPosition& position) {
   object.name = std::string(kindName(kind)) + " " + std::to_string(id);
   object.position = position;
   activeSheet().objects.push_back(std::move(object));
+  notify();
   return id;
 }
 
@@ -68,6 +69,7 @@ int Book::objNameToID(const std::string& name) const {
 void Book::objSetPos(int id, const ObjectPosition& position) {
   checkPosition(position);
   object(id).position = position;
+  notify();
 }
 
 TwipsRect Book::objPosToTwips(int id) const { return positionTwips(ownerOf(id), object(id).position); }
@@ -78,17 +80,19 @@ void Book::objDelete(int id) {
   Sheet& sheet = ownerOf(id);
   std::erase_if(sheet.objects, [id](const SheetObject& o) { return o.id == id; });
   if (sheet.selectedObject == id) sheet.selectedObject = 0;
+  notify();
 }
 
 void Book::setObjValue(int id, int value) {
   SheetObject& o = object(id);
-  int entries = static_cast<int>(std::count(o.items.begin(), o.items.end(), ';')) + (o.items.empty() ? 0 : 1);
+  auto entries = static_cast<int>(itemsOf(o).size());
   bool valid = o.kind == ObjectKind::CheckBox   ? value == 0 || value == 1
                : o.kind == ObjectKind::DropDown ? value >= -1 && value < entries
                                                 : false;
   if (!valid) throw BookError("Invalid object value");
   if (o.value == value) return;
   o.value = value;
+  notify();
   if (events_.objValueChanged) events_.objValueChanged(o.name, id);
 }
 

@@ -166,6 +166,10 @@ class Book : private FormulaContext {
   void clickObject(int id);
 
   BookEvents& events() { return events_; }
+  // Told after every change made through the members above, for a view to show it.
+  void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+  // Takes the other book's sheets, names, formats and settings; handlers and observer stay.
+  void takeContentOf(Book&& other);
 
   // Edits as the user makes them through a view: refused in locked cells of a protected
   // sheet and when a handler cancels.
@@ -193,6 +197,9 @@ class Book : private FormulaContext {
   const Sheet& ownerOf(int id) const { return const_cast<Book*>(this)->ownerOf(id); }
   void dropIfBlank(int row, int col);
   void changed();
+  void notify() const {
+    if (observer_) observer_();
+  }
   const std::vector<Value>& valuesIn(const Area& area) const;
 
   std::vector<Sheet> sheets_;
@@ -205,6 +212,7 @@ class Book : private FormulaContext {
   ViewSettings view_;
   bool bookProtected_ = false;
   BookEvents events_;
+  std::function<void()> observer_;
   std::uint64_t generation_ = 1;
   mutable int depth_ = 0;
   mutable std::map<std::array<int, 5>, std::vector<Value>> areaValues_;  // of this recalculation

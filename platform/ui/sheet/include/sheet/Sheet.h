@@ -95,6 +95,17 @@ struct SheetObject {
   bool operator==(const SheetObject&) const = default;
 };
 
+// The entries of a drop-down.
+inline std::vector<std::string> itemsOf(const SheetObject& object) {
+  std::vector<std::string> out;
+  if (object.items.empty()) return out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = object.items.find(';', start)) != std::string::npos; start = end + 1)
+    out.push_back(object.items.substr(start, end - start));
+  out.push_back(object.items.substr(start));
+  return out;
+}
+
 struct Sheet {
   std::string name;
   std::map<CellKey, Cell> cells;

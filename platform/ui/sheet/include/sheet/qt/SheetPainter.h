@@ -1,0 +1,49 @@
+#pragma once
+// Draws a block of a sheet with a QPainter: fills, borders, texts in their fonts and number
+// formats, grid lines and headings when asked, pictures, and controls as pictures of
+// themselves. Sizes are in twips; `unitsPerTwip` scales them to the device.
+#include <QColor>
+#include <QPainter>
+
+#include "sheet/Book.h"
+
+namespace sheet {
+
+QColor qColour(Colour bgr);
+
+struct PaintOptions {
+  bool headings = false;
+  bool gridLines = false;
+  bool controls = true;  // a view shows real widgets instead
+  bool selection = false;
+};
+
+constexpr int kRowHeadingTwips = 600;
+
+class SheetPainter {
+ public:
+  SheetPainter(const Book& book, const Sheet& sheet, PaintOptions options);
+
+  // The block's size in twips, headings included.
+  QSizeF sizeTwips(const Range& range) const;
+  // Draws the block with its top-left corner at `origin` (device units).
+  void paint(QPainter& painter, const Range& range, QPointF origin, double unitsPerTwip) const;
+  // The cell under a point in twips from the block's top-left corner (headings included);
+  // row or column 0 on a heading.
+  CellKey cellAt(const Range& range, QPointF twips) const;
+
+ private:
+  double headingWidth() const { return options_.headings ? kRowHeadingTwips : 0; }
+  double headingHeight() const { return options_.headings ? kDefaultRowTwips : 0; }
+  void paintCell(QPainter& p, const CellKey& key, const QRectF& rect, double scale) const;
+  void paintBorders(QPainter& p, const CellFormat& format, const QRectF& rect, double scale) const;
+  void paintHeadings(QPainter& p, const Range& range, QPointF origin, double scale) const;
+  void paintObjects(QPainter& p, const Range& range, QPointF origin, double scale) const;
+  QFont font(const Font& font, double scale, const QPainter& p) const;
+
+  const Book& book_;
+  const Sheet& sheet_;
+  PaintOptions options_;
+};
+
+}  // namespace sheet

@@ -1,0 +1,224 @@
+#include "sheet/qt/SheetPainter.h"
+
+#include <QImage>
+#include <QPaintDevice>
+
+namespace sheet {
+namespace {
+
+Qt::BrushStyle brushStyle(int pattern) {
+  static const Qt::BrushStyle styles[] = {
+      Qt::Dense2Pattern, Qt::Dense4Pattern, Qt::Dense5Pattern, Qt::Dense6Pattern, Qt::Dense7Pattern,    Qt::HorPattern,
+      Qt::VerPattern,    Qt::FDiagPattern,  Qt::BDiagPattern,  Qt::CrossPattern,  Qt::DiagCrossPattern, Qt::HorPattern,
+      Qt::VerPattern,    Qt::FDiagPattern,  Qt::BDiagPattern,  Qt::CrossPattern,  Qt::DiagCrossPattern};
+  return styles[std::clamp(pattern - 2, 0, 16)];
+}
+
+Qt::PenStyle penStyle(BorderStyle style) {
+  switch (style) {
+    case BorderStyle::Dashed: return Qt::DashLine;
+    case BorderStyle::Dotted: return Qt::DotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+double borderWidth(BorderStyle style) {
+  return style == BorderStyle::Thick ? 45 : style == BorderStyle::Medium ? 30 : 15;
+}
+
+}  // namespace
+
+QColor qColour(Colour bgr) {
+  return {static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF)};
+}
+
+SheetPainter::SheetPainter(const Book& book, const Sheet& sheet, PaintOptions options)
+    : book_(book), sheet_(sheet), options_(options) {}
+
+QSizeF SheetPainter::sizeTwips(const Range& range) const {
+  TwipsRect r = rangeTwips(sheet_, range);
+  return {r.right - r.left + headingWidth(), r.bottom - r.top + headingHeight()};
+}
+
+QFont SheetPainter::font(const Font& f, double scale, const QPainter& p) const {
+  QFont font(QString::fromStdString(f.name));
+  double dpi = p.device() ? p.device()->logicalDpiY() : 96;
+  font.setPointSizeF(std::max(1.0, f.size * scale * 1440 / dpi));
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  return font;
+}
+
+void SheetPainter::paint(QPainter& p, const Range& range, QPointF origin, double scale) const {
+  p.save();
+  TwipsRect block = rangeTwips(sheet_, range);
+  QRectF area(origin, sizeTwips(range) * scale);
+  p.fillRect(area, Qt::white);
+  QPointF cells = origin + QPointF(headingWidth(), headingHeight()) * scale;
+  double top = 0;
+  for (int row = range.firstRow; row <= range.lastRow; ++row) {
+    double height = rowTwips(sheet_, row);
+    if (height <= 0) continue;
+    double left = 0;
+    for (int col = range.firstCol; col <= range.lastCol; ++col) {
+      double width = columnTwips(sheet_, col);
+      if (width <= 0) continue;
+      QRectF rect(cells + QPointF(left, top) * scale, QSizeF(width, height) * scale);
+      if (options_.gridLines) {
+        p.setPen(QPen(QColor(192, 192, 192), 0));
+        p.drawRect(rect);
+      }
+      paintCell(p, {row, col}, rect, scale);
+      left += width;
+    }
+    top += height;
+  }
+  if (options_.selection) {
+    TwipsRect s = rangeTwips(sheet_, sheet_.selection);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(cells + QPointF(s.left - block.left, s.top - block.top) * scale,
+                      QSizeF(s.right - s.left, s.bottom - s.top) * scale));
+  }
+  if (options_.headings) paintHeadings(p, range, origin, scale);
+  paintObjects(p, range, cells, scale);
+  p.restore();
+}
+
+void SheetPainter::paintCell(QPainter& p, const CellKey& key, const QRectF& rect, double scale) const {
+  const Cell* cell = sheet_.find(key.row, key.col);
+  if (!cell) return;
+  const CellFormat& format = book_.formats()[cell->format];
+  if (format.fill.pattern == 1) p.fillRect(rect, qColour(format.fill.foreground));
+  if (format.fill.pattern > 1) {
+    p.fillRect(rect, qColour(format.fill.background));
+    p.fillRect(rect, QBrush(qColour(format.fill.foreground), brushStyle(format.fill.pattern)));
+  }
+  paintBorders(p, format, rect, scale);
+  const Value& value = cell->formula ? cell->result : cell->value;
+  if (value.isEmpty()) return;
+  QString text = QString::fromStdString(formattedText(value, format.numberFormat));
+  int align = Qt::AlignVCenter;
+  switch (format.alignment) {
+    case Alignment::Left: align |= Qt::AlignLeft; break;
+    case Alignment::Centre: align |= Qt::AlignHCenter; break;
+    case Alignment::Right: align |= Qt::AlignRight; break;
+    default:
+      align |= value.kind == Value::Kind::Number ? Qt::AlignRight
+               : value.kind == Value::Kind::Text ? Qt::AlignLeft
+                                                 : Qt::AlignHCenter;
+  }
+  p.setFont(font(format.font, scale, p));
+  p.setPen(qColour(format.font.colour));
+  double pad = 30 * scale;
+  p.save();
+  p.setClipRect(rect);
+  p.drawText(rect.adjusted(pad, 0, -pad, 0), align, text);
+  p.restore();
+}
+
+void SheetPainter::paintBorders(QPainter& p, const CellFormat& f, const QRectF& r, double scale) const {
+  auto line = [&](const Border& b, QPointF from, QPointF to) {
+    if (b.style == BorderStyle::None) return;
+    p.setPen(QPen(qColour(b.colour), std::max(1.0, borderWidth(b.style) * scale), penStyle(b.style)));
+    p.drawLine(from, to);
+  };
+  line(f.left, r.topLeft(), r.bottomLeft());
+  line(f.right, r.topRight(), r.bottomRight());
+  line(f.top, r.topLeft(), r.topRight());
+  line(f.bottom, r.bottomLeft(), r.bottomRight());
+}
+
+void SheetPainter::paintHeadings(QPainter& p, const Range& range, QPointF origin, double scale) const {
+  QColor face(224, 224, 224);
+  QFont headingFont = font(Font{}, scale, p);
+  p.setFont(headingFont);
+  QSizeF size = sizeTwips(range);
+  p.fillRect(QRectF(origin, QSizeF(size.width(), headingHeight()) * scale), face);
+  p.fillRect(QRectF(origin, QSizeF(headingWidth(), size.height()) * scale), face);
+  p.setPen(QPen(Qt::gray, 0));
+  double left = headingWidth();
+  for (int col = range.firstCol; col <= range.lastCol; ++col) {
+    double width = columnTwips(sheet_, col);
+    if (width <= 0) continue;
+    QRectF rect(origin + QPointF(left, 0) * scale, QSizeF(width, headingHeight()) * scale);
+    p.drawRect(rect);
+    std::string heading = sheet_.column(col).heading;
+    p.drawText(rect, Qt::AlignCenter, QString::fromStdString(heading.empty() ? columnLetters(col) : heading));
+    left += width;
+  }
+  double top = headingHeight();
+  for (int row = range.firstRow; row <= range.lastRow; ++row) {
+    double height = rowTwips(sheet_, row);
+    if (height <= 0) continue;
+    QRectF rect(origin + QPointF(0, top) * scale, QSizeF(headingWidth(), height) * scale);
+    p.drawRect(rect);
+    p.drawText(rect, Qt::AlignCenter, QString::number(row));
+    top += height;
+  }
+}
+
+void SheetPainter::paintObjects(QPainter& p, const Range& range, QPointF cells, double scale) const {
+  TwipsRect block = rangeTwips(sheet_, range);
+  QRectF shown(cells, QSizeF(block.right - block.left, block.bottom - block.top) * scale);
+  p.save();
+  p.setClipRect(shown);
+  for (const SheetObject& o : sheet_.objects) {
+    if (!o.visible || (o.kind != ObjectKind::Picture && !options_.controls)) continue;
+    TwipsRect t = positionTwips(sheet_, o.position);
+    QRectF rect(cells + QPointF(t.left - block.left, t.top - block.top) * scale,
+                QSizeF(t.right - t.left, t.bottom - t.top) * scale);
+    if (!rect.intersects(shown)) continue;
+    p.setFont(font(Font{}, scale, p));
+    p.setPen(QPen(Qt::black, 0));
+    switch (o.kind) {
+      case ObjectKind::Picture: {
+        if (o.patternStyle > 0) p.fillRect(rect, qColour(o.patternForeground));
+        QImage image =
+            QImage::fromData(reinterpret_cast<const uchar*>(o.picture.data()), static_cast<int>(o.picture.size()));
+        if (!image.isNull()) p.drawImage(rect, image);
+        if (o.lineStyle > 0) {
+          p.setBrush(Qt::NoBrush);
+          p.drawRect(rect);
+        }
+        break;
+      }
+      case ObjectKind::CheckBox: {
+        double side = std::min(rect.height(), 180 * scale);
+        QRectF box(rect.left(), rect.center().y() - side / 2, side, side);
+        p.drawRect(box);
+        if (o.value) p.drawLine(box.topLeft(), box.bottomRight()), p.drawLine(box.topRight(), box.bottomLeft());
+        p.drawText(rect.adjusted(side * 1.5, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::fromStdString(o.text));
+        break;
+      }
+      case ObjectKind::DropDown: {
+        auto items = itemsOf(o);
+        p.drawRect(rect);
+        QString chosen = o.value >= 0 && o.value < static_cast<int>(items.size())
+                             ? QString::fromStdString(items[o.value])
+                             : QString();
+        p.drawText(rect.adjusted(30 * scale, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, chosen);
+        break;
+      }
+      case ObjectKind::Button:
+        p.fillRect(rect, QColor(224, 224, 224));
+        p.drawRect(rect);
+        p.drawText(rect, Qt::AlignCenter, QString::fromStdString(o.text));
+        break;
+    }
+  }
+  p.restore();
+}
+
+CellKey SheetPainter::cellAt(const Range& range, QPointF twips) const {
+  CellKey key{0, 0};
+  double x = twips.x() - headingWidth(), y = twips.y() - headingHeight();
+  TwipsRect block = rangeTwips(sheet_, range);
+  if (x >= 0) key.col = std::min(static_cast<int>(twipsToX(sheet_, block.left + x)) + 1, range.lastCol);
+  if (y >= 0) key.row = std::min(static_cast<int>(twipsToY(sheet_, block.top + y)) + 1, range.lastRow);
+  return key;
+}
+
+}  // namespace sheet

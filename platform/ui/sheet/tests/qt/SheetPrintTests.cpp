@@ -1,0 +1,94 @@
+#include <QBuffer>
+
+#include "UiTest.h"
+#include "sheet/qt/SheetPainter.h"
+#include "sheet/qt/SheetPrint.h"
+
+namespace sheet {
+namespace {
+
+TEST(PrintCodes, SheetNamePagesAndAmpersandsAreExpanded) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {{"&A", "Presentation"},          {"Page &P", "Page 2"}, {"&P of &N", "2 of 5"},
+               {"R&&D &a", "R&D Presentation"}, {"&X&", "&X&"},        {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(SheetPrinter::expandCodes(c.text, "Presentation", 2, 5), c.expected);
+}
+
+class SheetPrintTest : public ui::testing::UiTest {
+ protected:
+  SheetPrintTest() {
+    book.setSheetName(1, "Presentation");
+    book.printSettings().header = "&A";
+    book.printSettings().footer = "Page &P";
+    for (int row = 1; row <= 120; ++row) book.setNumberRC(row, 1, row);
+    book.setTextRC(3, 4, "Your group name here");
+  }
+  std::vector<QString> texts(const ui::RecordingPrintDevice& device) {
+    std::vector<QString> out;
+    for (const auto& r : device.records())
+      if (r.kind == "text") out.push_back(r.text);
+    return out;
+  }
+  Book book;
+};
+
+TEST_F(SheetPrintTest, EveryPageHasItsHeaderAndFooterExpanded) {
+  ui::RecordingPrintDevice device({210, 297}, 300, 300);
+  SheetPrinter(book).print(device, "Layoutor");
+  std::vector<QString> printed = texts(device);
+  auto count = [&](const QString& t) { return std::count(printed.begin(), printed.end(), t); };
+  EXPECT_EQ(count("Presentation"), 3) << "120 rows of 255 twips take three A4 pages";
+  EXPECT_EQ(count("Page 1"), 1);
+  EXPECT_EQ(count("Page 3"), 1);
+  EXPECT_EQ(count("Your group name here"), 1);
+  EXPECT_EQ(count("120"), 1);
+  EXPECT_EQ(device.title(), "Layoutor");
+}
+
+TEST_F(SheetPrintTest, FitToPagePrintsOnePageSmaller) {
+  book.printSettings().fitToPage = true;
+  ui::RecordingPrintDevice device({210, 297}, 300, 300);
+  SheetPrinter printer(book);
+  printer.print(device, "fit");
+  std::vector<QString> printed = texts(device);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), QString("Page 1")), 1);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), QString("Page 2")), 0);
+  EXPECT_LT(printer.scale({10000, 10000}), 1.0);
+}
+
+QRgb probe(const QImage& image, const Book& book, const Range& block, double x, double y) {
+  TwipsRect origin = rangeTwips(book.activeSheet(), block);
+  double dotsPerTwip = image.dotsPerMeterX() * 0.0254 / 1440;
+  return image.pixel(static_cast<int>((xToTwips(book.activeSheet(), x) - origin.left) * dotsPerTwip),
+                     static_cast<int>((yToTwips(book.activeSheet(), y) - origin.top) * dotsPerTwip));
+}
+
+TEST_F(SheetPrintTest, TheRenderedPictureShowsFillsBordersAndPictures) {
+  FormatChange red;
+  red.fill = Fill{1, 0x0000FF, 0xFFFFFF};
+  book.applyFormat({2, 2, 2, 2}, red);
+  FormatChange border;
+  border.bottom = Border{BorderStyle::Thick, 0xFF0000};
+  book.applyFormat({4, 2, 4, 2}, border);
+  QImage blue(8, 8, QImage::Format_RGB32);
+  blue.fill(QColor(0, 0, 255));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  blue.save(&buffer, "PNG");
+  book.objCreatePicture({3, 5, 5, 8}, png.toStdString());
+  book.view().showGridLines = false;
+  Range block{1, 1, 10, 6};
+  QImage image = renderRange(book, block, 96);
+  EXPECT_EQ(image.width(), static_cast<int>(6 * kDefaultColumnTwips * 96 / 1440.0));
+  EXPECT_EQ(probe(image, book, block, 1.5, 1.5), qRgb(255, 0, 0)) << "B2 filled red";
+  EXPECT_EQ(probe(image, book, block, 2.5, 2.5), qRgb(255, 255, 255)) << "C3 blank";
+  EXPECT_EQ(probe(image, book, block, 1.5, 3.99), qRgb(0, 0, 255)) << "B4 blue bottom border";
+  EXPECT_EQ(probe(image, book, block, 4, 6.5), qRgb(0, 0, 255)) << "the picture";
+  EXPECT_EQ(probe(image, book, block, 5.5, 6.5), qRgb(255, 255, 255)) << "beside the picture";
+}
+
+}  // namespace
+}  // namespace sheet
