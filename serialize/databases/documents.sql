@@ -325,8 +325,7 @@ CREATE VIEW qryRawCompGroups AS SELECT * FROM RawCompositionGroups ORDER BY Comp
 CREATE VIEW qrytblrawPeakList AS SELECT * FROM RawPeakList ORDER BY PeakID;
 CREATE VIEW qrytblrawPeakFitconstraints AS SELECT * FROM RawPeakFitConstraints ORDER BY constraintid;
 CREATE VIEW qryRawDataSetAnnotations AS SELECT * FROM RawAnnotations ORDER BY annotationid;
-CREATE PROCEDURE qryRawMarkOld (pparm Text(255), eparm Text(255), iparm Long) AS
-  UPDATE RawDataSets SET obsolete = True WHERE [Project Name] = [pparm] AND [experiment name] = [eparm] AND ID = [iparm];
+CREATE PROCEDURE qryRawMarkOld (iparm Long) AS UPDATE RawDataSets SET obsolete = True WHERE ID = [iparm];
 CREATE VIEW qryListRawProjects AS
   SELECT [Project Name], [experiment name], First([Experiment Comment]) AS [Experiment Comment], Min(ID) AS firstofID
   FROM RawDataSets WHERE obsolete = False GROUP BY [Project Name], [experiment name]
@@ -337,8 +336,7 @@ CREATE VIEW qryCompGroups AS SELECT * FROM CompositionGroups ORDER BY Compositio
 CREATE VIEW qrytblPeakList AS SELECT * FROM PeakList ORDER BY PeakID;
 CREATE VIEW qrytblPeakFitconstraints AS SELECT * FROM PeakFitConstraints ORDER BY constraintid;
 CREATE VIEW qryDataSetAnnotations AS SELECT * FROM Annotations ORDER BY annotationid;
-CREATE PROCEDURE qryMarkOld (pparm Text(255), eparm Text(255), iparm Long) AS
-  UPDATE DataSets SET obsolete = True WHERE [Project Name] = [pparm] AND [experiment name] = [eparm] AND ID = [iparm];
+CREATE PROCEDURE qryMarkOld (iparm Long) AS UPDATE DataSets SET obsolete = True WHERE ID = [iparm];
 CREATE VIEW qryListProjects AS
   SELECT [Project Name], [experiment name], First([Experiment Comment]) AS [Experiment Comment], Min(ID) AS firstofID
   FROM DataSets WHERE obsolete = False GROUP BY [Project Name], [experiment name]

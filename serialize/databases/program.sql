@@ -56,6 +56,21 @@ CREATE TABLE tblOrderInsert (
   RowCnt SHORT,
   DDList TEXT(255)
 );
+-- The script grid: a caption cell above the function type (entry 1: three rows a region, the
+-- function types as its list, separated by tabs), the template name below it and its button.
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (1, 'Caption', 1, 1, '', 'Function', 1, 1, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (2, 'Function type', 2, 1, 'funcType', 'Function', 1, 1, 16, 12632256, 16777215, 16, 1, 8, 2, 2,
+          'IOcontrol	Unscanned	Scanned	Survey	ResHi	Depth Profile	HiSen	iosystem	Etch	Neutralizer	Label	XPause	PT M	BLoop');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (3, 'Template', 3, 1, 'funcName', 'Function', 1, 1, 16, 12632256, 16777215, 16, 1, 8, 2, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (4, 'Template button', 3, 2, '', 'Function', 1, 1, 16, 12632256, 12632256, 16, 1, 7, 2, 2, '');
 CREATE PROCEDURE qryGetOrderInsert (nparm Short) AS
   SELECT ID, BndField, Capcol, CapRow, Caption, CapColor, CapBorder, Row, Col, FieldColor, FieldBorder,
          FieldEnabled, FieldType, fname, WR, RowCnt, DDList

@@ -200,6 +200,7 @@ CREATE TABLE tblPositionTabls (
   r DOUBLE
 );
 CREATE INDEX ByTable ON tblPositionTabls (TableName, Sort);
+CREATE VIEW qryUniqueTables AS SELECT DISTINCT TableName FROM tblPositionTabls ORDER BY TableName;
 
 -- Regions of depth-profile templates, by the template's name.
 CREATE TABLE tblDepthProfile (

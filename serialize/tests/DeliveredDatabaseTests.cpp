@@ -190,3 +190,148 @@ TEST_F(SchemaTest, InstallingKeepsTheProgramsDatabasesAndRenewsTheTemplate) {
 
 }  // namespace
 }  // namespace serialize::test
+
+namespace serialize::test {
+namespace {
+
+using com::Variant;
+
+// Rows for the stored queries of a project database: two categories (one without
+// recipes), saved scripts, templates, position tables, depth-profile regions and spectra.
+constexpr const char* projectRows = R"(
+INSERT INTO tblExperiment ([project name], [experiment name]) VALUES ('Metals', 'Cu survey');
+INSERT INTO tblExperiment ([project name], [experiment name]) VALUES ('Empty', Null);
+INSERT INTO tblExperiment ([project name], [experiment name], [experiment desc]) VALUES ('Metals', 'Au', 'gold');
+INSERT INTO tblExpList (experimentlink, Sort, funcType, funcName) VALUES (1, 1, 'Etch', 'Short etch');
+INSERT INTO tblExpList (experimentlink, Sort, funcType, funcName) VALUES (3, 1, 'Etch', 'Short etch');
+INSERT INTO tblSavedExperiment ([cproject name], [cexperiment name]) VALUES ('P', 'E');
+INSERT INTO tblSavedExpList (experimentlink, Sort, funcType) VALUES (1, 2, 'Survey');
+INSERT INTO tblSavedExpList (experimentlink, Sort, funcType) VALUES (1, 1, 'Etch');
+INSERT INTO tblTemplate (TemplateType, templateName) VALUES ('Etch', 'Short etch');
+INSERT INTO tblTemplate (TemplateType, templateName) VALUES ('Survey', 'Wide');
+INSERT INTO tblPositionTabls (TableName, Sort) VALUES ('Wafer', 1);
+INSERT INTO tblPositionTabls (TableName, Sort) VALUES ('Wafer', 2);
+INSERT INTO tblPositionTabls (TableName, Sort) VALUES ('Grid', 1);
+INSERT INTO tblDepthProfile (TableName, RegionName) VALUES ('Profile', 'C 1s');
+INSERT INTO RawDataSets ([Project Name], [experiment name]) VALUES ('P', 'E');
+INSERT INTO RawDataSets ([Project Name], [experiment name]) VALUES ('P', 'E');
+INSERT INTO RawDataSets ([Project Name], [experiment name]) VALUES ('P', 'F');
+INSERT INTO RawDataSets ([Project Name], [experiment name]) VALUES ('Q', 'E');
+)";
+
+struct QueryCase {
+  const char* query;
+  std::vector<std::pair<const char*, Variant>> parameters;
+  long rows;
+  const char* field;  // of the first row
+  const char* value;  // "<null>" for Null
+};
+
+class ProjectQueryTest : public SchemaTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(ProjectQueryTest, GivesWhatItsCallersRead) {
+  const QueryCase& c = GetParam();
+  auto db = delivered("VornTemplate.mdb");
+  dao::runDdl(*db, projectRows);
+  auto q = db->QueryDefs(c.query);
+  for (const auto& [name, value] : c.parameters) q->Parameters(name)->Value(value);
+  auto rs = q->OpenRecordset(dao::dbOpenSnapshot);
+  long rows = 0;
+  for (; !rs->Eof(); rs->MoveNext()) ++rows;
+  EXPECT_EQ(rows, c.rows);
+  if (!c.field) return;
+  rs->MoveFirst();
+  Variant value = rs->Fields(c.field)->Value();
+  EXPECT_EQ(value.isNull() ? "<null>" : value.toString(), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, ProjectQueryTest,
+    ::testing::Values(
+        QueryCase{"qryprojects", {}, 3, "experiment name", "<null>"},
+        QueryCase{"qryRecipeList", {}, 3, "project name", "Empty"},
+        QueryCase{"qryExperimentbyName", {{"pparm", "metals"}, {"eparm", "au"}}, 1, "experiment desc", "gold"},
+        QueryCase{"qryexperimentbyid", {{"eparm", 3}}, 1, "experiment name", "Au"},
+        QueryCase{"qrySavedExperimentbyName", {{"pparm", "P"}, {"eparm", "E"}}, 1, "ID", "1"},
+        QueryCase{"qrySavedExplistByExperimentName", {{"pparm", "P"}, {"eparm", "E"}}, 2, "funcType", "Etch"},
+        QueryCase{"qrySaveexperimentbyid", {{"eparm", 1}}, 1, "cproject name", "P"},
+        QueryCase{"qrytemplate", {{"tparm", "wide"}}, 1, "TemplateType", "Survey"},
+        QueryCase{"qrytemplateSet", {{"tparm", "Etch"}}, 1, "Xms", "MM"},
+        QueryCase{"qrytemplatesetAll", {}, 2, "templateName", "Short etch"},
+        QueryCase{"qryTemplateInUse", {{"fparm", "Short etch"}}, 1, "CountOfFuncName", "2"},
+        QueryCase{"qryUniqueTables", {}, 2, "TableName", "Grid"},
+        QueryCase{"qryDepthProfile", {{"pname", "Profile"}}, 1, "RegionName", "C 1s"},
+        QueryCase{"qryGetDepthPFList", {{"pparm", "Profile"}}, 1, "RegionName", "C 1s"},
+        QueryCase{"qrytblrawdatasets", {}, 4, "Project Name", "P"},
+        QueryCase{"qryListRawProjects", {}, 3, "firstofID", "1"},
+        QueryCase{"qryListProjects", {}, 0, nullptr, nullptr}));
+
+TEST_F(SchemaTest, MarkingOldTakesTheEarlierRowOutOfTheLoadersQuery) {
+  auto db = delivered("VornTemplate.mdb");
+  dao::runDdl(*db, projectRows);
+  auto mark = db->QueryDefs("qryRawMarkOld");
+  mark->Parameters("iparm")->Value(Variant(2));
+  mark->Execute();
+  EXPECT_EQ(count(*db, "SELECT Count(*) FROM qrytblrawdatasets"), 3);
+  EXPECT_EQ(count(*db, "SELECT Count(*) FROM RawDataSets WHERE obsolete = True"), 1);
+}
+
+TEST_F(SchemaTest, CategoriesAreRenamedThroughTheirQuery) {
+  auto db = delivered("VornTemplate.mdb");
+  dao::runDdl(*db, projectRows);
+  db->QueryDefs("qryCreateExperimentDefaults")->Execute();
+  auto rs = db->OpenRecordset("qryprojects");
+  for (; !rs->Eof(); rs->MoveNext()) {
+    if (rs->Fields("project name")->Value().toString() != "Metals") continue;
+    rs->Edit();
+    rs->Fields("project name")->Value(Variant("Alloys"));
+    rs->Update();
+  }
+  EXPECT_EQ(count(*db, "SELECT Count(*) FROM tblExperiment WHERE [project name] = 'Alloys'"), 2);
+  EXPECT_EQ(count(*db, "SELECT Count(*) FROM tblExperiment WHERE [experiment desc] Is Null"), 0);
+}
+
+// Scripts move between the databases field by field by name.
+TEST_F(SchemaTest, ScriptTablesMatchFieldByFieldAcrossTheDatabases) {
+  auto project = delivered("VornTemplate.mdb");
+  auto program = delivered("programdb.mdb");
+  auto quick = delivered("aquick.mdb");
+  auto namesOf = [](dao::Database& db, const char* table) {
+    std::vector<std::string> names;
+    for (const auto& f : db.TableDefs(table)->Fields()) names.push_back(f->Name());
+    return names;
+  };
+  for (auto [table, saved] : {std::pair{"tblExperiment", "tblSavedExperiment"}, {"tblExpList", "tblSavedExpList"}}) {
+    SCOPED_TRACE(table);
+    auto working = namesOf(*program, table);
+    EXPECT_EQ(namesOf(*project, table), working);
+    EXPECT_EQ(namesOf(*quick, table), working);
+    EXPECT_EQ(namesOf(*project, saved), working);
+  }
+}
+
+TEST_F(SchemaTest, TheScriptGridLayoutPlacesTheFunctionTypeAndTemplateCells) {
+  auto db = delivered("programdb.mdb");
+  auto q = db->QueryDefs("qryGetOrderInsert");
+  q->Parameters("nparm")->Value(Variant(short{1}));
+  auto rs = q->OpenRecordset();
+  std::vector<std::string> cells;
+  std::string functionTypes;
+  long rowCount = -1;
+  for (long entry = 0; !rs->Eof(); rs->MoveNext(), ++entry) {
+    cells.push_back(rs->Fields("BndField")->Value().toString() + "@" + rs->Fields("Row")->Value().toString() + "," +
+                    rs->Fields("Col")->Value().toString() + ":" + rs->Fields("FieldType")->Value().toString());
+    if (entry == 1) {
+      functionTypes = rs->Fields("DDList")->Value().toString();
+      rowCount = rs->Fields("RowCnt")->Value().toLong();
+    }
+  }
+  EXPECT_EQ(cells, (std::vector<std::string>{"@1,1:1", "funcType@2,1:8", "funcName@3,1:8", "@3,2:7"}));
+  EXPECT_EQ(rowCount, 2);
+  EXPECT_EQ(functionTypes,
+            "IOcontrol\tUnscanned\tScanned\tSurvey\tResHi\tDepth Profile\tHiSen\tiosystem\tEtch\tNeutralizer\tLabel\t"
+            "XPause\tPT M\tBLoop");
+}
+
+}  // namespace
+}  // namespace serialize::test
