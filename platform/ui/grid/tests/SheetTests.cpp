@@ -216,6 +216,37 @@ TEST_F(SheetTest, MaxTextColWidthFitsTheLongestText) {
   EXPECT_EQ(sheet.ColWidth(2), 9);
 }
 
+// Counts what the window is told.
+struct CountingObserver : SheetObserver {
+  void cellsChanged(const CellRange&) override { ++cells; }
+  void layoutChanged() override { ++layouts; }
+  void activeCellChanged() override {}
+  void editModeChanged() override {}
+  void scrollTo(long, long, int) override {}
+  void print() override {}
+  int cells = 0;
+  int layouts = 0;
+};
+
+TEST_F(SheetTest, RedrawOffHoldsTheWindowBackUntilItIsOnAgain) {
+  CountingObserver window;
+  sheet.setObserver(&window);
+  sheet.ReDraw(false);
+  sheet.MaxRows(100);
+  at(2, 5);
+  sheet.Text("quiet");
+  sheet.ColWidth(2, 20);
+  EXPECT_EQ(window.cells + window.layouts, 0);
+  sheet.ReDraw(true);
+  EXPECT_EQ(window.layouts, 1);
+  sheet.Text("seen");
+  EXPECT_EQ(window.cells, 1);
+  sheet.ReDraw(false);
+  sheet.ReDraw(true);
+  EXPECT_EQ(window.layouts, 1) << "nothing missed, nothing to show again";
+  sheet.setObserver(nullptr);
+}
+
 class SheetNoticeTest : public SheetTest {
  protected:
   SheetNoticeTest() {
