@@ -69,7 +69,7 @@ void SheetPainter::paint(QPainter& p, const Range& range, QPointF origin, double
         p.setPen(QPen(QColor(192, 192, 192), 0));
         p.drawRect(rect);
       }
-      paintCell(p, {row, col}, rect, scale);
+      paintCell(p, {row, col}, rect, overflow(rect, row, col, range.lastCol, scale), scale);
       left += width;
     }
     top += height;
@@ -86,7 +86,21 @@ void SheetPainter::paint(QPainter& p, const Range& range, QPointF origin, double
   p.restore();
 }
 
-void SheetPainter::paintCell(QPainter& p, const CellKey& key, const QRectF& rect, double scale) const {
+QRectF SheetPainter::overflow(QRectF rect, int row, int col, int lastCol, double scale) const {
+  const Cell* cell = sheet_.find(row, col);
+  if (!cell || cell->formula || cell->value.kind != Value::Kind::Text) return rect;
+  Alignment alignment = book_.formats()[cell->format].alignment;
+  if (alignment != Alignment::General && alignment != Alignment::Left) return rect;
+  for (int next = col + 1; next <= lastCol; ++next) {
+    const Cell* neighbour = sheet_.find(row, next);
+    if (neighbour && neighbour->holdsData()) break;
+    rect.setRight(rect.right() + columnTwips(sheet_, next) * scale);
+  }
+  return rect;
+}
+
+void SheetPainter::paintCell(QPainter& p, const CellKey& key, const QRectF& rect, const QRectF& textRect,
+                             double scale) const {
   const Cell* cell = sheet_.find(key.row, key.col);
   if (!cell) return;
   const CellFormat& format = book_.formats()[cell->format];
@@ -113,8 +127,8 @@ void SheetPainter::paintCell(QPainter& p, const CellKey& key, const QRectF& rect
   p.setPen(qColour(format.font.colour));
   double pad = 30 * scale;
   p.save();
-  p.setClipRect(rect);
-  p.drawText(rect.adjusted(pad, 0, -pad, 0), align, text);
+  p.setClipRect(textRect);
+  p.drawText(textRect.adjusted(pad, 0, -pad, 0), align, text);
   p.restore();
 }
 

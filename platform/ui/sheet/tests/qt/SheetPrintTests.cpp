@@ -90,5 +90,22 @@ TEST_F(SheetPrintTest, TheRenderedPictureShowsFillsBordersAndPictures) {
   EXPECT_EQ(probe(image, book, block, 5.5, 6.5), qRgb(255, 255, 255)) << "beside the picture";
 }
 
+TEST_F(SheetPrintTest, TextRunsOnOverEmptyNeighboursOnly) {
+  book.setTextRC(1, 2, std::string(40, 'W'));
+  book.setTextRC(2, 2, std::string(40, 'W'));
+  book.setNumberRC(2, 3, 1);
+  book.view().showGridLines = false;
+  Range block{1, 2, 2, 4};
+  QImage image = renderRange(book, block, 96);
+  auto inked = [&](int row) {
+    int dark = 0;
+    for (double x = 3.05; x < 3.95; x += 0.02)
+      if (qGray(probe(image, book, block, x, row - 0.5)) < 128) ++dark;
+    return dark;
+  };
+  EXPECT_GT(inked(1), 0) << "into empty D1";
+  EXPECT_EQ(inked(2), 0) << "not past C2, which holds a number";
+}
+
 }  // namespace
 }  // namespace sheet

@@ -35,7 +35,9 @@ class SheetPainter {
  private:
   double headingWidth() const { return options_.headings ? kRowHeadingTwips : 0; }
   double headingHeight() const { return options_.headings ? kDefaultRowTwips : 0; }
-  void paintCell(QPainter& p, const CellKey& key, const QRectF& rect, double scale) const;
+  // A text runs on over the empty cells to its right.
+  QRectF overflow(QRectF rect, int row, int col, int lastCol, double scale) const;
+  void paintCell(QPainter& p, const CellKey& key, const QRectF& rect, const QRectF& textRect, double scale) const;
   void paintBorders(QPainter& p, const CellFormat& format, const QRectF& rect, double scale) const;
   void paintHeadings(QPainter& p, const Range& range, QPointF origin, double scale) const;
   void paintObjects(QPainter& p, const Range& range, QPointF origin, double scale) const;
