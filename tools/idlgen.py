@@ -469,7 +469,9 @@ def lower_camel(name):
 
 def plain_name(iface, m):
     if m['kind'] == 'method' or m['kind'] == 'propget':
-        return lower_camel(m['name'])
+        plain = lower_camel(m['name'])
+        # A method already named in lower case would hide its own override.
+        return plain + '_' if plain == method_name(m) else plain
     both = m['kind'] == 'propputref' and any(
         o['name'] == m['name'] and o['kind'] == 'propput' for o in iface['members'])
     return ('setRef' if both else 'set') + m['name'][0].upper() + m['name'][1:]

@@ -172,8 +172,8 @@ void MdbIndexObject::updateDb(Database* db) { serialize::UpdateDb(*databaseOf(db
 void MdbIndexObject::updateDocTables(Database* db) { serialize::UpdateDocTables(*databaseOf(db)); }
 void MdbIndexObject::updatePeakList(Database* db) { serialize::UpdatePeakList(*databaseOf(db)); }
 
-void MdbIndexObject::deleteOrphans(Database* db, std::string_view primaryTable, std::string_view foreignTable,
-                                   std::string_view primaryField, std::string_view foreignField) {
+void MdbIndexObject::deleteOrphans_(Database* db, std::string_view primaryTable, std::string_view foreignTable,
+                                    std::string_view primaryField, std::string_view foreignField) {
   serialize::deleteOrphans(*databaseOf(db), std::string(primaryTable), std::string(foreignTable),
                            std::string(primaryField), std::string(foreignField));
 }

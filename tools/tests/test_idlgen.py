@@ -39,6 +39,10 @@ class PlainNames(unittest.TestCase):
         for name, plain in cases.items():
             self.assertEqual(idlgen.lower_camel(name), plain, name)
 
+    def test_a_method_named_in_lower_case_keeps_its_override_visible(self):
+        header = generate('[id(1)] HRESULT deleteOrphans([in] BSTR Table);')
+        self.assertIn('void deleteOrphans_(std::string_view Table);', header)
+
     def test_a_reference_setter_is_told_apart_only_beside_a_value_setter(self):
         header = generate('''[id(1), propput] HRESULT Peer([in] IDispatch* newVal);
                              [id(1), propputref] HRESULT Peer([in] IDispatch* newVal);
