@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <string>
 
@@ -122,18 +121,18 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   auto db = regionDatabase(folder.filePath("regions.mdb").toStdString());
 
+  // The sheet and the data control outlive the window that shows them.
+  Sheet sheet;
+  ui::data::DataControl data;
   QWidget window;
   window.setWindowTitle("griddemo");
   auto* layout = new QVBoxLayout(&window);
 
-  Sheet sheet;
   auto* sheetView = new SheetView(sheet);
   layOutScript(sheet);
   layout->addWidget(new QLabel("Script grid"));
   layout->addWidget(sheetView, 3);
 
-  ui::data::DataControl data;
-  data.hide();
   auto* grid = new ui::data::BoundGrid;
   grid->DataSource(&data);
   data.Recordset(db->OpenRecordset("SELECT * FROM tblDepthProfile ORDER BY ID"));
@@ -157,11 +156,8 @@ int main(int argc, char** argv) {
   window.resize(1100, 800);
   window.show();
   if (argc == 3 && std::string(argv[1]) == "--screenshot") {
-    QString file = argv[2];
-    QTimer::singleShot(300, [&window, file] {
-      window.grab().save(file);
-      QApplication::quit();
-    });
+    QApplication::processEvents();
+    return window.grab().save(argv[2]) ? 0 : 1;
   }
   return app.exec();
 }

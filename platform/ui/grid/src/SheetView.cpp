@@ -215,7 +215,7 @@ bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
   if (!isButtonLike(sheet_.styleAt(col, row).type))
     return QStyledItemDelegate::editorEvent(event, model, option, index);
   if (!isCellPress(event)) return false;
-  sheet_.clickButton(col, row);
+  if (col == sheet_.ActiveCol() && row == sheet_.ActiveRow()) sheet_.clickButton(col, row);
   return true;
 }
 
@@ -344,11 +344,26 @@ void SheetView::activeCellChanged() {
   following_ = false;
 }
 
-void SheetView::editModeChanged() {
+// Queued, so that a change handler may turn edit mode on while the editor is being closed.
+void SheetView::editModeChanged() { QMetaObject::invokeMethod(this, &SheetView::followEditMode, Qt::QueuedConnection); }
+
+void SheetView::followEditMode() {
   QModelIndex active = indexOf(sheet_.ActiveCol(), sheet_.ActiveRow());
-  if (sheet_.EditMode()) return edit(active);
-  if (QWidget* editor = indexWidget(active)) editor->close();
-  if (state() == QAbstractItemView::EditingState) currentChanged(active, active);
+  QWidget* editor = indexWidget(active);
+  if (sheet_.EditMode() && !editor) return edit(active);
+  if (sheet_.EditMode() || !editor) return;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void SheetView::commitData(QWidget* editor) {
+  sheet_.editEnded();
+  QTableView::commitData(editor);
+}
+
+void SheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableView::closeEditor(editor, hint);
+  if (hint == QAbstractItemDelegate::RevertModelCache) sheet_.editEnded();
 }
 
 void SheetView::scrollTo(long col, long row, int position) {

@@ -76,13 +76,17 @@ TEST_F(SheetViewTest, TypingIsRefusedByALockedOrWholeNumberCell) {
 TEST_F(SheetViewTest, CancelledLeaveCellKeepsTheActiveCell) {
   bool cancel = true;
   sheet.notices.leaveCell = [&](long, long, long, long, bool& cancelMove) { cancelMove = cancel; };
+  at(4, 5);
+  sheet.CellType(CellTypeCheckBox);
   QTest::keyClick(&view, Qt::Key_Right);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(4, 5));
   EXPECT_EQ(view.currentIndex(), view.model()->index(0, 0));
+  EXPECT_EQ(sheet.Text(), "") << "the check box of a cell not entered stays";
   EXPECT_EQ(std::pair(sheet.ActiveCol(), sheet.ActiveRow()), std::pair(1L, 1L));
   cancel = false;
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(4, 5));
   EXPECT_EQ(std::pair(sheet.ActiveCol(), sheet.ActiveRow()), std::pair(4L, 5L));
+  EXPECT_EQ(sheet.Text(), "1");
 }
 
 TEST_F(SheetViewTest, KeyDownWithTheCodeSetToZeroSwallowsTheKey) {
@@ -103,6 +107,26 @@ TEST_F(SheetViewTest, KeyDownWithTheCodeSetToZeroSwallowsTheKey) {
   EXPECT_EQ(sheet.Text(), "BC") << "key press changed the characters typed, also in the editor";
 }
 
+TEST_F(SheetViewTest, ClicksReachTheNoticesWithTheirCell) {
+  std::vector<std::string> seen;
+  auto cell = [](long col, long row) { return std::to_string(col) + "," + std::to_string(row); };
+  sheet.notices.click = [&](long col, long row) { seen.push_back("click " + cell(col, row)); };
+  sheet.notices.dblClick = [&](long col, long row) { seen.push_back("double " + cell(col, row)); };
+  sheet.notices.rightClick = [&](int code, long col, long row, int, int) {
+    seen.push_back("popup " + std::to_string(code) + " " + cell(col, row));
+  };
+  sheet.notices.buttonClicked = [&](long col, long row, int) { seen.push_back("button " + cell(col, row)); };
+  at(0, 3);
+  sheet.CellType(CellTypeButton);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(2, 2));
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, centreOf(2, 2));
+  QTest::mouseClick(view.viewport(), Qt::RightButton, {}, centreOf(5, 4));
+  QRect header = view.cellRect(0, 3);
+  QTest::mouseClick(view.verticalHeader()->viewport(), Qt::LeftButton, {},
+                    view.verticalHeader()->viewport()->mapFrom(&view, header.center()));
+  EXPECT_EQ(seen, (std::vector<std::string>{"click 2,2", "double 2,2", "popup 0 5,4", "button 0,3", "click 0,3"}));
+}
+
 TEST_F(SheetViewTest, CheckBoxClickReportsItsNewValue) {
   at(3, 2);
   sheet.CellType(CellTypeCheckBox);
@@ -118,12 +142,34 @@ TEST_F(SheetViewTest, CheckBoxClickReportsItsNewValue) {
   EXPECT_EQ(sheet.Text(), "0");
 }
 
+TEST_F(SheetViewTest, EditModeOpensAndCommitsTheActiveCellsEditor) {
+  at(3, 4);
+  sheet.Action(ActionActiveCell);
+  sheet.EditMode(true);
+  QApplication::processEvents();
+  QTest::keyClicks(editor(), "abc");
+  sheet.EditMode(false);
+  QApplication::processEvents();
+  EXPECT_EQ(view.indexWidget(view.currentIndex()), nullptr);
+  EXPECT_EQ(sheet.Text(), "abc");
+  EXPECT_EQ(changes.size(), 1u);
+
+  sheet.notices.change = [this](long, long) { sheet.EditMode(true); };
+  typeIn("def");
+  QApplication::processEvents();
+  EXPECT_NE(view.indexWidget(view.currentIndex()), nullptr) << "the change handler kept the cell in edit mode";
+  EXPECT_TRUE(sheet.EditMode());
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(sheet.EditMode());
+}
+
 TEST_F(SheetViewTest, DropDownPickReachesTheCell) {
   at(2, 1);
   sheet.CellType(CellTypeComboBox);
   sheet.TypeComboBoxList("Survey\tHiRes\t");
   sheet.Action(ActionActiveCell);
   sheet.EditMode(true);
+  QApplication::processEvents();
   auto* box = qobject_cast<QComboBox*>(view.indexWidget(view.currentIndex()));
   ASSERT_NE(box, nullptr);
   ASSERT_EQ(box->count(), 2);
@@ -205,6 +251,18 @@ TEST_F(SheetViewTest, PrintCarriesTheTitleSetBefore) {
   ASSERT_GE(texts.size(), 3u);
   EXPECT_EQ(texts[0], "Print Recipe Sample");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "C 1s"), texts.end());
+}
+
+TEST_F(SheetViewTest, WithoutADevicePrintShowsThePreviewUnderTheTitle) {
+  sheet.PrintJobName("Print Recipe Sample");
+  bool shown = false;
+  script.expectForm("Print Recipe Sample", [&](ModalDialog& preview) {
+    shown = preview.isShown();
+    preview.hide();
+  });
+  sheet.Action(ActionPrint);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(script.pending(), 0u);
 }
 
 }  // namespace

@@ -217,6 +217,8 @@ class Sheet {
   bool clickButton(long col, long row);
   // A drop-down entry picked: raises comboCloseUp and, when the text changed, change.
   bool pickEntry(long col, long row, int index);
+  // The window's editor was committed or dropped.
+  void editEnded() { editMode_ = false; }
   // Moving the active cell raises leaveCell, whose handler may cancel the move.
   bool moveActiveCell(long col, long row);
   void clickCell(long col, long row);

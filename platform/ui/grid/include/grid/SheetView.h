@@ -60,7 +60,7 @@ class CellDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
  protected:
-  // A click on a check box or button cell works it.
+  // A click on a check box or button cell works it once the cell is active.
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
@@ -89,6 +89,9 @@ class SheetView : public QTableView, private SheetObserver {
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // An editor committed or dropped ends the sheet's edit mode.
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
@@ -101,6 +104,7 @@ class SheetView : public QTableView, private SheetObserver {
   void scrollTo(long col, long row, int position) override;
   void print() override;
 
+  void followEditMode();
   QModelIndex indexOf(long col, long row) const;
   void applyLayout();
   void placeFrozen();
