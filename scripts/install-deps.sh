@@ -11,6 +11,8 @@ packages=(
   locales-all
   # The worksheet tests read the .xlsx files they write with it.
   python3-openpyxl
+  # xraylib: the source of the built-in Scofield cross-sections (its generator and its test).
+  libxrl-dev python3-xraylib
 )
 
 missing=()

@@ -17,7 +17,8 @@ TARNEX_DECL_IFOO declares those plain members: a getter is named after the prope
 returned value becomes the return type; BSTR is read as std::string_view and handed out
 as com::Bstr, VARIANT as const VARIANT& and com::Variant, an interface as com::ComPtr, and
 VARIANT_BOOL as bool; a member marked raw takes BSTR and VARIANT_BOOL as they stand (a null
-text apart from an empty one, a flag of any value). Other out parameters stay pointers.
+text apart from an empty one, a flag of any value), and a late-bound VARIANT as the caller gave
+it (a by-reference one is not read through its reference). Other out parameters stay pointers.
 """
 import os
 import re
@@ -407,9 +408,9 @@ def generate(lib, imported, outdir):
                 cpp.append('const com::dispatch::Param %s[] = {%s};' % (pname, ', '.join(plist)))
             kind = {'propget': 'DISPATCH_PROPERTYGET', 'propput': 'DISPATCH_PROPERTYPUT',
                     'propputref': 'DISPATCH_PROPERTYPUTREF', 'method': 'DISPATCH_METHOD'}[m['kind']]
-            rows.append('    {"%s", %s, %s, &com::dispatch::invoke<%s, &%s::%s>, %s, %d},' % (
+            rows.append('    {"%s", %s, %s, &com::dispatch::invoke<%s, &%s::%s%s>, %s, %d},' % (
                 m['name'], dispid(m['attrs']['id']), kind, name, name, method_name(m),
-                pname if plist else 'nullptr', len(plist)))
+                ', true' if 'raw' in m['attrs'] else '', pname if plist else 'nullptr', len(plist)))
         if rows:
             cpp.append('const com::dispatch::Member %s_members[] = {' % name)
             cpp.extend(rows)

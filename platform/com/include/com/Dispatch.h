@@ -188,6 +188,15 @@ struct Holder<VARIANT> {
   }
 };
 
+// An [in] VARIANT of a member that takes its arguments as the caller gave them: a
+// by-reference one is not read through its reference.
+struct VariantAsGiven {};
+
+template <>
+struct Holder<VariantAsGiven> : Holder<VARIANT> {
+  HRESULT load(const VARIANT& v, VARTYPE) { return VariantCopy(&value, &v); }
+};
+
 template <>
 struct Holder<SAFEARRAY*> {
   SAFEARRAY* value = nullptr;
@@ -256,12 +265,16 @@ struct ArgType<A**> {
   static constexpr bool pointer = true;
 };
 
-template <class M>
+template <class A, bool asGiven>
+using HolderOf =
+    Holder<std::conditional_t<asGiven && std::is_same_v<A, VARIANT>, VariantAsGiven, typename ArgType<A>::value>>;
+
+template <class M, bool asGiven>
 struct MethodTraits;
-template <class I, class... A>
-struct MethodTraits<HRESULT (I::*)(A...)> {
+template <class I, class... A, bool asGiven>
+struct MethodTraits<HRESULT (I::*)(A...), asGiven> {
   using Interface = I;
-  using Holders = std::tuple<Holder<typename ArgType<A>::value>...>;
+  using Holders = std::tuple<HolderOf<A, asGiven>...>;
 };
 
 template <class A, class H>
@@ -278,10 +291,11 @@ HRESULT callMember(I* self, HRESULT (I::*method)(A...), Holders& holders, std::i
 }
 
 // Loads the arguments, calls the member, and writes back by-reference and returned values.
-template <class Self, auto Method>
+// asGiven: [in] VARIANT arguments reach the member as the caller gave them.
+template <class Self, auto Method, bool asGiven = false>
 HRESULT invoke(void* self, Call& call) {
   using M = decltype(Method);
-  using Traits = MethodTraits<M>;
+  using Traits = MethodTraits<M, asGiven>;
   typename Traits::Holders holders;
   constexpr std::size_t count = std::tuple_size_v<typename Traits::Holders>;
   const Param* params = call.member().params;

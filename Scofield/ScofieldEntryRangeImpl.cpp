@@ -1,0 +1,43 @@
+#include "ScofieldEntryRangeImpl.h"
+
+#include "ScofieldEntryImpl.h"
+#include "com/EnumVariant.h"
+#include "trace/Trace.h"
+
+TScofieldEntryRangeImpl::TScofieldEntryRangeImpl() {
+  trace::printf("TScofieldEntryRangeImpl(), %x", xsecta::traceAddress(this));
+}
+
+TScofieldEntryRangeImpl::~TScofieldEntryRangeImpl() {
+  trace::printf("~TScofieldEntryRangeImpl(), %x", xsecta::traceAddress(this));
+}
+
+com::ComPtr<IScofieldEntryRange> TScofieldEntryRangeImpl::make(const TScEntries& rows) {
+  com::ComPtr<TScofieldEntryRangeImpl> range;
+  try {
+    range = com::make<TScofieldEntryRangeImpl>();
+    range->entries_.reserve(rows.size());
+  } catch (const com::ComError& e) {
+    throw com::ComError(e.hr(), "Scofield Lookup: failure creating entry collection");
+  } catch (const std::bad_alloc&) {
+    throw com::ComError(E_OUTOFMEMORY, "Scofield Lookup: failure creating entry collection");
+  }
+  for (const ScEntry& row : rows) range->entries_.push_back(TScofieldEntryImpl::make(row));
+  return range;
+}
+
+LONG TScofieldEntryRangeImpl::count() { return static_cast<LONG>(entries_.size()); }
+
+com::ComPtr<IScofieldEntry> TScofieldEntryRangeImpl::item(LONG Index) {
+  if (entries_.empty() || (Index > 1 && static_cast<std::size_t>(Index) > entries_.size())) com::fail(E_FAIL);
+  return entries_[Index < 1 ? 0 : static_cast<std::size_t>(Index - 1)];
+}
+
+com::ComPtr<IUnknown> TScofieldEntryRangeImpl::newEnum() {
+  std::vector<com::Variant> items;
+  items.reserve(entries_.size());
+  for (const auto& entry : entries_) items.emplace_back(static_cast<IDispatch*>(entry.get()));
+  com::ComPtr<IUnknown> enumerator;
+  COM_CHECK(com::createSnapshotEnum(std::move(items), enumerator.out()));
+  return enumerator;
+}

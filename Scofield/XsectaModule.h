@@ -1,0 +1,33 @@
+#pragma once
+// The Xsecta component server and its error convention: failures reach the caller as error
+// information with the ProgID of the object's class as source.
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "com/ComError.h"
+#include "com/Module.h"
+#include "interfaces/Xsecta.h"
+
+namespace xsecta {
+
+com::ServerModule& serverModule();
+
+template <const char* progId>
+struct ReportsAs {
+  template <class Body>
+  static HRESULT errorBoundary(REFIID iid, Body&& body) noexcept {
+    return com::boundary(iid, progId, std::forward<Body>(body));
+  }
+};
+
+// The address that the objects' trace lines show.
+inline unsigned traceAddress(const void* object) {
+  return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(object));
+}
+
+inline constexpr char kLookupProgId[] = "Xsecta.Lookup";
+inline constexpr char kEntryProgId[] = "Xsecta.ScofieldEntry";
+inline constexpr char kRangeProgId[] = "Xsecta.ScofieldEntryRange";
+
+}  // namespace xsecta
