@@ -64,7 +64,11 @@ endfunction()
 # (platform/dao/ddl), run in order, and installs it with the program's data.
 function(tarnex_database name)
   set(out ${CMAKE_BINARY_DIR}/share/tarnex/${name})
-  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  set(sources)
+  foreach(source ${ARGN})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${source})
+  endforeach()
   add_custom_command(OUTPUT ${out}
     COMMAND mkmdb ${out} ${sources}
     DEPENDS mkmdb ${sources}

@@ -276,3 +276,28 @@ TEST_F(ScofLookupTest, FailedLoadsLeaveTheTableEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peak's ChemicalID is a row of the program database's table: it must name the same line there.
+TEST_F(ScofLookupTest, ProgramDatabaseHoldsTheBuiltinRowsInOrder) {
+  std::filesystem::copy_file(PROGRAM_DATABASE, path("programdb.mdb"));
+  lookup.LoadFromFile(path("programdb.mdb"));
+  const TScEntries& builtin = ScBuiltinTable();
+  ASSERT_EQ(lookup.Rows().size(), builtin.size());
+  for (std::size_t i = 0; i < builtin.size(); ++i) {
+    const ScEntry& got = lookup.Rows()[i];
+    const ScEntry& want = builtin[i];
+    EXPECT_EQ(got.line, want.line) << i;
+    EXPECT_EQ(got.atomic, want.atomic) << i;
+    EXPECT_DOUBLE_EQ(got.energy, want.energy) << i;
+    EXPECT_DOUBLE_EQ(got.crossSection, want.crossSection) << i;
+    EXPECT_DOUBLE_EQ(got.lbe, want.lbe) << i;
+    EXPECT_DOUBLE_EQ(got.ube, want.ube) << i;
+    EXPECT_EQ(got.symbol, want.symbol) << i;
+    EXPECT_EQ(got.element, want.element) << i;
+    EXPECT_EQ(got.principal, want.principal) << i;
+  }
+}
+
+}  // namespace

@@ -1,31 +1,56 @@
 #!/usr/bin/env python3
-"""Turns data/scofield.csv into the C++ source of the built-in table.
+"""Turns data/scofield.csv into the C++ source of the built-in table, or into the SQL that
+fills the program database's table "Scofield" with the same rows in the same order.
 
-usage: embed_table.py scofield.csv ScBuiltinTable.cpp
+usage: embed_table.py cpp|sql scofield.csv OUTPUT
 """
 import csv
 import sys
 
 
-def quoted(text):
-    return '"' + text.replace('\\', '\\\\').replace('"', '\\"') + '"'
-
-
-def main(source, target):
+def read_rows(source):
     with open(source, newline="") as f:
         rows = list(csv.DictReader(line for line in f if not line.startswith("#")))
-    out = ['// Made by embed_table.py from scofield.csv; do not edit.', '#include "ScBuiltinTable.h"', '',
-           'const TScEntries& ScBuiltinTable() {', '  static const TScEntries table{']
     for i, r in enumerate(rows):
         if int(r["Row"]) != i:
             sys.exit("%s: row %s out of order" % (source, r["Row"]))
+    return rows
+
+
+def cpp_text(text):
+    return '"' + text.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def sql_text(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+def as_cpp(rows):
+    out = ['// Made by embed_table.py from scofield.csv; do not edit.', '#include "ScBuiltinTable.h"', '',
+           'const TScEntries& ScBuiltinTable() {', '  static const TScEntries table{']
+    for i, r in enumerate(rows):
         out.append('      {%s, %s, %s, %s, %s, %s, %s, %s, %s, %d},' % (
-            quoted(r["Element"]), r["Atomic"], r["TipicalEv"], r["CrossSec"], r["Lbe"], r["Ube"],
-            quoted(r["Symol"]), quoted(r["Name"]), r["Principle"], i))
-    out += ['  };', '  return table;', '}', '']
+            cpp_text(r["Element"]), r["Atomic"], r["TipicalEv"], r["CrossSec"], r["Lbe"], r["Ube"],
+            cpp_text(r["Symol"]), cpp_text(r["Name"]), r["Principle"], i))
+    return out + ['  };', '  return table;', '}', '']
+
+
+def as_sql(rows):
+    out = ['-- Made by embed_table.py from scofield.csv; do not edit. Rows in table order.']
+    for r in rows:
+        out.append('INSERT INTO Scofield (Element, Atomic, TipicalEv, CrossSec, Lbe, Ube, Symol, Name, Principle) '
+                   'VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s);' % (
+                       sql_text(r["Element"]), r["Atomic"], r["TipicalEv"], r["CrossSec"], r["Lbe"], r["Ube"],
+                       sql_text(r["Symol"]), sql_text(r["Name"]), "True" if r["Principle"] == "1" else "False"))
+    return out + ['']
+
+
+def main(kind, source, target):
+    rows = read_rows(source)
+    text = {"cpp": as_cpp, "sql": as_sql}[kind](rows)
     with open(target, "w") as f:
-        f.write("\n".join(out))
+        f.write("\n".join(text))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:4])
