@@ -12,6 +12,9 @@ namespace {
 
 using com::Variant;
 
+// 600 waits of 100 ms: a minute for another program's upgrade of the same file.
+constexpr long upgradeLockRetries = 600;
+
 Variant required(const Variant& value) {
   if (value.isNull()) dao::throwJetError(dao::jetInvalidUseOfNull);
   return value;
@@ -97,17 +100,33 @@ com::ComPtr<_MdbRawDataUnit> MdbIndexObject::lookupRawDatasetUnitByProjExp(std::
 }
 
 void MdbIndexObject::scanFile(std::string_view FileName) {
-  Closing scan{dao::DBEngine::instance().OpenDatabase(FileName)};
+  // An engine of the scan's own, which waits out another program's upgrade of the file.
+  dao::DBEngine engine;
+  engine.SetOption(dao::dbLockRetry, Variant(upgradeLockRetries));
+  Closing scan{engine.OpenDatabase(FileName)};
   dao::Database& db = *scan.db;
   bool asked = false;
   if (!askUpdate(scan.db, asked)) return;
-  serialize::UpdateDb(db, asked ? Repair::AfterAsking : Repair::WithoutDeleting);
-  std::string version;
-  if (asked && (!ReadDataVersionText(db, version) || CompareVersionStrings(version, "2.0.3") < 0))
-    MergeDuplicateRawUnits(db);
+  upgrade(db, asked);
   buildIndex(db);
-  EnsureCurrentDataVersion(db);
   fileName_ = FileName;
+}
+
+// The upgrade is one transaction: another program scanning the file meanwhile waits and
+// then finds it upgraded, and a failed upgrade leaves the file as it was.
+void MdbIndexObject::upgrade(dao::Database& db, bool asked) {
+  db.BeginTrans();
+  try {
+    serialize::UpdateDb(db, asked ? Repair::AfterAsking : Repair::WithoutDeleting);
+    std::string version;
+    if (asked && (!ReadDataVersionText(db, version) || CompareVersionStrings(version, "2.0.3") < 0))
+      MergeDuplicateRawUnits(db);
+    EnsureCurrentDataVersion(db);
+    db.CommitTrans();
+  } catch (const std::exception&) {
+    db.Rollback();
+    throw;
+  }
 }
 
 bool MdbIndexObject::askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked) {

@@ -20,6 +20,7 @@ class MdbIndexObject : public com::Object<_MdbIndexImpl<MdbIndexObject>, com::Su
  private:
   // False when the client refused the upgrade; `asked` tells whether it was asked.
   bool askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked);
+  void upgrade(dao::Database& db, bool asked);
   void buildIndex(dao::Database& db);
   void indexRawSpectra(dao::QueryDef& query, RawDataUnitObject& unit);
   void indexDatasetUnits(dao::QueryDef& spectraQuery, dao::QueryDef& query, RawDataUnitObject& unit);

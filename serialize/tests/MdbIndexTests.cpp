@@ -1,5 +1,8 @@
 // The index as its clients reach it: created by ProgID, members called by name, events
 // answered by a sink.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -222,6 +225,52 @@ TEST_F(IndexTest, ALegacyDatabaseIsRepairedAndIndexed) {
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(number(getProperty(unit, "Children").pdispVal, "Count"), 2) << "the duplicate unit's document moved";
   EXPECT_EQ(number(getProperty(unit, "Spectra").pdispVal, "Count"), 2);
+}
+
+// Scans the file in a child process; its exit code is the error number met, 0 for none.
+pid_t scanInChild(const std::string& file) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    long error = errorOf([&] {
+      auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+      callMethod(index.get(), "ScanFile", {file});
+    });
+    _exit(static_cast<int>(error % 256));
+  }
+  return pid;
+}
+
+int exitCodeOf(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(IndexTest, TwoProcessesScanningOneOldDatabaseLeaveItUpgradedOnce) {
+  db->Close();
+  fromDdl("legacy.mdb", legacyDatabaseDdl())->Close();
+  pid_t first = scanInChild(path("legacy.mdb"));
+  pid_t second = scanInChild(path("legacy.mdb"));
+  EXPECT_EQ(exitCodeOf(first), 0);
+  EXPECT_EQ(exitCodeOf(second), 0);
+  auto upgraded = engine.OpenDatabase(path("legacy.mdb"));
+  EXPECT_TRUE(IsDataVersionCurrent(*upgraded));
+  EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM RawtblDoc WHERE Project = 'L' AND Experiment = 'X'"), 1);
+  EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM tblDoc WHERE DocName Like 'DataReduction*'"), 3);
+  EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM DataSets"), 5);
+}
+
+TEST_F(IndexTest, AFailedUpgradeLeavesTheFileAsItWas) {
+  db->Close();
+  auto legacy = fromDdl("legacy.mdb", legacyDatabaseDdl());
+  legacy->Execute("UPDATE RawDataSets SET GroupID = Null WHERE name = 'b'");
+  legacy->Close();
+  EXPECT_EQ(errorOf([&] { callMethod(index.get(), "ScanFile", {path("legacy.mdb")}); }), dao::jetInvalidUseOfNull);
+  auto again = engine.OpenDatabase(path("legacy.mdb"));
+  EXPECT_FALSE(again->TableDefs("PeakList")->Fields().find("XpsLine"));
+  EXPECT_FALSE(again->TableDefs("RawtblDoc")->Fields().find("DocType"));
+  EXPECT_EQ(count(*again, "SELECT Count(*) FROM RawDataSets WHERE DocID = 0"), 6);
+  EXPECT_EQ(text(index.get(), "FileName"), "");
 }
 
 TEST_F(IndexTest, ASecondScanOfOneIndexFailsAtTheFirstUnit) {
