@@ -157,6 +157,17 @@ TEST_F(DataControlTest, AddNewGivesTheCounterBeforeTheRowIsStored) {
   EXPECT_EQ(name.text(), "Depth") << "the row before the deleted last one";
 }
 
+TEST_F(DataControlTest, WithoutARecordsetTheBoxesAreEmptyAndMovesDoNothing) {
+  data.Recordset(nullptr);
+  EXPECT_EQ(repositions, 2);
+  EXPECT_EQ(name.text(), "");
+  EXPECT_FALSE(scanned.isChecked());
+  EXPECT_FALSE(data.MoveNext());
+  EXPECT_FALSE(data.AddNew());
+  EXPECT_TRUE(data.queryUnload());
+  EXPECT_TRUE(validates.empty());
+}
+
 TEST_F(DataControlTest, RefreshOpensTheRecordSourceOfTheDatabase) {
   DataControl source;
   source.DatabaseName(db->Name());

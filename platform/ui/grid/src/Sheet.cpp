@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/NoCase.h"
 #include "ui/SlotGuard.h"
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
@@ -34,8 +35,8 @@ std::optional<std::string> acceptedText(const CellStyle& style, std::string_view
       return vb::CStr(value);
     }
     case CellTypeCheckBox:
-      if (text.empty() || text == "0") return std::string("0");
-      if (text == "1") return std::string("1");
+      if (text.empty() || text == "0" || equalNoCase(text, "False")) return std::string("0");
+      if (text == "1" || text == "-1" || equalNoCase(text, "True")) return std::string("1");
       return std::nullopt;
     default: return std::string(text);
   }

@@ -92,6 +92,9 @@ TEST_F(SheetTest, EachCellTypeKeepsOnlyTextsOfItsKind) {
       {CellTypeInteger, "-7.0", "-7", "-7"},
       {CellTypeCheckBox, "1", "1", "1"},
       {CellTypeCheckBox, "", "0", "0"},
+      {CellTypeCheckBox, "True", "1", "1"},  // a Boolean written as text
+      {CellTypeCheckBox, "-1", "1", "1"},
+      {CellTypeCheckBox, "false", "0", "0"},
       {CellTypeCheckBox, "yes", nullptr, nullptr},
       {CellTypeButton, "caption", "caption", "caption"},
   };

@@ -138,7 +138,7 @@ class Sheet {
   std::string Text() const;
   void Text(std::string_view text);
   // A drop-down's Value is the index of its text in the list ("" when not there), a
-  // check box's "1" or "0"; other cells give their text.
+  // check box's "1" or "0" (written also as True, False or -1); other cells give their text.
   std::string Value() const;
   void Value(std::string_view value);
 
