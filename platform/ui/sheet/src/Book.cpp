@@ -165,7 +165,7 @@ void Book::dropIfBlank(int row, int col) {
 }
 
 void Book::changed() {
-  recalculate();
+  stale_ = true;
   notify();
 }
 
@@ -216,7 +216,12 @@ void Book::setFormulaRC(int row, int col, const std::string& formula) {
 
 Value Book::valueRC(int row, int col) const {
   checkCell(row, col);
-  return cellValue(active_, row, col);
+  return valueAt(active_, row, col);
+}
+
+Value Book::valueAt(int sheet, int row, int col) const {
+  if (stale_) recalculate();
+  return cellValue(sheet, row, col);
 }
 
 std::string Book::formattedTextRC(int row, int col) const {
@@ -441,7 +446,8 @@ void Book::takeContentOf(Book&& other) {
   notify();
 }
 
-void Book::recalculate() {
+void Book::recalculate() const {
+  stale_ = false;
   ++generation_;
   areaValues_.clear();
   for (std::size_t s = 0; s < sheets_.size(); ++s)

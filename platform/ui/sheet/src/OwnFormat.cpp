@@ -328,7 +328,6 @@ Book bookFromOwnFormat(const QByteArray& data) {
     book.setDefinedName(R::text(name, 0), R::text(name, 1));
   }
   book.setSheet(R::integer(root, "activeSheet", 1, book.numSheets()));
-  book.recalculate();
   return book;
 }
 

@@ -49,7 +49,7 @@ void Book::sort(const Range& range, bool byRows, const std::array<int, 3>& keys)
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     for (int key : used) {
       CellKey ka = keyOf(a, key), kb = keyOf(b, key);
-      int c = compare(cellValue(active_, ka.row, ka.col), cellValue(active_, kb.row, kb.col));
+      int c = compare(valueAt(active_, ka.row, ka.col), valueAt(active_, kb.row, kb.col));
       if (c != 0) return c < 0;
     }
     return false;

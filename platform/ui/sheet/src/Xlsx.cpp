@@ -273,11 +273,10 @@ QByteArray styles(const Book& book) {
   return p.finish();
 }
 
-void cell(Part& p, const CellKey& key, const Cell& c) {
+void cell(Part& p, const CellKey& key, const Cell& c, const Value& v) {
   p.start("c");
   p.attribute("r", QString::fromStdString(columnLetters(key.col) + std::to_string(key.row)));
   if (c.format) p.attribute("s", c.format);
-  const Value& v = c.formula ? c.result : c.value;
   const char* type = v.kind == Value::Kind::Text    ? (c.formula ? "str" : "inlineStr")
                      : v.kind == Value::Kind::Bool  ? "b"
                      : v.kind == Value::Kind::Error ? "e"
@@ -305,7 +304,8 @@ void cell(Part& p, const CellKey& key, const Cell& c) {
   p.end();
 }
 
-QByteArray worksheet(const Sheet& s, bool active) {
+QByteArray worksheet(const Book& book, int number) {
+  const Sheet& s = book.sheetAt(number);
   Part p;
   p.start("worksheet");
   p.attribute("xmlns", QLatin1String(kMain));
@@ -319,7 +319,7 @@ QByteArray worksheet(const Sheet& s, bool active) {
   }
   p.start("sheetViews");
   p.start("sheetView");
-  if (active) p.attribute("tabSelected", 1);
+  if (number == book.sheet()) p.attribute("tabSelected", 1);
   p.attribute("workbookViewId", 0);
   p.end();
   p.end();
@@ -352,7 +352,8 @@ QByteArray worksheet(const Sheet& s, bool active) {
       p.attribute("customHeight", 1);
       if (it->second.hidden) p.attribute("hidden", 1);
     }
-    for (; next != s.cells.end() && next->first.row == row; ++next) cell(p, next->first, next->second);
+    for (; next != s.cells.end() && next->first.row == row; ++next)
+      cell(p, next->first, next->second, book.valueAt(number - 1, next->first.row, next->first.col));
     p.end();
   }
   p.end();
@@ -402,8 +403,7 @@ QByteArray xlsxFormat(const Book& book) {
   parts.emplace_back(QLatin1String(kStylesType), QStringLiteral("styles.xml"));
   zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"), relationships(parts));
   zip.add(QStringLiteral("xl/styles.xml"), styles(book));
-  for (int i = 1; i <= sheets; ++i)
-    zip.add(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), worksheet(book.sheetAt(i), i == book.sheet()));
+  for (int i = 1; i <= sheets; ++i) zip.add(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), worksheet(book, i));
   return zip.finish();
 }
 

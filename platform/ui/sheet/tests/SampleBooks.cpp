@@ -85,7 +85,8 @@ Book everyFeatureBook() {
 
 namespace {
 
-void expectSameCells(const Book& expected, const Book& actual, const Sheet& e, const Sheet& a) {
+void expectSameCells(const Book& expected, const Book& actual, int sheet) {
+  const Sheet &e = expected.sheets()[sheet], &a = actual.sheets()[sheet];
   ASSERT_EQ(e.cells.size(), a.cells.size());
   for (auto ei = e.cells.begin(), ai = a.cells.begin(); ei != e.cells.end(); ++ei, ++ai) {
     SCOPED_TRACE("cell " + std::to_string(ei->first.row) + "," + std::to_string(ei->first.col));
@@ -93,7 +94,8 @@ void expectSameCells(const Book& expected, const Book& actual, const Sheet& e, c
     const Cell &ec = ei->second, &ac = ai->second;
     EXPECT_EQ(ec.value, ac.value);
     EXPECT_EQ(ec.formula ? ec.formula->text() : "", ac.formula ? ac.formula->text() : "");
-    EXPECT_EQ(ec.result, ac.result);
+    EXPECT_EQ(expected.valueAt(sheet, ei->first.row, ei->first.col),
+              actual.valueAt(sheet, ai->first.row, ai->first.col));
     EXPECT_EQ(expected.formats()[ec.format], actual.formats()[ac.format]);
   }
 }
@@ -125,7 +127,7 @@ void expectSameBook(const Book& expected, const Book& actual) {
     EXPECT_EQ(e.topRow, a.topRow);
     EXPECT_EQ(e.leftCol, a.leftCol);
     EXPECT_EQ(e.selectedObject, a.selectedObject);
-    expectSameCells(expected, actual, e, a);
+    expectSameCells(expected, actual, i);
   }
 }
 

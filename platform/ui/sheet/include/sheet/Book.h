@@ -180,8 +180,10 @@ class Book : private FormulaContext {
   const std::vector<Sheet>& sheets() const { return sheets_; }
   std::vector<Sheet>& sheets() { return sheets_; }
   std::uint32_t formatIndex(const CellFormat& format);
-  // Recalculates every formula; writes do it themselves.
-  void recalculate();
+  // A cell's value, formulas calculated; the sheet is 0-based.
+  Value valueAt(int sheet, int row, int col) const;
+  // Calculates every formula now; a read after a change does it by itself.
+  void recalculate() const;
 
  private:
   Value cellValue(int sheet, int row, int col) const override;
@@ -213,7 +215,8 @@ class Book : private FormulaContext {
   bool bookProtected_ = false;
   BookEvents events_;
   std::function<void()> observer_;
-  std::uint64_t generation_ = 1;
+  mutable std::uint64_t generation_ = 1;
+  mutable bool stale_ = true;
   mutable int depth_ = 0;
   mutable std::map<std::array<int, 5>, std::vector<Value>> areaValues_;  // of this recalculation
 };

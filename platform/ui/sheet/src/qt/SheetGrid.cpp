@@ -56,7 +56,7 @@ SheetGrid::SheetGrid(Book& book, QWidget* parent)
 
 SheetPainter SheetGrid::painter() const {
   const ViewSettings& v = book_.view();
-  return {book_, book_.activeSheet(), {v.showRowHeading || v.showColHeading, v.showGridLines, false, true}};
+  return {book_, book_.sheet(), {v.showRowHeading || v.showColHeading, v.showGridLines, false, true}};
 }
 
 Range SheetGrid::shownRange() const {

@@ -32,8 +32,8 @@ QColor qColour(Colour bgr) {
   return {static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF)};
 }
 
-SheetPainter::SheetPainter(const Book& book, const Sheet& sheet, PaintOptions options)
-    : book_(book), sheet_(sheet), options_(options) {}
+SheetPainter::SheetPainter(const Book& book, int sheet, PaintOptions options)
+    : book_(book), sheetIndex_(sheet - 1), sheet_(book.sheetAt(sheet)), options_(options) {}
 
 QSizeF SheetPainter::sizeTwips(const Range& range) const {
   TwipsRect r = rangeTwips(sheet_, range);
@@ -110,7 +110,7 @@ void SheetPainter::paintCell(QPainter& p, const CellKey& key, const QRectF& rect
     p.fillRect(rect, QBrush(qColour(format.fill.foreground), brushStyle(format.fill.pattern)));
   }
   paintBorders(p, format, rect, scale);
-  const Value& value = cell->formula ? cell->result : cell->value;
+  Value value = book_.valueAt(sheetIndex_, key.row, key.col);
   if (value.isEmpty()) return;
   QString text = QString::fromStdString(formattedText(value, format.numberFormat));
   int align = Qt::AlignVCenter;

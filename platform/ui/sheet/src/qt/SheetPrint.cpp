@@ -66,7 +66,7 @@ Range SheetPrinter::usedRange() const {
 double SheetPrinter::scale(QSizeF area) const {
   const PrintSettings& p = book_.activeSheet().print;
   if (!p.fitToPage) return p.scale / 100.0;
-  QSizeF used = SheetPainter(book_, book_.activeSheet(), printOptions(p)).sizeTwips(usedRange());
+  QSizeF used = SheetPainter(book_, book_.sheet(), printOptions(p)).sizeTwips(usedRange());
   double fit = std::min(area.width() * p.fitWide / used.width(), area.height() * p.fitTall / used.height());
   return std::min(1.0, fit);
 }
@@ -75,7 +75,7 @@ std::vector<Range> SheetPrinter::pages(QSizeF area) const {
   const Sheet& s = book_.activeSheet();
   double k = scale(area);
   Range used = usedRange();
-  SheetPainter painter(book_, s, printOptions(s.print));
+  SheetPainter painter(book_, book_.sheet(), printOptions(s.print));
   QSizeF headings = painter.sizeTwips({1, 1, 1, 1}) - QSizeF(columnTwips(s, 1), rowTwips(s, 1));
   auto columns = runs(used.firstCol, used.lastCol, area.width() / k - headings.width(),
                       [&](int c) { return static_cast<double>(columnTwips(s, c)); });
@@ -105,7 +105,7 @@ void SheetPrinter::print(ui::PrintDevice& device, const QString& title) const {
   double unitsPerTwip = dpiY / kTwipsPerInch;
   QFont font("Arial");
   font.setPointSizeF(10);
-  SheetPainter cells(book_, s, printOptions(p));
+  SheetPainter cells(book_, book_.sheet(), printOptions(p));
   int count = static_cast<int>(blocks.size());
   for (int page = 1; page <= count; ++page) {
     if (page > 1) device.newPage();
@@ -145,7 +145,7 @@ void SheetPrintPreview::runModal(const std::function<void()>& onShown) {
 
 QImage renderRange(const Book& book, const Range& range, double dotsPerInch) {
   const ViewSettings& v = book.view();
-  SheetPainter painter(book, book.activeSheet(), {false, v.showGridLines, true, false});
+  SheetPainter painter(book, book.sheet(), {false, v.showGridLines, true, false});
   double unitsPerTwip = dotsPerInch / kTwipsPerInch;
   QSizeF size = painter.sizeTwips(range) * unitsPerTwip;
   QImage image(size.toSize().expandedTo({1, 1}), QImage::Format_RGB32);

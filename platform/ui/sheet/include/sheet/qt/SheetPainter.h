@@ -22,7 +22,8 @@ constexpr int kRowHeadingTwips = 600;
 
 class SheetPainter {
  public:
-  SheetPainter(const Book& book, const Sheet& sheet, PaintOptions options);
+  // The sheet numbered from 1.
+  SheetPainter(const Book& book, int sheet, PaintOptions options);
 
   // The block's size in twips, headings included.
   QSizeF sizeTwips(const Range& range) const;
@@ -44,6 +45,7 @@ class SheetPainter {
   QFont font(const Font& font, double scale, const QPainter& p) const;
 
   const Book& book_;
+  int sheetIndex_;
   const Sheet& sheet_;
   PaintOptions options_;
 };
