@@ -148,6 +148,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID r
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
 
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+// Local servers are made in process as well.
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 
 namespace com {
 
