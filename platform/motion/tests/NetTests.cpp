@@ -225,6 +225,8 @@ TEST_F(TcpNetTest, ANetWithNoControllerListeningFailsOnItsCommandSocket) {
 
 TEST_F(TcpNetTest, ADroppedConnectionIsNoticedAsDown) {
   connect(net.get(), "127.0.0.1");
+  write(net.get(), "!K\n");
+  EXPECT_EQ(readAnswer(net.get()), "!K\r\n> ");
   server.dropConnections();
   EXPECT_EQ(readAnswer(net.get(), 3), "");
   EXPECT_TRUE(disconnected(net.get()));
