@@ -1,5 +1,5 @@
 // The component server of the communication server's class and its registration.
-#include <atomic>
+#include <mutex>
 
 #include "NetObject.h"
 #include "com/Module.h"
@@ -7,17 +7,23 @@
 namespace motion {
 namespace {
 
-std::atomic<HRESULT> creationResult = S_OK;
+std::mutex creatorLock;
+NetCreator creator;
+
+HRESULT createNet(IUnknown* outer, REFIID riid, void** ppv) {
+  if (ppv) *ppv = nullptr;
+  NetCreator first;
+  {
+    std::lock_guard guard(creatorLock);
+    first = creator;
+  }
+  if (HRESULT hr = first ? first(riid, ppv) : S_FALSE; hr != S_FALSE) return hr;
+  return com::plainCreator<NetObject>()(outer, riid, ppv);
+}
 
 com::ServerModule& serverModule() {
-  static com::ServerModule module(
-      {"Com6srv", LIBID_Com6srv, 1, 0},
-      {{CLSID_Net, "Com6srv.Net", Com6srv_coclasses[0].helpString,
-        [create = com::plainCreator<NetObject>()](IUnknown* outer, REFIID riid, void** ppv) {
-          if (ppv) *ppv = nullptr;
-          if (HRESULT hr = creationResult; FAILED(hr)) return hr;
-          return create(outer, riid, ppv);
-        }}});
+  static com::ServerModule module({"Com6srv", LIBID_Com6srv, 1, 0},
+                                  {{CLSID_Net, "Com6srv.Net", Com6srv_coclasses[0].helpString, createNet}});
   return module;
 }
 
@@ -26,7 +32,10 @@ com::ServerModule& serverModule() {
 
 }  // namespace
 
-void setNetCreationResult(HRESULT result) { creationResult = result; }
+void setNetCreator(NetCreator next) {
+  std::lock_guard guard(creatorLock);
+  creator = std::move(next);
+}
 
 }  // namespace motion
 

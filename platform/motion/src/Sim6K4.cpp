@@ -8,12 +8,12 @@
 namespace motion {
 
 SimSession::SimSession(std::shared_ptr<SimController> controller) : controller_(std::move(controller)) {
-  controller_->sessions.insert(this);
+  controller_->sessions.push_back(this);
 }
 
 SimSession::~SimSession() {
   std::lock_guard guard(controller_->lock());
-  controller_->sessions.erase(this);
+  std::erase(controller_->sessions, this);
 }
 
 void SimSession::receive(std::string_view bytes) {
@@ -137,6 +137,13 @@ std::uint32_t Sim6K4::axisStatus(int axis) {
 std::int32_t Sim6K4::driveResolution(int axis) {
   std::lock_guard guard(controller_->lock());
   return controller_->driveResolution(axis);
+}
+
+std::vector<std::vector<std::string>> Sim6K4::logs() const {
+  std::lock_guard guard(controller_->lock());
+  std::vector<std::vector<std::string>> all;
+  for (SimSession* session : controller_->sessions) all.push_back(session->log_);
+  return all;
 }
 
 int Sim6K4::interleavedLines() const {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +30,7 @@ class SimController {
   std::int32_t driveResolution(int axis) const { return axes_[axis].resolution; }
 
   SimFaults faults;
-  std::set<SimSession*> sessions;
+  std::vector<SimSession*> sessions;  // in connection order
   int interleavedLines = 0;
 
  private:

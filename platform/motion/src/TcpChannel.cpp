@@ -51,14 +51,15 @@ bool waitUntil(DWORD limit, Ready ready) {
   return true;
 }
 
-bool connectTo(const in_addr& address, std::uint16_t port, char kind, Socket& out) {
+// kNetOk, kConnectFailed when no answer came in time, or `refused`.
+short connectTo(const in_addr& address, std::uint16_t port, char kind, short refused, Socket& out) {
   Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (s.fd() < 0) return false;
+  if (s.fd() < 0) return refused;
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr = address;
-  if (::connect(s.fd(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) return false;
+  if (::connect(s.fd(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) return refused;
   int error = EINPROGRESS;
   bool done = waitUntil(kConnectWait, [&] {
     socklen_t size = sizeof error;
@@ -68,9 +69,10 @@ bool connectTo(const in_addr& address, std::uint16_t port, char kind, Socket& ou
     ::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &error, &size);
     return error != 0 && error != EINPROGRESS;
   });
-  if (!done || error != 0 || ::send(s.fd(), &kind, 1, MSG_NOSIGNAL) != 1) return false;
+  if (!done) return kConnectFailed;
+  if (error != 0 || ::send(s.fd(), &kind, 1, MSG_NOSIGNAL) != 1) return refused;
   out = std::move(s);
-  return true;
+  return kNetOk;
 }
 
 class TcpChannel : public Channel {
@@ -141,15 +143,9 @@ class TcpChannel : public Channel {
 
 std::unique_ptr<Channel> openTcpChannel(const in_addr& address, std::uint16_t port, short& status) {
   Socket command, statusSocket;
-  if (!connectTo(address, port, kCommandChannel, command)) {
-    status = kCommandSocketFailed;
-    return nullptr;
-  }
-  if (!connectTo(address, port, kStatusChannel, statusSocket)) {
-    status = kStatusSocketFailed;
-    return nullptr;
-  }
-  status = kNetOk;
+  status = connectTo(address, port, kCommandChannel, kCommandSocketFailed, command);
+  if (status == kNetOk) status = connectTo(address, port, kStatusChannel, kStatusSocketFailed, statusSocket);
+  if (status != kNetOk) return nullptr;
   return std::make_unique<TcpChannel>(std::move(command), std::move(statusSocket));
 }
 

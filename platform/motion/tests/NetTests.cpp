@@ -10,6 +10,7 @@
 #include "kernel/VirtualClock.h"
 #include "motion/Net.h"
 #include "motion/SimServer.h"
+#include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 #include "testing/ScopedVariable.h"
 
@@ -179,13 +180,23 @@ TEST_F(InProcessNetTest, MembersAnswerLateBoundCallsByTheirDispatchIdentifiers) 
   EXPECT_EQ(com::callMethod(dispatch.get(), "Read").toString(), "!4DRES\r\n*4DRES25000\r\n> ");
 }
 
+TEST_F(InProcessNetTest, ScriptsCreateTheRegisteredClassByItsProgId) {
+  ASSERT_EQ(com::registerServerLibrary(com::libraryPathOf(reinterpret_cast<const void*>(&setNetCreator))), S_OK);
+  auto key = registry::Key::open(HKEY_CLASSES_ROOT, "Com6srv.Net\\CLSID");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->readString(""), std::optional<std::string>("{C612C2E2-8EB8-11D1-9789-00A0244E9FB8}"));
+  auto script = com::createObject<IDispatch>("Com6srv.Net");
+  EXPECT_EQ(com::callMethod(script.get(), "Connect", {com::Variant("10.0.0.7")}).toLong(), 0);
+  EXPECT_FALSE(com::callMethod(script.get(), "IsDisconnected").toBool());
+}
+
 TEST_F(NetTest, ClassCreationFailsWithTheResultSet) {
-  setNetCreationResult(REGDB_E_CLASSNOTREG);
+  setNetCreator([](REFIID, void**) { return REGDB_E_CLASSNOTREG; });
   com::ComPtr<INet> failed;
   EXPECT_EQ(
       CoCreateInstance(CLSID_Net, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, INet::iid, failed.outVoid()),
       REGDB_E_CLASSNOTREG);
-  setNetCreationResult(S_OK);
+  setNetCreator(nullptr);
   EXPECT_TRUE(createNet());
 }
 

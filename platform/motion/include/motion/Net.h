@@ -2,10 +2,12 @@
 // The communication server's class (Com6srv.Net, serving INet) as a process uses it:
 // made in process, safe from any thread. Connect reaches the controller at a dotted-quad
 // address over TCP, or an in-process simulator attached to that address.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/WinTypes.h"
+#include "com/Guid.h"
 #include "motion/Sim6K4.h"
 
 namespace motion {
@@ -38,7 +40,9 @@ class SimAttachment {
   std::string address_;
 };
 
-// While not S_OK, creating the class fails with this result.
-void setNetCreationResult(HRESULT result);
+// While set, creating the class asks `creator` first: any result but S_FALSE is the
+// creation's (a failure, or a test's own INet); S_FALSE makes the class's object.
+using NetCreator = std::function<HRESULT(REFIID riid, void** ppv)>;
+void setNetCreator(NetCreator creator);
 
 }  // namespace motion

@@ -1,4 +1,4 @@
-#include "Peer.h"
+#include "testing/PeerProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,25 +13,26 @@
 
 extern char** environ;
 
+namespace testing {
 namespace {
 
-std::string peerProgram() {
+std::string programPath(const std::string& program) {
   const char* folder = std::getenv("TARNEX_TEST_BIN");
   std::filesystem::path dir =
       folder ? std::filesystem::path(folder) : std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  return (dir / "platform_kernel_test_peer").string();
+  return (dir / program).string();
 }
 
 }  // namespace
 
-Peer::Peer(const std::vector<std::string>& arguments) {
+PeerProcess::PeerProcess(const std::string& name, const std::vector<std::string>& arguments) {
   int toPeer[2], fromPeer[2];
   if (::pipe2(toPeer, O_CLOEXEC) != 0 || ::pipe2(fromPeer, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toPeer[0], 0);
   posix_spawn_file_actions_adddup2(&actions, fromPeer[1], 1);
-  const std::string program = peerProgram();
+  const std::string program = programPath(name);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -44,22 +45,32 @@ Peer::Peer(const std::vector<std::string>& arguments) {
   if (failed) throw std::runtime_error("cannot start " + program);
 }
 
-Peer::~Peer() {
+PeerProcess::~PeerProcess() {
   ::close(input_);
   std::fclose(output_);
   if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
 }
 
-std::string Peer::answer() {
-  char line[256];
-  if (!std::fgets(line, sizeof line, output_)) return "";
-  std::string text(line);
+std::string PeerProcess::answer() {
+  char* line = nullptr;
+  std::size_t size = 0;
+  ssize_t length = ::getline(&line, &size, output_);
+  std::string text(line ? line : "", length > 0 ? static_cast<std::size_t>(length) : 0);
+  std::free(line);
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
 
-void Peer::kill() {
+void PeerProcess::kill() {
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
 }
+
+void PeerProcess::send(const std::string& line) {
+  std::string text = line + "\n";
+  if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("peer input");
+}
+
+}  // namespace testing
