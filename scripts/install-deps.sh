@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev clang-format
   # A second locale (de_DE.UTF-8, prebuilt) lets the tests prove that number text ignores the process locale.
   locales-all
+  # Joysticks through SDL's joystick subsystem.
+  libsdl2-dev
   # The worksheet tests read the .xlsx files they write with it.
   python3-openpyxl
   # xraylib: the source of the built-in Scofield cross-sections (its generator and its test).
