@@ -10,19 +10,6 @@
 
 namespace controller {
 
-ChannelPositions::ChannelPositions(const DetectorCoefficients& coefficients, bool linearised)
-    : k3_(coefficients[0]), k2_(coefficients[1]), k1_(coefficients[2]), linearised_(linearised) {}
-
-double ChannelPositions::operator()(int boundary) const {
-  const double b = boundary;
-  return linearised_ ? b * (k1_ + b * (k2_ + b * k3_)) : b * k1_;
-}
-
-double ChannelPositions::width(int channel) const {
-  const int c = std::clamp(channel, LowestChannel, HighestChannel);
-  return (*this)(c + 1) - (*this)(c);
-}
-
 MergeTable ComputeMergeC(const ChannelPositions& pos, double stepsize) {
   MergeTable table;
   table.cells.reserve(256);
@@ -58,16 +45,16 @@ void SpectrumBuffer::add(std::int32_t index, double value) {
 
 namespace {
 
-void applyGate(const DetectorGate& gate, std::uint16_t (&counts)[DetectorChannels]) {
-  const int left = std::clamp(gate.left, 0, DetectorChannels);
-  const int right = std::clamp(gate.right, 0, DetectorChannels);
+void applyGate(const DetectorGate& gate, std::uint16_t (&counts)[kDetectorChannels]) {
+  const int left = std::clamp(gate.left, 0, kDetectorChannels);
+  const int right = std::clamp(gate.right, 0, kDetectorChannels);
   std::fill(counts, counts + left, 0);
-  std::fill(counts + right, counts + DetectorChannels, 0);
+  std::fill(counts + right, counts + kDetectorChannels, 0);
 }
 
 }  // namespace
 
-void MergeRead(const MergeTable& table, std::uint16_t (&counts)[DetectorChannels], const MergeOptions& options,
+void MergeRead(const MergeTable& table, std::uint16_t (&counts)[kDetectorChannels], const MergeOptions& options,
                SpectrumBuffer& spectrum, std::int32_t stepIndex) {
   if (options.gated) applyGate(options.gate, counts);
   for (const Cell& cell : table.cells) {

@@ -6,30 +6,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "DetectorCoefficients.h"
+
 namespace controller {
 
-constexpr int DetectorChannels = 128;
-constexpr int LowestChannel = -64;
-constexpr int HighestChannel = 63;
+constexpr int LowestChannel = -kDetectorChannels / 2;
+constexpr int HighestChannel = kDetectorChannels / 2 - 1;
 
-// Coefficients of one resolution in record order: third, second, first order.
-using DetectorCoefficients = std::array<double, 3>;
 // Signature factor per channel; element c + 64 for channel c.
-using DetectorSignature = std::array<double, DetectorChannels>;
+using DetectorSignature = std::array<double, kDetectorChannels>;
 
 // Position in eV, relative to the analyzer centre, of channel boundary b (−64 … 64;
-// boundary b is the low edge of channel b).
+// boundary b is the low edge of channel b), by the coefficients of one resolution.
 class ChannelPositions {
  public:
-  ChannelPositions(const DetectorCoefficients& coefficients, bool linearised);
+  ChannelPositions(const CoefficientSet& coefficients, bool linearised) : table_{coefficients}, hlin_(linearised) {}
 
-  double operator()(int boundary) const;
+  double operator()(int boundary) const { return ChannelEnergy(table_, boundary, 0.0, 0, hlin_); }
   // Width of channel c, clamped into −64 … 63.
-  double width(int channel) const;
+  double width(int channel) const { return ChannelWidth(table_, channel, 0, hlin_); }
 
  private:
-  double k3_, k2_, k1_;
-  bool linearised_;
+  CoefficientTable table_;
+  bool hlin_;
 };
 
 struct Cell {
@@ -52,7 +51,7 @@ MergeTable ComputeMergeC(const ChannelPositions& positions, double stepsize);
 // are clamped to the detector.
 struct DetectorGate {
   int left = 0;
-  int right = DetectorChannels;
+  int right = kDetectorChannels;
 };
 
 // The accumulated spectrum with its guard cells: spectrum index i is element i + base.
@@ -82,7 +81,7 @@ struct MergeOptions {
 };
 
 // Adds the read's counts (gated in place) into the spectrum at step index + offset of each cell.
-void MergeRead(const MergeTable& table, std::uint16_t (&counts)[DetectorChannels], const MergeOptions& options,
+void MergeRead(const MergeTable& table, std::uint16_t (&counts)[kDetectorChannels], const MergeOptions& options,
                SpectrumBuffer& spectrum, std::int32_t stepIndex);
 
 // The debug dumps "Det.txt" and "merge.txt" of a table build, in the machine root's data folder.

@@ -15,7 +15,7 @@
 namespace controller {
 namespace {
 
-ChannelPositions linear(double k1) { return ChannelPositions({0, 0, k1}, false); }
+ChannelPositions linear(double k1) { return ChannelPositions(CoefficientSet{0, 0, k1}, false); }
 
 TEST(MergeTableTest, ChannelsAsWideAsACellGiveOneWholeCellEach) {
   const MergeTable table = ComputeMergeC(linear(0.125), 0.125);
@@ -45,7 +45,7 @@ TEST(MergeTableTest, ChannelsTwoCellsWideGiveTwoHalvesAndNoEmptyCellAtTheEdges) 
 }
 
 TEST(MergeTableTest, LinearisedChannelsAreCutIntoFractionsThatAddUpPerChannel) {
-  const ChannelPositions pos({1e-6, 2e-5, 0.11}, true);
+  const ChannelPositions pos(CoefficientSet{1e-6, 2e-5, 0.11}, true);
   const MergeTable table = ComputeMergeC(pos, 0.1);
   std::map<int, double> perChannel;
   for (std::size_t i = 0; i < table.cells.size(); ++i) {
@@ -109,7 +109,7 @@ TEST_F(MergeDumpTest, TheTableDumpsListPositionsAndCells) {
 }
 
 struct Read {
-  std::uint16_t counts[DetectorChannels];
+  std::uint16_t counts[kDetectorChannels];
 };
 
 Read uniformRead(std::uint16_t count) {

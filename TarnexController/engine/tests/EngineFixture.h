@@ -1,0 +1,36 @@
+#pragma once
+// The acquisition driver over simulated boards on a virtual clock, in a temporary
+// machine root, with the process's configuration and analyzer values as a fresh
+// installation has them.
+#include <functional>
+#include <memory>
+
+#include "Acqdrv/Acqdrv.h"
+#include "SpectrometerConfig.h"
+#include "kernel/VirtualClock.h"
+#include "sim/SimulatedInstrument.h"
+#include "testing/MachineRootTest.h"
+
+namespace controller {
+
+class EngineTest : public ::testing::MachineRootTest {
+ protected:
+  EngineTest();
+  ~EngineTest() override;
+
+  void startDriver(sim::SpectrumModel model = sim::SpectrumModel::standard());
+  void stopDriver();
+  // Moves the clock on in steps, running the calls posted to this thread, until
+  // `done` holds; false when it still does not after `limitMs`.
+  bool runUntil(const std::function<bool()>& done, std::uint64_t limitMs = 600000, std::uint64_t stepMs = 100);
+  static int pump();
+
+  kernel::VirtualClock clock_{1000};
+  std::shared_ptr<sim::SimulatedInstrument> boards_;
+  std::shared_ptr<DRIVER_OBJECT> driver_;
+
+ private:
+  SpectrometerConfig savedConfig_;
+};
+
+}  // namespace controller
