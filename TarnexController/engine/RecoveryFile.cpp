@@ -58,6 +58,13 @@ void writePart(ValueWriter& writer, const ScannedRecovery& part) {
   writer.WriteFloat(part.currentCentre);
 }
 
+// A first value that is no integer is not the magic either.
+bool startsWithMagic(ValueReader& reader) {
+  try {
+    return reader.ReadInteger() == RecoveryMagic;
+  } catch (const StreamReadError&) { return false; }
+}
+
 }  // namespace
 
 const char* RecoveryImage::TypeName() const {
@@ -146,7 +153,7 @@ std::string GetRecoveryFileType(const std::filesystem::path& file) {
     return {};
   }
   ValueReader reader(bytes);
-  if (reader.ReadInteger() != RecoveryMagic) return {};
+  if (!startsWithMagic(reader)) return {};
   return reader.ReadString();
 }
 
