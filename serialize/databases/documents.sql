@@ -1,6 +1,7 @@
 -- The document tables of a project database: raw units (acquisition sets) with their acquired
 -- spectra, and reduced documents with their spectra, composition groups, peaks, constraints and
--- annotations. "Raw" twins of the child tables serve the raw prefix of the document loaders.
+-- annotations. The reduced tables are the twins of the raw ones, whose prefix "Raw" the
+-- document loaders put before a table's name.
 CREATE TABLE RawtblDoc (
   DocID COUNTER PRIMARY KEY,
   DocPath TEXT(255),
@@ -165,140 +166,11 @@ CREATE TABLE RawAnnotations (
 );
 CREATE INDEX ByParent ON RawAnnotations (Parent, Annotationtype);
 
-CREATE TABLE DataSets (
-  ID COUNTER PRIMARY KEY,
-  docId LONG DEFAULT 0,
-  name TEXT(255),
-  [Project Name] TEXT(255),
-  [experiment name] TEXT(255),
-  [Experiment Comment] MEMO,
-  DocDate DATETIME,
-  History MEMO,
-  Comment MEMO,
-  User TEXT(255),
-  lbe DOUBLE,
-  cbe DOUBLE,
-  XShift DOUBLE,
-  YOffset DOUBLE,
-  YScale DOUBLE,
-  ww DOUBLE,
-  StartTime DATETIME,
-  EndTime DATETIME,
-  res LONG,
-  XRayType MEMO DEFAULT '' DESCRIPTION "string representation of a source and satellites",
-  Xray LONG DEFAULT 0 DESCRIPTION "Has meaning to spectra imported from Zuzivi",
-  GroupID LONG,
-  SpotSize LONG,
-  Sig YESNO DEFAULT False,
-  Dither YESNO DEFAULT False,
-  Hlin YESNO DEFAULT False,
-  NumScans LONG,
-  [EvStep/dbe] DOUBLE,
-  DataType LONG,
-  Data LONGBINARY,
-  npts LONG,
-  Method TEXT(255),
-  Template TEXT(255),
-  scriptlinenum LONG,
-  Tag MEMO,
-  IsScanned YESNO DEFAULT False,
-  DwellMs LONG,
-  DetWidth DOUBLE,
-  Visible YESNO DEFAULT True,
-  FGeV DOUBLE,
-  region TEXT(255),
-  Recipe TEXT(255),
-  Color LONG,
-  LineStyle LONG,
-  EtchTime DATETIME,
-  Cycle LONG,
-  SrcEnergy DOUBLE,
-  SenFactorExp DOUBLE,
-  BEShift DOUBLE DEFAULT 0 DESCRIPTION "charge shift for this spectrum",
-  SatelliteSubtracted YESNO DEFAULT False
-    DESCRIPTION "Indicates that the spectrum has been satellite-subtracted previously",
-  SpotType LONG DEFAULT 0
-    DESCRIPTION "Case 0 means not a mono configuration. Case 1-5 defines various spot and or line profiles.",
-  ScriptCopyID LONG DEFAULT -1,
-  obsolete YESNO DEFAULT False
-);
-CREATE INDEX ByDocument ON DataSets (docId);
-CREATE INDEX ByProjectExperiment ON DataSets ([Project Name], [experiment name]);
-CREATE TABLE CompositionGroups (
-  CompositionGroupID COUNTER PRIMARY KEY,
-  DatasetID LONG NOT NULL,
-  LowBEIndex LONG,
-  MidBEIndex LONG,
-  HighBEIndex LONG,
-  Area DOUBLE,
-  MultiFlg YESNO DEFAULT False,
-  BackgroundType LONG,
-  BackgroundDataType LONG,
-  BackgroundYValues LONGBINARY,
-  BackgroundXValues LONGBINARY,
-  CompositeDataType LONG,
-  WasFitted YESNO DEFAULT False,
-  Chisquare DOUBLE,
-  NumIterations LONG,
-  CompositeArray LONGBINARY,
-  XpsLine TEXT(32),
-  Tag MEMO
-);
-CREATE INDEX ByDataset ON CompositionGroups (DatasetID);
-CREATE TABLE PeakList (
-  PeakID COUNTER PRIMARY KEY,
-  PeakGroupID LONG NOT NULL,
-  DisplayName TEXT(255),
-  ChemicalID TEXT(255) DESCRIPTION "For future use",
-  XpsLine TEXT(32) DESCRIPTION "E.g. 'C 1s', 'S 2p'",
-  [Sensitivity Factor] DOUBLE,
-  Be DOUBLE,
-  IsFitted YESNO DEFAULT False,
-  Fwhm DOUBLE,
-  Height DOUBLE,
-  Area DOUBLE,
-  GaussPct DOUBLE,
-  AsymmPct DOUBLE,
-  SrcEnergy DOUBLE,
-  CrossSec DOUBLE,
-  SensFactorExponent DOUBLE,
-  EnvDataType LONG,
-  EnvelopeArray LONGBINARY,
-  IsIncluded TEXT(1),
-  Tag MEMO
-);
-CREATE INDEX ByGroup ON PeakList (PeakGroupID);
-CREATE TABLE PeakFitConstraints (
-  constraintid COUNTER PRIMARY KEY,
-  PeakID LONG NOT NULL,
-  PkParam LONG,
-  IsFixed YESNO DEFAULT False,
-  MasterPeakID LONG,
-  MasterPeakParam LONG,
-  RelationType LONG,
-  ConstValue DOUBLE,
-  Tag MEMO
-);
-CREATE INDEX ByPeak ON PeakFitConstraints (PeakID);
-CREATE TABLE Annotations (
-  annotationid COUNTER PRIMARY KEY,
-  Parent LONG,
-  Annotationtype LONG,
-  BeCoord DOUBLE,
-  YCoord LONG,
-  XOffset DOUBLE,
-  YOffset LONG,
-  Angle LONG,
-  Attrib LONG,
-  Color LONG,
-  Alignment LONG,
-  Pitch LONG,
-  Caption MEMO,
-  FontName TEXT(64),
-  FontSize LONG,
-  Tag MEMO
-);
-CREATE INDEX ByParent ON Annotations (Parent, Annotationtype);
+CREATE TABLE DataSets LIKE RawDataSets;
+CREATE TABLE CompositionGroups LIKE RawCompositionGroups;
+CREATE TABLE PeakList LIKE RawPeakList;
+CREATE TABLE PeakFitConstraints LIKE RawPeakFitConstraints;
+CREATE TABLE Annotations LIKE RawAnnotations;
 
 -- Deleting a document deletes its spectra, and with them their groups, peaks and constraints.
 ALTER TABLE DataSets ADD CONSTRAINT TblDocDatasets FOREIGN KEY (DocId) REFERENCES TblDoc (DocId)

@@ -261,19 +261,46 @@ class Parser {
 
   void createTable() {
     auto table = db_.CreateTableDef(name());
-    std::vector<std::string> primary;
-    expectPunct('(');
-    do {
-      auto field = column(*table, primary);
-      table->Fields().Append(field);
-    } while (takePunct(','));
-    expectPunct(')');
+    if (take("LIKE")) {
+      copyTable(*table, *db_.TableDefs(name()));
+    } else {
+      std::vector<std::string> primary;
+      expectPunct('(');
+      do {
+        auto field = column(*table, primary);
+        table->Fields().Append(field);
+      } while (takePunct(','));
+      expectPunct(')');
+      if (!primary.empty()) table->Indexes().Append(makeIndex(*table, "PrimaryKey", primary, true, true));
+    }
     end();
-    if (!primary.empty()) table->Indexes().Append(makeIndex(*table, "PrimaryKey", primary, true, true));
     db_.TableDefs().Append(table);
     for (const auto& [fieldName, text] : descriptions_) {
       auto field = table->Fields(fieldName);
       field->Properties().Append(field->CreateProperty("Description", dbText, com::Variant(text)));
+    }
+  }
+
+  // The columns and indexes of another table, with their rules and descriptions.
+  void copyTable(TableDef& table, TableDef& source) {
+    for (const auto& from : source.Fields()) {
+      auto field = table.CreateField(from->Name(), from->Type(), from->Size());
+      field->Attributes(from->Attributes() & dbAutoIncrField);
+      field->Required(from->Required());
+      field->AllowZeroLength(from->AllowZeroLength());
+      field->DefaultValue(com::Variant(from->DefaultValue()));
+      table.Fields().Append(field);
+      if (auto description = from->Properties().find("Description"))
+        descriptions_.emplace_back(from->Name(), description->Value().toString());
+    }
+    for (const auto& from : source.Indexes()) {
+      std::vector<std::string> fields;
+      std::vector<bool> descending;
+      for (const auto& f : from->Fields()) {
+        fields.push_back(f->Name());
+        descending.push_back(f->Attributes() & dbDescending);
+      }
+      table.Indexes().Append(makeIndex(table, from->Name(), fields, from->Unique(), from->Primary(), descending));
     }
   }
 

@@ -99,6 +99,30 @@ TEST_F(JetDdlTest, RowsRelationsAndQueriesWork) {
   db->QueryDefs("qryDelAll")->Execute();
 }
 
+TEST_F(JetDdlTest, ATableLikeAnotherTakesItsColumnsRulesAndIndexes) {
+  runDdl(*db, documents);
+  runDdl(*db, "CREATE TABLE Twin LIKE tblDoc;\nINSERT INTO Twin (DocName) VALUES ('only');");
+  auto original = db->TableDefs("tblDoc");
+  auto twin = db->TableDefs("Twin");
+  ASSERT_EQ(twin->Fields().Count(), original->Fields().Count());
+  for (long i = 0; i < original->Fields().Count(); ++i) {
+    auto a = original->Fields().Item(i), b = twin->Fields().Item(i);
+    SCOPED_TRACE(a->Name());
+    EXPECT_EQ(b->Name(), a->Name());
+    EXPECT_EQ(b->Type(), a->Type());
+    EXPECT_EQ(b->Size(), a->Size());
+    EXPECT_EQ(b->Attributes() & dbAutoIncrField, a->Attributes() & dbAutoIncrField);
+    EXPECT_EQ(b->Required(), a->Required());
+    EXPECT_EQ(b->AllowZeroLength(), a->AllowZeroLength());
+    EXPECT_EQ(b->DefaultValue(), a->DefaultValue());
+  }
+  EXPECT_EQ(twin->Fields("DocType")->Properties("Description")->Value().toString(), "An enumeration; e.g. 'MRS'");
+  EXPECT_TRUE(twin->Indexes("PrimaryKey")->Primary());
+  EXPECT_TRUE(twin->Indexes("ByName")->Unique());
+  EXPECT_EQ(count("SELECT Count(*) FROM Twin"), 1) << "the rows stay behind";
+  EXPECT_EQ(count("SELECT DocID FROM Twin"), 1) << "a counter of its own";
+}
+
 TEST_F(JetDdlTest, MistakesNameTheirLine) {
   struct Case {
     const char* source;
@@ -115,6 +139,8 @@ TEST_F(JetDdlTest, MistakesNameTheirLine) {
       {"CREATE TABLE t (a LONG);\nCREATE TABLE T (b LONG);", "line 2: "},
       {"INSERT INTO missing (a) VALUES (1);", "line 1: "},
       {"CREATE VIEW q AS;", "line 1: expected a statement"},
+      {"CREATE TABLE t LIKE missing;", "line 1: "},
+      {"CREATE TABLE t (a LONG);\nCREATE TABLE u LIKE t (b LONG);", "line 2: unexpected text at '('"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

@@ -5,6 +5,7 @@
 //                   [DESCRIPTION 'text'], ...)
 //     types: COUNTER, BYTE, SHORT, LONG, SINGLE, DOUBLE, CURRENCY, DATETIME, YESNO, TEXT(n), MEMO,
 //     LONGBINARY; text and memo columns take the empty text unless NO ZERO LENGTH is given.
+//   CREATE TABLE t LIKE other                         the columns, rules and indexes of another table
 //   CREATE [UNIQUE] INDEX name ON t (col [DESC], ...) [WITH PRIMARY]
 //   ALTER TABLE foreign ADD CONSTRAINT name FOREIGN KEY (col) REFERENCES primary (col)
 //     [ON UPDATE CASCADE] [ON DELETE CASCADE]
