@@ -76,12 +76,8 @@ TEST_F(PeakTableTest, EnteredValuesAreCheckedAndBadOnesLeaveTheCell) {
     type(1, c.column, c.text);
     EXPECT_EQ(script.pending(), 0u) << c.text;
     EXPECT_FALSE(window->InputEditor->isVisible());
-    if (c.shown) {
-      EXPECT_EQ(cell(1, c.column), c.shown) << c.text;
-    }
-    if (*c.refusal) {
-      EXPECT_EQ(cell(1, c.column), before) << c.text;
-    }
+    if (c.shown) { EXPECT_EQ(cell(1, c.column), c.shown) << c.text; }
+    if (*c.refusal) { EXPECT_EQ(cell(1, c.column), before) << c.text; }
   }
   EXPECT_DOUBLE_EQ(peak(0).Value(PKFIT::ptWidth), 0.06);
   EXPECT_DOUBLE_EQ(peak(0).Value(PKFIT::ptGauss), 0.6);
