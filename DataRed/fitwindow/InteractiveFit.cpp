@@ -12,7 +12,8 @@ namespace {
 // Where the last fit window was when it closed; width 0 while none has closed.
 QRect rememberedPlacement;
 
-// Puts the group's peaks into the window; false when the user aborts on the refused ones.
+}  // namespace
+
 bool SeedWindowFromGroup(TFormSpectrumChild& window, const std::vector<FitPeakInput>& peaks) {
   std::vector<std::string> errors;
   LoadedFitPeaks loaded = LoadFitPeaks(peaks, *window.PeakList(), errors);
@@ -26,6 +27,8 @@ bool SeedWindowFromGroup(TFormSpectrumChild& window, const std::vector<FitPeakIn
   window.PeakList()->SetConstraintsActive(false);
   return true;
 }
+
+namespace {
 
 void Place(TFormSpectrumChild& window) {
   if (rememberedPlacement.width() == 0) {

@@ -136,7 +136,8 @@ void TFormSpectrumChild::BuildForm() {
 }
 
 void TFormSpectrumChild::ShowBottom(QWidget* shown, QWidget* hidden, int shownHeight) {
-  const int plotHeight = splitter_->widget(0)->height();
+  const int below = !PageControl1->isHidden() ? kHelpHeight : (!PanelPkTable->isHidden() ? kTableHeight : 0);
+  const int plotHeight = height() - (below > 0 ? splitter_->handleWidth() + below : 0);
   hidden->hide();
   shown->show();
   resize(width(), plotHeight + splitter_->handleWidth() + shownHeight);

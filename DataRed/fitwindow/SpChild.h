@@ -152,5 +152,7 @@ class TFormSpectrumChild : public ModalForm {
 
 // Gives the window its caption, plot, view and fit range.
 void LoadFitWindow(TFormSpectrumChild& window, const FitWindowSetup& setup);
+// Puts a group's peaks into the window; false when the user aborts on the ones refused.
+bool SeedWindowFromGroup(TFormSpectrumChild& window, const std::vector<FitPeakInput>& peaks);
 
 }  // namespace spectrel::fitwindow
