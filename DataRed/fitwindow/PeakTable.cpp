@@ -475,18 +475,26 @@ void TFormSpectrumChild::FloatAll(PKFIT::ParamType type) {
 
 namespace {
 
-// What the constraint dialog was left with on OK; a text that is not a number is shown and asks again.
+// What the constraint dialog was left with on OK.
 struct ConstraintChoice {
   double interval;
   double ratio;
   PKFIT::Relation relation;
+  PKFIT::Peak* master;
 };
 
-std::optional<ConstraintChoice> ReadConstraintDialog(const TDlgConstraints& dialog) {
+// The choice, its interval and ratio remembered; none when a text is not a number (shown, to be asked again).
+std::optional<ConstraintChoice> ReadConstraintDialog(const TDlgConstraints& dialog, double& interval, double& ratio,
+                                                     PKFIT::Peak* master) {
+  SPECTREL_CHECK(master != nullptr);
   try {
-    return ConstraintChoice{DecimalValue(dialog.EditInterval->text().toStdString()),
-                            DecimalValue(dialog.EditRatio->text().toStdString()),
-                            dialog.RBRatio->isChecked() ? PKFIT::Relation::Ratio : PKFIT::Relation::Difference};
+    const ConstraintChoice choice{
+        DecimalValue(dialog.EditInterval->text().toStdString()), DecimalValue(dialog.EditRatio->text().toStdString()),
+        dialog.RBRatio->isChecked() ? PKFIT::Relation::Ratio : PKFIT::Relation::Difference, master};
+    interval = choice.interval;
+    ratio = choice.ratio;
+    if (!master) return std::nullopt;
+    return choice;
   } catch (const SpectrelError& error) {
     errorBox(error.what());
     return std::nullopt;
@@ -542,13 +550,10 @@ void TFormSpectrumChild::ConstrainParameter(int column, int row) {
   dialog.setWindowTitle(QString::fromStdString("Edit Constraints for Peak " + label));
 
   while (dialog.ShowModal() == mrOK) {
-    const std::optional<ConstraintChoice> choice = ReadConstraintDialog(dialog);
+    const std::optional<ConstraintChoice> choice =
+        ReadConstraintDialog(dialog, interval_, ratio_, PeakOfRow(dialog.CBMasterPeak->currentData().toInt()));
     if (!choice) continue;
-    interval_ = choice->interval;
-    ratio_ = choice->ratio;
-    PKFIT::Peak* masterPeak = PeakOfRow(dialog.CBMasterPeak->currentData().toInt());
-    SPECTREL_CHECK(masterPeak != nullptr);
-    if (!masterPeak) return;
+    PKFIT::Peak* masterPeak = choice->master;
     const PKFIT::ParamType masterType = kMasterParams[dialog.CBMasterParam->currentIndex()];
     if (peak->DependsOn(type, *masterPeak, masterType)) {
       errorBox("Constraints cannot be self-referring");
@@ -580,13 +585,10 @@ void TFormSpectrumChild::ConstrainAll(PKFIT::ParamType type) {
   dialog.setWindowTitle("Constraint Shortcuts");
 
   while (dialog.ShowModal() == mrOK) {
-    const std::optional<ConstraintChoice> choice = ReadConstraintDialog(dialog);
+    const std::optional<ConstraintChoice> choice =
+        ReadConstraintDialog(dialog, interval_, ratio_, PeakOfRow(dialog.CBMasterPeak->currentData().toInt()));
     if (!choice) continue;
-    interval_ = choice->interval;
-    ratio_ = choice->ratio;
-    PKFIT::Peak* master = PeakOfRow(dialog.CBMasterPeak->currentData().toInt());
-    SPECTREL_CHECK(master != nullptr);
-    if (!master) return;
+    PKFIT::Peak* master = choice->master;
     bool anyWithin = false;
     for (std::size_t i = 0; i < list_->PeakCount(); ++i) {
       PKFIT::Peak& peak = *list_->PeakAt(i);

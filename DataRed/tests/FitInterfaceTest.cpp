@@ -16,6 +16,7 @@ namespace {
 
 using testspectra::groupCount;
 using testspectra::Interval;
+using testspectra::peaksOf;
 
 constexpr int kNpts = 201;
 constexpr double kLowBe = 280.0;
@@ -45,16 +46,6 @@ LONG idOf(IPeak* peak) {
   LONG id = 0;
   EXPECT_EQ(peak->get_ID(&id), S_OK);
   return id;
-}
-
-std::vector<com::ComPtr<IPeak>> peaksOf(ICompositionGroup* group) {
-  com::ComPtr<IPeakList> list;
-  EXPECT_EQ(group->get_Peaks(list.out()), S_OK);
-  LONG count = 0;
-  EXPECT_EQ(list->get_Count(&count), S_OK);
-  std::vector<com::ComPtr<IPeak>> peaks(static_cast<std::size_t>(count));
-  for (LONG i = 1; i <= count; ++i) EXPECT_EQ(list->get_Item(i, peaks[static_cast<std::size_t>(i - 1)].out()), S_OK);
-  return peaks;
 }
 
 std::vector<com::ComPtr<IPeakFitConstraint>> constraintsOf(IPeak* peak) {

@@ -58,6 +58,17 @@ inline LONG groupCount(ISpectrumDataset* dataset) {
   return count;
 }
 
+// The peaks of a group, in its order.
+inline std::vector<com::ComPtr<IPeak>> peaksOf(ICompositionGroup* group) {
+  com::ComPtr<IPeakList> list;
+  EXPECT_EQ(group->get_Peaks(list.out()), S_OK);
+  LONG count = 0;
+  EXPECT_EQ(list->get_Count(&count), S_OK);
+  std::vector<com::ComPtr<IPeak>> peaks(static_cast<std::size_t>(count));
+  for (LONG i = 1; i <= count; ++i) EXPECT_EQ(list->get_Item(i, peaks[static_cast<std::size_t>(i - 1)].out()), S_OK);
+  return peaks;
+}
+
 struct LinePeak {
   double mean;
   double height;

@@ -13,6 +13,8 @@
 namespace spectrel::fitwindow::testing {
 namespace {
 
+using testspectra::peaksOf;
+
 constexpr LONG kNpts = 201;
 
 constexpr LONG indexOf(double be) { return static_cast<LONG>((kLowBe + (kNpts - 1) * kStep - be) / kStep + 0.5); }
@@ -60,16 +62,6 @@ class InteractiveFitTest : public ui::testing::UiTest {
       EXPECT_EQ(peaks->Add(peak.get()), S_OK);
     }
     return group;
-  }
-
-  static std::vector<com::ComPtr<IPeak>> peaksOf(ICompositionGroup* group) {
-    com::ComPtr<IPeakList> list;
-    EXPECT_EQ(group->get_Peaks(list.out()), S_OK);
-    LONG count = 0;
-    EXPECT_EQ(list->get_Count(&count), S_OK);
-    std::vector<com::ComPtr<IPeak>> peaks(static_cast<std::size_t>(count));
-    for (LONG i = 1; i <= count; ++i) EXPECT_EQ(list->get_Item(i, peaks[static_cast<std::size_t>(i - 1)].out()), S_OK);
-    return peaks;
   }
 
   static TFormSpectrumChild& fitWindow(ui::ModalDialog& shown) { return dynamic_cast<TFormSpectrumChild&>(shown); }
