@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/SlotGuard.h"
 
@@ -16,7 +17,12 @@ namespace {
 
 QColor colourOf(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-constexpr int kNoSelection = 32767;
+// The rectangle with both points as corners.
+QRect Between(QPoint a, QPoint b) {
+  return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+               QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 constexpr int kMinSelection = 9;
 const char kReadOutSample[] = "8888.88";
 
@@ -201,7 +207,7 @@ void TSpecWnd::PaintOverlays(QPainter& painter) {
   }
   if (selecting_ && selectionEnd_) {
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    painter.drawRect(QRect(selectionStart_, *selectionEnd_).normalized());
+    painter.drawRect(Between(selectionStart_, *selectionEnd_));
   }
   if (readOutIndex_) {
     const QRect box = ReadOutBox();
@@ -239,9 +245,9 @@ void TSpecWnd::PlotMouseMove(QMouseEvent* event) {
   if (!model_) return;
   const QPoint at = event->position().toPoint();
   if (selecting_) {
-    if (selectionEnd_) area_->update(QRect(selectionStart_, *selectionEnd_).normalized().adjusted(-1, -1, 1, 1));
+    if (selectionEnd_) area_->update(Between(selectionStart_, *selectionEnd_).adjusted(-1, -1, 1, 1));
     selectionEnd_ = at;
-    area_->update(QRect(selectionStart_, *selectionEnd_).normalized().adjusted(-1, -1, 1, 1));
+    area_->update(Between(selectionStart_, *selectionEnd_).adjusted(-1, -1, 1, 1));
   }
   const QPoint inside(std::clamp(at.x(), 0, area_->width() - 1), std::clamp(at.y(), 0, area_->height() - 1));
   const std::int32_t index = std::clamp(PixelToPoint(inside).first, model_->View().first, model_->View().last);
@@ -256,10 +262,10 @@ void TSpecWnd::PlotMouseUp(QMouseEvent*) {
   if (!selecting_) return;
   selecting_ = false;
   if (selectionEnd_) {
-    const QRect rectangle = QRect(selectionStart_, *selectionEnd_).normalized();
-    if (rectangle.width() >= kMinSelection && rectangle.height() >= kMinSelection && OnSelectionRectangle) {
+    const QRect rectangle = Between(selectionStart_, *selectionEnd_);
+    const QPoint span = *selectionEnd_ - selectionStart_;
+    if (std::abs(span.x()) >= kMinSelection && std::abs(span.y()) >= kMinSelection && OnSelectionRectangle)
       OnSelectionRectangle(rectangle);
-    }
     area_->update(rectangle.adjusted(-1, -1, 1, 1));
   }
   selectionEnd_.reset();
