@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -66,7 +65,9 @@ int ModalForm::ShowModal() {
 }
 
 void ModalForm::runModal(const std::function<void()>& onShown) {
-  if (onShown) QTimer::singleShot(0, this, [onShown] { ui::runGuarded(onShown); });
+  if (onShown)
+    QMetaObject::invokeMethod(
+        this, [onShown] { ui::runGuarded(onShown); }, Qt::QueuedConnection);
   exec();
 }
 
