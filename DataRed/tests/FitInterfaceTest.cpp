@@ -14,8 +14,10 @@
 
 namespace {
 
+using testspectra::addConstraint;
 using testspectra::groupCount;
 using testspectra::Interval;
+using testspectra::Link;
 using testspectra::peaksOf;
 
 constexpr int kNpts = 201;
@@ -57,28 +59,6 @@ std::vector<com::ComPtr<IPeakFitConstraint>> constraintsOf(IPeak* peak) {
   for (LONG i = 1; i <= count; ++i)
     EXPECT_EQ(collection->get_Item(com::Variant(i), constraints[static_cast<std::size_t>(i - 1)].out()), S_OK);
   return constraints;
-}
-
-struct Link {
-  EnumPkParamTypes param;
-  bool fixed;
-  IPeak* master;
-  EnumPkParamTypes masterParam;
-  EnumPkConstraintTypes relation;
-  double value;
-};
-
-void addConstraint(IPeak* peak, const Link& link) {
-  auto constraint = com::createObject<IPeakFitConstraint>("Spectrel.PeakFitConstraint");
-  ASSERT_EQ(constraint->put_PkParam(link.param), S_OK);
-  ASSERT_EQ(constraint->put_IsFixed(link.fixed ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
-  ASSERT_EQ(constraint->put_MasterPeak(link.master), S_OK);
-  ASSERT_EQ(constraint->put_MasterPeakParam(link.masterParam), S_OK);
-  ASSERT_EQ(constraint->put_RelationType(link.relation), S_OK);
-  ASSERT_EQ(constraint->put_ConstValue(link.value), S_OK);
-  com::ComPtr<IPeakFitConstraintCollection> constraints;
-  ASSERT_EQ(peak->get_Constraints(constraints.out()), S_OK);
-  ASSERT_EQ(constraints->Add(constraint.get()), S_OK);
 }
 
 Link fixedLink(EnumPkParamTypes param) { return {param, true, nullptr, param, PkPrmFraction, 0.0}; }

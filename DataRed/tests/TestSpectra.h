@@ -69,6 +69,30 @@ inline std::vector<com::ComPtr<IPeak>> peaksOf(ICompositionGroup* group) {
   return peaks;
 }
 
+// A constraint as a client sets it up.
+struct Link {
+  EnumPkParamTypes param;
+  bool fixed;
+  IPeak* master;
+  EnumPkParamTypes masterParam;
+  EnumPkConstraintTypes relation;
+  double value;
+};
+
+// Adds a constraint object to the peak's constraints.
+inline void addConstraint(IPeak* peak, const Link& link) {
+  auto constraint = com::createObject<IPeakFitConstraint>("Spectrel.PeakFitConstraint");
+  ASSERT_EQ(constraint->put_PkParam(link.param), S_OK);
+  ASSERT_EQ(constraint->put_IsFixed(link.fixed ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+  ASSERT_EQ(constraint->put_MasterPeak(link.master), S_OK);
+  ASSERT_EQ(constraint->put_MasterPeakParam(link.masterParam), S_OK);
+  ASSERT_EQ(constraint->put_RelationType(link.relation), S_OK);
+  ASSERT_EQ(constraint->put_ConstValue(link.value), S_OK);
+  com::ComPtr<IPeakFitConstraintCollection> constraints;
+  ASSERT_EQ(peak->get_Constraints(constraints.out()), S_OK);
+  ASSERT_EQ(constraints->Add(constraint.get()), S_OK);
+}
+
 struct LinePeak {
   double mean;
   double height;

@@ -160,6 +160,32 @@ TEST_F(InteractiveFitTest, AbortOnRefusedPeaksAnswersSFalseWithoutAWindow) {
   EXPECT_EQ(peaksOf(group.get()).size(), 2u);
 }
 
+TEST_F(InteractiveFitTest, ConstraintsTheFitModelRefusesAreListedBeforeTheWindow) {
+  auto group = newGroup(290.35);
+  const auto peaks = peaksOf(group.get());
+  testspectra::addConstraint(peaks[1].get(), {PkBe, false, peaks[0].get(), PkBe, PkPrmDifference, 1.2});
+  testspectra::addConstraint(peaks[0].get(), {PkBe, false, peaks[1].get(), PkBe, PkPrmDifference, -1.2});
+  script
+      .expectForm("OKBottomDlg",
+                  [](ui::ModalDialog& shown) {
+                    auto& dialog = dynamic_cast<TOKBottomDlg&>(shown);
+                    EXPECT_EQ(dialog.Memo1->toPlainText().toStdString(),
+                              "Peak 'Pk02': constraint Mean=Pk01!Mean+1.2 dropped, the tie would be circular");
+                    QTest::mouseClick(dialog.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+                  })
+      .expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
+        TFormSpectrumChild& window = fitWindow(shown);
+        ASSERT_EQ(window.PeakList()->PeakCount(), 2u);
+        EXPECT_EQ(window.PeakList()->PeakAt(0)->ParamState(PKFIT::ptMean), PKFIT::ParamStatus::Slave);
+        EXPECT_EQ(window.PeakList()->PeakAt(1)->ParamState(PKFIT::ptMean), PKFIT::ParamStatus::Free);
+        QTest::mouseClick(window.ButtonCancelTable, Qt::LeftButton);
+      });
+  ICompositionGroup* slot = group.get();
+  slot->AddRef();
+  EXPECT_EQ(edit(&slot), S_OK);
+  EXPECT_EQ(slot, nullptr);
+}
+
 TEST_F(InteractiveFitTest, ContinueOnRefusedPeaksFitsTheRest) {
   auto group = newGroup(300.0);
   script
