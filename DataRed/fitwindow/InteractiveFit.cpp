@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QThread>
 
 #include "SpChild.h"
 
@@ -58,6 +59,8 @@ void LoadFitWindow(TFormSpectrumChild& window, const FitWindowSetup& setup) {
 FitWindowResult RunFitWindow(const FitWindowSetup& setup) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     throw SpectrelError("The peak fit window needs an application that shows windows");
+  if (QThread::currentThread() != QCoreApplication::instance()->thread())
+    throw SpectrelError("The peak fit window opens only in the application's main thread");
   TFormSpectrumChild window;
   LoadFitWindow(window, setup);
   FitWindowResult result;

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <thread>
 
 #include "FitWindowFixture.h"
 
@@ -179,6 +180,17 @@ TEST_F(FitWindowRunTest, CloseBoxCancelsAndTheNextWindowOpensWhereTheLastClosed)
   const FitWindowResult second = RunFitWindow(TwoPeakSetup());
   EXPECT_EQ(second.outcome, FitWindowOutcome::Cancelled);
   EXPECT_TRUE(second.report.peaks.empty());
+}
+
+TEST_F(FitWindowRunTest, AnotherThreadGetsNoWindow) {
+  std::string failure;
+  std::thread caller([&] {
+    try {
+      RunFitWindow(TwoPeakSetup());
+    } catch (const SpectrelError& error) { failure = error.what(); }
+  });
+  caller.join();
+  EXPECT_EQ(failure, "The peak fit window opens only in the application's main thread");
 }
 
 TEST_F(FitWindowRunTest, SaveReturnsThePeaksOfTheWindow) {
