@@ -234,6 +234,7 @@ void TFormSpectrumChild::BuildTable() {
   ListBoxCns->setObjectName("ListBoxCns");
   ListBoxCns->addItems({"Float", "Fix", "Constrain..."});
   ListBoxCns->setFixedSize(80, 3 * 18 + 4);
+  ListBoxCns->setFocusPolicy(Qt::ClickFocus);
   ListBoxCns->hide();
   connect(ListBoxCns, &QListWidget::itemClicked, this, ui::guarded([this] { ListBoxCnsClick(); }));
 
@@ -241,6 +242,7 @@ void TFormSpectrumChild::BuildTable() {
   InputEditor->setObjectName("InputEditor");
   InputEditor->setMaxLength(12);
   InputEditor->setFrame(false);
+  InputEditor->setFocusPolicy(Qt::ClickFocus);
   InputEditor->hide();
   connect(InputEditor, &QLineEdit::editingFinished, this, ui::guarded([this] { InputEditorExit(); }));
 
