@@ -1,5 +1,5 @@
 // The peak-fit window on a synthetic C 1s region, seeded with a group of three peaks, the
-// third one linked to the first. "--display" fits them and shows the fitted curves;
+// third one linked to the first. "--fitted" fits them and shows the fitted curves;
 // "--screenshot file.png" saves the window and quits.
 #include <QApplication>
 #include <QTimer>
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   spectrel::fitwindow::LoadFitWindow(window, CarbonRegion());
   if (!spectrel::fitwindow::SeedWindowFromGroup(window, SeededGroup())) return 1;
   window.show();
-  if (args.contains("--display")) window.ButtonFitClick();
+  if (args.contains("--fitted")) window.ButtonFitClick();
   const qsizetype shot = args.indexOf("--screenshot");
   if (shot >= 0 && shot + 1 < args.size()) {
     QTimer::singleShot(0, &window, [&] { app.exit(window.grab().save(args[shot + 1]) ? 0 : 1); });
