@@ -14,7 +14,9 @@ namespace {
 
 // Energy and counts that one pixel of the plot stands for.
 double energyPerPixel(TSpecWnd& plot) { return std::fabs(plot.BeOfPixel(0) - plot.BeOfPixel(1)); }
-double countsPerPixel(TSpecWnd& plot) { return plot.ValueOfPixelRow(0) - plot.ValueOfPixelRow(1) + 1.0; }
+double countsPerPixel(TSpecWnd& plot) {
+  return static_cast<double>(plot.View().top - plot.View().bottom) / (plot.DrawingArea()->height() - 1);
+}
 
 void drag(QWidget* widget, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
   QTest::mousePress(widget, button, {}, from);
@@ -92,6 +94,17 @@ TEST_F(FitWindowTest, LeftEdgeResizeChangesWidthAndMeanButNotHeight) {
   EXPECT_NEAR(peak(0).Value(PKFIT::ptMean), mean + grown / 2, 2 * energyPerPixel(plot()));
   EXPECT_NEAR(peak(0).Value(PKFIT::ptHeight), height, countsPerPixel(plot()));
   EXPECT_EQ(cell(1, 3).toStdString(), Printed("%.2f", peak(0).Value(PKFIT::ptMean)));
+}
+
+TEST_F(FitWindowTest, TopEdgeResizeChangesOnlyTheHeight) {
+  clickAt(289.0);
+  PeakWindow* box = window->BoxOf(&peak(0));
+  const double mean = peak(0).Value(PKFIT::ptMean);
+  const double height = peak(0).Value(PKFIT::ptHeight);
+  const int shift = 30;
+  drag(box, QPoint(box->width() / 2, 1), QPoint(box->width() / 2, 1 - shift));
+  EXPECT_NEAR(peak(0).Value(PKFIT::ptHeight), height + shift * countsPerPixel(plot()), 3 * countsPerPixel(plot()));
+  EXPECT_NEAR(peak(0).Value(PKFIT::ptMean), mean, 2 * energyPerPixel(plot()));
 }
 
 TEST_F(FitWindowTest, FitWithNothingFreeStaysInEditPeaks) {
