@@ -31,7 +31,7 @@ SCALARS = {
     'long': ('LONG', 'VT_I4'), 'int': ('INT', 'VT_I4'), 'short': ('SHORT', 'VT_I2'),
     'double': ('double', 'VT_R8'), 'float': ('float', 'VT_R4'), 'BYTE': ('BYTE', 'VT_UI1'),
     'unsigned char': ('BYTE', 'VT_UI1'), 'BSTR': ('BSTR', 'VT_BSTR'), 'VARIANT': ('VARIANT', 'VT_VARIANT'),
-    'VARIANT_BOOL': ('VARIANT_BOOL', 'VT_BOOL'), 'DATE': ('DATE', 'VT_DATE'), 'CURRENCY': ('CY', 'VT_CY'),
+    'unsigned long': ('ULONG', 'VT_UI4'), 'VARIANT_BOOL': ('VARIANT_BOOL', 'VT_BOOL'), 'DATE': ('DATE', 'VT_DATE'), 'CURRENCY': ('CY', 'VT_CY'),
     'CY': ('CY', 'VT_CY'), 'OLE_COLOR': ('LONG', 'VT_I4'), 'IUnknown': ('IUnknown', 'VT_UNKNOWN'),
     'IDispatch': ('IDispatch', 'VT_DISPATCH'),
 }
