@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vb/Conversions.h"
 #include "vb/Format.h"
 
 namespace chart {
@@ -32,9 +33,13 @@ double grownStep(double increment, double least) {
 
 RectF shrink(const RectF& r, double by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
-// The value in the label's format, without a decimal point that no digit follows.
+// The value in the label's format, without a decimal point that no digit follows; a value
+// the format cannot hold is written plainly.
 std::string labelText(double value, const std::string& format) {
-  std::string text = vb::Format(value, format);
+  std::string text;
+  try {
+    text = vb::Format(value, format);
+  } catch (const std::exception&) { return std::isfinite(value) ? vb::CStr(value) : std::string(); }
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
 }
@@ -240,7 +245,7 @@ void Renderer::placeAxes(RectF inner) {
 double Renderer::labelStep(const Axis& axis, double length) {
   const AxisSettings& s = axis.settings.get();
   const double range = s.maximum - s.minimum;
-  if (range <= 0) return 0;
+  if (!(range > 0) || !std::isfinite(range)) return 0;
   canvas_.setFont(s.labels.font);
   double along = 0;
   for (double v : {s.minimum, s.maximum}) {
@@ -249,7 +254,7 @@ double Renderer::labelStep(const Axis& axis, double length) {
     along = std::max(along, axis.horizontal() != upright ? e.width : e.height);
   }
   const double least = range * along * (1 + s.labels.separation / 100.0) / std::max(length, 1.0);
-  if (least <= 0) return s.increment > 0 ? s.increment : range;
+  if (!(least > 0) || !std::isfinite(least)) return 0;
   return s.increment > 0 ? grownStep(s.increment, least) : niceStep(least);
 }
 

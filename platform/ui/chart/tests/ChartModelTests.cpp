@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,17 @@ TEST_F(ChartTest, AnAxisOfOneValueAnswersItsStartAndDrawsOneLabel) {
   EXPECT_DOUBLE_EQ(chart.leftAxis().calcPosPoint(123), 7);
   const auto texts = canvas.texts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "7"), 1) << ::testing::PrintToString(texts);
+}
+
+TEST_F(ChartTest, ValuesBeyondAnyLabelFormatStillDraw) {
+  chart.leftAxis().settings.change([](AxisSettings& s) { s.labels.valueFormat = "##%%0.e+E\\;x"; });
+  line({{0, 0}, {1, 1e308}, {2, 0}});
+  EXPECT_NO_THROW(draw());
+  EXPECT_GT(canvas.texts().size(), 4u);
+  chart.series(0).setX(0, std::numeric_limits<double>::quiet_NaN());
+  chart.series(0).setY(1, std::numeric_limits<double>::infinity());
+  EXPECT_NO_THROW(draw());
+  EXPECT_LT(canvas.texts().size(), 40u);
 }
 
 TEST_F(ChartTest, LabelListenerTextIsDrawnInPlaceOfTheValue) {
