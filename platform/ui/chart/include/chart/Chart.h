@@ -106,7 +106,7 @@ struct DrawOptions {
   std::optional<Colour> background;
 };
 
-class Chart : public ChangeSink {
+class Chart final : public ChangeSink {
  public:
   Chart();
   ~Chart();
