@@ -8,9 +8,8 @@
 #include <QSvgGenerator>
 
 namespace ui::clipboard {
-namespace {
 
-QByteArray png(QSize size, const std::function<void(QPainter&)>& paint) {
+QByteArray pngBytes(QSize size, const std::function<void(QPainter&)>& paint) {
   QImage image(size, QImage::Format_ARGB32);
   image.fill(Qt::white);
   {
@@ -24,7 +23,7 @@ QByteArray png(QSize size, const std::function<void(QPainter&)>& paint) {
   return bytes;
 }
 
-QByteArray svg(QSize size, const std::function<void(QPainter&)>& paint) {
+QByteArray svgBytes(QSize size, const std::function<void(QPainter&)>& paint) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   QSvgGenerator generator;
@@ -38,16 +37,14 @@ QByteArray svg(QSize size, const std::function<void(QPainter&)>& paint) {
   return bytes;
 }
 
-}  // namespace
-
 void setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 QString text() { return QGuiApplication::clipboard()->text(); }
 
 void setPicture(QSize size, const std::function<void(QPainter&)>& paint) {
   auto* data = new QMimeData;
-  data->setData(kPngType, png(size, paint));
-  data->setData(kSvgType, svg(size, paint));
+  data->setData(kPngType, pngBytes(size, paint));
+  data->setData(kSvgType, svgBytes(size, paint));
   QGuiApplication::clipboard()->setMimeData(data);
 }
 

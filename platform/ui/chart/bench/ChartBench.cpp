@@ -2,11 +2,9 @@
 // after-draw layer alone (a mouse move), one point appended to a live series, SVG export.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
-#include <cstdlib>
 
 #include "chart/ChartWidget.h"
 #include "chart/Outputs.h"
@@ -89,11 +87,3 @@ void SvgExport(benchmark::State& state) {
 BENCHMARK(SvgExport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}

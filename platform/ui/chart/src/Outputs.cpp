@@ -1,10 +1,7 @@
 #include "chart/Outputs.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <algorithm>
 
 #include "chart/QtCanvas.h"
@@ -17,6 +14,12 @@ namespace {
 constexpr double kTwipsPerPixel = 15;
 constexpr double kTwipsPerInch = 1440;
 
+// Draws the whole chart at `size` into whatever the painter paints on.
+std::function<void(QPainter&)> painting(Chart& chart, QSize size, const DrawOptions& options) {
+  return
+      [&chart, size, options](QPainter& painter) { drawChart(chart, painter, QRectF(QPointF(0, 0), size), options); };
+}
+
 }  // namespace
 
 void drawChart(Chart& chart, QPainter& painter, const QRectF& target, const DrawOptions& options) {
@@ -27,43 +30,20 @@ void drawChart(Chart& chart, QPainter& painter, const QRectF& target, const Draw
   painter.restore();
 }
 
-QImage chartImage(Chart& chart, QSize size, const DrawOptions& options) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  drawChart(chart, painter, QRectF(QPointF(0, 0), size), options);
-  return image;
-}
-
 QByteArray chartSvg(Chart& chart, QSize size, const DrawOptions& options) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  QSvgGenerator generator;
-  generator.setOutputDevice(&buffer);
-  generator.setSize(size);
-  generator.setViewBox(QRect(QPoint(0, 0), size));
-  QPainter painter(&generator);
-  drawChart(chart, painter, QRectF(QPointF(0, 0), size), options);
-  painter.end();
-  return bytes;
+  return ui::clipboard::svgBytes(size, painting(chart, size, options));
 }
 
 bool saveChartPicture(Chart& chart, const QString& path, QSize size, const DrawOptions& options) {
   const bool png = QFileInfo(path).suffix().compare("png", Qt::CaseInsensitive) == 0;
-  QByteArray bytes;
-  if (png) {
-    QBuffer buffer(&bytes);
-    if (!chartImage(chart, size, options).save(&buffer, "PNG")) return false;
-  } else {
-    bytes = chartSvg(chart, size, options);
-  }
+  const QByteArray bytes =
+      png ? ui::clipboard::pngBytes(size, painting(chart, size, options)) : chartSvg(chart, size, options);
   QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 void copyChart(Chart& chart, QSize size, const DrawOptions& options) {
-  ui::clipboard::setPicture(
-      size, [&](QPainter& painter) { drawChart(chart, painter, QRectF(QPointF(0, 0), size), options); });
+  ui::clipboard::setPicture(size, painting(chart, size, options));
 }
 
 void printChart(Chart& chart, ui::PrintJob& job, QSize size, const DrawOptions& options) {

@@ -1,7 +1,6 @@
 #pragma once
 // The chart as a picture: PNG and SVG files and clipboard, drawn into any painter, printed
 // and previewed. Each output may take a background of its own; the panel stays as it is.
-#include <QImage>
 #include <QPainter>
 #include <QSize>
 #include <QString>
@@ -13,7 +12,6 @@ namespace chart {
 
 // Draws the whole chart laid out at the size of `target`, in the painter's units.
 void drawChart(Chart& chart, QPainter& painter, const QRectF& target, const DrawOptions& options = {});
-QImage chartImage(Chart& chart, QSize size, const DrawOptions& options = {});
 QByteArray chartSvg(Chart& chart, QSize size, const DrawOptions& options = {});
 
 // Writes a PNG file for the extension ".png", else an SVG drawing (also for ".wmf").
