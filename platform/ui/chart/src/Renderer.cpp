@@ -13,6 +13,8 @@ namespace {
 constexpr double kLabelGap = 2;
 constexpr double kSwatch = 20;
 constexpr std::size_t kMostTicks = 10000;
+// The legend style the legend-text event passes: one entry per series.
+constexpr int kLegendOfSeries = 1;
 
 // The least of 1, 2 and 5 times a power of ten that is at least `step`.
 double niceStep(double step) {
@@ -51,7 +53,8 @@ std::string legendText(const Series& s) { return s.style->title.empty() ? s.styl
 void Renderer::draw(const RectF& bounds) {
   chart_.bounds_ = bounds;
   RectF inner = drawTitles(drawPanel(bounds));
-  const RectF legendBox = placeLegend(inner);
+  const auto entries = legendEntries();
+  const RectF legendBox = placeLegend(inner, entries);
   placeAxes(inner);
   Axis& left = chart_.leftAxis();
   Axis& bottom = chart_.bottomAxis();
@@ -70,7 +73,7 @@ void Renderer::draw(const RectF& bounds) {
   if (clips) canvas_.unclip();
   drawAxis(left, leftTicks);
   drawAxis(bottom, bottomTicks);
-  if (legendBox.width() > 0) drawLegend(legendBox);
+  if (legendBox.width() > 0) drawLegend(legendBox, entries);
 }
 
 RectF Renderer::drawPanel(const RectF& bounds) {
@@ -133,23 +136,27 @@ RectF Renderer::drawTitles(RectF inner) {
   return inner;
 }
 
-std::vector<const Series*> Renderer::legendSeries() const {
-  std::vector<const Series*> shown;
-  for (const auto& s : chart_.series_)
-    if (s->style->active && s->style->showInLegend) shown.push_back(s.get());
-  return shown;
+std::vector<Renderer::LegendEntry> Renderer::legendEntries() {
+  std::vector<LegendEntry> entries;
+  if (!chart_.legend->visible) return entries;
+  for (const auto& s : chart_.series_) {
+    if (!s->style->active || !s->style->showInLegend) continue;
+    LegendEntry entry{s.get(), legendText(*s)};
+    chart_.legendText.fire(kLegendOfSeries, static_cast<int>(entries.size()), entry.text);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
-RectF Renderer::placeLegend(RectF& inner) {
+RectF Renderer::placeLegend(RectF& inner, const std::vector<LegendEntry>& entries) {
   const Legend& l = chart_.legend.get();
-  const auto shown = legendSeries();
-  if (!l.visible || shown.empty()) return {};
+  if (entries.empty()) return {};
   canvas_.setFont(l.font);
   const double lineHeight = canvas_.textExtent("Ag").height;
   double widest = 0;
-  for (const Series* s : shown) widest = std::max(widest, canvas_.textExtent(legendText(*s)).width);
+  for (const auto& e : entries) widest = std::max(widest, canvas_.textExtent(e.text).width);
   const double itemWidth = kSwatch + widest + 12;
-  const auto n = static_cast<double>(shown.size());
+  const auto n = static_cast<double>(entries.size());
   RectF box;
   switch (l.alignment) {
     case laLeft:
@@ -174,7 +181,7 @@ RectF Renderer::placeLegend(RectF& inner) {
   return box;
 }
 
-void Renderer::drawLegend(const RectF& box) {
+void Renderer::drawLegend(const RectF& box, const std::vector<LegendEntry>& entries) {
   const Legend& l = chart_.legend.get();
   canvas_.setBrush(Brush{l.colour});
   canvas_.setPen(l.frame);
@@ -182,15 +189,14 @@ void Renderer::drawLegend(const RectF& box) {
   canvas_.setFont(l.font);
   const double lineHeight = canvas_.textExtent("Ag").height;
   const bool across = l.alignment == laTop || l.alignment == laBottom;
-  const auto shown = legendSeries();
-  const double itemWidth = box.width() / (across ? static_cast<double>(shown.size()) : 1);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
+  const double itemWidth = box.width() / (across ? static_cast<double>(entries.size()) : 1);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     const double k = static_cast<double>(i);
     const double x = box.left + 3 + (across ? k * itemWidth : 0);
     const double y = box.top + 3 + (across ? 0 : k * lineHeight);
-    canvas_.setPen(Pen{shown[i]->style->colour, 2});
+    canvas_.setPen(Pen{.colour = entries[i].series->style->colour, .width = 2});
     canvas_.line({x, y + lineHeight / 2}, {x + kSwatch - 4, y + lineHeight / 2});
-    canvas_.text({x + kSwatch, y}, legendText(*shown[i]), 0);
+    canvas_.text({x + kSwatch, y}, entries[i].text, 0);
   }
 }
 

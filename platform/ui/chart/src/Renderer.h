@@ -19,10 +19,15 @@ class Renderer {
     double value;
     std::string text;
   };
+  struct LegendEntry {
+    const Series* series;
+    std::string text;
+  };
 
   RectF drawPanel(const RectF& bounds);
   RectF drawTitles(RectF inner);
-  RectF placeLegend(RectF& inner);
+  std::vector<LegendEntry> legendEntries();
+  RectF placeLegend(RectF& inner, const std::vector<LegendEntry>& entries);
   void placeAxes(RectF inner);
   std::vector<Tick> ticks(const Axis& axis, bool withEvent);
   double labelStep(const Axis& axis, double length);
@@ -33,8 +38,7 @@ class Renderer {
   void drawLines(const Series& series);
   void drawPointers(const Series& series);
   void drawPointer(PointF at, int style, int size);
-  void drawLegend(const RectF& box);
-  std::vector<const Series*> legendSeries() const;
+  void drawLegend(const RectF& box, const std::vector<LegendEntry>& entries);
   double labelRoom(const Axis& axis);
 
   Chart& chart_;

@@ -493,6 +493,26 @@ TEST_F(ChartTest, AnOutputBackgroundLeavesThePanelAsItIs) {
   EXPECT_EQ(canvas.ofKind("image").size(), 1u);
 }
 
+TEST_F(ChartTest, LegendTextListenersNameTheEntries) {
+  chart.legend.change([](Legend& l) { l.visible = true; });
+  line({{0, 0}, {1, 1}}).style.change([](SeriesStyle& s) { s.name = "0"; });
+  line({{0, 0}, {1, 1}}).style.change([](SeriesStyle& s) { s.active = false; });
+  line({{0, 0}, {1, 1}}).style.change([](SeriesStyle& s) { s.name = "2"; });
+  std::vector<std::string> asked;
+  chart.legendText.add([&](int style, int entry, std::string& text) {
+    asked.push_back(std::to_string(style) + " " + std::to_string(entry) + " " + text);
+    if (entry == 0) text = "Current";
+  });
+  const auto texts = draw().texts();
+  EXPECT_EQ(asked, (std::vector<std::string>{"1 0 0", "1 1 2"}));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Current"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "2"), texts.end());
+  chart.legend.change([](Legend& l) { l.visible = false; });
+  asked.clear();
+  draw();
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(ChartTest, TitlesAndLegendTakeTheirRoomAndText) {
   chart.header.change([](Titles& t) {
     t.text = {"Data"};

@@ -199,6 +199,8 @@ class Chart final : public ChangeSink {
   Listeners<std::size_t, std::size_t, int, int, int, int> clickSeries;
   // Axis number, series index (-1 for axis values), value index, the label text.
   Listeners<int, int, int, std::string&> axisLabel;
+  // Legend style (1, one entry per series), entry index from 0, the entry's text.
+  Listeners<int, int, std::string&> legendText;
   // Button, shift, x, y (no button for a move).
   Listeners<int, int, int, int> mouseDownEvent;
   Listeners<int, int, int> mouseMoveEvent;
