@@ -1,5 +1,8 @@
 // The chart's automation face as a script client reaches it: every member by name.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <sstream>
 #include <string>
@@ -231,6 +234,26 @@ TEST_F(AutomationTest, AxisMembersConvertAndSetBothLimits) {
   putProperty(left, "AutomaticMinimum", false);
   EXPECT_FALSE(getProperty(left, "Automatic").boolVal);
   EXPECT_EQ(callMethod(left, "CalcPosValue", {15.0}).lVal, static_cast<LONG>(model->leftAxis().calcPosValue(15)));
+}
+
+// Runs the script client in a process of its own; its exit status and what it printed.
+std::pair<int, std::string> runScriptClient(const std::string& caption) {
+  const std::string command = std::string(CHART_SCRIPT_CLIENT) + " '" + caption + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pclose(pipe);
+  return {WEXITSTATUS(status), output};
+}
+
+TEST_F(AutomationTest, AScriptClientInItsOwnProcessFindsTheChartThroughItsRegistration) {
+  EXPECT_EQ(runScriptClient("COUNTS").first, 1);
+  ASSERT_EQ(com::registerServerLibrary(CHART_AUTOMATION_LIBRARY), S_OK);
+  std::string progId;
+  ASSERT_EQ(com::ProgIDFromCLSID(CLSID_TChart, progId), S_OK);
+  EXPECT_EQ(progId, "TeeChart.TChart");
+  EXPECT_EQ(runScriptClient("COUNTS"), std::make_pair(0, std::string("COUNTS 2")));
 }
 
 TEST_F(AutomationTest, TheChartWithoutAWindowIsMadeByItsProgId) {
