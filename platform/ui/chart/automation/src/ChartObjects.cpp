@@ -157,15 +157,16 @@ LONG ChartObject::addSeries(ESeriesClass SeriesClass) {
   chart_->addSeries(static_cast<chart::SeriesClass>(SeriesClass));
   return static_cast<LONG>(chart_->seriesCount() - 1);
 }
-void ChartObject::removeSeries(LONG Index) {
-  if (Index < 0 || static_cast<std::size_t>(Index) >= chart_->seriesCount()) com::fail(DISP_E_BADINDEX);
-  chart_->removeSeries(static_cast<std::size_t>(Index));
+std::size_t ChartObject::seriesIndex(LONG index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= chart_->seriesCount()) com::fail(DISP_E_BADINDEX);
+  return static_cast<std::size_t>(index);
 }
+
+void ChartObject::removeSeries(LONG Index) { chart_->removeSeries(seriesIndex(Index)); }
 void ChartObject::removeAllSeries() { chart_->removeAllSeries(); }
 LONG ChartObject::seriesCount() { return static_cast<LONG>(chart_->seriesCount()); }
 com::ComPtr<ISeries> ChartObject::series(LONG Index) {
-  if (Index < 0 || static_cast<std::size_t>(Index) >= chart_->seriesCount()) com::fail(DISP_E_BADINDEX);
-  return com::make<SeriesObject>(chart_, chart_->series(static_cast<std::size_t>(Index)));
+  return com::make<SeriesObject>(chart_, chart_->series(seriesIndex(Index)));
 }
 LONG ChartObject::freeSeriesColor(bool CheckBackground) { return chart_->freeSeriesColour(CheckBackground); }
 bool ChartObject::zoomed() { return chart_->zoomed(); }

@@ -155,6 +155,7 @@ class ChartObject : public Dual<ChartObject, ITChartImpl, ITChart> {
 
  private:
   Slot<Interaction> interaction() const { return slotOf(chart_, chart_->interaction); }
+  std::size_t seriesIndex(LONG index) const;
   std::shared_ptr<Chart> chart_;
 };
 
