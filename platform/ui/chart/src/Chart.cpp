@@ -223,8 +223,19 @@ void Chart::zoomRect(const RectF& pixels) {
   const double y0 = left_.calcPosPoint(r.bottom);
   const double y1 = left_.calcPosPoint(r.top);
   zoomed_ = true;
-  bottom_.setMinMax(std::min(x0, x1), std::max(x0, x1));
-  left_.setMinMax(std::min(y0, y1), std::max(y0, y1));
+  const bool animated = interaction->zoomAnimated && animationFrame_ && !drawing();
+  const int steps = animated ? std::max(interaction->zoomAnimatedSteps, 1) : 1;
+  const double fromX[] = {bottom_.minimum(), bottom_.maximum()};
+  const double fromY[] = {left_.minimum(), left_.maximum()};
+  const double toX[] = {std::min(x0, x1), std::max(x0, x1)};
+  const double toY[] = {std::min(y0, y1), std::max(y0, y1)};
+  for (int k = 1; k <= steps; ++k) {
+    const double t = static_cast<double>(k) / steps;
+    auto between = [t](double from, double to) { return t == 1 ? to : from + (to - from) * t; };
+    bottom_.setMinMax(between(fromX[0], toX[0]), between(fromX[1], toX[1]));
+    left_.setMinMax(between(fromY[0], toY[0]), between(fromY[1], toY[1]));
+    if (k < steps) animationFrame_();
+  }
 }
 
 void Chart::undoZoom() {

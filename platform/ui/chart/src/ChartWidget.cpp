@@ -47,9 +47,13 @@ ChartWidget::ChartWidget(std::shared_ptr<Chart> chart, QWidget* parent) : QWidge
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   chart_->setRepaintRequest([this] { update(); });
+  chart_->setAnimationFrame([this] { repaint(); });
 }
 
-ChartWidget::~ChartWidget() { chart_->setRepaintRequest({}); }
+ChartWidget::~ChartWidget() {
+  chart_->setRepaintRequest({});
+  chart_->setAnimationFrame({});
+}
 
 void ChartWidget::paintEvent(QPaintEvent*) {
   Chart::DrawScope scope(*chart_);

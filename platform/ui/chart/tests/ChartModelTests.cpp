@@ -351,6 +351,26 @@ TEST_F(ChartTest, ZoomToARectangleAndUndoZoomRestoreTheAxes) {
   EXPECT_EQ(y.maximum(), 1000);
 }
 
+TEST_F(ChartTest, AnAnimatedZoomShowsItsStepsOnTheWayToTheRectangle) {
+  line({{0, 0}, {100, 100}});
+  draw();
+  std::vector<double> minima;
+  chart.setAnimationFrame([&] { minima.push_back(chart.bottomAxis().minimum()); });
+  const Axis& x = chart.bottomAxis();
+  const Axis& y = chart.leftAxis();
+  chart.zoomRect({x.calcPosValue(40), y.calcPosValue(60), x.calcPosValue(80), y.calcPosValue(20)});
+  EXPECT_TRUE(minima.empty());
+  chart.undoZoom();
+  chart.interaction.change([](Interaction& i) { i.zoomAnimated = true; });
+  chart.zoomRect({x.calcPosValue(40), y.calcPosValue(60), x.calcPosValue(80), y.calcPosValue(20)});
+  ASSERT_EQ(minima.size(), 7u);
+  EXPECT_NEAR(minima.front(), 5, 1e-9);
+  EXPECT_TRUE(std::is_sorted(minima.begin(), minima.end()));
+  EXPECT_LT(minima.back(), 40);
+  EXPECT_NEAR(x.minimum(), 40, 1e-9);
+  EXPECT_NEAR(y.maximum(), 60, 1e-9);
+}
+
 TEST_F(ChartTest, DraggingZoomsDownRightAndUndoesUpLeft) {
   line({{0, 0}, {100, 100}});
   draw();

@@ -94,6 +94,7 @@ struct Interaction {
   bool visible = true;
   bool zoomEnabled = true;
   bool zoomAnimated = false;
+  int zoomAnimatedSteps = 8;
   int zoomMinimumPixels = 16;
   int panning = pmBoth;
   int cursor = 0;  // the control's cursor numbers: 0 default, -21 a pointing hand
@@ -148,6 +149,8 @@ class Chart final : public ChangeSink {
   void repaint();
   // How the host repaints (a widget's update); called outside any drawing.
   void setRepaintRequest(std::function<void()> request) { repaintRequest_ = std::move(request); }
+  // How the host shows a step of an animated zoom at once (a widget paints itself).
+  void setAnimationFrame(std::function<void()> frame) { animationFrame_ = std::move(frame); }
   // False when the series layer must be drawn again.
   bool layerValid() const { return layerValid_; }
   void modified() override;
@@ -180,7 +183,7 @@ class Chart final : public ChangeSink {
   // One projection for series and depth calls.
   PointF project(double x, double y, double z) const;
 
-  // Zoom and panning.
+  // Zoom and panning. An animated zoom shows its steps when the host can show them.
   bool zoomed() const { return zoomed_; }
   void zoomRect(const RectF& pixels);
   void undoZoom();
@@ -220,6 +223,7 @@ class Chart final : public ChangeSink {
   bool pending_ = false;
   int drawDepth_ = 0;
   std::function<void()> repaintRequest_;
+  std::function<void()> animationFrame_;
   RectF bounds_;
   RectF chartRect_;
   double width3D_ = 0;
