@@ -37,6 +37,13 @@ TEST_F(BookFiles, TheOwnFormatKeepsEveryField) {
   EXPECT_EQ(read.formattedTextRC(3, 9), "#DIV/0!");
 }
 
+TEST(ResourceBooks, AFormsInitialBookIsReadFromItsResources) {
+  Book book;
+  readEx(book, ":/books/small.vts");
+  EXPECT_EQ(book.formulaRC(1, 2), "A1*2");
+  EXPECT_EQ(book.numberRC(1, 2), 4);
+}
+
 TEST_F(BookFiles, AReadKeepsTheHandlersOfTheBook) {
   writeEx(everyFeatureBook(), path("book.vts"), FileType::Own);
   Book book;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "ui/KeyPreview.h"
 #include "ui/Twips.h"
 
 namespace sheet {
@@ -16,35 +17,6 @@ namespace {
 constexpr double kScale = 1.0 / ui::kTwipsPerPixel;
 
 }  // namespace
-
-int virtualKey(int qtKey) {
-  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return 112 + (qtKey - Qt::Key_F1);
-  switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-  }
-}
-
-int shiftState(Qt::KeyboardModifiers modifiers) {
-  return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
-         (modifiers & Qt::AltModifier ? 4 : 0);
-}
 
 SheetGrid::SheetGrid(Book& book, QWidget* parent)
     : QAbstractScrollArea(parent), book_(book), editor_(new QLineEdit(viewport())) {
@@ -104,7 +76,7 @@ void SheetGrid::mousePressEvent(QMouseEvent* event) {
   setFocus();
   int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::RightButton ? 2 : 4;
   if (auto& down = book_.events().mouseDown)
-    down(button, shiftState(event->modifiers()), event->position().toPoint().x(), event->position().toPoint().y());
+    down(button, ui::shiftMask(event->modifiers()), event->position().toPoint().x(), event->position().toPoint().y());
   if (int id = objectAt(event->position().toPoint())) {
     book_.objSetSelection(id);
     book_.clickObject(id);
@@ -134,7 +106,7 @@ void SheetGrid::mouseMoveEvent(QMouseEvent* event) {
 void SheetGrid::mouseDoubleClickEvent(QMouseEvent*) { beginEdit({}); }
 
 void SheetGrid::keyPressEvent(QKeyEvent* event) {
-  int key = virtualKey(event->key()), shift = shiftState(event->modifiers());
+  int key = ui::virtualKeyCode(event->key()), shift = ui::shiftMask(event->modifiers());
   if (auto& down = book_.events().keyDown; down && key) {
     down(key, shift);
     if (key == 0) return;

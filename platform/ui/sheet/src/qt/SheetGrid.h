@@ -9,10 +9,6 @@
 
 namespace sheet {
 
-// Windows key codes and shift states, as the book's key event carries them.
-int virtualKey(int qtKey);
-int shiftState(Qt::KeyboardModifiers modifiers);
-
 class SheetGrid : public QAbstractScrollArea {
  public:
   explicit SheetGrid(Book& book, QWidget* parent);

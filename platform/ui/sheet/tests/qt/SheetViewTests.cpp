@@ -63,7 +63,7 @@ TEST_F(SheetViewTest, AKeyClearedByTheHandlerIsNotHandledByTheSheet) {
   book.setActiveCell(2, 8);
   QTest::keyClick(view.cellArea(), Qt::Key_V, Qt::ControlModifier);
   QTest::keyClick(view.cellArea(), Qt::Key_Delete);
-  EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{86, 2}, {46, 0}}));
+  EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{17, 2}, {86, 2}, {46, 0}})) << "Ctrl itself first";
   QTest::keyClick(view.cellArea(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_FALSE(view.editor()->isVisible());
 }
