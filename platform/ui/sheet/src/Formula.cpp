@@ -495,7 +495,9 @@ Formula Formula::moved(int rows, int cols) const {
   for (Token& token : formula.tokens_) {
     if (token.kind != Token::Kind::Reference || token.reference.first.row < 1) continue;
     Reference& r = token.reference;
-    bool inside = move(r.first) & move(r.last);
+    bool firstInside = move(r.first);
+    bool lastInside = move(r.last);
+    bool inside = firstInside && lastInside;
     if (!inside) r.first.row = 0;
     token.text = inside ? referenceText(r) : errors::reference;
   }
