@@ -5,13 +5,10 @@
 #include <chrono>
 #include <numeric>
 
-#include "Acqdrv/Acqdrv.h"
 #include "AnalyzerState.h"
 #include "MergeScan.h"
-#include "kernel/PortIo.h"
+#include "SimulatedDriver.h"
 #include "kernel/VirtualClock.h"
-#include "registry/Key.h"
-#include "sim/SimulatedInstrument.h"
 #include "testing/TempMachineRoot.h"
 
 namespace controller {
@@ -38,29 +35,11 @@ BENCHMARK(BM_MergeRead)->Arg(0)->Arg(1);
 // needs one of at least 1 ms): the time per read is the engine's and the driver's.
 void BM_ScannedAccumulation(benchmark::State& state) {
   testing::TempMachineRoot root;
-  auto parameters =
-      registry::Key::create(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters");
-  parameters.writeString("BufferMemoryType", "Q72");
-  for (auto [name, value] : {std::pair{"InterruptNumber", 10},
-                             {"GPIO12Base", 640},
-                             {"GPIO13Base", 704},
-                             {"GPIO14Base", 768},
-                             {"Ctl12Null", 0},
-                             {"Ctl13Null", 16},
-                             {"Ctl14Null", 16}})
-    parameters.writeDword(name, static_cast<DWORD>(value));
+  writeDriverParameters();
   kernel::VirtualClock clock(1000);
-  kernel::installBoards(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry()));
-  NTSTATUS status;
-  auto driver =
-      kernel::loadDriver(DriverEntry, "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv", status);
+  SimulatedDriver driver;
   analyzerState().dwell = 1;
-  AccumulationRequest request;
-  request.count = 10;
-  request.npts = 1000;
-  request.lowbe = 200;
-  request.ww = 100;
-  request.resolution = 2;
+  const AccumulationRequest request = scannedRequest(10, 1000, 200, 100);
   ULONG reads = 0;
   std::chrono::duration<double, std::micro> spent{};
   for (auto _ : state) {
@@ -74,8 +53,6 @@ void BM_ScannedAccumulation(benchmark::State& state) {
   }
   state.counters["us_per_read"] = spent.count() / reads;
   state.SetLabel("goal <= 50 us per read");
-  kernel::unloadDriver(driver);
-  kernel::installBoards(nullptr);
   analyzerState().dwell = 200;
 }
 BENCHMARK(BM_ScannedAccumulation)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -15,17 +15,6 @@
 namespace controller {
 namespace {
 
-// C 1s and its neighbourhood at resolution 2 (111 eV pass energy, 15.3 eV over the detector).
-AccumulationRequest scannedRequest(LONG scans, std::int32_t npts = 100, double lowbe = 270, double ww = 30) {
-  AccumulationRequest request;
-  request.count = scans;
-  request.npts = npts;
-  request.lowbe = lowbe;
-  request.ww = ww;
-  request.resolution = 2;
-  return request;
-}
-
 AccumulationRequest unscannedRequest(LONG reads, USHORT flags = 0, double centerbe = 284.8) {
   AccumulationRequest request;
   request.correctionFlags = flags;

@@ -5,10 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "Acqdrv/Acqdrv.h"
+#include "SimulatedDriver.h"
 #include "SpectrometerConfig.h"
 #include "kernel/VirtualClock.h"
-#include "sim/SimulatedInstrument.h"
 #include "testing/MachineRootTest.h"
 
 namespace controller {
@@ -23,11 +22,10 @@ class EngineTest : public ::testing::MachineRootTest {
   // Moves the clock on in steps, running the calls posted to this thread, until
   // `done` holds; false when it still does not after `limitMs`.
   bool runUntil(const std::function<bool()>& done, std::uint64_t limitMs = 600000, std::uint64_t stepMs = 100);
-  static int pump();
 
   kernel::VirtualClock clock_{1000};
-  std::shared_ptr<sim::SimulatedInstrument> boards_;
-  std::shared_ptr<DRIVER_OBJECT> driver_;
+  std::unique_ptr<SimulatedDriver> driver_;
+  sim::SimulatedInstrument* boards_ = nullptr;
 
  private:
   SpectrometerConfig savedConfig_;

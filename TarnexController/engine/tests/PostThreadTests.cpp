@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PostThread.h"
+#include "SimulatedDriver.h"
 #include "kernel/Synch.h"
 
 namespace controller {
@@ -27,16 +28,6 @@ class Worker final : public TPostThread {
  private:
   std::function<void(Worker&)> body_;
 };
-
-int pump() {
-  MSG message;
-  int count = 0;
-  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-    DispatchMessage(&message);
-    ++count;
-  }
-  return count;
-}
 
 // Dispatches one waiting CM_EXECPROC of `worker`; false when none waits.
 bool dispatchOne(Worker& worker) {

@@ -100,8 +100,10 @@ RecoveryImage sampleImage() {
 
 TEST(RecoveryFileTest, TheFileStartsWithTheMagicAndTheTypeName) {
   const auto bytes = bytesOf(EncodeRecovery(sampleImage()));
-  const std::vector<std::uint8_t> head{0x04, 'Q', 'R', 'V', 'K', 0x06, 0x09, 'M',
-                                       'e',  'r', 'g', 'e', 'S', 'c',  'a',  'n'};
+  // Magic, type name, resolution 2, low energy 270 as an extended real, the tag of Stepsize.
+  const std::vector<std::uint8_t> head{0x04, 'Q', 'R', 'V', 'K', 0x06, 0x09, 'M',  'e',  'r',
+                                       'g',  'e', 'S', 'c', 'a', 'n',  0x02, 0x02, 0x05, 0,
+                                       0,    0,   0,   0,   0,   0,    0x87, 0x07, 0x40, 0x05};
   ASSERT_GE(bytes.size(), head.size());
   EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
 }
@@ -180,16 +182,9 @@ TEST_F(RecoveryTest, TheTypeInquiryReadsTheNameAndLeavesAForeignFileClosed) {
 }
 
 TEST_F(RecoveryTest, AScannedRunRebuiltFromItsFileResumesWithAFreshScanAndCompletes) {
-  AccumulationRequest request;
-  request.count = 3;
-  request.npts = 60;
-  request.lowbe = 275;
-  request.ww = 20;
-  request.resolution = 2;
   std::vector<std::uint8_t> saved;
-  std::vector<std::int32_t> atSecondScan;
   {
-    MergeScan scan(request);
+    MergeScan scan(scannedRequest(3, 60, 275, 20));
     ASSERT_TRUE(runUntil([&] { return scan.ScansDone() == 1; }, 600000, 10));
     saved = copyOfFile();
     ASSERT_TRUE(stop(scan));

@@ -1,0 +1,59 @@
+#include "SimulatedDriver.h"
+
+#include "kernel/PortIo.h"
+#include "kernel/Window.h"
+#include "registry/Key.h"
+
+namespace controller {
+
+namespace {
+
+constexpr const char* registryPath = "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv";
+constexpr const char* parametersKey = "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters";
+
+}  // namespace
+
+void writeDriverParameters() {
+  auto key = registry::Key::create(HKEY_LOCAL_MACHINE, parametersKey);
+  key.writeString("BufferMemoryType", "Q72");
+  key.writeDword("InterruptNumber", 10);
+  key.writeDword("GPIO12Base", 640);
+  key.writeDword("GPIO13Base", 704);
+  key.writeDword("GPIO14Base", 768);
+  key.writeDword("Ctl12Null", 0);
+  key.writeDword("Ctl13Null", 16);
+  key.writeDword("Ctl14Null", 16);
+}
+
+SimulatedDriver::SimulatedDriver(sim::SpectrumModel model)
+    : boards_(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry(), std::move(model))) {
+  kernel::installBoards(boards_);
+  driver_ = kernel::loadDriver(DriverEntry, registryPath, status_);
+}
+
+SimulatedDriver::~SimulatedDriver() {
+  if (driver_) kernel::unloadDriver(driver_);
+  kernel::installBoards(nullptr);
+}
+
+AccumulationRequest scannedRequest(LONG scans, std::int32_t npts, double lowbe, double ww) {
+  AccumulationRequest request;
+  request.count = scans;
+  request.npts = npts;
+  request.lowbe = lowbe;
+  request.ww = ww;
+  request.resolution = 2;
+  return request;
+}
+
+int pump() {
+  MSG message;
+  int count = 0;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    DispatchMessage(&message);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace controller
