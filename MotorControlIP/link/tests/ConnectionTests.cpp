@@ -1,6 +1,8 @@
 // The process's connection with a scripted communication server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CompumotorUtil.h"
 #include "OnClock.h"
 #include "ScriptedNet.h"
@@ -97,6 +99,21 @@ TEST_F(ConnectionTest, AStartUpCommandThatTimesOutLeavesTheConnectedObjectAndSki
   EXPECT_EQ(process.connection, INetPtr(net));
   EXPECT_EQ(std::count(net->calls.begin(), net->calls.end(), "StatusPeriod 200"), 0);
   EXPECT_EQ(process.failedAttempts, 0);
+}
+
+TEST_F(ConnectionTest, AStartUpMarkerThatCannotBeMadeFailsWithTheSystemText) {
+  // A runtime folder that others may read is refused for named objects.
+  std::filesystem::path run = machineRootPath() / "run";
+  std::filesystem::permissions(run, std::filesystem::perms::group_read, std::filesystem::perm_options::add);
+  try {
+    connect();
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Get6KConnection error creating mutex: Access is denied.");
+  }
+  std::filesystem::permissions(run, std::filesystem::perms::group_read, std::filesystem::perm_options::remove);
+  EXPECT_EQ(creations, 0);
+  EXPECT_TRUE(connect());
 }
 
 TEST_F(ConnectionTest, TheHardwareAddressIsPinnedBeforeTheObjectIsMade) {

@@ -34,11 +34,12 @@ void SimSession::receive(std::string_view bytes) {
       if (other != this && !other->pending_.empty()) ++controller_->interleavedLines;
     const SimFaults& faults = controller_->faults;
     std::string answer;
+    if (log_.size() == kMaxLogLines) log_.pop_front();
     log_.push_back(line_);
     controller_->runLine(line_, lineTooLong_, answer);
     line_.clear();
     lineTooLong_ = false;
-    if (faults.silence) continue;
+    if (faults.silence || pendingSize() + answer.size() > kMaxPendingAnswer) continue;
     std::uint64_t due = GetTickCount64() + faults.replyDelay;
     if (faults.splitReplies) {
       std::size_t half = answer.size() / 2;
@@ -48,6 +49,12 @@ void SimSession::receive(std::string_view bytes) {
       pending_.push_back({due, std::move(answer)});
     }
   }
+}
+
+std::size_t SimSession::pendingSize() const {
+  std::size_t size = 0;
+  for (const Piece& piece : pending_) size += piece.text.size();
+  return size;
 }
 
 std::string SimSession::takeDue() {
@@ -73,7 +80,7 @@ bool SimSession::closed() const {
 
 std::vector<std::string> SimSession::log() const {
   std::lock_guard guard(controller_->lock());
-  return log_;
+  return {log_.begin(), log_.end()};
 }
 
 Sim6K4::Sim6K4() : controller_(std::make_shared<SimController>()) {}
@@ -142,7 +149,7 @@ std::int32_t Sim6K4::driveResolution(int axis) {
 std::vector<std::vector<std::string>> Sim6K4::logs() const {
   std::lock_guard guard(controller_->lock());
   std::vector<std::vector<std::string>> all;
-  for (SimSession* session : controller_->sessions) all.push_back(session->log_);
+  for (SimSession* session : controller_->sessions) all.emplace_back(session->log_.begin(), session->log_.end());
   return all;
 }
 

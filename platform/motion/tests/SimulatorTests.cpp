@@ -195,6 +195,16 @@ TEST_F(SimulatorTest, FaultsShapeTheAnswers) {
   EXPECT_EQ(sim->connect(), nullptr);
 }
 
+TEST_F(SimulatorTest, AnswersNotTakenAreBounded) {
+  for (int line = 0; line < 20000; ++line) session->receive("!@DRES\n");
+  std::string held = session->takeDue();
+  EXPECT_LE(held.size(), kMaxPendingAnswer);
+  EXPECT_GT(held.size(), kMaxPendingAnswer / 2);
+  EXPECT_EQ(exchange("!K\n"), "!K\r\n> ");
+  EXPECT_EQ(session->log().size(), kMaxLogLines);
+  EXPECT_EQ(session->log().back(), "!K");
+}
+
 TEST_F(SimulatorTest, ConnectionsKeepTheirOwnLogsAndCountInterleavedLines) {
   auto other = sim->connect();
   exchange("!1K:!2K\n");

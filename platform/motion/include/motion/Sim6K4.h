@@ -3,6 +3,7 @@
 // moving in trapezoids on the kernel clock, the fast-status block, and faults to inject.
 // Safe from any thread; connections (sessions) each keep a log of their commands.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,7 +46,7 @@ class SimSession {
   std::optional<std::uint64_t> nextDue() const;
   // True once the controller dropped this connection.
   bool closed() const;
-  // The commands received, one entry each, in order.
+  // The commands received, one entry each, in order (the last kMaxLogLines).
   std::vector<std::string> log() const;
 
  private:
@@ -54,13 +55,14 @@ class SimSession {
     std::uint64_t due;
     std::string text;
   };
+  std::size_t pendingSize() const;
 
   std::shared_ptr<SimController> controller_;
   std::string line_;
   bool lineTooLong_ = false;
   bool lastWasCr_ = false;
   std::vector<Piece> pending_;
-  std::vector<std::string> log_;
+  std::deque<std::string> log_;
   bool closed_ = false;
 };
 

@@ -25,6 +25,10 @@ constexpr const char* kErrorPrompt = "\r\n? ";
 
 // Longest command line the controller takes; a longer one is refused whole.
 constexpr std::size_t kMaxLine = 1024;
+// Most answer text a connection holds for its client; answers beyond it are lost.
+constexpr std::size_t kMaxPendingAnswer = 64 * 1024;
+// Lines a connection's log keeps.
+constexpr std::size_t kMaxLogLines = 10000;
 // Gap between the two pieces of a split answer, in milliseconds.
 constexpr std::uint32_t kSplitGap = 100;
 
