@@ -20,6 +20,7 @@ namespace {
 constexpr DWORD kConnectWait = 2000;
 constexpr DWORD kStatusWait = 500;
 constexpr DWORD kPollStep = 1;
+constexpr int kYields = 100;
 
 // A non-blocking socket that closes itself.
 class Socket {
@@ -40,13 +41,14 @@ class Socket {
   int fd_ = -1;
 };
 
-// Waits on the kernel clock, a step at a time, until `ready` or `limit` ms have passed.
+// Waits on the kernel clock until `ready` or `limit` ms have passed: it yields a while,
+// since answers on loopback come within microseconds, then sleeps a step at a time.
 template <class Ready>
 bool waitUntil(DWORD limit, Ready ready) {
   std::uint64_t start = GetTickCount64();
-  while (!ready()) {
+  for (int tries = 0; !ready(); ++tries) {
     if (GetTickCount64() - start >= limit) return false;
-    Sleep(kPollStep);
+    Sleep(tries < kYields ? 0 : kPollStep);
   }
   return true;
 }
