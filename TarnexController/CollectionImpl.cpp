@@ -7,6 +7,13 @@ namespace {
 
 controller::ClassRegistration registration(CLSID_Collection, com::aggregatableCreator<TCollectionImpl>());
 
+// Items are owned copies: a by-reference value is copied as the value it refers to.
+com::Variant ownedCopy(const VARIANT& value) {
+  com::Variant copy;
+  if (HRESULT hr = VariantCopyInd(&copy, &value); FAILED(hr)) com::fail(hr);
+  return copy;
+}
+
 bool sameText(BSTR a, BSTR b) {
   if (a == b) return true;
   if (!a || !b) return false;
@@ -38,7 +45,7 @@ bool sameItem(const VARIANT& item, const VARIANT& value) {
 }  // namespace controller
 
 void TCollectionImpl::append(const VARIANT* value) {
-  if (value) m_Items.emplace_back(*value);
+  if (value) m_Items.push_back(ownedCopy(*value));
 }
 
 std::size_t TCollectionImpl::position(LONG Index) const {
@@ -58,7 +65,7 @@ com::Variant TCollectionImpl::item(LONG Index) { return m_Items[position(Index)]
 
 void TCollectionImpl::setItem(LONG Index, const VARIANT& newVal) {
   if (m_ReadOnly) com::fail("Collection is read only");
-  com::Variant replaced = std::exchange(m_Items[position(Index)], com::Variant(newVal));
+  com::Variant replaced = std::exchange(m_Items[position(Index)], ownedCopy(newVal));
   if (m_OnChange) m_OnChange();
 }
 

@@ -53,6 +53,18 @@ TEST_F(Collection, APutReplacesTheItemAndTellsTheOwner) {
   EXPECT_EQ(changes, 1);
 }
 
+TEST_F(Collection, ItemsOwnTheValueABReferenceArgumentRefersTo) {
+  {
+    com::Variant target("referred");
+    ASSERT_EQ(collection->put_Item(1, com::Variant::byRef(&target)), S_OK);
+    const com::Variant reference = com::Variant::byRef(&target);
+    collection->append(&reference);
+  }
+  EXPECT_EQ(item(1).type(), VT_BSTR);
+  EXPECT_EQ(item(1).toString(), "referred");
+  EXPECT_EQ(item(5).toString(), "referred");
+}
+
 TEST_F(Collection, AReadOnlyCollectionRefusesPutsBeforeTheIndexTest) {
   collection->setReadOnly(true);
   for (LONG index : {0, 1}) {
