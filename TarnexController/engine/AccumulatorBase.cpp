@@ -8,6 +8,7 @@
 #include "AnalyzerState.h"
 #include "Assertion.h"
 #include "HardwareSettings.h"
+#include "RecoveryPath.h"
 #include "SpectrometerConfig.h"
 #include "fs/MachineRoot.h"
 #include "kernel/Synch.h"
@@ -24,7 +25,7 @@ const char* const InvalidInputFile = "XAccumulatorBase::XAccumulatorBase(): Inva
 
 std::filesystem::path RecoveryFilePath() {
   const char* configured = spectrometerConfig().recovery_file_path.data();
-  return *configured ? std::filesystem::path(configured) : fs::dataFolder() / "_sp_rcv.dat";
+  return *configured ? std::filesystem::path(configured) : defaultRecoveryPath();
 }
 
 XAccumulatorBase::XAccumulatorBase(const AccumulationRequest& request)

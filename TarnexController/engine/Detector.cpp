@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "AnalyzerState.h"
+#include "ConfigurationReader.h"
 #include "NumberText.h"
 #include "kernel/Clock.h"
 #include "kernel/Debug.h"
@@ -38,6 +39,7 @@ ULONG spotPattern(int spot) {
 }  // namespace
 
 Detector::Detector(USHORT resolution) : TPostThread(true) {
+  if (!configurationInitialised()) InitializeFromRegistry(false);
   if (resolution > HighestResolutionIndex) resolution = HighestResolutionIndex;
   analyzerState().resolution = resolution;
   device_ = openDevice();

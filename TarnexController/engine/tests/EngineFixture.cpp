@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "AnalyzerState.h"
+#include "ConfigurationReader.h"
 
 namespace controller {
 
@@ -19,6 +20,7 @@ void resetAnalyzer() {
 }  // namespace
 
 EngineTest::EngineTest() : savedConfig_(spectrometerConfig()) {
+  if (!configurationInitialised()) InitializeFromRegistry(true);
   replaceSpectrometerConfig(SpectrometerConfig{});
   resetAnalyzer();
   writeDriverParameters();
