@@ -1,5 +1,6 @@
 #include "MdbIndexObject.h"
 
+#include "DatabaseArgument.h"
 #include "MdbUtils.h"
 #include "SchemaMaintenance.h"
 #include "dao/Automation.h"
@@ -23,12 +24,6 @@ Variant required(const Variant& value) {
 std::string textOrEmpty(const Variant& value) { return value.isNull() ? std::string() : value.toString(); }
 
 Variant field(dao::Recordset& rs, const char* name) { return rs.Fields(name)->Value(); }
-
-std::shared_ptr<dao::Database> databaseOf(Database* db) {
-  auto model = dao::databaseOf(db);
-  if (!model) com::fail(DISP_E_TYPEMISMATCH);
-  return model;
-}
 
 // The rows of one parent, in the order they were stored.
 std::shared_ptr<dao::QueryDef> parentQuery(dao::Database& db, const char* table, const char* field, const char* key) {
@@ -115,18 +110,13 @@ void MdbIndexObject::scanFile(std::string_view FileName) {
 // The upgrade is one transaction: another program scanning the file meanwhile waits and
 // then finds it upgraded, and a failed upgrade leaves the file as it was.
 void MdbIndexObject::upgrade(dao::Database& db, bool asked) {
-  db.BeginTrans();
-  try {
+  inTransaction(db, [&] {
     serialize::UpdateDb(db, asked ? Repair::AfterAsking : Repair::WithoutDeleting);
     std::string version;
     if (asked && (!ReadDataVersionText(db, version) || CompareVersionStrings(version, "2.0.3") < 0))
       MergeDuplicateRawUnits(db);
     EnsureCurrentDataVersion(db);
-    db.CommitTrans();
-  } catch (const std::exception&) {
-    db.Rollback();
-    throw;
-  }
+  });
 }
 
 bool MdbIndexObject::askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked) {

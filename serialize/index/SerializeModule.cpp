@@ -1,4 +1,5 @@
 // The component server of the project database library: its classes and their registration.
+#include "DocSerializerObject.h"
 #include "MdbIndexObject.h"
 #include "com/Module.h"
 
@@ -8,7 +9,9 @@ namespace {
 com::ServerModule& serverModule() {
   static com::ServerModule module(
       {"Serdalon", LIBID_Serdalon, 1, 0},
-      {{CLSID_MdbIndex, "Serdalon.MdbIndex", Serdalon_coclasses[0].helpString, com::plainCreator<MdbIndexObject>()}});
+      {{CLSID_MdbIndex, "Serdalon.MdbIndex", Serdalon_coclasses[0].helpString, com::plainCreator<MdbIndexObject>()},
+       {CLSID_EDocSerializer2, "Serdalon.EDocSerializer2",
+        "Saves documents into a project database and loads them back", com::plainCreator<DocSerializerObject>()}});
   return module;
 }
 

@@ -34,6 +34,23 @@ inline long addRow(dao::Database& db, const std::string& table,
   return id;
 }
 
+// Every row of the tables, as text: what a failed change must leave as it was.
+inline std::string tableContents(dao::Database& db, std::initializer_list<const char*> tables) {
+  std::string out;
+  for (const char* table : tables) {
+    out += std::string(table) + ":\n";
+    for (auto rs = db.OpenRecordset(std::string("SELECT * FROM ") + table, dao::dbOpenSnapshot); !rs->Eof();
+         rs->MoveNext()) {
+      for (long c = 0; c < rs->Fields().Count(); ++c) {
+        com::Variant v = rs->Fields(c)->Value();
+        out += (v.isNull() ? std::string("Null") : v.toString()) + "|";
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
 // Each test has a machine root, an engine and databases of its own.
 class SchemaTest : public ::testing::MachineRootTest {
  protected:

@@ -1,0 +1,27 @@
+#pragma once
+// Raw units: an acquisition set saved as one unit row with a row per spectrum, and loaded back.
+#include <optional>
+#include <string>
+
+#include "dao/Database.h"
+#include "interfaces/Spectrel.h"
+
+namespace serialize {
+
+struct RawUnitName {
+  std::string project;
+  std::string experiment;
+  std::string description;
+};
+
+// Saves in one transaction and returns the unit's key. With appendOnly only `spectrum`
+// is replaced (no spectrum row is written without it). The spectra get their new keys
+// and "isDirty" False once the save is committed.
+LONG SaveRawDataUnit(dao::Database& db, IEDoc& doc, const RawUnitName& name, bool appendOnly,
+                     ISpectrumDataset* spectrum, std::optional<LONG> groupId);
+
+// Fills the new document with the unit's header and spectra; all of them, or only the one
+// whose key is spectrumId.
+void LoadRawUnit(dao::Database& db, LONG id, std::optional<LONG> spectrumId, IEDoc& doc);
+
+}  // namespace serialize

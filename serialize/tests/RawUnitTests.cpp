@@ -1,0 +1,272 @@
+// Raw units saved and loaded by a script client: serializer and documents created by
+// ProgID, members called by name.
+#include <sqlite3.h>
+
+#include "SchemaTestSupport.h"
+#include "SqliteConnection.h"
+#include "com/Com.h"
+#include "dao/Automation.h"
+#include "interfaces/Spectrel.h"
+
+namespace serialize::test {
+namespace {
+
+using com::callMethod;
+using com::getProperty;
+using com::putProperty;
+using com::Variant;
+
+struct Member {
+  const char* name;
+  Variant value;
+};
+
+// Values that differ from a new spectrum's own.
+const Member spectrumMembers[] = {{"Name", Variant("C 1s")},
+                                  {"Comment", Variant("it's \"quoted\"")},
+                                  {"History", Variant("Smoothed")},
+                                  {"SOperator", Variant("kim")},
+                                  {"LowBe", Variant(280.5)},
+                                  {"DBe", Variant(0.25)},
+                                  {"StartTime", Variant::fromDate(45000.25)},
+                                  {"EndTime", Variant::fromDate(45000.5)},
+                                  {"Resolution", Variant(3)},
+                                  {"XRayType", Variant("Al mono")},
+                                  {"Xray", Variant(2)},
+                                  {"GroupID", Variant(1207)},
+                                  {"SpotSize", Variant(400)},
+                                  {"Sig", Variant(true)},
+                                  {"Dither", Variant(true)},
+                                  {"Hlin", Variant(true)},
+                                  {"NScans", Variant(12)},
+                                  {"Method", Variant("Survey")},
+                                  {"Template", Variant("T1")},
+                                  {"ScriptLineNumber", Variant(17)},
+                                  {"Tag", Variant("tagged")},
+                                  {"IsScanned", Variant(true)},
+                                  {"DwellMs", Variant(200)},
+                                  {"FGeV", Variant(4.5)},
+                                  {"DetWidth", Variant(6.5)},
+                                  {"Cycle", Variant(3)},
+                                  {"YOffset", Variant(1.5)},
+                                  {"YScale", Variant(2.5)},
+                                  {"BEShift", Variant(0.75)},
+                                  {"SensFactorExp", Variant(0.6)},
+                                  {"XShift", Variant(-0.5)},
+                                  {"Region", Variant("C1s")},
+                                  {"Recipe", Variant("R")},
+                                  {"SatelliteSubtracted", Variant(true)},
+                                  {"SpotType", Variant(2)}};
+
+class RawUnitTest : public SchemaTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
+    db = delivered("VornTemplate.mdb");
+  }
+  void TearDown() override { dao::clearFault(); }
+
+  Variant database() { return Variant(static_cast<IDispatch*>(dao::automationOf(db).get())); }
+
+  com::ComPtr<IDispatch> spectrum(std::initializer_list<LONG> counts = {5, 9, 14, 11, 6}) {
+    auto spectrum = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
+    com::SafeArray values(VT_I4, {{static_cast<ULONG>(counts.size()), 0}});
+    LONG i = 0;
+    for (LONG c : counts) {
+      COM_CHECK(SafeArrayPutElement(values.get(), &i, &c));
+      ++i;
+    }
+    putProperty(spectrum.get(), "Data", Variant::fromArray(values.Detach()));
+    return spectrum;
+  }
+  com::ComPtr<IDispatch> document(std::initializer_list<IDispatch*> spectra) {
+    auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
+    putProperty(doc.get(), "DocDate", Variant::fromDate(45001.5));
+    for (IDispatch* s : spectra) callMethod(getProperty(doc.get(), "Datasets").pdispVal, "Add", {Variant(s)});
+    return doc;
+  }
+
+  // SaveRawDataUnit with the names passed by reference, as a script passes its variables.
+  long save(IDispatch* doc, const std::string& project, const std::string& experiment,
+            Variant appendOnly = Variant::missing(), Variant spec = Variant::missing(),
+            Variant groupId = Variant::missing()) {
+    Variant prj(project), exp(experiment), desc("the description");
+    long result = callMethod(serializer.get(), "SaveRawDataUnit",
+                             {database(), Variant(doc), Variant::byRef(&prj), Variant::byRef(&exp),
+                              Variant::byRef(&desc), appendOnly, spec, groupId})
+                      .toLong();
+    EXPECT_EQ(prj.toString(), project);
+    return result;
+  }
+  com::ComPtr<IDispatch> load(long docId, Variant spectrumId = Variant()) {
+    return com::ComPtr<IDispatch>(
+        callMethod(serializer.get(), "LoadRawUnit", {database(), Variant(docId), spectrumId}).pdispVal);
+  }
+  static IDispatch* spectrumOf(IDispatch* doc, long index) {
+    return getProperty(getProperty(doc, "Datasets").pdispVal, "Item", {Variant(index)}).pdispVal;
+  }
+  static long spectrumCount(IDispatch* doc) {
+    return getProperty(getProperty(doc, "Datasets").pdispVal, "Count").toLong();
+  }
+  static long idOf(IDispatch* spectrum) { return getProperty(spectrum, "ID").toLong(); }
+
+  long rows(const std::string& sql) { return count(*db, sql); }
+
+  std::string contents() { return tableContents(*db, {"RawtblDoc", "RawDataSets", "tblDoc"}); }
+
+  std::shared_ptr<dao::Database> db;
+  com::ComPtr<IDispatch> serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+};
+
+TEST_F(RawUnitTest, ASavedUnitLoadsBackFieldByField) {
+  auto saved = spectrum();
+  for (const Member& m : spectrumMembers) putProperty(saved.get(), m.name, m.value);
+  callMethod(getProperty(saved.get(), "Properties").pdispVal, "Add", {Variant("Color"), Variant(255)});
+  auto doc = document({saved.get()});
+  long docId = save(doc.get(), "Steel", "run1");
+  EXPECT_GT(idOf(saved.get()), 0);
+  auto loaded = load(docId);
+  ASSERT_EQ(spectrumCount(loaded.get()), 1);
+  IDispatch* back = spectrumOf(loaded.get(), 1);
+  for (const Member& m : spectrumMembers) EXPECT_EQ(getProperty(back, m.name), m.value) << m.name;
+  EXPECT_EQ(getProperty(back, "ID").toLong(), idOf(saved.get()));
+  EXPECT_EQ(getProperty(back, "Npts").toLong(), 5);
+  EXPECT_EQ(getProperty(back, "DPoint", {Variant(2)}).toLong(), 14);
+  EXPECT_EQ(getProperty(back, "ProjectName").toString(), "Steel");
+  EXPECT_EQ(getProperty(back, "ExperimentName").toString(), "run1");
+  IDispatch* properties = getProperty(back, "Properties").pdispVal;
+  EXPECT_EQ(getProperty(properties, "Item", {Variant("Color")}).toLong(), 255);
+  EXPECT_EQ(getProperty(properties, "Item", {Variant("SrcEnergy")}).toLong(), 1487);
+  EXPECT_EQ(getProperty(getProperty(saved.get(), "Properties").pdispVal, "Item", {Variant("isDirty")}).toBool(), false);
+  EXPECT_EQ(getProperty(loaded.get(), "DocID").toLong(), docId);
+  EXPECT_EQ(getProperty(loaded.get(), "DocDate").toDate(), 45001.5);
+  EXPECT_EQ(getProperty(loaded.get(), "DocDescription").toString(), "the description");
+  EXPECT_EQ(getProperty(loaded.get(), "DocPath").toString(), db->Name());
+  IDispatch* docProperties = getProperty(loaded.get(), "Properties").pdispVal;
+  EXPECT_EQ(getProperty(docProperties, "Item", {Variant("Project")}).toString(), "Steel");
+  EXPECT_EQ(getProperty(docProperties, "Item", {Variant("Experiment")}).toString(), "run1");
+  EXPECT_EQ(getProperty(docProperties, "Item", {Variant("DocType")}).toLong(), 7);
+  EXPECT_EQ(getProperty(docProperties, "Item", {Variant("ScriptCopyID")}).toString(), "-1");
+}
+
+TEST_F(RawUnitTest, EmptyTextsAreStoredAsTheirStandIns) {
+  auto saved = spectrum();
+  putProperty(saved.get(), "ScriptLineNumber", Variant(4));
+  long docId = save(document({saved.get()}).get(), "P", "E");
+  auto rs =
+      db->OpenRecordset("SELECT History, region, Recipe, Tag FROM RawDataSets WHERE docId = " + std::to_string(docId));
+  EXPECT_EQ(rs->Fields("History")->Value().toString(), "RawData");
+  EXPECT_EQ(rs->Fields("region")->Value().toString(), "4");
+  EXPECT_EQ(rs->Fields("Recipe")->Value().toString(), "Not Entered");
+  EXPECT_TRUE(rs->Fields("Tag")->Value().isNull());
+}
+
+TEST_F(RawUnitTest, SavingTwiceKeepsOneUnitWithNewSpectrumKeys) {
+  auto a = spectrum();
+  auto b = spectrum();
+  auto doc = document({a.get(), b.get()});
+  long first = save(doc.get(), "Steel", "run1");
+  long oldId = idOf(a.get());
+  EXPECT_EQ(save(doc.get(), "STEEL", "RUN1"), first);
+  EXPECT_GT(idOf(a.get()), oldId);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc"), 1);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
+  EXPECT_EQ(db->OpenRecordset("SELECT Project FROM RawtblDoc")->Fields(0L)->Value().toString(), "STEEL");
+}
+
+TEST_F(RawUnitTest, AppendModeReplacesOnlyTheGivenSpectrum) {
+  auto a = spectrum();
+  auto b = spectrum();
+  auto doc = document({a.get(), b.get()});
+  long docId = save(doc.get(), "Steel", "run1");
+  long keptId = idOf(a.get()), oldId = idOf(b.get());
+  EXPECT_EQ(save(doc.get(), "Steel", "run1", Variant(true), Variant(b.get())), docId);
+  EXPECT_GT(idOf(b.get()), oldId);
+  EXPECT_EQ(idOf(a.get()), keptId);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets WHERE ID = " + std::to_string(keptId)), 1);
+  // Without a spectrum the unit row is refreshed and no spectrum row is written.
+  save(doc.get(), "Steel", "run1", Variant(true));
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
+  // A new unit in append mode gets only the given spectrum.
+  save(doc.get(), "Steel", "run2", Variant(true), Variant(a.get()));
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 3);
+}
+
+TEST_F(RawUnitTest, DuplicateUnitsAndLegacyRowsCollapseIntoTheSavedOne) {
+  long first = addRow(*db, "RawtblDoc", {{"Project", Variant("Steel")}, {"Experiment", Variant("run1")}}, "DocID");
+  long duplicate = addRow(*db, "RawtblDoc", {{"Project", Variant("steel")}, {"Experiment", Variant("run1")}}, "DocID");
+  addRow(*db, "RawDataSets", {{"docId", Variant(duplicate)}});
+  addRow(*db, "RawDataSets",
+         {{"docId", Variant(0)}, {"Project Name", Variant("Steel")}, {"experiment name", Variant("run1")}});
+  long reduced = addRow(*db, "tblDoc", {{"ParentID", Variant(duplicate)}}, "DocID");
+  EXPECT_EQ(save(document({spectrum().get()}).get(), "Steel", "run1"), first);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc"), 1);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 1);
+  EXPECT_EQ(rows("SELECT ParentID FROM tblDoc WHERE DocID = " + std::to_string(reduced)), first);
+}
+
+TEST_F(RawUnitTest, TheUnitTypeIsTheGroupGivenOrTheFirstGroupModuloAHundred) {
+  auto s = spectrum();
+  putProperty(s.get(), "GroupID", Variant(1207));
+  auto doc = document({s.get()});
+  save(doc.get(), "P", "E");
+  EXPECT_EQ(rows("SELECT DocType FROM RawtblDoc"), 7);
+  save(doc.get(), "P", "E", Variant(false), Variant::missing(), Variant(42));
+  EXPECT_EQ(rows("SELECT DocType FROM RawtblDoc"), 42);
+  save(document({}).get(), "P", "E");
+  EXPECT_EQ(rows("SELECT DocType FROM RawtblDoc"), 0);
+}
+
+TEST_F(RawUnitTest, OnlyTheNamedSpectrumLoadsWhenOneIsAsked) {
+  auto a = spectrum();
+  auto b = spectrum();
+  long docId = save(document({a.get(), b.get()}).get(), "P", "E");
+  std::string bId = std::to_string(idOf(b.get()));
+  struct Case {
+    Variant id;
+    long expected;
+  };
+  const Case cases[] = {{Variant(), 2},    {Variant::null(), 2},        {Variant("x"), 2},
+                        {Variant(bId), 1}, {Variant(idOf(b.get())), 1}, {Variant(999999), 0}};
+  for (const Case& c : cases) EXPECT_EQ(spectrumCount(load(docId, c.id).get()), c.expected);
+  EXPECT_EQ(idOf(spectrumOf(load(docId, Variant(bId)).get(), 1)), idOf(b.get()));
+  auto none = load(docId + 100);
+  EXPECT_EQ(spectrumCount(none.get()), 0);
+  EXPECT_EQ(getProperty(none.get(), "DocName").toString(), "");
+}
+
+// The disk fails at each write in turn: a failed save leaves the file and the spectra as
+// they were; the earlier version still loads.
+TEST_F(RawUnitTest, ASaveThatFailsPartWayLeavesThePreviousVersion) {
+  auto a = spectrum();
+  auto doc = document({a.get(), spectrum().get()});
+  long docId = save(doc.get(), "Steel", "run1");
+  addRow(*db, "RawDataSets",
+         {{"docId", Variant(0)}, {"Project Name", Variant("Steel")}, {"experiment name", Variant("run1")}});
+  std::string before = contents();
+  int failures = 0;
+  for (int nth = 1;; ++nth) {
+    long idBefore = idOf(a.get());
+    dao::injectFault(dao::Fault::Write, nth, SQLITE_IOERR);
+    if (errorOf([&] { save(doc.get(), "Steel", "run1"); }) == 0) break;
+    ++failures;
+    dao::clearFault();
+    ASSERT_EQ(contents(), before) << "failure at write " << nth;
+    ASSERT_EQ(idOf(a.get()), idBefore);
+    ASSERT_EQ(spectrumCount(load(docId).get()), 2);
+  }
+  EXPECT_GT(failures, 3);
+  EXPECT_NE(contents(), before);
+}
+
+TEST_F(RawUnitTest, ASpectrumThatCannotBePackedFailsTheSaveAndKeepsTheOldRows) {
+  long docId = save(document({spectrum().get(), spectrum().get()}).get(), "P", "E");
+  std::string before = contents();
+  EXPECT_THROW(save(document({spectrum({7}).get()}).get(), "P", "E"), com::ComError);
+  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(spectrumCount(load(docId).get()), 2);
+}
+
+}  // namespace
+}  // namespace serialize::test
