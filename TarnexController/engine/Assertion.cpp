@@ -8,8 +8,7 @@
 
 namespace controller {
 
-void assertCheck(bool passed, const char* expression, const char* file, int line) {
-  if (passed) return;
+void assertFailed(const char* expression, const char* file, int line) {
   const std::string name = std::filesystem::path(file).filename().string();
   const std::string where = std::string(expression) + " @ " + name + "/" + std::to_string(line);
   switch (ui::msgBox(where + "\nPress [Y]es to terminate, [N]o to continue and [C]ancel to Debug",

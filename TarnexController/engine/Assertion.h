@@ -4,9 +4,13 @@
 
 namespace controller {
 
-void assertCheck(bool passed, const char* expression, const char* file, int line);
+// Called for a test that failed.
+void assertFailed(const char* expression, const char* file, int line);
 
 }  // namespace controller
 
 // `text` is the test as the box shows it.
-#define CONTROLLER_ASSERTE(test, text) ::controller::assertCheck(static_cast<bool>(test), text, __FILE__, __LINE__)
+#define CONTROLLER_ASSERTE(test, text)                                 \
+  do {                                                                 \
+    if (!(test)) ::controller::assertFailed(text, __FILE__, __LINE__); \
+  } while (false)
