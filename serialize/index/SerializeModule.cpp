@@ -1,6 +1,7 @@
 // The component server of the project database library: its classes and their registration.
 #include "DocSerializerObject.h"
 #include "MdbIndexObject.h"
+#include "VeltraneObject.h"
 #include "com/Module.h"
 
 namespace serialize {
@@ -11,7 +12,9 @@ com::ServerModule& serverModule() {
       {"Serdalon", LIBID_Serdalon, 1, 0},
       {{CLSID_MdbIndex, "Serdalon.MdbIndex", Serdalon_coclasses[0].helpString, com::plainCreator<MdbIndexObject>()},
        {CLSID_EDocSerializer2, "Serdalon.EDocSerializer2",
-        "Saves documents into a project database and loads them back", com::plainCreator<DocSerializerObject>()}});
+        "Saves documents into a project database and loads them back", com::plainCreator<DocSerializerObject>()},
+       {CLSID_Veltrane, "Serdalon.Veltrane", "The secured workspace through which project databases are opened",
+        com::plainCreator<VeltraneObject>()}});
   return module;
 }
 
