@@ -26,15 +26,14 @@ std::pair<int, std::string> runToEnd() {
 class ProgramTest : public testing::MachineRootTest {};
 
 TEST_F(ProgramTest, ASecondInstanceIsRefused) {
-  testing::PeerProcess first(HELMRIG_PROGRAM, {});
-  std::pair<int, std::string> second;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    second = runToEnd();
-    if (second.second.find("already running") != std::string::npos) break;
-    Sleep(50);
-  }
-  EXPECT_EQ(second.first, 1);
-  EXPECT_NE(second.second.find("Error: Helmrig already running"), std::string::npos) << second.second;
+  // Without a joystick the first instance reports that at once, holding the mutex by then.
+  testing::PeerProcess first("/bin/sh", {"-c", std::string("exec ") + HELMRIG_PROGRAM + " 2>&1"});
+  std::string line;
+  for (int i = 0; i < 20 && line != "TCHJoystick constructor: CH Joystick not found"; ++i) line = first.answer();
+  ASSERT_EQ(line, "TCHJoystick constructor: CH Joystick not found");
+  auto [status, output] = runToEnd();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(output.find("Error: Helmrig already running\n"), std::string::npos) << output;
   kill(first.pid(), SIGTERM);
 }
 
