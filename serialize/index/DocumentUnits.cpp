@@ -158,6 +158,22 @@ std::shared_ptr<dao::Recordset> openRawRows(dao::Database& db, LONG id, std::opt
   return query->OpenRecordset(dao::dbOpenDynaset, dao::dbDenyWrite);
 }
 
+// Annotations of type 2 are found by parent alone: a raw unit and a reduced document of the
+// same key both get them. They load hidden.
+void loadDocumentAnnotations(dao::Database& db, const Variant& docId, IEDoc& doc) {
+  auto query = db.CreateQueryDef("",
+                                 "PARAMETERS id Long; SELECT Annotations.* From Annotations WHERE "
+                                 "(((Annotations.Annotationtype)=2) AND ((Annotations.Parent)=[id]));");
+  query->Parameters("id")->Value(docId);
+  com::ComPtr<IAnnotationCollection> annotations;
+  COM_CHECK(doc.get_Annotations(annotations.out()));
+  for (auto rs = query->OpenRecordset(dao::dbOpenSnapshot); !rs->Eof(); rs->MoveNext()) {
+    auto annotation = ReadAnnotation(*rs);
+    com::putProperty(annotation.get(), "Visible", Variant(false));
+    COM_CHECK(annotations->Add(annotation.get()));
+  }
+}
+
 Variant textOr(const Variant& value, const Variant& fallback) { return value.isNull() ? fallback : value; }
 
 }  // namespace
@@ -198,6 +214,7 @@ void LoadRawUnit(dao::Database& db, LONG id, std::optional<LONG> spectrumId, IED
   COM_CHECK(properties->Add(com::Bstr("ScriptCopyID"), copy.isNull() ? Variant("-1") : copy.changedTo(VT_BSTR)));
   COM_CHECK(properties->Add(com::Bstr("DocType"), textOr(field("DocType"), Variant(0))));
   COM_CHECK(properties->Add(com::Bstr("AggregateLink"), field("AggregateLink")));
+  loadDocumentAnnotations(db, field("DocumentId"), doc);
   com::ComPtr<IDatasetCollection> datasets;
   COM_CHECK(doc.get_Datasets(datasets.out()));
   Packer packer;

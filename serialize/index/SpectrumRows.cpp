@@ -52,6 +52,23 @@ const Column columns[] = {{"name", "Name", VT_BSTR, Variant("")},
                           {"SenFactorExp", "SensFactorExp", VT_R8, Variant(0.7)},
                           {"XShift", "XShift", VT_R8, Variant(0.0)}};
 
+// An annotation row; the font size is read twice, "FontSize" last.
+const Column annotationColumns[] = {{"annotationid", "ID", VT_I4, {}},
+                                    {"BeCoord", "BeCoord", VT_R8, {}},
+                                    {"YCoord", "YCoord", VT_I4, {}},
+                                    {"XOffset", "XOffset", VT_R8, {}},
+                                    {"YOffset", "YOffset", VT_I4, {}},
+                                    {"Caption", "Caption", VT_BSTR, Variant("")},
+                                    {"Angle", "Angle", VT_I4, {}},
+                                    {"FontName", "FontName", VT_BSTR, {}},
+                                    {"Color", "Color", VT_I4, {}},
+                                    {"Pitch", "FontSize", VT_I4, {}},
+                                    {"Alignment", "Alignment", VT_I4, {}},
+                                    {"Attrib", "Attribute", VT_I4, {}},
+                                    {"Tag", "Tag", VT_EMPTY, Variant::null()},
+                                    {"annotationtype", "ParentObjectType", VT_I4, {}},
+                                    {"FontSize", "FontSize", VT_I4, {}}};
+
 // Members stored but not read back: the dataset derives them from its counts.
 const Column derivedColumns[] = {{"ww", "WindowWidth", VT_R8, {}}, {"npts", "Npts", VT_I4, {}}};
 
@@ -74,6 +91,16 @@ Variant fieldValue(dao::Recordset& rs, const char* name) { return rs.Fields(name
 Variant required(const Variant& value) {
   if (value.isNull()) dao::throwJetError(dao::jetInvalidUseOfNull);
   return value;
+}
+
+// Each column's field into its member: its fallback for a Null, converted unless stored as is.
+template <std::size_t N>
+void readColumns(dao::Recordset& rs, IDispatch* target, const Column (&table)[N]) {
+  for (const auto& c : table) {
+    Variant value = fieldValue(rs, c.field);
+    if (value.isNull() && c.fallback) value = *c.fallback;
+    com::putProperty(target, c.member, c.type == VT_EMPTY ? value : required(value).changedTo(c.type));
+  }
 }
 
 }  // namespace
@@ -129,11 +156,7 @@ com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
   com::putProperty(target, "ExperimentName", required(fieldValue(rs, "experiment name")).changedTo(VT_BSTR));
   com::putProperty(target, "History", required(fieldValue(rs, "History")).changedTo(VT_BSTR));
   com::putProperty(target, "SOperator", required(fieldValue(rs, "User")).changedTo(VT_BSTR));
-  for (const auto& c : columns) {
-    Variant value = fieldValue(rs, c.field);
-    if (value.isNull() && c.fallback) value = *c.fallback;
-    com::putProperty(target, c.member, required(value).changedTo(c.type));
-  }
+  readColumns(rs, target, columns);
   for (const char* name : {"Recipe", "region", "Tag"}) {
     Variant value = fieldValue(rs, name);
     com::putProperty(target, name == std::string("region") ? "Region" : name,
@@ -153,6 +176,12 @@ com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
     com::putProperty(extended.get(), "SpotType", spotType.isNull() ? Variant(0) : spotType.changedTo(VT_I4));
   }
   return spectrum;
+}
+
+com::ComPtr<IAnnotation> ReadAnnotation(dao::Recordset& rs) {
+  auto annotation = com::createObject<IAnnotation>("Spectrel.Annotation");
+  readColumns(rs, annotation.get(), annotationColumns);
+  return annotation;
 }
 
 }  // namespace serialize

@@ -24,4 +24,7 @@ void WriteExtendedSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum)
 // A new spectrum from the current dataset row.
 com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer);
 
+// A new annotation from the current annotation row.
+com::ComPtr<IAnnotation> ReadAnnotation(dao::Recordset& rs);
+
 }  // namespace serialize

@@ -236,6 +236,36 @@ TEST_F(RawUnitTest, OnlyTheNamedSpectrumLoadsWhenOneIsAsked) {
   EXPECT_EQ(getProperty(none.get(), "DocName").toString(), "");
 }
 
+TEST_F(RawUnitTest, DocumentAnnotationsLoadHiddenWithTheUnit) {
+  long docId = save(document({spectrum().get()}).get(), "P", "E");
+  addRow(*db, "Annotations",
+         {{"Parent", Variant(docId)},
+          {"Annotationtype", Variant(2)},
+          {"BeCoord", Variant(284.5)},
+          {"YCoord", Variant(1000)},
+          {"XOffset", Variant(1.5)},
+          {"YOffset", Variant(-20)},
+          {"Angle", Variant(90)},
+          {"FontName", Variant("Arial")},
+          {"Color", Variant(255)},
+          {"Pitch", Variant(9)},
+          {"FontSize", Variant(12)},
+          {"Alignment", Variant(2)},
+          {"Attrib", Variant(1)}},
+         "annotationid");
+  addRow(*db, "Annotations", {{"Parent", Variant(docId)}, {"Annotationtype", Variant(0)}}, "annotationid");
+  auto loaded = load(docId);
+  IDispatch* annotations = getProperty(loaded.get(), "Annotations").pdispVal;
+  ASSERT_EQ(getProperty(annotations, "Count").toLong(), 1);
+  IDispatch* a = getProperty(annotations, "Item", {Variant(1)}).pdispVal;
+  const Member expected[] = {{"BeCoord", Variant(284.5)}, {"YCoord", Variant(1000)}, {"XOffset", Variant(1.5)},
+                             {"YOffset", Variant(-20)},   {"Angle", Variant(90)},    {"FontName", Variant("Arial")},
+                             {"Color", Variant(255)},     {"FontSize", Variant(12)}, {"Alignment", Variant(2)},
+                             {"Attribute", Variant(1)},   {"Caption", Variant("")},  {"ParentObjectType", Variant(2)},
+                             {"Visible", Variant(false)}};
+  for (const Member& m : expected) EXPECT_EQ(getProperty(a, m.name), m.value) << m.name;
+}
+
 // The disk fails at each write in turn: a failed save leaves the file and the spectra as
 // they were; the earlier version still loads.
 TEST_F(RawUnitTest, ASaveThatFailsPartWayLeavesThePreviousVersion) {
