@@ -3,7 +3,6 @@
 // information with the ProgID of the object's class as source.
 #include <cstdint>
 #include <string_view>
-#include <utility>
 
 #include "com/ComError.h"
 #include "com/Module.h"
@@ -13,13 +12,7 @@ namespace xsecta {
 
 com::ServerModule& serverModule();
 
-template <const char* progId>
-struct ReportsAs {
-  template <class Body>
-  static HRESULT errorBoundary(REFIID iid, Body&& body) noexcept {
-    return com::boundary(iid, progId, std::forward<Body>(body));
-  }
-};
+using com::ReportsAs;
 
 // The address that the objects' trace lines show.
 inline unsigned traceAddress(const void* object) {

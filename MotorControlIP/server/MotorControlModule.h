@@ -1,8 +1,6 @@
 #pragma once
 // The motor control server and its error convention: failures reach the caller as error
 // information with the ProgID of the object's class as source.
-#include <utility>
-
 #include "com/ComError.h"
 #include "com/Module.h"
 #include "interfaces/TarnexMotorControlLib.h"
@@ -11,15 +9,8 @@ namespace motorcontrol {
 
 com::ServerModule& serverModule();
 
-template <const char* progId>
-struct ReportsAs {
-  template <class Body>
-  static HRESULT errorBoundary(REFIID iid, Body&& body) noexcept {
-    return com::boundary(iid, progId, std::forward<Body>(body));
-  }
-};
+using com::ReportsAs;
 
-inline constexpr char kMotorControlProgId[] = "TarnexMotorControlLib.TarnexMotorControl";
 inline constexpr char kVelocityControllerProgId[] = "TarnexMotorControlLib.MotorVelocityController";
 inline constexpr char kAxisStatusProgId[] = "TarnexMotorControlLib.MotorAxisStatus";
 

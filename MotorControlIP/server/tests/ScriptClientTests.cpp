@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "CompumotorUtil.h"
+#include "JoystickContention.h"
 #include "MotorControlModule.h"
 #include "com/Dispatch.h"
 #include "com/Module.h"
@@ -262,6 +263,26 @@ TEST_F(VelocityControllerTest, ControllerEnabledFollowsTheJoystickSwitch) {
   EXPECT_TRUE(com::getProperty(controller.get(), "ControllerEnabled").toBool());
   com::putProperty(controller.get(), "ControllerEnabled", com::Variant(false));
   EXPECT_FALSE(com::getProperty(controller.get(), "ControllerEnabled").toBool());
+}
+
+TEST_F(VelocityControllerTest, APositionMoveHoldingTheAxesDisablesTheControllerAndItsCommands) {
+  auto controller = create();
+  com::putProperty(controller.get(), "ControllerEnabled", com::Variant(true));
+  {
+    TPositionModeContention position;
+    ASSERT_TRUE(position.MayMove());
+    EXPECT_FALSE(com::getProperty(controller.get(), "ControllerEnabled").toBool());
+    putVelocity(controller.get(), 0, 2.0);
+    putVelocity(controller.get(), 1, 0.0);
+    EXPECT_EQ(received(), std::vector<std::string>{}) << "refused quietly";
+    position.SetPositionModeActive(false);
+  }
+  EXPECT_TRUE(com::getProperty(controller.get(), "ControllerEnabled").toBool());
+}
+
+TEST_F(VelocityControllerTest, ReleasingTheControllerStopsTheFourAxes) {
+  create();
+  EXPECT_EQ(received(), (std::vector<std::string>{"!1K", "!2K", "!3K", "!4K"}));
 }
 
 class NoControllerTest : public testing::MachineRootTest {

@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "com/ErrorInfo.h"
 
@@ -62,6 +63,16 @@ HRESULT boundary(REFIID iid, std::string_view source, Body&& body) noexcept {
     return E_UNEXPECTED;
   }
 }
+
+// The error convention of a class whose failures carry its ProgID as source, answered to the
+// generated implementation bases.
+template <const char* progId>
+struct ReportsAs {
+  template <class Body>
+  static HRESULT errorBoundary(REFIID iid, Body&& body) noexcept {
+    return boundary(iid, progId, std::forward<Body>(body));
+  }
+};
 
 }  // namespace com
 
