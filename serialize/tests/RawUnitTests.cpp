@@ -1,6 +1,8 @@
 // Raw units saved and loaded by a script client: serializer and documents created by
 // ProgID, members called by name.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "SchemaTestSupport.h"
 #include "SqliteConnection.h"
@@ -296,6 +298,42 @@ TEST_F(RawUnitTest, ASpectrumThatCannotBePackedFailsTheSaveAndKeepsTheOldRows) {
   EXPECT_THROW(save(document({spectrum({7}).get()}).get(), "P", "E"), com::ComError);
   EXPECT_EQ(contents(), before);
   EXPECT_EQ(spectrumCount(load(docId).get()), 2);
+}
+
+// Two programs save the same unit over and over, each through an engine of its own: every
+// save replaces the whole unit, so one unit with one document's spectra remains.
+TEST_F(RawUnitTest, TwoProcessesSavingOneUnitLeaveOneWholeUnit) {
+  db->Close();
+  auto saveInChild = [&](int spectra) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      long error = errorOf([&] {
+        dao::DBEngine own;
+        own.SetOption(dao::dbLockRetry, Variant(600));
+        db = own.OpenDatabase(path("VornTemplate.mdb"));
+        auto doc = document({});
+        for (int i = 0; i < spectra; ++i)
+          callMethod(getProperty(doc.get(), "Datasets").pdispVal, "Add", {Variant(spectrum().get())});
+        for (int round = 0; round < 5; ++round) save(doc.get(), "P", "E");
+      });
+      _exit(static_cast<int>(error % 256));
+    }
+    return pid;
+  };
+  pid_t first = saveInChild(2);
+  pid_t second = saveInChild(3);
+  for (pid_t pid : {first, second}) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  db = engine.OpenDatabase(path("VornTemplate.mdb"));
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc"), 1);
+  long spectra = rows("SELECT Count(*) FROM RawDataSets");
+  EXPECT_TRUE(spectra == 2 || spectra == 3) << spectra;
+  EXPECT_EQ(
+      rows("SELECT Count(*) FROM RawDataSets WHERE docId <> " + std::to_string(rows("SELECT DocID FROM RawtblDoc"))),
+      0);
 }
 
 }  // namespace
