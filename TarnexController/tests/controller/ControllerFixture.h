@@ -1,0 +1,66 @@
+#pragma once
+// A script client of the spectrometer controller over the simulated instrument: it creates the
+// controller by ProgID, calls it by member name and listens to its events through a sink.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "com/Dispatch.h"
+#include "com/Object.h"
+#include "interfaces/TarnexController.h"
+
+namespace controller_test {
+
+// Records every event it receives; OnRecoveryFileFound answers `keep` unless it is empty.
+class EventSink : public com::Object<IDispatch> {
+ public:
+  struct Event {
+    DISPID id;
+    std::vector<com::Variant> args;  // in declaration order; arrays copied
+  };
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    return InternalQueryInterface(riid == DIDetectorEvents::iid ? IDispatch::iid : riid, ppv);
+  }
+  ULONG AddRef() override { return ++m_dwRef; }
+  ULONG Release() override {
+    const ULONG n = --m_dwRef;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override;
+
+  std::size_t count(DISPID id) const;
+  std::vector<Event> events;
+  com::Variant keep;
+  std::function<void(DISPID)> onEvent;
+};
+
+class ControllerTest : public controller::EngineTest {
+ protected:
+  ControllerTest();
+  ~ControllerTest() override;
+
+  com::Variant get(std::string_view name, std::initializer_list<com::Variant> args = {});
+  void put(std::string_view name, const com::Variant& value);
+  com::Variant call(std::string_view name, std::initializer_list<com::Variant> args = {});
+  // The description of the error a call reports; it must come from the controller.
+  std::string error(const std::function<void()>& call);
+  // The result of a call that fails.
+  HRESULT failure(const std::function<void()>& call);
+  com::ComPtr<EventSink> advise();
+  void startScan(LONG nscans, LONG npts = 40, double lowbe = 275, double ww = 20);
+  bool runToIdle(std::uint64_t limitMs = 600000);
+  // Runs a call that ends an accumulation: its thread needs the clock to move to see the end.
+  void withClockRunning(const std::function<void()>& call);
+  static std::vector<LONG> elements(const com::Variant& array, LONG* lowerBound = nullptr);
+
+  com::ComPtr<IDispatch> spectrometer;
+  std::vector<com::ComPtr<EventSink>> sinks;
+};
+
+}  // namespace controller_test
