@@ -3,7 +3,6 @@
 
 #include <signal.h>
 
-#include <cstdio>
 #include <string>
 
 #include "kernel/Synch.h"
@@ -14,13 +13,7 @@ namespace {
 
 // Runs the program to its end; its exit status and what it wrote to stderr.
 std::pair<int, std::string> runToEnd() {
-  std::string command = std::string(HELMRIG_PROGRAM) + " 2>&1 </dev/null";
-  FILE* out = popen(command.c_str(), "r");
-  std::string text;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-  int status = pclose(out);
-  return {WEXITSTATUS(status), text};
+  return testing::runCommand(std::string(HELMRIG_PROGRAM) + " 2>&1 </dev/null");
 }
 
 class ProgramTest : public testing::MachineRootTest {};

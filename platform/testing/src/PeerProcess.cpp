@@ -73,4 +73,14 @@ void PeerProcess::send(const std::string& line) {
     throw std::runtime_error("peer input");
 }
 
+std::pair<int, std::string> runCommand(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  int status = pclose(pipe);
+  return {WEXITSTATUS(status), output};
+}
+
 }  // namespace testing

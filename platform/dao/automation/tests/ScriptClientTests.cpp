@@ -13,6 +13,7 @@
 #include "dao/JetError.h"
 #include "interfaces/RunLog.h"
 #include "testing/MachineRootTest.h"
+#include "testing/PeerProcess.h"
 
 namespace {
 
@@ -357,13 +358,7 @@ TEST_F(ScriptClientTest, AnotherProcessWritesTheSameDatabaseByProgId) {
 
 // Runs the script client on a database; returns its exit code and what it printed.
 std::pair<int, std::string> runScriptClient(const std::string& database, const std::string& name) {
-  std::string command = std::string(DAO_SCRIPT_CLIENT) + " '" + database + "' '" + name + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  int status = pclose(pipe);
-  return {WEXITSTATUS(status), output};
+  return ::testing::runCommand(std::string(DAO_SCRIPT_CLIENT) + " '" + database + "' '" + name + "'");
 }
 
 TEST_F(ScriptClientTest, AScriptClientInItsOwnProcessFindsTheEngineThroughItsRegistration) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing {
@@ -34,5 +35,8 @@ class PeerProcess {
   int input_ = -1;
   FILE* output_ = nullptr;
 };
+
+// Runs a shell command to its end: its exit status and what it wrote to standard output.
+std::pair<int, std::string> runCommand(const std::string& command);
 
 }  // namespace testing

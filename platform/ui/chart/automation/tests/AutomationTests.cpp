@@ -1,8 +1,5 @@
 // The chart's automation face as a script client reaches it: every member by name.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 
 #include <sstream>
 #include <string>
@@ -11,6 +8,7 @@
 #include "chart/Automation.h"
 #include "com/Module.h"
 #include "testing/MachineRootTest.h"
+#include "testing/PeerProcess.h"
 
 namespace chart {
 namespace {
@@ -238,13 +236,7 @@ TEST_F(AutomationTest, AxisMembersConvertAndSetBothLimits) {
 
 // Runs the script client in a process of its own; its exit status and what it printed.
 std::pair<int, std::string> runScriptClient(const std::string& caption) {
-  const std::string command = std::string(CHART_SCRIPT_CLIENT) + " '" + caption + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = pclose(pipe);
-  return {WEXITSTATUS(status), output};
+  return ::testing::runCommand(std::string(CHART_SCRIPT_CLIENT) + " '" + caption + "'");
 }
 
 TEST_F(AutomationTest, AScriptClientInItsOwnProcessFindsTheChartThroughItsRegistration) {

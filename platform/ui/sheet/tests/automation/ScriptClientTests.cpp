@@ -2,12 +2,10 @@
 // through its registration.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
-
 #include "BookObject.h"
 #include "sheet/BookFile.h"
 #include "testing/MachineRootTest.h"
+#include "testing/PeerProcess.h"
 
 namespace sheet {
 namespace {
@@ -15,13 +13,7 @@ namespace {
 class ScriptClient : public ::testing::MachineRootTest {
  protected:
   std::pair<int, std::string> run(const std::string& formula) {
-    std::string command = std::string(SHEET_SCRIPT_CLIENT) + " '" + file + "' '" + formula + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    int status = pclose(pipe);
-    return {WEXITSTATUS(status), output};
+    return ::testing::runCommand(std::string(SHEET_SCRIPT_CLIENT) + " '" + file + "' '" + formula + "'");
   }
 
   std::string file = (machineRootPath() / "__S.xls").string();
