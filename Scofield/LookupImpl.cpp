@@ -18,9 +18,8 @@ com::ComPtr<IScofieldEntry> TLookupImpl::item(const VARIANT& Index) {
     case VT_I4: return TScofieldEntryImpl::make(table_.EntryAt(Index.lVal));
     case VT_BSTR: {
       std::string name(com::view(Index.bstrVal));
-      std::string asPassed = name;
       if (const ScEntry* row = table_.FindLine(name)) return TScofieldEntryImpl::make(*row);
-      com::fail("Scofield Lookup: item " + asPassed + " not found");
+      com::fail("Scofield Lookup: item " + name + " not found");  // FindLine left the name as passed
     }
     default: com::fail(E_INVALIDARG);
   }

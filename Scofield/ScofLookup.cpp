@@ -28,6 +28,11 @@ void take(const com::Variant& field, T& target, Convert convert) {
 
 }  // namespace
 
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
 TScofLookup::TScofLookup() { LoadDefaults(); }
 
 void TScofLookup::clear() {
@@ -48,9 +53,7 @@ void TScofLookup::LoadDefaults() {
 void TScofLookup::LoadFromFile(const std::string& path) {
   clear();
   rows_.reserve(kDatabaseRows);
-  std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error))
-    com::fail("Scofield lookup: invalid path to scofield table: " + path);
+  if (!FileExists(path)) com::fail("Scofield lookup: invalid path to scofield table: " + path);
   std::unique_ptr<dao::DBEngine> engine;
   try {
     engine = std::make_unique<dao::DBEngine>();

@@ -41,5 +41,8 @@ class TScofLookup {
   TLineIndex index_;
 };
 
+// True when a file (not a folder) exists at path.
+bool FileExists(const std::string& path);
+
 // The folder of the registered viewer control library, or empty.
 std::string FindViewerFolder();

@@ -1,7 +1,5 @@
 // Where the table comes from: the program database beside the viewer control, the user's
 // remembered file, or the dialog "Locate Scofield Table".
-#include <filesystem>
-
 #include "ScofLookup.h"
 #include "ScofileSearch.h"
 #include "com/ComError.h"
@@ -15,11 +13,6 @@ constexpr char kMdbPath[] = "Mdb path";
 constexpr char kHidePrompt[] = "Hide prompt";
 constexpr char kProgramMdb[] = "/programdb.mdb";
 constexpr char kErrorCaption[] = "Error loading table";
-
-bool fileExists(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
 
 std::string readKeyValue(HKEY root, const std::string& path) {
   auto key = registry::Key::open(root, path);
@@ -69,11 +62,11 @@ std::string FindViewerFolder() {
 std::string TScofLookup::FindProgramMdbPath() const {
   std::string folder = FindViewerFolder();
   if (folder.empty()) return {};
-  if (fileExists(folder + kProgramMdb)) return folder;
+  if (FileExists(folder + kProgramMdb)) return folder;
   auto slash = folder.rfind('/');
   if (slash != std::string::npos && slash > 0) {
     std::string parent = folder.substr(0, slash);
-    if (fileExists(parent + kProgramMdb)) return parent;
+    if (FileExists(parent + kProgramMdb)) return parent;
   }
   return {};
 }
@@ -98,7 +91,7 @@ bool TScofLookup::UISearchAndLoad() {
       return false;
     }
     std::string path = dialog->fileName();
-    if (!fileExists(path)) {
+    if (!FileExists(path)) {
       ui::msgBox("File " + path + " doesn't exist", ui::vbOKOnly | ui::vbCritical, kErrorCaption);
       continue;
     }

@@ -7,14 +7,7 @@ TScofieldEntryImpl::TScofieldEntryImpl() { trace::printf("TScofieldEntryImpl(), 
 TScofieldEntryImpl::~TScofieldEntryImpl() { trace::printf("~TScofieldEntryImpl(), %x", xsecta::traceAddress(this)); }
 
 com::ComPtr<IScofieldEntry> TScofieldEntryImpl::make(const ScEntry& row) {
-  com::ComPtr<TScofieldEntryImpl> entry;
-  try {
-    entry = com::make<TScofieldEntryImpl>();
-  } catch (const com::ComError& e) {
-    throw com::ComError(e.hr(), "Scofield Lookup: failure creating table entry");
-  } catch (const std::bad_alloc&) {
-    throw com::ComError(E_OUTOFMEMORY, "Scofield Lookup: failure creating table entry");
-  }
+  auto entry = xsecta::makeObject<TScofieldEntryImpl>("Scofield Lookup: failure creating table entry");
   entry->entry_ = row;
   return entry;
 }

@@ -13,15 +13,8 @@ TScofieldEntryRangeImpl::~TScofieldEntryRangeImpl() {
 }
 
 com::ComPtr<IScofieldEntryRange> TScofieldEntryRangeImpl::make(const TScEntries& rows) {
-  com::ComPtr<TScofieldEntryRangeImpl> range;
-  try {
-    range = com::make<TScofieldEntryRangeImpl>();
-    range->entries_.reserve(rows.size());
-  } catch (const com::ComError& e) {
-    throw com::ComError(e.hr(), "Scofield Lookup: failure creating entry collection");
-  } catch (const std::bad_alloc&) {
-    throw com::ComError(E_OUTOFMEMORY, "Scofield Lookup: failure creating entry collection");
-  }
+  auto range = xsecta::makeObject<TScofieldEntryRangeImpl>("Scofield Lookup: failure creating entry collection");
+  range->entries_.reserve(rows.size());
   for (const ScEntry& row : rows) range->entries_.push_back(TScofieldEntryImpl::make(row));
   return range;
 }

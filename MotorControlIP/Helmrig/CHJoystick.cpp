@@ -31,16 +31,9 @@ joystick::RawDevice findCh(joystick::DirectInput& input) {
   throw std::runtime_error("TCHJoystick constructor: CH Joystick not found");
 }
 
-LONG typedOffset(joystick::ObjectKind kind) {
-  switch (kind) {
-    case joystick::ObjectKind::XAxis: return 0;
-    case joystick::ObjectKind::YAxis: return 4;
-    case joystick::ObjectKind::ZAxis: return 8;
-    case joystick::ObjectKind::RxAxis: return 12;
-    case joystick::ObjectKind::RyAxis: return 16;
-    case joystick::ObjectKind::RzAxis: return 20;
-    default: return -1;
-  }
+// The state offset of an axis of known type (its data offset); -1 for a slider.
+LONG typedOffset(const joystick::DeviceObject& o) {
+  return o.kind == joystick::ObjectKind::Slider ? -1 : static_cast<LONG>(o.dataOffset);
 }
 
 // Axes of unknown kind take the first axis or slider slot (0..28) no typed axis holds.
@@ -48,7 +41,7 @@ LONG freeAxisSlot(const std::vector<DiInstanceTracker>& axes, const std::vector<
   for (LONG slot = 0; slot <= 28; slot += 4) {
     bool held = std::any_of(axes.begin(), axes.end(), [&](const auto& a) { return a.stateOffset == slot; }) ||
                 std::any_of(objects.begin(), objects.end(),
-                            [&](const auto& o) { return o.isAxis() && typedOffset(o.kind) == slot; });
+                            [&](const auto& o) { return o.isAxis() && typedOffset(o) == slot; });
     if (!held) return slot;
   }
   return -1;
@@ -69,7 +62,7 @@ TCHJoystick::TCHJoystick(joystick::Backend& backend) : input_(backend), device_(
   const auto& objects = device_.EnumObjects();
   for (const auto& o : objects) {
     if (o.isAxis()) {
-      LONG offset = typedOffset(o.kind);
+      LONG offset = typedOffset(o);
       if (offset < 0) offset = freeAxisSlot(axes_, objects);
       axes_.push_back({o, offset});
     } else {

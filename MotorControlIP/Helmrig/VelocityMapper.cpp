@@ -29,6 +29,11 @@ double number(const std::string& text) {
   return value;
 }
 
+// The Log coefficient's denominator for a curvature: e^((AxisMax - AxisCentre) x lamda) - 1.
+double logDenominator(const VelocityMapperData& d, double lamda) {
+  return std::exp((double(d.AxisMax) - d.AxisCentre) * lamda) - 1;
+}
+
 void requirePositive(double v, const char* setter) {
   if (!(v > 0)) throw std::runtime_error(std::string("TVelModeMapper::") + setter + "(): velocity <= 0");
 }
@@ -39,7 +44,7 @@ const char* invalidField(const VelocityMapperData& d) {
   if (!positive(d.VMaxSlow)) return "VMaxSlow";
   if (!positive(d.VMaxFast)) return "VMaxFast";
   if (!positive(d.VMaxLog)) return "VMaxLog";
-  if (!positive(d.Lamda) || std::expm1((double(d.AxisMax) - d.AxisCentre) * d.Lamda) == 0) return "Lamda";
+  if (!positive(d.Lamda) || logDenominator(d, d.Lamda) == 0) return "Lamda";
   if (!(d.AxisMin < d.AxisMax && d.AxisMin <= d.AxisCentre && d.AxisCentre <= d.AxisMax)) return "AxisCentre";
   if (d.Mode > MapLog) return "Mode";
   return nullptr;
@@ -70,7 +75,7 @@ void TVelModeMapperBase::set_VMaxLog(double v) {
 
 void TVelModeMapperBase::set_Lamda(double lamda) {
   if (lamda == data_.Lamda) return;
-  double q = std::exp((double(data_.AxisMax) - data_.AxisCentre) * lamda) - 1;
+  double q = logDenominator(data_, lamda);
   if (q == 0 || !std::isfinite(q)) return;
   data_.Lamda = lamda;
   computeK();
@@ -82,7 +87,7 @@ void TVelModeMapperBase::set_Mode(int mode) {
 }
 
 void TVelModeMapperBase::computeK() {
-  double q = std::exp((double(data_.AxisMax) - data_.AxisCentre) * data_.Lamda) - 1;
+  double q = logDenominator(data_, data_.Lamda);
   double k = data_.VMaxLog / q;
   if (q == 0 || !std::isfinite(k)) {
     data_.Mode = MapSlow;

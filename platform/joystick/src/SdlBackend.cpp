@@ -76,11 +76,9 @@ void SdlBackend::pump() {
 
 std::vector<RawDevice> SdlBackend::devices() {
   pump();
-  std::vector<std::pair<int, RawDevice>> attached;
-  for (auto& [id, stick] : sticks_)
-    if (SDL_JoystickGetAttached(stick.joystick)) attached.emplace_back(id, stick.device);
   std::vector<RawDevice> out;
-  for (auto& [id, device] : attached) out.push_back(device);
+  for (auto& [id, stick] : sticks_)
+    if (SDL_JoystickGetAttached(stick.joystick)) out.push_back(stick.device);
   return out;
 }
 
