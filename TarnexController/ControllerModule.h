@@ -26,6 +26,16 @@ struct ReportsAs {
   }
 };
 
+// The error convention of the controller's sub-objects: their failures come from the controller
+// and name ISpectrometerController, unless a member names its own interface.
+struct ReportsAsController {
+  template <class Body>
+  static HRESULT errorBoundary(REFIID, Body&& body) noexcept {
+    return com::boundary(ISpectrometerController::iid, progIdOf(CLSID_SpectrometerController),
+                         std::forward<Body>(body));
+  }
+};
+
 }  // namespace controller
 
 // Tests a collection call: a failure asks, through the failed-check box, whether to go on; going

@@ -19,6 +19,9 @@ void check(HRESULT status, const char* text) {
   if (FAILED(status)) com::fail(text, status);
 }
 
+// A failure of the detector's dwell time and reads names IDetector.
+[[noreturn]] void failAsDetector(const char* text) { throw com::ComError(DISP_E_EXCEPTION, text, {}, IDetector::iid); }
+
 }  // namespace
 
 int spotSetting() { return g_SpotSetting; }
@@ -35,8 +38,8 @@ LONG TxDetector::dwellTime() { return analyzerState().dwell; }
 
 // Refused while an accumulation runs, so that a run keeps the dwell it started with.
 void TxDetector::setDwellTime(LONG Value) {
-  if (c.inScanState() || c.inRecoveryInquiry()) com::fail("Invalid mode");
-  if (Value < 1) com::fail("Dwell Time must be greater than zero");
+  if (c.inScanState() || c.inRecoveryInquiry()) failAsDetector("Invalid mode");
+  if (Value < 1) failAsDetector("Dwell Time must be greater than zero");
   analyzerState().dwell = Value;
 }
 
@@ -48,9 +51,9 @@ double TxDetector::getChannelEnergy(INT i, double EnergyCenter, INT resolution) 
 
 LONG TxDetector::readData() {
   auto* reader = dynamic_cast<XDetector*>(&c.worker());
-  if (!reader || c.inRecoveryInquiry()) com::fail("Invalid mode for ReadData()");
+  if (!reader || c.inRecoveryInquiry()) failAsDetector("Invalid mode for ReadData()");
   const LONG id = c.nextReadId();
-  if (reader->StartSingleRead(static_cast<DWORD>(id)) == ReadFailed) com::fail("ReadData returns error");
+  if (reader->StartSingleRead(static_cast<DWORD>(id)) == ReadFailed) failAsDetector("ReadData returns error");
   return id;
 }
 

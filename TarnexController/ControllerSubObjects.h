@@ -32,7 +32,7 @@ class TxAccessory final : public T {
 };
 
 class TxDetector : public com::Object<IDetectorImpl<TxDetector>, com::SupportsErrorInfo<IDetector>>,
-                   public ReportsAs<CLSID_SpectrometerController> {
+                   public ReportsAsController {
  public:
   explicit TxDetector(TSpectrometerControllerImpl& controller) : Object(com::NoModuleLock{}), c(controller) {}
   TARNEX_DECL_IDETECTOR
@@ -42,7 +42,7 @@ class TxDetector : public com::Object<IDetectorImpl<TxDetector>, com::SupportsEr
 };
 
 class TxAnalyzer : public com::Object<IAnalyzerImpl<TxAnalyzer>, com::SupportsErrorInfo<IAnalyzer>>,
-                   public ReportsAs<CLSID_SpectrometerController> {
+                   public ReportsAsController {
  public:
   explicit TxAnalyzer(TSpectrometerControllerImpl& controller) : Object(com::NoModuleLock{}), c(controller) {}
   TARNEX_DECL_IANALYZER
@@ -54,7 +54,7 @@ class TxAnalyzer : public com::Object<IAnalyzerImpl<TxAnalyzer>, com::SupportsEr
 };
 
 class TxAperture : public com::Object<IApertureImpl<TxAperture>, com::SupportsErrorInfo<IAperture>>,
-                   public ReportsAs<CLSID_SpectrometerController> {
+                   public ReportsAsController {
  public:
   explicit TxAperture(TSpectrometerControllerImpl& controller) : Object(com::NoModuleLock{}), c(controller) {}
   TARNEX_DECL_IAPERTURE
@@ -64,7 +64,7 @@ class TxAperture : public com::Object<IApertureImpl<TxAperture>, com::SupportsEr
 };
 
 class TxXRaySource : public com::Object<IXRaySourceImpl<TxXRaySource>, com::SupportsErrorInfo<IXRaySource>>,
-                     public ReportsAs<CLSID_SpectrometerController> {
+                     public ReportsAsController {
  public:
   explicit TxXRaySource(TSpectrometerControllerImpl& controller) : Object(com::NoModuleLock{}), c(controller) {}
   TARNEX_DECL_IXRAYSOURCE
@@ -75,7 +75,7 @@ class TxXRaySource : public com::Object<IXRaySourceImpl<TxXRaySource>, com::Supp
 
 class TxChargeCompensation
     : public com::Object<IChargeCompensationImpl<TxChargeCompensation>, com::SupportsErrorInfo<IChargeCompensation>>,
-      public ReportsAs<CLSID_SpectrometerController> {
+      public ReportsAsController {
  public:
   explicit TxChargeCompensation(TSpectrometerControllerImpl& controller) : Object(com::NoModuleLock{}), c(controller) {}
   TARNEX_DECL_ICHARGECOMPENSATION
@@ -85,7 +85,7 @@ class TxChargeCompensation
 };
 
 class TxIonGun : public com::Object<IIonGunImpl<TxIonGun>, com::SupportsErrorInfo<IIonGun>>,
-                 public ReportsAs<CLSID_SpectrometerController> {
+                 public ReportsAsController {
  public:
   explicit TxIonGun(TSpectrometerControllerImpl& controller) : Object(com::NoModuleLock{}), c(controller) {}
   TARNEX_DECL_IIONGUN
@@ -95,7 +95,7 @@ class TxIonGun : public com::Object<IIonGunImpl<TxIonGun>, com::SupportsErrorInf
 };
 
 class TxInterlock : public com::Object<IInterlockImpl<TxInterlock>, com::SupportsErrorInfo<IInterlock>>,
-                    public ReportsAs<CLSID_SpectrometerController> {
+                    public ReportsAsController {
  public:
   explicit TxInterlock(TSpectrometerControllerImpl& controller) : Object(com::NoModuleLock{}), c(controller) {}
   TARNEX_DECL_IINTERLOCK
@@ -106,7 +106,7 @@ class TxInterlock : public com::Object<IInterlockImpl<TxInterlock>, com::Support
 
 class TxDetectorCoefficients : public com::Object<IDetectorCoefficientsImpl<TxDetectorCoefficients>,
                                                   com::SupportsErrorInfo<IDetectorCoefficients>>,
-                               public ReportsAs<CLSID_SpectrometerController> {
+                               public ReportsAsController {
  public:
   explicit TxDetectorCoefficients(TSpectrometerControllerImpl&) : Object(com::NoModuleLock{}) {}
   TARNEX_DECL_IDETECTORCOEFFICIENTS
@@ -118,7 +118,7 @@ class TxDetectorCoefficients : public com::Object<IDetectorCoefficientsImpl<TxDe
 
 class TxDetectorCoeffCollection : public com::Object<IDetectorCoefficientCollectionImpl<TxDetectorCoeffCollection>,
                                                      com::SupportsErrorInfo<IDetectorCoefficientCollection>>,
-                                  public ReportsAs<CLSID_SpectrometerController> {
+                                  public ReportsAsController {
  public:
   explicit TxDetectorCoeffCollection(TSpectrometerControllerImpl& controller);
   TARNEX_DECL_IDETECTORCOEFFICIENTCOLLECTION

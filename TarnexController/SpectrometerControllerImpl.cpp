@@ -78,6 +78,8 @@ void endSpectrometerController() {
     std::lock_guard guard(g_ControllerLock);
     ending = std::move(g_Controller);
   }
+  // A client or a sink may still hold it: its worker and mutex end now all the same.
+  if (ending) static_cast<TSpectrometerControllerImpl*>(ending.query<ISpectrometerController>().get())->end();
 }
 
 }  // namespace controller
@@ -86,13 +88,15 @@ TSpectrometerControllerImpl::TSpectrometerControllerImpl() : m_SubObjects(*this)
   m_Events = &addConnectionPoint(DIDetectorEvents::iid, kMaxSinks);
 }
 
-TSpectrometerControllerImpl::~TSpectrometerControllerImpl() {
+TSpectrometerControllerImpl::~TSpectrometerControllerImpl() { end(); }
+
+void TSpectrometerControllerImpl::end() {
   trace::printf("TSpectrometerControllerImpl::FinalRelease() entry\n");
   if (auto* running = accumulator()) running->StopAccumulation();
   m_pDetector.reset();
   MSG message;
   while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
-  if (m_hMutex) CloseHandle(m_hMutex);
+  if (m_hMutex) CloseHandle(std::exchange(m_hMutex, nullptr));
 }
 
 HRESULT TSpectrometerControllerImpl::FinalConstruct() {
@@ -105,7 +109,13 @@ HRESULT TSpectrometerControllerImpl::FinalConstruct() {
   return errorBoundary(ISpectrometerController::iid, [&] {
     if (!configurationInitialised()) InitializeFromRegistry(false);
     m_bInScanState = true;
-    LeaveScanState();
+    try {
+      LeaveScanState();
+    } catch (const std::exception& e) { trace::printf("FinalConstruct: %s\n", e.what()); }
+    if (!m_pDetector) {
+      trace::printf("Final Construct: detector not initialized\n");
+      failWithoutInterface("Final Construct: detector not initialized");
+    }
     return S_OK;
   });
 }

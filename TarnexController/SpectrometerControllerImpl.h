@@ -11,11 +11,16 @@
 #include "MergeScan.h"
 #include "XAccumulator.h"
 #include "XDetector.h"
+#include "com/ClassInfo.h"
 #include "com/ConnectionPoint.h"
+
+// The controller's entry in the library's class table.
+inline const com::CoclassDecl& SpectrometerControllerClass = TarnexController_coclasses[4];
 
 class TSpectrometerControllerImpl
     : public com::Object<ISpectrometerControllerImpl<TSpectrometerControllerImpl>,
-                         com::SupportsErrorInfo<ISpectrometerController>, com::ConnectionPointContainer>,
+                         com::SupportsErrorInfo<ISpectrometerController>,
+                         com::ProvidesClassInfo<SpectrometerControllerClass>, com::ConnectionPointContainer>,
       public controller::ReportsAs<CLSID_SpectrometerController> {
  public:
   TARNEX_DECL_ISPECTROMETERCONTROLLER
@@ -23,6 +28,8 @@ class TSpectrometerControllerImpl
   TSpectrometerControllerImpl();
   ~TSpectrometerControllerImpl() override;
   HRESULT FinalConstruct() override;
+  // Ends the worker and gives up the mutex, as the server's unload does.
+  void end();
 
   // For the sub-objects.
   controller::Detector& worker();

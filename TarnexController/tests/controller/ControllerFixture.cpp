@@ -48,7 +48,9 @@ ControllerTest::~ControllerTest() {
   withClockRunning([&] {
     call("AbortAccumulation");
     spectrometer = nullptr;
-    sinks.clear();  // their events may hold the controller
+    // The controller holds its sinks; their events may hold the controller.
+    for (auto& sink : sinks) sink->events.clear();
+    sinks.clear();
     controller::endSpectrometerController();
   });
 }

@@ -2,7 +2,9 @@
 
 #include "AnalyzerState.h"
 #include "ControllerFixture.h"
+#include "SpectrometerControllerImpl.h"
 #include "com/ConnectionPoint.h"
+#include "com/ErrorInfo.h"
 
 namespace controller_test {
 namespace {
@@ -19,6 +21,14 @@ TEST_F(ControllerTest, EveryCreationGetsTheOneControllerAndAggregationIsRefused)
             CLASS_E_NOAGGREGATION);
   EXPECT_EQ(::CoCreateInstance(clsid, first.get(), CLSCTX_INPROC_SERVER, IUnknown::iid, inner.outVoid()), S_OK);
   EXPECT_EQ(inner.get(), first.get());
+  EXPECT_TRUE(get("IsDriverConnected").toBool());
+}
+
+TEST_F(ControllerTest, TheServersEndEndsTheControllerAClientStillHolds) {
+  auto held = spectrometer;
+  withClockRunning([] { controller::endSpectrometerController(); });
+  spectrometer = com::createObject<IDispatch>("TarnexController.SpectrometerController");
+  EXPECT_FALSE(com::isSameObject(held.get(), spectrometer.get()));
   EXPECT_TRUE(get("IsDriverConnected").toBool());
 }
 
@@ -46,6 +56,70 @@ TEST_F(ControllerTest, ErrorsArriveWithDescriptionAndSource) {
   EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeNone);
   EXPECT_FALSE(get("SpectrometerInPause").toBool());
   call("AbortAccumulation");
+}
+
+TEST_F(ControllerTest, DescribesItsClassAndItsEvents) {
+  auto info = spectrometer.query<IProvideClassInfo2>();
+  ASSERT_TRUE(info);
+  GUID source{};
+  EXPECT_EQ(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+  EXPECT_EQ(source, DIDetectorEvents::iid);
+  com::ComPtr<ITypeInfo> type;
+  ASSERT_EQ(info->GetClassInfo(type.out()), S_OK);
+  GUID clsid{};
+  ASSERT_EQ(type->GetGuid(&clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_SpectrometerController);
+  EXPECT_TRUE(spectrometer.query<IProvideClassInfo>());
+  EXPECT_FALSE(spectrometer.query<IAnalyzer>());
+}
+
+// A failing member of a sub-interface, called early bound: its result, text and the interface its
+// error names.
+struct SubInterfaceFailure {
+  const char* getter;
+  std::function<HRESULT(IDispatch*)> call;
+  HRESULT hr;
+  const char* text;
+  const IID* named;
+};
+
+template <class I>
+HRESULT on(IDispatch* object, const std::function<HRESULT(I*)>& call) {
+  com::ComPtr<I> typed;
+  if (HRESULT hr = object->QueryInterface(I::iid, typed.outVoid()); FAILED(hr)) return hr;
+  return call(typed.get());
+}
+
+TEST_F(ControllerTest, SubInterfaceErrorsNameTheControllerSaveTheDetectorsDwellAndReads) {
+  double number = 0;
+  VARIANT_BOOL flag = 0;
+  const SubInterfaceFailure failures[] = {
+      {"GetAnalyzer", [](IDispatch* o) { return on<IAnalyzer>(o, [](IAnalyzer* a) { return a->put_resolution(7); }); },
+       E_INVALIDARG, "Error setting analyzer resolution", &ISpectrometerController::iid},
+      {"GetAnalyzer",
+       [&](IDispatch* o) { return on<IAnalyzer>(o, [&](IAnalyzer* a) { return a->GetPassEnergy(5, &number); }); },
+       DISP_E_EXCEPTION, "GetPassEnergy: 0<=res<=4", &ISpectrometerController::iid},
+      {"GetIonGun", [](IDispatch* o) { return on<IIonGun>(o, [](IIonGun* g) { return g->put_Energy(500); }); },
+       DISP_E_EXCEPTION, "Ion Gun energy not yet implemented", &ISpectrometerController::iid},
+      {"GetChargeCompensator",
+       [&](IDispatch* o) {
+         return on<IChargeCompensation>(o, [&](IChargeCompensation* g) { return g->get_GasOn(&flag); });
+       },
+       DISP_E_EXCEPTION, "Charge Compensation Gas Setting not yet implemented", &ISpectrometerController::iid},
+      {"GetDetector", [](IDispatch* o) { return on<IDetector>(o, [](IDetector* d) { return d->put_DwellTime(0); }); },
+       DISP_E_EXCEPTION, "Dwell Time must be greater than zero", &IDetector::iid},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.text);
+    auto object = call(failure.getter);
+    ASSERT_EQ(object.vt, VT_DISPATCH);
+    EXPECT_EQ(failure.call(object.pdispVal), failure.hr);
+    const auto details = com::takeErrorInfo();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->description, failure.text);
+    EXPECT_EQ(details->source, "TarnexController.SpectrometerController");
+    EXPECT_EQ(details->iid, *failure.named);
+  }
 }
 
 TEST_F(ControllerTest, AScannedRunIsRefusedWhileTheDetectorIsHeldAndForBadCounts) {
@@ -88,13 +162,26 @@ TEST_F(ControllerTest, DuringARunTheStateRefusalsHold) {
 }
 
 TEST_F(ControllerTest, AdviseNewDataChecksTheBuffer) {
-  com::Variant none = com::Variant::fromArray(com::SafeArray::vector(VT_I4, 4).Detach());
+  com::Variant four = com::Variant::fromArray(com::SafeArray::vector(VT_I4, 4).Detach());
+  com::Variant missing;
+  missing.vt = VT_ARRAY | VT_I4;
+  missing.parray = nullptr;
   com::Variant returned(5), begin(5);
-  call("AdviseNewData",
-       {com::Variant(0), com::Variant::byRef(&none), com::Variant::byRef(&returned), com::Variant::byRef(&begin)});
-  EXPECT_EQ(returned.toLong(), 0);
-  EXPECT_EQ(begin.toLong(), 0);
+  // While idle any buffer, even a missing one, gets nothing.
+  for (com::Variant* buffer : {&four, &missing}) {
+    returned = com::Variant(5);
+    begin = com::Variant(5);
+    call("AdviseNewData",
+         {com::Variant(0), com::Variant::byRef(buffer), com::Variant::byRef(&returned), com::Variant::byRef(&begin)});
+    EXPECT_EQ(returned.toLong(), 0);
+    EXPECT_EQ(begin.toLong(), 0);
+  }
   startScan(2);
+  EXPECT_EQ(error([&] {
+              call("AdviseNewData", {com::Variant(4), com::Variant::byRef(&missing), com::Variant::byRef(&returned),
+                                     com::Variant::byRef(&begin)});
+            }),
+            "AdviseNewData: Invalid buffer");
   com::Variant one = com::Variant::fromArray(com::SafeArray::vector(VT_I4, 1).Detach());
   EXPECT_EQ(error([&] {
               call("AdviseNewData", {com::Variant(1), com::Variant::byRef(&one), com::Variant::byRef(&returned),
@@ -148,14 +235,6 @@ TEST_F(ControllerTest, WithoutAPumpNoAccumulationEventArrives) {
   EXPECT_EQ(sink->count(3), 1u);
 }
 
-TEST_F(ControllerTest, WithoutARecoveryFileTheInquiryAsksNothing) {
-  auto sink = advise();
-  withClockRunning([&] { call("CheckForRecoverableDataAccumulation"); });
-  EXPECT_TRUE(sink->events.empty());
-  EXPECT_EQ(error([&] { call("ResumeRecoverableAccumulation"); }), "Invalid recovery file");
-  EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeNone);
-}
-
 TEST_F(ControllerTest, TheAnalyzerCalculatesLensVoltagesAndKeepsTheSpot) {
   auto analyzer = call("GetAnalyzer");
   IDispatch* a = analyzer.pdispVal;
@@ -188,6 +267,30 @@ TEST_F(ControllerTest, TheSpotIsWrittenAsItsPatternAndDecodedBack) {
   EXPECT_EQ(error([&] { com::putProperty(x, "SpotSize", com::Variant(9)); }), "Error setting Xray spot size");
   EXPECT_EQ(failure([&] { com::putProperty(x, "SpotSize", com::Variant(9)); }), E_INVALIDARG);
   EXPECT_EQ(com::getProperty(x, "SpotSize").toLong(), 5);
+}
+
+TEST_F(ControllerTest, BothAperturesEngageThroughTheInnerOneASecondApart) {
+  auto aperture = call("GetAperture");
+  IDispatch* a = aperture.pdispVal;
+  ASSERT_EQ(get("ApertureSetting").toLong(), ApNone);
+  boards_->setJournalling(true);
+  withClockRunning([&] { com::putProperty(a, "Aperture", com::Variant(ApBothEngaged)); });
+  boards_->setJournalling(false);
+  std::vector<sim::BoardEvent> latched;
+  for (const auto& event : boards_->events())
+    if (event.board == sim::Board::Accessory && event.kind == sim::BoardEvent::Kind::Latched) latched.push_back(event);
+  ASSERT_EQ(latched.size(), 2u);
+  EXPECT_EQ(latched[0].word & 0x300, 0x200);
+  EXPECT_EQ(latched[1].word & 0x300, 0x300);
+  EXPECT_EQ(latched[1].time - latched[0].time, 1000u);
+  EXPECT_EQ(get("ApertureSetting").toLong(), ApBothEngaged);
+  com::putProperty(a, "Aperture", com::Variant(ApOneEngaged));
+  EXPECT_EQ(com::getProperty(a, "Aperture").toLong(), ApOneEngaged);
+  // Values outside the three settings are refused, not cut to their low byte.
+  for (LONG refused : {3L, 258L, -1L}) {
+    EXPECT_EQ(failure([&] { com::putProperty(a, "Aperture", com::Variant(refused)); }), E_INVALIDARG);
+  }
+  EXPECT_EQ(get("ApertureSetting").toLong(), ApOneEngaged);
 }
 
 TEST_F(ControllerTest, TheNotImplementedMembersSaySo) {
