@@ -93,7 +93,7 @@ int main() {
         int down = 0;
         words >> message.button >> down;
         message.down = static_cast<std::uint8_t>(down);
-        message.time = GetTickCount();
+        if (!(words >> message.time)) message.time = GetTickCount();
         answer(std::to_string(TMailslotBroadcaster<TBtnMsg, 0>(kButtonMailslot).write(message)));
       } else if (command == "write-bytes") {
         std::size_t size = 0;
