@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../tests/LegacyDatabase.h"
+#include "FuzzRows.h"
 #include "MdbIndexObject.h"
 #include "dao/DBEngine.h"
 #include "dao/JetDdl.h"
@@ -19,12 +20,7 @@
 namespace {
 
 namespace stdfs = std::filesystem;
-
-struct Table {
-  char letter;
-  const char* name;
-  std::vector<const char*> fields;
-};
+using serialize::fuzz::Table;
 
 const Table tables[] = {
     {'R', "RawtblDoc", {"DocDate", "Project", "Experiment", "DocDesc"}},
@@ -41,32 +37,13 @@ const Table tables[] = {
     {'a', "Annotations", {"Parent", "Annotationtype", "Caption"}},
 };
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (std::size_t end; (end = text.find(separator)) != std::string_view::npos; text.remove_prefix(end + 1))
-    parts.push_back(text.substr(0, end));
-  parts.push_back(text);
-  return parts;
-}
-
-// Adds the row; the engine refuses what does not fit its fields.
-void addRow(dao::Database& db, const Table& table, std::string_view line) {
-  try {
-    auto rs = db.OpenRecordset(table.name, dao::dbOpenTable);
-    rs->AddNew();
-    auto values = split(line, '|');
-    for (std::size_t i = 0; i < values.size() && i < table.fields.size(); ++i)
-      rs->Fields(table.fields[i])->Value(values[i] == "~" ? com::Variant::null() : com::Variant(values[i]));
-    rs->Update();
-  } catch (const std::exception&) {}
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const testing::TempMachineRoot machineRoot;
   static dao::DBEngine engine;
-  const std::vector<std::string_view> lines = split(std::string_view(reinterpret_cast<const char*>(data), size), '\n');
+  const std::vector<std::string_view> lines =
+      serialize::fuzz::split(std::string_view(reinterpret_cast<const char*>(data), size), '\n');
   const stdfs::path file = machineRoot.path() / "scan.mdb";
   stdfs::remove(file);
   {
@@ -79,15 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       dao::runDdl(*db, serialize::test::legacyDatabaseDdl());
     }
     for (std::string_view line : lines) {
-      if (line.empty()) continue;
-      if (line[0] == 'V') {
-        try {
-          db->Properties().Append(db->CreateProperty("CorvaneDataVersion", dao::dbText, com::Variant(line.substr(1))));
-        } catch (const std::exception&) {}
-      }
-      for (const Table& table : tables)
-        if (line[0] == table.letter) addRow(*db, table, line.substr(1));
+      if (line.empty() || line[0] != 'V') continue;
+      try {
+        db->Properties().Append(db->CreateProperty("CorvaneDataVersion", dao::dbText, com::Variant(line.substr(1))));
+      } catch (const std::exception&) {}
     }
+    serialize::fuzz::addRows(*db, tables, lines);
     db->Close();
   }
   auto index = com::make<serialize::MdbIndexObject>();

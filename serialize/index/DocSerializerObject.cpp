@@ -6,6 +6,7 @@
 #include "DocumentStatements.h"
 #include "DocumentUnits.h"
 #include "vb/Conversions.h"
+#include "vb/Errors.h"
 
 namespace serialize {
 namespace {
@@ -37,11 +38,36 @@ std::optional<LONG> spectrumIdOf(const VARIANT& spectrumId) {
 
 }  // namespace
 
-com::ComPtr<IEDoc> DocSerializerObject::loadRawUnit(Database* db, LONG rawDocId, const VARIANT& spectrumId) {
+DocSerializerObject::DocSerializerObject() : events_(&addConnectionPoint(DIID___EDocSerializer2)) {}
+
+// What a load leaves out reaches the client as the text of OnUpdate.
+com::ComPtr<IEDoc> DocSerializerObject::load(Database* db, bool raw, LONG id, const VARIANT& spectrumId) {
   auto database = databaseOf(db);
+  auto report = [this, database](const std::string& message) {
+    VARIANT_BOOL abort = VARIANT_FALSE;
+    COM_CHECK(__EDocSerializer2Fire::OnUpdate(*events_, dao::automationOf(database).get(), com::Bstr(message), &abort));
+  };
+  loader_ = std::make_unique<DocumentLoader>(database, raw, report);
   auto doc = com::createObject<IEDoc>("Spectrel.EDoc");
-  serialize::LoadRawUnit(*database, rawDocId, spectrumIdOf(spectrumId), *doc);
+  loader_->loadDocument(id, spectrumIdOf(spectrumId), *doc);
   return doc;
+}
+
+com::ComPtr<IEDoc> DocSerializerObject::loadRawUnit(Database* db, LONG rawDocId, const VARIANT& spectrumId) {
+  return load(db, true, rawDocId, spectrumId);
+}
+
+com::ComPtr<IEDoc> DocSerializerObject::loadDataUnit(Database* db, LONG docId, const VARIANT& spectrumId) {
+  return load(db, false, docId, spectrumId);
+}
+
+// Goes on with the kind and the queries of the latest load; there is nothing to go on with
+// before the first.
+void DocSerializerObject::loadSpectrum(Recordset* rs, IEDoc* doc) {
+  auto rows = dao::recordsetOf(rs);
+  if (!rows || !doc) com::fail(DISP_E_TYPEMISMATCH);
+  if (!loader_) vb::raise(vb::kObjectNotSet);
+  loader_->loadSpectrum(*rows, *doc);
 }
 
 LONG DocSerializerObject::saveRawDataUnit(Database* db, IEDoc* doc, BSTR* Project, BSTR* Experiment, BSTR* Description,

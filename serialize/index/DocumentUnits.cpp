@@ -147,35 +147,6 @@ class RawUnitWriter {
   std::vector<std::pair<com::ComPtr<ISpectrumDataset>, LONG>> written_;
 };
 
-std::shared_ptr<dao::Recordset> openRawRows(dao::Database& db, LONG id, std::optional<LONG> spectrumId) {
-  std::string sql =
-      "PARAMETERS id Long, sid Long; SELECT RawtblDoc.*, RawDataSets.*, RawtblDoc.DocID AS DocumentId, "
-      "RawtblDoc.DocDate AS DocumentDate FROM RawtblDoc INNER JOIN RawDataSets ON RawtblDoc.DocID = "
-      "RawDataSets.DocID WHERE RawtblDoc.DocID=[id]";
-  auto query = db.CreateQueryDef("", sql + (spectrumId ? " AND RawDataSets.ID=[sid];" : ";"));
-  query->Parameters("id")->Value(Variant(id));
-  query->Parameters("sid")->Value(Variant(spectrumId.value_or(0)));
-  return query->OpenRecordset(dao::dbOpenDynaset, dao::dbDenyWrite);
-}
-
-// Annotations of type 2 are found by parent alone: a raw unit and a reduced document of the
-// same key both get them. They load hidden.
-void loadDocumentAnnotations(dao::Database& db, const Variant& docId, IEDoc& doc) {
-  auto query = db.CreateQueryDef("",
-                                 "PARAMETERS id Long; SELECT Annotations.* From Annotations WHERE "
-                                 "(((Annotations.Annotationtype)=2) AND ((Annotations.Parent)=[id]));");
-  query->Parameters("id")->Value(docId);
-  com::ComPtr<IAnnotationCollection> annotations;
-  COM_CHECK(doc.get_Annotations(annotations.out()));
-  for (auto rs = query->OpenRecordset(dao::dbOpenSnapshot); !rs->Eof(); rs->MoveNext()) {
-    auto annotation = ReadAnnotation(*rs);
-    com::putProperty(annotation.get(), "Visible", Variant(false));
-    COM_CHECK(annotations->Add(annotation.get()));
-  }
-}
-
-Variant textOr(const Variant& value, const Variant& fallback) { return value.isNull() ? fallback : value; }
-
 }  // namespace
 
 LONG SaveRawDataUnit(dao::Database& db, IEDoc& doc, const RawUnitName& name, bool appendOnly,
@@ -190,35 +161,6 @@ LONG SaveRawDataUnit(dao::Database& db, IEDoc& doc, const RawUnitName& name, boo
     SetProperty(properties.get(), "isDirty", Variant(false));
   }
   return docId;
-}
-
-void LoadRawUnit(dao::Database& db, LONG id, std::optional<LONG> spectrumId, IEDoc& doc) {
-  UpgradeDatasetFields(db);
-  auto rows = openRawRows(db, id, spectrumId);
-  if (rows->Eof()) return;
-  auto field = [&](const char* name) { return rows->Fields(name)->Value(); };
-  IDispatch* target = &doc;
-  com::putProperty(target, "DocID", field("DocumentId"));
-  com::putProperty(target, "DocName", textOr(field("DocName"), Variant("")));
-  com::putProperty(target, "DocDate", textOr(field("DocumentDate"), Variant::fromDate(0)));
-  com::putProperty(target, "DocDescription",
-                   textOr(field("DocDesc"), textOr(field("Experiment Comment"), Variant(""))).changedTo(VT_BSTR));
-  com::ComPtr<IPropertyList> properties;
-  COM_CHECK(doc.get_Properties(properties.out()));
-  Variant experimentName = field("experiment name").changedTo(VT_BSTR);
-  Variant projectName = field("Project Name").changedTo(VT_BSTR);
-  COM_CHECK(properties->Add(com::Bstr("Experiment"), textOr(field("Experiment"), experimentName)));
-  COM_CHECK(properties->Add(com::Bstr("Project"), textOr(field("Project"), projectName)));
-  com::putProperty(target, "DocPath", Variant(db.Name()));
-  Variant copy = field("ScriptCopyID");
-  COM_CHECK(properties->Add(com::Bstr("ScriptCopyID"), copy.isNull() ? Variant("-1") : copy.changedTo(VT_BSTR)));
-  COM_CHECK(properties->Add(com::Bstr("DocType"), textOr(field("DocType"), Variant(0))));
-  COM_CHECK(properties->Add(com::Bstr("AggregateLink"), field("AggregateLink")));
-  loadDocumentAnnotations(db, field("DocumentId"), doc);
-  com::ComPtr<IDatasetCollection> datasets;
-  COM_CHECK(doc.get_Datasets(datasets.out()));
-  Packer packer;
-  for (; !rows->Eof(); rows->MoveNext()) COM_CHECK(datasets->Add(ReadSpectrum(*rows, packer).get()));
 }
 
 }  // namespace serialize

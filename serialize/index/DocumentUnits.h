@@ -1,5 +1,5 @@
 #pragma once
-// Raw units: an acquisition set saved as one unit row with a row per spectrum, and loaded back.
+// Raw units: an acquisition set saved as one unit row with a row per spectrum.
 #include <optional>
 #include <string>
 
@@ -19,9 +19,5 @@ struct RawUnitName {
 // and "isDirty" False once the save is committed.
 LONG SaveRawDataUnit(dao::Database& db, IEDoc& doc, const RawUnitName& name, bool appendOnly,
                      ISpectrumDataset* spectrum, std::optional<LONG> groupId);
-
-// Fills the new document with the unit's header and spectra; all of them, or only the one
-// whose key is spectrumId.
-void LoadRawUnit(dao::Database& db, LONG id, std::optional<LONG> spectrumId, IEDoc& doc);
 
 }  // namespace serialize

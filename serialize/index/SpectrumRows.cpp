@@ -4,22 +4,19 @@
 
 #include "MdbUtils.h"
 #include "PropertyAccess.h"
-#include "dao/JetError.h"
 
 namespace serialize {
 namespace {
 
 using com::Variant;
 
-// A field that holds one member of the spectrum as it stands; without a fallback a Null
-// in it fails the load.
-struct Column {
-  const char* field;
-  const char* member;
-  VARTYPE type;
-  std::optional<Variant> fallback;
-};
+// Fields read first, in the order a spectrum takes them.
+const Column leadingColumns[] = {
+    {"Data", "Data", packedCounts, {}},           {"id", "ID", VT_I4, {}},
+    {"Project Name", "ProjectName", VT_BSTR, {}}, {"experiment name", "ExperimentName", VT_BSTR, {}},
+    {"History", "History", VT_BSTR, {}},          {"User", "SOperator", VT_BSTR, {}}};
 
+// Fields that hold one member of the spectrum as it stands.
 const Column columns[] = {{"name", "Name", VT_BSTR, Variant("")},
                           {"Comment", "Comment", VT_BSTR, {}},
                           {"lbe", "LowBe", VT_R8, {}},
@@ -69,6 +66,15 @@ const Column annotationColumns[] = {{"annotationid", "ID", VT_I4, {}},
                                     {"annotationtype", "ParentObjectType", VT_I4, {}},
                                     {"FontSize", "FontSize", VT_I4, {}}};
 
+// Texts that the writers store with stand-ins for the empty text.
+const Column textColumns[] = {{"Recipe", "Recipe", VT_BSTR, Variant("")},
+                              {"region", "Region", VT_BSTR, Variant("")},
+                              {"Tag", "Tag", VT_BSTR, Variant("")}};
+
+// The members of the extended interface.
+const Column extendedColumns[] = {{"SatelliteSubtracted", "SatelliteSubtracted", VT_BOOL, Variant(false)},
+                                  {"SpotType", "SpotType", VT_I4, Variant(0)}};
+
 // Members stored but not read back: the dataset derives them from its counts.
 const Column derivedColumns[] = {{"ww", "WindowWidth", VT_R8, {}}, {"npts", "Npts", VT_I4, {}}};
 
@@ -88,41 +94,7 @@ std::string text(ISpectrumDataset& spectrum, const char* name) { return member(s
 
 Variant fieldValue(dao::Recordset& rs, const char* name) { return rs.Fields(name)->Value(); }
 
-Variant required(const Variant& value) {
-  if (value.isNull()) dao::throwJetError(dao::jetInvalidUseOfNull);
-  return value;
-}
-
-// Each column's field into its member: its fallback for a Null, converted unless stored as is.
-template <std::size_t N>
-void readColumns(dao::Recordset& rs, IDispatch* target, const Column (&table)[N]) {
-  for (const auto& c : table) {
-    Variant value = fieldValue(rs, c.field);
-    if (value.isNull() && c.fallback) value = *c.fallback;
-    com::putProperty(target, c.member, c.type == VT_EMPTY ? value : required(value).changedTo(c.type));
-  }
-}
-
 }  // namespace
-
-IDataReductionEngine& Packer::engine() {
-  if (!engine_) engine_ = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
-  return *engine_;
-}
-
-Variant Packer::pack(const Variant& values) {
-  Variant copy(values);
-  com::Bstr packed;
-  COM_CHECK(engine().ArrayToDAO(&copy, packed.out()));
-  return Variant(packed);
-}
-
-Variant Packer::unpack(const Variant& packed) {
-  com::Bstr bytes(required(packed).changedTo(VT_BSTR).bstrVal);
-  SAFEARRAY* values = nullptr;
-  COM_CHECK(engine().DAOToArray(bytes.get(), VT_I4, &values));
-  return Variant::fromArray(values);
-}
 
 void WriteSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum, Packer& packer) {
   for (const auto& c : columns) rs.Fields(c.field)->Value(member(spectrum, c.member));
@@ -143,25 +115,15 @@ void WriteSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum, Packer&
 void WriteExtendedSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum) {
   auto extended = AsSpectrumDataset2(&spectrum);
   if (!extended) return;
-  rs.Fields("SatelliteSubtracted")->Value(member(*extended, "SatelliteSubtracted"));
-  rs.Fields("SpotType")->Value(member(*extended, "SpotType"));
+  for (const auto& c : extendedColumns) rs.Fields(c.field)->Value(member(*extended, c.member));
 }
 
 com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
   auto spectrum = com::createObject<ISpectrumDataset>("Spectrel.SpectrumDataset");
   IDispatch* target = spectrum.get();
-  com::putProperty(target, "Data", packer.unpack(fieldValue(rs, "Data")));
-  com::putProperty(target, "ID", Variant(required(fieldValue(rs, "id")).toLong()));
-  com::putProperty(target, "ProjectName", required(fieldValue(rs, "Project Name")).changedTo(VT_BSTR));
-  com::putProperty(target, "ExperimentName", required(fieldValue(rs, "experiment name")).changedTo(VT_BSTR));
-  com::putProperty(target, "History", required(fieldValue(rs, "History")).changedTo(VT_BSTR));
-  com::putProperty(target, "SOperator", required(fieldValue(rs, "User")).changedTo(VT_BSTR));
-  readColumns(rs, target, columns);
-  for (const char* name : {"Recipe", "region", "Tag"}) {
-    Variant value = fieldValue(rs, name);
-    com::putProperty(target, name == std::string("region") ? "Region" : name,
-                     value.isNull() ? Variant("") : value.changedTo(VT_BSTR));
-  }
+  ReadColumns(rs, target, leadingColumns, packer);
+  ReadColumns(rs, target, columns, packer);
+  ReadColumns(rs, target, textColumns, packer);
   com::putProperty(target, "IsTemp", Variant(false));
   com::ComPtr<IPropertyList> properties;
   COM_CHECK(spectrum->get_Properties(properties.out()));
@@ -169,18 +131,13 @@ com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
     Variant value = fieldValue(rs, p.name);
     COM_CHECK(properties->Add(com::Bstr(p.name), value.isNull() ? p.fallback : value));
   }
-  if (auto extended = AsSpectrumDataset2(spectrum.get())) {
-    Variant subtracted = fieldValue(rs, "SatelliteSubtracted");
-    Variant spotType = fieldValue(rs, "SpotType");
-    com::putProperty(extended.get(), "SatelliteSubtracted", subtracted.isNull() ? Variant(false) : subtracted);
-    com::putProperty(extended.get(), "SpotType", spotType.isNull() ? Variant(0) : spotType.changedTo(VT_I4));
-  }
+  if (auto extended = AsSpectrumDataset2(spectrum.get())) ReadColumns(rs, extended.get(), extendedColumns, packer);
   return spectrum;
 }
 
-com::ComPtr<IAnnotation> ReadAnnotation(dao::Recordset& rs) {
+com::ComPtr<IAnnotation> ReadAnnotation(dao::Recordset& rs, Packer& packer) {
   auto annotation = com::createObject<IAnnotation>("Spectrel.Annotation");
-  readColumns(rs, annotation.get(), annotationColumns);
+  ReadColumns(rs, annotation.get(), annotationColumns, packer);
   return annotation;
 }
 

@@ -1,0 +1,165 @@
+// Loading a reduced document of 200 spectra of 2,000 points, each with a fitted group of
+// three peaks tied by constraints and an annotation, as a client does: the serializer made
+// by ProgID and LoadDataUnit called by name.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "FieldTable.h"
+#include "com/Com.h"
+#include "dao/Automation.h"
+#include "dao/DBEngine.h"
+#include "testing/TempMachineRoot.h"
+
+namespace serialize {
+namespace {
+
+using com::Variant;
+using Values = std::vector<std::pair<const char*, Variant>>;
+
+constexpr int spectra = 200;
+constexpr int points = 2000;
+constexpr int groupPoints = 200;
+constexpr int peaksPerGroup = 3;
+
+const Values datasetValues = {{"name", Variant("C 1s")},
+                              {"Project Name", Variant("Steel")},
+                              {"experiment name", Variant("run1")},
+                              {"History", Variant("Fit")},
+                              {"Comment", Variant("")},
+                              {"User", Variant("kim")},
+                              {"lbe", Variant(280.0)},
+                              {"cbe", Variant(405.0)},
+                              {"StartTime", Variant::fromDate(45000.25)},
+                              {"EndTime", Variant::fromDate(45000.5)},
+                              {"res", Variant(3)},
+                              {"SpotSize", Variant(400)},
+                              {"Sig", Variant(false)},
+                              {"Dither", Variant(false)},
+                              {"GroupID", Variant(7)},
+                              {"Hlin", Variant(false)},
+                              {"NumScans", Variant(4)},
+                              {"EvStep/dbe", Variant(0.125)},
+                              {"DataType", Variant(3)},
+                              {"Method", Variant("Survey")},
+                              {"scriptlinenum", Variant(1)},
+                              {"IsScanned", Variant(true)},
+                              {"DwellMs", Variant(100)},
+                              {"FGeV", Variant(20.0)},
+                              {"DetWidth", Variant(5.0)},
+                              {"Visible", Variant(true)},
+                              {"YOffset", Variant(0.0)},
+                              {"YScale", Variant(1.0)},
+                              {"BEShift", Variant(0.0)}};
+
+const Values groupValues = {
+    {"LowBEIndex", Variant(299)},       {"MidBEIndex", Variant(200)},      {"HighBEIndex", Variant(100)},
+    {"Area", Variant(1000.0)},          {"MultiFlg", Variant(false)},      {"BackgroundType", Variant(1)},
+    {"BackgroundDataType", Variant(3)}, {"CompositeDataType", Variant(3)}, {"WasFitted", Variant(true)},
+    {"NumIterations", Variant(30)},     {"Chisquare", Variant(1.5)},       {"XpsLine", Variant("C 1s")}};
+
+const Values peakValues = {{"DisplayName", Variant("C-C")},
+                           {"ChemicalID", Variant("")},
+                           {"Be", Variant(284.8)},
+                           {"IsFitted", Variant(true)},
+                           {"Fwhm", Variant(1.2)},
+                           {"Height", Variant(500.0)},
+                           {"Area", Variant(700.0)},
+                           {"GaussPct", Variant(80.0)},
+                           {"Sensitivity Factor", Variant(1.0)},
+                           {"AsymmPct", Variant(0.0)},
+                           {"SrcEnergy", Variant(1486.6)},
+                           {"CrossSec", Variant(1.0)},
+                           {"SensFactorExponent", Variant(0.7)},
+                           {"EnvDataType", Variant(3)},
+                           {"IsIncluded", Variant("Y")}};
+
+const Values constraintValues = {{"PkParam", Variant(1)},
+                                 {"IsFixed", Variant(false)},
+                                 {"MasterPeakParam", Variant(1)},
+                                 {"RelationType", Variant(1)},
+                                 {"ConstValue", Variant(1.5)}};
+
+const Values annotationValues = {
+    {"Annotationtype", Variant(0)}, {"BeCoord", Variant(284.0)},  {"YCoord", Variant(100)},
+    {"XOffset", Variant(0.0)},      {"YOffset", Variant(0)},      {"Angle", Variant(0)},
+    {"Attrib", Variant(0)},         {"Color", Variant(0)},        {"Alignment", Variant(0)},
+    {"Pitch", Variant(10)},         {"Caption", Variant("C 1s")}, {"FontName", Variant("Arial")},
+    {"FontSize", Variant(10)}};
+
+// A project database in a machine root of its own holding the one document.
+class StoredDocument {
+ public:
+  StoredDocument() {
+    COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
+    std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", file());
+    db = engine.OpenDatabase(file().string());
+    db->BeginTrans();
+    docId = add("tblDoc", {{"DocName", Variant("bench")}, {"ParentID", Variant(1)}}, "DocID");
+    for (int s = 0; s < spectra; ++s) addSpectrum();
+    db->CommitTrans();
+  }
+
+  std::shared_ptr<dao::Database> db;
+  long docId = 0;
+
+ private:
+  std::filesystem::path file() const { return root.path() / "bench.mdb"; }
+
+  long add(const char* table, const Values& values, const char* key, const Values& more = {}) {
+    auto rs = db->OpenRecordset(table, dao::dbOpenTable);
+    rs->AddNew();
+    for (const auto& [field, value] : values) rs->Fields(field)->Value(value);
+    for (const auto& [field, value] : more) rs->Fields(field)->Value(value);
+    long id = rs->Fields(key)->Value().toLong();
+    rs->Update();
+    return id;
+  }
+  Variant counts(int n) {
+    std::vector<LONG> values(n);
+    for (int i = 0; i < n; ++i) values[i] = 1000 + (i * 37) % 500;
+    return packer.pack(Variant::fromArray(com::SafeArray::of(VT_I4, values).Detach()));
+  }
+
+  void addSpectrum() {
+    long dataset = add("DataSets", datasetValues, "ID", {{"docId", Variant(docId)}, {"Data", counts(points)}});
+    long group = add("CompositionGroups", groupValues, "compositiongroupid",
+                     {{"DatasetID", Variant(dataset)},
+                      {"BackgroundYValues", counts(groupPoints)},
+                      {"CompositeArray", counts(groupPoints)}});
+    long first = 0;
+    for (int p = 0; p < peaksPerGroup; ++p) {
+      long peak = add("PeakList", peakValues, "PeakID",
+                      {{"PeakGroupID", Variant(group)}, {"EnvelopeArray", counts(groupPoints)}});
+      if (p == 0)
+        first = peak;
+      else
+        add("PeakFitConstraints", constraintValues, "constraintid",
+            {{"PeakID", Variant(peak)}, {"MasterPeakID", Variant(first)}});
+    }
+    add("Annotations", annotationValues, "annotationid", {{"Parent", Variant(dataset)}});
+  }
+
+  testing::TempMachineRoot root;
+  dao::DBEngine engine;
+  Packer packer;
+};
+
+void BM_LoadDataUnit(benchmark::State& state) {
+  StoredDocument stored;
+  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  Variant db(static_cast<IDispatch*>(dao::automationOf(stored.db).get()));
+  for (auto _ : state) {
+    Variant doc = com::callMethod(serializer.get(), "LoadDataUnit", {db, Variant(stored.docId), Variant()});
+    benchmark::DoNotOptimize(doc.pdispVal);
+  }
+  state.counters["documents/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel("goal >= 2 documents/s");
+}
+BENCHMARK(BM_LoadDataUnit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace serialize

@@ -1,0 +1,48 @@
+#include "FieldTable.h"
+
+#include "dao/JetError.h"
+
+namespace serialize {
+
+using com::Variant;
+
+IDataReductionEngine& Packer::engine() {
+  if (!engine_) engine_ = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  return *engine_;
+}
+
+Variant Packer::pack(const Variant& values) {
+  Variant copy(values);
+  com::Bstr packed;
+  COM_CHECK(engine().ArrayToDAO(&copy, packed.out()));
+  return Variant(packed);
+}
+
+Variant Packer::unpack(const Variant& packed) {
+  com::Bstr bytes(required(packed).changedTo(VT_BSTR).bstrVal);
+  SAFEARRAY* values = nullptr;
+  COM_CHECK(engine().DAOToArray(bytes.get(), VT_I4, &values));
+  return Variant::fromArray(values);
+}
+
+Variant required(const Variant& value) {
+  if (value.isNull()) dao::throwJetError(dao::jetInvalidUseOfNull);
+  return value;
+}
+
+void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> table, Packer& packer) {
+  for (const auto& c : table) {
+    Variant value = rs.Fields(c.field)->Value();
+    if (value.isNull() && c.fallback) {
+      if (c.fallback->isEmpty()) continue;
+      value = *c.fallback;
+    }
+    if (c.type == packedCounts)
+      value = packer.unpack(value);
+    else if (c.type != VT_EMPTY)
+      value = required(value).changedTo(c.type);
+    com::putProperty(target, c.member, value);
+  }
+}
+
+}  // namespace serialize

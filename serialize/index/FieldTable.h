@@ -1,0 +1,42 @@
+#pragma once
+// Members of an object kept in fields of a row, and the packing of the arrays among them.
+#include <optional>
+#include <span>
+
+#include "com/Variant.h"
+#include "dao/Recordset.h"
+#include "interfaces/Spectrel.h"
+
+namespace serialize {
+
+// Packs and unpacks counts through one data-reduction engine, made on first use.
+class Packer {
+ public:
+  com::Variant pack(const com::Variant& values);
+  com::Variant unpack(const com::Variant& packed);
+
+ private:
+  IDataReductionEngine& engine();
+  com::ComPtr<IDataReductionEngine> engine_;
+};
+
+// The type of a column stored as a packed array of 32-bit counts.
+constexpr VARTYPE packedCounts = VT_ARRAY | VT_I4;
+
+// A field that holds one member of an object. Read with its fallback for a Null (without
+// one a Null fails the load; an Empty one leaves the member as it is) and converted to
+// `type`; VT_EMPTY keeps the value as stored.
+struct Column {
+  const char* field;
+  const char* member;
+  VARTYPE type;
+  std::optional<com::Variant> fallback;
+};
+
+// The value, or the engine's "invalid use of Null" for a Null.
+com::Variant required(const com::Variant& value);
+
+// Each column's field into its member of the target, in table order.
+void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> table, Packer& packer);
+
+}  // namespace serialize

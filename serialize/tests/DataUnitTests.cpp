@@ -1,0 +1,510 @@
+// Reduced documents loaded by a script client: rows put into a project database, the
+// serializer created by ProgID and its members called by name.
+#include <vector>
+
+#include "FieldTable.h"
+#include "SchemaTestSupport.h"
+#include "com/Com.h"
+#include "dao/Automation.h"
+#include "interfaces/Serdalon.h"
+
+namespace serialize::test {
+namespace {
+
+using com::callMethod;
+using com::getProperty;
+using com::Variant;
+
+// A field of a row with the value stored in it and the member that reads it back.
+struct Field {
+  const char* field;
+  Variant stored;
+  const char* member;
+  Variant expected;
+};
+
+const Field datasetFields[] = {{"name", Variant("C 1s"), "Name", Variant("C 1s")},
+                               {"Project Name", Variant("Steel"), "ProjectName", Variant("Steel")},
+                               {"experiment name", Variant("run1"), "ExperimentName", Variant("run1")},
+                               {"History", Variant("Smoothed"), "History", Variant("Smoothed")},
+                               {"Comment", Variant("it's \"quoted\""), "Comment", Variant("it's \"quoted\"")},
+                               {"User", Variant("kim"), "SOperator", Variant("kim")},
+                               {"lbe", Variant(280.5), "LowBe", Variant(280.5)},
+                               {"cbe", Variant(281.0), "CenterBE", Variant(281.0)},
+                               {"StartTime", Variant::fromDate(45000.25), "StartTime", Variant::fromDate(45000.25)},
+                               {"EndTime", Variant::fromDate(45000.5), "EndTime", Variant::fromDate(45000.5)},
+                               {"res", Variant(3), "Resolution", Variant(3)},
+                               {"XRayType", Variant("Al mono"), "XRayType", Variant("Al mono")},
+                               {"Xray", Variant(2), "Xray", Variant(2)},
+                               {"SpotSize", Variant(400), "SpotSize", Variant(400)},
+                               {"Sig", Variant(true), "Sig", Variant(true)},
+                               {"Dither", Variant(true), "Dither", Variant(true)},
+                               {"GroupID", Variant(1207), "GroupID", Variant(1207)},
+                               {"Hlin", Variant(true), "Hlin", Variant(true)},
+                               {"NumScans", Variant(12), "NScans", Variant(12)},
+                               {"EvStep/dbe", Variant(0.25), "DBe", Variant(0.25)},
+                               {"DataType", Variant(0), "DataType", Variant(0)},
+                               {"Method", Variant("Survey"), "Method", Variant("Survey")},
+                               {"Recipe", Variant("R"), "Recipe", Variant("R")},
+                               {"Template", Variant("T1"), "Template", Variant("T1")},
+                               {"scriptlinenum", Variant(17), "ScriptLineNumber", Variant(17)},
+                               {"Tag", Variant("tagged"), "Tag", Variant("tagged")},
+                               {"IsScanned", Variant(true), "IsScanned", Variant(true)},
+                               {"region", Variant("C1s"), "Region", Variant("C1s")},
+                               {"DwellMs", Variant(200), "DwellMs", Variant(200)},
+                               {"FGeV", Variant(4.5), "FGeV", Variant(4.5)},
+                               {"DetWidth", Variant(6.5), "DetWidth", Variant(6.5)},
+                               {"Visible", Variant(false), "Visible", Variant(false)},
+                               {"Cycle", Variant(3), "Cycle", Variant(3)},
+                               {"YOffset", Variant(1.5), "YOffset", Variant(1.5)},
+                               {"YScale", Variant(2.5), "YScale", Variant(2.5)},
+                               {"BEShift", Variant(0.75), "BEShift", Variant(0.75)},
+                               {"SenFactorExp", Variant(0.6), "SensFactorExp", Variant(0.6)},
+                               {"XShift", Variant(-0.5), "XShift", Variant(-0.5)},
+                               {"SatelliteSubtracted", Variant(true), "SatelliteSubtracted", Variant(true)},
+                               {"SpotType", Variant(2), "SpotType", Variant(2)}};
+
+const Field groupFields[] = {{"LowBEIndex", Variant(4), "LowBEIndex", Variant(4)},
+                             {"MidBEIndex", Variant(2), "MidBEIndex", Variant(2)},
+                             {"HighBEIndex", Variant(1), "HighBEIndex", Variant(1)},
+                             {"Area", Variant(1234.5), "Area", Variant(1234.5)},
+                             {"MultiFlg", Variant(true), "MultFlag", Variant(true)},
+                             {"BackgroundType", Variant(2), "BackgroundType", Variant(2)},
+                             {"BackgroundDataType", Variant(0), "BackgroundDataType", Variant(0)},
+                             {"CompositeDataType", Variant(0), "CompositeDataType", Variant(0)},
+                             {"Tag", Variant("g"), "Tag", Variant("g")},
+                             {"WasFitted", Variant(true), "WasFitted", Variant(true)},
+                             {"NumIterations", Variant(40), "NumIterations", Variant(40)},
+                             {"Chisquare", Variant(1.25), "Chisquare", Variant(1.25)}};
+
+const Field peakFields[] = {{"DisplayName", Variant("C-C"), "DisplayName", Variant("C-C")},
+                            {"ChemicalID", Variant("graphite"), "ChemicalID", Variant("graphite")},
+                            {"Be", Variant(284.8), "Be", Variant(284.8)},
+                            {"IsFitted", Variant(true), "IsFitted", Variant(true)},
+                            {"Fwhm", Variant(1.1), "Fwhm", Variant(1.1)},
+                            {"Height", Variant(900.0), "Height", Variant(900.0)},
+                            {"Area", Variant(1500.0), "Area", Variant(1500.0)},
+                            {"GaussPct", Variant(80.0), "GaussPct", Variant(80.0)},
+                            {"Sensitivity Factor", Variant(0.5), "SensitivityFactor", Variant(0.25)},
+                            {"CrossSec", Variant(0.25), "SensitivityFactor", Variant(0.25)},
+                            {"AsymmPct", Variant(5.0), "AsymmPct", Variant(5.0)},
+                            {"SrcEnergy", Variant(1486.6), "SrcEnergy", Variant(1486.6)},
+                            {"SensFactorExponent", Variant(0.7), "SensFactorExp", Variant(0.7)},
+                            {"EnvDataType", Variant(0), "EnvDataType", Variant(0)},
+                            {"IsIncluded", Variant("Y"), "IsIncluded", Variant(true)},
+                            {"Tag", Variant("p"), "Tag", Variant("p")}};
+
+const Field constraintFields[] = {{"PkParam", Variant(2), "PkParam", Variant(2)},
+                                  {"IsFixed", Variant(false), "IsFixed", Variant(false)},
+                                  {"MasterPeakParam", Variant(3), "MasterPeakParam", Variant(3)},
+                                  {"RelationType", Variant(1), "RelationType", Variant(1)},
+                                  {"ConstValue", Variant(0.5), "ConstValue", Variant(0.5)},
+                                  {"Tag", Variant("c"), "Tag", Variant("c")}};
+
+const Field annotationFields[] = {{"BeCoord", Variant(284.5), "BeCoord", Variant(284.5)},
+                                  {"YCoord", Variant(1000), "YCoord", Variant(1000)},
+                                  {"XOffset", Variant(1.5), "XOffset", Variant(1.5)},
+                                  {"YOffset", Variant(-20), "YOffset", Variant(-20)},
+                                  {"Caption", Variant("peak 'a'"), "Caption", Variant("peak 'a'")},
+                                  {"Angle", Variant(90), "Angle", Variant(90)},
+                                  {"FontName", Variant("Arial"), "FontName", Variant("Arial")},
+                                  {"Color", Variant(255), "Color", Variant(255)},
+                                  {"Pitch", Variant(9), "FontSize", Variant(12)},
+                                  {"FontSize", Variant(12), "FontSize", Variant(12)},
+                                  {"Alignment", Variant(2), "Alignment", Variant(2)},
+                                  {"Attrib", Variant(1), "Attribute", Variant(1)},
+                                  {"Tag", Variant("a"), "Tag", Variant("a")}};
+
+// Records what the serializer reports while it loads.
+class LoadSink : public com::Object<com::Dual<__EDocSerializer2>> {
+ public:
+  HRESULT OnOverwrite(Database*, IEDoc*, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT OnUpdate(Database* db, BSTR msg, VARIANT_BOOL*) override {
+    messages.emplace_back(com::view(msg));
+    sawDatabase = db != nullptr;
+    return S_OK;
+  }
+  std::vector<std::string> messages;
+  bool sawDatabase = false;
+};
+
+class DataUnitTest : public SchemaTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
+    db = delivered("VornTemplate.mdb");
+    auto container = com::ComPtr<IDispatch>(serializer).query<IConnectionPointContainer>();
+    ASSERT_TRUE(container);
+    com::ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID___EDocSerializer2, point.out()), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+  }
+
+  Variant database() { return Variant(static_cast<IDispatch*>(dao::automationOf(db).get())); }
+
+  // A row of the table with the fields of the table given, the others as overridden.
+  long add(const char* table, std::span<const Field> fields,
+           std::initializer_list<std::pair<const char*, Variant>> values, const char* key) {
+    auto rs = db->OpenRecordset(table, dao::dbOpenTable);
+    rs->AddNew();
+    for (const Field& f : fields) rs->Fields(f.field)->Value(f.stored);
+    for (const auto& [field, value] : values) rs->Fields(field)->Value(value);
+    long id = rs->Fields(key)->Value().toLong();
+    rs->Update();
+    return id;
+  }
+  Variant packed(std::initializer_list<LONG> counts) {
+    return packer.pack(Variant::fromArray(com::SafeArray::of(VT_I4, std::vector<LONG>(counts)).Detach()));
+  }
+
+  long addDocument(long parent = 7) {
+    return add("tblDoc", {},
+               {{"DocName", Variant("Fit 'one'")},
+                {"DocDate", Variant::fromDate(45002.5)},
+                {"DocDesc", Variant("reduced")},
+                {"DocType", Variant(12)},
+                {"ParentID", Variant(parent)},
+                {"Project", Variant("Steel")},
+                {"Experiment", Variant("run1")}},
+               "DocID");
+  }
+  long addDataset(long doc, std::initializer_list<std::pair<const char*, Variant>> values = {}) {
+    long id = add("DataSets", datasetFields, {{"docId", Variant(doc)}, {"Data", packed({5, 9, 14, 11, 6})}}, "ID");
+    if (values.size()) update("DataSets", "ID", id, values);
+    return id;
+  }
+  long addGroup(long dataset, std::initializer_list<std::pair<const char*, Variant>> values = {}) {
+    long id = add("CompositionGroups", groupFields,
+                  {{"DatasetID", Variant(dataset)},
+                   {"BackgroundYValues", packed({3, 3, 2, 2})},
+                   {"CompositeArray", packed({8, 12, 9, 4})},
+                   {"XpsLine", Variant("C 1s")}},
+                  "compositiongroupid");
+    if (values.size()) update("CompositionGroups", "compositiongroupid", id, values);
+    return id;
+  }
+  long addPeak(long group, std::initializer_list<std::pair<const char*, Variant>> values = {}) {
+    long id = add("PeakList", peakFields,
+                  {{"PeakGroupID", Variant(group)}, {"EnvelopeArray", packed({4, 8, 6, 2})}, {"XpsLine", Variant("C")}},
+                  "PeakID");
+    if (values.size()) update("PeakList", "PeakID", id, values);
+    return id;
+  }
+  long addConstraint(long peak, Variant master) {
+    return add("PeakFitConstraints", constraintFields, {{"PeakID", Variant(peak)}, {"MasterPeakID", master}},
+               "constraintid");
+  }
+  long addAnnotation(long parent, long type) {
+    return add("Annotations", annotationFields, {{"Parent", Variant(parent)}, {"Annotationtype", Variant(type)}},
+               "annotationid");
+  }
+  void update(const char* table, const char* key, long id,
+              std::initializer_list<std::pair<const char*, Variant>> values) {
+    auto rs = db->OpenRecordset(std::string("SELECT * FROM ") + table + " WHERE " + key + " = " + std::to_string(id),
+                                dao::dbOpenDynaset);
+    rs->Edit();
+    for (const auto& [field, value] : values) rs->Fields(field)->Value(value);
+    rs->Update();
+  }
+
+  com::ComPtr<IDispatch> load(long docId, Variant spectrumId = Variant()) {
+    return com::ComPtr<IDispatch>(
+        callMethod(serializer.get(), "LoadDataUnit", {database(), Variant(docId), spectrumId}).pdispVal);
+  }
+  long loadError(long docId) {
+    return errorOf([&] { load(docId); });
+  }
+
+  static IDispatch* item(IDispatch* object, const char* collection, long index) {
+    return getProperty(getProperty(object, collection).pdispVal, "Item", {Variant(index)}).pdispVal;
+  }
+  static long countOf(IDispatch* object, const char* collection) {
+    return getProperty(getProperty(object, collection).pdispVal, "Count").toLong();
+  }
+  static Variant property(IDispatch* object, const char* name) {
+    return getProperty(getProperty(object, "Properties").pdispVal, "Item", {Variant(name)});
+  }
+  static void expectMembers(IDispatch* object, std::span<const Field> fields, const char* what) {
+    for (const Field& f : fields) EXPECT_EQ(getProperty(object, f.member), f.expected) << what << "." << f.member;
+  }
+  static bool isNothing(const Variant& object) { return object.vt != VT_DISPATCH || !object.pdispVal; }
+  static std::vector<LONG> counts(const Variant& values) {
+    std::vector<LONG> out;
+    LONG low = 0, high = -1;
+    if (!values.isArray()) return out;
+    SafeArrayGetLBound(values.parray, 1, &low);
+    SafeArrayGetUBound(values.parray, 1, &high);
+    for (LONG i = low; i <= high; ++i) {
+      LONG v = 0;
+      COM_CHECK(SafeArrayGetElement(values.parray, &i, &v));
+      out.push_back(v);
+    }
+    return out;
+  }
+
+  std::shared_ptr<dao::Database> db;
+  Packer packer;
+  com::ComPtr<IDispatch> serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  com::ComPtr<LoadSink> sink = com::make<LoadSink>();
+};
+
+TEST_F(DataUnitTest, AReducedDocumentLoadsWithEveryFieldOfItsChildren) {
+  long docId = addDocument();
+  long dataset = addDataset(docId);
+  long group = addGroup(dataset);
+  long peak = addPeak(group);
+  long master = addPeak(group);
+  long constraint = addConstraint(peak, Variant(master));
+  addAnnotation(docId, 2);
+  addAnnotation(dataset, 0);
+  addAnnotation(peak, 1);
+
+  auto doc = load(docId);
+  EXPECT_EQ(getProperty(doc.get(), "DocID").toLong(), docId);
+  EXPECT_EQ(getProperty(doc.get(), "DocName").toString(), "Fit 'one'");
+  EXPECT_EQ(getProperty(doc.get(), "DocDate").toDate(), 45002.5);
+  EXPECT_EQ(getProperty(doc.get(), "DocDescription").toString(), "reduced");
+  EXPECT_EQ(getProperty(doc.get(), "DocPath").toString(), db->Name());
+  EXPECT_EQ(property(doc.get(), "Project").toString(), "Steel");
+  EXPECT_EQ(property(doc.get(), "Experiment").toString(), "run1");
+  EXPECT_EQ(property(doc.get(), "DocType").toLong(), 12);
+  EXPECT_EQ(property(doc.get(), "ScriptCopyID").toString(), "-1");
+  EXPECT_EQ(countOf(doc.get(), "Properties"), 4) << "no AggregateLink";
+  ASSERT_EQ(countOf(doc.get(), "Annotations"), 1);
+  expectMembers(item(doc.get(), "Annotations", 1), annotationFields, "document annotation");
+  EXPECT_EQ(getProperty(item(doc.get(), "Annotations", 1), "Visible"), Variant(false));
+
+  ASSERT_EQ(countOf(doc.get(), "Datasets"), 1);
+  IDispatch* spectrum = item(doc.get(), "Datasets", 1);
+  expectMembers(spectrum, datasetFields, "spectrum");
+  EXPECT_EQ(getProperty(spectrum, "ID").toLong(), dataset);
+  EXPECT_EQ(counts(getProperty(spectrum, "Data")), (std::vector<LONG>{5, 9, 14, 11, 6}));
+  ASSERT_EQ(countOf(spectrum, "Annotations"), 1);
+  expectMembers(item(spectrum, "Annotations", 1), annotationFields, "spectrum annotation");
+  EXPECT_EQ(getProperty(item(spectrum, "Annotations", 1), "Visible"), Variant(true));
+
+  ASSERT_EQ(countOf(spectrum, "CompositionGroups"), 1);
+  IDispatch* g = item(spectrum, "CompositionGroups", 1);
+  expectMembers(g, groupFields, "group");
+  EXPECT_EQ(getProperty(g, "ID").toLong(), group);
+  EXPECT_EQ(property(g, "XPSLine").toString(), "C 1s");
+  EXPECT_EQ(counts(getProperty(g, "BackgroundYValues")), (std::vector<LONG>{3, 3, 2, 2}));
+  EXPECT_EQ(counts(getProperty(g, "CompositeArray")), (std::vector<LONG>{8, 12, 9, 4}));
+
+  ASSERT_EQ(countOf(g, "Peaks"), 2);
+  IDispatch* p = item(g, "Peaks", 1);
+  IDispatch* m = item(g, "Peaks", 2);
+  expectMembers(p, peakFields, "peak");
+  EXPECT_EQ(getProperty(p, "ID").toLong(), peak);
+  EXPECT_EQ(getProperty(p, "PeakGroupID").toLong(), group);
+  EXPECT_EQ(property(p, "CrossSec").toDouble(), 0.25);
+  EXPECT_EQ(property(p, "XpsLine").toString(), "C");
+  EXPECT_EQ(counts(getProperty(p, "EnvelopeArray")), (std::vector<LONG>{4, 8, 6, 2}));
+  ASSERT_EQ(countOf(p, "Annotations"), 1);
+  expectMembers(item(p, "Annotations", 1), annotationFields, "peak annotation");
+  EXPECT_EQ(countOf(m, "Annotations"), 0);
+
+  ASSERT_EQ(countOf(p, "Constraints"), 1);
+  IDispatch* c = item(p, "Constraints", 1);
+  expectMembers(c, constraintFields, "constraint");
+  EXPECT_EQ(getProperty(c, "ID").toLong(), constraint);
+  EXPECT_TRUE(com::isSameObject(getProperty(c, "MasterPeak").pdispVal, m));
+  EXPECT_TRUE(sink->messages.empty());
+}
+
+TEST_F(DataUnitTest, NullFieldsTakeTheirDefaultsOrFailTheLoad) {
+  struct Case {
+    const char* table;
+    const char* field;
+    const char* member;  // where the default shows; none when the load fails
+    Variant expected;
+  };
+  const Case cases[] = {{"DataSets", "name", "Name", Variant("")},
+                        {"DataSets", "Recipe", "Recipe", Variant("")},
+                        {"DataSets", "Template", "Template", Variant("")},
+                        {"DataSets", "Tag", "Tag", Variant("")},
+                        {"DataSets", "region", "Region", Variant("")},
+                        {"DataSets", "XRayType", "XRayType", Variant("")},
+                        {"DataSets", "Xray", "Xray", Variant(0)},
+                        {"DataSets", "Cycle", "Cycle", Variant(0)},
+                        {"DataSets", "SenFactorExp", "SensFactorExp", Variant(0.7)},
+                        {"DataSets", "XShift", "XShift", Variant(0.0)},
+                        {"DataSets", "SatelliteSubtracted", "SatelliteSubtracted", Variant(false)},
+                        {"DataSets", "SpotType", "SpotType", Variant(0)},
+                        {"DataSets", "History", nullptr, {}},
+                        {"DataSets", "User", nullptr, {}},
+                        {"DataSets", "lbe", nullptr, {}},
+                        {"DataSets", "StartTime", nullptr, {}},
+                        {"DataSets", "DetWidth", nullptr, {}},
+                        {"DataSets", "Data", nullptr, {}},
+                        {"CompositionGroups", "Area", nullptr, {}},
+                        {"CompositionGroups", "LowBEIndex", nullptr, {}},
+                        {"CompositionGroups", "CompositeArray", nullptr, {}},
+                        {"PeakList", "Be", nullptr, {}},
+                        {"PeakList", "CrossSec", nullptr, {}},
+                        {"PeakList", "EnvelopeArray", nullptr, {}},
+                        {"PeakFitConstraints", "ConstValue", nullptr, {}},
+                        {"Annotations", "FontSize", nullptr, {}}};
+  for (const Case& c : cases) {
+    long docId = addDocument();
+    long dataset = addDataset(docId);
+    long peak = addPeak(addGroup(dataset));
+    addConstraint(peak, Variant::null());
+    addAnnotation(dataset, 0);
+    db->Execute(std::string("UPDATE ") + c.table + " SET [" + c.field + "] = Null");
+    if (c.member) {
+      auto doc = load(docId);
+      EXPECT_EQ(getProperty(item(doc.get(), "Datasets", 1), c.member), c.expected) << c.field;
+    } else {
+      EXPECT_EQ(loadError(docId), dao::jetInvalidUseOfNull) << c.table << "." << c.field;
+    }
+    for (const char* table : {"DataSets", "CompositionGroups", "PeakList", "PeakFitConstraints", "Annotations"})
+      db->Execute(std::string("DELETE FROM ") + table);
+  }
+}
+
+TEST_F(DataUnitTest, TheDocumentHeaderFallsBackOnTheDatasetRow) {
+  long docId = addDocument();
+  addDataset(docId, {{"Experiment Comment", Variant("from the comment")}, {"ScriptCopyID", Variant(42)}});
+  update("tblDoc", "DocID", docId,
+         {{"DocName", Variant::null()}, {"DocDate", Variant::null()}, {"DocDesc", Variant::null()}});
+  auto doc = load(docId);
+  EXPECT_EQ(getProperty(doc.get(), "DocName").toString(), "");
+  EXPECT_EQ(getProperty(doc.get(), "DocDate").toDate(), 0.0);
+  EXPECT_EQ(getProperty(doc.get(), "DocDescription").toString(), "from the comment");
+  EXPECT_EQ(property(doc.get(), "ScriptCopyID").toString(), "42");
+}
+
+TEST_F(DataUnitTest, OnlyTheAskedDatasetOfTheDocumentLoads) {
+  long docId = addDocument();
+  addDataset(docId);
+  long second = addDataset(docId);
+  long foreign = addDataset(addDocument());
+  struct Case {
+    Variant id;
+    long expected;
+  };
+  const Case cases[] = {{Variant(), 2},
+                        {Variant::null(), 2},
+                        {Variant("x"), 2},
+                        {Variant(std::to_string(second)), 1},
+                        {Variant(second + 0.2), 1},
+                        {Variant(foreign), 0}};
+  for (const Case& c : cases) EXPECT_EQ(countOf(load(docId, c.id).get(), "Datasets"), c.expected);
+  EXPECT_EQ(getProperty(item(load(docId, Variant(second)).get(), "Datasets", 1), "ID").toLong(), second);
+  auto none = load(docId + 100);
+  EXPECT_EQ(countOf(none.get(), "Datasets"), 0);
+  EXPECT_EQ(getProperty(none.get(), "DocName").toString(), "");
+}
+
+TEST_F(DataUnitTest, AnUnfittedGroupKeepsItsDefaultsAndReadsNoConstraints) {
+  long docId = addDocument();
+  long group = addGroup(addDataset(docId), {{"WasFitted", Variant(false)}, {"CompositeArray", Variant::null()}});
+  long peak = addPeak(group, {{"IsFitted", Variant(false)}, {"EnvelopeArray", Variant::null()}});
+  addConstraint(peak, Variant::null());
+  auto doc = load(docId);
+  IDispatch* g = item(item(doc.get(), "Datasets", 1), "CompositionGroups", 1);
+  IDispatch* p = item(g, "Peaks", 1);
+  EXPECT_EQ(getProperty(g, "WasFitted"), Variant(false));
+  EXPECT_THROW(getProperty(g, "NumIterations"), com::ComError);
+  EXPECT_THROW(getProperty(p, "EnvelopeArray"), com::ComError);
+  EXPECT_EQ(countOf(p, "Constraints"), 0);
+}
+
+// A group saved without background counts loads without them.
+TEST_F(DataUnitTest, AGroupWithoutBackgroundCountsLoads) {
+  long docId = addDocument();
+  addGroup(
+      addDataset(docId),
+      {{"WasFitted", Variant(false)}, {"BackgroundYValues", Variant::null()}, {"CompositeArray", Variant::null()}});
+  auto doc = load(docId);
+  IDispatch* g = item(item(doc.get(), "Datasets", 1), "CompositionGroups", 1);
+  EXPECT_THROW(getProperty(g, "BackgroundYValues"), com::ComError);
+  EXPECT_EQ(getProperty(g, "Area").toDouble(), 1234.5);
+}
+
+TEST_F(DataUnitTest, APeakIsIncludedOnlyForAnUpperCaseY) {
+  struct Case {
+    Variant stored;
+    bool expected;
+  };
+  const Case cases[] = {{Variant("Y"), true}, {Variant("y"), false}, {Variant("N"), false}, {Variant::null(), false}};
+  long docId = addDocument();
+  long group = addGroup(addDataset(docId));
+  for (const Case& c : cases) addPeak(group, {{"IsIncluded", c.stored}});
+  auto doc = load(docId);
+  IDispatch* g = item(item(doc.get(), "Datasets", 1), "CompositionGroups", 1);
+  for (long i = 0; i < static_cast<long>(std::size(cases)); ++i)
+    EXPECT_EQ(getProperty(item(g, "Peaks", i + 1), "IsIncluded").toBool(), cases[i].expected) << i;
+}
+
+// A master peak id that names no peak of the constraint's own group (another group's peak,
+// a deleted one) leaves that one link out; the rest of the document loads and the client is
+// told which constraint lost its master.
+TEST_F(DataUnitTest, AConstraintWhoseMasterIsNotInItsGroupLoadsWithoutTheLink) {
+  long docId = addDocument();
+  long dataset = addDataset(docId);
+  long other = addPeak(addGroup(dataset));
+  long group = addGroup(dataset);
+  long peak = addPeak(group);
+  struct Case {
+    Variant master;
+    bool reported;
+  };
+  const Case cases[] = {{Variant(other), true},
+                        {Variant(999999), true},
+                        {Variant(0), false},
+                        {Variant(-1), false},
+                        {Variant::null(), false}};
+  std::vector<long> ids;
+  for (const Case& c : cases) ids.push_back(addConstraint(peak, c.master));
+  auto doc = load(docId);
+  IDispatch* p = item(item(item(doc.get(), "Datasets", 1), "CompositionGroups", 2), "Peaks", 1);
+  ASSERT_EQ(countOf(p, "Constraints"), static_cast<long>(std::size(cases)));
+  for (long i = 1; i <= countOf(p, "Constraints"); ++i)
+    EXPECT_TRUE(isNothing(getProperty(item(p, "Constraints", i), "MasterPeak"))) << i;
+  ASSERT_EQ(sink->messages.size(), 2u);
+  EXPECT_TRUE(sink->sawDatabase);
+  EXPECT_EQ(sink->messages[0], "Constraint " + std::to_string(ids[0]) + " of peak " + std::to_string(peak) +
+                                   " names master peak " + std::to_string(other) +
+                                   ", which is not a peak of its composition group; it was loaded without its "
+                                   "master peak.");
+  EXPECT_NE(sink->messages[1].find("master peak 999999"), std::string::npos);
+}
+
+// Child rows are found by key alone; a raw spectrum whose key is that of a reduced one still
+// gets none of them.
+TEST_F(DataUnitTest, ARawUnitGetsItsDocumentAnnotationsButNoChildren) {
+  long dataset = addDataset(addDocument());
+  addPeak(addGroup(dataset));
+  addAnnotation(dataset, 0);
+  long unit = addRow(*db, "RawtblDoc", {{"Project", Variant("Steel")}, {"Experiment", Variant("run1")}}, "DocID");
+  ASSERT_EQ(add("RawDataSets", datasetFields, {{"docId", Variant(unit)}, {"Data", packed({1, 2, 3})}}, "ID"), dataset);
+  addAnnotation(unit, 2);
+  auto doc = com::ComPtr<IDispatch>(
+      callMethod(serializer.get(), "LoadRawUnit", {database(), Variant(unit), Variant()}).pdispVal);
+  IDispatch* s = item(doc.get(), "Datasets", 1);
+  EXPECT_EQ(countOf(s, "CompositionGroups"), 0);
+  EXPECT_EQ(countOf(s, "Annotations"), 0);
+  EXPECT_EQ(countOf(doc.get(), "Annotations"), 1);
+  EXPECT_EQ(property(doc.get(), "AggregateLink").toLong(), 0);
+}
+
+// LoadSpectrum goes on with the kind of the latest load: children after a reduced load.
+TEST_F(DataUnitTest, LoadSpectrumReadsARowWithTheKindOfTheLatestLoad) {
+  long docId = addDocument();
+  long dataset = addDataset(docId);
+  addPeak(addGroup(dataset));
+  auto rows = db->OpenRecordset("SELECT * FROM DataSets WHERE ID = " + std::to_string(dataset), dao::dbOpenDynaset);
+  Variant rs(static_cast<IDispatch*>(dao::automationOf(rows).get()));
+  auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
+  EXPECT_EQ(errorOf([&] { callMethod(serializer.get(), "LoadSpectrum", {rs, Variant(doc.get())}); }), 91);
+  load(docId);
+  callMethod(serializer.get(), "LoadSpectrum", {rs, Variant(doc.get())});
+  ASSERT_EQ(countOf(doc.get(), "Datasets"), 1);
+  EXPECT_EQ(countOf(item(doc.get(), "Datasets", 1), "CompositionGroups"), 1);
+}
+
+}  // namespace
+}  // namespace serialize::test
