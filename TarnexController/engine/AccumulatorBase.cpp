@@ -84,8 +84,7 @@ void XAccumulatorBase::BuildMergeTable(USHORT resolution) {
 }
 
 void XAccumulatorBase::AllocateSpectrum() {
-  const std::int32_t size = table_.highestOffset + lastStep_ + 4 - firstStep_ - table_.lowestOffset;
-  spectrum_ = SpectrumBuffer(size, SpectrumBase());
+  spectrum_ = SpectrumBuffer(SpectrumSizeFor(table_, {firstStep_, lastStep_}), SpectrumBase());
 }
 
 void XAccumulatorBase::CheckRebuiltGeometry(std::int32_t pad) const {
@@ -138,16 +137,11 @@ IndexRange XAccumulatorBase::GetLastMergedRange() {
   return lastMerged_;
 }
 
-std::int32_t XAccumulatorBase::CopyDescending(std::int32_t* buffer, std::int32_t from, std::int32_t count) const {
-  for (std::int32_t k = 0; k < count; ++k) buffer[k] = static_cast<std::int32_t>(spectrum_.value(from + count - 1 - k));
-  return count;
-}
-
 IndexRange XAccumulatorBase::GetNewData(std::int32_t* buffer, std::int32_t capacity) {
   Locked hold(lock_);
   if (pending_.empty()) return pending_;
   const std::int32_t n = std::clamp(pending_.high - pending_.low, 0, std::max(capacity, 0));
-  CopyDescending(buffer, Pad() + pending_.low, n);
+  spectrum_.copyDescending(buffer, Pad() + pending_.low, n);
   const IndexRange copied{pending_.low, pending_.low + n};
   pending_.low = copied.high;
   if (pending_.empty()) pending_ = {};
@@ -163,7 +157,9 @@ void XAccumulatorBase::SetPaused(LONG state) {
 std::int32_t XAccumulatorBase::GetSpectrum(std::int32_t* buffer, std::int32_t count) {
   if (count <= 0) return 0;
   Locked hold(lock_);
-  return CopyDescending(buffer, Pad(), std::min(count, npts_));
+  const std::int32_t copied = std::min(count, npts_);
+  spectrum_.copyDescending(buffer, Pad(), copied);
+  return copied;
 }
 
 void XAccumulatorBase::DumpSpectrum() {
@@ -228,10 +224,7 @@ void XAccumulatorBase::SetHardwareFromStringList() {
 }
 
 void XAccumulatorBase::Merge(std::int32_t step) {
-  const SpectrometerConfig& config = spectrometerConfig();
-  const MergeOptions options{
-      gated_, {config.DetectorGateLeft, config.DetectorGateRight}, signature_ ? &config.detector_signature : nullptr};
-  MergeRead(table_, CompletedRead().data, options, spectrum_, step);
+  MergeRead(table_, CompletedRead().data, ConfiguredMergeOptions(gated_, signature_), spectrum_, step);
   AfterMerge();
 }
 

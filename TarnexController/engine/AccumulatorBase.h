@@ -33,13 +33,6 @@ struct AccumulationRequest {
 
 enum AccumulatorState : LONG { RunTerminated = 0, Active = 1, Paused = 2, IOError = 3, Aborted = 4, Idle = 5 };
 
-// A pair of spectrum indexes; empty when both are equal.
-struct IndexRange {
-  std::int32_t low = 0;
-  std::int32_t high = 0;
-  bool empty() const { return low == high; }
-};
-
 class XAccumulatorBase : public Detector {
  public:
   using Callback = std::function<void(XAccumulatorBase&)>;
@@ -62,7 +55,7 @@ class XAccumulatorBase : public Detector {
   std::int32_t GetSpectrum(std::int32_t* buffer, std::int32_t count);
   // The low energy of the delivered spectrum.
   double GetLowbe() const { return lowEnergy_ + Pad() * stepsize_; }
-  std::int32_t SpectrumBase() const { return 2 - table_.lowestOffset - firstStep_; }
+  std::int32_t SpectrumBase() const { return SpectrumBaseFor(table_, {firstStep_, lastStep_}); }
   virtual bool IsDithering() const { return firstStep_ != lastStep_; }
   // "spectrum.txt" in the machine root's data folder.
   void DumpSpectrum();
@@ -115,7 +108,6 @@ class XAccumulatorBase : public Detector {
   void RemoveRecovery();
   // Ends a running or never-started thread before the derived part goes.
   void StopThread();
-  std::int32_t CopyDescending(std::int32_t* buffer, std::int32_t from, std::int32_t count) const;
   // Points before the delivered spectrum (the dither's margin).
   virtual std::int32_t Pad() const { return 0; }
   // The pair GetNewData reports for the points it copied.

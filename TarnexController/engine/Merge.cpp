@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Assertion.h"
+#include "SpectrometerConfig.h"
 #include "fs/MachineRoot.h"
 
 namespace controller {
@@ -34,6 +35,24 @@ MergeTable ComputeMergeC(const ChannelPositions& pos, double stepsize) {
   return table;
 }
 
+StepRange ScannedSteps(const ChannelPositions& pos, double ww, double stepsize) {
+  return {static_cast<std::int32_t>(std::ceil(-pos(HighestChannel + 1) / stepsize)),
+          static_cast<std::int32_t>(std::floor((ww - pos(LowestChannel)) / stepsize))};
+}
+
+std::int32_t SpectrumBaseFor(const MergeTable& table, const StepRange& steps) {
+  return 2 - table.lowestOffset - steps.first;
+}
+
+std::int32_t SpectrumSizeFor(const MergeTable& table, const StepRange& steps) {
+  return table.highestOffset + steps.last + 4 - steps.first - table.lowestOffset;
+}
+
+MergeOptions ConfiguredMergeOptions(bool gated, bool signature) {
+  const SpectrometerConfig& config = spectrometerConfig();
+  return {gated, {config.DetectorGateLeft, config.DetectorGateRight}, signature ? &config.detector_signature : nullptr};
+}
+
 void SpectrumBuffer::add(std::int32_t index, double value) {
   const std::int32_t element = index + base_;
   const bool above = element >= 0;
@@ -41,6 +60,10 @@ void SpectrumBuffer::add(std::int32_t index, double value) {
   CONTROLLER_ASSERTE(above, "v >= spectrum");
   CONTROLLER_ASSERTE(below, "v < &spectrum[SpectrumSize]");
   if (above && below) values_[element] += value;
+}
+
+void SpectrumBuffer::copyDescending(std::int32_t* buffer, std::int32_t from, std::int32_t count) const {
+  for (std::int32_t k = 0; k < count; ++k) buffer[k] = static_cast<std::int32_t>(value(from + count - 1 - k));
 }
 
 namespace {

@@ -54,6 +54,23 @@ struct DetectorGate {
   int right = kDetectorChannels;
 };
 
+// A pair of spectrum indexes; empty when both are equal.
+struct IndexRange {
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  bool empty() const { return low == high; }
+};
+
+// The steps of the analyzer centre, from the lowest to the highest.
+struct StepRange {
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+};
+
+// A scan over a window of width ww: from the first step whose read reaches the window's low
+// edge to the last whose read reaches its high edge.
+StepRange ScannedSteps(const ChannelPositions& positions, double ww, double stepsize);
+
 // The accumulated spectrum with its guard cells: spectrum index i is element i + base.
 class SpectrumBuffer {
  public:
@@ -66,6 +83,8 @@ class SpectrumBuffer {
   // Checked: an index outside the buffer fails the consistency check and adds nothing.
   void add(std::int32_t index, double value);
   double value(std::int32_t index) const { return values_[index + base_]; }
+  // Spectrum indexes from … from + count − 1, highest first, truncated toward zero.
+  void copyDescending(std::int32_t* buffer, std::int32_t from, std::int32_t count) const;
   const std::vector<double>& values() const { return values_; }
 
  private:
@@ -73,12 +92,20 @@ class SpectrumBuffer {
   std::int32_t base_ = 0;
 };
 
+// The buffer for steps first … last of `table`: every cell of every step falls inside, with
+// two guard elements at each end that no step reaches.
+std::int32_t SpectrumBaseFor(const MergeTable& table, const StepRange& steps);
+std::int32_t SpectrumSizeFor(const MergeTable& table, const StepRange& steps);
+
 // How a read is merged: the gate applies when `gated`, the signature when given.
 struct MergeOptions {
   bool gated = true;
   DetectorGate gate;
   const DetectorSignature* signature = nullptr;
 };
+
+// The configuration's gate and, when `signature`, its detector signature.
+MergeOptions ConfiguredMergeOptions(bool gated, bool signature);
 
 // Adds the read's counts (gated in place) into the spectrum at step index + offset of each cell.
 void MergeRead(const MergeTable& table, std::uint16_t (&counts)[kDetectorChannels], const MergeOptions& options,

@@ -32,9 +32,11 @@ MergeScan::MergeScan(const AccumulationRequest& request) : XAccumulatorBase(requ
   scansWanted_ = static_cast<ULONG>(request.count);
   signature_ = false;
   BuildMergeTable(static_cast<USHORT>(request.resolution));
-  const ChannelPositions pos(detectorCoefficients()[request.resolution % kResolutions], linearised_);
-  firstStep_ = static_cast<std::int32_t>(std::ceil(-pos(HighestChannel + 1) / stepsize_));
-  lastStep_ = static_cast<std::int32_t>(std::floor((windowWidth_ - pos(LowestChannel)) / stepsize_));
+  const StepRange steps =
+      ScannedSteps(ChannelPositions(detectorCoefficients()[request.resolution % kResolutions], linearised_),
+                   windowWidth_, stepsize_);
+  firstStep_ = steps.first;
+  lastStep_ = steps.last;
   firstCentre_ = CentreOfStep(firstStep_);
   lastCentre_ = CentreOfStep(lastStep_);
   currentCentre_ = firstCentre_;
