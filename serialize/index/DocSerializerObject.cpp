@@ -5,6 +5,12 @@
 #include "DatabaseArgument.h"
 #include "DocumentStatements.h"
 #include "DocumentUnits.h"
+#include "ImportedDocuments.h"
+#include "MdbIndexObject.h"
+#include "MdbUtils.h"
+#include "PropertyAccess.h"
+#include "ReducedDocuments.h"
+#include "ui/DialogService.h"
 #include "vb/Conversions.h"
 #include "vb/Errors.h"
 
@@ -14,6 +20,7 @@ namespace {
 using com::Variant;
 
 constexpr long reducedDataPresent = 6666;
+constexpr long analysisExists = 6667;
 
 bool anyStoredSpectrum(dao::Database& db, std::string_view prj, std::string_view exp) {
   auto query = db.QueryDefs("qryRawExperimentbyName");
@@ -36,7 +43,38 @@ std::optional<LONG> spectrumIdOf(const VARIANT& spectrumId) {
   return id.toLong();
 }
 
+// Replaces the text of a by-reference argument.
+void setText(BSTR* target, const std::string& text) {
+  com::Bstr previous = com::Bstr::attach(*target);
+  *target = com::Bstr(text).Detach();
+}
+
+com::ComPtr<IPropertyList> propertiesOf(IEDoc& doc) {
+  com::ComPtr<IPropertyList> properties;
+  COM_CHECK(doc.get_Properties(properties.out()));
+  return properties;
+}
+
+RawDataUnitObject* parentOf(IEDoc& doc) {
+  Variant unit;
+  return TryGetProperty(propertiesOf(doc).get(), "RawDataUnit", unit) ? RawUnitIn(unit) : nullptr;
+}
+
 }  // namespace
+
+// Passes the index's upgrade question on to the host and keeps its answer.
+class DocSerializerObject::UpdateRelay : public com::Object<com::Dual<__MdbIndex>> {
+ public:
+  explicit UpdateRelay(DocSerializerObject& serializer) : serializer_(serializer) {}
+  HRESULT OnUpdateDb(Database* db, BSTR msg, VARIANT_BOOL* abort) override {
+    HRESULT hr = __EDocSerializer2Fire::OnUpdate(*serializer_.events_, db, msg, abort);
+    serializer_.abort_ = *abort != VARIANT_FALSE;
+    return hr;
+  }
+
+ private:
+  DocSerializerObject& serializer_;
+};
 
 DocSerializerObject::DocSerializerObject() : events_(&addConnectionPoint(DIID___EDocSerializer2)) {}
 
@@ -124,6 +162,85 @@ void DocSerializerObject::deleteExperiment(Database* db, std::string_view prj, s
                      "((RawDataSets.[Experiment Name])=[exp]));",
                      prj, exp);
   });
+}
+
+// The whole save is one transaction, the replaced document's removal included: a failure
+// or a refused overwrite leaves the database as it was and the objects unchanged.
+LONG DocSerializerObject::saveEdoc(Database* db, IEDoc* doc) {
+  auto database = databaseOf(db);
+  if (!doc) com::fail(E_INVALIDARG);
+  if (SpectraOf(*doc).empty()) return 0;
+  RawDataUnitObject* unit = parentOf(*doc);
+  if (!unit) {
+    refuseWithoutParent(db);
+    return 0;
+  }
+  UpgradeDatasetFields(*database);
+  if (unit->header().fileName != database->Name()) ui::msgBox("Saving data to foreign database");
+  ReducedDocumentWriter writer(*database, *doc, unit);
+  LONG docId = 0;
+  inTransaction(*database, [&] {
+    ParentUnit parent = ParentUnitIn(*database, *unit);
+    com::Bstr name;
+    COM_CHECK(doc->get_DocName(name.out()));
+    if (auto existing = FindReducedDocument(*database, std::string(com::view(name.get())), parent.id)) {
+      VARIANT_BOOL overwrite = VARIANT_FALSE;
+      COM_CHECK(__EDocSerializer2Fire::OnOverwrite(*events_, db, doc, &overwrite));
+      if (overwrite != VARIANT_TRUE)
+        throw com::vbError(analysisExists, "EDocSerializer2.SaveEdoc", "This analysis already exists");
+      DeleteReducedDocument(*database, *existing);
+    }
+    docId = writer.write(parent);
+  });
+  writer.applyToObjects();
+  return docId;
+}
+
+void DocSerializerObject::refuseWithoutParent(Database* db) {
+  auto index = com::make<MdbIndexObject>();
+  auto relay = com::make<UpdateRelay>(*this);
+  com::ComPtr<IConnectionPoint> point;
+  COM_CHECK(index->FindConnectionPoint(DIID___MdbIndex, point.out()));
+  DWORD cookie = 0;
+  COM_CHECK(point->Advise(static_cast<IDispatch*>(relay.get()), &cookie));
+  mdbIndex_ = com::ComPtr<_MdbIndex>(index.get());
+  abort_ = false;
+  HRESULT scanned = index->ScanFile(com::Bstr(databaseOf(db)->Name()));
+  point->Unadvise(cookie);
+  mdbIndex_ = nullptr;
+  COM_CHECK(scanned);
+  if (!abort_) ui::msgBox("Saving document without raw parent not yet implemented");
+}
+
+LONG DocSerializerObject::saveZuziviImport(Database* db, IEDoc* doc, BSTR* msg) {
+  auto database = databaseOf(db);
+  if (!msg) com::fail(E_INVALIDARG);
+  auto spectra = doc ? SpectraOf(*doc) : std::vector<com::ComPtr<ISpectrumDataset>>{};
+  if (spectra.empty()) {
+    setText(msg, "Empty data set not saved");
+    return 0;
+  }
+  for (const auto& spectrum : spectra) NormaliseImportedDataset(*spectrum);
+  auto index = com::make<MdbIndexObject>();
+  COM_CHECK(index->UpdateDb(db));
+  auto text = [&](const char* name) { return com::getProperty(doc, name).toString(); };
+  std::string project = ProjectFromPath(text("DocPath"), "Imports");
+  std::string imported = text("DocName");
+  std::string experiment = imported;
+  setText(msg, "");
+  int n = 1;
+  for (; curDocExist(db, project, experiment) != 0; ++n) experiment = imported + "_" + std::to_string(n);
+  if (n > 1) setText(msg, "experiment modified to '" + experiment + "'");
+  LONG rawId = serialize::SaveRawDataUnit(*database, *doc, {project, experiment, text("DocDescription")}, false,
+                                          nullptr, com::getProperty(spectra.front().get(), "GroupID").toLong());
+  COM_CHECK(index->ScanFile(com::Bstr(database->Name())));
+  com::ComPtr<_MdbRawDataUnit> unit;
+  COM_CHECK(index->LookupRawDatasetUnitById(rawId, unit.out()));
+  SetProperty(propertiesOf(*doc).get(), "RawDataUnit", Variant(static_cast<IDispatch*>(unit.get())));
+  com::putProperty(doc, "DocName", Variant("DR1"));
+  LONG docId = saveEdoc(db, doc);
+  com::putProperty(doc, "DocID", Variant(docId));
+  return docId;
 }
 
 }  // namespace serialize

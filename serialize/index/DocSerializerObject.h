@@ -19,11 +19,18 @@ class DocSerializerObject
   TARNEX_DECL__EDOCSERIALIZER2
 
  private:
+  class UpdateRelay;
+
   com::ComPtr<IEDoc> load(Database* db, bool raw, LONG id, const VARIANT& spectrumId);
+  // A document without a parent is not saved: the database is indexed (which may ask the
+  // host to upgrade it) and, unless the host aborted, the user is told.
+  void refuseWithoutParent(Database* db);
 
   // The latest load, whose kind and prepared queries LoadSpectrum goes on with.
   std::unique_ptr<DocumentLoader> loader_;
   com::ConnectionPoint* events_;
+  com::ComPtr<_MdbIndex> mdbIndex_;
+  bool abort_ = false;
 };
 
 }  // namespace serialize

@@ -6,6 +6,7 @@
 #include "DatabaseArgument.h"
 #include "DocumentStatements.h"
 #include "MdbUtils.h"
+#include "ObjectUpdates.h"
 #include "PropertyAccess.h"
 #include "SpectrumRows.h"
 
@@ -23,20 +24,6 @@ void executeWithId(dao::Database& db, const char* sql, Variant id) {
   statement->Execute();
 }
 
-std::vector<com::ComPtr<ISpectrumDataset>> spectraOf(IEDoc& doc) {
-  com::ComPtr<IDatasetCollection> datasets;
-  COM_CHECK(doc.get_Datasets(datasets.out()));
-  LONG count = 0;
-  COM_CHECK(datasets->get_Count(&count));
-  std::vector<com::ComPtr<ISpectrumDataset>> spectra;
-  for (LONG i = 1; i <= count; ++i) {
-    com::ComPtr<ISpectrumDataset> spectrum;
-    COM_CHECK(datasets->get_Item(Variant(i), spectrum.out()));
-    spectra.push_back(spectrum);
-  }
-  return spectra;
-}
-
 Variant member(IDispatch* object, const char* name) { return com::getProperty(object, name); }
 
 // The unit row that stays, emptied as the mode asks; the duplicates of its names go, and
@@ -47,7 +34,7 @@ class RawUnitWriter {
       : db_(db), doc_(doc), name_(name), appendOnly_(appendOnly), spectrum_(spectrum) {}
 
   LONG save(std::optional<LONG> groupId) {
-    auto spectra = spectraOf(doc_);
+    auto spectra = SpectraOf(doc_);
     auto units = findUnits();
     bool found = !units->Eof();
     if (found) clearUnit(*units);
@@ -83,8 +70,7 @@ class RawUnitWriter {
     return docId;
   }
 
-  // The spectra written with their new keys.
-  const std::vector<std::pair<com::ComPtr<ISpectrumDataset>, LONG>>& written() const { return written_; }
+  void applyToObjects() { updates_.apply(); }
 
  private:
   std::shared_ptr<dao::Recordset> findUnits() {
@@ -133,9 +119,10 @@ class RawUnitWriter {
     WriteSpectrumFields(rows, spectrum, packer_);
     Variant tag = member(&spectrum, "Tag");
     if (!tag.isNull() && !tag.isEmpty() && !tag.toString().empty()) rows.Fields("Tag")->Value(Variant(tag.toString()));
-    written_.emplace_back(com::ComPtr<ISpectrumDataset>(&spectrum), rows.Fields("ID")->Value().toLong());
+    updates_.set(&spectrum, "ID", rows.Fields("ID")->Value());
     WriteExtendedSpectrumFields(rows, spectrum);
     rows.Update();
+    updates_.markClean(&spectrum);
   }
 
   dao::Database& db_;
@@ -144,7 +131,7 @@ class RawUnitWriter {
   bool appendOnly_;
   ISpectrumDataset* spectrum_;
   Packer packer_;
-  std::vector<std::pair<com::ComPtr<ISpectrumDataset>, LONG>> written_;
+  ObjectUpdates updates_;
 };
 
 }  // namespace
@@ -154,13 +141,22 @@ LONG SaveRawDataUnit(dao::Database& db, IEDoc& doc, const RawUnitName& name, boo
   RawUnitWriter writer(db, doc, name, appendOnly, spectrum);
   LONG docId = 0;
   inTransaction(db, [&] { docId = writer.save(groupId); });
-  for (const auto& [saved, id] : writer.written()) {
-    com::putProperty(saved.get(), "ID", Variant(id));
-    com::ComPtr<IPropertyList> properties;
-    COM_CHECK(saved->get_Properties(properties.out()));
-    SetProperty(properties.get(), "isDirty", Variant(false));
-  }
+  writer.applyToObjects();
   return docId;
+}
+
+std::vector<com::ComPtr<ISpectrumDataset>> SpectraOf(IEDoc& doc) {
+  com::ComPtr<IDatasetCollection> datasets;
+  COM_CHECK(doc.get_Datasets(datasets.out()));
+  LONG count = 0;
+  COM_CHECK(datasets->get_Count(&count));
+  std::vector<com::ComPtr<ISpectrumDataset>> spectra;
+  for (LONG i = 1; i <= count; ++i) {
+    com::ComPtr<ISpectrumDataset> spectrum;
+    COM_CHECK(datasets->get_Item(Variant(i), spectrum.out()));
+    spectra.push_back(spectrum);
+  }
+  return spectra;
 }
 
 }  // namespace serialize

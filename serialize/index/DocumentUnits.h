@@ -2,6 +2,7 @@
 // Raw units: an acquisition set saved as one unit row with a row per spectrum.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dao/Database.h"
 #include "interfaces/Spectrel.h"
@@ -19,5 +20,8 @@ struct RawUnitName {
 // and "isDirty" False once the save is committed.
 LONG SaveRawDataUnit(dao::Database& db, IEDoc& doc, const RawUnitName& name, bool appendOnly,
                      ISpectrumDataset* spectrum, std::optional<LONG> groupId);
+
+// The document's spectra in collection order.
+std::vector<com::ComPtr<ISpectrumDataset>> SpectraOf(IEDoc& doc);
 
 }  // namespace serialize

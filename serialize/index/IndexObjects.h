@@ -141,6 +141,7 @@ class RawDataUnitObject
     std::string comment;
     LONG groupId = 0;
     DATE expDate = 0;
+    std::string fileName;  // of the database the unit was indexed from
   };
   RawDataUnitObject(Header header, MdbIndexObject* owner);
   TARNEX_DECL__MDBRAWDATAUNIT

@@ -135,10 +135,13 @@ void MdbIndexObject::buildIndex(dao::Database& db) {
       "SELECT RawtblDoc.* FROM RawtblDoc ORDER BY RawtblDoc.Project, RawtblDoc.Experiment,RawtblDoc.DocID;",
       dao::dbOpenSnapshot);
   for (; !rs->Eof(); rs->MoveNext()) {
-    RawDataUnitObject::Header header{
-        required(field(*rs, "DocID")).toLong(),        required(field(*rs, "Project")).toString(),
-        required(field(*rs, "Experiment")).toString(), textOrEmpty(field(*rs, "DocDesc")),
-        required(field(*rs, "DocType")).toLong(),      required(field(*rs, "DocDate")).toDate()};
+    RawDataUnitObject::Header header{required(field(*rs, "DocID")).toLong(),
+                                     required(field(*rs, "Project")).toString(),
+                                     required(field(*rs, "Experiment")).toString(),
+                                     textOrEmpty(field(*rs, "DocDesc")),
+                                     required(field(*rs, "DocType")).toLong(),
+                                     required(field(*rs, "DocDate")).toDate(),
+                                     db.Name()};
     auto unit = com::make<RawDataUnitObject>(header, this);
     com::ComPtr<_MdbRawDataUnit> added(unit.get());
     rawDocuments_->addUnit(added);

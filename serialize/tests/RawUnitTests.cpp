@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "SchemaTestSupport.h"
+#include "DocumentTestSupport.h"
 #include "SqliteConnection.h"
 #include "com/Com.h"
 #include "dao/Automation.h"
@@ -60,64 +60,13 @@ const Member spectrumMembers[] = {{"Name", Variant("C 1s")},
                                   {"SatelliteSubtracted", Variant(true)},
                                   {"SpotType", Variant(2)}};
 
-class RawUnitTest : public SchemaTest {
+class RawUnitTest : public DocumentTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
-    db = delivered("VornTemplate.mdb");
-  }
-  void TearDown() override { dao::clearFault(); }
-
-  Variant database() { return Variant(static_cast<IDispatch*>(dao::automationOf(db).get())); }
-
-  com::ComPtr<IDispatch> spectrum(std::initializer_list<LONG> counts = {5, 9, 14, 11, 6}) {
-    auto spectrum = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
-    com::SafeArray values(VT_I4, {{static_cast<ULONG>(counts.size()), 0}});
-    LONG i = 0;
-    for (LONG c : counts) {
-      COM_CHECK(SafeArrayPutElement(values.get(), &i, &c));
-      ++i;
-    }
-    putProperty(spectrum.get(), "Data", Variant::fromArray(values.Detach()));
-    return spectrum;
-  }
-  com::ComPtr<IDispatch> document(std::initializer_list<IDispatch*> spectra) {
-    auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
-    putProperty(doc.get(), "DocDate", Variant::fromDate(45001.5));
-    for (IDispatch* s : spectra) callMethod(getProperty(doc.get(), "Datasets").pdispVal, "Add", {Variant(s)});
-    return doc;
-  }
-
-  // SaveRawDataUnit with the names passed by reference, as a script passes its variables.
-  long save(IDispatch* doc, const std::string& project, const std::string& experiment,
-            Variant appendOnly = Variant::missing(), Variant spec = Variant::missing(),
-            Variant groupId = Variant::missing()) {
-    Variant prj(project), exp(experiment), desc("the description");
-    long result = callMethod(serializer.get(), "SaveRawDataUnit",
-                             {database(), Variant(doc), Variant::byRef(&prj), Variant::byRef(&exp),
-                              Variant::byRef(&desc), appendOnly, spec, groupId})
-                      .toLong();
-    EXPECT_EQ(prj.toString(), project);
-    return result;
-  }
   com::ComPtr<IDispatch> load(long docId, Variant spectrumId = Variant()) {
     return com::ComPtr<IDispatch>(
         callMethod(serializer.get(), "LoadRawUnit", {database(), Variant(docId), spectrumId}).pdispVal);
   }
-  static IDispatch* spectrumOf(IDispatch* doc, long index) {
-    return getProperty(getProperty(doc, "Datasets").pdispVal, "Item", {Variant(index)}).pdispVal;
-  }
-  static long spectrumCount(IDispatch* doc) {
-    return getProperty(getProperty(doc, "Datasets").pdispVal, "Count").toLong();
-  }
-  static long idOf(IDispatch* spectrum) { return getProperty(spectrum, "ID").toLong(); }
-
-  long rows(const std::string& sql) { return count(*db, sql); }
-
   std::string contents() { return tableContents(*db, {"RawtblDoc", "RawDataSets", "tblDoc"}); }
-
-  std::shared_ptr<dao::Database> db;
-  com::ComPtr<IDispatch> serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
 };
 
 TEST_F(RawUnitTest, ASavedUnitLoadsBackFieldByField) {
@@ -125,7 +74,7 @@ TEST_F(RawUnitTest, ASavedUnitLoadsBackFieldByField) {
   for (const Member& m : spectrumMembers) putProperty(saved.get(), m.name, m.value);
   callMethod(getProperty(saved.get(), "Properties").pdispVal, "Add", {Variant("Color"), Variant(255)});
   auto doc = document({saved.get()});
-  long docId = save(doc.get(), "Steel", "run1");
+  long docId = saveRaw(doc.get(), "Steel", "run1");
   EXPECT_GT(idOf(saved.get()), 0);
   auto loaded = load(docId);
   ASSERT_EQ(spectrumCount(loaded.get()), 1);
@@ -154,7 +103,7 @@ TEST_F(RawUnitTest, ASavedUnitLoadsBackFieldByField) {
 TEST_F(RawUnitTest, EmptyTextsAreStoredAsTheirStandIns) {
   auto saved = spectrum();
   putProperty(saved.get(), "ScriptLineNumber", Variant(4));
-  long docId = save(document({saved.get()}).get(), "P", "E");
+  long docId = saveRaw(document({saved.get()}).get(), "P", "E");
   auto rs =
       db->OpenRecordset("SELECT History, region, Recipe, Tag FROM RawDataSets WHERE docId = " + std::to_string(docId));
   EXPECT_EQ(rs->Fields("History")->Value().toString(), "RawData");
@@ -167,9 +116,9 @@ TEST_F(RawUnitTest, SavingTwiceKeepsOneUnitWithNewSpectrumKeys) {
   auto a = spectrum();
   auto b = spectrum();
   auto doc = document({a.get(), b.get()});
-  long first = save(doc.get(), "Steel", "run1");
+  long first = saveRaw(doc.get(), "Steel", "run1");
   long oldId = idOf(a.get());
-  EXPECT_EQ(save(doc.get(), "STEEL", "RUN1"), first);
+  EXPECT_EQ(saveRaw(doc.get(), "STEEL", "RUN1"), first);
   EXPECT_GT(idOf(a.get()), oldId);
   EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc"), 1);
   EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
@@ -180,18 +129,18 @@ TEST_F(RawUnitTest, AppendModeReplacesOnlyTheGivenSpectrum) {
   auto a = spectrum();
   auto b = spectrum();
   auto doc = document({a.get(), b.get()});
-  long docId = save(doc.get(), "Steel", "run1");
+  long docId = saveRaw(doc.get(), "Steel", "run1");
   long keptId = idOf(a.get()), oldId = idOf(b.get());
-  EXPECT_EQ(save(doc.get(), "Steel", "run1", Variant(true), Variant(b.get())), docId);
+  EXPECT_EQ(saveRaw(doc.get(), "Steel", "run1", Variant(true), Variant(b.get())), docId);
   EXPECT_GT(idOf(b.get()), oldId);
   EXPECT_EQ(idOf(a.get()), keptId);
   EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
   EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets WHERE ID = " + std::to_string(keptId)), 1);
   // Without a spectrum the unit row is refreshed and no spectrum row is written.
-  save(doc.get(), "Steel", "run1", Variant(true));
+  saveRaw(doc.get(), "Steel", "run1", Variant(true));
   EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
   // A new unit in append mode gets only the given spectrum.
-  save(doc.get(), "Steel", "run2", Variant(true), Variant(a.get()));
+  saveRaw(doc.get(), "Steel", "run2", Variant(true), Variant(a.get()));
   EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 3);
 }
 
@@ -202,7 +151,7 @@ TEST_F(RawUnitTest, DuplicateUnitsAndLegacyRowsCollapseIntoTheSavedOne) {
   addRow(*db, "RawDataSets",
          {{"docId", Variant(0)}, {"Project Name", Variant("Steel")}, {"experiment name", Variant("run1")}});
   long reduced = addRow(*db, "tblDoc", {{"ParentID", Variant(duplicate)}}, "DocID");
-  EXPECT_EQ(save(document({spectrum().get()}).get(), "Steel", "run1"), first);
+  EXPECT_EQ(saveRaw(document({spectrum().get()}).get(), "Steel", "run1"), first);
   EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc"), 1);
   EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 1);
   EXPECT_EQ(rows("SELECT ParentID FROM tblDoc WHERE DocID = " + std::to_string(reduced)), first);
@@ -212,18 +161,18 @@ TEST_F(RawUnitTest, TheUnitTypeIsTheGroupGivenOrTheFirstGroupModuloAHundred) {
   auto s = spectrum();
   putProperty(s.get(), "GroupID", Variant(1207));
   auto doc = document({s.get()});
-  save(doc.get(), "P", "E");
+  saveRaw(doc.get(), "P", "E");
   EXPECT_EQ(rows("SELECT DocType FROM RawtblDoc"), 7);
-  save(doc.get(), "P", "E", Variant(false), Variant::missing(), Variant(42));
+  saveRaw(doc.get(), "P", "E", Variant(false), Variant::missing(), Variant(42));
   EXPECT_EQ(rows("SELECT DocType FROM RawtblDoc"), 42);
-  save(document({}).get(), "P", "E");
+  saveRaw(document({}).get(), "P", "E");
   EXPECT_EQ(rows("SELECT DocType FROM RawtblDoc"), 0);
 }
 
 TEST_F(RawUnitTest, OnlyTheNamedSpectrumLoadsWhenOneIsAsked) {
   auto a = spectrum();
   auto b = spectrum();
-  long docId = save(document({a.get(), b.get()}).get(), "P", "E");
+  long docId = saveRaw(document({a.get(), b.get()}).get(), "P", "E");
   std::string bId = std::to_string(idOf(b.get()));
   struct Case {
     Variant id;
@@ -239,7 +188,7 @@ TEST_F(RawUnitTest, OnlyTheNamedSpectrumLoadsWhenOneIsAsked) {
 }
 
 TEST_F(RawUnitTest, DocumentAnnotationsLoadHiddenWithTheUnit) {
-  long docId = save(document({spectrum().get()}).get(), "P", "E");
+  long docId = saveRaw(document({spectrum().get()}).get(), "P", "E");
   addRow(*db, "Annotations",
          {{"Parent", Variant(docId)},
           {"Annotationtype", Variant(2)},
@@ -273,7 +222,7 @@ TEST_F(RawUnitTest, DocumentAnnotationsLoadHiddenWithTheUnit) {
 TEST_F(RawUnitTest, ASaveThatFailsPartWayLeavesThePreviousVersion) {
   auto a = spectrum();
   auto doc = document({a.get(), spectrum().get()});
-  long docId = save(doc.get(), "Steel", "run1");
+  long docId = saveRaw(doc.get(), "Steel", "run1");
   addRow(*db, "RawDataSets",
          {{"docId", Variant(0)}, {"Project Name", Variant("Steel")}, {"experiment name", Variant("run1")}});
   std::string before = contents();
@@ -281,7 +230,7 @@ TEST_F(RawUnitTest, ASaveThatFailsPartWayLeavesThePreviousVersion) {
   for (int nth = 1;; ++nth) {
     long idBefore = idOf(a.get());
     dao::injectFault(dao::Fault::Write, nth, SQLITE_IOERR);
-    if (errorOf([&] { save(doc.get(), "Steel", "run1"); }) == 0) break;
+    if (errorOf([&] { saveRaw(doc.get(), "Steel", "run1"); }) == 0) break;
     ++failures;
     dao::clearFault();
     ASSERT_EQ(contents(), before) << "failure at write " << nth;
@@ -293,9 +242,9 @@ TEST_F(RawUnitTest, ASaveThatFailsPartWayLeavesThePreviousVersion) {
 }
 
 TEST_F(RawUnitTest, ASpectrumThatCannotBePackedFailsTheSaveAndKeepsTheOldRows) {
-  long docId = save(document({spectrum().get(), spectrum().get()}).get(), "P", "E");
+  long docId = saveRaw(document({spectrum().get(), spectrum().get()}).get(), "P", "E");
   std::string before = contents();
-  EXPECT_THROW(save(document({spectrum({7}).get()}).get(), "P", "E"), com::ComError);
+  EXPECT_THROW(saveRaw(document({spectrum({7}).get()}).get(), "P", "E"), com::ComError);
   EXPECT_EQ(contents(), before);
   EXPECT_EQ(spectrumCount(load(docId).get()), 2);
 }
@@ -314,7 +263,7 @@ TEST_F(RawUnitTest, TwoProcessesSavingOneUnitLeaveOneWholeUnit) {
         auto doc = document({});
         for (int i = 0; i < spectra; ++i)
           callMethod(getProperty(doc.get(), "Datasets").pdispVal, "Add", {Variant(spectrum().get())});
-        for (int round = 0; round < 5; ++round) save(doc.get(), "P", "E");
+        for (int round = 0; round < 5; ++round) saveRaw(doc.get(), "P", "E");
       });
       _exit(static_cast<int>(error % 256));
     }
