@@ -49,11 +49,18 @@ HRESULT ConnectionPoint::fire(DISPID id, std::vector<VARIANT> args) {
   for (const auto& sink : sinks()) {
     auto disp = sink.query<IDispatch>();
     if (!disp) continue;
+    // Each sink gets its own copy of the by-value arguments; by-reference ones are shared.
+    std::vector<VARIANT> own(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      VariantInit(&own[i]);
+      VariantCopy(&own[i], &args[i]);
+    }
     DISPPARAMS params;
-    params.rgvarg = args.data();
-    params.cArgs = static_cast<UINT>(args.size());
+    params.rgvarg = own.data();
+    params.cArgs = static_cast<UINT>(own.size());
     Variant result;
     HRESULT hr = disp->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+    for (auto& arg : own) VariantClear(&arg);
     if (FAILED(hr) && SUCCEEDED(firstFailure)) firstFailure = hr;
   }
   return firstFailure;

@@ -146,6 +146,27 @@ TEST_F(ConnectionPoints, EverySinkHearsTheEventWhenOneFails) {
   EXPECT_EQ(log, (std::vector<std::string>{"first done x", "last done x"}));
 }
 
+// A late-bound sink that overwrites the text argument in place, as a careless one may.
+class ScribblingSink : public com::Object<com::Dual<_ITestEvents>> {
+ public:
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    BSTR text = params->rgvarg[0].bstrVal;
+    for (UINT i = 0; i < SysStringByteLen(text); ++i) text[i] = BSTRCHAR{'#'};
+    return S_OK;
+  }
+};
+
+TEST_F(ConnectionPoints, EachSinkGetsItsOwnCopyOfTheText) {
+  auto test = comtest::newTestObject<ITest>();
+  auto point = pointOf(test);
+  DWORD scribbler = 0, first = 0, last = 0;
+  ASSERT_EQ(point->Advise(newSink("first"), &first), S_OK);
+  ASSERT_EQ(point->Advise(com::make<ScribblingSink>().query<IUnknown>(), &scribbler), S_OK);
+  ASSERT_EQ(point->Advise(newSink("last"), &last), S_OK);
+  EXPECT_EQ(com::implementationOf<TestObject>(test)->fireDone("text"), S_OK);
+  EXPECT_EQ(log, (std::vector<std::string>{"first done text", "last done text"}));
+}
+
 // Unadvises the listed cookies when it hears Done.
 class Dropper : public com::Object<com::Dual<_ITestEvents>> {
  public:

@@ -22,7 +22,8 @@ class ConnectionPoint : public Object<IConnectionPoint> {
   // The sinks in advise order, as they are now.
   std::vector<ComPtr<IUnknown>> sinks() const;
   // Calls DISPID `id` on every sink's IDispatch; args are in declaration order.
-  // Every sink is called; the first failure is returned.
+  // Every sink is called, whatever one answers, each with its own copy of the by-value
+  // arguments; the first failure is returned.
   HRESULT fire(DISPID id, std::vector<VARIANT> args);
   void detachContainer() { container_ = nullptr; }
 

@@ -222,12 +222,12 @@ T* implementationOf(IUnknown* p) {
   return impl;
 }
 
-// ISupportErrorInfo for a class whose errors belong to its primary interface I.
-template <class I>
+// ISupportErrorInfo for a class whose errors belong to the interfaces I.
+template <class... I>
 class SupportsErrorInfo : public ISupportErrorInfo {
  public:
   using Interface = ISupportErrorInfo;
-  HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == I::iid ? S_OK : S_FALSE; }
+  HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return ((riid == I::iid) || ...) ? S_OK : S_FALSE; }
 };
 
 }  // namespace com
