@@ -42,7 +42,7 @@ const Values datasetValues = {{"name", Variant("C 1s")},
                               {"Hlin", Variant(false)},
                               {"NumScans", Variant(4)},
                               {"EvStep/dbe", Variant(0.125)},
-                              {"DataType", Variant(3)},
+                              {"DataType", Variant(0)},
                               {"Method", Variant("Survey")},
                               {"scriptlinenum", Variant(1)},
                               {"IsScanned", Variant(true)},
@@ -57,7 +57,7 @@ const Values datasetValues = {{"name", Variant("C 1s")},
 const Values groupValues = {
     {"LowBEIndex", Variant(299)},       {"MidBEIndex", Variant(200)},      {"HighBEIndex", Variant(100)},
     {"Area", Variant(1000.0)},          {"MultiFlg", Variant(false)},      {"BackgroundType", Variant(1)},
-    {"BackgroundDataType", Variant(3)}, {"CompositeDataType", Variant(3)}, {"WasFitted", Variant(true)},
+    {"BackgroundDataType", Variant(0)}, {"CompositeDataType", Variant(0)}, {"WasFitted", Variant(true)},
     {"NumIterations", Variant(30)},     {"Chisquare", Variant(1.5)},       {"XpsLine", Variant("C 1s")}};
 
 const Values peakValues = {{"DisplayName", Variant("C-C")},
@@ -73,7 +73,7 @@ const Values peakValues = {{"DisplayName", Variant("C-C")},
                            {"SrcEnergy", Variant(1486.6)},
                            {"CrossSec", Variant(1.0)},
                            {"SensFactorExponent", Variant(0.7)},
-                           {"EnvDataType", Variant(3)},
+                           {"EnvDataType", Variant(0)},
                            {"IsIncluded", Variant("Y")}};
 
 const Values constraintValues = {{"PkParam", Variant(1)},

@@ -1,11 +1,11 @@
 #include "MdbIndexObject.h"
 
 #include "DatabaseArgument.h"
+#include "FieldTable.h"
 #include "MdbUtils.h"
 #include "SchemaMaintenance.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
-#include "dao/JetError.h"
 #include "vb/Conversions.h"
 
 namespace serialize {
@@ -15,11 +15,6 @@ using com::Variant;
 
 // 600 waits of 100 ms: a minute for another program's upgrade of the same file.
 constexpr long upgradeLockRetries = 600;
-
-Variant required(const Variant& value) {
-  if (value.isNull()) dao::throwJetError(dao::jetInvalidUseOfNull);
-  return value;
-}
 
 std::string textOrEmpty(const Variant& value) { return value.isNull() ? std::string() : value.toString(); }
 
