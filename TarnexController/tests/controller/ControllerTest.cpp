@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AnalyzerState.h"
 #include "ControllerFixture.h"
 #include "SpectrometerControllerImpl.h"
@@ -48,6 +50,7 @@ TEST_F(ControllerTest, ASixthSinkIsRefusedUntilOneLeaves) {
 
 TEST_F(ControllerTest, ErrorsArriveWithDescriptionAndSource) {
   EXPECT_EQ(error([&] { get("Lowbe"); }), "Spectrometer is not accumulating a spectrum");
+  EXPECT_EQ(failure([&] { get("Lowbe"); }), DISP_E_EXCEPTION);
   EXPECT_EQ(error([&] { get("Stepsize"); }), "Error: not in accumulation mode");
   EXPECT_EQ(error([&] { get("AcquisitionFlags"); }),
             "Acquisition flags apply only while spectral accumulation is in effect");
@@ -208,16 +211,17 @@ TEST_F(ControllerTest, AScannedRunEndsWithItsSpectrumAndCountsOnInReadIdentifier
     finished = elements(buffer, &lowerBound);
     modeDuringEvent = get("AcquisitionMode").toLong();
   };
-  startScan(7);
+  startScan(7, 40, 280, 20);
   ASSERT_TRUE(runToIdle());
   EXPECT_EQ(sink->count(3), 1u);
   EXPECT_EQ(sink->count(6), 13u);
   EXPECT_EQ(modeDuringEvent, AcqModeScanned);
   EXPECT_EQ(lowerBound, 1);
   ASSERT_EQ(finished.size(), 40u);
-  LONG total = 0;
-  for (LONG value : finished) total += value;
-  EXPECT_GT(total, 0);
+  // The C 1s line at 284.8 eV is point 9 or 10 of the window; the highest point comes first.
+  const auto peak = std::max_element(finished.begin(), finished.end()) - finished.begin();
+  EXPECT_GE(peak, 29);
+  EXPECT_LE(peak, 30);
   EXPECT_EQ(get("ScanCount").toLong(), 7);
   auto detector = call("GetDetector");
   EXPECT_EQ(com::callMethod(detector.pdispVal, "ReadData").toLong(), 8);
@@ -253,6 +257,19 @@ TEST_F(ControllerTest, TheAnalyzerCalculatesLensVoltagesAndKeepsTheSpot) {
             }),
             E_INVALIDARG);
   EXPECT_EQ(v0.toDouble(), 1.5);
+}
+
+TEST_F(ControllerTest, AQ46SupplyInItsLowestRangeOffsetsV0By100Volts) {
+  controller::SpectrometerConfig config = controller::spectrometerConfig();
+  config.SupplyType = 2;
+  config.SupplyRange = 0;
+  controller::replaceSpectrometerConfig(config);
+  auto analyzer = call("GetAnalyzer");
+  IDispatch* a = analyzer.pdispVal;
+  com::putProperty(a, "V0", com::Variant(0.0));
+  EXPECT_EQ(com::getProperty(a, "V0_long").toLong(), 64000);
+  com::putProperty(a, "V0_long", com::Variant(0));
+  EXPECT_DOUBLE_EQ(com::getProperty(a, "V0").toDouble(), -100.0);
 }
 
 TEST_F(ControllerTest, TheSpotIsWrittenAsItsPatternAndDecodedBack) {

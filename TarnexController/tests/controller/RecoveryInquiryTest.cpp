@@ -80,9 +80,13 @@ TEST_F(RecoveryInquiryTest, DuringTheEventTheRebuiltRunAnswersAndTheInquiryRefus
   auto sink = advise();
   sink->keep = com::Variant(true);
   LONG mode = 0, scans = 0, done = 0;
-  std::string nested, resumed, aborted;
+  auto analyzer = call("GetAnalyzer");
+  auto detector = call("GetDetector");
+  std::string nested, resumed, aborted, v0Put, dwellPut;
   sink->onEvent = [&](DISPID id) {
     if (id != 4) return;
+    v0Put = error([&] { com::putProperty(analyzer.pdispVal, "V0_long", com::Variant(1000)); });
+    dwellPut = error([&] { com::putProperty(detector.pdispVal, "DwellTime", com::Variant(500)); });
     mode = get("AcquisitionMode").toLong();
     scans = get("NumScans").toLong();
     done = get("ScanCount").toLong();
@@ -97,6 +101,9 @@ TEST_F(RecoveryInquiryTest, DuringTheEventTheRebuiltRunAnswersAndTheInquiryRefus
   EXPECT_EQ(nested, "Already checking for recovery file");
   EXPECT_EQ(resumed, "ResumeRecoverableAccumulation: In Recover Inquiry");
   EXPECT_EQ(aborted, "Invalid call while in recovery inquiry");
+  EXPECT_EQ(v0Put, "Invalid mode");
+  EXPECT_EQ(dwellPut, "Invalid mode");
+  EXPECT_EQ(com::getProperty(detector.pdispVal, "DwellTime").toLong(), 50);
   EXPECT_EQ(get("ScanCount").toLong(), 1);
 }
 
