@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FieldTable.h"
+#include "LegacyDatabase.h"
 #include "SchemaTestSupport.h"
 #include "com/Com.h"
 #include "dao/Automation.h"
@@ -504,6 +505,17 @@ TEST_F(DataUnitTest, LoadSpectrumReadsARowWithTheKindOfTheLatestLoad) {
   callMethod(serializer.get(), "LoadSpectrum", {rs, Variant(doc.get())});
   ASSERT_EQ(countOf(doc.get(), "Datasets"), 1);
   EXPECT_EQ(countOf(item(doc.get(), "Datasets", 1), "CompositionGroups"), 1);
+}
+
+// The dataset tables get their newer fields before anything is read, even when the rows of
+// an old database then fail the load.
+TEST_F(DataUnitTest, LoadingAnOldDatabaseAddsTheNewerDatasetFieldsFirst) {
+  db->Close();
+  db = fromDdl("old.mdb", legacyDatabaseDdl());
+  EXPECT_EQ(loadError(1), dao::jetItemNotFound);
+  for (const char* table : {"DataSets", "RawDataSets"})
+    for (const char* field : {"SatelliteSubtracted", "SpotType", "Xray", "BEShift"})
+      EXPECT_NO_THROW(db->TableDefs(table)->Fields(field)) << table << "." << field;
 }
 
 }  // namespace
