@@ -1,9 +1,10 @@
-// Loading a reduced document of 200 spectra of 2,000 points, each with a fitted group of
-// three peaks tied by constraints and an annotation, as a client does: the serializer made
-// by ProgID and LoadDataUnit called by name.
+// Loading and saving a reduced document of 200 spectra of 2,000 points, each with a fitted
+// group of three peaks tied by constraints and an annotation, as a client does: the
+// serializer made by ProgID and LoadDataUnit and SaveEdoc called by name.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,8 @@ const Values datasetValues = {{"name", Variant("C 1s")},
                               {"Hlin", Variant(false)},
                               {"NumScans", Variant(4)},
                               {"EvStep/dbe", Variant(0.125)},
+                              {"ww", Variant(250.0)},
+                              {"npts", Variant(points)},
                               {"DataType", Variant(0)},
                               {"Method", Variant("Survey")},
                               {"scriptlinenum", Variant(1)},
@@ -97,7 +100,12 @@ class StoredDocument {
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", file());
     db = engine.OpenDatabase(file().string());
     db->BeginTrans();
-    docId = add("tblDoc", {{"DocName", Variant("bench")}, {"ParentID", Variant(1)}}, "DocID");
+    docId = add("tblDoc",
+                {{"DocName", Variant("bench")},
+                 {"ParentID", Variant(1)},
+                 {"Project", Variant("Steel")},
+                 {"Experiment", Variant("run1")}},
+                "DocID");
     for (int s = 0; s < spectra; ++s) addSpectrum();
     db->CommitTrans();
   }
@@ -160,6 +168,31 @@ void BM_LoadDataUnit(benchmark::State& state) {
   state.SetLabel("goal >= 2 documents/s");
 }
 BENCHMARK(BM_LoadDataUnit)->Unit(benchmark::kMillisecond);
+
+// The same document, loaded once, saved again and again under a new name each time.
+void BM_SaveEdoc(benchmark::State& state) {
+  StoredDocument stored;
+  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  Variant db(static_cast<IDispatch*>(dao::automationOf(stored.db).get()));
+  Variant doc = com::callMethod(serializer.get(), "LoadDataUnit", {db, Variant(stored.docId), Variant()});
+  Variant prj("Steel"), exp("run1"), desc("");
+  Variant unitId = com::callMethod(serializer.get(), "SaveRawDataUnit",
+                                   {db, Variant(com::createObject<IDispatch>("Spectrel.EDoc").get()),
+                                    Variant::byRef(&prj), Variant::byRef(&exp), Variant::byRef(&desc)});
+  auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+  com::callMethod(index.get(), "ScanFile", {Variant(stored.db->Name())});
+  Variant unit = com::callMethod(index.get(), "LookupRawDatasetUnitById", {unitId});
+  com::callMethod(com::getProperty(doc.pdispVal, "Properties").pdispVal, "Add", {Variant("RawDataUnit"), unit});
+  long n = 0;
+  for (auto _ : state) {
+    com::putProperty(doc.pdispVal, "DocName", Variant("saved " + std::to_string(++n)));
+    benchmark::DoNotOptimize(com::callMethod(serializer.get(), "SaveEdoc", {db, doc}).toLong());
+  }
+  state.counters["documents/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel("goal >= 2 documents/s");
+}
+BENCHMARK(BM_SaveEdoc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace serialize

@@ -484,5 +484,52 @@ TEST_F(ReducedDocumentTest, AParentFromAnotherDatabaseIsAUnitOfThisOne) {
   EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc"), 1);
 }
 
+TEST_F(ReducedDocumentTest, ASavedDocumentLoadsBackWithEverythingBelowItsSpectra) {
+  auto unit = rawUnit("Steel", "run1");
+  auto s = analysedSpectrum();
+  IDispatch* peak = peakOf(first.get(), 1);
+  auto second = com::createObject<IDispatch>("Spectrel.Peak");
+  callMethod(collection(first.get(), "Peaks"), "Add", {Variant(second.get())});
+  for (const StoredValue& v : peakValues) putProperty(peak, v.member, v.value);
+  // Constraints are read back for fitted groups only.
+  setMembers(first.get(), {{"WasFitted", Variant(true)},
+                           {"Chisquare", Variant(1.5)},
+                           {"NumIterations", Variant(12)},
+                           {"CompositeArray", arrayOf({1, 2, 3, 4, 5, 6, 7, 8, 9})}});
+  addConstraint(second.get(), peak, false);
+  annotate(peak, "peak note");
+  annotate(s.get(), "spectrum note");
+  auto doc = reduced("DR1", unit.get(), {s.get()});
+  annotate(doc.get(), "document note");
+  long docId = save(doc.get());
+
+  auto loaded = com::ComPtr<IDispatch>(
+      callMethod(serializer.get(), "LoadDataUnit", {database(), Variant(docId), Variant()}).pdispVal);
+  EXPECT_EQ(getProperty(loaded.get(), "DocID").toLong(), docId);
+  EXPECT_EQ(getProperty(loaded.get(), "DocName").toString(), "DR1");
+  EXPECT_EQ(getProperty(collection(loaded.get(), "Annotations"), "Count").toLong(), 1);
+  ASSERT_EQ(spectrumCount(loaded.get()), 1);
+  IDispatch* back = spectrumOf(loaded.get(), 1);
+  EXPECT_EQ(idOf(back), idOf(s.get()));
+  EXPECT_EQ(getProperty(back, "Npts").toLong(), 20);
+  EXPECT_EQ(getProperty(collection(back, "Annotations"), "Count").toLong(), 1);
+  IDispatch* groups = collection(back, "CompositionGroups");
+  ASSERT_EQ(getProperty(groups, "Count").toLong(), 2);
+  IDispatch* group = getProperty(groups, "Item", {Variant(1)}).pdispVal;
+  for (const char* m : {"LowBEIndex", "MidBEIndex", "HighBEIndex", "BackgroundType", "MultFlag", "Area"})
+    EXPECT_EQ(getProperty(group, m), getProperty(first.get(), m)) << m;
+  ASSERT_EQ(getProperty(collection(group, "Peaks"), "Count").toLong(), 2);
+  IDispatch* peakBack = peakOf(group, 1);
+  IDispatch* secondBack = peakOf(group, 2);
+  EXPECT_EQ(idOf(peakBack), idOf(peak));
+  for (const StoredValue& v : peakValues) EXPECT_EQ(getProperty(peakBack, v.member), v.value) << v.member;
+  EXPECT_EQ(getProperty(collection(peakBack, "Annotations"), "Count").toLong(), 1);
+  IDispatch* constraints = collection(secondBack, "Constraints");
+  ASSERT_EQ(getProperty(constraints, "Count").toLong(), 1);
+  IDispatch* constraint = getProperty(constraints, "Item", {Variant(1)}).pdispVal;
+  EXPECT_TRUE(com::isSameObject(getProperty(constraint, "MasterPeak").pdispVal, peakBack));
+  EXPECT_EQ(getProperty(constraint, "ConstValue").toDouble(), 1.25);
+}
+
 }  // namespace
 }  // namespace serialize::test
