@@ -31,10 +31,10 @@ std::string text(const char* format, ...) {
 }
 
 // Truncates to 32 bits; out of range (and NaN) gives the integer indefinite 0x80000000.
-std::int32_t truncated(double steps) {
-  if (!(steps > std::numeric_limits<std::int32_t>::min()) || steps >= 2147483648.0)
+std::int32_t truncated(double value) {
+  if (!(value > std::numeric_limits<std::int32_t>::min()) || value >= 2147483648.0)
     return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(steps);
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -280,7 +280,8 @@ std::int32_t TMotor::StepsPerRevolution() {
   int axis = 0;
   long resolution = 0;
   if (send("TMotor::StepsPerRevolution", text("!%dDRES\n", axisNumber()), reply) ||
-      std::sscanf(reply.c_str(), "%dDRES%ld", &axis, &resolution) != 2)
+      std::sscanf(reply.c_str(), "%dDRES%ld", &axis, &resolution) != 2 || resolution <= 0 ||
+      resolution > std::numeric_limits<std::int32_t>::max())
     throw std::runtime_error(text("Error querying steps per revolution on motor %d: %s", axisNumber(), reply.c_str()));
   AxisResolution = static_cast<std::int32_t>(resolution);
   return AxisResolution;
@@ -330,10 +331,10 @@ long TMotor::TrapezoidMoveTime(double distance, double v, double a) {
   a = std::fabs(a);
   double halfMove = distance / 2;
   double t = std::sqrt(distance / a);
-  if (a * t < v) return static_cast<long>(2000 * t);
+  if (a * t < v) return truncated(2000 * t);
   double ta = v / a;
   double ds = a * ta * ta / 2;
-  return static_cast<long>(2000 * (ta + (halfMove - ds) / v));
+  return truncated(2000 * (ta + (halfMove - ds) / v));
 }
 
 long TMotor::EstimateMoveTime(long steps) const {

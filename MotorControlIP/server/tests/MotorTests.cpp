@@ -7,9 +7,11 @@
 #include "Motor.h"
 #include "OnClock.h"
 #include "ScriptedNet.h"
+#include "kernel/Thread.h"
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"
 #include "testing/MachineRootTest.h"
+#include "trace/Trace.h"
 
 namespace {
 
@@ -440,6 +442,123 @@ TEST_F(MotorTest, AxesAreReplacedWhileOthersFinishTheirMoves) {
   }
   EXPECT_EQ(completions[0], 20);
   EXPECT_EQ(completions[1], 20);
+}
+
+// An axis on a scripted connection whose every command is accepted and whose axes are at rest.
+class ScriptedMotorTest : public testing::MachineRootTest {
+ protected:
+  ScriptedMotorTest() {
+    net->floodRead = "\r\n> ";
+    net->block = com::Variant::fromArray(com::SafeArray::vector(VT_UI1, sizeof(FastStatusStruct)).Detach());
+  }
+
+  // Runs `work` on a kernel thread; the handle is signalled when it has ended.
+  static HANDLE start(std::function<void()>& work) {
+    return CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          (*static_cast<std::function<void()>*>(p))();
+          return 0;
+        },
+        &work, 0, nullptr);
+  }
+
+  kernel::VirtualClock clock{1000};
+  LinkProcess process;
+  com::ComPtr<ScriptedNet> net = com::make<ScriptedNet>();
+};
+
+TEST_F(ScriptedMotorTest, AStopTakesTheLockBeforeItReadsTheAxis) {
+  TMotor motor(0, INetPtr(net), {}, [] {});
+  HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::function<void()> holdLock = [&] {
+    kernel::Locked hold(MotorLock());
+    WaitForSingleObject(release, INFINITE);
+  };
+  std::function<void()> stop = [&] { motor.Stop(); };
+  HANDLE holder = start(holdLock);
+  clock.settle();
+  int before = net->fastStatusRequests;
+  HANDLE stopper = start(stop);
+  clock.settle();
+  EXPECT_EQ(net->fastStatusRequests, before) << "read while another thread held the lock";
+  SetEvent(release);
+  for (HANDLE thread : {holder, stopper}) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  EXPECT_GT(net->fastStatusRequests, before);
+  CloseHandle(release);
+}
+
+// Whether `text` begins with `start`.
+testing::AssertionResult beginsWith(const std::string& text, const std::string& start) {
+  if (text.rfind(start, 0) == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << text << "\" does not begin with \"" << start << "\"";
+}
+
+TEST_F(ScriptedMotorTest, EachOperationNamesItselfAndItsCommandWhenTheExchangeFails) {
+  TMotor motor(0, INetPtr(net), {}, [] {});
+  net->failWrite = E_FAIL;
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"TMotor::StartMove cmd(!1MC0:!1MA1:!1V2.500000:!1A1000.000000:!1D100:!GO1XXX\n)", [&] { motor.StartMove(100); }},
+      {"TMotor::KillMotion cmd(!1K\n)", [&] { motor.KillMotion(); }},
+      {"TMotor::SetHome cmd(!PSET0,,,:!PESET0,,,\n)", [&] { motor.SetHome(); }},
+      {"TMotor::StepsPerRevolution cmd(!1DRES\n)", [&] { motor.StepsPerRevolution(); }},
+      {"TMotor::RotateContinuous cmd(!1MC1:!1MA1:!1V2.500000:!1A1000.000000:!1D1:!1GO\n)",
+       [&] { motor.RotateContinuous(); }},
+      {"TMotor::InnerStop cmd(!S1000\n)",
+       [&] {
+         auto block = com::SafeArray::vector(VT_UI1, sizeof(FastStatusStruct));
+         block.put<BYTE>(100, AxisStatusCode::IsMoving);
+         net->block = com::Variant::fromArray(block.Detach());
+         motor.Stop();
+       }},
+  };
+  for (const auto& [start, operation] : cases) {
+    try {
+      operation();
+      ADD_FAILURE() << start;
+    } catch (const ComSrvException& e) { EXPECT_TRUE(beginsWith(e.what(), start)); }
+  }
+}
+
+TEST_F(ScriptedMotorTest, AFailedBacklashExchangeEndsTheThreadNamingItsLeg) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "TMotor::InitiatePositiveBacklash cmd(!1MC0:!1MA1:!1V2.500000:!1A1000.000000:!1D80:!GO1XXX\n)"},
+      {2, "TMotor::InitiateNegativeBacklash cmd(!1MC0:!1MA1:!1V2.500000:!1A1000.000000:!1D-80:!GO1XXX\n)"}};
+  for (const auto& [leg, start] : cases) {
+    trace::CaptureSink sink;
+    std::atomic<int> code = 0;
+    TMotor motor(
+        0, INetPtr(net), [&](int, int reported) { code = reported; }, [] {});
+    net->failWrite = S_OK;
+    motor.StartMove(100);
+    clock.settle();
+    clock.advance(250 * (leg - 1));
+    net->failWrite = E_FAIL;
+    clock.advance(250);
+    EXPECT_EQ(code, MotorEventThreadFailed);
+    ASSERT_EQ(sink.lines().size(), 1u);
+    EXPECT_TRUE(beginsWith(sink.lines()[0], std::string("TMotor: the thread of axis 1 failed: ") + start));
+  }
+}
+
+TEST_F(ScriptedMotorTest, AnUnreadableResolutionIsAnErrorAndTheResolutionStays) {
+  TMotor motor(0, INetPtr(net), {}, [] {});
+  for (const char* reply : {"1DRES", "DRES25000", "1DRES0", "1DRES-4", "1DRES4294967296"}) {
+    net->reads = {std::string("!1DRES\r\n*") + reply + "\r\n> "};
+    try {
+      motor.StepsPerRevolution();
+      ADD_FAILURE() << reply;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), "Error querying steps per revolution on motor 1: " + std::string(reply));
+    }
+    EXPECT_EQ(motor.AxisResolution, 25000);
+  }
+  net->reads = {"!1DRES\r\n*1DRES4000\r\n> "};
+  EXPECT_EQ(motor.StepsPerRevolution(), 4000);
+  EXPECT_EQ(net->written.back(), "!1DRES\n");
 }
 
 }  // namespace
