@@ -5,7 +5,6 @@
 
 #include "DatabaseArgument.h"
 #include "DocumentStatements.h"
-#include "MdbUtils.h"
 #include "ObjectUpdates.h"
 #include "PropertyAccess.h"
 #include "SpectrumRows.h"

@@ -39,4 +39,12 @@ com::Variant required(const com::Variant& value);
 // Each column's field into its member of the target, in table order.
 void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> table, Packer& packer);
 
+// A new object of the class with the members of the table read from the current row.
+template <class Interface>
+com::ComPtr<Interface> ReadNew(const char* progId, dao::Recordset& rs, std::span<const Column> table, Packer& packer) {
+  auto object = com::createObject<Interface>(progId);
+  ReadColumns(rs, object.get(), table, packer);
+  return object;
+}
+
 }  // namespace serialize

@@ -66,8 +66,7 @@ com::ComPtr<IPropertyList> propertiesOf(Object& object) {
 }  // namespace
 
 com::ComPtr<ICompositionGroup> ReadCompositionGroup(dao::Recordset& rs, Packer& packer) {
-  auto group = com::createObject<ICompositionGroup>("Spectrel.CompositionGroup");
-  ReadColumns(rs, group.get(), groupColumns, packer);
+  auto group = ReadNew<ICompositionGroup>("Spectrel.CompositionGroup", rs, groupColumns, packer);
   Variant line = fieldValue(rs, "XpsLine");
   COM_CHECK(propertiesOf(*group)->Add(com::Bstr("XPSLine"), line.isNull() ? Variant("") : line));
   Variant fitted = fieldValue(rs, "WasFitted");
@@ -77,8 +76,7 @@ com::ComPtr<ICompositionGroup> ReadCompositionGroup(dao::Recordset& rs, Packer& 
 }
 
 com::ComPtr<IPeak> ReadPeak(dao::Recordset& rs, LONG groupId, Packer& packer) {
-  auto peak = com::createObject<IPeak>("Spectrel.Peak");
-  ReadColumns(rs, peak.get(), peakColumns, packer);
+  auto peak = ReadNew<IPeak>("Spectrel.Peak", rs, peakColumns, packer);
   com::putProperty(peak.get(), "PeakGroupID", Variant(groupId));
   auto properties = propertiesOf(*peak);
   COM_CHECK(properties->Add(com::Bstr("CrossSec"), fieldValue(rs, "CrossSec")));
@@ -90,9 +88,7 @@ com::ComPtr<IPeak> ReadPeak(dao::Recordset& rs, LONG groupId, Packer& packer) {
 }
 
 com::ComPtr<IPeakFitConstraint> ReadConstraint(dao::Recordset& rs, Packer& packer) {
-  auto constraint = com::createObject<IPeakFitConstraint>("Spectrel.PeakFitConstraint");
-  ReadColumns(rs, constraint.get(), constraintColumns, packer);
-  return constraint;
+  return ReadNew<IPeakFitConstraint>("Spectrel.PeakFitConstraint", rs, constraintColumns, packer);
 }
 
 }  // namespace serialize

@@ -119,9 +119,8 @@ void WriteExtendedSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum)
 }
 
 com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
-  auto spectrum = com::createObject<ISpectrumDataset>("Spectrel.SpectrumDataset");
+  auto spectrum = ReadNew<ISpectrumDataset>("Spectrel.SpectrumDataset", rs, leadingColumns, packer);
   IDispatch* target = spectrum.get();
-  ReadColumns(rs, target, leadingColumns, packer);
   ReadColumns(rs, target, columns, packer);
   ReadColumns(rs, target, textColumns, packer);
   com::putProperty(target, "IsTemp", Variant(false));
@@ -136,9 +135,7 @@ com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
 }
 
 com::ComPtr<IAnnotation> ReadAnnotation(dao::Recordset& rs, Packer& packer) {
-  auto annotation = com::createObject<IAnnotation>("Spectrel.Annotation");
-  ReadColumns(rs, annotation.get(), annotationColumns, packer);
-  return annotation;
+  return ReadNew<IAnnotation>("Spectrel.Annotation", rs, annotationColumns, packer);
 }
 
 }  // namespace serialize

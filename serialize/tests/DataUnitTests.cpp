@@ -2,19 +2,13 @@
 // serializer created by ProgID and its members called by name.
 #include <vector>
 
+#include "DocumentTestSupport.h"
 #include "FieldTable.h"
 #include "LegacyDatabase.h"
-#include "SchemaTestSupport.h"
-#include "com/Com.h"
-#include "dao/Automation.h"
 #include "interfaces/Serdalon.h"
 
 namespace serialize::test {
 namespace {
-
-using com::callMethod;
-using com::getProperty;
-using com::Variant;
 
 // A field of a row with the value stored in it and the member that reads it back.
 struct Field {
@@ -116,6 +110,10 @@ const Field annotationFields[] = {{"BeCoord", Variant(284.5), "BeCoord", Variant
                                   {"Attrib", Variant(1), "Attribute", Variant(1)},
                                   {"Tag", Variant("a"), "Tag", Variant("a")}};
 
+const Field documentMembers[] = {{"DocName", Variant("Fit 'one'"), "DocName", Variant("Fit 'one'")},
+                                 {"DocDate", Variant::fromDate(45002.5), "DocDate", Variant::fromDate(45002.5)},
+                                 {"DocDesc", Variant("reduced"), "DocDescription", Variant("reduced")}};
+
 // Records what the serializer reports while it loads.
 class LoadSink : public com::Object<com::Dual<__EDocSerializer2>> {
  public:
@@ -129,11 +127,10 @@ class LoadSink : public com::Object<com::Dual<__EDocSerializer2>> {
   bool sawDatabase = false;
 };
 
-class DataUnitTest : public SchemaTest {
+class DataUnitTest : public DocumentTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
-    db = delivered("VornTemplate.mdb");
+    DocumentTest::SetUp();
     auto container = com::ComPtr<IDispatch>(serializer).query<IConnectionPointContainer>();
     ASSERT_TRUE(container);
     com::ComPtr<IConnectionPoint> point;
@@ -141,8 +138,6 @@ class DataUnitTest : public SchemaTest {
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
   }
-
-  Variant database() { return Variant(static_cast<IDispatch*>(dao::automationOf(db).get())); }
 
   // A row of the table with the fields of the table given, the others as overridden.
   long add(const char* table, std::span<const Field> fields,
@@ -155,8 +150,18 @@ class DataUnitTest : public SchemaTest {
     rs->Update();
     return id;
   }
-  Variant packed(std::initializer_list<LONG> counts) {
-    return packer.pack(Variant::fromArray(com::SafeArray::of(VT_I4, std::vector<LONG>(counts)).Detach()));
+  Variant packed(std::initializer_list<LONG> values) { return packer.pack(arrayOf(values)); }
+
+  // A new object with the members of the table as they read back.
+  static com::ComPtr<IDispatch> newObject(const char* progId, std::span<const Field> fields) {
+    auto object = com::createObject<IDispatch>(progId);
+    for (const Field& f : fields) putProperty(object.get(), f.member, f.expected);
+    return object;
+  }
+  com::ComPtr<IDispatch> newSpectrum() {
+    auto spectrum = newObject("Spectrel.SpectrumDataset", datasetFields);
+    putProperty(spectrum.get(), "Data", arrayOf({5, 9, 14, 11, 6}));
+    return spectrum;
   }
 
   long addDocument(long parent = 7) {
@@ -223,11 +228,15 @@ class DataUnitTest : public SchemaTest {
   static long countOf(IDispatch* object, const char* collection) {
     return getProperty(getProperty(object, collection).pdispVal, "Count").toLong();
   }
-  static Variant property(IDispatch* object, const char* name) {
-    return getProperty(getProperty(object, "Properties").pdispVal, "Item", {Variant(name)});
-  }
   static void expectMembers(IDispatch* object, std::span<const Field> fields, const char* what) {
     for (const Field& f : fields) EXPECT_EQ(getProperty(object, f.member), f.expected) << what << "." << f.member;
+  }
+  // The members that a save stores: all but the tags of groups, peaks and annotations.
+  static void expectSaved(IDispatch* object, std::span<const Field> fields, const char* what) {
+    for (const Field& f : fields) {
+      if (std::string_view(f.field) == "Tag") continue;
+      EXPECT_EQ(getProperty(object, f.member), f.expected) << what << "." << f.member;
+    }
   }
   static bool isNothing(const Variant& object) { return object.vt != VT_DISPATCH || !object.pdispVal; }
   static std::vector<LONG> counts(const Variant& values) {
@@ -244,9 +253,7 @@ class DataUnitTest : public SchemaTest {
     return out;
   }
 
-  std::shared_ptr<dao::Database> db;
   Packer packer;
-  com::ComPtr<IDispatch> serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
   com::ComPtr<LoadSink> sink = com::make<LoadSink>();
 };
 
@@ -267,10 +274,10 @@ TEST_F(DataUnitTest, AReducedDocumentLoadsWithEveryFieldOfItsChildren) {
   EXPECT_EQ(getProperty(doc.get(), "DocDate").toDate(), 45002.5);
   EXPECT_EQ(getProperty(doc.get(), "DocDescription").toString(), "reduced");
   EXPECT_EQ(getProperty(doc.get(), "DocPath").toString(), db->Name());
-  EXPECT_EQ(property(doc.get(), "Project").toString(), "Steel");
-  EXPECT_EQ(property(doc.get(), "Experiment").toString(), "run1");
-  EXPECT_EQ(property(doc.get(), "DocType").toLong(), 12);
-  EXPECT_EQ(property(doc.get(), "ScriptCopyID").toString(), "-1");
+  EXPECT_EQ(propertyOf(doc.get(), "Project").toString(), "Steel");
+  EXPECT_EQ(propertyOf(doc.get(), "Experiment").toString(), "run1");
+  EXPECT_EQ(propertyOf(doc.get(), "DocType").toLong(), 12);
+  EXPECT_EQ(propertyOf(doc.get(), "ScriptCopyID").toString(), "-1");
   EXPECT_EQ(countOf(doc.get(), "Properties"), 4) << "no AggregateLink";
   ASSERT_EQ(countOf(doc.get(), "Annotations"), 1);
   expectMembers(item(doc.get(), "Annotations", 1), annotationFields, "document annotation");
@@ -289,7 +296,7 @@ TEST_F(DataUnitTest, AReducedDocumentLoadsWithEveryFieldOfItsChildren) {
   IDispatch* g = item(spectrum, "CompositionGroups", 1);
   expectMembers(g, groupFields, "group");
   EXPECT_EQ(getProperty(g, "ID").toLong(), group);
-  EXPECT_EQ(property(g, "XPSLine").toString(), "C 1s");
+  EXPECT_EQ(propertyOf(g, "XPSLine").toString(), "C 1s");
   EXPECT_EQ(counts(getProperty(g, "BackgroundYValues")), (std::vector<LONG>{3, 3, 2, 2}));
   EXPECT_EQ(counts(getProperty(g, "CompositeArray")), (std::vector<LONG>{8, 12, 9, 4}));
 
@@ -299,8 +306,8 @@ TEST_F(DataUnitTest, AReducedDocumentLoadsWithEveryFieldOfItsChildren) {
   expectMembers(p, peakFields, "peak");
   EXPECT_EQ(getProperty(p, "ID").toLong(), peak);
   EXPECT_EQ(getProperty(p, "PeakGroupID").toLong(), group);
-  EXPECT_EQ(property(p, "CrossSec").toDouble(), 0.25);
-  EXPECT_EQ(property(p, "XpsLine").toString(), "C");
+  EXPECT_EQ(propertyOf(p, "CrossSec").toDouble(), 0.25);
+  EXPECT_EQ(propertyOf(p, "XpsLine").toString(), "C");
   EXPECT_EQ(counts(getProperty(p, "EnvelopeArray")), (std::vector<LONG>{4, 8, 6, 2}));
   ASSERT_EQ(countOf(p, "Annotations"), 1);
   expectMembers(item(p, "Annotations", 1), annotationFields, "peak annotation");
@@ -374,7 +381,7 @@ TEST_F(DataUnitTest, TheDocumentHeaderFallsBackOnTheDatasetRow) {
   EXPECT_EQ(getProperty(doc.get(), "DocName").toString(), "");
   EXPECT_EQ(getProperty(doc.get(), "DocDate").toDate(), 0.0);
   EXPECT_EQ(getProperty(doc.get(), "DocDescription").toString(), "from the comment");
-  EXPECT_EQ(property(doc.get(), "ScriptCopyID").toString(), "42");
+  EXPECT_EQ(propertyOf(doc.get(), "ScriptCopyID").toString(), "42");
 }
 
 TEST_F(DataUnitTest, OnlyTheAskedDatasetOfTheDocumentLoads) {
@@ -489,7 +496,7 @@ TEST_F(DataUnitTest, ARawUnitGetsItsDocumentAnnotationsButNoChildren) {
   EXPECT_EQ(countOf(s, "CompositionGroups"), 0);
   EXPECT_EQ(countOf(s, "Annotations"), 0);
   EXPECT_EQ(countOf(doc.get(), "Annotations"), 1);
-  EXPECT_EQ(property(doc.get(), "AggregateLink").toLong(), 0);
+  EXPECT_EQ(propertyOf(doc.get(), "AggregateLink").toLong(), 0);
 }
 
 // LoadSpectrum goes on with the kind of the latest load: children after a reduced load.
@@ -516,6 +523,63 @@ TEST_F(DataUnitTest, LoadingAnOldDatabaseAddsTheNewerDatasetFieldsFirst) {
   for (const char* table : {"DataSets", "RawDataSets"})
     for (const char* field : {"SatelliteSubtracted", "SpotType", "Xray", "BEShift"})
       EXPECT_NO_THROW(db->TableDefs(table)->Fields(field)) << table << "." << field;
+}
+
+// A document built in memory, saved under a raw unit and loaded back: every member of every
+// object comes back as it was; the tags of groups, peaks and annotations are not stored.
+TEST_F(DataUnitTest, ASavedDocumentLoadsBackFieldByField) {
+  long unitId = saveRaw(document({newSpectrum().get()}).get(), "Steel", "run1");
+  auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+  callMethod(index.get(), "ScanFile", {Variant(db->Name())});
+  Variant unit = callMethod(index.get(), "LookupRawDatasetUnitById", {Variant(unitId)});
+
+  auto spectrum = newSpectrum();
+  auto group = newObject("Spectrel.CompositionGroup", groupFields);
+  putProperty(group.get(), "BackgroundYValues", arrayOf({3, 3, 2, 2}));
+  putProperty(group.get(), "CompositeArray", arrayOf({8, 12, 9, 4}));
+  callMethod(getProperty(spectrum.get(), "CompositionGroups").pdispVal, "Add", {Variant(group.get())});
+  auto peak = newObject("Spectrel.Peak", peakFields);
+  auto master = newObject("Spectrel.Peak", peakFields);
+  for (IDispatch* p : {peak.get(), master.get()}) {
+    putProperty(p, "EnvelopeArray", arrayOf({4, 8, 6, 2}));
+    callMethod(getProperty(group.get(), "Peaks").pdispVal, "Add", {Variant(p)});
+  }
+  auto constraint = newObject("Spectrel.PeakFitConstraint", constraintFields);
+  putProperty(constraint.get(), "MasterPeak", Variant(master.get()));
+  callMethod(getProperty(peak.get(), "Constraints").pdispVal, "Add", {Variant(constraint.get())});
+  auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
+  for (const Field& f : documentMembers) putProperty(doc.get(), f.member, f.expected);
+  addProperty(doc.get(), "RawDataUnit", unit);
+  callMethod(getProperty(doc.get(), "Datasets").pdispVal, "Add", {Variant(spectrum.get())});
+  for (IDispatch* parent : {doc.get(), spectrum.get(), peak.get()})
+    callMethod(getProperty(parent, "Annotations").pdispVal, "Add",
+               {Variant(newObject("Spectrel.Annotation", annotationFields).get())});
+  long docId = callMethod(serializer.get(), "SaveEdoc", {database(), Variant(doc.get())}).toLong();
+
+  auto loaded = load(docId);
+  expectMembers(loaded.get(), documentMembers, "document");
+  EXPECT_EQ(getProperty(loaded.get(), "DocID").toLong(), docId);
+  expectSaved(item(loaded.get(), "Annotations", 1), annotationFields, "document annotation");
+  ASSERT_EQ(countOf(loaded.get(), "Datasets"), 1);
+  IDispatch* s = item(loaded.get(), "Datasets", 1);
+  expectMembers(s, datasetFields, "spectrum");
+  EXPECT_EQ(getProperty(s, "ID").toLong(), getProperty(spectrum.get(), "ID").toLong());
+  EXPECT_EQ(counts(getProperty(s, "Data")), counts(getProperty(spectrum.get(), "Data")));
+  expectSaved(item(s, "Annotations", 1), annotationFields, "spectrum annotation");
+  ASSERT_EQ(countOf(s, "CompositionGroups"), 1);
+  IDispatch* g = item(s, "CompositionGroups", 1);
+  expectSaved(g, groupFields, "group");
+  EXPECT_EQ(counts(getProperty(g, "BackgroundYValues")), (std::vector<LONG>{3, 3, 2, 2}));
+  EXPECT_EQ(counts(getProperty(g, "CompositeArray")), (std::vector<LONG>{8, 12, 9, 4}));
+  ASSERT_EQ(countOf(g, "Peaks"), 2);
+  IDispatch* p = item(g, "Peaks", 1);
+  expectSaved(p, peakFields, "peak");
+  EXPECT_EQ(getProperty(p, "ID").toLong(), getProperty(peak.get(), "ID").toLong());
+  EXPECT_EQ(counts(getProperty(p, "EnvelopeArray")), (std::vector<LONG>{4, 8, 6, 2}));
+  expectSaved(item(p, "Annotations", 1), annotationFields, "peak annotation");
+  ASSERT_EQ(countOf(p, "Constraints"), 1);
+  expectMembers(item(p, "Constraints", 1), constraintFields, "constraint");
+  EXPECT_TRUE(com::isSameObject(getProperty(item(p, "Constraints", 1), "MasterPeak").pdispVal, item(g, "Peaks", 2)));
 }
 
 }  // namespace

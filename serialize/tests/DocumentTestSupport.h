@@ -9,6 +9,11 @@
 
 namespace serialize::test {
 
+using com::callMethod;
+using com::getProperty;
+using com::putProperty;
+using com::Variant;
+
 class DocumentTest : public SchemaTest {
  protected:
   void SetUp() override {
