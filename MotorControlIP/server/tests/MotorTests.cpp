@@ -180,7 +180,12 @@ TEST_F(MotorTest, UnitsConvertToStepsWithTheResolutionAndRoundHalfUp) {
   EXPECT_EQ(x.UnitsToSteps(90), 6250);
   x.SetMeasurementUnit(static_cast<TxMotorMeasurementSystem>(9));
   EXPECT_EQ(x.StepsPerUnit(), 69.44444444444444) << "an undefined unit keeps the factor";
-  EXPECT_THROW(x.SetSlew(1), std::runtime_error);
+  for (auto slew : std::initializer_list<std::function<void()>>{[&] { x.SetSlew(1); }, [&] { x.GetSlew(); }}) {
+    try {
+      slew();
+      ADD_FAILURE();
+    } catch (const std::runtime_error& e) { EXPECT_STREQ(e.what(), "No slew conversion for measurement unit 9"); }
+  }
 }
 
 TEST_F(MotorTest, SlewsConvertToRevolutionsAndStayWithinTheirBounds) {
@@ -313,6 +318,45 @@ TEST_F(MotorTest, StoppingAMovingAxisWaitsForRestAndReportsCompletion) {
   runTo(2000);
   EXPECT_EQ(received(), std::vector<std::string>{}) << "the poll ends quietly";
   EXPECT_EQ(takeReports(), std::vector<Report>{});
+}
+
+TEST_F(MotorTest, AStopThatDoesNotEndCleanlyLeavesTheAxisInError) {
+  struct Case {
+    std::int32_t limit;
+    const char* message;
+    int code;
+    TxMotorState after;
+  };
+  // At the limit the poll then ends the motion as any limit.
+  const Case cases[] = {{1000000, "Timed out waiting for motor to stop", AxisMoving, MotorInErrorState},
+                        {126000, "Error detected while stopping motor", AxisAtLimit, MotorIdle}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TMotor& x = make(0);
+    std::string reply;
+    Send6KCommand(connection, "test", "!PSET0,,,", reply);
+    x.Acceleration = 0.001;  // 100 s up to 0.1 rev/s, and as long back to rest
+    x.StartMove(500000);
+    clock.settle();
+    clock.advance(100000);
+    sim->setTravelLimits(0, -1000000, c.limit);
+    received();
+    DWORD start = GetTickCount();
+    ClockRun run = runOnClock(
+        clock, [&] { x.Stop(); }, 10);
+    EXPECT_EQ(received(), std::vector<std::string>{"!S1000"});
+    EXPECT_EQ(run.endedAt - start, c.code == AxisMoving ? 4000u : 600u);
+    ASSERT_TRUE(run.error);
+    try {
+      std::rethrow_exception(run.error);
+    } catch (const MotorStopException& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(e.axisNumber(), 1);
+    }
+    EXPECT_EQ(x.GetState(), c.after);
+    sim->setTravelLimits(0, -1000000, 1000000);
+  }
 }
 
 TEST_F(MotorTest, AContinuousRotationReportsNothingUntilStopped) {
