@@ -128,7 +128,7 @@ class TIpMotorControl {
   void HandleJoystickPress(int button, DWORD timeStamp);
   // An axis changed its joystick-enable flag: claims the axes while one is busy and
   // releases them when all are idle. True when all are idle.
-  bool HandleJoystickEnableRequest(INetPtr connection);
+  bool HandleJoystickEnableRequest();
 
   HWND Handle() const { return window_; }
 
