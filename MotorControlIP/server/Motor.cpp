@@ -288,6 +288,7 @@ std::int32_t TMotor::StepsPerRevolution() {
 }
 
 void TMotor::SetMeasurementUnit(TxMotorMeasurementSystem unit) {
+  kernel::Locked hold(MotorLock());
   MeasurementUnit = unit;
   const long double resolution = AxisResolution;
   switch (unit) {

@@ -78,6 +78,7 @@ class TMotor {
   void KillMotion();
   void RotateContinuous();
   void StopRotation();
+  // Both under the motor lock, so that a running poll converts with one unit throughout.
   void SetMeasurementUnit(TxMotorMeasurementSystem unit);
   void SetSlew(double slew);
   double GetSlew() const;

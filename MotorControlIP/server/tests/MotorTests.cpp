@@ -512,27 +512,31 @@ class ScriptedMotorTest : public testing::MachineRootTest {
   com::ComPtr<ScriptedNet> net = com::make<ScriptedNet>();
 };
 
-TEST_F(ScriptedMotorTest, AStopTakesTheLockBeforeItReadsTheAxis) {
+TEST_F(ScriptedMotorTest, StopAndUnitChangesWaitForTheMotorLockBeforeTheyReadOrChangeTheAxis) {
   TMotor motor(0, INetPtr(net), {}, [] {});
-  HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  std::function<void()> holdLock = [&] {
-    kernel::Locked hold(MotorLock());
-    WaitForSingleObject(release, INFINITE);
-  };
-  std::function<void()> stop = [&] { motor.Stop(); };
-  HANDLE holder = start(holdLock);
-  clock.settle();
-  int before = net->fastStatusRequests;
-  HANDLE stopper = start(stop);
-  clock.settle();
-  EXPECT_EQ(net->fastStatusRequests, before) << "read while another thread held the lock";
-  SetEvent(release);
-  for (HANDLE thread : {holder, stopper}) {
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"Stop", [&] { motor.Stop(); }}, {"SetMeasurementUnit", [&] { motor.SetMeasurementUnit(MMS_MM); }}};
+  for (auto [name, operation] : cases) {
+    SCOPED_TRACE(name);
+    HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::function<void()> holdLock = [&] {
+      kernel::Locked hold(MotorLock());
+      WaitForSingleObject(release, INFINITE);
+    };
+    HANDLE holder = start(holdLock);
+    clock.settle();
+    int reads = net->fastStatusRequests;
+    HANDLE worker = start(operation);
+    clock.settle();
+    EXPECT_EQ(WaitForSingleObject(worker, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(net->fastStatusRequests, reads);
+    EXPECT_EQ(motor.MeasurementUnit, MMS_RAW);
+    SetEvent(release);
+    WaitForSingleObject(worker, INFINITE);
+    WaitForSingleObject(holder, INFINITE);
+    for (HANDLE handle : {holder, worker, release}) CloseHandle(handle);
   }
-  EXPECT_GT(net->fastStatusRequests, before);
-  CloseHandle(release);
+  EXPECT_EQ(motor.MeasurementUnit, MMS_MM);
 }
 
 // Whether `text` begins with `start`.
