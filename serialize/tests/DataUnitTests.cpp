@@ -1,5 +1,8 @@
 // Reduced documents loaded by a script client: rows put into a project database, the
 // serializer created by ProgID and its members called by name.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "DocumentTestSupport.h"
@@ -114,10 +117,14 @@ const Field documentMembers[] = {{"DocName", Variant("Fit 'one'"), "DocName", Va
                                  {"DocDate", Variant::fromDate(45002.5), "DocDate", Variant::fromDate(45002.5)},
                                  {"DocDesc", Variant("reduced"), "DocDescription", Variant("reduced")}};
 
-// Records what the serializer reports while it loads.
+// Records what the serializer reports while it loads; lets a save replace a document when
+// told to.
 class LoadSink : public com::Object<com::Dual<__EDocSerializer2>> {
  public:
-  HRESULT OnOverwrite(Database*, IEDoc*, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT OnOverwrite(Database*, IEDoc*, VARIANT_BOOL* answer) override {
+    if (overwrite) *answer = VARIANT_TRUE;
+    return S_OK;
+  }
   HRESULT OnUpdate(Database* db, BSTR msg, VARIANT_BOOL*) override {
     messages.emplace_back(com::view(msg));
     sawDatabase = db != nullptr;
@@ -125,6 +132,7 @@ class LoadSink : public com::Object<com::Dual<__EDocSerializer2>> {
   }
   std::vector<std::string> messages;
   bool sawDatabase = false;
+  bool overwrite = false;
 };
 
 class DataUnitTest : public DocumentTest {
@@ -162,6 +170,47 @@ class DataUnitTest : public DocumentTest {
     auto spectrum = newObject("Spectrel.SpectrumDataset", datasetFields);
     putProperty(spectrum.get(), "Data", arrayOf({5, 9, 14, 11, 6}));
     return spectrum;
+  }
+
+  // A raw unit saved with one spectrum, as the database index gives it.
+  Variant savedUnit() {
+    long unitId = saveRaw(document({newSpectrum().get()}).get(), "Steel", "run1");
+    auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+    callMethod(index.get(), "ScanFile", {Variant(db->Name())});
+    return callMethod(index.get(), "LookupRawDatasetUnitById", {Variant(unitId)});
+  }
+  // A document under the unit with the spectra given: each has a fitted group of two peaks,
+  // the first tied to the second; the document, the spectra and the first peaks have an
+  // annotation each.
+  com::ComPtr<IDispatch> analysedDocument(const Variant& unit, int spectra = 1) {
+    auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
+    for (const Field& f : documentMembers) putProperty(doc.get(), f.member, f.expected);
+    addProperty(doc.get(), "RawDataUnit", unit);
+    annotate(doc.get());
+    for (int i = 0; i < spectra; ++i) {
+      auto spectrum = newSpectrum();
+      auto group = newObject("Spectrel.CompositionGroup", groupFields);
+      putProperty(group.get(), "BackgroundYValues", arrayOf({3, 3, 2, 2}));
+      putProperty(group.get(), "CompositeArray", arrayOf({8, 12, 9, 4}));
+      callMethod(collection(spectrum.get(), "CompositionGroups"), "Add", {Variant(group.get())});
+      auto peak = newObject("Spectrel.Peak", peakFields);
+      auto master = newObject("Spectrel.Peak", peakFields);
+      for (IDispatch* p : {peak.get(), master.get()}) {
+        putProperty(p, "EnvelopeArray", arrayOf({4, 8, 6, 2}));
+        callMethod(collection(group.get(), "Peaks"), "Add", {Variant(p)});
+      }
+      auto constraint = newObject("Spectrel.PeakFitConstraint", constraintFields);
+      putProperty(constraint.get(), "MasterPeak", Variant(master.get()));
+      callMethod(collection(peak.get(), "Constraints"), "Add", {Variant(constraint.get())});
+      callMethod(collection(doc.get(), "Datasets"), "Add", {Variant(spectrum.get())});
+      annotate(spectrum.get());
+      annotate(peak.get());
+    }
+    return doc;
+  }
+  static void annotate(IDispatch* parent) {
+    callMethod(collection(parent, "Annotations"), "Add",
+               {Variant(newObject("Spectrel.Annotation", annotationFields).get())});
   }
 
   long addDocument(long parent = 7) {
@@ -528,32 +577,9 @@ TEST_F(DataUnitTest, LoadingAnOldDatabaseAddsTheNewerDatasetFieldsFirst) {
 // A document built in memory, saved under a raw unit and loaded back: every member of every
 // object comes back as it was; the tags of groups, peaks and annotations are not stored.
 TEST_F(DataUnitTest, ASavedDocumentLoadsBackFieldByField) {
-  long unitId = saveRaw(document({newSpectrum().get()}).get(), "Steel", "run1");
-  auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
-  callMethod(index.get(), "ScanFile", {Variant(db->Name())});
-  Variant unit = callMethod(index.get(), "LookupRawDatasetUnitById", {Variant(unitId)});
-
-  auto spectrum = newSpectrum();
-  auto group = newObject("Spectrel.CompositionGroup", groupFields);
-  putProperty(group.get(), "BackgroundYValues", arrayOf({3, 3, 2, 2}));
-  putProperty(group.get(), "CompositeArray", arrayOf({8, 12, 9, 4}));
-  callMethod(getProperty(spectrum.get(), "CompositionGroups").pdispVal, "Add", {Variant(group.get())});
-  auto peak = newObject("Spectrel.Peak", peakFields);
-  auto master = newObject("Spectrel.Peak", peakFields);
-  for (IDispatch* p : {peak.get(), master.get()}) {
-    putProperty(p, "EnvelopeArray", arrayOf({4, 8, 6, 2}));
-    callMethod(getProperty(group.get(), "Peaks").pdispVal, "Add", {Variant(p)});
-  }
-  auto constraint = newObject("Spectrel.PeakFitConstraint", constraintFields);
-  putProperty(constraint.get(), "MasterPeak", Variant(master.get()));
-  callMethod(getProperty(peak.get(), "Constraints").pdispVal, "Add", {Variant(constraint.get())});
-  auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
-  for (const Field& f : documentMembers) putProperty(doc.get(), f.member, f.expected);
-  addProperty(doc.get(), "RawDataUnit", unit);
-  callMethod(getProperty(doc.get(), "Datasets").pdispVal, "Add", {Variant(spectrum.get())});
-  for (IDispatch* parent : {doc.get(), spectrum.get(), peak.get()})
-    callMethod(getProperty(parent, "Annotations").pdispVal, "Add",
-               {Variant(newObject("Spectrel.Annotation", annotationFields).get())});
+  auto doc = analysedDocument(savedUnit());
+  IDispatch* spectrum = item(doc.get(), "Datasets", 1);
+  IDispatch* peak = item(item(spectrum, "CompositionGroups", 1), "Peaks", 1);
   long docId = callMethod(serializer.get(), "SaveEdoc", {database(), Variant(doc.get())}).toLong();
 
   auto loaded = load(docId);
@@ -563,8 +589,8 @@ TEST_F(DataUnitTest, ASavedDocumentLoadsBackFieldByField) {
   ASSERT_EQ(countOf(loaded.get(), "Datasets"), 1);
   IDispatch* s = item(loaded.get(), "Datasets", 1);
   expectMembers(s, datasetFields, "spectrum");
-  EXPECT_EQ(getProperty(s, "ID").toLong(), getProperty(spectrum.get(), "ID").toLong());
-  EXPECT_EQ(counts(getProperty(s, "Data")), counts(getProperty(spectrum.get(), "Data")));
+  EXPECT_EQ(getProperty(s, "ID").toLong(), getProperty(spectrum, "ID").toLong());
+  EXPECT_EQ(counts(getProperty(s, "Data")), counts(getProperty(spectrum, "Data")));
   expectSaved(item(s, "Annotations", 1), annotationFields, "spectrum annotation");
   ASSERT_EQ(countOf(s, "CompositionGroups"), 1);
   IDispatch* g = item(s, "CompositionGroups", 1);
@@ -574,12 +600,60 @@ TEST_F(DataUnitTest, ASavedDocumentLoadsBackFieldByField) {
   ASSERT_EQ(countOf(g, "Peaks"), 2);
   IDispatch* p = item(g, "Peaks", 1);
   expectSaved(p, peakFields, "peak");
-  EXPECT_EQ(getProperty(p, "ID").toLong(), getProperty(peak.get(), "ID").toLong());
+  EXPECT_EQ(getProperty(p, "ID").toLong(), getProperty(peak, "ID").toLong());
   EXPECT_EQ(counts(getProperty(p, "EnvelopeArray")), (std::vector<LONG>{4, 8, 6, 2}));
   expectSaved(item(p, "Annotations", 1), annotationFields, "peak annotation");
   ASSERT_EQ(countOf(p, "Constraints"), 1);
   expectMembers(item(p, "Constraints", 1), constraintFields, "constraint");
   EXPECT_TRUE(com::isSameObject(getProperty(item(p, "Constraints", 1), "MasterPeak").pdispVal, item(g, "Peaks", 2)));
+}
+
+// One program saves a document over and over while another loads it: a load sees the whole
+// document or, while the save holds the tables, a lock error; never part of one.
+TEST_F(DataUnitTest, ADocumentLoadedWhileAnotherProgramReplacesItIsWholeOrRefused) {
+  constexpr int spectra = 3;
+  auto doc = analysedDocument(savedUnit(), spectra);
+  callMethod(serializer.get(), "SaveEdoc", {database(), Variant(doc.get())});
+  engine.SetOption(dao::dbLockRetry, Variant(600));
+  db = engine.OpenDatabase(path("VornTemplate.mdb"));
+  pid_t child = fork();
+  if (child == 0) {
+    int saved = 0;
+    bool otherError = false;
+    dao::DBEngine own;
+    own.SetOption(dao::dbLockRetry, Variant(600));
+    db = own.OpenDatabase(path("VornTemplate.mdb"));
+    sink->overwrite = true;
+    for (int round = 0; round < 20; ++round) {
+      long error = errorOf([&] { callMethod(serializer.get(), "SaveEdoc", {database(), Variant(doc.get())}); });
+      saved += error == 0;
+      otherError |= error != 0 && error != dao::jetRecordLocked && error != dao::jetTableInUse;
+    }
+    _exit(saved > 0 && !otherError ? 0 : 1);
+  }
+  int whole = 0;
+  for (int status = 0; waitpid(child, &status, WNOHANG) == 0;) {
+    long docId = rows("SELECT Max(DocID) FROM tblDoc");
+    com::ComPtr<IDispatch> loaded;
+    long error = errorOf([&] { loaded = load(docId); });
+    if (error) {
+      ASSERT_TRUE(error == dao::jetTableInUse || error == dao::jetRecordLocked) << error;
+      continue;
+    }
+    long count = countOf(loaded.get(), "Datasets");
+    ASSERT_TRUE(count == 0 || count == spectra) << count;
+    for (long i = 1; i <= count; ++i) {
+      IDispatch* group = item(item(loaded.get(), "Datasets", i), "CompositionGroups", 1);
+      ASSERT_EQ(countOf(group, "Peaks"), 2);
+      ASSERT_FALSE(isNothing(getProperty(item(item(group, "Peaks", 1), "Constraints", 1), "MasterPeak")));
+    }
+    whole += count == spectra;
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(whole, 0);
+  EXPECT_EQ(rows("SELECT Count(*) FROM tblDoc"), 1);
 }
 
 }  // namespace
