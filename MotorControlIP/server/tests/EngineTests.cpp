@@ -1,10 +1,14 @@
 // The engine's life, its axis operations and how reports reach the client.
+#include <QCoreApplication>
+#include <QTimer>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "EngineTest.h"
 #include "OnClock.h"
 #include "TnComm.h"
+#include "kernel/QtMessagePump.h"
 #include "testing/PeerProcess.h"
 
 namespace {
@@ -69,6 +73,24 @@ TEST_F(EngineTest, ReportsBecomeCallbacksOnlyWhenTheEnginesThreadPumps) {
   }
   engine->HandleJoystickPress(2, 0x1234);
   EXPECT_EQ(pumped(), std::vector<std::string>{"button 2 4660"});
+}
+
+TEST_F(EngineTest, ReportsReachTheClientWhileItsThreadRunsAQtLoop) {
+  int argc = 1;
+  char name[] = "engine";
+  char* argv[] = {name};
+  QCoreApplication application(argc, argv);
+  kernel::QtMessagePump pump;
+  start();
+  std::thread([this] { engine->HandleMotorEvent(3, 4); }).join();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [this] {
+    if (!notices.empty()) QCoreApplication::quit();
+  });
+  poll.start(1);
+  QTimer::singleShot(1000, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+  EXPECT_EQ(notices, std::vector<std::string>{"limit R 0"});
 }
 
 TEST_F(EngineTest, AnObjectTakesBackOnlyTheCallbacksItStillHolds) {
@@ -288,6 +310,41 @@ TEST_F(EngineTest, AMoveHoldsTheJoystickBackAndReportsItsEndWhenPumped) {
   EXPECT_EQ(joystick.ask("joystick-state"), "0");
   EXPECT_EQ(pumped(), std::vector<std::string>{"complete X 2"});
   EXPECT_EQ(engine->GetMotorPosition(0), 25000.0);
+}
+
+TEST_F(EngineTest, AnAxisWhoseThreadDiedIsReportedInErrorUntilItIsRebuilt) {
+  start();
+  testing::PeerProcess joystick("MotorControlLinkPeer", {});
+  engine->MoveMotor(0, 25000, nullptr);
+  motion::SimFaults faults;
+  faults.refusal = motion::SimFaults::Refusal::Prompt;
+  sim->setFaults(faults);
+  for (int cycle = 0; cycle < 4; ++cycle) clock.advance(250);
+  EXPECT_EQ(pumped(), std::vector<std::string>{"error X 3"}) << "the backlash leg was refused";
+  EXPECT_EQ(engine->WaitForMotor(0, 0), WAIT_OBJECT_0);
+  EXPECT_FALSE(engine->GetMotorAvailable(0));
+  EXPECT_EQ(raised([&] { engine->MoveMotor(0, 0, nullptr); }), "TMotor::StartMove: motor(1) is in error state");
+  EXPECT_EQ(joystick.ask("joystick-state"), "1") << "held back by the dead axis";
+  sim->setFaults({});
+  engine->SetMotorAvailable(0, true);
+  EXPECT_TRUE(engine->GetMotorAvailable(0));
+  EXPECT_EQ(joystick.ask("joystick-state"), "0");
+}
+
+TEST_F(EngineTest, AxesReplacedWhileOthersFinishTheirMovesLeaveTheJoystickFree) {
+  start();
+  for (int index = 0; index < 3; ++index) engine->MoveMotor(index, 100000, nullptr);
+  auto run = runOnClock(clock, [this] {
+    for (int round = 0; round < 40; ++round) {
+      engine->ReInitMotor(3);
+      engine->SetMotorAvailable(round % 3, round % 2 == 0);
+      Sleep(50);
+    }
+  });
+  EXPECT_EQ(errorText(run), "");
+  for (int index = 0; index < 3; ++index) engine->SetMotorAvailable(index, true);
+  runUntilAtRest();
+  EXPECT_EQ(TJoystickMotorContention().JoystickState(), JoystickMayDrive);
 }
 
 }  // namespace
