@@ -10,7 +10,7 @@ std::string QueryIpAddress(INetPtr connection) {
   if (Send6KCommand(std::move(connection), "QueryIpAddress", "NTADDR\n", reply)) throw std::runtime_error(reply);
   unsigned numbers[4];
   if (std::sscanf(reply.c_str(), "NTADDR%u,%u,%u,%u", &numbers[0], &numbers[1], &numbers[2], &numbers[3]) != 4)
-    throw std::runtime_error("QueryIpAddress: unreadable reply \"" + reply + "\"");
+    throw UnreadableReply("QueryIpAddress: unreadable reply \"" + reply + "\"");
   char address[16];
   std::snprintf(address, sizeof address, "%u.%u.%u.%u", numbers[0] & 0xFFU, numbers[1] & 0xFFU, numbers[2] & 0xFFU,
                 numbers[3] & 0xFFU);

@@ -1,6 +1,7 @@
 #pragma once
 // Link functions used only by the motor control server: the controller's own address,
 // the axis mask of multi-axis commands and the timed read of a fast-status cache.
+#include <stdexcept>
 #include <string>
 
 #include "CompumotorUtil.h"
@@ -9,6 +10,12 @@
 // number. Throws the reply text on the error prompt, and an error naming the reply when
 // it does not hold four numbers.
 std::string QueryIpAddress(INetPtr connection);
+
+// A reply that does not read as the controller's address.
+class UnreadableReply : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Appends four characters: `atAxis` at position `axis` (0..3), `elsewhere` at the others.
 void AxisMaskSuffix(std::string& command, int axis, char atAxis, char elsewhere);

@@ -9,6 +9,7 @@
 #include "com/ComError.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Synch.h"
+#include "trace/Trace.h"
 
 namespace {
 
@@ -91,7 +92,11 @@ void TIpMotorControl::ReInitialize(bool resetConnection) {
     fail("Failure connecting to 6K controller " + text);
   }
   connection_ = connection;
-  address_ = QueryIpAddress(connection_);
+  try {
+    address_ = QueryIpAddress(connection_);
+  } catch (const UnreadableReply& e) {
+    trace::printf("TIpMotorControl::ReInitialize keeps the address \"%s\": %s\n", address_.c_str(), e.what());
+  }
   for (int index = 0; index < 4; ++index) ReInitMotor(index);
 }
 

@@ -1,14 +1,17 @@
 // The engine's life, its axis operations and how reports reach the client.
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <thread>
 
 #include "EngineTest.h"
 #include "OnClock.h"
+#include "ScriptedNet.h"
 #include "TnComm.h"
 #include "kernel/QtMessagePump.h"
+#include "trace/Trace.h"
 #include "testing/PeerProcess.h"
 
 namespace {
@@ -345,6 +348,33 @@ TEST_F(EngineTest, AxesReplacedWhileOthersFinishTheirMovesLeaveTheJoystickFree) 
   for (int index = 0; index < 3; ++index) engine->SetMotorAvailable(index, true);
   runUntilAtRest();
   EXPECT_EQ(TJoystickMotorContention().JoystickState(), JoystickMayDrive);
+}
+
+// An engine whose controller answers every command with one scripted reply.
+class ScriptedEngineTest : public testing::MachineRootTest {
+ protected:
+  ScriptedEngineTest() {
+    net->floodRead = "\r\n*1DRES25000\r\n> ";
+    net->block = com::Variant::fromArray(com::SafeArray::vector(VT_UI1, sizeof(FastStatusStruct)).Detach());
+    motion::setNetCreator([this](REFIID riid, void** ppv) { return net->QueryInterface(riid, ppv); });
+  }
+  ~ScriptedEngineTest() override { motion::setNetCreator(nullptr); }
+
+  kernel::VirtualClock clock;
+  LinkProcess process;
+  com::ComPtr<ScriptedNet> net = com::make<ScriptedNet>();
+};
+
+TEST_F(ScriptedEngineTest, AnUnreadableAddressReplyKeepsTheAddressWithATraceLine) {
+  trace::CaptureSink sink;
+  TIpMotorControl::acquire("10.1.2.3", nullptr)->ReInitialize(true);
+  TIpMotorControl::release();
+  const auto lines = sink.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "TIpMotorControl::ReInitialize keeps the address \"10.1.2.3\": QueryIpAddress: unreadable "
+                       "reply \"1DRES25000\""),
+            2);
+  EXPECT_EQ(std::count(net->calls.begin(), net->calls.end(), "Connect 10.1.2.3"), 2);
 }
 
 }  // namespace
