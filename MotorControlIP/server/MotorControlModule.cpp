@@ -2,6 +2,7 @@
 
 #include "MotorAxisStatusImpl.h"
 #include "MotorVelocityControllerImpl.h"
+#include "TarnexMotorControlImpl.h"
 
 namespace motorcontrol {
 namespace {
@@ -14,7 +15,9 @@ namespace {
 com::ServerModule& serverModule() {
   static com::ServerModule module(
       {"TarnexMotorControlLib", LIBID_TarnexMotorControlLib, 1, 0},
-      {{CLSID_MotorVelocityController, kVelocityControllerProgId, "Controls motor velocities as per joystick driven",
+      {{CLSID_TarnexMotorControl, kMotorControlProgId, "Tarnex stage motor controller",
+        com::aggregatableCreator<TTarnexMotorControlImpl>()},
+       {CLSID_MotorVelocityController, kVelocityControllerProgId, "Controls motor velocities as per joystick driven",
         com::aggregatableCreator<TMotorVelocityControllerImpl>()},
        {CLSID_MotorAxisStatus, kAxisStatusProgId, "", com::aggregatableCreator<TMotorAxisStatusImpl>()}});
   return module;

@@ -11,8 +11,12 @@ com::ServerModule& serverModule();
 
 using com::ReportsAs;
 
+inline constexpr char kMotorControlProgId[] = "TarnexMotorControlLib.TarnexMotorControl";
 inline constexpr char kVelocityControllerProgId[] = "TarnexMotorControlLib.MotorVelocityController";
 inline constexpr char kAxisStatusProgId[] = "TarnexMotorControlLib.MotorAxisStatus";
+
+// Sinks one connection point of the server's classes takes.
+inline constexpr std::size_t kSinkLimit = 5;
 
 // Refuses an axis index outside 0..3 with E_INVALIDARG and no error information.
 void checkAxisIndex(long axis);

@@ -12,7 +12,7 @@ constexpr double kLeastVelocity = 4e-05;
 }  // namespace
 
 TMotorVelocityControllerImpl::TMotorVelocityControllerImpl() {
-  addConnectionPoint(DIID_IMotorVelocityControllerEvents, 5);
+  addConnectionPoint(DIID_IMotorVelocityControllerEvents, motorcontrol::kSinkLimit);
 }
 
 HRESULT TMotorVelocityControllerImpl::FinalConstruct() {

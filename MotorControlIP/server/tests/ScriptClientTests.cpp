@@ -2,16 +2,10 @@
 
 #include <optional>
 
-#include "CompumotorUtil.h"
 #include "JoystickContention.h"
-#include "MotorControlModule.h"
+#include "ServerTest.h"
 #include "com/Dispatch.h"
-#include "com/Module.h"
-#include "kernel/VirtualClock.h"
-#include "motion/Net.h"
-#include "motion/Sim6K4.h"
 #include "registry/Key.h"
-#include "testing/MachineRootTest.h"
 
 namespace {
 
@@ -34,6 +28,7 @@ TEST_F(RegistrationTest, TheRegisteredClassesCarryTheirDescriptionsApartmentThre
     const char* description;
   };
   const Row rows[] = {
+      {CLSID_TarnexMotorControl, "TarnexMotorControlLib.TarnexMotorControl", "Tarnex stage motor controller"},
       {CLSID_MotorVelocityController, "TarnexMotorControlLib.MotorVelocityController",
        "Controls motor velocities as per joystick driven"},
       {CLSID_MotorAxisStatus, "TarnexMotorControlLib.MotorAxisStatus", ""},
@@ -148,7 +143,9 @@ const Slot kSlots[] = {
     {"SendTCMDER", 55, M},
 };
 
-TEST(TypeLibrary, TheMotorControlMembersSitInSlotOrderWithTheirDispatchIds) {
+using MotorControlMembers = RegisteredServerTest;
+
+TEST_F(MotorControlMembers, SitInSlotOrderAndAnswerTheirNamesWithTheirDispatchIds) {
   const auto& table = com::dispatch::tableOf<IIPMotorController>();
   ASSERT_EQ(table.count, std::size(kSlots));
   for (std::size_t i = 0; i < table.count; ++i) {
@@ -157,25 +154,20 @@ TEST(TypeLibrary, TheMotorControlMembersSitInSlotOrderWithTheirDispatchIds) {
     EXPECT_EQ(table.members[i].kind, kSlots[i].kind) << kSlots[i].name;
   }
   EXPECT_EQ(com::dispatch::tableOf<ITarnexMotorControl>().count, 56u);
+
+  auto control = com::createObject<IDispatch>("TarnexMotorControlLib.TarnexMotorControl");
+  for (const auto& slot : kSlots) {
+    std::string name = slot.name;
+    OLECHAR* names[] = {name.data()};
+    DISPID id = DISPID_UNKNOWN;
+    EXPECT_EQ(control->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK) << slot.name;
+    EXPECT_EQ(id, slot.id) << slot.name;
+  }
 }
 
 // A velocity controller by its ProgID on the in-process simulator and the virtual clock.
-class VelocityControllerTest : public testing::MachineRootTest {
+class VelocityControllerTest : public ServerTest {
  protected:
-  VelocityControllerTest() {
-    EXPECT_EQ(
-        com::registerServerLibrary(com::libraryPathOf(reinterpret_cast<const void*>(&motorcontrol::serverModule))),
-        S_OK);
-  }
-
-  // The commands the controller received since the last call.
-  std::vector<std::string> received() {
-    auto log = sim->logs().front();
-    std::vector<std::string> fresh(log.begin() + static_cast<long>(seen), log.end());
-    seen = log.size();
-    return fresh;
-  }
-
   com::ComPtr<IDispatch> create() {
     auto made = com::createObject<IDispatch>(motorcontrol::kVelocityControllerProgId);
     received();
@@ -185,12 +177,6 @@ class VelocityControllerTest : public testing::MachineRootTest {
   void putVelocity(IDispatch* controller, long axis, double value) {
     com::invokeByName(controller, "Velocity", DISPATCH_PROPERTYPUT, {com::Variant(axis), com::Variant(value)});
   }
-
-  kernel::VirtualClock clock;
-  LinkProcess process;
-  std::shared_ptr<motion::Sim6K4> sim = std::make_shared<motion::Sim6K4>();
-  motion::SimAttachment attachment{kDefaultControllerAddress, sim};
-  std::size_t seen = 0;
 };
 
 TEST_F(VelocityControllerTest, SpeedsBelowTheThresholdStopAndOthersDriveEitherWay) {
