@@ -27,6 +27,14 @@ int holds = 0;
 
 bool validIndex(int index) { return index >= 0 && index <= 3; }
 
+// Sends a controller-wide command and returns its reply; an error prompt raises `errorText`
+// with the reply.
+std::string command(INetPtr connection, const char* tag, const char* text, const char* errorText) {
+  std::string reply;
+  if (Send6KCommand(std::move(connection), tag, text, reply)) fail(errorText + reply);
+  return reply;
+}
+
 }  // namespace
 
 TIpMotorControl* TIpMotorControl::acquire(const std::string& address, const std::vector<std::string>* initStrings) {
@@ -72,7 +80,7 @@ TIpMotorControl::~TIpMotorControl() { DestroyParts(); }
 
 void TIpMotorControl::DestroyParts() {
   initStrings_.reset();
-  for (int index = 0; index < 4; ++index) RemoveAxis(index);
+  for (int index = 0; index < 4; ++index) ReplaceAxis(index, nullptr);
   monitor_.reset();
   address_.clear();
   connection_ = nullptr;
@@ -106,12 +114,7 @@ void TIpMotorControl::ReInitMotor(int index) {
       index, Connection(), [this](int motor, int code) { HandleMotorEvent(motor, code); },
       [this] { HandleJoystickEnableRequest(); });
   TMotor& axis = *fresh;
-  std::unique_ptr<TMotor> old;
-  {
-    std::lock_guard hold(slotsLock_);
-    old = std::exchange(axes_[index], std::move(fresh));
-  }
-  old.reset();
+  ReplaceAxis(index, std::move(fresh));
   axis.SetJoystickEnableFlag(false);
   axis.StepsPerRevolution();
   if (index == kRotationAxis) {
@@ -122,12 +125,10 @@ void TIpMotorControl::ReInitMotor(int index) {
   axis.SetJoystickEnableFlag(true);
 }
 
-void TIpMotorControl::RemoveAxis(int index) {
-  std::unique_ptr<TMotor> leaving;
-  {
-    std::lock_guard hold(slotsLock_);
-    leaving.swap(axes_[index]);
-  }
+std::unique_ptr<TMotor> TIpMotorControl::ReplaceAxis(int index, std::unique_ptr<TMotor> axis) {
+  std::lock_guard hold(slotsLock_);
+  axes_[index].swap(axis);
+  return axis;
 }
 
 void TIpMotorControl::ClearCallbacks(const void* owner) {
@@ -164,7 +165,7 @@ bool TIpMotorControl::GetMotorAvailable(int index) {
 
 void TIpMotorControl::SetMotorAvailable(int index, bool available) {
   if (!validIndex(index)) fail("SetMotorAvailable: invalid motor index");
-  if (!available || (axes_[index] && axes_[index]->IsInErrorState())) RemoveAxis(index);
+  if (!available || (axes_[index] && axes_[index]->IsInErrorState())) ReplaceAxis(index, nullptr);
   if (available && !axes_[index]) ReInitMotor(index);
 }
 
@@ -304,7 +305,9 @@ void TIpMotorControl::MotorMessageHandler(UINT message, WPARAM wParam, LPARAM lP
     case 3:
     case 5:
     case 6:
-    case 7: ErrorCallback(axis, MTR_NOTIFY_MTR_ERROR); break;
+    case 7:  // the axis thread died
+      ErrorCallback(axis, MTR_NOTIFY_MTR_ERROR);
+      break;
     case 4: LimitCallback(axis, MTR_NOTIFY_HIT_LIMIT); break;
     default: break;
   }
@@ -313,11 +316,6 @@ void TIpMotorControl::MotorMessageHandler(UINT message, WPARAM wParam, LPARAM lP
 INetPtr TIpMotorControl::Connection() const {
   if (!connection_) fail("6K controller not connected");
   return connection_;
-}
-
-void TIpMotorControl::Command(const char* tag, const char* command, const char* errorText) {
-  std::string reply;
-  if (Send6KCommand(Connection(), tag, command, reply)) fail(errorText + reply);
 }
 
 void TIpMotorControl::ForEachPresentAxis(const std::function<void(TMotor&)>& operation) {
@@ -334,38 +332,33 @@ void TIpMotorControl::ForEachPresentAxis(const std::function<void(TMotor&)>& ope
 }
 
 void TIpMotorControl::StopAllMotors() {
-  Command("TIpMotorControl::StopAllMotors", "!@S\n", "Error commanding motors to stop: ");
+  command(Connection(), "TIpMotorControl::StopAllMotors", "!@S\n", "Error commanding motors to stop: ");
   ForEachPresentAxis([](TMotor& axis) { axis.Stop(); });
 }
 
 void TIpMotorControl::KillAllMotors(INetPtr connection, bool killEachAxis) {
-  std::string reply;
-  if (Send6KCommand(connection, "TIpMotorControl::KillAllMotors", "!@K\n", reply))
-    fail("Error commanding motors to stop: " + reply);
+  command(std::move(connection), "TIpMotorControl::KillAllMotors", "!@K\n", "Error commanding motors to stop: ");
   if (killEachAxis) ForEachPresentAxis([](TMotor& axis) { axis.KillMotion(); });
 }
 
 void TIpMotorControl::PanicKill(bool disableDrives) {
-  Command("TIpMotorControl::PanicKill", "!@K\n", "Error commanding motors to stop: ");
-  if (disableDrives) Command("TIpMotorControl::PanicKill", "!@DRIVE0", "Error disabling drives: ");
+  command(Connection(), "TIpMotorControl::PanicKill", "!@K\n", "Error commanding motors to stop: ");
+  if (disableDrives) command(Connection(), "TIpMotorControl::PanicKill", "!@DRIVE0", "Error disabling drives: ");
 }
 
 void TIpMotorControl::RelayDRIVECommand(bool enable) {
   constexpr const char* tag = "TIpMotorControl::DRIVE command";
   constexpr const char* errorText = "Error sending DRIVE command: ";
   if (enable) {
-    Command(tag, "!@DRIVE1\n", errorText);
+    command(Connection(), tag, "!@DRIVE1\n", errorText);
   } else {
-    Command(tag, "!@S\n", errorText);
-    Command(tag, "!@DRIVE0\n", errorText);
+    command(Connection(), tag, "!@S\n", errorText);
+    command(Connection(), tag, "!@DRIVE0\n", errorText);
   }
 }
 
 std::string TIpMotorControl::TCMDER() {
-  std::string reply;
-  if (Send6KCommand(Connection(), "TIpMotorControl::TCMDER command", "!TCMDER\n", reply))
-    fail("Error sending TCMDER command: " + reply);
-  return reply;
+  return command(Connection(), "TIpMotorControl::TCMDER command", "!TCMDER\n", "Error sending TCMDER command: ");
 }
 
 void TIpMotorControl::PassThroughCommand(const std::string& command, std::string& reply, bool& isError) {

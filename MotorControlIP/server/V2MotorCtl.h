@@ -130,8 +130,6 @@ class TIpMotorControl {
   // releases them when all are idle. True when all are idle.
   bool HandleJoystickEnableRequest();
 
-  HWND Handle() const { return window_; }
-
  private:
   static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void MotorMessageHandler(UINT message, WPARAM wParam, LPARAM lParam);
@@ -140,19 +138,18 @@ class TIpMotorControl {
   // Refused with "<operation>: invalid motor index" or "<operation>: Motor <index> not available".
   TMotor& PresentAxis(int index, const std::string& operation);
   TMotor& RotationAxis(const char* absentText);
-  void RemoveAxis(int index);
+  // Puts `axis` in the slot and hands back the one that was there, to be destroyed outside the lock.
+  std::unique_ptr<TMotor> ReplaceAxis(int index, std::unique_ptr<TMotor> axis);
   // Runs `operation` on every present axis in index order, then raises the first failure.
   void ForEachPresentAxis(const std::function<void(TMotor&)>& operation);
   void DestroyParts();
   // The engine's connection; refused after a failed re-initialisation.
   INetPtr Connection() const;
-  // Sends a controller-wide command; an error prompt raises `errorText` with the reply.
-  void Command(const char* tag, const char* command, const char* errorText);
 
   TPositionModeContention contention_;
   // Guards the slots against the joystick-enable requests of the axis threads; an axis
   // leaves its slot before it is destroyed.
-  mutable std::mutex slotsLock_;
+  std::mutex slotsLock_;
   std::array<std::unique_ptr<TMotor>, 4> axes_;
   INetPtr connection_;
   std::string address_;
