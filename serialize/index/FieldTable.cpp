@@ -45,4 +45,11 @@ void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> 
   }
 }
 
+void WriteColumns(dao::Recordset& rs, IDispatch* source, std::span<const Column> table, Packer& packer) {
+  for (const auto& c : table) {
+    Variant value = com::getProperty(source, c.member);
+    rs.Fields(c.field)->Value(c.type == packedCounts ? packer.pack(value) : value);
+  }
+}
+
 }  // namespace serialize

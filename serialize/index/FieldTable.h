@@ -39,6 +39,9 @@ com::Variant required(const com::Variant& value);
 // Each column's field into its member of the target, in table order.
 void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> table, Packer& packer);
 
+// Each column's member of the source into its field, in table order; packed columns packed.
+void WriteColumns(dao::Recordset& rs, IDispatch* source, std::span<const Column> table, Packer& packer);
+
 // A new object of the class with the members of the table read from the current row.
 template <class Interface>
 com::ComPtr<Interface> ReadNew(const char* progId, dao::Recordset& rs, std::span<const Column> table, Packer& packer) {

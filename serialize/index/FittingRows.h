@@ -15,4 +15,11 @@ com::ComPtr<IPeak> ReadPeak(dao::Recordset& rs, LONG groupId, Packer& packer);
 // A new constraint from the current constraint row, without its master peak.
 com::ComPtr<IPeakFitConstraint> ReadConstraint(dao::Recordset& rs, Packer& packer);
 
+// The fields of the row being added that hold members of the object as they stand. A
+// group's background arrays are written only when it has them, its fit only when fitted;
+// a peak's envelope only when fitted.
+void WriteGroupFields(dao::Recordset& rs, IDispatch* group, Packer& packer);
+void WritePeakFields(dao::Recordset& rs, IDispatch* peak, Packer& packer);
+void WriteConstraintFields(dao::Recordset& rs, IDispatch* constraint, Packer& packer);
+
 }  // namespace serialize

@@ -49,9 +49,10 @@ const Column columns[] = {{"name", "Name", VT_BSTR, Variant("")},
                           {"SenFactorExp", "SensFactorExp", VT_R8, Variant(0.7)},
                           {"XShift", "XShift", VT_R8, Variant(0.0)}};
 
-// An annotation row; the font size is read twice, "FontSize" last.
-const Column annotationColumns[] = {{"annotationid", "ID", VT_I4, {}},
-                                    {"BeCoord", "BeCoord", VT_R8, {}},
+// An annotation row: its key, the fields the writer sets, then those it leaves; the font
+// size is read twice, "FontSize" last.
+const Column annotationKeyColumns[] = {{"annotationid", "ID", VT_I4, {}}};
+const Column annotationColumns[] = {{"BeCoord", "BeCoord", VT_R8, {}},
                                     {"YCoord", "YCoord", VT_I4, {}},
                                     {"XOffset", "XOffset", VT_R8, {}},
                                     {"YOffset", "YOffset", VT_I4, {}},
@@ -61,10 +62,10 @@ const Column annotationColumns[] = {{"annotationid", "ID", VT_I4, {}},
                                     {"Color", "Color", VT_I4, {}},
                                     {"Pitch", "FontSize", VT_I4, {}},
                                     {"Alignment", "Alignment", VT_I4, {}},
-                                    {"Attrib", "Attribute", VT_I4, {}},
-                                    {"Tag", "Tag", VT_EMPTY, Variant::null()},
-                                    {"annotationtype", "ParentObjectType", VT_I4, {}},
-                                    {"FontSize", "FontSize", VT_I4, {}}};
+                                    {"Attrib", "Attribute", VT_I4, {}}};
+const Column annotationReadOnlyColumns[] = {{"Tag", "Tag", VT_EMPTY, Variant::null()},
+                                            {"annotationtype", "ParentObjectType", VT_I4, {}}};
+const Column annotationFontColumns[] = {{"FontSize", "FontSize", VT_I4, {}}};
 
 // Texts that the writers store with stand-ins for the empty text.
 const Column textColumns[] = {{"Recipe", "Recipe", VT_BSTR, Variant("")},
@@ -135,7 +136,16 @@ com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
 }
 
 com::ComPtr<IAnnotation> ReadAnnotation(dao::Recordset& rs, Packer& packer) {
-  return ReadNew<IAnnotation>("Spectrel.Annotation", rs, annotationColumns, packer);
+  auto annotation = ReadNew<IAnnotation>("Spectrel.Annotation", rs, annotationKeyColumns, packer);
+  for (auto table : {std::span<const Column>(annotationColumns), std::span<const Column>(annotationReadOnlyColumns),
+                     std::span<const Column>(annotationFontColumns)})
+    ReadColumns(rs, annotation.get(), table, packer);
+  return annotation;
+}
+
+void WriteAnnotationFields(dao::Recordset& rs, IDispatch* annotation, Packer& packer) {
+  WriteColumns(rs, annotation, annotationColumns, packer);
+  WriteColumns(rs, annotation, annotationFontColumns, packer);
 }
 
 }  // namespace serialize

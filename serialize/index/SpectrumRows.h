@@ -12,6 +12,9 @@ void WriteExtendedSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum)
 // A new spectrum from the current dataset row.
 com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer);
 
+// The fields of the annotation row being added that hold the annotation's members.
+void WriteAnnotationFields(dao::Recordset& rs, IDispatch* annotation, Packer& packer);
+
 // A new annotation from the current annotation row.
 com::ComPtr<IAnnotation> ReadAnnotation(dao::Recordset& rs, Packer& packer);
 
