@@ -49,15 +49,9 @@ void setText(BSTR* target, const std::string& text) {
   *target = com::Bstr(text).Detach();
 }
 
-com::ComPtr<IPropertyList> propertiesOf(IEDoc& doc) {
-  com::ComPtr<IPropertyList> properties;
-  COM_CHECK(doc.get_Properties(properties.out()));
-  return properties;
-}
-
 RawDataUnitObject* parentOf(IEDoc& doc) {
   Variant unit;
-  return TryGetProperty(propertiesOf(doc).get(), "RawDataUnit", unit) ? RawUnitIn(unit) : nullptr;
+  return TryGetProperty(PropertiesOf(doc).get(), "RawDataUnit", unit) ? RawUnitIn(unit) : nullptr;
 }
 
 }  // namespace
@@ -236,7 +230,7 @@ LONG DocSerializerObject::saveZuziviImport(Database* db, IEDoc* doc, BSTR* msg) 
   COM_CHECK(index->ScanFile(com::Bstr(database->Name())));
   com::ComPtr<_MdbRawDataUnit> unit;
   COM_CHECK(index->LookupRawDatasetUnitById(rawId, unit.out()));
-  SetProperty(propertiesOf(*doc).get(), "RawDataUnit", Variant(static_cast<IDispatch*>(unit.get())));
+  SetProperty(PropertiesOf(*doc).get(), "RawDataUnit", Variant(static_cast<IDispatch*>(unit.get())));
   com::putProperty(doc, "DocName", Variant("DR1"));
   LONG docId = saveEdoc(db, doc);
   com::putProperty(doc, "DocID", Variant(docId));

@@ -2,6 +2,7 @@
 
 #include "FittingRows.h"
 #include "MdbUtils.h"
+#include "PropertyAccess.h"
 #include "SpectrumRows.h"
 
 namespace serialize {
@@ -76,8 +77,7 @@ void DocumentLoader::loadHeader(dao::Recordset& rs, IEDoc& doc) {
   com::putProperty(target, "DocDate", textOr(field("DocumentDate"), Variant::fromDate(0)));
   com::putProperty(target, "DocDescription",
                    textOr(field("DocDesc"), textOr(field("Experiment Comment"), Variant(""))).changedTo(VT_BSTR));
-  com::ComPtr<IPropertyList> properties;
-  COM_CHECK(doc.get_Properties(properties.out()));
+  auto properties = PropertiesOf(doc);
   Variant experimentName = field("experiment name").changedTo(VT_BSTR);
   Variant projectName = field("Project Name").changedTo(VT_BSTR);
   COM_CHECK(properties->Add(com::Bstr("Experiment"), textOr(field("Experiment"), experimentName)));

@@ -73,13 +73,6 @@ std::optional<std::pair<Variant, Variant>> backgroundOf(IDispatch* group) {
 
 Variant fieldValue(dao::Recordset& rs, const char* name) { return rs.Fields(name)->Value(); }
 
-template <class Object>
-com::ComPtr<IPropertyList> propertiesOf(Object& object) {
-  com::ComPtr<IPropertyList> properties;
-  COM_CHECK(object.get_Properties(properties.out()));
-  return properties;
-}
-
 }  // namespace
 
 com::ComPtr<ICompositionGroup> ReadCompositionGroup(dao::Recordset& rs, Packer& packer) {
@@ -88,7 +81,7 @@ com::ComPtr<ICompositionGroup> ReadCompositionGroup(dao::Recordset& rs, Packer& 
                      std::span<const Column>(tagColumns)})
     ReadColumns(rs, group.get(), table, packer);
   Variant line = fieldValue(rs, "XpsLine");
-  COM_CHECK(propertiesOf(*group)->Add(com::Bstr("XPSLine"), line.isNull() ? Variant("") : line));
+  COM_CHECK(PropertiesOf(*group)->Add(com::Bstr("XPSLine"), line.isNull() ? Variant("") : line));
   Variant fitted = fieldValue(rs, "WasFitted");
   if (!fitted.isNull() && fitted.toBool()) ReadColumns(rs, group.get(), fittedGroupColumns, packer);
   ReadColumns(rs, group.get(), groupTypeColumns, packer);
@@ -100,7 +93,7 @@ com::ComPtr<IPeak> ReadPeak(dao::Recordset& rs, LONG groupId, Packer& packer) {
   ReadColumns(rs, peak.get(), peakColumns, packer);
   ReadColumns(rs, peak.get(), tagColumns, packer);
   com::putProperty(peak.get(), "PeakGroupID", Variant(groupId));
-  auto properties = propertiesOf(*peak);
+  auto properties = PropertiesOf(*peak);
   COM_CHECK(properties->Add(com::Bstr("CrossSec"), fieldValue(rs, "CrossSec")));
   if (com::getProperty(peak.get(), "IsFitted").toBool()) ReadColumns(rs, peak.get(), envelopeColumns, packer);
   Variant included = fieldValue(rs, "IsIncluded");

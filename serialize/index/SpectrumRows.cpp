@@ -105,8 +105,7 @@ void WriteSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum, Packer&
   rs.Fields("region")->Value(region.empty() ? member(spectrum, "ScriptLineNumber") : Variant(region));
   std::string recipe = text(spectrum, "Recipe");
   rs.Fields("Recipe")->Value(Variant(recipe.empty() ? std::string("Not Entered") : recipe));
-  com::ComPtr<IPropertyList> properties;
-  COM_CHECK(spectrum.get_Properties(properties.out()));
+  auto properties = PropertiesOf(spectrum);
   for (const auto& p : propertyColumns) {
     Variant value = GetPropertyOr(properties.get(), p.name, p.fallback);
     rs.Fields(p.name)->Value(p.stored == VT_EMPTY ? value : value.changedTo(p.stored));
@@ -125,8 +124,7 @@ com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
   ReadColumns(rs, target, columns, packer);
   ReadColumns(rs, target, textColumns, packer);
   com::putProperty(target, "IsTemp", Variant(false));
-  com::ComPtr<IPropertyList> properties;
-  COM_CHECK(spectrum->get_Properties(properties.out()));
+  auto properties = PropertiesOf(*spectrum);
   for (const auto& p : propertyColumns) {
     Variant value = fieldValue(rs, p.name);
     COM_CHECK(properties->Add(com::Bstr(p.name), value.isNull() ? p.fallback : value));
