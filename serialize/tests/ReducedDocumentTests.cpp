@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "DocumentTestSupport.h"
+#include "LegacyDatabase.h"
 #include "SpectrumRows.h"
 #include "interfaces/Serdalon.h"
 #include "ui/ScriptedDialogs.h"
@@ -15,7 +16,7 @@ using com::getProperty;
 using com::putProperty;
 using com::Variant;
 
-// Answers OnOverwrite as told, counting the questions.
+// Answers OnOverwrite and OnUpdate as told, counting the questions.
 class OverwriteSink : public com::Object<com::Dual<__EDocSerializer2>> {
  public:
   HRESULT OnOverwrite(Database*, IEDoc*, VARIANT_BOOL* overwrite) override {
@@ -23,9 +24,15 @@ class OverwriteSink : public com::Object<com::Dual<__EDocSerializer2>> {
     if (answer) *overwrite = VARIANT_TRUE;
     return S_OK;
   }
-  HRESULT OnUpdate(Database*, BSTR, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT OnUpdate(Database*, BSTR, VARIANT_BOOL* abort) override {
+    ++updates;
+    if (abortUpdate) *abort = VARIANT_TRUE;
+    return S_OK;
+  }
   int asked = 0;
   bool answer = false;
+  int updates = 0;
+  bool abortUpdate = false;
 };
 
 struct Member {
@@ -403,6 +410,28 @@ TEST_F(ReducedDocumentTest, NothingIsWrittenWithoutSpectraOrWithoutAParent) {
   addProperty(foreignObject.get(), "RawDataUnit", Variant(static_cast<IDispatch*>(empty.get())));
   EXPECT_THROW(save(foreignObject.get()), com::ComError);
   EXPECT_EQ(contents(), before);
+}
+
+// Without a parent the database is only indexed: the index's upgrade question reaches the
+// host as OnUpdate, and a host that aborts is not told that nothing was saved.
+TEST_F(ReducedDocumentTest, ASaveWithoutParentRelaysTheUpgradeQuestion) {
+  db = fromDdl("legacy.mdb", legacyDatabaseDdl());
+  listen();
+  sink->abortUpdate = true;
+  {
+    ui::ScriptedDialogs silent;
+    EXPECT_EQ(save(reduced("DR1", nullptr, {spectrum().get()}).get()), 0);
+    EXPECT_EQ(sink->updates, 1);
+  }
+  std::string documents = tableContents(*db, {"RawtblDoc", "tblDoc", "DataSets"});
+  sink->abortUpdate = false;
+  ui::ScriptedDialogs script;
+  script.expectMsgBox("Saving document without raw parent not yet implemented", ui::vbOK);
+  EXPECT_EQ(save(reduced("DR1", nullptr, {spectrum().get()}).get()), 0);
+  EXPECT_EQ(sink->updates, 2);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(rows("SELECT Count(*) FROM tblDoc WHERE DocName = 'DR1'"), 0);
+  EXPECT_NE(tableContents(*db, {"RawtblDoc", "tblDoc", "DataSets"}), documents) << "the upgrade ran";
 }
 
 // The disk fails at each write in turn while a document replaces another: each failed save
