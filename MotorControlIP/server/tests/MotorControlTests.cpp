@@ -275,6 +275,22 @@ TEST_F(MotorControlTest, MotorEventsReachBothInterfacesInOrderWithTheAxisNameAnd
   EXPECT_EQ(heardAfter(1000), (std::vector<std::string>{"control 4 Z 3", "controller 4 Z 3"}));
 }
 
+TEST_F(MotorControlTest, TheLimitSwitchFlagsComeBackThroughByReferenceArguments) {
+  auto control = create();
+  sim->setTravelLimits(1, -1000000, 1000);
+  com::invokeByName(control.get(), "MoveY", DISPATCH_METHOD, {com::Variant(5000.0)});
+  clock.advance(10000);
+  com::Variant flags[4];
+  com::invokeByName(control.get(), "QueryLimitSwitch", DISPATCH_METHOD,
+                    {com::Variant(long{IDMotorY}), com::Variant::byRef(&flags[0]), com::Variant::byRef(&flags[1]),
+                     com::Variant::byRef(&flags[2]), com::Variant::byRef(&flags[3])});
+  const bool expected[4] = {false, false, false, true};  // the last-move flags, then bits 15 and 14
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(flags[i].vt, VT_BOOL) << i;
+    EXPECT_EQ(flags[i].boolVal, expected[i] ? VARIANT_TRUE : VARIANT_FALSE) << i;
+  }
+}
+
 TEST_F(MotorControlTest, EverySinkHearsItsOwnAxisNameWhateverAnotherDoesWithIt) {
   auto control = create();
   DWORD cookie = 0;
