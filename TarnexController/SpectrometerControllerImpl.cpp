@@ -45,10 +45,6 @@ const char* stateWord(LONG state) {
 
 [[noreturn]] void notAccumulating() { com::fail("Spectrometer is not accumulating a spectrum"); }
 
-[[noreturn]] void failWithoutInterface(const std::string& text) {
-  throw com::ComError(DISP_E_EXCEPTION, text, {}, GUID_NULL);
-}
-
 // An event argument that refers to `array`, as a by-reference array of 32-bit integers.
 VARIANT arrayReference(SAFEARRAY*& array) {
   VARIANT reference;
@@ -114,7 +110,7 @@ HRESULT TSpectrometerControllerImpl::FinalConstruct() {
     } catch (const std::exception& e) { trace::printf("FinalConstruct: %s\n", e.what()); }
     if (!m_pDetector) {
       trace::printf("Final Construct: detector not initialized\n");
-      failWithoutInterface("Final Construct: detector not initialized");
+      com::failWithoutInterface("Final Construct: detector not initialized");
     }
     return S_OK;
   });
@@ -384,7 +380,7 @@ LONG TSpectrometerControllerImpl::numScans() {
   if (!m_bInScanState) notAccumulating();
   if (auto* scan = dynamic_cast<MergeScan*>(m_pDetector.get())) return static_cast<LONG>(scan->ScansWanted());
   if (auto* reads = dynamic_cast<XAccumulator*>(m_pDetector.get())) return static_cast<LONG>(reads->ReadTarget());
-  failWithoutInterface("Spectrometer scan count unavailable. Logic error");
+  com::failWithoutInterface("Spectrometer scan count unavailable. Logic error");
 }
 void TSpectrometerControllerImpl::setNumScans(LONG Value) {
   if (!m_bInScanState || m_bInRecoveryInquiry) notAccumulating();
@@ -393,7 +389,7 @@ void TSpectrometerControllerImpl::setNumScans(LONG Value) {
   } else if (auto* reads = dynamic_cast<XAccumulator*>(m_pDetector.get())) {
     if (!reads->SetTarget(Value)) com::fail("Failure setting read count");
   } else {
-    failWithoutInterface("Spectrometer scan count unavailable. Logic error");
+    com::failWithoutInterface("Spectrometer scan count unavailable. Logic error");
   }
 }
 LONG TSpectrometerControllerImpl::scanCount() {
@@ -403,7 +399,7 @@ LONG TSpectrometerControllerImpl::scanCount() {
 }
 double TSpectrometerControllerImpl::stepsize() {
   auto* running = accumulator();
-  if (!running) failWithoutInterface("Error: not in accumulation mode");
+  if (!running) com::failWithoutInterface("Error: not in accumulation mode");
   return running->Stepsize();
 }
 void TSpectrometerControllerImpl::getDetectorWindow(double* Lowbe, double* HighBE) {

@@ -48,6 +48,33 @@ TEST_F(ControllerTest, ASixthSinkIsRefusedUntilOneLeaves) {
   EXPECT_EQ(point->Advise(sink.get(), &sixth), S_OK);
 }
 
+// Idle errors name ISpectrometerController, save the one that names no interface.
+TEST_F(ControllerTest, IdleErrorsNameTheControllersInterfaceOrNone) {
+  struct Failure {
+    const char* text;
+    std::function<HRESULT(ISpectrometerController*)> call;
+    const IID* named;
+  };
+  double number = 0;
+  const Failure failures[] = {
+      {"Error: not in accumulation mode", [&](ISpectrometerController* c) { return c->get_Stepsize(&number); },
+       &GUID_NULL},
+      {"Spectrometer is not accumulating a spectrum", [&](ISpectrometerController* c) { return c->get_Lowbe(&number); },
+       &ISpectrometerController::iid},
+  };
+  com::ComPtr<ISpectrometerController> controller;
+  ASSERT_EQ(spectrometer->QueryInterface(ISpectrometerController::iid, controller.outVoid()), S_OK);
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.text);
+    EXPECT_EQ(failure.call(controller.get()), DISP_E_EXCEPTION);
+    const auto details = com::takeErrorInfo();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->description, failure.text);
+    EXPECT_EQ(details->source, "TarnexController.SpectrometerController");
+    EXPECT_EQ(details->iid, *failure.named);
+  }
+}
+
 TEST_F(ControllerTest, ErrorsArriveWithDescriptionAndSource) {
   EXPECT_EQ(error([&] { get("Lowbe"); }), "Spectrometer is not accumulating a spectrum");
   EXPECT_EQ(failure([&] { get("Lowbe"); }), DISP_E_EXCEPTION);

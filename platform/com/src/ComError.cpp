@@ -20,9 +20,19 @@ ComError::ComError(HRESULT hr, std::string description, std::string source, GUID
       iid_(iid),
       where_(std::move(where)) {}
 
+ComError ComError::withoutInterface(HRESULT hr, std::string description) {
+  ComError error(hr, std::move(description));
+  error.namesNoInterface_ = true;
+  return error;
+}
+
 void fail(HRESULT hr) { throw ComError(hr, {}); }
 
 void fail(std::string_view description, HRESULT hr) { throw ComError(hr, std::string(description)); }
+
+void failWithoutInterface(std::string_view description, HRESULT hr) {
+  throw ComError::withoutInterface(hr, std::string(description));
+}
 
 ComError vbError(long number, std::string source, std::string text) {
   return ComError(vbErrorCode(number), std::move(text), std::move(source));

@@ -86,6 +86,18 @@ TEST(Boundary, AnErrorKeepsItsOwnSourceAndInterface) {
   EXPECT_EQ(info->iid, IDispatch::iid);
 }
 
+TEST(Boundary, AnErrorMadeWithoutInterfaceNamesNone) {
+  const HRESULT codes[] = {DISP_E_EXCEPTION, E_INVALIDARG};
+  for (HRESULT code : codes) {
+    EXPECT_EQ(runInBoundary([&]() -> HRESULT { com::failWithoutInterface("Not running", code); }), code);
+    auto info = com::takeErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->description, "Not running");
+    EXPECT_EQ(info->source, kSource);
+    EXPECT_EQ(info->iid, GUID_NULL);
+  }
+}
+
 TEST(Boundary, OtherExceptionsAreReportedToo) {
   EXPECT_EQ(runInBoundary([]() -> HRESULT { throw std::runtime_error("disk full"); }), DISP_E_EXCEPTION);
   auto info = com::takeErrorInfo();

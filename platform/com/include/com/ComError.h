@@ -13,11 +13,19 @@ namespace com {
 class ComError : public std::runtime_error {
  public:
   ComError(HRESULT hr, std::string description, std::string source = {}, GUID iid = {}, std::string where = {});
+  // An error whose information names no interface (GUID_NULL) rather than the failing member's.
+  static ComError withoutInterface(HRESULT hr, std::string description);
 
   HRESULT hr() const { return hr_; }
   const std::string& description() const { return description_; }
   const std::string& source() const { return source_; }
   const GUID& iid() const { return iid_; }
+  // The interface its error information names: its own, GUID_NULL when made without one, else
+  // that of the failing member.
+  const GUID& reportedIid(REFIID member) const {
+    if (namesNoInterface_) return GUID_NULL;
+    return iid_ == GUID_NULL ? member : iid_;
+  }
   // "file:line (call)" of the failing call, when thrown by the checking wrapper.
   const std::string& where() const { return where_; }
   // The Visual Basic error number, or 0 for other HRESULTs.
@@ -29,12 +37,15 @@ class ComError : public std::runtime_error {
   std::string source_;
   GUID iid_;
   std::string where_;
+  bool namesNoInterface_ = false;
 };
 
 // A refusal with a bare HRESULT and no message.
 [[noreturn]] void fail(HRESULT hr);
 // A refusal with a message, reported as DISP_E_EXCEPTION unless hr says otherwise.
 [[noreturn]] void fail(std::string_view description, HRESULT hr = DISP_E_EXCEPTION);
+// The same, its error information naming GUID_NULL as interface.
+[[noreturn]] void failWithoutInterface(std::string_view description, HRESULT hr = DISP_E_EXCEPTION);
 // An error of the Visual Basic kind: HRESULT 0x800A0000 + number with its source and text.
 ComError vbError(long number, std::string source, std::string text);
 
@@ -53,8 +64,7 @@ HRESULT boundary(REFIID iid, std::string_view source, Body&& body) noexcept {
       SetErrorInfo(0, nullptr);
       return e.hr();
     }
-    return reportError(e.hr(), e.description(), e.iid() == GUID_NULL ? iid : e.iid(),
-                       e.source().empty() ? source : e.source());
+    return reportError(e.hr(), e.description(), e.reportedIid(iid), e.source().empty() ? source : e.source());
   } catch (const std::bad_alloc&) {
     SetErrorInfo(0, nullptr);
     return E_OUTOFMEMORY;
