@@ -66,9 +66,11 @@ void TMergeCalculatorImpl::initialize(SAFEARRAY** detCoeffs, LONG resolution, do
                                   "TMergeCalculatorImpl::Initialize -- invalid detector coefficient array");
   if (count != 3) com::fail(E_INVALIDARG);
   const auto k = elementsOf<double>(*detCoeffs, count);
+  const controller::CoefficientSet coefficients{k[0], k[1], k[2]};
+  if (const char* refusal = controller::MergeCalculator::Refusal(coefficients, Lowbe, WindowWidth))
+    com::fail(refusal, E_INVALIDARG);
   m_pCalculator.reset();
-  m_pCalculator = std::make_unique<controller::MergeCalculator>(controller::CoefficientSet{k[0], k[1], k[2]},
-                                                                resolution, Lowbe, WindowWidth);
+  m_pCalculator = std::make_unique<controller::MergeCalculator>(coefficients, resolution, Lowbe, WindowWidth);
 }
 
 // An empty read is refused like one of the wrong length.

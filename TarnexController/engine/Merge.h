@@ -10,6 +10,9 @@
 
 namespace controller {
 
+// The widest spectrum a merge builds, in points.
+constexpr std::int32_t MostSpectrumPoints = 65535;
+
 constexpr int LowestChannel = -kDetectorChannels / 2;
 constexpr int HighestChannel = kDetectorChannels / 2 - 1;
 

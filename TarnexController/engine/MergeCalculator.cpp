@@ -1,11 +1,28 @@
 #include "MergeCalculator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "Assertion.h"
 
 namespace controller {
+
+const char* MergeCalculator::Refusal(const CoefficientSet& coefficients, double lowbe, double ww) {
+  const double values[] = {coefficients.k3, coefficients.k2, coefficients.k1, lowbe, ww};
+  if (!std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); }))
+    return "TMergeCalculatorImpl::Initialize -- Lowbe, WindowWidth and the coefficients must be finite";
+  const ChannelPositions positions(coefficients, true);
+  double lowest = 0, highest = 0;
+  for (int boundary = LowestChannel; boundary <= HighestChannel + 1; ++boundary) {
+    lowest = std::min(lowest, positions(boundary));
+    highest = std::max(highest, positions(boundary));
+  }
+  if (!((highest - lowest) / (ww / Points) <= MostSpectrumPoints))
+    return "TMergeCalculatorImpl::Initialize -- WindowWidth too small: the detector would span over 65535 points";
+  return nullptr;
+}
 
 MergeCalculator::MergeCalculator(const CoefficientSet& coefficients, int resolution, double lowbe, double ww)
     : resolution_(resolution), lowbe_(lowbe), ww_(ww), stepsize_(ww / Points) {
@@ -18,9 +35,11 @@ MergeCalculator::MergeCalculator(const CoefficientSet& coefficients, int resolut
 }
 
 void MergeCalculator::MergeDataIn(double cbe, std::int32_t count, const std::int32_t* data) {
-  if (!(cbe >= lowbe_ && cbe <= lowbe_ + ww_))
+  // Far from zero an energy may not resolve the steps: the step must be a scanned one too.
+  const double fromFirst = (cbe - firstCentre_) / stepsize_;
+  if (!(cbe >= lowbe_ && cbe <= lowbe_ + ww_) || !(fromFirst >= 0 && fromFirst < steps_.last - steps_.first + 1))
     throw std::out_of_range("TMergeCalculator::MergeDataIn: be out of range");
-  const auto step = steps_.first + static_cast<std::int32_t>((cbe - firstCentre_) / stepsize_);
+  const auto step = steps_.first + static_cast<std::int32_t>(fromFirst);
   CONTROLLER_ASSERTE(count > 0, "cElems>0");
   if (count <= 0) return;
   // More values than channels keep the middle ones.

@@ -13,6 +13,10 @@ class MergeCalculator {
  public:
   static constexpr std::int32_t Points = 128;
 
+  // Why no calculator can be built on these arguments, or null: a value that is not finite, or
+  // a detector wider than MostSpectrumPoints points of ww / Points.
+  static const char* Refusal(const CoefficientSet& coefficients, double lowbe, double ww);
+
   // Linearised, without signature correction. Raises "Detector ComputeMergeC: ichw < 0" for
   // coefficients whose channels have no width.
   MergeCalculator(const CoefficientSet& coefficients, int resolution, double lowbe, double ww);
@@ -24,7 +28,7 @@ class MergeCalculator {
 
   // Merges `count` values (their low 16 bits), the first at the detector's high end, centred
   // and padded with the end values. Raises "TMergeCalculator::MergeDataIn: be out of range"
-  // for a centre outside the window.
+  // for a centre outside the window or off the scanned steps.
   void MergeDataIn(double cbe, std::int32_t count, const std::int32_t* data);
   // Every point, highest index first, truncated toward zero.
   std::vector<std::int32_t> Spectrum() const;

@@ -12,15 +12,14 @@ namespace {
 
 constexpr int FirstReadAttempts = 3;
 constexpr DWORD PausePollMs = 400;
-// The widest spectrum and the most scans a request may ask for.
-constexpr std::int32_t MostPoints = 65535;
+// The most scans a request may ask for.
 constexpr LONG MostScans = (std::numeric_limits<std::int32_t>::max() - 2) / 2;
 
 }  // namespace
 
 MergeScan::MergeScan(const AccumulationRequest& request) : XAccumulatorBase(request) {
   trace::printf("MergeScan::MergeScan()\n");
-  if (request.npts < 1 || request.npts > MostPoints)
+  if (request.npts < 1 || request.npts > MostSpectrumPoints)
     throw std::invalid_argument("MergeScan: npts " + std::to_string(request.npts) + " outside 1 ... 65535");
   if (request.count < 0 || request.count > MostScans)
     throw std::invalid_argument("MergeScan: scan count " + std::to_string(request.count) + " out of range");

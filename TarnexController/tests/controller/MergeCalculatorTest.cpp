@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "AnalyzerState.h"
@@ -206,6 +208,71 @@ TEST_F(MergeCalculatorTest, BadInitializeArgumentsAreRefused) {
       if (*c.text) { EXPECT_EQ(e.description(), c.text); }
     }
   }
+}
+
+// Arguments whose merge would not fit a spectrum of 65535 points, or that are not numbers, are
+// refused before anything is built: the calculator made before stays.
+TEST_F(MergeCalculatorTest, HostileInitializeArgumentsAreRefusedBeforeBuilding) {
+  struct Case {
+    const char* what;
+    std::vector<double> coefficients;
+    double lowbe;
+    double ww;
+    const char* text;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const char* tooNarrow =
+      "TMergeCalculatorImpl::Initialize -- WindowWidth too small: the detector would span over "
+      "65535 points";
+  const char* notFinite = "TMergeCalculatorImpl::Initialize -- Lowbe, WindowWidth and the coefficients must be finite";
+  const Case cases[] = {
+      {"a micro-electronvolt window", {0, 0, 0.25}, 100, 1e-6, tooNarrow},
+      {"the smallest window", {0, 0, 0.25}, 100, std::numeric_limits<double>::denorm_min(), tooNarrow},
+      {"one point too narrow", {0, 0, 0.25}, 100, 0.0625, tooNarrow},
+      {"megavolt channels", {0, 0, 1e6}, 100, 32, tooNarrow},
+      {"a cubic term beyond any energy", {1e300, 0, 0.25}, 100, 32, tooNarrow},
+      {"an infinite window", {0, 0, 0.25}, 100, inf, notFinite},
+      {"no low energy", {0, 0, 0.25}, nan, 32, notFinite},
+      {"an infinitely low energy", {0, 0, 0.25}, -inf, 32, notFinite},
+      {"no first-order coefficient", {0, 0, nan}, 100, 32, notFinite},
+      {"an infinite third-order coefficient", {inf, 0, 0.25}, 100, 32, notFinite},
+  };
+  initialize(doubles({0, 0, 0.25}), 2, 100, 32);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      initialize(doubles(c.coefficients), 3, c.lowbe, c.ww);
+      ADD_FAILURE() << "accepted";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.hr(), E_INVALIDARG);
+      EXPECT_EQ(e.description(), c.text);
+      EXPECT_EQ(e.source(), Source);
+    }
+    EXPECT_EQ(get("resolution").toLong(), 2);
+    EXPECT_DOUBLE_EQ(get("Stepsize").toDouble(), 0.25);
+  }
+}
+
+// A window just wide enough for the detector to span 65,431 points.
+TEST_F(MergeCalculatorTest, TheNarrowestWindowsAreMerged) {
+  initialize(doubles({0, 0, 0.25}), 2, 100, 0.0626);
+  merge(100.0313, std::vector<LONG>(128, 60000));
+  const Spectrum merged = spectrum();
+  ASSERT_EQ(merged.points.size(), 128u);
+  EXPECT_TRUE(std::all_of(merged.points.begin(), merged.points.end(), [](LONG point) { return point > 0; }));
+  EXPECT_EQ(merged.startValid, 0);
+  EXPECT_EQ(merged.firstInvalid, 128);
+}
+
+// Far from zero the energies step by more than a point: a centre that rounds past the scanned
+// steps is refused like one outside the window.
+TEST_F(MergeCalculatorTest, CentresTheEnergiesCannotPlaceAreRefused) {
+  initialize(doubles({0, 0, 1e-16}), 2, 1e5, 1e-10);
+  EXPECT_EQ(error([&] { merge(1e5 + 1e-10, ramp()); }), "TMergeCalculator::MergeDataIn: be out of range");
+  EXPECT_EQ(spectrum().points, std::vector<LONG>(128, 0));
+  merge(1e5, ramp());
+  EXPECT_EQ(spectrum().startValid, 127);
 }
 
 TEST_F(MergeCalculatorTest, BadReadsAreRefused) {
