@@ -8,6 +8,15 @@ namespace {
 // Bits 1..32 of a status word are its bits 0..31; any other number is beyond them.
 std::uint32_t bitNumber(LONG bit) { return static_cast<std::uint32_t>(bit) - 1U; }
 
+// Starts a move, giving the engine a place for its estimate only when the caller gave one.
+template <class Start>
+HRESULT startMove(LONG* estimate, Start start) {
+  DWORD ms = 0;
+  start(estimate ? &ms : nullptr);
+  if (estimate) *estimate = static_cast<LONG>(ms);
+  return S_OK;
+}
+
 }  // namespace
 
 TTarnexMotorControlImpl::TTarnexMotorControlImpl()
@@ -91,19 +100,15 @@ void TTarnexMotorControlImpl::stopZ() { engine().StopMotor(IDMotorZ); }
 void TTarnexMotorControlImpl::stopR() { engine().StopMotor(IDMotorR); }
 void TTarnexMotorControlImpl::stopAllMotors() { engine().StopAllMotors(); }
 
-LONG TTarnexMotorControlImpl::moveX(double position) { return move(IDMotorX, position); }
-LONG TTarnexMotorControlImpl::moveY(double position) { return move(IDMotorY, position); }
-LONG TTarnexMotorControlImpl::moveZ(double position) { return move(IDMotorZ, position); }
-LONG TTarnexMotorControlImpl::moveR(double position, TxMotorDirection direction) {
-  DWORD estimate = 0;
-  engine().MoveMotorR(direction, position, &estimate);
-  return static_cast<LONG>(estimate);
+HRESULT TTarnexMotorControlImpl::moveX(double position, LONG* estimate) { return move(IDMotorX, position, estimate); }
+HRESULT TTarnexMotorControlImpl::moveY(double position, LONG* estimate) { return move(IDMotorY, position, estimate); }
+HRESULT TTarnexMotorControlImpl::moveZ(double position, LONG* estimate) { return move(IDMotorZ, position, estimate); }
+HRESULT TTarnexMotorControlImpl::moveR(double position, TxMotorDirection direction, LONG* estimate) {
+  return startMove(estimate, [&](DWORD* ms) { engine().MoveMotorR(direction, position, ms); });
 }
 
-LONG TTarnexMotorControlImpl::move(TxMotorID axis, double position) {
-  DWORD estimate = 0;
-  engine().MoveMotor(axis, position, &estimate);
-  return static_cast<LONG>(estimate);
+HRESULT TTarnexMotorControlImpl::move(TxMotorID axis, double position, LONG* estimate) {
+  return startMove(estimate, [&](DWORD* ms) { engine().MoveMotor(axis, position, ms); });
 }
 
 double TTarnexMotorControlImpl::motorXSlew() { return engine().GetMotorSlew(IDMotorX); }

@@ -25,7 +25,7 @@ class TTarnexMotorControlImpl : public com::Object<IIPMotorControllerImpl<TTarne
   void raiseMotorEvent(MotorEvent onControl, MotorEvent onController, const std::string& axisName, int id);
   // Button 1 is the clicked event on both interfaces, others the extra press on the controller's.
   void raiseButtonEvent(int button, DWORD timeStamp);
-  LONG move(TxMotorID axis, double position);
+  HRESULT move(TxMotorID axis, double position, LONG* estimate);
   LONG wait(TxMotorID axis, LONG timeout);
 
   TIpMotorControl* engine_ = nullptr;

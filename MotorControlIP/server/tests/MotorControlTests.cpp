@@ -164,6 +164,39 @@ TEST_F(MotorControlTest, AMoveOfAnAbsentAxisFailsWithTheEngineTextTheProgIdAndTh
   EXPECT_EQ(error->description, "GetAxisResolution: Invalid motor");
 }
 
+// An early-bound forward move of one axis, its estimate written where the caller says.
+struct EarlyMove {
+  int axis;
+  const char* name;
+  HRESULT (*start)(IIPMotorController& control, LONG* estimate);
+};
+
+const EarlyMove kEarlyMoves[] = {
+    {0, "MoveX", [](IIPMotorController& c, LONG* estimate) { return c.MoveX(25000, estimate); }},
+    {1, "MoveY", [](IIPMotorController& c, LONG* estimate) { return c.MoveY(25000, estimate); }},
+    {2, "MoveZ", [](IIPMotorController& c, LONG* estimate) { return c.MoveZ(25000, estimate); }},
+    {3, "MoveR", [](IIPMotorController& c, LONG* estimate) { return c.MoveR(90, DirShortest, estimate); }},
+};
+
+TEST_F(MotorControlTest, AMoveWithoutAPlaceForItsEstimateStillMovesTheAxis) {
+  auto control = create().query<IIPMotorController>();
+  for (const EarlyMove& move : kEarlyMoves) {
+    EXPECT_EQ(move.start(*control, nullptr), S_OK) << move.name;
+    clock.advance(100);
+    EXPECT_GT(sim->position(move.axis), 0) << move.name;
+  }
+}
+
+TEST_F(MotorControlTest, AMoveWritesItsEstimateEarlyOrLateBound) {
+  auto control = create();
+  LONG estimate = 0;
+  ASSERT_EQ(kEarlyMoves[0].start(*control.query<IIPMotorController>(), &estimate), S_OK);
+  EXPECT_EQ(estimate, 628);
+  auto late = com::invokeByName(control.get(), "MoveY", DISPATCH_METHOD, {com::Variant(25000.0)});
+  EXPECT_EQ(late.vt, VT_I4);
+  EXPECT_EQ(late.lVal, 628);
+}
+
 TEST_F(MotorControlTest, ErrorInformationIsOfferedForBothInterfaces) {
   auto info = create().query<ISupportErrorInfo>();
   ASSERT_TRUE(info);
