@@ -15,12 +15,13 @@
 #include "com/ConnectionPoint.h"
 
 // The controller's entry in the library's class table.
-inline const com::CoclassDecl& SpectrometerControllerClass = TarnexController_coclasses[4];
+constexpr std::size_t SpectrometerControllerClass = 4;
 
 class TSpectrometerControllerImpl
     : public com::Object<ISpectrometerControllerImpl<TSpectrometerControllerImpl>,
                          com::SupportsErrorInfo<ISpectrometerController>,
-                         com::ProvidesClassInfo<SpectrometerControllerClass>, com::ConnectionPointContainer>,
+                         com::ProvidesClassInfo<TarnexController_coclasses, SpectrometerControllerClass>,
+                         com::ConnectionPointContainer>,
       public controller::ReportsAs<CLSID_SpectrometerController> {
  public:
   TARNEX_DECL_ISPECTROMETERCONTROLLER

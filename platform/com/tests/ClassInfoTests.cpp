@@ -5,18 +5,18 @@
 
 namespace {
 
-template <const com::CoclassDecl& Decl>
-class Described : public com::Object<com::ProvidesClassInfo<Decl>> {};
+template <std::size_t Index>
+class Described : public com::Object<com::ProvidesClassInfo<TestLib_coclasses, Index>> {};
 
-template <const com::CoclassDecl& Decl>
+template <std::size_t Index>
 com::ComPtr<IProvideClassInfo2> classInfoOf() {
   com::ComPtr<IUnknown> object;
-  EXPECT_EQ(S_OK, com::createInstance<Described<Decl>>(IUnknown::iid, object.outVoid()));
+  EXPECT_EQ(S_OK, com::createInstance<Described<Index>>(IUnknown::iid, object.outVoid()));
   return object.template query<IProvideClassInfo2>();
 }
 
 TEST(ClassInfo, DescribesTheCoclassAndItsDefaultSource) {
-  auto info = classInfoOf<TestLib_coclasses[0]>();
+  auto info = classInfoOf<0>();
   ASSERT_TRUE(info);
   GUID source;
   EXPECT_EQ(S_OK, info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source));
@@ -35,7 +35,7 @@ TEST(ClassInfo, DescribesTheCoclassAndItsDefaultSource) {
 }
 
 TEST(ClassInfo, ClassWithoutEventsHasNoDefaultSource) {
-  auto info = classInfoOf<TestLib_coclasses[1]>();
+  auto info = classInfoOf<1>();
   ASSERT_TRUE(info);
   GUID source;
   EXPECT_EQ(E_FAIL, info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source));

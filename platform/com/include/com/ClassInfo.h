@@ -1,5 +1,7 @@
 #pragma once
 // IProvideClassInfo2 for a class declared in a type library.
+#include <cstddef>
+
 #include "com/Module.h"
 
 namespace com {
@@ -18,13 +20,14 @@ class CoclassTypeInfo : public Object<ITypeInfo> {
 HRESULT provideClassInfo(const CoclassDecl& decl, ITypeInfo** ppTI);
 HRESULT provideClassGuid(const CoclassDecl& decl, DWORD kind, GUID* pGUID);
 
-// Listed among a class's interfaces; Decl is the class's entry in its library's coclass table.
-template <const CoclassDecl& Decl>
+// Listed among a class's interfaces; the class is entry Index of its library's coclass
+// table. The table is named whole: some compilers take no array element as a template argument.
+template <const auto& Table, std::size_t Index>
 class ProvidesClassInfo : public IProvideClassInfo2 {
  public:
   using Interface = IProvideClassInfo2;
-  HRESULT GetClassInfo(ITypeInfo** ppTI) override { return provideClassInfo(Decl, ppTI); }
-  HRESULT GetGUID(DWORD kind, GUID* pGUID) override { return provideClassGuid(Decl, kind, pGUID); }
+  HRESULT GetClassInfo(ITypeInfo** ppTI) override { return provideClassInfo(Table[Index], ppTI); }
+  HRESULT GetGUID(DWORD kind, GUID* pGUID) override { return provideClassGuid(Table[Index], kind, pGUID); }
 };
 
 }  // namespace com
