@@ -102,6 +102,12 @@ TEST_F(ControllerCommandTest, StatusBitsAreReadFromTheWordsAndBitsPastTheWordAre
   EXPECT_TRUE(engine->GetSystemStatusBit(0)) << "an axis moves";
   EXPECT_EQ(engine->GetSystemStatus() & 1U, 1U);
   EXPECT_FALSE(engine->GetSystemStatusBit(1));
+  motion::SimFaults words;
+  words.systemStatusBits = 0x80000000u;
+  words.errorStatusBits = 0x80000000u;
+  sim->setFaults(words);
+  EXPECT_TRUE(engine->GetSystemStatusBit(31));
+  EXPECT_TRUE(engine->GetErrorStatusBit(31));
   EXPECT_FALSE(engine->GetSystemStatusBit(32));
   EXPECT_FALSE(engine->GetErrorStatusBit(32));
   FastStatusStruct record{};

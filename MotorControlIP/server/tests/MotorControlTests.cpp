@@ -251,15 +251,30 @@ TEST_F(MotorControlTest, APassThroughCommandRefusesAResponseThatHoldsTextAfterTh
 }
 
 TEST_F(MotorControlTest, StatusBitsCountFromOneAndTheErrorBitIsAnInteger) {
+  motion::SimFaults words;
+  words.systemStatusBits = 0x80000000u;
+  words.errorStatusBits = 0x80000002u;
+  sim->setFaults(words);
   auto control = create();
   com::invokeByName(control.get(), "MoveX", DISPATCH_METHOD, {com::Variant(50000.0)});
   clock.advance(100);
-  EXPECT_EQ(com::getProperty(control.get(), "SystemStatus").toLong() & 1, 1) << "an axis moves";
-  const std::pair<long, bool> bits[] = {{1, true}, {2, false}, {32, false}, {0, false}, {33, false}, {-1, false}};
-  for (const auto& [bit, set] : bits) {
-    auto value = com::getProperty(control.get(), "SystemStatusBit", {com::Variant(bit)});
-    EXPECT_EQ(value.vt, VT_BOOL);
-    EXPECT_EQ(value.boolVal, set ? VARIANT_TRUE : VARIANT_FALSE) << "bit " << bit;
+  auto word = com::getProperty(control.get(), "SystemStatus");
+  EXPECT_EQ(word.vt, VT_UI4);
+  EXPECT_EQ(static_cast<ULONG>(word.lVal), 0x80000001u) << "an axis moves";
+  struct Case {
+    long bit;
+    bool system;
+    long error;
+  };
+  const Case cases[] = {{1, true, 0},  {2, false, 1},  {31, false, 0}, {32, true, 1},
+                        {0, false, 0}, {33, false, 0}, {-1, false, 0}};
+  for (const Case& c : cases) {
+    auto system = com::getProperty(control.get(), "SystemStatusBit", {com::Variant(c.bit)});
+    EXPECT_EQ(system.vt, VT_BOOL);
+    EXPECT_EQ(system.boolVal, c.system ? VARIANT_TRUE : VARIANT_FALSE) << "bit " << c.bit;
+    auto error = com::getProperty(control.get(), "ErrorStatusBit", {com::Variant(c.bit)});
+    EXPECT_EQ(error.vt, VT_I4);
+    EXPECT_EQ(error.lVal, c.error) << "bit " << c.bit;
   }
 
   VARIANT_BOOL isError = 0;
@@ -270,7 +285,6 @@ TEST_F(MotorControlTest, StatusBitsCountFromOneAndTheErrorBitIsAnInteger) {
   auto errorBit = com::getProperty(control.get(), "ErrorStatusBit", {com::Variant(1L)});
   EXPECT_EQ(errorBit.vt, VT_I4);
   EXPECT_EQ(errorBit.lVal, 1);
-  EXPECT_EQ(com::getProperty(control.get(), "ErrorStatusBit", {com::Variant(33L)}).lVal, 0);
 }
 
 TEST_F(MotorControlTest, AnAxisStatusIsASnapshotOfTheNamedAxis) {

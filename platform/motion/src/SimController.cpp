@@ -327,8 +327,8 @@ std::vector<std::uint8_t> SimController::statusBlock() {
     put32(block, axisStatusOffset(i), bits);
     if (bits & kMoving) system |= kAnyAxisMoving;
   }
-  put32(block, kSystemStatusOffset, system);
-  put32(block, kErrorStatusOffset, errorStatus_);
+  put32(block, kSystemStatusOffset, system | faults.systemStatusBits);
+  put32(block, kErrorStatusOffset, errorStatus_ | faults.errorStatusBits);
   if (faults.shortBlock) block.resize(std::min(faults.shortBlock, block.size()));
   return block;
 }

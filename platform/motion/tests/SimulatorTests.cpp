@@ -186,6 +186,15 @@ TEST_F(SimulatorTest, FaultsShapeTheAnswers) {
   EXPECT_EQ(first.find("\r\n> "), std::string::npos);
 
   faults = {};
+  faults.systemStatusBits = 0x80000001u;
+  faults.errorStatusBits = 0x80000000u;
+  sim->setFaults(faults);
+  exchange("!NOSUCHCOMMAND\n");
+  auto block = sim->statusBlock();
+  EXPECT_EQ(word(block, kSystemStatusOffset), 0x80000001u);
+  EXPECT_EQ(word(block, kErrorStatusOffset), 0x80000000u | kCommandError) << "beside the controller's own";
+
+  faults = {};
   faults.shortBlock = 100;
   sim->setFaults(faults);
   EXPECT_EQ(sim->statusBlock().size(), 100u);

@@ -21,11 +21,13 @@ class SimController;
 struct SimFaults {
   enum class Refusal { None, Prompt, TextAndPrompt };
   bool refuseConnections = false;
-  bool silence = false;             // lines get no answer at all
-  bool splitReplies = false;        // answers come in two pieces, kSplitGap apart
-  std::uint32_t replyDelay = 0;     // milliseconds before an answer is due
-  std::size_t shortBlock = 0;       // non-zero: status blocks of this length
-  Refusal refusal = Refusal::None;  // every line answered with the error prompt
+  bool silence = false;                // lines get no answer at all
+  bool splitReplies = false;           // answers come in two pieces, kSplitGap apart
+  std::uint32_t replyDelay = 0;        // milliseconds before an answer is due
+  std::size_t shortBlock = 0;          // non-zero: status blocks of this length
+  Refusal refusal = Refusal::None;     // every line answered with the error prompt
+  std::uint32_t systemStatusBits = 0;  // set in the status words besides the controller's own
+  std::uint32_t errorStatusBits = 0;
 };
 
 enum class AxisFault { Stall, DriveFault, Shutdown };
