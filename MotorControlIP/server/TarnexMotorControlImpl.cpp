@@ -32,7 +32,6 @@ TTarnexMotorControlImpl::~TTarnexMotorControlImpl() {
 TIpMotorControl& TTarnexMotorControlImpl::engine() {
   if (engine_) return *engine_;
   engine_ = TIpMotorControl::acquire("", nullptr);
-  if (!engine_) com::fail("Motor Controller unable to initialize");
   engine_->MotionCompleteCallback.set(this, [this](const std::string& axis, int id) {
     raiseMotorEvent(&DIMotorControlXEventsFire::OnMotorMotionComplete,
                     &DI_IPMotorConrolEventsFire::OnMotorMotionComplete, axis, id);

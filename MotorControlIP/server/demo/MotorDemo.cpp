@@ -61,6 +61,7 @@ void pumpUntil(Done done, DWORD milliseconds) {
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // events show as they come, also through a pipe
   try {
     auto control = com::createObject<IDispatch>("TarnexMotorControlLib.TarnexMotorControl");
     int motionsDone = 0;

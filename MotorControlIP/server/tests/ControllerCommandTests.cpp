@@ -8,6 +8,14 @@ namespace {
 
 using Call = std::function<void(TIpMotorControl&)>;
 
+// A command, the lines it sends and the start of the text it raises when refused.
+struct CommandCase {
+  const char* name;
+  Call call;
+  std::vector<std::string> sent;
+  const char* refused;
+};
+
 class ControllerCommandTest : public EngineTest {
  protected:
   void refuseEveryLine() {
@@ -18,13 +26,7 @@ class ControllerCommandTest : public EngineTest {
 };
 
 TEST_F(ControllerCommandTest, CommandsSendTheirLinesAndRaiseTheirTextsOnTheErrorPrompt) {
-  struct Case {
-    const char* name;
-    Call call;
-    std::vector<std::string> sent;
-    const char* refused;
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {"panic kill", [](TIpMotorControl& e) { e.PanicKill(false); }, {"!@K"}, "Error commanding motors to stop: "},
       {"panic kill with the drives",
        [](TIpMotorControl& e) { e.PanicKill(true); },
@@ -57,6 +59,28 @@ TEST_F(ControllerCommandTest, CommandsSendTheirLinesAndRaiseTheirTextsOnTheError
     refuseEveryLine();
     EXPECT_EQ(raised([&] { c.call(*engine); }), std::string(c.refused) + "REFUSED") << c.name;
     EXPECT_EQ(received(), std::vector<std::string>{c.sent.front()}) << c.name << ": nothing after the refusal";
+  }
+}
+
+TEST_F(ControllerCommandTest, ARefusedDriveCommandAfterAnAcceptedFirstLineRaisesItsOwnText) {
+  const CommandCase cases[] = {
+      {"panic kill with the drives",
+       [](TIpMotorControl& e) { e.PanicKill(true); },
+       {"!@K", "!@DRIVE0"},
+       "Error disabling drives: "},
+      {"drives off",
+       [](TIpMotorControl& e) { e.RelayDRIVECommand(false); },
+       {"!@S", "!@DRIVE0"},
+       "Error sending DRIVE command: "},
+  };
+  start();
+  motion::SimFaults faults;
+  faults.refusal = motion::SimFaults::Refusal::TextAndPrompt;
+  faults.refusedLine = "!@DRIVE0";
+  sim->setFaults(faults);
+  for (const auto& c : cases) {
+    EXPECT_EQ(raised([&] { c.call(*engine); }), std::string(c.refused) + "REFUSED") << c.name;
+    EXPECT_EQ(received(), c.sent) << c.name;
   }
 }
 

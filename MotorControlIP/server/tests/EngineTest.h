@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Raised.h"
 #include "V2MotorCtl.h"
 #include "kernel/Synch.h"
 #include "kernel/VirtualClock.h"
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"
 #include "testing/MachineRootTest.h"
-
-// The text of what `work` raised; "nothing raised" when it ran through.
-inline std::string raised(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& e) { return e.what(); }
-  return "nothing raised";
-}
 
 class EngineTest : public testing::MachineRootTest {
  protected:

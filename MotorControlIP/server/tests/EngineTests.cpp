@@ -377,4 +377,23 @@ TEST_F(ScriptedEngineTest, AnUnreadableAddressReplyKeepsTheAddressWithATraceLine
   EXPECT_EQ(std::count(net->calls.begin(), net->calls.end(), "Connect 10.1.2.3"), 2);
 }
 
+TEST_F(ScriptedEngineTest, EachControllerCommandNamesItselfAndItsLineWhenTheExchangeFails) {
+  TIpMotorControl& engine = *TIpMotorControl::acquire("", nullptr);
+  std::string reply;
+  bool isError = false;
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"TIpMotorControl::StopAllMotors cmd(!@S\n)", [&] { engine.StopAllMotors(); }},
+      {"TIpMotorControl::KillAllMotors cmd(!@K\n)", [&] { engine.KillAllMotors(process.connection, false); }},
+      {"TIpMotorControl::PanicKill cmd(!@K\n)", [&] { engine.PanicKill(true); }},
+      {"TIpMotorControl::DRIVE command cmd(!@DRIVE1\n)", [&] { engine.RelayDRIVECommand(true); }},
+      {"TIpMotorControl::DRIVE command cmd(!@S\n)", [&] { engine.RelayDRIVECommand(false); }},
+      {"TIpMotorControl::TCMDER command cmd(!TCMDER\n)", [&] { engine.TCMDER(); }},
+      {"PassThroughClientCommand cmd(!NTADDR\n)", [&] { engine.PassThroughCommand("!NTADDR", reply, isError); }},
+  };
+  net->failWrite = E_FAIL;
+  for (const auto& [start, call] : cases) EXPECT_TRUE(beginsWith(raised(call), start));
+  net->failWrite = S_OK;
+  TIpMotorControl::release();
+}
+
 }  // namespace

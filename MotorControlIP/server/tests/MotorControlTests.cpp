@@ -2,6 +2,7 @@
 // by member name, its events heard through both outgoing interfaces.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "ServerTest.h"
@@ -228,6 +229,29 @@ TEST_F(MotorControlTest, ANullLimitSwitchResultIsRefusedBeforeTheEngineStarts) {
   EXPECT_EQ(control->QueryLimitSwitch(IDMotorX, &flags[0], &flags[1], &flags[2], &flags[3]), S_OK);
   EXPECT_EQ(flags[0], VARIANT_FALSE);
   EXPECT_EQ(flags[1], VARIANT_FALSE);
+}
+
+TEST_F(MotorControlTest, AResultWithoutAPlaceIsRefusedWithoutErrorInformationBeforeTheEngineStarts) {
+  auto control = create().query<IIPMotorController>();
+  const std::pair<const char*, std::function<HRESULT(IIPMotorController&)>> cases[] = {
+      {"MotorXState", [](IIPMotorController& c) { return c.get_MotorXState(nullptr); }},
+      {"MotorYAvailable", [](IIPMotorController& c) { return c.get_MotorYAvailable(nullptr); }},
+      {"X", [](IIPMotorController& c) { return c.get_X(nullptr); }},
+      {"MotorRSlew", [](IIPMotorController& c) { return c.get_MotorRSlew(nullptr); }},
+      {"MotorZMS", [](IIPMotorController& c) { return c.get_MotorZMS(nullptr); }},
+      {"WaitForAllMotors", [](IIPMotorController& c) { return c.WaitForAllMotors(0, nullptr); }},
+      {"JoyStickMonitorEnabled", [](IIPMotorController& c) { return c.get_JoyStickMonitorEnabled(nullptr); }},
+      {"AxisResolution", [](IIPMotorController& c) { return c.get_AxisResolution(IDMotorX, nullptr); }},
+      {"Connected", [](IIPMotorController& c) { return c.get_Connected(nullptr); }},
+      {"ErrorStatusBit", [](IIPMotorController& c) { return c.get_ErrorStatusBit(1, nullptr); }},
+      {"SendTCMDER", [](IIPMotorController& c) { return c.SendTCMDER(nullptr); }},
+  };
+  for (const auto& [name, call] : cases) {
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(call(*control), E_POINTER) << name;
+    EXPECT_FALSE(takeError()) << name;
+  }
+  EXPECT_TRUE(sim->logs().empty()) << "the engine did not connect";
 }
 
 TEST_F(MotorControlTest, APassThroughCommandRefusesAResponseThatHoldsTextAfterTheEngineStarts) {

@@ -3,9 +3,11 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "Motor.h"
 #include "OnClock.h"
+#include "Raised.h"
 #include "ScriptedNet.h"
 #include "kernel/Thread.h"
 #include "motion/Net.h"
@@ -75,6 +77,14 @@ class MotorTest : public testing::MachineRootTest {
     return fresh;
   }
   std::size_t commandCount() const { return sim->logs().front().size(); }
+
+  // The controller answers `line` (every line when empty) with a text and its error prompt.
+  void refuse(const std::string& line = "") {
+    motion::SimFaults faults;
+    faults.refusal = motion::SimFaults::Refusal::TextAndPrompt;
+    faults.refusedLine = line;
+    sim->setFaults(faults);
+  }
 
   std::vector<Report> takeReports() {
     std::lock_guard hold(mutex);
@@ -216,7 +226,7 @@ TEST_F(MotorTest, TheResolutionComesFromTheDrive) {
   EXPECT_EQ(r.StepsPerRevolution(), 36000);
   EXPECT_EQ(received(), std::vector<std::string>{"!4DRES"});
   EXPECT_EQ(r.AxisResolution, 36000);
-  sim->setFaults({.refusal = motion::SimFaults::Refusal::TextAndPrompt});
+  refuse();
   try {
     r.StepsPerRevolution();
     ADD_FAILURE();
@@ -415,7 +425,7 @@ TEST_F(MotorTest, LimitSwitchFlagsReadBit15AsClockwiseAndBit14AsCounterClockwise
 
 TEST_F(MotorTest, ARefusedMoveFinishesSilentlyWithItsError) {
   TMotor& x = make(0);
-  sim->setFaults({.refusal = motion::SimFaults::Refusal::TextAndPrompt});
+  refuse();
   try {
     x.StartMove(1000);
     ADD_FAILURE();
@@ -435,7 +445,7 @@ TEST_F(MotorTest, ARefusedBacklashLegEndsTheThreadAsAnAxisInError) {
   x.StartMove(25000);
   clock.settle();
   clock.advance(300);
-  sim->setFaults({.refusal = motion::SimFaults::Refusal::TextAndPrompt});
+  refuse();
   runTo(1500);
   EXPECT_EQ(takeReports(), (std::vector<Report>{{500, 0, MotorEventThreadFailed}}));
   EXPECT_EQ(x.GetState(), MotorInvalid);
@@ -447,6 +457,59 @@ TEST_F(MotorTest, ARefusedBacklashLegEndsTheThreadAsAnAxisInError) {
     x.StartMove(0);
     ADD_FAILURE();
   } catch (const std::runtime_error& e) { EXPECT_STREQ(e.what(), "TMotor::StartMove: motor(1) is in error state"); }
+}
+
+TEST_F(MotorTest, AnAxisInErrorRefusesItsOperationsWithTheirTextsAndSendsNothing) {
+  const std::pair<const char*, std::function<void(TMotor&)>> cases[] = {
+      {"TMotor::IsMoving: motor(1) is in error state", [](TMotor& m) { m.IsMoving(); }},
+      {"TMotor::SetHome: motor(1) is in error state", [](TMotor& m) { m.SetHome(); }},
+      {"TMotor::RotateContinuous: motor(1) is in error state", [](TMotor& m) { m.RotateContinuous(); }},
+      {"TMotor::StartMove: motor(1) is in error state", [](TMotor& m) { m.StartMove(1000); }},
+  };
+  TMotor& x = make(0);
+  sim->injectAxisFault(0, motion::AxisFault::Shutdown);
+  received();
+  for (const auto& [text, call] : cases) {
+    EXPECT_EQ(raised([&] { call(x); }), text);
+    EXPECT_EQ(x.GetState(), MotorIdle) << text;
+  }
+  EXPECT_EQ(received(), std::vector<std::string>{});
+}
+
+TEST_F(MotorTest, ARefusedCommandRaisesItsTextAndLeavesTheJoystickAsTheOperationSays) {
+  struct Case {
+    const char* refusedLine;
+    std::function<void(TMotor&)> call;
+    const char* text;
+    TxMotorState state;
+    std::optional<bool> joystickFree;  // none: left to the move that runs on
+  };
+  const Case cases[] = {
+      {"!PSET0,,,:!PESET0,,,", [](TMotor& m) { m.SetHome(); }, "TMotor::SetHome command of axis 1 failed: REFUSED",
+       MotorIdle, true},
+      {"!1K", [](TMotor& m) { m.KillMotion(); }, "TMotor::KillMotion command of axis 1 failed: REFUSED", MotorIdle,
+       false},
+      {"!1MC1:!1MA1:!1V2.500000:!1A1000.000000:!1D1:!1GO", [](TMotor& m) { m.RotateContinuous(); },
+       "TMotor::RotateContinuous command of axis 1 failed: REFUSED", MotorIdle, false},
+      {"!S1000",
+       [this](TMotor& m) {
+         m.StartMove(50000);
+         clock.settle();
+         clock.advance(100);
+         m.Stop();
+       },
+       "Error stopping motor 1: REFUSED", MotorInMotion, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TMotor& x = make(0);
+    refuse(c.refusedLine);
+    EXPECT_EQ(raised([&] { c.call(x); }), c.text);
+    EXPECT_EQ(x.GetState(), c.state) << c.text;
+    if (c.joystickFree) { EXPECT_EQ(x.JoystickEnableFlag, *c.joystickFree) << c.text; }
+    EXPECT_EQ(takeReports(), std::vector<Report>{}) << c.text;
+    sim->setFaults({});
+    x.KillMotion();
+  }
 }
 
 TEST_F(MotorTest, JoystickRequestsNeedAHandler) {
@@ -537,12 +600,6 @@ TEST_F(ScriptedMotorTest, StopAndUnitChangesWaitForTheMotorLockBeforeTheyReadOrC
     for (HANDLE handle : {holder, worker, release}) CloseHandle(handle);
   }
   EXPECT_EQ(motor.MeasurementUnit, MMS_MM);
-}
-
-// Whether `text` begins with `start`.
-testing::AssertionResult beginsWith(const std::string& text, const std::string& start) {
-  if (text.rfind(start, 0) == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "\"" << text << "\" does not begin with \"" << start << "\"";
 }
 
 TEST_F(ScriptedMotorTest, EachOperationNamesItselfAndItsCommandWhenTheExchangeFails) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "JoystickContention.h"
+#include "MotorAxisStatusImpl.h"
 #include "ServerTest.h"
 #include "com/Dispatch.h"
 #include "registry/Key.h"
@@ -42,6 +43,20 @@ TEST_F(RegistrationTest, TheRegisteredClassesCarryTheirDescriptionsApartmentThre
   }
   EXPECT_FALSE(registryText("CLSID\\" + guidText(CLSID_IPMotorController))) << "declared only";
   EXPECT_TRUE(registryText("TypeLib\\" + guidText(LIBID_TarnexMotorControlLib) + "\\1.0"));
+}
+
+using AggregationTest = ServerTest;
+
+TEST_F(AggregationTest, EveryRegisteredClassTakesAnOuterObject) {
+  const com::ComPtr<IUnknown> outer = TMotorAxisStatusImpl::make(FastStatusStruct{}, 0).query<IUnknown>();
+  for (const GUID& clsid : {CLSID_TarnexMotorControl, CLSID_MotorVelocityController, CLSID_MotorAxisStatus}) {
+    com::ComPtr<IUnknown> inner;
+    ASSERT_EQ(CoCreateInstance(clsid, outer.get(), CLSCTX_INPROC_SERVER, IUnknown::iid, inner.outVoid()), S_OK)
+        << guidText(clsid);
+    EXPECT_NE(inner.get(), outer.get());
+    com::ComPtr<IDispatch> face;
+    EXPECT_EQ(inner->QueryInterface(IDispatch::iid, face.outVoid()), S_OK) << guidText(clsid);
+  }
 }
 
 TEST(TypeLibrary, DeclaresTheIdentitiesOfTheServer) {
@@ -303,6 +318,40 @@ TEST(AxisStatus, OneMadeThroughItsClassHoldsAZeroRecordForAxisZero) {
   EXPECT_EQ(status->get_IsStalled(&flag), S_OK);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(status->get_IsMoving(nullptr), E_POINTER);
+}
+
+// A snapshot of axis 2 from a record whose other axes hold other words.
+com::ComPtr<IMotorAxisStatus> axisTwoWith(std::uint32_t statusBits) {
+  FastStatusStruct record{};
+  for (int axis = 0; axis < 4; ++axis) {
+    record.CommandedPosition[axis] = 100 + axis;
+    record.EncoderPosition[axis] = 200 + axis;
+    record.Velocity[axis] = 300 + static_cast<std::uint32_t>(axis);
+    record.AxisStatus[axis] = ~statusBits;
+  }
+  record.AxisStatus[2] = statusBits;
+  return TMotorAxisStatusImpl::make(record, 2);
+}
+
+TEST(AxisStatus, EachTruthValueReadsItsOwnBitOfTheNamedAxis) {
+  const std::pair<const char*, int> members[] = {
+      {"IsMoving", 0},       {"NegativeDirection", 1}, {"IsAccelerating", 2}, {"AtVelocity", 3},
+      {"ModeAbsolute", 5},   {"ModeContinuous", 6},    {"IsShutdown", 12},    {"IsFaulted", 13},
+      {"PosDirHwLimit", 14}, {"NegDirHwLimit", 15},    {"InTargetZone", 23},  {"IsStalled", 11},
+  };
+  const std::uint32_t words[] = {1U << 0 | 1U << 23, 1U << 11, 1U << 4 | 1U << 31};
+  for (std::uint32_t word : words) {
+    auto status = axisTwoWith(word);
+    for (const auto& [name, bit] : members) {
+      auto value = com::getProperty(status.get(), name);
+      EXPECT_EQ(value.vt, VT_BOOL) << name;
+      EXPECT_EQ(value.boolVal, (word >> bit) & 1U ? VARIANT_TRUE : VARIANT_FALSE) << name << " in " << word;
+    }
+  }
+  auto status = axisTwoWith(0);
+  const std::pair<const char*, long> positions[] = {
+      {"CommandedPosition", 102}, {"EncodedPosition", 202}, {"Velocity", 302}};
+  for (const auto& [name, word] : positions) EXPECT_EQ(com::getProperty(status.get(), name).toLong(), word) << name;
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ bool SimController::run(const Command& command, std::string& reply) {
 void SimController::runLine(std::string_view line, bool tooLong, std::string& answer) {
   update();
   if (!tooLong) answer += line;
-  if (faults.refusal != SimFaults::Refusal::None) {
+  if (faults.refusal != SimFaults::Refusal::None && (faults.refusedLine.empty() || line == faults.refusedLine)) {
     if (faults.refusal == SimFaults::Refusal::TextAndPrompt) answer += "\r\n*REFUSED";
     answer += kErrorPrompt;
     return;

@@ -166,6 +166,10 @@ TEST_F(SimulatorTest, FaultsShapeTheAnswers) {
   faults.refusal = SimFaults::Refusal::TextAndPrompt;
   sim->setFaults(faults);
   EXPECT_EQ(exchange("!K\n"), "!K\r\n*REFUSED\r\n? ");
+  faults.refusedLine = "!@DRIVE0";
+  sim->setFaults(faults);
+  EXPECT_EQ(exchange("!K\n"), "!K\r\n> ");
+  EXPECT_EQ(exchange("!@DRIVE0\n"), "!@DRIVE0\r\n*REFUSED\r\n? ");
 
   faults = {};
   faults.silence = true;

@@ -26,6 +26,7 @@ struct SimFaults {
   std::uint32_t replyDelay = 0;        // milliseconds before an answer is due
   std::size_t shortBlock = 0;          // non-zero: status blocks of this length
   Refusal refusal = Refusal::None;     // every line answered with the error prompt
+  std::string refusedLine;             // non-empty: the refusal is for this line alone
   std::uint32_t systemStatusBits = 0;  // set in the status words besides the controller's own
   std::uint32_t errorStatusBits = 0;
 };
