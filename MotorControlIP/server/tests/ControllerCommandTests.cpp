@@ -8,19 +8,23 @@ namespace {
 
 using Call = std::function<void(TIpMotorControl&)>;
 
-// A command, the lines it sends and the start of the text it raises when refused.
+// A command, the lines it sends and the start of the text it raises when its first line is
+// refused, and when only its last line is (none: a one-line command or no text of its own).
 struct CommandCase {
   const char* name;
   Call call;
   std::vector<std::string> sent;
   const char* refused;
+  const char* lastRefused = nullptr;
 };
 
 class ControllerCommandTest : public EngineTest {
  protected:
-  void refuseEveryLine() {
+  // The controller refuses `line`, or every line when it is empty.
+  void refuse(const std::string& line = "") {
     motion::SimFaults faults;
     faults.refusal = motion::SimFaults::Refusal::TextAndPrompt;
+    faults.refusedLine = line;
     sim->setFaults(faults);
   }
 };
@@ -31,10 +35,12 @@ TEST_F(ControllerCommandTest, CommandsSendTheirLinesAndRaiseTheirTextsOnTheError
       {"panic kill with the drives",
        [](TIpMotorControl& e) { e.PanicKill(true); },
        {"!@K", "!@DRIVE0"},
-       "Error commanding motors to stop: "},
+       "Error commanding motors to stop: ",
+       "Error disabling drives: "},
       {"drives off",
        [](TIpMotorControl& e) { e.RelayDRIVECommand(false); },
        {"!@S", "!@DRIVE0"},
+       "Error sending DRIVE command: ",
        "Error sending DRIVE command: "},
       {"drives on",
        [](TIpMotorControl& e) { e.RelayDRIVECommand(true); },
@@ -56,30 +62,12 @@ TEST_F(ControllerCommandTest, CommandsSendTheirLinesAndRaiseTheirTextsOnTheError
     sim->setFaults({});
     c.call(*engine);
     EXPECT_EQ(received(), c.sent) << c.name;
-    refuseEveryLine();
+    refuse();
     EXPECT_EQ(raised([&] { c.call(*engine); }), std::string(c.refused) + "REFUSED") << c.name;
     EXPECT_EQ(received(), std::vector<std::string>{c.sent.front()}) << c.name << ": nothing after the refusal";
-  }
-}
-
-TEST_F(ControllerCommandTest, ARefusedDriveCommandAfterAnAcceptedFirstLineRaisesItsOwnText) {
-  const CommandCase cases[] = {
-      {"panic kill with the drives",
-       [](TIpMotorControl& e) { e.PanicKill(true); },
-       {"!@K", "!@DRIVE0"},
-       "Error disabling drives: "},
-      {"drives off",
-       [](TIpMotorControl& e) { e.RelayDRIVECommand(false); },
-       {"!@S", "!@DRIVE0"},
-       "Error sending DRIVE command: "},
-  };
-  start();
-  motion::SimFaults faults;
-  faults.refusal = motion::SimFaults::Refusal::TextAndPrompt;
-  faults.refusedLine = "!@DRIVE0";
-  sim->setFaults(faults);
-  for (const auto& c : cases) {
-    EXPECT_EQ(raised([&] { c.call(*engine); }), std::string(c.refused) + "REFUSED") << c.name;
+    if (!c.lastRefused) continue;
+    refuse(c.sent.back());
+    EXPECT_EQ(raised([&] { c.call(*engine); }), std::string(c.lastRefused) + "REFUSED") << c.name;
     EXPECT_EQ(received(), c.sent) << c.name;
   }
 }

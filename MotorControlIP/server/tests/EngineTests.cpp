@@ -36,6 +36,14 @@ TEST_F(EngineTest, AnEngineThatCannotBeBuiltLeavesNoneAndTheCountAsItWas) {
     EXPECT_EQ(other.ask("read-button"), "0 0 0");
     EXPECT_EQ(raised([] { TIpMotorControl::acquire("", nullptr); }), kMailslotTaken);
   }
+  motion::SimFaults faults;
+  faults.refusal = motion::SimFaults::Refusal::TextAndPrompt;
+  faults.refusedLine = "!3DRES";
+  sim->setFaults(faults);
+  EXPECT_EQ(raised([] { TIpMotorControl::acquire("", nullptr); }),
+            "Error querying steps per revolution on motor 3: REFUSED");
+  EXPECT_NO_THROW(TMailslotReader<TBtnMsg> reader(kButtonMailslot)) << "the monitor went with the engine";
+  sim->setFaults({});
   TIpMotorControl* engine = TIpMotorControl::acquire("", nullptr);
   EXPECT_NE(engine, nullptr);
   EXPECT_EQ(TIpMotorControl::release(), 0);
@@ -244,8 +252,8 @@ TEST_F(EngineTest, AxisOperationsRefuseABadIndexAndAnAbsentAxisWithTheirTexts) {
   EXPECT_FALSE(engine->GetMotorAvailable(4));
   EXPECT_FALSE(engine->GetMotorAvailable(-1));
   EXPECT_FALSE(engine->GetMotorAvailable(1));
-  EXPECT_THROW(engine->SetMotorAvailable(4, true), std::runtime_error);
-  EXPECT_THROW(engine->ReInitMotor(-1), std::runtime_error);
+  EXPECT_EQ(raised([&] { engine->SetMotorAvailable(4, true); }), "SetMotorAvailable: invalid motor index");
+  EXPECT_EQ(raised([&] { engine->ReInitMotor(-1); }), "ReInitMotor: invalid motor index");
 }
 
 TEST_F(EngineTest, RotationOperationsRefuseAnAbsentRotationAxisWithTheirTexts) {

@@ -64,26 +64,6 @@ com::ComPtr<IConnectionPoint> pointOf(IDispatch* control, const IID& iid) {
   return point;
 }
 
-// The thread's own error information: its GUID, source and description.
-struct ErrorRecord {
-  GUID iid{};
-  std::string source;
-  std::string description;
-};
-
-std::optional<ErrorRecord> takeError() {
-  com::ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.out()) != S_OK) return std::nullopt;
-  ErrorRecord record;
-  info->GetGUID(&record.iid);
-  BSTR text = nullptr;
-  info->GetSource(&text);
-  record.source = com::Bstr::attach(text).str();
-  info->GetDescription(&text);
-  record.description = com::Bstr::attach(text).str();
-  return record;
-}
-
 // The failure of a late-bound call.
 com::ComError failureOf(IDispatch* target, std::string_view name, WORD flags,
                         std::initializer_list<com::Variant> args) {
@@ -418,6 +398,15 @@ TEST_F(MotorControlTest, ASixthSinkIsRefusedAndTheFiveKeepHearing) {
   }
   com::invokeByName(control.get(), "StopX", DISPATCH_METHOD, {});
   EXPECT_EQ(heardAfter(1000), std::vector<std::string>(10, "sink 1 X 2"));
+}
+
+TEST_F(MotorControlTest, TheVelocityControllerTakesFiveSinksForItsEvents) {
+  auto point = pointOf(com::createObject<IDispatch>(motorcontrol::kVelocityControllerProgId).get(),
+                       DIID_IMotorVelocityControllerEvents);
+  DWORD cookie = 0;
+  auto sink = [this] { return com::make<RecordingSink<IMotorVelocityControllerEvents>>("velocity", &heard); };
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(point->Advise(sink().query<IUnknown>(), &cookie), S_OK);
+  EXPECT_EQ(point->Advise(sink().query<IUnknown>(), &cookie), CONNECT_E_ADVISELIMIT);
 }
 
 TEST_F(MotorControlTest, ASinkMayDropTheLastReferenceWhileItHearsAnEvent) {

@@ -214,6 +214,7 @@ TEST_F(VelocityControllerTest, SpeedsBelowTheThresholdStopAndOthersDriveEitherWa
 
 TEST_F(VelocityControllerTest, AccelerationIsStoredAsItsAbsoluteValueAndUsedByTheNextCommand) {
   auto controller = create();
+  EXPECT_DOUBLE_EQ(com::getProperty(controller.get(), "Acceleration").toDouble(), 1000.0) << "a new object";
   com::putProperty(controller.get(), "Acceleration", com::Variant(-250.0));
   EXPECT_DOUBLE_EQ(com::getProperty(controller.get(), "Acceleration").toDouble(), 250.0);
   com::putProperty(controller.get(), "Acceleration", com::Variant(1000.0));
@@ -240,6 +241,23 @@ TEST_F(VelocityControllerTest, AxisIndexesOutsideTheFourAxesAreRefusedWithoutErr
   }
   EXPECT_EQ(controller->get_AxisStatus(0, nullptr), E_POINTER);
   EXPECT_EQ(controller->get_ControllerEnabled(nullptr), E_POINTER);
+}
+
+TEST_F(VelocityControllerTest, AFailureInsideAMemberNamesItsInterfaceAndTheProgId) {
+  auto controller = create().query<IMotorVelocityController>();
+  auto info = controller.query<ISupportErrorInfo>();
+  EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IMotorVelocityController), S_OK);
+  EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_ITarnexMotorControl), S_FALSE);
+  ASSERT_EQ(controller->put_ControllerEnabled(VARIANT_TRUE), S_OK);
+  sim->dropConnections();
+  EXPECT_EQ(controller->put_Velocity(0, 2.0), DISP_E_EXCEPTION);
+  auto error = takeError();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->iid, IID_IMotorVelocityController);
+  EXPECT_EQ(error->source, motorcontrol::kVelocityControllerProgId);
+  EXPECT_EQ(error->description,
+            "TMotorJoystick::SetMotorVelocity cmd(!1MC1:!1MA1:!1V2.000000:!1A1000.000000:!1D1:!1GO\n) err -2 (Ethernet "
+            "connection was shut down)");
 }
 
 TEST_F(VelocityControllerTest, AnAxisStatusKeepsItsSnapshotWhileTheAxisMovesOn) {

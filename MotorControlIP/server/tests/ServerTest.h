@@ -2,6 +2,7 @@
 // The motor control server registered in a temporary machine root, on the virtual clock, with
 // a simulated controller at the default address.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,26 @@
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"
 #include "testing/MachineRootTest.h"
+
+// The thread's own error information: its GUID, source and description.
+struct ErrorRecord {
+  GUID iid{};
+  std::string source;
+  std::string description;
+};
+
+inline std::optional<ErrorRecord> takeError() {
+  com::ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.out()) != S_OK) return std::nullopt;
+  ErrorRecord record;
+  info->GetGUID(&record.iid);
+  BSTR text = nullptr;
+  info->GetSource(&text);
+  record.source = com::Bstr::attach(text).str();
+  info->GetDescription(&text);
+  record.description = com::Bstr::attach(text).str();
+  return record;
+}
 
 // The server registered, on the virtual clock, with no controller yet.
 class RegisteredServerTest : public testing::MachineRootTest {
