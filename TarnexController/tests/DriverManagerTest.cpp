@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "ScriptError.h"
+#include "base/ErrorText.h"
+#include "com/Bstr.h"
+#include "com/ErrorInfo.h"
 #include "com/Dispatch.h"
 #include "interfaces/TarnexController.h"
 #include "registry/Key.h"
@@ -30,10 +36,15 @@ class DriverManager : public testing::MachineRootTest {
   com::ComPtr<IDispatch> manager = com::createObject<IDispatch>("TarnexController.DriverManager");
 };
 
+// The text a failing member reports: its name, then the system's text of the failing call.
+std::string failureText(const char* member, DWORD error) {
+  return std::string(member) + " failure: " + base::systemErrorText(error);
+}
+
 TEST_F(DriverManager, InstallsTheAcquisitionDriverOnceAndDeletesIt) {
   install("Acqdrv", SvManualStart);
   EXPECT_TRUE(installed("Acqdrv"));
-  EXPECT_EQ(failure([&] { install("Acqdrv", SvManualStart); }).rfind("InstallDriver failure: ", 0), 0u);
+  EXPECT_EQ(failure([&] { install("Acqdrv", SvManualStart); }), failureText("InstallDriver", ERROR_SERVICE_EXISTS));
   call("DeleteDriver", "Acqdrv");
   EXPECT_FALSE(installed("Acqdrv"));
 }
@@ -48,20 +59,32 @@ TEST_F(DriverManager, AnImageThisSystemDoesNotKnowIsNotInstalled) {
 
 TEST_F(DriverManager, ADisabledDriverDoesNotStart) {
   install("Acqdrv", SvDisabled);
-  EXPECT_EQ(failure([&] { call("StartDriver", "Acqdrv"); }).rfind("StartDriver failure: ", 0), 0u);
+  EXPECT_EQ(failure([&] { call("StartDriver", "Acqdrv"); }), failureText("StartDriver", ERROR_SERVICE_DISABLED));
 }
 
-TEST_F(DriverManager, MembersOnAServiceThatIsNotInstalledNameTheMember) {
-  for (const char* member : {"DeleteDriver", "StartDriver", "StopDriver"}) {
-    const std::string text = failure([&] { call(member, "Missing"); });
-    EXPECT_EQ(text.rfind(std::string(member) + " failure: ", 0), 0u) << text;
-    EXPECT_GT(text.size(), std::string(member).size() + 10) << text;
+TEST_F(DriverManager, MembersOnAServiceThatIsNotInstalledNameTheMemberAndTheInterface) {
+  com::ComPtr<IDriverManager> direct;
+  ASSERT_EQ(manager->QueryInterface(IDriverManager::iid, direct.outVoid()), S_OK);
+  const com::Bstr missing("Missing");
+  const std::pair<const char*, std::function<HRESULT()>> members[] = {
+      {"DeleteDriver", [&] { return direct->DeleteDriver(missing.get()); }},
+      {"StartDriver", [&] { return direct->StartDriver(missing.get()); }},
+      {"StopDriver", [&] { return direct->StopDriver(missing.get()); }},
+  };
+  for (const auto& [member, call] : members) {
+    SCOPED_TRACE(member);
+    EXPECT_EQ(call(), DISP_E_EXCEPTION);
+    const auto details = com::takeErrorInfo();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->description, failureText(member, ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_EQ(details->source, "TarnexController.DriverManager");
+    EXPECT_EQ(details->iid, IDriverManager::iid);
   }
 }
 
 TEST_F(DriverManager, StoppingADriverThatDoesNotRunFails) {
   install("Acqdrv", SvManualStart);
-  EXPECT_EQ(failure([&] { call("StopDriver", "Acqdrv"); }).rfind("StopDriver failure: ", 0), 0u);
+  EXPECT_EQ(failure([&] { call("StopDriver", "Acqdrv"); }), failureText("StopDriver", ERROR_SERVICE_NOT_ACTIVE));
 }
 
 }  // namespace

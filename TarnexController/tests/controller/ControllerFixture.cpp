@@ -7,6 +7,7 @@
 #include "ConfigurationReader.h"
 #include "SpectrometerControllerImpl.h"
 #include "com/ComError.h"
+#include "com/ErrorInfo.h"
 #include "kernel/Synch.h"
 #include "com/ConnectionPoint.h"
 
@@ -103,6 +104,14 @@ HRESULT ControllerTest::failure(const std::function<void()>& call) {
     call();
   } catch (const com::ComError& e) { return e.hr(); }
   return S_OK;
+}
+
+void ControllerTest::expectErrorInfo(const std::string& text, const IID& named) {
+  const auto details = com::takeErrorInfo();
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->description, text);
+  EXPECT_EQ(details->source, "TarnexController.SpectrometerController");
+  EXPECT_EQ(details->iid, named);
 }
 
 com::ComPtr<EventSink> ControllerTest::advise() {

@@ -52,6 +52,8 @@ class ControllerTest : public controller::EngineTest {
   std::string error(const std::function<void()>& call);
   // The result of a call that fails.
   HRESULT failure(const std::function<void()>& call);
+  // The error information an early-bound call that failed left: its text and the interface it names.
+  static void expectErrorInfo(const std::string& text, const IID& named);
   com::ComPtr<EventSink> advise();
   void startScan(LONG nscans, LONG npts = 40, double lowbe = 275, double ww = 20);
   bool runToIdle(std::uint64_t limitMs = 600000);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "AnalyzerState.h"
 #include "ControllerFixture.h"
 #include "SpectrometerControllerImpl.h"
 #include "com/ConnectionPoint.h"
 #include "com/ErrorInfo.h"
+#include "kernel/Window.h"
 
 namespace controller_test {
 namespace {
@@ -31,6 +34,31 @@ TEST_F(ControllerTest, TheServersEndEndsTheControllerAClientStillHolds) {
   withClockRunning([] { controller::endSpectrometerController(); });
   spectrometer = com::createObject<IDispatch>("TarnexController.SpectrometerController");
   EXPECT_FALSE(com::isSameObject(held.get(), spectrometer.get()));
+  EXPECT_TRUE(get("IsDriverConnected").toBool());
+}
+
+// Without a window left for its idle reader the controller is not made; once one is free
+// the next creation makes it.
+TEST_F(ControllerTest, AControllerWhoseReaderCannotBeMadeIsRefusedUntilItCanBe) {
+  spectrometer = nullptr;
+  withClockRunning([] { controller::endSpectrometerController(); });
+  WNDCLASS windowClass{DefWindowProc, "ControllerTestWindow"};
+  RegisterClass(&windowClass);
+  std::vector<HWND> windows;
+  for (std::size_t i = 0; i < WINDOW_LIMIT; ++i) {
+    HWND window = CreateWindowEx(0, "ControllerTestWindow", "", 0);
+    if (!window) break;
+    windows.push_back(window);
+  }
+  CLSID clsid;
+  ASSERT_EQ(com::CLSIDFromProgID("TarnexController.SpectrometerController", &clsid), S_OK);
+  com::ComPtr<IDispatch> refused;
+  const HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, refused.outVoid());
+  for (HWND window : windows) DestroyWindow(window);
+  UnregisterClass("ControllerTestWindow");
+  EXPECT_EQ(hr, DISP_E_EXCEPTION);
+  expectErrorInfo("Final Construct: detector not initialized", GUID_NULL);
+  spectrometer = com::createObject<IDispatch>("TarnexController.SpectrometerController");
   EXPECT_TRUE(get("IsDriverConnected").toBool());
 }
 
@@ -67,11 +95,7 @@ TEST_F(ControllerTest, IdleErrorsNameTheControllersInterfaceOrNone) {
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.text);
     EXPECT_EQ(failure.call(controller.get()), DISP_E_EXCEPTION);
-    const auto details = com::takeErrorInfo();
-    ASSERT_TRUE(details);
-    EXPECT_EQ(details->description, failure.text);
-    EXPECT_EQ(details->source, "TarnexController.SpectrometerController");
-    EXPECT_EQ(details->iid, *failure.named);
+    expectErrorInfo(failure.text, *failure.named);
   }
 }
 
@@ -144,11 +168,7 @@ TEST_F(ControllerTest, SubInterfaceErrorsNameTheControllerSaveTheDetectorsDwellA
     auto object = call(failure.getter);
     ASSERT_EQ(object.vt, VT_DISPATCH);
     EXPECT_EQ(failure.call(object.pdispVal), failure.hr);
-    const auto details = com::takeErrorInfo();
-    ASSERT_TRUE(details);
-    EXPECT_EQ(details->description, failure.text);
-    EXPECT_EQ(details->source, "TarnexController.SpectrometerController");
-    EXPECT_EQ(details->iid, *failure.named);
+    expectErrorInfo(failure.text, *failure.named);
   }
 }
 
@@ -188,6 +208,72 @@ TEST_F(ControllerTest, DuringARunTheStateRefusalsHold) {
   EXPECT_TRUE(get("SpectrometerInPause").toBool());
   call("PauseDataAccumulation", {com::Variant(false)});
   withClockRunning([&] { call("AbortAccumulation"); });
+  EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeNone);
+}
+
+TEST_F(ControllerTest, TheScanTargetMovesOnlyBeyondTheScansDone) {
+  EXPECT_EQ(error([&] { put("NumScans", com::Variant(3)); }), "Spectrometer is not accumulating a spectrum");
+  auto sink = advise();
+  startScan(2);
+  EXPECT_EQ(error([&] { put("NumScans", com::Variant(0)); }), "Failure setting number of scans");
+  put("NumScans", com::Variant(3));
+  EXPECT_EQ(get("NumScans").toLong(), 3);
+  ASSERT_TRUE(runToIdle());
+  EXPECT_EQ(sink->count(3), 1u);
+  EXPECT_EQ(get("ScanCount").toLong(), 3);
+}
+
+// Early bound: a late-bound caller's variables are written back only when the call succeeds.
+TEST_F(ControllerTest, ARefusedUnscannedStartGivesBackZeros) {
+  com::ComPtr<ISpectrometerController> controller;
+  ASSERT_EQ(spectrometer->QueryInterface(ISpectrometerController::iid, controller.outVoid()), S_OK);
+  double stepsize = 1.5, lowbe = 2.5;
+  LONG npts = 7;
+  auto start = [&] { return controller->BeginUnscannedAccumulation(0, 2, 0, 285.0, &stepsize, &lowbe, &npts); };
+  auto detector = call("GetDetector");
+  EXPECT_EQ(start(), DISP_E_EXCEPTION);
+  expectErrorInfo("Spectrometer busy/locked", ISpectrometerController::iid);
+  EXPECT_EQ(stepsize, 0.0);
+  EXPECT_EQ(lowbe, 0.0);
+  EXPECT_EQ(npts, 0);
+  detector = com::Variant();
+  ASSERT_EQ(start(), S_OK);
+  EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeUnscanned);
+  EXPECT_EQ(npts, get("PointsInSpectrum").toLong());
+  EXPECT_GT(npts, 0);
+  EXPECT_DOUBLE_EQ(stepsize, get("Stepsize").toDouble());
+  EXPECT_DOUBLE_EQ(stepsize * npts, get("WindowWidth").toDouble());
+}
+
+TEST_F(ControllerTest, AbortingEndsTheRunWithoutAnEventAndKeepsItsCount) {
+  auto sink = advise();
+  startScan(3);
+  ASSERT_TRUE(runUntil([&] { return get("ScanCount").toLong() == 1; }, 600000, 10));
+  sink->events.clear();
+  withClockRunning([&] { call("AbortAccumulation"); });
+  EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeNone);
+  runUntil([] { return false; }, 20000);
+  EXPECT_TRUE(sink->events.empty());
+  EXPECT_EQ(get("ScanCount").toLong(), 1);
+}
+
+// A run whose first read never ends fails; its failure is delivered only when the client pumps.
+TEST_F(ControllerTest, AFailedRunCannotBeResumedAndReportsItsFailureWhenPumped) {
+  auto sink = advise();
+  boards_->silenceInterrupt(true);
+  startScan(1);
+  std::string refusal = "no error";
+  for (int i = 0; i < 2000 && refusal == "no error"; ++i) {
+    clock_.advance(100);
+    refusal = error([&] { call("PauseDataAccumulation", {com::Variant(false)}); });
+  }
+  boards_->silenceInterrupt(false);
+  EXPECT_EQ(refusal, "Error in PauseDataAccumulation().\nUnable to resume data accumulation. Current state is IOError");
+  EXPECT_TRUE(sink->events.empty());
+  EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeScanned);
+  call("CheckEvents");
+  EXPECT_EQ(sink->count(2), 1u);
+  EXPECT_EQ(sink->count(3), 0u);
   EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeNone);
 }
 
@@ -299,18 +385,22 @@ TEST_F(ControllerTest, AQ46SupplyInItsLowestRangeOffsetsV0By100Volts) {
   EXPECT_DOUBLE_EQ(com::getProperty(a, "V0").toDouble(), -100.0);
 }
 
-TEST_F(ControllerTest, TheSpotIsWrittenAsItsPatternAndDecodedBack) {
+TEST_F(ControllerTest, EverySpotIsWrittenAsItsPatternAndDecodedBack) {
   auto xray = call("GetXRaySource");
   IDispatch* x = xray.pdispVal;
-  com::putProperty(x, "SpotSize", com::Variant(7));
-  EXPECT_EQ(get("AccessoryWord").toLong() & 0x4F, 0x4C);
-  EXPECT_EQ(com::getProperty(x, "SpotSize").toLong(), 7);
-  EXPECT_EQ(get("SpotSetting").toLong(), 3);
+  const LONG patterns[] = {0x4F, 0x46, 0x45, 0x44, 0x43, 0x4E, 0x4D, 0x4C, 0x4B};
+  for (LONG spot = 0; spot < static_cast<LONG>(std::size(patterns)); ++spot) {
+    SCOPED_TRACE(spot);
+    com::putProperty(x, "SpotSize", com::Variant(spot));
+    EXPECT_EQ(get("AccessoryWord").toLong() & 0x4F, patterns[spot]);
+    EXPECT_EQ(com::getProperty(x, "SpotSize").toLong(), spot);
+    EXPECT_EQ(get("SpotSetting").toLong(), spot <= 5 ? spot : 3);
+  }
   com::putProperty(x, "SpotSize", com::Variant(5));
-  EXPECT_EQ(get("SpotSetting").toLong(), 5);
   EXPECT_EQ(error([&] { com::putProperty(x, "SpotSize", com::Variant(9)); }), "Error setting Xray spot size");
   EXPECT_EQ(failure([&] { com::putProperty(x, "SpotSize", com::Variant(9)); }), E_INVALIDARG);
   EXPECT_EQ(com::getProperty(x, "SpotSize").toLong(), 5);
+  EXPECT_EQ(get("SpotSetting").toLong(), 5);
 }
 
 TEST_F(ControllerTest, BothAperturesEngageThroughTheInnerOneASecondApart) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "AccumulatorBase.h"
@@ -122,6 +123,68 @@ TEST_F(RecoveryInquiryTest, AKeptRunResumesInItsModeAndCountsOnToItsEnd) {
   EXPECT_EQ(sink->count(3), 1u);
   EXPECT_EQ(sink->count(6), 0u);
   EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+// A member of a sub-interface and its refusal in the recovery inquiry and during a run
+// (none: accepted there, not called).
+struct StateRefusal {
+  const char* object;
+  const char* member;
+  bool put;
+  std::vector<com::Variant> args;
+  const char* inInquiry;
+  const char* inRun;
+};
+
+// Sub-interfaces held from before cannot change a resumed run nor the rebuilt one.
+TEST_F(RecoveryInquiryTest, SubInterfaceMembersAreRefusedAsTheStateSays) {
+  leaveRecoveryFile();
+  const char* invalid = "Invalid mode";
+  const StateRefusal refusals[] = {
+      {"GetDetector", "DwellTime", true, {com::Variant(500)}, invalid, invalid},
+      {"GetDetector", "ReadData", false, {}, "Invalid mode for ReadData()", "Invalid mode for ReadData()"},
+      {"GetAnalyzer", "resolution", true, {com::Variant(1)}, nullptr, "Spectrometer busy in data acquisition"},
+      {"GetAnalyzer", "AnalyzerEnergy", true, {com::Variant(500.0)}, invalid, invalid},
+      {"GetAnalyzer", "V0", true, {com::Variant(10.0)}, invalid, invalid},
+      {"GetAnalyzer", "V1", true, {com::Variant(10.0)}, invalid, invalid},
+      {"GetAnalyzer", "Set_V0_V1", false, {com::Variant(10.0), com::Variant(20.0)}, invalid, invalid},
+      {"GetAnalyzer", "V0_long", true, {com::Variant(1000)}, invalid, invalid},
+      {"GetAnalyzer", "V1_long", true, {com::Variant(1000)}, invalid, invalid},
+      {"GetXRaySource", "SpotSize", true, {com::Variant(1)}, invalid, invalid},
+      {"GetAperture", "Aperture", true, {com::Variant(1)}, invalid, nullptr},
+  };
+  std::map<std::string, com::Variant> objects;
+  for (const char* getter : {"GetDetector", "GetAnalyzer", "GetXRaySource", "GetAperture"})
+    objects[getter] = call(getter);
+  auto refusedIn = [&](const char* StateRefusal::*column) {
+    for (const auto& r : refusals) {
+      if (!(r.*column)) continue;
+      SCOPED_TRACE(r.member);
+      IDispatch* object = objects[r.object].pdispVal;
+      EXPECT_EQ(error([&] {
+                  if (r.put) {
+                    com::putProperty(object, r.member, r.args[0]);
+                  } else if (r.args.empty()) {
+                    com::callMethod(object, r.member);
+                  } else {
+                    com::callMethod(object, r.member, {r.args[0], r.args[1]});
+                  }
+                }),
+                r.*column);
+    }
+  };
+  auto sink = advise();
+  sink->keep = com::Variant(true);
+  sink->onEvent = [&](DISPID id) {
+    if (id == 4) refusedIn(&StateRefusal::inInquiry);
+  };
+  check();
+  ASSERT_EQ(sink->count(4), 1u);
+  call("ResumeRecoverableAccumulation");
+  refusedIn(&StateRefusal::inRun);
+  EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeScanned);
+  EXPECT_EQ(com::getProperty(objects["GetDetector"].pdispVal, "DwellTime").toLong(), 50);
+  EXPECT_EQ(com::getProperty(objects["GetAnalyzer"].pdispVal, "resolution").toLong(), 2);
 }
 
 TEST_F(RecoveryInquiryTest, AForeignTypeIsReportedAndTheControllerStaysIdle) {

@@ -63,6 +63,10 @@ std::shared_ptr<Window> WindowTable::create(const std::string& className, Thread
     error = ERROR_CANNOT_FIND_WND_CLASS;
     return nullptr;
   }
+  if (windows_.size() >= WINDOW_LIMIT) {
+    error = ERROR_NOT_ENOUGH_QUOTA;
+    return nullptr;
+  }
   auto handle = nextHandle_;
   nextHandle_ += 2;
   auto window = std::make_shared<Window>(Window{reinterpret_cast<HWND>(handle), it->second.procedure, it->first, &owner,

@@ -284,6 +284,23 @@ TEST_F(MessageTest, FullQueueRefusesPosts) {
   EXPECT_EQ(pump(), 0);
 }
 
+TEST_F(MessageTest, AProcessWithAllItsWindowsGetsNoMoreUntilOneIsDestroyed) {
+  std::vector<HWND> windows;
+  HWND refused = nullptr;
+  for (std::size_t i = 0; i <= WINDOW_LIMIT; ++i) {
+    refused = CreateWindowEx(0, "KernelTestWindow", "", 0);
+    if (!refused) break;
+    windows.push_back(refused);
+  }
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_GT(windows.size(), WINDOW_LIMIT / 2);
+  DestroyWindow(windows.back());
+  windows.back() = CreateWindowEx(0, "KernelTestWindow", "", 0);
+  EXPECT_NE(windows.back(), nullptr);
+  for (HWND w : windows) DestroyWindow(w);
+}
+
 TEST_F(MessageTest, ClassesAreRegisteredOnceAndKeptWhileTheyHaveWindows) {
   WNDCLASS info{};
   ASSERT_TRUE(GetClassInfo("kerneltestwindow", &info));

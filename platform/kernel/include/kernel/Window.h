@@ -55,6 +55,8 @@ constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 
 // A posted-message queue holds at most this many messages.
 constexpr std::size_t MESSAGE_QUEUE_LIMIT = 10000;
+// A process has at most this many windows.
+constexpr std::size_t WINDOW_LIMIT = 10000;
 
 // Class names compare without regard to case. A class with windows cannot be
 // unregistered.
@@ -62,6 +64,7 @@ ATOM RegisterClass(const WNDCLASS* windowClass);
 BOOL UnregisterClass(const char* className);
 BOOL GetClassInfo(const char* className, WNDCLASS* windowClass);
 
+// Fails with ERROR_NOT_ENOUGH_QUOTA when the process has WINDOW_LIMIT windows.
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style);
 // Only the owning thread may destroy a window, also from inside its own window
 // procedure; messages still posted to it are dropped.
