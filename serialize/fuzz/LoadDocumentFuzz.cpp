@@ -2,15 +2,18 @@
 // from a copy of the delivered template. The input is lines "<table letter><values>", each
 // adding a row (FuzzRows.h): R RawtblDoc, r RawDataSets, D tblDoc, d DataSets,
 // g CompositionGroups, p PeakList, c PeakFitConstraints, a Annotations. Then the first
-// documents of both kinds are loaded.
+// documents of both kinds are loaded, whole and by one dataset, and every dataset row is
+// loaded on its own.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "DocSerializerObject.h"
 #include "FuzzRows.h"
+#include "com/Com.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
 #include "testing/TempMachineRoot.h"
@@ -53,6 +56,14 @@ const Table tables[] = {
       "Pitch", "Caption", "FontName", "FontSize", "Tag"}},
 };
 
+// Each row of the table read on its own, with the kind and the queries of the latest load.
+void loadEachRow(_EDocSerializer2& serializer, dao::Database& db, const char* table) {
+  auto rows = db.OpenRecordset(std::string("SELECT * FROM ") + table, dao::dbOpenSnapshot);
+  auto doc = com::createObject<IEDoc>("Spectrel.EDoc");
+  for (auto automation = dao::automationOf(rows); !rows->Eof(); rows->MoveNext())
+    serializer.LoadSpectrum(automation.get(), doc.get());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,7 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (LONG id = 1; id <= 2; ++id) {
     com::ComPtr<IEDoc> doc;
     serializer->LoadDataUnit(automation.get(), id, com::Variant(), doc.out());
+    serializer->LoadDataUnit(automation.get(), id, com::Variant(id), doc.out());
+    loadEachRow(*serializer, *db, "DataSets");
     serializer->LoadRawUnit(automation.get(), id, com::Variant(), doc.out());
+    serializer->LoadRawUnit(automation.get(), id, com::Variant("1"), doc.out());
+    loadEachRow(*serializer, *db, "RawDataSets");
   }
   com::takeErrorInfo();
   db->Close();

@@ -1,14 +1,13 @@
 // Reduced documents loaded by a script client: rows put into a project database, the
 // serializer created by ProgID and its members called by name.
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <functional>
 #include <vector>
 
 #include "DocumentTestSupport.h"
 #include "FieldTable.h"
 #include "LegacyDatabase.h"
 #include "interfaces/Serdalon.h"
+#include "testing/PeerProcess.h"
 
 namespace serialize::test {
 namespace {
@@ -117,22 +116,19 @@ const Field documentMembers[] = {{"DocName", Variant("Fit 'one'"), "DocName", Va
                                  {"DocDate", Variant::fromDate(45002.5), "DocDate", Variant::fromDate(45002.5)},
                                  {"DocDesc", Variant("reduced"), "DocDescription", Variant("reduced")}};
 
-// Records what the serializer reports while it loads; lets a save replace a document when
-// told to.
+// Records what the serializer reports while it loads and runs the work given meanwhile.
 class LoadSink : public com::Object<com::Dual<__EDocSerializer2>> {
  public:
-  HRESULT OnOverwrite(Database*, IEDoc*, VARIANT_BOOL* answer) override {
-    if (overwrite) *answer = VARIANT_TRUE;
-    return S_OK;
-  }
+  HRESULT OnOverwrite(Database*, IEDoc*, VARIANT_BOOL*) override { return S_OK; }
   HRESULT OnUpdate(Database* db, BSTR msg, VARIANT_BOOL*) override {
     messages.emplace_back(com::view(msg));
     sawDatabase = db != nullptr;
+    if (whileReporting) whileReporting();
     return S_OK;
   }
   std::vector<std::string> messages;
   bool sawDatabase = false;
-  bool overwrite = false;
+  std::function<void()> whileReporting;
 };
 
 class DataUnitTest : public DocumentTest {
@@ -608,31 +604,16 @@ TEST_F(DataUnitTest, ASavedDocumentLoadsBackFieldByField) {
   EXPECT_TRUE(com::isSameObject(getProperty(item(p, "Constraints", 1), "MasterPeak").pdispVal, item(g, "Peaks", 2)));
 }
 
-// One program saves a document over and over while another loads it: a load sees the whole
-// document or, while the save holds the tables, a lock error; never part of one.
+// Another program saves documents into the database over and over while this one loads
+// the latest: a load sees a whole document or, while the save holds the tables, a lock
+// error; never part of one.
 TEST_F(DataUnitTest, ADocumentLoadedWhileAnotherProgramReplacesItIsWholeOrRefused) {
   constexpr int spectra = 3;
-  auto doc = analysedDocument(savedUnit(), spectra);
-  callMethod(serializer.get(), "SaveEdoc", {database(), Variant(doc.get())});
-  engine.SetOption(dao::dbLockRetry, Variant(600));
-  db = engine.OpenDatabase(path("VornTemplate.mdb"));
-  pid_t child = fork();
-  if (child == 0) {
-    int saved = 0;
-    bool otherError = false;
-    dao::DBEngine own;
-    own.SetOption(dao::dbLockRetry, Variant(600));
-    db = own.OpenDatabase(path("VornTemplate.mdb"));
-    sink->overwrite = true;
-    for (int round = 0; round < 20; ++round) {
-      long error = errorOf([&] { callMethod(serializer.get(), "SaveEdoc", {database(), Variant(doc.get())}); });
-      saved += error == 0;
-      otherError |= error != 0 && error != dao::jetRecordLocked && error != dao::jetTableInUse;
-    }
-    _exit(saved > 0 && !otherError ? 0 : 1);
-  }
+  savedUnit();
+  ::testing::PeerProcess peer("SerializeSavingPeer", {path("VornTemplate.mdb"), std::to_string(spectra)});
+  ASSERT_TRUE(peer.answer().starts_with("saved ")) << "the other program saves";
   int whole = 0;
-  for (int status = 0; waitpid(child, &status, WNOHANG) == 0;) {
+  for (int round = 0; round < 40; ++round) {
     long docId = rows("SELECT Max(DocID) FROM tblDoc");
     com::ComPtr<IDispatch> loaded;
     long error = errorOf([&] { loaded = load(docId); });
@@ -643,17 +624,33 @@ TEST_F(DataUnitTest, ADocumentLoadedWhileAnotherProgramReplacesItIsWholeOrRefuse
     long count = countOf(loaded.get(), "Datasets");
     ASSERT_TRUE(count == 0 || count == spectra) << count;
     for (long i = 1; i <= count; ++i) {
-      IDispatch* group = item(item(loaded.get(), "Datasets", i), "CompositionGroups", 1);
-      ASSERT_EQ(countOf(group, "Peaks"), 2);
-      ASSERT_FALSE(isNothing(getProperty(item(item(group, "Peaks", 1), "Constraints", 1), "MasterPeak")));
+      IDispatch* spectrum = item(loaded.get(), "Datasets", i);
+      ASSERT_EQ(countOf(spectrum, "CompositionGroups"), 1);
+      ASSERT_EQ(countOf(item(spectrum, "CompositionGroups", 1), "Peaks"), 1);
     }
     whole += count == spectra;
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  peer.kill();
   EXPECT_GT(whole, 0);
-  EXPECT_EQ(rows("SELECT Count(*) FROM tblDoc"), 1);
+}
+
+// While a document loads its tables are closed to the writers of other programs: a save
+// that another program starts in the middle of the load is refused; one after it succeeds.
+TEST_F(DataUnitTest, AnotherProgramCannotSaveWhileADocumentLoads) {
+  auto doc = analysedDocument(savedUnit());
+  long docId = callMethod(serializer.get(), "SaveEdoc", {database(), Variant(doc.get())}).toLong();
+  // The load reports this constraint's missing master while it is still reading the rows.
+  update("PeakFitConstraints", "constraintid", rows("SELECT Max(constraintid) FROM PeakFitConstraints"),
+         {{"MasterPeakID", Variant(99999)}});
+  ::testing::PeerProcess peer("SerializeSavingPeer", {path("VornTemplate.mdb"), "1", "asked"});
+  ASSERT_TRUE(peer.ask("save").starts_with("saved ")) << "before the load";
+  std::string duringLoad;
+  sink->whileReporting = [&] { duringLoad = peer.ask("save"); };
+  auto loaded = load(docId);
+  ASSERT_EQ(sink->messages.size(), 1u);
+  EXPECT_TRUE(duringLoad.starts_with("refused ")) << duringLoad;
+  EXPECT_EQ(countOf(loaded.get(), "Datasets"), 1);
+  EXPECT_TRUE(peer.ask("save").starts_with("saved ")) << "after the load";
 }
 
 }  // namespace

@@ -5,11 +5,6 @@
 namespace serialize::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
 class ImportedDocumentTest : public DocumentTest {
  protected:
   long import(IDispatch* doc, std::string& msg) {

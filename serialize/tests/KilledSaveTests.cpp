@@ -1,5 +1,6 @@
 // A program saving a large document over and over is killed at random points: the database
 // stays whole and the last version it saved completely loads.
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -10,10 +11,6 @@
 
 namespace serialize::test {
 namespace {
-
-using com::callMethod;
-using com::getProperty;
-using com::Variant;
 
 constexpr int spectra = 40;
 
@@ -43,7 +40,7 @@ TEST_F(KilledSaveTest, AKilledSaveLeavesTheLastWholeVersion) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
       peer.kill();
       // What it printed before it died: the last save it saw complete.
-      for (line = peer.answer(); !line.empty(); line = peer.answer()) lastSaved = savedId(line);
+      for (line = peer.answer(); !line.empty(); line = peer.answer()) lastSaved = std::max(lastSaved, savedId(line));
     }
     ASSERT_EQ(integrityOf(path("VornTemplate.mdb")), "ok") << "round " << round;
     db = engine.OpenDatabase(path("VornTemplate.mdb"));

@@ -13,11 +13,6 @@
 namespace serialize::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
 struct Member {
   const char* name;
   Variant value;
@@ -112,37 +107,64 @@ TEST_F(RawUnitTest, EmptyTextsAreStoredAsTheirStandIns) {
   EXPECT_TRUE(rs->Fields("Tag")->Value().isNull());
 }
 
-TEST_F(RawUnitTest, SavingTwiceKeepsOneUnitWithNewSpectrumKeys) {
+// A save of spectra a and b in one of the three modes, over a stored unit or none, with a
+// legacy row of the same names present: which spectra are written and which rows the unit
+// has afterwards (a written spectrum is no longer dirty). The names are given with other
+// letters than stored; the latest stay.
+struct SaveMode {
+  const char* what;
+  bool stored;
+  bool appendOnly;
+  bool givesSpectrum;  // b as the spectrum to append
+  bool aWritten;
+  bool bWritten;
+  bool aInUnit;
+  bool bInUnit;
+};
+
+const SaveMode saveModes[] = {
+    {"WholeSaveOfAStoredUnit", true, false, false, true, true, true, true},
+    {"AppendOfBToAStoredUnit", true, true, true, false, true, true, true},
+    {"AppendWithoutASpectrumToAStoredUnit", true, true, false, false, false, true, true},
+    {"WholeSaveOfANewUnit", false, false, false, true, true, true, true},
+    {"AppendOfBToANewUnit", false, true, true, false, true, false, true},
+    {"AppendWithoutASpectrumToANewUnit", false, true, false, false, false, false, false},
+};
+
+class RawSaveModeTest : public RawUnitTest, public ::testing::WithParamInterface<SaveMode> {};
+
+TEST_P(RawSaveModeTest, WritesTheSpectraOfItsModeAndDropsLegacyRows) {
+  const SaveMode& mode = GetParam();
   auto a = spectrum();
   auto b = spectrum();
+  addProperty(a.get(), "isDirty", Variant(true));
+  addProperty(b.get(), "isDirty", Variant(true));
   auto doc = document({a.get(), b.get()});
-  long first = saveRaw(doc.get(), "Steel", "run1");
-  long oldId = idOf(a.get());
-  EXPECT_EQ(saveRaw(doc.get(), "STEEL", "RUN1"), first);
-  EXPECT_GT(idOf(a.get()), oldId);
+  long stored = mode.stored ? saveRaw(doc.get(), "Quote's \"[a]\"", "run1") : 0;
+  addRow(*db, "RawDataSets",
+         {{"docId", Variant(0)}, {"Project Name", Variant("Quote's \"[a]\"")}, {"experiment name", Variant("run1")}});
+  long aStored = idOf(a.get()), bStored = idOf(b.get());
+  for (IDispatch* s : {a.get(), b.get()})
+    com::invokeByName(collection(s, "Properties"), "Item", DISPATCH_PROPERTYPUT, {Variant("isDirty"), Variant(true)});
+  long docId = saveRaw(doc.get(), "QUOTE'S \"[A]\"", "run1", Variant(mode.appendOnly),
+                       mode.givesSpectrum ? Variant(b.get()) : Variant::missing());
+  if (mode.stored) {  // the same unit; rewritten spectra have new keys
+    EXPECT_EQ(docId, stored);
+    EXPECT_EQ(idOf(a.get()) != aStored, mode.aWritten);
+    EXPECT_EQ(idOf(b.get()) != bStored, mode.bWritten);
+  }
+  EXPECT_EQ(!propertyOf(a.get(), "isDirty").toBool(), mode.aWritten);
+  EXPECT_EQ(!propertyOf(b.get(), "isDirty").toBool(), mode.bWritten);
+  std::string unitRows = "SELECT Count(*) FROM RawDataSets WHERE DocID = " + std::to_string(docId);
+  EXPECT_EQ(rows(unitRows + " AND ID = " + std::to_string(idOf(a.get()))), mode.aInUnit ? 1 : 0);
+  EXPECT_EQ(rows(unitRows + " AND ID = " + std::to_string(idOf(b.get()))), mode.bInUnit ? 1 : 0);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), (mode.aInUnit ? 1 : 0) + (mode.bInUnit ? 1 : 0));
   EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc"), 1);
-  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
-  EXPECT_EQ(db->OpenRecordset("SELECT Project FROM RawtblDoc")->Fields(0L)->Value().toString(), "STEEL");
+  EXPECT_EQ(db->OpenRecordset("SELECT Project FROM RawtblDoc")->Fields(0L)->Value().toString(), "QUOTE'S \"[A]\"");
 }
 
-TEST_F(RawUnitTest, AppendModeReplacesOnlyTheGivenSpectrum) {
-  auto a = spectrum();
-  auto b = spectrum();
-  auto doc = document({a.get(), b.get()});
-  long docId = saveRaw(doc.get(), "Steel", "run1");
-  long keptId = idOf(a.get()), oldId = idOf(b.get());
-  EXPECT_EQ(saveRaw(doc.get(), "Steel", "run1", Variant(true), Variant(b.get())), docId);
-  EXPECT_GT(idOf(b.get()), oldId);
-  EXPECT_EQ(idOf(a.get()), keptId);
-  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
-  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets WHERE ID = " + std::to_string(keptId)), 1);
-  // Without a spectrum the unit row is refreshed and no spectrum row is written.
-  saveRaw(doc.get(), "Steel", "run1", Variant(true));
-  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
-  // A new unit in append mode gets only the given spectrum.
-  saveRaw(doc.get(), "Steel", "run2", Variant(true), Variant(a.get()));
-  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 3);
-}
+INSTANTIATE_TEST_SUITE_P(Modes, RawSaveModeTest, ::testing::ValuesIn(saveModes),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(RawUnitTest, DuplicateUnitsAndLegacyRowsCollapseIntoTheSavedOne) {
   long first = addRow(*db, "RawtblDoc", {{"Project", Variant("Steel")}, {"Experiment", Variant("run1")}}, "DocID");

@@ -11,11 +11,6 @@
 namespace serialize::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
 // Answers OnOverwrite and OnUpdate as told, counting the questions.
 class OverwriteSink : public com::Object<com::Dual<__EDocSerializer2>> {
  public:
@@ -162,6 +157,22 @@ class ReducedDocumentTest : public DocumentTest {
     return a;
   }
 
+  // A second peak in the first group, whose first peak gets the values of the table.
+  com::ComPtr<IDispatch> addSecondPeak() {
+    for (const StoredValue& v : peakValues) putProperty(peakOf(first.get(), 1), v.member, v.value);
+    auto second = com::createObject<IDispatch>("Spectrel.Peak");
+    callMethod(collection(first.get(), "Peaks"), "Add", {Variant(second.get())});
+    return second;
+  }
+  // "DR1" of the spectrum saved with a note on the first peak, the spectrum and the document.
+  long saveNoted(IDispatch* unit, IDispatch* spectrum) {
+    annotate(peakOf(first.get(), 1), "peak note");
+    annotate(spectrum, "spectrum note");
+    auto doc = reduced("DR1", unit, {spectrum});
+    annotate(doc.get(), "document note");
+    return save(doc.get());
+  }
+
   std::string contents() {
     return tableContents(*db, {"RawtblDoc", "RawDataSets", "tblDoc", "DataSets", "CompositionGroups", "PeakList",
                                "PeakFitConstraints", "Annotations"});
@@ -233,9 +244,7 @@ TEST_F(ReducedDocumentTest, GroupsPeaksConstraintsAndAnnotationsAreWrittenFieldB
   auto unit = rawUnit("Steel", "run1");
   auto s = analysedSpectrum();
   IDispatch* peak = peakOf(first.get(), 1);
-  auto second = com::createObject<IDispatch>("Spectrel.Peak");
-  callMethod(collection(first.get(), "Peaks"), "Add", {Variant(second.get())});
-  for (const StoredValue& v : peakValues) putProperty(peak, v.member, v.value);
+  auto second = addSecondPeak();
   putProperty(peak, "IsIncluded", Variant(true));
   putProperty(second.get(), "IsIncluded", Variant(false));
   addProperty(second.get(), "XPSLine", Variant("O 1s"));
@@ -244,11 +253,7 @@ TEST_F(ReducedDocumentTest, GroupsPeaksConstraintsAndAnnotationsAreWrittenFieldB
   auto tagObject = com::createObject<IDispatch>("Spectrel.Annotation");
   addConstraint(second.get(), peakOf(other.get(), 1), false, Variant(tagObject.get()));
   addConstraint(second.get(), peak, true);
-  annotate(peak, "peak note");
-  annotate(s.get(), "spectrum note");
-  auto doc = reduced("DR1", unit.get(), {s.get()});
-  annotate(doc.get(), "document note");
-  long docId = save(doc.get());
+  long docId = saveNoted(unit.get(), s.get());
   long datasetId = idOf(s.get());
   long peakId = idOf(peak), secondId = idOf(second.get());
   EXPECT_GT(peakId, 0);
@@ -363,7 +368,7 @@ TEST_F(ReducedDocumentTest, AnExistingNameIsReplacedOnlyWhenTheHostSaysSo) {
   auto doc = reduced("Quote's \"DR\"", unit.get(), {s.get()});
   annotate(doc.get(), "document note");
   long firstId = save(doc.get());
-  long spectrumId = idOf(s.get());
+  long spectrumId = idOf(s.get()), peakId = idOf(peakOf(first.get(), 1));
   std::string before = contents();
   // No handler, or a handler that keeps the old one: 6667 and nothing touched.
   EXPECT_EQ(errorOf([&] { save(doc.get()); }), 6667);
@@ -380,6 +385,7 @@ TEST_F(ReducedDocumentTest, AnExistingNameIsReplacedOnlyWhenTheHostSaysSo) {
   EXPECT_EQ(sink->asked, 2);
   EXPECT_GT(secondId, firstId);
   EXPECT_GT(idOf(s.get()), spectrumId);
+  EXPECT_GT(idOf(peakOf(first.get(), 1)), peakId);
   EXPECT_EQ(rows("SELECT Count(*) FROM tblDoc"), 1);
   EXPECT_EQ(rows("SELECT Count(*) FROM DataSets"), 1);
   EXPECT_EQ(rows("SELECT Count(*) FROM CompositionGroups"), 2);
@@ -517,20 +523,14 @@ TEST_F(ReducedDocumentTest, ASavedDocumentLoadsBackWithEverythingBelowItsSpectra
   auto unit = rawUnit("Steel", "run1");
   auto s = analysedSpectrum();
   IDispatch* peak = peakOf(first.get(), 1);
-  auto second = com::createObject<IDispatch>("Spectrel.Peak");
-  callMethod(collection(first.get(), "Peaks"), "Add", {Variant(second.get())});
-  for (const StoredValue& v : peakValues) putProperty(peak, v.member, v.value);
+  auto second = addSecondPeak();
   // Constraints are read back for fitted groups only.
   setMembers(first.get(), {{"WasFitted", Variant(true)},
                            {"Chisquare", Variant(1.5)},
                            {"NumIterations", Variant(12)},
                            {"CompositeArray", arrayOf({1, 2, 3, 4, 5, 6, 7, 8, 9})}});
   addConstraint(second.get(), peak, false);
-  annotate(peak, "peak note");
-  annotate(s.get(), "spectrum note");
-  auto doc = reduced("DR1", unit.get(), {s.get()});
-  annotate(doc.get(), "document note");
-  long docId = save(doc.get());
+  long docId = saveNoted(unit.get(), s.get());
 
   auto loaded = com::ComPtr<IDispatch>(
       callMethod(serializer.get(), "LoadDataUnit", {database(), Variant(docId), Variant()}).pdispVal);

@@ -1,7 +1,10 @@
 // Saves one large reduced document over and over into a project database until it is
 // killed: the serializer and the documents reached by ProgID, members called by name.
-// Arguments: the database, the number of spectra. Prints "saved <DocID>" after each save.
+// Arguments: the database, the number of spectra and, optionally, "asked": then each save
+// waits for a line on standard input, and the peer ends when the input ends. Prints
+// "saved <DocID>" after each save and "refused <error>" after each save that failed.
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "com/Com.h"
@@ -36,7 +39,7 @@ com::ComPtr<IDispatch> analysedSpectrum() {
   return spectrum;
 }
 
-int run(const char* file, int spectra) {
+int run(const char* file, int spectra, bool asked) {
   COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
   dao::DBEngine engine;
   engine.SetOption(dao::dbLockRetry, Variant(600));
@@ -56,19 +59,22 @@ int run(const char* file, int spectra) {
   auto sink = com::make<Overwrite>();
   DWORD cookie = 0;
   COM_CHECK(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie));
-  for (;;) {
-    long docId = com::callMethod(serializer.get(), "SaveEdoc", {database, Variant(doc.get())}).toLong();
-    std::printf("saved %ld\n", docId);
+  for (char line[16]; !asked || std::fgets(line, sizeof line, stdin);) {
+    try {
+      long docId = com::callMethod(serializer.get(), "SaveEdoc", {database, Variant(doc.get())}).toLong();
+      std::printf("saved %ld\n", docId);
+    } catch (const std::exception& e) { std::printf("refused %s\n", e.what()); }
     std::fflush(stdout);
   }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc < 3 || argc > 4) return 2;
   try {
-    return run(argv[1], std::atoi(argv[2]));
+    return run(argv[1], std::atoi(argv[2]), argc == 4 && std::string_view(argv[3]) == "asked");
   } catch (const std::exception& e) {
     std::printf("failed %s\n", e.what());
     return 1;
