@@ -9,6 +9,7 @@
 #include "TnComm.h"
 #include "com/ConnectionPoint.h"
 #include "com/Dispatch.h"
+#include "kernel/Synch.h"
 #include "kernel/Window.h"
 #include "testing/PeerProcess.h"
 
@@ -176,6 +177,23 @@ TEST_F(MotorControlTest, AMoveWritesItsEstimateEarlyOrLateBound) {
   auto late = com::invokeByName(control.get(), "MoveY", DISPATCH_METHOD, {com::Variant(25000.0)});
   EXPECT_EQ(late.vt, VT_I4);
   EXPECT_EQ(late.lVal, 628);
+}
+
+TEST_F(MotorControlTest, WaitsGiveThePlatformsWaitResults) {
+  auto control = create();
+  auto wait = [&](const char* name) {
+    return com::invokeByName(control.get(), name, DISPATCH_METHOD, {com::Variant(0L)}).toLong();
+  };
+  com::invokeByName(control.get(), "MoveX", DISPATCH_METHOD, {com::Variant(25000.0)});
+  EXPECT_EQ(wait("WaitForXMotor"), 258);
+  EXPECT_EQ(wait("WaitForAllMotors"), 258);
+  EXPECT_EQ(wait("WaitForYMotor"), 0);
+  clock.advance(10000);
+  EXPECT_EQ(wait("WaitForXMotor"), 0);
+  EXPECT_EQ(wait("WaitForAllMotors"), 0);
+  for (const char* axis : {"MotorXAvailable", "MotorYAvailable", "MotorZAvailable", "MotorRAvailable"})
+    com::putProperty(control.get(), axis, com::Variant(false));
+  EXPECT_EQ(wait("WaitForAllMotors"), static_cast<LONG>(WAIT_FAILED));
 }
 
 TEST_F(MotorControlTest, ErrorInformationIsOfferedForBothInterfaces) {
