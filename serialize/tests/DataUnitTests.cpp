@@ -527,12 +527,14 @@ TEST_F(DataUnitTest, AConstraintWhoseMasterIsNotInItsGroupLoadsWithoutTheLink) {
 }
 
 // Child rows are found by key alone; a raw spectrum whose key is that of a reduced one still
-// gets none of them.
+// gets none of them. Document annotations of the key go to the documents of both kinds.
 TEST_F(DataUnitTest, ARawUnitGetsItsDocumentAnnotationsButNoChildren) {
-  long dataset = addDataset(addDocument());
+  long docId = addDocument();
+  long dataset = addDataset(docId);
   addPeak(addGroup(dataset));
   addAnnotation(dataset, 0);
   long unit = addRow(*db, "RawtblDoc", {{"Project", Variant("Steel")}, {"Experiment", Variant("run1")}}, "DocID");
+  ASSERT_EQ(unit, docId);
   ASSERT_EQ(add("RawDataSets", datasetFields, {{"docId", Variant(unit)}, {"Data", packed({1, 2, 3})}}, "ID"), dataset);
   addAnnotation(unit, 2);
   auto doc = com::ComPtr<IDispatch>(
@@ -542,6 +544,7 @@ TEST_F(DataUnitTest, ARawUnitGetsItsDocumentAnnotationsButNoChildren) {
   EXPECT_EQ(countOf(s, "Annotations"), 0);
   EXPECT_EQ(countOf(doc.get(), "Annotations"), 1);
   EXPECT_EQ(propertyOf(doc.get(), "AggregateLink").toLong(), 0);
+  EXPECT_EQ(countOf(load(docId).get(), "Annotations"), 1) << "the reduced document of the same key";
 }
 
 // LoadSpectrum goes on with the kind of the latest load: children after a reduced load.
