@@ -10,6 +10,7 @@
 #include "com/ConnectionPoint.h"
 #include "com/ErrorInfo.h"
 #include "kernel/Window.h"
+#include "registry/Key.h"
 
 namespace controller_test {
 namespace {
@@ -59,6 +60,22 @@ TEST_F(ControllerTest, AControllerWhoseReaderCannotBeMadeIsRefusedUntilItCanBe) 
   EXPECT_EQ(hr, DISP_E_EXCEPTION);
   expectErrorInfo("Final Construct: detector not initialized", GUID_NULL);
   spectrometer = com::createObject<IDispatch>("TarnexController.SpectrometerController");
+  EXPECT_TRUE(get("IsDriverConnected").toBool());
+}
+
+// The idle reader tells whether it opened the driver when it was made; the next worker tries again.
+TEST_F(ControllerTest, WithoutTheDriverTheControllerIsMadeAndItsDeviceMembersFail) {
+  spectrometer = nullptr;
+  withClockRunning([] { controller::endSpectrometerController(); });
+  stopDriver();
+  spectrometer = com::createObject<IDispatch>("TarnexController.SpectrometerController");
+  EXPECT_FALSE(get("IsDriverConnected").toBool());
+  EXPECT_EQ(error([&] { get("AccessoryWord"); }), "Error retrieving accessory word");
+  EXPECT_EQ(failure([&] { get("AccessoryWord"); }), E_HANDLE);
+  startDriver();
+  EXPECT_FALSE(get("IsDriverConnected").toBool());
+  startScan(2);
+  withClockRunning([&] { call("AbortAccumulation"); });
   EXPECT_TRUE(get("IsDriverConnected").toBool());
 }
 
@@ -277,6 +294,21 @@ TEST_F(ControllerTest, AFailedRunCannotBeResumedAndReportsItsFailureWhenPumped) 
   EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeNone);
 }
 
+// The band of the latest read reaches into the run's window from one of its ends.
+TEST_F(ControllerTest, TheDetectorWindowIsTheBandOfTheLatestMerge) {
+  com::Variant low, high;
+  auto window = [&] { call("GetDetectorWindow", {com::Variant::byRef(&low), com::Variant::byRef(&high)}); };
+  EXPECT_EQ(error(window), "Spectrometer is not accumulating a spectrum");
+  auto sink = advise();
+  startScan(1, 40, 275, 20);
+  ASSERT_TRUE(runUntil([&] { return sink->count(6) == 1; }, 600000, 10));
+  window();
+  EXPECT_LT(low.toDouble(), high.toDouble());
+  EXPECT_LT(low.toDouble(), 295.0);
+  EXPECT_GT(high.toDouble(), 275.0);
+  EXPECT_TRUE(low.toDouble() < 275.0 || high.toDouble() > 295.0);
+}
+
 TEST_F(ControllerTest, AdviseNewDataChecksTheBuffer) {
   com::Variant four = com::Variant::fromArray(com::SafeArray::vector(VT_I4, 4).Detach());
   com::Variant missing;
@@ -343,13 +375,36 @@ TEST_F(ControllerTest, AScannedRunEndsWithItsSpectrumAndCountsOnInReadIdentifier
   EXPECT_EQ(elements(sink->events.back().args[1]).size(), 128u);
 }
 
-TEST_F(ControllerTest, WithoutAPumpNoAccumulationEventArrives) {
+TEST_F(ControllerTest, WithoutAPumpNoEventArrives) {
   auto sink = advise();
   startScan(1);
   for (int i = 0; i < 2000; ++i) clock_.advance(100);
   EXPECT_TRUE(sink->events.empty());
   call("CheckEvents");
   EXPECT_EQ(sink->count(3), 1u);
+  auto detector = call("GetDetector");
+  const LONG id = com::callMethod(detector.pdispVal, "ReadData").toLong();
+  for (int i = 0; i < 100; ++i) clock_.advance(100);
+  EXPECT_EQ(sink->count(1), 0u);
+  call("CheckEvents");
+  ASSERT_EQ(sink->count(1), 1u);
+  EXPECT_EQ(sink->events.back().args[0].toLong(), S_OK);
+  EXPECT_EQ(sink->events.back().args[2].toLong(), id);
+}
+
+TEST_F(ControllerTest, AFailedSingleReadArrivesAsUnexpectedWithZeros) {
+  auto sink = advise();
+  auto detector = call("GetDetector");
+  boards_->silenceInterrupt(true);
+  const LONG id = com::callMethod(detector.pdispVal, "ReadData").toLong();
+  const bool delivered = runUntil([&] { return sink->count(1) == 1; });
+  boards_->silenceInterrupt(false);
+  ASSERT_TRUE(delivered);
+  const auto& read = sink->events.back().args;
+  EXPECT_EQ(read[0].toLong(), E_UNEXPECTED);
+  EXPECT_EQ(elements(read[1]), std::vector<LONG>(128, 0));
+  EXPECT_EQ(read[2].toLong(), id);
+  EXPECT_EQ(com::callMethod(detector.pdispVal, "ReadData").toLong(), id + 1);
 }
 
 TEST_F(ControllerTest, TheAnalyzerCalculatesLensVoltagesAndKeepsTheSpot) {
@@ -383,6 +438,52 @@ TEST_F(ControllerTest, AQ46SupplyInItsLowestRangeOffsetsV0By100Volts) {
   EXPECT_EQ(com::getProperty(a, "V0_long").toLong(), 64000);
   com::putProperty(a, "V0_long", com::Variant(0));
   EXPECT_DOUBLE_EQ(com::getProperty(a, "V0").toDouble(), -100.0);
+}
+
+TEST_F(ControllerTest, ACoefficientSetIsReadFromOneAndStoredWithTheWholeTable) {
+  auto collection = get("DetectorCoefficientCollection");
+  IDispatch* sets = collection.pdispVal;
+  EXPECT_EQ(com::getProperty(sets, "Count").toLong(), 5);
+  for (LONG index : {-1L, 5L})
+    EXPECT_EQ(failure([&] { com::callMethod(sets, "Item", {com::Variant(index)}); }), E_INVALIDARG);
+  auto item = com::callMethod(sets, "Item", {com::Variant(2)});
+  IDispatch* set = item.pdispVal;
+  EXPECT_EQ(com::getProperty(set, "resolution").toLong(), 2);
+  auto coefficients = [&] {
+    SAFEARRAY* copy = nullptr;
+    const com::Variant read = com::getProperty(set, "Coefficients");
+    EXPECT_EQ(SafeArrayCopy(read.parray, &copy), S_OK);
+    com::SafeArray owned(copy);
+    EXPECT_EQ(owned.lbound(), 1);
+    std::vector<double> values;
+    for (LONG i = owned.lbound(); i <= owned.ubound(); ++i) values.push_back(owned.at<double>(i));
+    return values;
+  };
+  const std::vector<double> before = coefficients();
+  EXPECT_EQ(before.size(), 3u);
+  auto doubles = [](const std::vector<double>& values) {
+    return com::Variant::fromArray(com::SafeArray::of(VT_R8, values).Detach());
+  };
+  EXPECT_EQ(failure([&] { com::putProperty(set, "Coefficients", doubles({0, 0, 0.05, 1})); }), E_INVALIDARG);
+  for (const com::Variant& notArray : {com::Variant(0.05), com::Variant("0.05")}) {
+    EXPECT_EQ(error([&] { com::putProperty(set, "Coefficients", notArray); }),
+              "IDetectorCoefficients: expecting an array of real numbers");
+  }
+  EXPECT_EQ(coefficients(), before);
+  com::putProperty(set, "Coefficients", doubles({0, 0, 0.05}));
+  EXPECT_EQ(coefficients(), (std::vector<double>{0, 0, 0.05}));
+  const auto key = registry::Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration\\Detector");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->readString("DetConstantsRes3"), "0,0,0.05");
+  auto detector = call("GetDetector");
+  auto channelEnergy = [&](LONG channel, double centre, LONG resolution) {
+    return com::callMethod(detector.pdispVal, "GetChannelEnergy",
+                           {com::Variant(channel), com::Variant(centre), com::Variant(resolution)})
+        .toDouble();
+  };
+  EXPECT_DOUBLE_EQ(channelEnergy(10, 0.0, 2), 0.5);
+  EXPECT_DOUBLE_EQ(channelEnergy(10, 0.0, 7), 0.5);
+  for (LONG resolution = 0; resolution < 5; ++resolution) EXPECT_EQ(channelEnergy(0, 500.0, resolution), 500.0);
 }
 
 TEST_F(ControllerTest, EverySpotIsWrittenAsItsPatternAndDecodedBack) {

@@ -83,7 +83,7 @@ TEST_F(RecoveryInquiryTest, DuringTheEventTheRebuiltRunAnswersAndTheInquiryRefus
   LONG mode = 0, scans = 0, done = 0;
   auto analyzer = call("GetAnalyzer");
   auto detector = call("GetDetector");
-  std::string nested, resumed, aborted, v0Put, dwellPut;
+  std::string nested, resumed, aborted, window, v0Put, dwellPut;
   sink->onEvent = [&](DISPID id) {
     if (id != 4) return;
     v0Put = error([&] { com::putProperty(analyzer.pdispVal, "V0_long", com::Variant(1000)); });
@@ -94,6 +94,10 @@ TEST_F(RecoveryInquiryTest, DuringTheEventTheRebuiltRunAnswersAndTheInquiryRefus
     nested = error([&] { call("CheckForRecoverableDataAccumulation"); });
     resumed = error([&] { call("ResumeRecoverableAccumulation"); });
     aborted = error([&] { call("AbortAccumulation"); });
+    window = error([&] {
+      com::Variant low, high;
+      call("GetDetectorWindow", {com::Variant::byRef(&low), com::Variant::byRef(&high)});
+    });
   };
   check();
   EXPECT_EQ(mode, AcqModeScanned);
@@ -102,6 +106,7 @@ TEST_F(RecoveryInquiryTest, DuringTheEventTheRebuiltRunAnswersAndTheInquiryRefus
   EXPECT_EQ(nested, "Already checking for recovery file");
   EXPECT_EQ(resumed, "ResumeRecoverableAccumulation: In Recover Inquiry");
   EXPECT_EQ(aborted, "Invalid call while in recovery inquiry");
+  EXPECT_EQ(window, "Spectrometer is not accumulating a spectrum");
   EXPECT_EQ(v0Put, "Invalid mode");
   EXPECT_EQ(dwellPut, "Invalid mode");
   EXPECT_EQ(com::getProperty(detector.pdispVal, "DwellTime").toLong(), 50);
