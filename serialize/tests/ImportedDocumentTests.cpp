@@ -22,10 +22,13 @@ class ImportedDocumentTest : public DocumentTest {
   }
 };
 
-TEST_F(ImportedDocumentTest, AnEmptyDocumentIsNotSaved) {
-  std::string msg;
-  EXPECT_EQ(import(document({}).get(), msg), 0);
-  EXPECT_EQ(msg, "Empty data set not saved");
+TEST_F(ImportedDocumentTest, AnEmptyDocumentOrNoneIsNotSaved) {
+  auto empty = document({});
+  for (IDispatch* doc : {empty.get(), static_cast<IDispatch*>(nullptr)}) {
+    std::string msg;
+    EXPECT_EQ(import(doc, msg), 0);
+    EXPECT_EQ(msg, "Empty data set not saved");
+  }
   EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc"), 0);
 }
 

@@ -42,6 +42,35 @@ class VeltraneTest : public SchemaTest {
   com::ComPtr<IDispatch> veltrane = com::createObject<IDispatch>("Serdalon.Veltrane");
 };
 
+// Records the file requests the user is shown and cancels them; no box is expected.
+class FileAsker final : public ui::DialogService {
+ public:
+  FileAsker() : previous_(ui::setDialogs(this)) {}
+  ~FileAsker() override { ui::setDialogs(previous_); }
+  ui::MsgBoxResult msgBox(const std::string& prompt, int, const std::string&) override {
+    ADD_FAILURE() << prompt;
+    return ui::vbOK;
+  }
+  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  void beep() override {}
+  void showModal(ui::ModalDialog&) override {}
+  std::optional<std::string> openFile(const ui::FileRequest& request) override {
+    requests.push_back(request);
+    return std::nullopt;
+  }
+  std::optional<std::string> saveFile(const ui::FileRequest&) override { return std::nullopt; }
+  std::optional<long> chooseColour(long) override { return std::nullopt; }
+  std::optional<ui::FontChoice> chooseFont(const ui::FontChoice&) override { return std::nullopt; }
+  std::optional<std::string> setUpPrinter() override { return std::nullopt; }
+
+  std::vector<ui::FileRequest> requests;
+
+ private:
+  ui::DialogService* previous_;
+};
+
 TEST(WorkgroupFileAboveTest, DropsTheLibraryAndItsFolder) {
   struct Case {
     const char* library;
@@ -84,6 +113,28 @@ TEST_F(VeltraneTest, AWrongPasswordFailsWithTheEnginesErrorWithoutShowingIt) {
     workspace();
     FAIL() << "opened";
   } catch (const com::ComError& e) { EXPECT_EQ(e.description().find("guessed"), std::string::npos); }
+}
+
+// The path beside the viewer is taken without looking for the file: a missing file fails
+// only when the workspace is created, and nobody is asked.
+TEST_F(VeltraneTest, AWorkgroupFileMissingBesideTheViewerFailsTheWorkspaceWithoutAsking) {
+  registerViewer(path("Apps/Suite/Viewer/view.so"));
+  writeAccount("s3cret", std::filesystem::perms::owner_read);
+  FileAsker user;
+  EXPECT_EQ(errorOf([&] { workspace(); }), dao::jetWorkgroupMissing);
+  EXPECT_TRUE(user.requests.empty());
+}
+
+TEST_F(VeltraneTest, WithoutTheViewerTheUserIsOfferedTheWorkgroupFileFromThisLibrarysFolder) {
+  FileAsker user;
+  workspace();
+  ASSERT_EQ(user.requests.size(), 1u);
+  const ui::FileRequest& asked = user.requests[0];
+  EXPECT_EQ(asked.filter, "mdw file|*.mdw");
+  EXPECT_EQ(asked.fileName, "Veltrane.mdw");
+  EXPECT_TRUE(asked.mustExist);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(asked.initialFolder) / "libTarnexSerialize.so"))
+      << asked.initialFolder;
 }
 
 TEST_F(VeltraneTest, WithoutTheViewerTheUserIsAskedAndCancellingGivesNoWorkspace) {
