@@ -345,7 +345,7 @@ TEST_F(ReducedDocumentTest, AFittedGroupStoresItsFitAndItsPeaksTheirEnvelopes) {
 }
 
 // A group never measured has no background to answer with; it is stored without one
-// instead of failing the save.
+// instead of failing the save. Like any group without peaks it gets its row and nothing below.
 TEST_F(ReducedDocumentTest, AGroupWithoutBackgroundArraysIsSavedWithoutThem) {
   auto unit = rawUnit("P", "E");
   auto s = spectrum();
@@ -358,6 +358,8 @@ TEST_F(ReducedDocumentTest, AGroupWithoutBackgroundArraysIsSavedWithoutThem) {
   expectFields(*groups, {{"DatasetID", Variant(idOf(s.get()))},
                          {"BackgroundYValues", Variant::null()},
                          {"BackgroundXValues", Variant::null()}});
+  for (const char* table : {"PeakList", "PeakFitConstraints", "Annotations"})
+    EXPECT_EQ(rows(std::string("SELECT Count(*) FROM ") + table), 0) << table;
 }
 
 TEST_F(ReducedDocumentTest, AnExistingNameIsReplacedOnlyWhenTheHostSaysSo) {
