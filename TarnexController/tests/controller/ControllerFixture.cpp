@@ -126,8 +126,8 @@ com::ComPtr<EventSink> ControllerTest::advise() {
   return sink;
 }
 
-void ControllerTest::startScan(LONG nscans, LONG npts, double lowbe, double ww) {
-  call("BeginScannedAccumulation", {com::Variant(0), com::Variant(nscans), com::Variant(npts), com::Variant(lowbe),
+void ControllerTest::startScan(LONG nscans, LONG npts, double lowbe, double ww, LONG flags) {
+  call("BeginScannedAccumulation", {com::Variant(flags), com::Variant(nscans), com::Variant(npts), com::Variant(lowbe),
                                     com::Variant(ww), com::Variant(2)});
 }
 

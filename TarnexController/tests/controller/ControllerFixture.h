@@ -55,7 +55,7 @@ class ControllerTest : public controller::EngineTest {
   // The error information an early-bound call that failed left: its text and the interface it names.
   static void expectErrorInfo(const std::string& text, const IID& named);
   com::ComPtr<EventSink> advise();
-  void startScan(LONG nscans, LONG npts = 40, double lowbe = 275, double ww = 20);
+  void startScan(LONG nscans, LONG npts = 40, double lowbe = 275, double ww = 20, LONG flags = 0);
   bool runToIdle(std::uint64_t limitMs = 600000);
   // Runs a call that ends an accumulation: its thread needs the clock to move to see the end.
   void withClockRunning(const std::function<void()>& call);

@@ -309,6 +309,27 @@ TEST_F(ControllerTest, TheDetectorWindowIsTheBandOfTheLatestMerge) {
   EXPECT_TRUE(low.toDouble() < 275.0 || high.toDouble() > 295.0);
 }
 
+TEST_F(ControllerTest, TheFlagsInEffectAreReportedForEachKindOfRun) {
+  struct Case {
+    bool scanned;
+    LONG requested;
+    LONG reported;
+  };
+  for (const Case c : {Case{true, 7, 2}, Case{true, 1, 0}, Case{false, 7, 7}, Case{false, 2, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.scanned << " " << c.requested);
+    if (c.scanned) {
+      startScan(2, 40, 275, 20, c.requested);
+    } else {
+      com::Variant stepsize, lowbe, npts;
+      call("BeginUnscannedAccumulation",
+           {com::Variant(c.requested), com::Variant(2), com::Variant(0), com::Variant(285.0),
+            com::Variant::byRef(&stepsize), com::Variant::byRef(&lowbe), com::Variant::byRef(&npts)});
+    }
+    EXPECT_EQ(get("AcquisitionFlags").toLong(), c.reported);
+    withClockRunning([&] { call("AbortAccumulation"); });
+  }
+}
+
 TEST_F(ControllerTest, AdviseNewDataChecksTheBuffer) {
   com::Variant four = com::Variant::fromArray(com::SafeArray::vector(VT_I4, 4).Detach());
   com::Variant missing;
@@ -418,6 +439,12 @@ TEST_F(ControllerTest, TheAnalyzerCalculatesLensVoltagesAndKeepsTheSpot) {
   EXPECT_EQ(error([&] { com::callMethod(a, "GetPassEnergy", {com::Variant(5)}); }), "GetPassEnergy: 0<=res<=4");
   EXPECT_EQ(error([&] { com::putProperty(a, "resolution", com::Variant(7)); }), "Error setting analyzer resolution");
   EXPECT_EQ(com::getProperty(a, "resolution").toLong(), 2);
+  com::putProperty(a, "resolution", com::Variant(4));
+  EXPECT_EQ(get("AnalyzerResolution").toLong(), 4);
+  const double passEnergy = com::callMethod(a, "GetPassEnergy", {com::Variant(4)}).toDouble();
+  EXPECT_DOUBLE_EQ(com::callMethod(a, "CalculateV0", {com::Variant(284.6)}).toDouble(),
+                   get("ReferenceEnergy").toDouble() - 284.6 - passEnergy +
+                       com::callMethod(a, "GetDeltaEv", {get("SpotSetting")}).toDouble());
   com::Variant v0(1.5), v1(2.5);
   EXPECT_EQ(failure([&] {
               call("CalculateV0V1ByRes",
@@ -425,6 +452,34 @@ TEST_F(ControllerTest, TheAnalyzerCalculatesLensVoltagesAndKeepsTheSpot) {
             }),
             E_INVALIDARG);
   EXPECT_EQ(v0.toDouble(), 1.5);
+}
+
+// Each accessory member switches its bit of the accessory word and reads it back, also
+// through the controller's own getter.
+TEST_F(ControllerTest, AccessoriesSwitchTheirBitsAndTheControllerReadsThem) {
+  struct Switch {
+    const char* getter;
+    const char* property;
+    const char* controllerProperty;
+    LONG bit;
+    bool setWhenOn;
+  };
+  const Switch switches[] = {
+      {"GetXRaySource", "XRayActive", "XRayActive", 0x80, false},
+      {"GetChargeCompensator", "GunOn", "ChargeCompensatorGunOn", 0x10, true},
+      {"GetIonGun", "IsEtching", "IonGunEtching", 0x20, false},
+      {"GetInterlock", "InterlockOn", "InterlockOn", 0x4000, false},
+  };
+  for (const auto& s : switches) {
+    auto object = call(s.getter);
+    for (bool on : {true, false, true}) {
+      SCOPED_TRACE(testing::Message() << s.property << " " << on);
+      com::putProperty(object.pdispVal, s.property, com::Variant(on));
+      EXPECT_EQ((get("AccessoryWord").toLong() & s.bit) != 0, on == s.setWhenOn);
+      EXPECT_EQ(com::getProperty(object.pdispVal, s.property).toBool(), on);
+      EXPECT_EQ(get(s.controllerProperty).toBool(), on);
+    }
+  }
 }
 
 TEST_F(ControllerTest, AQ46SupplyInItsLowestRangeOffsetsV0By100Volts) {
