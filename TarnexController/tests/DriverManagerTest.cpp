@@ -3,12 +3,16 @@
 #include <functional>
 #include <utility>
 
+#include "Acqdrv/Acqdrv.h"
 #include "ScriptError.h"
+#include "SimulatedDriver.h"
 #include "base/ErrorText.h"
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"
 #include "com/Dispatch.h"
 #include "interfaces/TarnexController.h"
+#include "kernel/File.h"
+#include "kernel/PortIo.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 
@@ -34,6 +38,28 @@ class DriverManager : public testing::MachineRootTest {
   }
 
   com::ComPtr<IDispatch> manager = com::createObject<IDispatch>("TarnexController.DriverManager");
+};
+
+// The acquisition driver installed over simulated boards and started by the manager.
+class RunningDriver : public DriverManager {
+ protected:
+  void SetUp() override {
+    install("Acqdrv", SvManualStart);
+    controller::writeDriverParameters();
+    sim::SimulatedInstrument::install();
+    call("StartDriver", "Acqdrv");
+  }
+  void TearDown() override {
+    if (runs()) call("StopDriver", "Acqdrv");
+    kernel::installBoards(nullptr);
+  }
+  static bool runs() {
+    HANDLE device = CreateFile(AcqdrvWin32Path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    if (device == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(device);
+    return true;
+  }
 };
 
 // The text a failing member reports: its name, then the system's text of the failing call.
@@ -85,6 +111,27 @@ TEST_F(DriverManager, MembersOnAServiceThatIsNotInstalledNameTheMemberAndTheInte
 TEST_F(DriverManager, StoppingADriverThatDoesNotRunFails) {
   install("Acqdrv", SvManualStart);
   EXPECT_EQ(failure([&] { call("StopDriver", "Acqdrv"); }), failureText("StopDriver", ERROR_SERVICE_NOT_ACTIVE));
+}
+
+TEST_F(RunningDriver, StartingItAgainFailsAndStoppingItThenSucceeds) {
+  ASSERT_TRUE(runs());
+  EXPECT_EQ(failure([&] { call("StartDriver", "Acqdrv"); }), failureText("StartDriver", ERROR_SERVICE_ALREADY_RUNNING));
+  EXPECT_TRUE(runs());
+  call("StopDriver", "Acqdrv");
+  EXPECT_FALSE(runs());
+  EXPECT_TRUE(installed("Acqdrv"));
+}
+
+TEST_F(RunningDriver, DeletingItSucceedsAndItGoesOnceStopped) {
+  ASSERT_TRUE(runs());
+  call("DeleteDriver", "Acqdrv");
+  EXPECT_TRUE(runs());
+  EXPECT_TRUE(installed("Acqdrv"));
+  EXPECT_EQ(failure([&] { call("StartDriver", "Acqdrv"); }),
+            failureText("StartDriver", ERROR_SERVICE_MARKED_FOR_DELETE));
+  call("StopDriver", "Acqdrv");
+  EXPECT_FALSE(runs());
+  EXPECT_FALSE(installed("Acqdrv"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "AnalyzerState.h"
@@ -557,6 +559,36 @@ TEST_F(ControllerTest, EverySpotIsWrittenAsItsPatternAndDecodedBack) {
   EXPECT_EQ(failure([&] { com::putProperty(x, "SpotSize", com::Variant(9)); }), E_INVALIDARG);
   EXPECT_EQ(com::getProperty(x, "SpotSize").toLong(), 5);
   EXPECT_EQ(get("SpotSetting").toLong(), 5);
+}
+
+TEST_F(ControllerTest, SpotBitsThatFormNoPatternAreAFailure) {
+  auto xray = call("GetXRaySource");
+  IDispatch* x = xray.pdispVal;
+  const std::pair<const char*, std::function<void()>> reads[] = {
+      {"SpotSize", [&] { com::getProperty(x, "SpotSize"); }},
+      {"XRaySpotSetting", [&] { get("XRaySpotSetting"); }},
+  };
+  auto expectRefused = [&] {
+    for (const auto& [member, read] : reads) {
+      SCOPED_TRACE(member);
+      EXPECT_EQ(failure(read), E_FAIL);
+      EXPECT_EQ(error(read), "Error retrieving Xray spot size");
+    }
+  };
+  {
+    SCOPED_TRACE("a driver no spot was set on");
+    expectRefused();
+  }
+  // Bit 6 clear, bits 0-3 of no spot, or both; the other bits play no part.
+  for (ULONG word : {0x4Aul, 0x0Ful, 0x0Cul, 0x40ul, 0x47ul, 0xFFCAul}) {
+    SCOPED_TRACE(word);
+    driver_->reportAccessoryWord(word);
+    expectRefused();
+  }
+  driver_->reportAccessoryWord(0xBFCCul);
+  for (const auto& [member, read] : reads) EXPECT_EQ(failure(read), S_OK) << member;
+  EXPECT_EQ(com::getProperty(x, "SpotSize").toLong(), XRayL2);
+  EXPECT_EQ(get("XRaySpotSetting").toLong(), XRayL2);
 }
 
 TEST_F(ControllerTest, BothAperturesEngageThroughTheInnerOneASecondApart) {

@@ -1,5 +1,9 @@
 #include "SimulatedDriver.h"
 
+#include <cstring>
+#include <mutex>
+#include <optional>
+
 #include "kernel/PortIo.h"
 #include "kernel/Window.h"
 #include "registry/Key.h"
@@ -10,6 +14,33 @@ namespace {
 
 constexpr const char* registryPath = "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv";
 constexpr const char* parametersKey = "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters";
+
+// The driver's own control dispatch, and the accessory word reported in its place once one is set.
+DRIVER_DISPATCH driverControl = nullptr;
+std::mutex rawWordLock;
+std::optional<ULONG> rawAccessoryWord;
+
+std::optional<ULONG> reportedAccessoryWord() {
+  std::lock_guard lock(rawWordLock);
+  return rawAccessoryWord;
+}
+
+NTSTATUS controlWithRawAccessoryWord(CDevice& device, IRP& irp) {
+  const auto word = reportedAccessoryWord();
+  if (!word || irp.IoControlCode != AcqdrvIoctlGetAccessoryWord || irp.OutputBufferLength != sizeof(ULONG))
+    return driverControl(device, irp);
+  std::memcpy(irp.SystemBuffer, &*word, sizeof(ULONG));
+  irp.IoStatus = {STATUS_SUCCESS, sizeof(ULONG)};
+  IoCompleteRequest(irp, IO_NO_INCREMENT);
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS entryWithRawAccessoryWord(DRIVER_OBJECT& driver, const std::string& registryPath) {
+  const NTSTATUS status = DriverEntry(driver, registryPath);
+  driverControl = driver.MajorFunction[IRP_MJ_DEVICE_CONTROL];
+  driver.MajorFunction[IRP_MJ_DEVICE_CONTROL] = controlWithRawAccessoryWord;
+  return status;
+}
 
 }  // namespace
 
@@ -28,12 +59,19 @@ void writeDriverParameters() {
 SimulatedDriver::SimulatedDriver(sim::SpectrumModel model)
     : boards_(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry(), std::move(model))) {
   kernel::installBoards(boards_);
-  driver_ = kernel::loadDriver(DriverEntry, registryPath, status_);
+  driver_ = kernel::loadDriver(entryWithRawAccessoryWord, registryPath, status_);
 }
 
 SimulatedDriver::~SimulatedDriver() {
   if (driver_) kernel::unloadDriver(driver_);
   kernel::installBoards(nullptr);
+  std::lock_guard lock(rawWordLock);
+  rawAccessoryWord.reset();
+}
+
+void SimulatedDriver::reportAccessoryWord(ULONG word) {
+  std::lock_guard lock(rawWordLock);
+  rawAccessoryWord = word;
 }
 
 AccumulationRequest scannedRequest(LONG scans, std::int32_t npts, double lowbe, double ww) {

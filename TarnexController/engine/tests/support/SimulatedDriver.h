@@ -20,6 +20,8 @@ class SimulatedDriver {
 
   NTSTATUS status() const { return status_; }
   sim::SimulatedInstrument& boards() { return *boards_; }
+  // From now on the driver reports `word` as its accessory word, whatever its commands set.
+  void reportAccessoryWord(ULONG word);
 
  private:
   std::shared_ptr<sim::SimulatedInstrument> boards_;
