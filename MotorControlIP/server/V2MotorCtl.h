@@ -23,7 +23,8 @@ class TJoyStickMonitor;
 constexpr UINT WM_MOTOR_EVENT = 0x8080;     // axis index, event code
 constexpr UINT WM_JOYSTICK_PRESS = 0x8081;  // button number, time stamp
 
-// A callback and the object that installed it; calling an unset one does nothing.
+// A callback and the object that installed it; calling an unset one does nothing. A call
+// runs on its own copy, so the callback may be taken back or replaced while it runs.
 template <class... Args>
 struct TEngineClosure {
   const void* owner = nullptr;
@@ -37,7 +38,9 @@ struct TEngineClosure {
     if (owner == installer) *this = {};
   }
   void operator()(Args... args) const {
-    if (method) method(args...);
+    if (!method) return;
+    const auto running = method;
+    running(args...);
   }
 };
 

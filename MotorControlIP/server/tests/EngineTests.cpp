@@ -118,6 +118,24 @@ TEST_F(EngineTest, AnObjectTakesBackOnlyTheCallbacksItStillHolds) {
   EXPECT_EQ(pumped(), std::vector<std::string>{"second complete X 2"});
 }
 
+TEST_F(EngineTest, ACallbackTakenBackOrReplacedWhileItRunsFinishesItsCall) {
+  start();
+  int owner = 0;
+  for (bool replace : {false, true}) {
+    auto tag = std::make_shared<std::string>(replace ? "replaced " : "taken back ");
+    engine->MotionCompleteCallback.set(&owner, [this, tag, replace, &owner](const std::string& axis, int) {
+      if (replace)
+        engine->MotionCompleteCallback.set(&owner, [](const std::string&, int) {});
+      else
+        engine->ClearCallbacks(&owner);
+      notices.push_back(*tag + axis);
+    });
+    engine->HandleMotorEvent(0, 1);
+    engine->HandleMotorEvent(1, 1);
+    EXPECT_EQ(pumped(), std::vector<std::string>{*tag + "X"});
+  }
+}
+
 TEST_F(EngineTest, APressFromTheJoystickProgramReachesTheJoystickCallback) {
   start();
   clock.settle();

@@ -58,6 +58,20 @@ class DroppingSink : public com::Object<com::Dual<DIMotorControlXEvents>> {
   }
 };
 
+// Runs `action` inside the first event `trigger` that it hears.
+class CallingSink : public com::Object<com::Dual<DIMotorControlXEvents>> {
+ public:
+  CallingSink(DISPID trigger, std::function<void()> action) : trigger_(trigger), action_(std::move(action)) {}
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    if (id == trigger_ && action_) std::exchange(action_, {})();
+    return S_OK;
+  }
+
+ private:
+  DISPID trigger_;
+  std::function<void()> action_;
+};
+
 com::ComPtr<IConnectionPoint> pointOf(IDispatch* control, const IID& iid) {
   com::ComPtr<IConnectionPoint> point;
   EXPECT_EQ(com::ComPtr<IDispatch>(control).query<IConnectionPointContainer>()->FindConnectionPoint(iid, point.out()),
@@ -73,6 +87,15 @@ com::ComError failureOf(IDispatch* target, std::string_view name, WORD flags,
   } catch (const com::ComError& e) { return e; }
   ADD_FAILURE() << name << " did not fail";
   return com::ComError(S_OK, "");
+}
+
+// A button change as the joystick program writes it.
+void pressButton(int button, std::uint32_t stamp) {
+  TBtnMsg message{};
+  message.button = button;
+  message.down = 1;
+  message.time = stamp;
+  ASSERT_EQ((TMailslotBroadcaster<TBtnMsg, 1>(kButtonMailslot).write(message)), 0);
 }
 
 class MotorControlTest : public ServerTest {
@@ -98,15 +121,6 @@ class MotorControlTest : public ServerTest {
     for (const auto& [iid, tag] :
          {std::pair{DIID_DIMotorControlXEvents, "control"}, std::pair{DIID_DI_IPMotorConrolEvents, "controller"}})
       ASSERT_EQ(pointOf(control, iid)->Advise(recorder(iid, prefix + tag), &cookie), S_OK);
-  }
-
-  // A button change as the joystick program writes it.
-  static void pressButton(int button, std::uint32_t stamp) {
-    TBtnMsg message{};
-    message.button = button;
-    message.down = 1;
-    message.time = stamp;
-    ASSERT_EQ((TMailslotBroadcaster<TBtnMsg, 1>(kButtonMailslot).write(message)), 0);
   }
 
   // The events heard since the last call, after the clock moved by `milliseconds`.
@@ -438,6 +452,110 @@ TEST_F(MotorControlTest, ASinkMayDropTheLastReferenceWhileItHearsAnEvent) {
   }
   EXPECT_EQ(heardAfter(1000), std::vector<std::string>{});
   EXPECT_FALSE(dropping->held);
+}
+
+// A sink that calls the object from inside an event: what starts the event, the event, the
+// call, then the events heard while it happens and those heard after it.
+struct CallInsideEvent {
+  const char* name;
+  std::function<void(IDispatch*)> start;
+  DISPID trigger;
+  std::function<void(IDispatch*, std::vector<std::string>& heard)> call;
+  std::vector<std::string> during;
+  std::vector<std::string> after;
+};
+
+std::string positionText(IDispatch* control, const char* axis) {
+  return std::string(axis) + " at " + std::to_string(com::getProperty(control, axis).toLong());
+}
+
+void move(IDispatch* control, const char* member, double position) {
+  com::invokeByName(control, member, DISPATCH_METHOD, {com::Variant(position)});
+}
+
+// Starts the engine, whose monitor then hears a press of button 1.
+void pressButtonOne(IDispatch* control) {
+  com::getProperty(control, "JoyStickMonitorEnabled");
+  pressButton(1, 7);
+}
+
+const CallInsideEvent kCallsInsideEvents[] = {
+    {"reads the position of the axis that finished",
+     [](IDispatch* control) { move(control, "MoveX", 1000); },
+     1,
+     [](IDispatch* control, std::vector<std::string>& heard) { heard.push_back(positionText(control, "X")); },
+     {"control 1 X 2", "X at 1000", "controller 1 X 2"},
+     {}},
+    {"moves the axis that finished again",
+     [](IDispatch* control) { move(control, "MoveX", 1000); },
+     1,
+     [](IDispatch* control, std::vector<std::string>&) { move(control, "MoveX", -2000); },
+     {"control 1 X 2", "controller 1 X 2"},
+     {"control 1 X 2", "controller 1 X 2"}},
+    {"moves another axis",
+     [](IDispatch* control) { move(control, "MoveX", 1000); },
+     1,
+     [](IDispatch* control, std::vector<std::string>&) { move(control, "MoveY", 500); },
+     {"control 1 X 2", "controller 1 X 2"},
+     {"control 1 Y 2", "controller 1 Y 2"}},
+    {"turns the rotation axis on a button press",
+     pressButtonOne,
+     3,
+     [](IDispatch* control, std::vector<std::string>&) {
+       com::invokeByName(control, "MoveR", DISPATCH_METHOD, {com::Variant(90.0), com::Variant(long{DirShortest})});
+     },
+     {"control 3 R 1", "controller 3 R 1"},
+     {"control 1 R 2", "controller 1 R 2"}},
+    {"switches the button monitor off",
+     pressButtonOne,
+     3,
+     [](IDispatch* control, std::vector<std::string>& heard) {
+       com::putProperty(control, "JoyStickMonitorEnabled", com::Variant(false));
+       heard.push_back("monitor " + std::to_string(com::getProperty(control, "JoyStickMonitorEnabled").toBool()));
+     },
+     {"control 3 R 1", "monitor 0", "controller 3 R 1"},
+     {}},
+};
+
+TEST_F(MotorControlTest, ASinkMayCallTheObjectFromInsideItsEvent) {
+  for (const CallInsideEvent& test : kCallsInsideEvents) {
+    SCOPED_TRACE(test.name);
+    auto control = create();
+    listen(control.get());
+    IDispatch* target = control.get();
+    DWORD cookie = 0;
+    ASSERT_EQ(
+        pointOf(target, DIID_DIMotorControlXEvents)
+            ->Advise(com::make<CallingSink>(test.trigger, [&, target] { test.call(target, heard); }).query<IUnknown>(),
+                     &cookie),
+        S_OK);
+    test.start(target);
+    EXPECT_EQ(heardAfter(10000), test.during);
+    EXPECT_EQ(heardAfter(10000), test.after);
+  }
+}
+
+TEST_F(MotorControlTest, ASinkMayReleaseTheObjectInsideItsEventAndStartAnother) {
+  com::ComPtr<IDispatch> fresh;
+  {
+    auto control = create();
+    com::ComPtr<IDispatch> last = control;
+    auto release = [&, last]() mutable {
+      last.reset();
+      fresh = create();
+      listen(fresh.get(), "fresh ");
+      move(fresh.get(), "MoveY", 500);
+    };
+    DWORD cookie = 0;
+    ASSERT_EQ(pointOf(control.get(), DIID_DIMotorControlXEvents)
+                  ->Advise(com::make<CallingSink>(1, std::move(release)).query<IUnknown>(), &cookie),
+              S_OK);
+    move(control.get(), "MoveX", 1000);
+  }
+  EXPECT_EQ(heardAfter(10000), std::vector<std::string>{});
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(heardAfter(10000), (std::vector<std::string>{"fresh control 1 Y 2", "fresh controller 1 Y 2"}));
+  EXPECT_EQ(positionText(fresh.get(), "X"), "X at 1000");
 }
 
 using NoControllerYetTest = RegisteredServerTest;
