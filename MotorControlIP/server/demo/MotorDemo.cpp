@@ -1,7 +1,9 @@
 // With sim6k4 running and the server registered: creates the motor control by its ProgID,
 // moves X to 10 mm and R to 350 degrees the shortest way, prints the estimates, the events
 // and the positions, then prints the joystick button events heard for ten seconds.
+// usage: MotorDemo [listening seconds]   (0 ends after the moves)
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "com/ConnectionPoint.h"
@@ -60,8 +62,9 @@ void pumpUntil(Done done, DWORD milliseconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // events show as they come, also through a pipe
+  const int listeningSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
   try {
     auto control = com::createObject<IDispatch>("TarnexMotorControlLib.TarnexMotorControl");
     int motionsDone = 0;
@@ -75,8 +78,10 @@ int main() {
     pumpUntil([&] { return motionsDone >= 4; }, 60000);  // each move is heard on both interfaces
     std::printf("X at %g mm, R at %g degrees\n", com::getProperty(control.get(), "X").toDouble(),
                 com::getProperty(control.get(), "R").toDouble());
-    std::printf("listening for joystick buttons for ten seconds\n");
-    pumpUntil([] { return false; }, 10000);
+    if (listeningSeconds > 0) {
+      std::printf("listening for joystick buttons for %d seconds\n", listeningSeconds);
+      pumpUntil([] { return false; }, static_cast<DWORD>(listeningSeconds) * 1000);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "MotorDemo: %s\n", e.what());
     return 1;
