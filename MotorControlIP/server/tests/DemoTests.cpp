@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "MotorControlModule.h"
+#include "TnComm.h"
 #include "com/Module.h"
 #include "motion/SimServer.h"
 #include "testing/MachineRootTest.h"
@@ -15,6 +16,13 @@
 #include "testing/ScopedVariable.h"
 
 namespace {
+
+// A demo that listens until it is ended, as it is when this leaves its scope.
+class ListeningDemo : public testing::PeerProcess {
+ public:
+  ListeningDemo() : PeerProcess("MotorDemo", {"600"}) {}
+  ~ListeningDemo() { kill(); }
+};
 
 class MotorDemoTest : public testing::MachineRootTest {
  protected:
@@ -54,6 +62,20 @@ TEST_F(MotorDemoTest, MovesBothAxesAndPrintsTheEstimatesEveryEventAndThePosition
   ASSERT_TRUE(std::regex_match(lines[6], positions, std::regex(R"(X at (\S+) mm, R at (\S+) degrees)"))) << lines[6];
   EXPECT_NEAR(std::stod(positions[1]), 10, 1e-4);
   EXPECT_NEAR(std::stod(positions[2]), 350, 1e-4);
+}
+
+TEST_F(MotorDemoTest, WhileListeningItPrintsTheClickOfButtonOneOnBothInterfaces) {
+  ListeningDemo demo;
+  std::string line;
+  while ((line = demo.answer()).rfind("listening", 0) != 0) ASSERT_FALSE(line.empty()) << "the demo ended early";
+  EXPECT_EQ(line, "listening for joystick buttons for 600 seconds");
+  TBtnMsg press{};
+  press.button = 1;
+  press.down = 1;
+  press.time = 0x2a;
+  ASSERT_EQ((TMailslotBroadcaster<TBtnMsg, 1>(kButtonMailslot).write(press)), 0);
+  EXPECT_EQ(demo.answer(), "event OnJoystickButtonClicked(R, 1)");
+  EXPECT_EQ(demo.answer(), "event OnJoystickButtonClicked(R, 1)");
 }
 
 TEST_F(MotorDemoTest, WithoutAControllerItEndsWithTheEngineText) {
