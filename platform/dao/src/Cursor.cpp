@@ -33,6 +33,12 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
       if (!t_.columns[c].baseColumn.empty() && jettext::equal(tableColumns_[i], t_.columns[c].baseColumn))
         tableIndex_[c] = static_cast<int>(i);
   }
+  for (std::size_t c = 0; c < t_.columns.size(); ++c) {
+    const std::string& name = t_.columns[c].baseColumn;
+    std::size_t first = 0;
+    while (first < c && (name.empty() || !jettext::equal(t_.columns[first].baseColumn, name))) ++first;
+    sameBase_.push_back(first);
+  }
   if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_.sql).access().reads, options_);
   if (!(options_ & dbAppendOnly)) load();
   if (has(0)) setTo(0);
@@ -218,7 +224,7 @@ com::Variant Cursor::value(int column) {
       // The counter of a new record is known before the record is stored.
       v = SqlValue::integer(core_->reserveCounter(t_.baseTable));
       for (std::size_t c = 0; c < t_.columns.size(); ++c)
-        if (jettext::equal(t_.columns[c].baseColumn, rc.baseColumn)) buffer_[c] = v;
+        if (sameBase_[c] == sameBase_[static_cast<std::size_t>(column)]) buffer_[c] = v;
     }
     return toVariant(v, rc.type, rc.typeKnown);
   }
@@ -239,9 +245,8 @@ void Cursor::setValue(int column, const com::Variant& value) {
   if (base->type == dbText && stored.isText() && base->size > 0 &&
       jettext::length(stored.asText()) > static_cast<std::size_t>(base->size))
     throwJetError(jetFieldTooSmall);
-  const std::string& name = t_.columns[static_cast<std::size_t>(column)].baseColumn;
   for (std::size_t c = 0; c < t_.columns.size(); ++c) {
-    if (!jettext::equal(t_.columns[c].baseColumn, name)) continue;
+    if (sameBase_[c] != sameBase_[static_cast<std::size_t>(column)]) continue;
     buffer_[c] = stored;
     dirty_[c] = true;
   }
@@ -312,10 +317,9 @@ void Cursor::update() {
   for (std::size_t c = 0; c < t_.columns.size(); ++c) {
     const std::string& base = t_.columns[c].baseColumn;
     if (!updatable_ || base.empty()) continue;
+    // Columns of one base column are set together: the first of them stands for all.
     bool wanted = mode_ == dbEditAdd ? (dirty_[c] || !buffer_[c].isNull()) : dirty_[c];
-    bool listed = false;
-    for (const std::string& n : names) listed = listed || jettext::equal(n, base);
-    if (!wanted || listed) continue;
+    if (!wanted || sameBase_[c] != c) continue;
     names.push_back(base);
     values.push_back(buffer_[c]);
   }

@@ -109,6 +109,7 @@ class Cursor {
   std::vector<std::optional<ColumnInfo>> base_;
   std::vector<std::string> tableColumns_;  // every column of the base table
   std::vector<int> tableIndex_;            // by recordset column: its place in tableColumns_, or -1
+  std::vector<std::size_t> sameBase_;      // by recordset column: the first column of its base column
   long pos_ = -1;
   bool bof_ = true;
   bool eof_ = true;

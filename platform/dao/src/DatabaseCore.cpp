@@ -88,6 +88,12 @@ SqliteStatement& DatabaseCore::prepared(const std::string& sql) {
   return *statements_.emplace(sql, std::move(st)).first->second;
 }
 
+SqliteStatement& DatabaseCore::bound(const std::string& sql, const std::vector<SqlValue>& values) {
+  SqliteStatement& st = prepared(sql);
+  for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
+  return st;
+}
+
 std::shared_ptr<RowReader> DatabaseCore::read(const std::string& sql, const std::vector<SqlValue>& values) {
   std::unique_ptr<SqliteConnection> spare;
   if (idleReaders_.empty()) {
@@ -147,24 +153,25 @@ void RowReader::cut() {
 
 long DatabaseCore::execute(const Translation& t, const std::vector<SqlValue>& values) {
   if (readOnly_) throwJetError(jetReadOnly);
-  SqliteStatement& st = prepared(t.sql);
-  for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
-  st.run();
+  bound(t.sql, values).run();
   return static_cast<long>(connection().changes());
 }
 
 std::int64_t DatabaseCore::reserveCounter(const std::string& table) {
-  SqliteConnection& db = connection();
   std::vector<SqlValue> name = {SqlValue::text(table)};
   std::string highest = "(SELECT coalesce(max(rowid), 0) FROM " + quoteIdentifier(table) + ")";
   std::int64_t value = 0;
   atomically([&] {
-    db.query(
+    bound(
         "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, 0 WHERE NOT EXISTS "
         "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
-        name);
-    db.query("UPDATE sqlite_sequence SET seq = max(seq, " + highest + ") + 1 WHERE name = ?1", name);
-    value = db.query("SELECT seq FROM sqlite_sequence WHERE name = ?1", name)[0][0].asInteger();
+        name)
+        .run();
+    bound("UPDATE sqlite_sequence SET seq = max(seq, " + highest + ") + 1 WHERE name = ?1", name).run();
+    SqliteStatement& seq = bound("SELECT seq FROM sqlite_sequence WHERE name = ?1", name);
+    seq.step();
+    value = seq.column(0).asInteger();
+    seq.reset();
   });
   return value;
 }

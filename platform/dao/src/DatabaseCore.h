@@ -85,6 +85,8 @@ class DatabaseCore : private StatementGuard {
   const Translation& translate(std::string_view sql);
   // A prepared statement kept for reuse; every use runs it to the end.
   SqliteStatement& prepared(const std::string& sql);
+  // The prepared statement with the values bound in order.
+  SqliteStatement& bound(const std::string& sql, const std::vector<SqlValue>& values);
 
   // The rows of a query as they are read (outside a transaction).
   std::shared_ptr<RowReader> read(const std::string& sql, const std::vector<SqlValue>& values);

@@ -51,21 +51,21 @@ void note(std::vector<std::string>& tables, const char* name) {
   if (std::find(tables.begin(), tables.end(), name) == tables.end()) tables.emplace_back(name);
 }
 
+}  // namespace
+
 // Collects the tables of the main database (not SQLite's and the catalog's own) that a
 // statement being prepared reads and writes. A table read only for its count comes
 // without a database name.
-int noteAccess(void* access, int action, const char* table, const char*, const char* database, const char*) {
-  auto& a = *static_cast<TableAccess*>(access);
-  if (!table || (database && std::strcmp(database, "main") != 0)) return SQLITE_OK;
+int noteAccess(void* connection, int action, const char* table, const char*, const char* database, const char*) {
+  TableAccess* a = static_cast<SqliteConnection*>(connection)->noting_;
+  if (!a || !table || (database && std::strcmp(database, "main") != 0)) return SQLITE_OK;
   if (sqlite3_strnicmp(table, "sqlite_", 7) == 0 || sqlite3_strnicmp(table, "MSys", 4) == 0) return SQLITE_OK;
   if (action == SQLITE_READ)
-    note(a.reads, table);
+    note(a->reads, table);
   else if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE)
-    note(a.writes, table);
+    note(a->writes, table);
   return SQLITE_OK;
 }
-
-}  // namespace
 
 void injectFault(Fault where, int nth, int code) {
   pendingFault().code = code;
@@ -77,9 +77,9 @@ void clearFault() {
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql) : connection_(connection) {
-  sqlite3_set_authorizer(connection.handle(), noteAccess, &access_);
+  connection.noting_ = &access_;
   int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-  sqlite3_set_authorizer(connection.handle(), nullptr, nullptr);
+  connection.noting_ = nullptr;
   if (rc != SQLITE_OK) connection.fail(rc);
 }
 
@@ -178,6 +178,8 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode, std::shar
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_handler(db_, waitWhileBusy, this);
+  // Set once: setting an authorizer expires every statement prepared on the connection.
+  sqlite3_set_authorizer(db_, noteAccess, this);
   registerJetFunctions(db_);
   try {
     query("SELECT count(*) FROM sqlite_master");

@@ -106,12 +106,16 @@ class SqliteConnection {
 
  private:
   friend int waitWhileBusy(void* connection, int attempt);
+  friend int noteAccess(void* connection, int action, const char* table, const char*, const char* database,
+                        const char*);
+  friend class SqliteStatement;
 
   std::string path_;
   sqlite3* db_ = nullptr;
   std::shared_ptr<const LockWait> wait_;
   std::uint64_t busySince_ = 0;
   StatementGuard* guard_ = nullptr;
+  TableAccess* noting_ = nullptr;  // of the statement being prepared
   std::unique_ptr<SqliteStatement> dataVersion_;
 };
 

@@ -213,6 +213,27 @@ TEST_F(RecordsetTest, DuplicateColumnsAreReachedByQualifiedName) {
   EXPECT_FALSE(rs->Updatable());
 }
 
+TEST_F(RecordsetTest, FieldsOfOneColumnChangeTogether) {
+  auto rs = db->OpenRecordset("SELECT tblItem.*, tblItem.ID AS Key, tblItem.Name AS Label FROM tblItem ORDER BY ID");
+  ASSERT_TRUE(rs->Updatable());
+  rs->AddNew();
+  long id = rs->Fields("Key")->Value().toLong();
+  EXPECT_EQ(rs->Fields("ID")->Value().toLong(), id);
+  rs->Fields("Label")->Value("kiwi");
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "kiwi");
+  rs->Update();
+  rs->MoveLast();
+  rs->Edit();
+  rs->Fields("Name")->Value("fig");
+  EXPECT_EQ(rs->Fields("Label")->Value().toString(), "fig");
+  rs->Update();
+
+  auto table = db->OpenRecordset("SELECT ID, Name FROM tblItem ORDER BY ID DESC");
+  EXPECT_EQ(table->Fields("ID")->Value().toLong(), id);
+  EXPECT_EQ(table->Fields("Name")->Value().toString(), "fig");
+  EXPECT_EQ(table->RecordCount(), 4);
+}
+
 TEST_F(RecordsetTest, StoredSingleTableQueryWritesItsBaseTable) {
   db->CreateQueryDef("qryItems", "SELECT tblItem.* FROM tblItem WHERE Amount Is Not Null ORDER BY Name DESC");
   db->CreateQueryDef("qryItemsAgain", "SELECT * FROM qryItems");
