@@ -45,7 +45,7 @@ class RunningDriver : public DriverManager {
  protected:
   void SetUp() override {
     install("Acqdrv", SvManualStart);
-    controller::writeDriverParameters();
+    acqdrv_test::writeFreshParameters();
     sim::SimulatedInstrument::install();
     call("StartDriver", "Acqdrv");
   }

@@ -8,36 +8,22 @@
 #include <optional>
 
 #include "Acqdrv/Acqdrv.h"
+#include "FreshParameters.h"
 #include "kernel/Synch.h"
 #include "kernel/VirtualClock.h"
-#include "registry/Key.h"
 #include "sim/SimulatedInstrument.h"
 #include "testing/TempMachineRoot.h"
 
 namespace {
 
-void writeParameters() {
-  auto key =
-      registry::Key::create(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters");
-  key.writeString("BufferMemoryType", "Q72");
-  key.writeDword("InterruptNumber", 10);
-  key.writeDword("GPIO12Base", 640);
-  key.writeDword("GPIO13Base", 704);
-  key.writeDword("GPIO14Base", 768);
-  key.writeDword("Ctl12Null", 0);
-  key.writeDword("Ctl13Null", 16);
-  key.writeDword("Ctl14Null", 16);
-}
-
 void readWithoutSettleOrDwell(benchmark::State& state, bool virtualClock, const char* goal) {
   std::optional<kernel::VirtualClock> clock;
   if (virtualClock) clock.emplace();
   testing::TempMachineRoot root;
-  writeParameters();
+  acqdrv_test::writeFreshParameters();
   kernel::installBoards(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry()));
   NTSTATUS status;
-  auto driver =
-      kernel::loadDriver(DriverEntry, "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv", status);
+  auto driver = kernel::loadDriver(DriverEntry, acqdrv_test::registryPath, status);
   HANDLE device = CreateFile(AcqdrvWin32Path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (!driver || device == INVALID_HANDLE_VALUE) {

@@ -25,23 +25,11 @@ DataPoint Request::point() const {
   return point;
 }
 
-AcqdrvTest::AcqdrvTest() { writeParameters(); }
+AcqdrvTest::AcqdrvTest() { writeFreshParameters(); }
 
 void AcqdrvTest::TearDown() { stopDriver(); }
 
 registry::Key AcqdrvTest::parameters() { return registry::Key::create(HKEY_LOCAL_MACHINE, parametersKey); }
-
-void AcqdrvTest::writeParameters() {
-  auto key = parameters();
-  key.writeString("BufferMemoryType", "Q72");
-  key.writeDword("InterruptNumber", interruptLine);
-  key.writeDword("GPIO12Base", counterBase);
-  key.writeDword("GPIO13Base", supplyBase);
-  key.writeDword("GPIO14Base", accessoryBase);
-  key.writeDword("Ctl12Null", 0);
-  key.writeDword("Ctl13Null", 16);
-  key.writeDword("Ctl14Null", 16);
-}
 
 NTSTATUS AcqdrvTest::startDriver(sim::SpectrumModel model) {
   boards_ = std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry(), std::move(model));

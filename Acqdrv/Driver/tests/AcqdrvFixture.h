@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Acqdrv/Acqdrv.h"
+#include "FreshParameters.h"
 #include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "sim/SimulatedInstrument.h"
@@ -15,12 +16,6 @@
 namespace acqdrv_test {
 
 inline constexpr const char* serviceKey = "SYSTEM\\CurrentControlSet\\Services\\acqdrv";
-inline constexpr const char* registryPath = "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv";
-inline constexpr const char* parametersKey = "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters";
-inline constexpr ULONG interruptLine = 10;
-inline constexpr ULONG counterBase = 640;
-inline constexpr ULONG supplyBase = 704;
-inline constexpr ULONG accessoryBase = 768;
 
 // One control request sent on an overlapped handle.
 class Request {
@@ -48,8 +43,6 @@ class AcqdrvTest : public ::testing::MachineRootTest {
   AcqdrvTest();
   void TearDown() override;
 
-  // The required values, as a fresh configuration has them.
-  void writeParameters();
   registry::Key parameters();
 
   // Loads the driver over boards built from the registry's settings; the status of its start.

@@ -35,7 +35,7 @@ BENCHMARK(BM_MergeRead)->Arg(0)->Arg(1);
 // needs one of at least 1 ms): the time per read is the engine's and the driver's.
 void BM_ScannedAccumulation(benchmark::State& state) {
   testing::TempMachineRoot root;
-  writeDriverParameters();
+  acqdrv_test::writeFreshParameters();
   kernel::VirtualClock clock(1000);
   SimulatedDriver driver;
   analyzerState().dwell = 1;

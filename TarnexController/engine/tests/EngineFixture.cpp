@@ -23,7 +23,7 @@ EngineTest::EngineTest() : savedConfig_(spectrometerConfig()) {
   if (!configurationInitialised()) InitializeFromRegistry(true);
   replaceSpectrometerConfig(SpectrometerConfig{});
   resetAnalyzer();
-  writeDriverParameters();
+  acqdrv_test::writeFreshParameters();
 }
 
 EngineTest::~EngineTest() {

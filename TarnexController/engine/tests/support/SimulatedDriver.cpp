@@ -6,14 +6,10 @@
 
 #include "kernel/PortIo.h"
 #include "kernel/Window.h"
-#include "registry/Key.h"
 
 namespace controller {
 
 namespace {
-
-constexpr const char* registryPath = "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Services\\acqdrv";
-constexpr const char* parametersKey = "SYSTEM\\CurrentControlSet\\Services\\acqdrv\\Acqdrv0\\Parameters";
 
 // The driver's own control dispatch, and the accessory word reported in its place once one is set.
 DRIVER_DISPATCH driverControl = nullptr;
@@ -44,22 +40,10 @@ NTSTATUS entryWithRawAccessoryWord(DRIVER_OBJECT& driver, const std::string& reg
 
 }  // namespace
 
-void writeDriverParameters() {
-  auto key = registry::Key::create(HKEY_LOCAL_MACHINE, parametersKey);
-  key.writeString("BufferMemoryType", "Q72");
-  key.writeDword("InterruptNumber", 10);
-  key.writeDword("GPIO12Base", 640);
-  key.writeDword("GPIO13Base", 704);
-  key.writeDword("GPIO14Base", 768);
-  key.writeDword("Ctl12Null", 0);
-  key.writeDword("Ctl13Null", 16);
-  key.writeDword("Ctl14Null", 16);
-}
-
 SimulatedDriver::SimulatedDriver(sim::SpectrumModel model)
     : boards_(std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings::fromRegistry(), std::move(model))) {
   kernel::installBoards(boards_);
-  driver_ = kernel::loadDriver(entryWithRawAccessoryWord, registryPath, status_);
+  driver_ = kernel::loadDriver(entryWithRawAccessoryWord, acqdrv_test::registryPath, status_);
 }
 
 SimulatedDriver::~SimulatedDriver() {

@@ -5,11 +5,10 @@
 #include <memory>
 
 #include "AccumulatorBase.h"
+#include "FreshParameters.h"
 #include "sim/SimulatedInstrument.h"
 
 namespace controller {
-
-void writeDriverParameters();
 
 class SimulatedDriver {
  public:
