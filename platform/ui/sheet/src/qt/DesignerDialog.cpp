@@ -24,6 +24,12 @@ Colour colourOf(const QLineEdit* edit) {
   return value;
 }
 
+QCheckBox* checkBox(const QString& text, bool checked) {
+  auto* box = new QCheckBox(text);
+  box->setChecked(checked);
+  return box;
+}
+
 QTableWidget* table(const QStringList& headings) {
   auto* t = new QTableWidget(0, static_cast<int>(headings.size()));
   t->setHorizontalHeaderLabels(headings);
@@ -68,26 +74,20 @@ QWidget* DesignerDialog::formatTab() {
   format.fontSize = new QDoubleSpinBox;
   format.fontSize->setRange(1, 409);
   format.fontSize->setValue(f.font.size);
-  format.bold = new QCheckBox(QStringLiteral("Bold"));
-  format.bold->setChecked(f.font.bold);
-  format.italic = new QCheckBox(QStringLiteral("Italic"));
-  format.italic->setChecked(f.font.italic);
-  format.underline = new QCheckBox(QStringLiteral("Underline"));
-  format.underline->setChecked(f.font.underline);
+  format.bold = checkBox(QStringLiteral("Bold"), f.font.bold);
+  format.italic = checkBox(QStringLiteral("Italic"), f.font.italic);
+  format.underline = checkBox(QStringLiteral("Underline"), f.font.underline);
   format.fontColour = new QLineEdit(hex(f.font.colour));
   format.numberFormat = new QComboBox;
   format.numberFormat->setEditable(true);
   for (const char* pattern : kNumberFormats) format.numberFormat->addItem(QString::fromLatin1(pattern));
   format.numberFormat->setCurrentText(QString::fromStdString(f.numberFormat));
-  format.filled = new QCheckBox(QStringLiteral("Solid fill"));
-  format.filled->setChecked(f.fill.pattern == 1);
+  format.filled = checkBox(QStringLiteral("Solid fill"), f.fill.pattern == 1);
   format.fillColour = new QLineEdit(hex(f.fill.foreground));
   format.outline = new QCheckBox(QStringLiteral("Outline"));
   format.inner = new QCheckBox(QStringLiteral("Inside"));
-  format.locked = new QCheckBox(QStringLiteral("Locked"));
-  format.locked->setChecked(f.locked);
-  format.hidden = new QCheckBox(QStringLiteral("Hidden"));
-  format.hidden->setChecked(f.hidden);
+  format.locked = checkBox(QStringLiteral("Locked"), f.locked);
+  format.hidden = checkBox(QStringLiteral("Hidden"), f.hidden);
   form->addRow(QStringLiteral("Font"), format.fontName);
   form->addRow(QStringLiteral("Size"), format.fontSize);
   form->addRow(format.bold);
@@ -123,10 +123,8 @@ QWidget* DesignerDialog::sheetsTab() {
 QWidget* DesignerDialog::protectionTab() {
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
-  sheetProtected = new QCheckBox(QStringLiteral("Protect this sheet"));
-  sheetProtected->setChecked(book_.sheetProtected());
-  bookProtected = new QCheckBox(QStringLiteral("Protect the workbook"));
-  bookProtected->setChecked(book_.bookProtected());
+  sheetProtected = checkBox(QStringLiteral("Protect this sheet"), book_.sheetProtected());
+  bookProtected = checkBox(QStringLiteral("Protect the workbook"), book_.bookProtected());
   layout->addWidget(sheetProtected);
   layout->addWidget(bookProtected);
   layout->addStretch();
@@ -139,14 +137,10 @@ QWidget* DesignerDialog::pageTab() {
   auto* form = new QFormLayout(tab);
   page.header = new QLineEdit(QString::fromStdString(p.header));
   page.footer = new QLineEdit(QString::fromStdString(p.footer));
-  page.headings = new QCheckBox(QStringLiteral("Row and column headings"));
-  page.headings->setChecked(p.headings);
-  page.gridLines = new QCheckBox(QStringLiteral("Grid lines"));
-  page.gridLines->setChecked(p.gridLines);
-  page.landscape = new QCheckBox(QStringLiteral("Landscape"));
-  page.landscape->setChecked(p.landscape);
-  page.fitToPage = new QCheckBox(QStringLiteral("Fit to page"));
-  page.fitToPage->setChecked(p.fitToPage);
+  page.headings = checkBox(QStringLiteral("Row and column headings"), p.headings);
+  page.gridLines = checkBox(QStringLiteral("Grid lines"), p.gridLines);
+  page.landscape = checkBox(QStringLiteral("Landscape"), p.landscape);
+  page.fitToPage = checkBox(QStringLiteral("Fit to page"), p.fitToPage);
   page.scale = new QSpinBox;
   page.scale->setRange(10, 400);
   page.scale->setValue(p.scale);
