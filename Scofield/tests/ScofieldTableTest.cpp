@@ -31,6 +31,19 @@ std::vector<std::string> names(const TScEntries& rows) {
   return out;
 }
 
+// Every field of a row but its index.
+void expectSameLine(const ScEntry& got, const ScEntry& want, std::size_t row) {
+  EXPECT_EQ(got.line, want.line) << row;
+  EXPECT_EQ(got.atomic, want.atomic) << row;
+  EXPECT_DOUBLE_EQ(got.energy, want.energy) << row;
+  EXPECT_DOUBLE_EQ(got.crossSection, want.crossSection) << row;
+  EXPECT_DOUBLE_EQ(got.lbe, want.lbe) << row;
+  EXPECT_DOUBLE_EQ(got.ube, want.ube) << row;
+  EXPECT_EQ(got.symbol, want.symbol) << row;
+  EXPECT_EQ(got.element, want.element) << row;
+  EXPECT_EQ(got.principal, want.principal) << row;
+}
+
 struct PrintedRow {
   int row;
   ScEntry entry;
@@ -58,15 +71,7 @@ TEST(BuiltinTable, PrintedRowsFieldForField) {
   ASSERT_EQ(table.size(), 832u);
   for (const auto& [row, e] : printed) {
     const ScEntry& got = table[row];
-    EXPECT_EQ(got.line, e.line) << row;
-    EXPECT_EQ(got.atomic, e.atomic) << row;
-    EXPECT_DOUBLE_EQ(got.energy, e.energy) << row;
-    EXPECT_DOUBLE_EQ(got.crossSection, e.crossSection) << row;
-    EXPECT_DOUBLE_EQ(got.lbe, e.lbe) << row;
-    EXPECT_DOUBLE_EQ(got.ube, e.ube) << row;
-    EXPECT_EQ(got.symbol, e.symbol) << row;
-    EXPECT_EQ(got.element, e.element) << row;
-    EXPECT_EQ(got.principal, e.principal) << row;
+    expectSameLine(got, e, row);
     EXPECT_EQ(got.index, e.index) << row;
   }
 }
@@ -288,15 +293,7 @@ TEST_F(ScofLookupTest, ProgramDatabaseHoldsTheBuiltinRowsInOrder) {
   for (std::size_t i = 0; i < builtin.size(); ++i) {
     const ScEntry& got = lookup.Rows()[i];
     const ScEntry& want = builtin[i];
-    EXPECT_EQ(got.line, want.line) << i;
-    EXPECT_EQ(got.atomic, want.atomic) << i;
-    EXPECT_DOUBLE_EQ(got.energy, want.energy) << i;
-    EXPECT_DOUBLE_EQ(got.crossSection, want.crossSection) << i;
-    EXPECT_DOUBLE_EQ(got.lbe, want.lbe) << i;
-    EXPECT_DOUBLE_EQ(got.ube, want.ube) << i;
-    EXPECT_EQ(got.symbol, want.symbol) << i;
-    EXPECT_EQ(got.element, want.element) << i;
-    EXPECT_EQ(got.principal, want.principal) << i;
+    expectSameLine(got, want, i);
   }
 }
 
