@@ -152,20 +152,21 @@ TEST_F(DetectorTest, AccessoriesAreSwitchedAndReadBack) {
     EXPECT_EQ(read, spot);
   }
   EXPECT_EQ(detector.SetSpot(9), E_INVALIDARG);
+  struct Switch {
+    HRESULT (Detector::*set)(bool);
+    HRESULT (Detector::*query)(bool&);
+  };
+  const Switch switches[] = {{&Detector::SetFloodGun, &Detector::QueryFloodGun},
+                             {&Detector::SetIonGun, &Detector::QueryIonGun},
+                             {&Detector::SetInterlock, &Detector::QueryInterlock},
+                             {&Detector::SetXRayOperate, &Detector::QueryXRayOperate}};
   for (bool on : {true, false}) {
     bool read = !on;
-    ASSERT_EQ(detector.SetFloodGun(on), S_OK);
-    ASSERT_EQ(detector.QueryFloodGun(read), S_OK);
-    EXPECT_EQ(read, on);
-    ASSERT_EQ(detector.SetIonGun(on), S_OK);
-    ASSERT_EQ(detector.QueryIonGun(read), S_OK);
-    EXPECT_EQ(read, on);
-    ASSERT_EQ(detector.SetInterlock(on), S_OK);
-    ASSERT_EQ(detector.QueryInterlock(read), S_OK);
-    EXPECT_EQ(read, on);
-    ASSERT_EQ(detector.SetXRayOperate(on), S_OK);
-    ASSERT_EQ(detector.QueryXRayOperate(read), S_OK);
-    EXPECT_EQ(read, on);
+    for (const auto& [set, query] : switches) {
+      ASSERT_EQ((detector.*set)(on), S_OK);
+      ASSERT_EQ((detector.*query)(read), S_OK);
+      EXPECT_EQ(read, on);
+    }
   }
   ASSERT_EQ(detector.PutAccessoryMask(0x1234), S_OK);
   ULONG mask = 0;
