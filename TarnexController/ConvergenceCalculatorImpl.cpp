@@ -1,5 +1,7 @@
 #include "ConvergenceCalculatorImpl.h"
 
+#include "LongVector.h"
+
 namespace {
 
 controller::ClassRegistration registration(CLSID_ConvergenceCalculator,
@@ -8,14 +10,9 @@ controller::ClassRegistration registration(CLSID_ConvergenceCalculator,
 // The Values of a bin, from lower bound 1; an empty array for no bin.
 SAFEARRAY* valuesOf(const controller::TBeNode* node) {
   const ULONG count = node ? static_cast<ULONG>(node->points.size()) : 0;
-  com::SafeArray values(SafeArrayCreateVector(VT_I4, 1, count));
-  if (!values.get()) com::fail("GetScatterAtBe: Memory allocation error");
-  LONG* data = nullptr;
-  if (FAILED(SafeArrayAccessData(values.get(), reinterpret_cast<void**>(&data))))
-    com::fail("GetScatterAtBe: Memory access error");
-  for (ULONG i = 0; i < count; ++i) data[i] = node->points[i].Value;
-  SafeArrayUnaccessData(values.get());
-  return values.Detach();
+  return controller::filledLongVector("GetScatterAtBe", 1, count, [&](std::int32_t* data) {
+    for (ULONG i = 0; i < count; ++i) data[i] = node->points[i].Value;
+  });
 }
 
 }  // namespace

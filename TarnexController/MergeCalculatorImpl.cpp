@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "LongVector.h"
+
 namespace {
 
 controller::ClassRegistration registration(CLSID_MergeCalculator, com::aggregatableCreator<TMergeCalculatorImpl>());
@@ -46,15 +48,11 @@ void TMergeCalculatorImpl::getSpectrumData(SAFEARRAY** Buffer, LONG* StartValidI
   auto& merged = calculator();
   if (!Buffer || !StartValidIndex || !FirstInvalidIndex) com::fail(E_POINTER);
   const std::int32_t npts = controller::MergeCalculator::Points;
-  com::SafeArray array(SafeArrayCreateVector(VT_I4, 0, npts));
-  if (!array.get()) com::fail("GetSpectrumData: Memory allocation error");
-  void* data = nullptr;
-  if (FAILED(SafeArrayAccessData(array.get(), &data))) com::fail("GetSpectrumData: Memory access error");
-  const auto points = merged.Spectrum();
-  std::copy(points.begin(), points.end(), static_cast<std::int32_t*>(data));
-  SafeArrayUnaccessData(array.get());
+  *Buffer = controller::filledLongVector("GetSpectrumData", 0, npts, [&](std::int32_t* data) {
+    const auto points = merged.Spectrum();
+    std::copy(points.begin(), points.end(), data);
+  });
   const controller::IndexRange touched = merged.Touched();
-  *Buffer = array.Detach();
   *StartValidIndex = std::max(npts - touched.high - 1, 0);
   *FirstInvalidIndex = std::min(npts - touched.low, npts);
 }

@@ -5,6 +5,7 @@
 #include "AnalyzerState.h"
 #include "Assertion.h"
 #include "ConfigurationReader.h"
+#include "LongVector.h"
 #include "RecoveryFile.h"
 #include "SpectrometerConfig.h"
 #include "kernel/Synch.h"
@@ -469,13 +470,8 @@ void TSpectrometerControllerImpl::getSpectrumData(SAFEARRAY** Buffer) {
   if (!Buffer) com::fail("Invalid argument");
   auto& running = runningAccumulator();
   const std::int32_t npts = running.Npts();
-  com::SafeArray array(SafeArrayCreateVector(VT_I4, 1, static_cast<ULONG>(npts)));
-  if (!array.get()) com::fail("GetSpectrumData: Memory allocation error");
-  void* data = nullptr;
-  if (FAILED(SafeArrayAccessData(array.get(), &data))) com::fail("GetSpectrumData: Memory access error");
-  running.GetSpectrum(static_cast<std::int32_t*>(data), npts);
-  SafeArrayUnaccessData(array.get());
-  *Buffer = array.Detach();
+  *Buffer = filledLongVector("GetSpectrumData", 1, static_cast<ULONG>(npts),
+                             [&](std::int32_t* data) { running.GetSpectrum(data, npts); });
 }
 
 // Recovery
