@@ -152,32 +152,24 @@ HRESULT Detector::QueryAperture(BYTE& setting) {
   return hr;
 }
 
-HRESULT Detector::AccessoryBit(ULONG bit, bool& set) {
+HRESULT Detector::AccessoryBit(ULONG bit, bool onWhenSet, bool& on) {
   ULONG word = 0;
   const HRESULT hr = GetAccessoryWord(word);
-  set = (word & bit) != 0;
+  on = ((word & bit) != 0) == onWhenSet;
   return hr;
 }
 
 HRESULT Detector::SetInterlock(bool on) { return Switch(AcqdrvIoctlSetInterlock, on ? 1 : 0); }
 
-HRESULT Detector::QueryInterlock(bool& on) {
-  const HRESULT hr = AccessoryBit(AccessoryInterlockOff, on);
-  on = !on;
-  return hr;
-}
+HRESULT Detector::QueryInterlock(bool& on) { return AccessoryBit(AccessoryInterlockOff, false, on); }
 
 HRESULT Detector::SetFloodGun(bool on) { return Switch(AcqdrvIoctlSetFG, on ? 1 : 0); }
 
-HRESULT Detector::QueryFloodGun(bool& on) { return AccessoryBit(AccessoryFloodGunOn, on); }
+HRESULT Detector::QueryFloodGun(bool& on) { return AccessoryBit(AccessoryFloodGunOn, true, on); }
 
 HRESULT Detector::SetIonGun(bool on) { return Switch(AcqdrvIoctlSetIonGun, on ? 1 : 0); }
 
-HRESULT Detector::QueryIonGun(bool& on) {
-  const HRESULT hr = AccessoryBit(AccessoryIonGunOff, on);
-  on = !on;
-  return hr;
-}
+HRESULT Detector::QueryIonGun(bool& on) { return AccessoryBit(AccessoryIonGunOff, false, on); }
 
 HRESULT Detector::QuerySpot(int& spot) {
   ULONG word = 0;
@@ -200,11 +192,7 @@ HRESULT Detector::SetSpot(int spot) {
   return Switch(AcqdrvIoctlXray_Set_Spot, static_cast<ULONG>(spot));
 }
 
-HRESULT Detector::QueryXRayOperate(bool& operate) {
-  const HRESULT hr = AccessoryBit(AccessoryXRayStandby, operate);
-  operate = !operate;
-  return hr;
-}
+HRESULT Detector::QueryXRayOperate(bool& operate) { return AccessoryBit(AccessoryXRayStandby, false, operate); }
 
 HRESULT Detector::SetXRayOperate(bool operate) {
   return Switch(AcqdrvIoctlXRay_Enable, operate ? static_cast<ULONG>(-1) : 0);

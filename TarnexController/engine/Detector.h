@@ -97,7 +97,8 @@ class Detector : public TPostThread {
   HRESULT Immediate(ULONG code, const void* input, DWORD inputSize, void* output, DWORD outputSize);
   HRESULT Failed(DWORD error);
   HRESULT Switch(ULONG code, ULONG value) { return Immediate(code, &value, sizeof value, nullptr, 0); }
-  HRESULT AccessoryBit(ULONG bit, bool& set);
+  // Whether the accessory is on: its bit in the accessory word is set, or clear when onWhenSet is false.
+  HRESULT AccessoryBit(ULONG bit, bool onWhenSet, bool& on);
 
   HANDLE device_ = nullptr;
   BYTE status_ = ReadFailed;
