@@ -19,7 +19,6 @@ namespace controller {
 namespace {
 
 constexpr USHORT RebuildResolution = 3;
-const char* const InvalidInputFile = "XAccumulatorBase::XAccumulatorBase(): Invalid input file";
 
 }  // namespace
 

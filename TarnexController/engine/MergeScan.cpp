@@ -46,7 +46,7 @@ MergeScan::MergeScan(const AccumulationRequest& request) : XAccumulatorBase(requ
 
 MergeScan::MergeScan(const RecoveryImage& image) : XAccumulatorBase(image) {
   const auto* part = std::get_if<ScannedRecovery>(&image.part);
-  if (!part) throw std::runtime_error("XAccumulatorBase::XAccumulatorBase(): Invalid input file");
+  if (!part) throw std::runtime_error(InvalidInputFile);
   trace::printf("MergeScan::MergeScan(TStream *istream)\n");
   CheckRebuiltGeometry(0);
   scansWanted_ = part->scansWanted;

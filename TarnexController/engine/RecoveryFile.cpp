@@ -14,7 +14,6 @@ namespace controller {
 namespace {
 
 constexpr std::size_t CellRecordSize = 24;
-const char* const InvalidInputFile = "XAccumulatorBase::XAccumulatorBase(): Invalid input file";
 
 void writeCell(ValueWriter& writer, const Cell& cell) {
   std::uint8_t record[CellRecordSize] = {};

@@ -14,6 +14,8 @@ namespace controller {
 
 inline constexpr const char* ScannedTypeName = "MergeScan";
 inline constexpr const char* UnscannedTypeName = "XAccumulator";
+// The refusal of a recovery image that does not hold together.
+inline constexpr const char* InvalidInputFile = "XAccumulatorBase::XAccumulatorBase(): Invalid input file";
 inline constexpr std::int32_t RecoveryMagic = 'Q' | 'R' << 8 | 'V' << 16 | 'K' << 24;
 
 struct UnscannedRecovery {
@@ -56,7 +58,7 @@ struct RecoveryImage {
 };
 
 std::string EncodeRecovery(const RecoveryImage& image);
-// Raises "XAccumulatorBase::XAccumulatorBase(): Invalid input file" for another magic,
+// Raises InvalidInputFile for another magic,
 // "Unrecognized type in recovery file" for another type name, and StreamReadError for
 // a stream that ends early or holds a value of the wrong kind.
 RecoveryImage DecodeRecovery(std::span<const std::uint8_t> bytes);

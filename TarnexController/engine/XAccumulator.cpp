@@ -63,7 +63,7 @@ XAccumulator::XAccumulator(const RecoveryImage& image) : XAccumulatorBase(image)
   const auto* part = std::get_if<UnscannedRecovery>(&image.part);
   if (!part || (part->pad != 0 && part->pad != DitherPad) ||
       (image.lastStep != image.firstStep && image.lastStep != image.firstStep + DitherPositions - 1))
-    throw std::runtime_error("XAccumulatorBase::XAccumulatorBase(): Invalid input file");
+    throw std::runtime_error(InvalidInputFile);
   trace::printf("XAccumulator::XAccumulator(TStream *istream)\n");
   readTarget_ = part->readTarget;
   firstCentre_ = part->firstCentre;
