@@ -97,21 +97,15 @@ bool SimController::go(Axis& axis) {
   if (axis.faultBits & kHaltBits) return true;
   double t = now();
   double speed = axis.velocity * axis.resolution, accel = axis.accel * axis.resolution;
-  MotionState state = axis.motion.at(t);
-  double direction;
-  if (axis.continuous) {
-    direction = axis.distance >= 0 ? 1 : -1;
-  } else {
-    double target = axis.absolute ? double(axis.distance) : state.position + double(axis.distance);
-    direction = target >= state.position ? 1 : -1;
-  }
+  const double position = axis.motion.at(t).position;
+  const double target = axis.absolute ? double(axis.distance) : position + double(axis.distance);
+  const double direction = (axis.continuous ? axis.distance >= 0 : target >= position) ? 1 : -1;
   if (axis.faultBits & (direction > 0 ? kPositiveLimit : kNegativeLimit)) return true;
   axis.faultBits &= ~(kPositiveLimit | kNegativeLimit);
   axis.inTarget = false;
   if (axis.continuous) {
     axis.motion.runAt(t, direction * speed, accel);
   } else if (speed > 0) {
-    double target = axis.absolute ? double(axis.distance) : state.position + double(axis.distance);
     axis.motion.moveTo(t, target, speed, accel);
     axis.inTarget = true;
   }
@@ -293,8 +287,10 @@ void SimController::runLine(std::string_view line, bool tooLong, std::string& an
 
 std::uint32_t SimController::axisStatus(int index) {
   update();
-  Axis& axis = axes_[index];
-  MotionState state = axis.motion.at(now());
+  return statusBits(axes_[index], axes_[index].motion.at(now()));
+}
+
+std::uint32_t SimController::statusBits(const Axis& axis, const MotionState& state) {
   std::uint32_t bits = axis.faultBits;
   if (state.accelerating || state.cruising) bits |= kMoving;
   if (state.accelerating) bits |= kAccelerating;
@@ -317,13 +313,17 @@ std::int32_t SimController::speed(int axis) {
 }
 
 std::vector<std::uint8_t> SimController::statusBlock() {
+  update();
+  const double t = now();
   std::vector<std::uint8_t> block(kStatusBlockSize);
   std::uint32_t system = 0;
   for (int i = 0; i < kAxes; ++i) {
-    std::uint32_t bits = axisStatus(i);
-    put32(block, commandedPositionOffset(i), static_cast<std::uint32_t>(position(i)));
-    put32(block, encoderPositionOffset(i), static_cast<std::uint32_t>(position(i)));
-    put32(block, speedOffset(i), static_cast<std::uint32_t>(std::abs(speed(i))));
+    const MotionState state = axes_[i].motion.at(t);
+    const std::uint32_t bits = statusBits(axes_[i], state);
+    const auto position = static_cast<std::uint32_t>(whole(state.position));
+    put32(block, commandedPositionOffset(i), position);
+    put32(block, encoderPositionOffset(i), position);
+    put32(block, speedOffset(i), static_cast<std::uint32_t>(std::abs(whole(state.speed))));
     put32(block, axisStatusOffset(i), bits);
     if (bits & kMoving) system |= kAnyAxisMoving;
   }

@@ -56,6 +56,7 @@ class SimController {
   };
 
   void update();
+  static std::uint32_t statusBits(const Axis& axis, const MotionState& state);
   void stopAt(Axis& axis, double time);
   bool run(const Command& command, std::string& reply);
   bool parse(std::string_view text, Command& command) const;
