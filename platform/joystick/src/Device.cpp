@@ -119,13 +119,15 @@ HRESULT Device::Unacquire() {
   return DI_OK;
 }
 
-HRESULT Device::readable() {
-  if (!acquired_) return DIERR_NOTACQUIRED;
-  if (!backend_.values(raw_.key)) {
-    Unacquire();
-    return DIERR_INPUTLOST;
+std::optional<RawValues> Device::readable(HRESULT& hr) {
+  if (!acquired_) {
+    hr = DIERR_NOTACQUIRED;
+    return std::nullopt;
   }
-  return DI_OK;
+  auto values = backend_.values(raw_.key);
+  hr = values ? DI_OK : DIERR_INPUTLOST;
+  if (!values) Unacquire();
+  return values;
 }
 
 void Device::buffer(const RawChange& change) {
@@ -146,14 +148,16 @@ void Device::buffer(const RawChange& change) {
 }
 
 HRESULT Device::Poll() {
-  if (HRESULT hr = readable(); hr != DI_OK) return hr;
+  HRESULT hr;
+  if (!readable(hr)) return hr;
   for (const RawChange& change : backend_.takeChanges(raw_.key)) buffer(change);
   return DI_OK;
 }
 
 HRESULT Device::GetDeviceState(JoyState2& state) {
-  if (HRESULT hr = readable(); hr != DI_OK) return hr;
-  auto values = backend_.values(raw_.key);
+  HRESULT hr;
+  auto values = readable(hr);
+  if (!values) return hr;
   std::memset(&state, 0, sizeof state);
   std::fill(std::begin(state.rgdwPOV), std::end(state.rgdwPOV), kPovCentred);
   auto* bytes = reinterpret_cast<BYTE*>(&state);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "joystick/Device.h"
 #include "joystick/ScriptedBackend.h"
@@ -67,6 +68,37 @@ TEST_F(DeviceTest, RangeAndDeadZone) {
     EXPECT_NEAR(state.lX, c.x, 1) << c.raw;
     EXPECT_NEAR(state.lY, c.y, 1) << c.raw;
   }
+}
+
+// Unplugs a joystick just after a read of its values found it, as a cable pulled in the
+// middle of a state read.
+class PulledCable : public Backend {
+ public:
+  explicit PulledCable(ScriptedBackend& inner) : inner_(inner) {}
+  std::vector<RawDevice> devices() override { return inner_.devices(); }
+  std::optional<RawValues> values(const std::string& key) override {
+    auto found = inner_.values(key);
+    if (std::exchange(pullAfterNextRead, false)) inner_.unplug(key);
+    return found;
+  }
+  std::vector<RawChange> takeChanges(const std::string& key) override { return inner_.takeChanges(key); }
+
+  bool pullAfterNextRead = false;
+
+ private:
+  ScriptedBackend& inner_;
+};
+
+TEST_F(DeviceTest, AStateReadGivesTheValuesItFoundWhenTheJoystickGoesDuringTheRead) {
+  PulledCable cable(backend);
+  Device device(cable, stick("a"));
+  ASSERT_EQ(device.Acquire(), DI_OK);
+  backend.setButton("a", 1, true);
+  cable.pullAfterNextRead = true;
+  JoyState2 state;
+  ASSERT_EQ(device.GetDeviceState(state), DI_OK);
+  EXPECT_EQ(state.rgbButtons[1], 0x80);
+  EXPECT_EQ(device.GetDeviceState(state), DIERR_INPUTLOST);
 }
 
 TEST_F(DeviceTest, UnplugLosesInputAndReplugResumes) {

@@ -3,6 +3,7 @@
 // data offsets, ranges and dead zones, acquisition, polled state and a buffer of changes.
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ class Device {
   };
 
   // The backend's values while acquired and attached, else the failure.
-  HRESULT readable();
+  std::optional<RawValues> readable(HRESULT& hr);
   const DeviceObject* object(DWORD dataOffset) const;
   LONG scaled(DWORD dataOffset, int raw) const;
   void buffer(const RawChange& change);
