@@ -119,7 +119,6 @@ class RawUnitWriter {
     Variant tag = member(&spectrum, "Tag");
     if (!tag.isNull() && !tag.isEmpty() && !tag.toString().empty()) rows.Fields("Tag")->Value(Variant(tag.toString()));
     updates_.set(&spectrum, "ID", rows.Fields("ID")->Value());
-    WriteExtendedSpectrumFields(rows, spectrum);
     rows.Update();
     updates_.markClean(&spectrum);
   }

@@ -105,7 +105,6 @@ LONG ReducedDocumentWriter::write(const ParentUnit& parent) {
 void ReducedDocumentWriter::writeDatasetRow(dao::Recordset& rs, ISpectrumDataset& spectrum, LONG docId,
                                             const ParentUnit& parent, AnalysisRowWriter& analysis) {
   rs.AddNew();
-  rs.Fields("name")->Value(member(&spectrum, "Name"));
   rs.Fields("Project Name")->Value(Variant(parent.project));
   rs.Fields("experiment name")->Value(Variant(parent.experiment));
   rs.Fields("DocDate")->Value(Variant::fromDate(parent.expDate));
@@ -121,7 +120,6 @@ void ReducedDocumentWriter::writeDatasetRow(dao::Recordset& rs, ISpectrumDataset
   rs.Fields("Tag")->Value(tag.isEmpty() || (tag.vt == VT_BSTR && tag.toString().empty()) ? Variant("Not Entered")
                                                                                          : tag);
   updates_.set(&spectrum, "ID", Variant(id));
-  WriteExtendedSpectrumFields(rs, spectrum);
   rs.Update();
   updates_.markClean(&spectrum);
   for (const auto& group : ItemsOf(&spectrum, "CompositionGroups")) analysis.writeGroup(group.get(), id);

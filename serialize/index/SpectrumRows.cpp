@@ -98,8 +98,8 @@ Variant fieldValue(dao::Recordset& rs, const char* name) { return rs.Fields(name
 }  // namespace
 
 void WriteSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum, Packer& packer) {
-  for (const auto& c : columns) rs.Fields(c.field)->Value(member(spectrum, c.member));
-  for (const auto& c : derivedColumns) rs.Fields(c.field)->Value(member(spectrum, c.member));
+  WriteColumns(rs, &spectrum, columns, packer);
+  WriteColumns(rs, &spectrum, derivedColumns, packer);
   rs.Fields("Data")->Value(packer.pack(member(spectrum, "Data")));
   std::string region = text(spectrum, "Region");
   rs.Fields("region")->Value(region.empty() ? member(spectrum, "ScriptLineNumber") : Variant(region));
@@ -110,12 +110,7 @@ void WriteSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum, Packer&
     Variant value = GetPropertyOr(properties.get(), p.name, p.fallback);
     rs.Fields(p.name)->Value(p.stored == VT_EMPTY ? value : value.changedTo(p.stored));
   }
-}
-
-void WriteExtendedSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum) {
-  auto extended = AsSpectrumDataset2(&spectrum);
-  if (!extended) return;
-  for (const auto& c : extendedColumns) rs.Fields(c.field)->Value(member(*extended, c.member));
+  if (auto extended = AsSpectrumDataset2(&spectrum)) WriteColumns(rs, extended.get(), extendedColumns, packer);
 }
 
 com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {

@@ -4,10 +4,9 @@
 
 namespace serialize {
 
-// The values that the raw and reduced rows share, set on the row being added or edited.
+// The values that the raw and reduced rows share, set on the row being added or edited;
+// the fields of the extended interface when the spectrum has it.
 void WriteSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum, Packer& packer);
-// The fields of the extended interface, when the spectrum has it.
-void WriteExtendedSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum);
 
 // A new spectrum from the current dataset row.
 com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer);
