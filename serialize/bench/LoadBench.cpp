@@ -155,6 +155,12 @@ class StoredDocument {
   Packer packer;
 };
 
+void reportDocumentRate(benchmark::State& state) {
+  state.counters["documents/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel("goal >= 2 documents/s");
+}
+
 void BM_LoadDataUnit(benchmark::State& state) {
   StoredDocument stored;
   auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
@@ -163,9 +169,7 @@ void BM_LoadDataUnit(benchmark::State& state) {
     Variant doc = com::callMethod(serializer.get(), "LoadDataUnit", {db, Variant(stored.docId), Variant()});
     benchmark::DoNotOptimize(doc.pdispVal);
   }
-  state.counters["documents/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel("goal >= 2 documents/s");
+  reportDocumentRate(state);
 }
 BENCHMARK(BM_LoadDataUnit)->Unit(benchmark::kMillisecond);
 
@@ -188,9 +192,7 @@ void BM_SaveEdoc(benchmark::State& state) {
     com::putProperty(doc.pdispVal, "DocName", Variant("saved " + std::to_string(++n)));
     benchmark::DoNotOptimize(com::callMethod(serializer.get(), "SaveEdoc", {db, doc}).toLong());
   }
-  state.counters["documents/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel("goal >= 2 documents/s");
+  reportDocumentRate(state);
 }
 BENCHMARK(BM_SaveEdoc)->Unit(benchmark::kMillisecond);
 
