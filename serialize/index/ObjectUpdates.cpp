@@ -12,9 +12,7 @@ void ObjectUpdates::set(IDispatch* object, const char* member, const com::Varian
 
 void ObjectUpdates::markClean(ISpectrumDataset* spectrum) {
   updates_.push_back([target = com::ComPtr<ISpectrumDataset>(spectrum)] {
-    com::ComPtr<IPropertyList> properties;
-    COM_CHECK(target->get_Properties(properties.out()));
-    SetProperty(properties.get(), "isDirty", com::Variant(false));
+    SetProperty(PropertiesOf(*target).get(), "isDirty", com::Variant(false));
   });
 }
 

@@ -15,11 +15,6 @@ Variant member(IDispatch* object, const char* name) { return com::getProperty(ob
 
 std::string textOr(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
-com::ComPtr<IPropertyList> propertiesOf(IDispatch* object) {
-  com::ComPtr<IDispatch> properties(member(object, "Properties").pdispVal);
-  return properties.query<IPropertyList>();
-}
-
 std::optional<ParentUnit> storedUnit(dao::Database& db, const RawDataUnitObject::Header& unit) {
   auto query = db.CreateQueryDef("",
                                  "PARAMETERS prj Text ( 255 ), exp Text ( 255 ); SELECT RawtblDoc.DocID, "
@@ -88,7 +83,7 @@ LONG ReducedDocumentWriter::write(const ParentUnit& parent) {
   documents->Fields("DocDate")->Value(member(&doc_, "DocDate"));
   documents->Fields("DocDesc")->Value(member(&doc_, "DocDescription"));
   Variant firstGroup = spectra.empty() ? Variant(0) : member(spectra.front().get(), "GroupID");
-  documents->Fields("DocType")->Value(GetPropertyOr(propertiesOf(&doc_).get(), "DocType", firstGroup));
+  documents->Fields("DocType")->Value(GetPropertyOr(PropertiesOf(doc_).get(), "DocType", firstGroup));
   documents->Fields("parentId")->Value(Variant(parent.id));
   documents->Fields("Project")->Value(Variant(parent.project));
   documents->Fields("Experiment")->Value(Variant(parent.experiment));
@@ -112,7 +107,7 @@ void ReducedDocumentWriter::writeDatasetRow(dao::Recordset& rs, ISpectrumDataset
   LONG id = rs.Fields("id")->Value().toLong();
   rs.Fields("History")->Value(Variant(textOr(historyOf(spectrum), "None")));
   std::string user = member(&spectrum, "SOperator").toString();
-  if (user.empty()) user = GetPropertyOr(propertiesOf(&spectrum).get(), "SOperator", Variant("None")).toString();
+  if (user.empty()) user = GetPropertyOr(PropertiesOf(spectrum).get(), "SOperator", Variant("None")).toString();
   rs.Fields("User")->Value(Variant(textOr(user, "None")));
   WriteSpectrumFields(rs, spectrum, packer_);
   rs.Fields("Method")->Value(Variant(textOr(member(&spectrum, "Method").toString(), "Unknown")));
@@ -130,7 +125,7 @@ void ReducedDocumentWriter::writeDatasetRow(dao::Recordset& rs, ISpectrumDataset
 std::string ReducedDocumentWriter::historyOf(ISpectrumDataset& spectrum) {
   std::string history = member(&spectrum, "History").toString();
   Variant source;
-  if (!TryGetProperty(propertiesOf(&spectrum).get(), "RawDataUnit", source)) return history;
+  if (!TryGetProperty(PropertiesOf(spectrum).get(), "RawDataUnit", source)) return history;
   const RawDataUnitObject* from = RawUnitIn(source);
   if (!from || from == unit_) return history;
   const auto& h = from->header();
