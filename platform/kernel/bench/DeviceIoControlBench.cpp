@@ -43,6 +43,7 @@ void BM_DeviceIoControl(benchmark::State& state) {
   CloseHandle(device);
   kernel::unloadDriver(driver);
   state.SetItemsProcessed(state.iterations());
+  state.SetLabel("goal <= 5 us a request (a detector read's software share is <= 20 us)");
 }
 BENCHMARK(BM_DeviceIoControl)->Arg(12)->Arg(276);
 

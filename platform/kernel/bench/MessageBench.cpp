@@ -31,6 +31,7 @@ void BM_PostAndPump(benchmark::State& state) {
   }
   DestroyWindow(window);
   state.SetItemsProcessed(delivered);
+  state.SetLabel("goal <= 2 us a round trip");
 }
 BENCHMARK(BM_PostAndPump);
 
@@ -62,6 +63,7 @@ void BM_SendAcrossThreads(benchmark::State& state) {
   WaitForSingleObject(thread, INFINITE);
   for (HANDLE handle : {thread, worker.ready, worker.stop}) CloseHandle(handle);
   state.SetItemsProcessed(worker.delivered);
+  state.SetLabel("goal <= 100 us a send (two thread wake-ups)");
 }
 BENCHMARK(BM_SendAcrossThreads)->UseRealTime();
 
