@@ -109,8 +109,7 @@ void TMotor::PollMotion() {
 void TMotor::InitiateBacklash(bool positive) {
   kernel::Locked hold(MotorLock());
   const char* leg = positive ? "InitiatePositiveBacklash" : "InitiateNegativeBacklash";
-  if (IsInErrorState())
-    throw std::runtime_error(text("TMotor::InitiateBacklash: motor(%d) is in error state", axisNumber()));
+  RequireUsable("InitiateBacklash");
   double here = UnitsToSteps(GetPosition());
   std::int32_t target = truncated(positive ? here + BacklashSteps : here - BacklashSteps);
   SetJoystickEnableFlag(false);
@@ -118,15 +117,14 @@ void TMotor::InitiateBacklash(bool positive) {
   if (send(positive ? "TMotor::InitiatePositiveBacklash" : "TMotor::InitiateNegativeBacklash", MoveCommand(target),
            reply)) {
     State = MotorInErrorState;
-    throw MotorException(text("TMotor::%s command of axis %d failed: %s", leg, axisNumber(), reply.c_str()),
-                         axisNumber(), MotorEventThreadFailed);
+    throw MotorException(CommandFailure(leg, reply), axisNumber(), MotorEventThreadFailed);
   }
   State = positive ? MotorInPosBacklash : MotorInNegBacklash;
 }
 
 void TMotor::StartMove(double target, std::uint32_t* estimate) {
   kernel::Locked hold(MotorLock());
-  if (IsInErrorState()) throw std::runtime_error(text("TMotor::StartMove: motor(%d) is in error state", axisNumber()));
+  RequireUsable("StartMove");
   FastStatusCache fresh;
   int condition = AxisConditionCode(MotorIndex, connection_, fresh);
   if (condition == AxisStalled || condition == AxisShutdown || condition == AxisFault) {
@@ -142,8 +140,7 @@ void TMotor::StartMove(double target, std::uint32_t* estimate) {
   std::string reply;
   if (send("TMotor::StartMove", MoveCommand(UnitsToSteps(target)), reply)) {
     FinishMotion(MotorEventSilent);
-    throw MotorException(text("TMotor::StartMove command of axis %d failed: %s", axisNumber(), reply.c_str()),
-                         axisNumber(), MotorEventThreadFailed);
+    throw MotorException(CommandFailure("StartMove", reply), axisNumber(), MotorEventThreadFailed);
   }
   State = MotorInMotion;
   ResetEvent(MotionDoneEvent.handle());
@@ -153,7 +150,7 @@ void TMotor::StartMove(double target, std::uint32_t* estimate) {
 
 bool TMotor::IsMoving() {
   kernel::Locked hold(MotorLock());
-  if (IsInErrorState()) throw std::runtime_error(text("TMotor::IsMoving: motor(%d) is in error state", axisNumber()));
+  RequireUsable("IsMoving");
   return State != MotorIdle;
 }
 
@@ -227,14 +224,13 @@ void TMotor::KillMotion() {
   SetJoystickEnableFlag(false);
   std::string reply;
   if (send("TMotor::KillMotion", text("!%dK\n", axisNumber()), reply))
-    throw MotorException(text("TMotor::KillMotion command of axis %d failed: %s", axisNumber(), reply.c_str()),
-                         axisNumber(), MotorEventThreadFailed);
+    throw MotorException(CommandFailure("KillMotion", reply), axisNumber(), MotorEventThreadFailed);
   FinishMotion(MotorEventSilent);
 }
 
 void TMotor::SetHome() {
   kernel::Locked hold(MotorLock());
-  if (IsInErrorState()) throw std::runtime_error(text("TMotor::SetHome: motor(%d) is in error state", axisNumber()));
+  RequireUsable("SetHome");
   SetJoystickEnableFlag(false);
   if (IsMoving()) InnerStop();
   std::string fields[4];
@@ -243,22 +239,19 @@ void TMotor::SetHome() {
   std::string reply;
   bool refused = send("TMotor::SetHome", text("!PSET%s:!PESET%s\n", list.c_str(), list.c_str()), reply);
   SetJoystickEnableFlag(true);
-  if (refused)
-    throw std::runtime_error(text("TMotor::SetHome command of axis %d failed: %s", axisNumber(), reply.c_str()));
+  if (refused) throw std::runtime_error(CommandFailure("SetHome", reply));
 }
 
 void TMotor::RotateContinuous() {
   kernel::Locked hold(MotorLock());
-  if (IsInErrorState())
-    throw std::runtime_error(text("TMotor::RotateContinuous: motor(%d) is in error state", axisNumber()));
+  RequireUsable("RotateContinuous");
   if (IsMoving()) InnerStop();
   SetJoystickEnableFlag(false);
   const int n = axisNumber();
   std::string reply;
   if (send("TMotor::RotateContinuous",
            text("!%dMC1:!%dMA1:!%dV%f:!%dA%f:!%dD%d:!%dGO\n", n, n, n, Slew, n, Acceleration, n, 1, n), reply))
-    throw MotorException(text("TMotor::RotateContinuous command of axis %d failed: %s", n, reply.c_str()), n,
-                         MotorEventThreadFailed);
+    throw MotorException(CommandFailure("RotateContinuous", reply), n, MotorEventThreadFailed);
   State = MotorInContinuousRotation;
 }
 
@@ -365,6 +358,15 @@ std::string TMotor::MoveCommand(std::int32_t target) const {
       text("!%dMC0:!%dMA1:!%dV%lf:!%dA%lf:!%dD%ld:!GO", n, n, n, Slew, n, Acceleration, n, static_cast<long>(target));
   AxisMaskSuffix(command, MotorIndex, '1', 'X');
   return command;
+}
+
+void TMotor::RequireUsable(const char* operation) {
+  if (IsInErrorState())
+    throw std::runtime_error(text("TMotor::%s: motor(%d) is in error state", operation, axisNumber()));
+}
+
+std::string TMotor::CommandFailure(const char* operation, const std::string& reply) const {
+  return text("TMotor::%s command of axis %d failed: %s", operation, axisNumber(), reply.c_str());
 }
 
 bool TMotor::send(const char* tag, const std::string& command, std::string& reply) {

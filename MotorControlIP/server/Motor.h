@@ -119,6 +119,10 @@ class TMotor {
   std::string MoveCommand(std::int32_t target) const;
   void CheckStepsPerUnit() const;
   int axisNumber() const { return MotorIndex + 1; }
+  // Throws "TMotor::<operation>: motor(n) is in error state" when the axis is.
+  void RequireUsable(const char* operation);
+  // "TMotor::<operation> command of axis n failed: <reply>".
+  std::string CommandFailure(const char* operation, const std::string& reply) const;
   // Sends the command; true on the controller's error prompt.
   bool send(const char* tag, const std::string& command, std::string& reply);
 
