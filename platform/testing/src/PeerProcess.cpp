@@ -62,6 +62,7 @@ std::string PeerProcess::answer() {
 }
 
 void PeerProcess::kill() {
+  if (pid_ <= 0) return;
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
