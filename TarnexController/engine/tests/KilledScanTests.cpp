@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 #include "AnalyzerState.h"
 #include "EngineFixture.h"
 #include "MergeScan.h"
-
-extern char** environ;
+#include "testing/PeerProcess.h"
 
 namespace controller {
 namespace {
@@ -21,41 +14,20 @@ namespace {
 // The peer program runs a scan in a process of its own until it is killed.
 class KilledScanTest : public EngineTest {
  protected:
-  ~KilledScanTest() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
+  ~KilledScanTest() override { killPeer(); }
 
   // The peer's first line.
   std::string startPeer() {
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    const std::string program = (folder / "TarnexEngineRecoveryPeer").string();
-    int output[2];
-    if (::pipe(output) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    if (failed) pid_ = -1;
-    std::FILE* lines = ::fdopen(output[0], "r");
-    char line[64] = {};
-    if (!std::fgets(line, sizeof line, lines)) line[0] = '\0';
-    std::fclose(lines);
-    return line;
+    peer_.emplace("TarnexEngineRecoveryPeer", std::vector<std::string>{});
+    return peer_->answer();
   }
 
   void killPeer() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    if (peer_) peer_->kill();
+    peer_.reset();
   }
 
-  pid_t pid_ = -1;
+  std::optional<testing::PeerProcess> peer_;
 };
 
 TEST_F(KilledScanTest, AScanWhoseProcessWasKilledResumesFromTheFileItLeft) {
