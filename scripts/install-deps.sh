@@ -15,6 +15,8 @@ packages=(
   python3-openpyxl
   # xraylib: the source of the built-in Scofield cross-sections (its generator and its test).
   libxrl-dev python3-xraylib
+  # A fixed-pitch family for the printer fonts (Courier and its kin), whatever else is installed.
+  fonts-dejavu-core
 )
 
 missing=()
