@@ -15,6 +15,8 @@ packages=(
   python3-openpyxl
   # xraylib: the source of the built-in Scofield cross-sections (its generator and its test).
   libxrl-dev python3-xraylib
+  # The chart's print test reads its PDF page back with pdftoppm.
+  poppler-utils
 )
 
 missing=()
