@@ -67,7 +67,10 @@ void QtCanvas::setPen(const Pen& pen) {
     painter_.setPen(Qt::NoPen);
     return;
   }
-  painter_.setPen(QPen(qtColour(pen.colour), std::max(pen.width, 1), qtPenStyle(pen.style)));
+  QPen p(qtColour(pen.colour), std::max(pen.width, 1), qtPenStyle(pen.style));
+  // On a scaled layout the widths scale with it; on a screen a pixel is a pixel.
+  p.setCosmetic(unitsPerInch_ <= 0);
+  painter_.setPen(p);
 }
 
 void QtCanvas::setBrush(const Brush& brush) {

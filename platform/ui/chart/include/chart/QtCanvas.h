@@ -1,7 +1,7 @@
 #pragma once
 // The chart's canvas over a QPainter. Fonts are sized for the painter's device, or for a
 // layout of `unitsPerInch` painter units an inch when one is given (a page drawn at screen
-// size and scaled onto the printer). Pen widths are in painter units, so they scale too.
+// size and scaled onto the printer); pen widths then scale with the layout too.
 #include <QFont>
 #include <QPainter>
 #include <QPen>
