@@ -101,7 +101,8 @@ std::vector<CountTick> CountTicks(std::int32_t bottom, std::int32_t top, int hei
     const int row = rows.YOfValue(m) - textHeight / 2;
     // The lowest label is lifted to stand wholly inside the strip.
     if (row >= 0 && row + textHeight / 2 < height)
-      ticks.push_back({std::min(row, height - textHeight), Printed(format.c_str(), static_cast<double>(m) / unit.divisor)});
+      ticks.push_back(
+          {std::min(row, height - textHeight), Printed(format.c_str(), static_cast<double>(m) / unit.divisor)});
   }
   return ticks;
 }

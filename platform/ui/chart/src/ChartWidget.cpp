@@ -95,7 +95,9 @@ void ChartWidget::keyPressEvent(QKeyEvent* event) {
   const RectF& frame = chart_->chartRect();
   PointF from = chart_->mousePosition();
   if (!frame.contains(from)) from = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
-  auto moveBy = [&](double dx, double dy) { chart_->mouseMove(shiftNumber(event->modifiers()), {from.x + dx, from.y + dy}); };
+  auto moveBy = [&](double dx, double dy) {
+    chart_->mouseMove(shiftNumber(event->modifiers()), {from.x + dx, from.y + dy});
+  };
   switch (event->key()) {
     case Qt::Key_Left: return moveBy(-1, 0);
     case Qt::Key_Right: return moveBy(1, 0);

@@ -215,9 +215,8 @@ TEST_P(LegendRoomTest, ALegendStaysInsideTheChart) {
     l.visible = true;
     l.alignment = c.alignment;
   });
-  for (int k = 0; k < c.series; ++k) line({{0, 0}, {1, 1}}).style.change([&](SeriesStyle& s) {
-    s.name = "Spectrum " + std::to_string(k);
-  });
+  for (int k = 0; k < c.series; ++k)
+    line({{0, 0}, {1, 1}}).style.change([&](SeriesStyle& s) { s.name = "Spectrum " + std::to_string(k); });
   draw();
   const auto texts = canvas.texts();
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "\u2026") != texts.end(), c.cut);
