@@ -17,6 +17,8 @@ packages=(
   libxrl-dev python3-xraylib
   # A fixed-pitch family for the printer fonts (Courier and its kin), whatever else is installed.
   fonts-dejavu-core
+  # The chart's print test reads its PDF page back with pdftoppm.
+  poppler-utils
 )
 
 missing=()
