@@ -99,6 +99,88 @@ TEST_F(ServiceTest, StateTransitionsAndTheirErrors) {
   for (auto& step : steps) EXPECT_EQ(step.call(), step.expected) << step.what;
 }
 
+// What the services key may hold for "acqdrv" before a client acts on it.
+enum class KeyState { None, ParametersOnly, FullService, MarkedForDeletion, HalfWritten };
+
+constexpr const char* acqdrvKey = "SYSTEM\\CurrentControlSet\\Services\\Acqdrv";
+constexpr const char* acqdrvParameters = "SYSTEM\\CurrentControlSet\\Services\\Acqdrv\\Acqdrv0\\Parameters";
+
+void writeKeyState(KeyState state) {
+  if (auto services = registry::Key::open(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services"))
+    services->deleteTree("Acqdrv");
+  if (state == KeyState::None) return;
+  registry::Key::create(HKEY_LOCAL_MACHINE, acqdrvParameters).writeDword("InterruptNumber", 10);
+  auto key = registry::Key::create(HKEY_LOCAL_MACHINE, acqdrvKey);
+  switch (state) {
+    case KeyState::MarkedForDeletion: key.writeDword("DeleteFlag", 1); [[fallthrough]];
+    case KeyState::FullService:
+      key.writeDword("Start", SERVICE_DEMAND_START);
+      key.writeString("ImagePath", "C:\\winnt\\system32\\drivers\\echo.sys");
+      key.writeDword("Type", SERVICE_KERNEL_DRIVER);
+      break;
+    case KeyState::HalfWritten:  // cut short before its image path, after an earlier service's deletion mark
+      key.writeDword("DeleteFlag", 1);
+      key.writeDword("Type", SERVICE_KERNEL_DRIVER);
+      break;
+    default: break;
+  }
+}
+
+TEST_F(ServiceTest, KeyStatesAgainstCreateOpenStartAndDelete) {
+  enum class Call { Create, Open, Start, Delete };
+  struct Case {
+    KeyState state;
+    const char* what;
+    Call call;
+    DWORD error;
+    bool parametersAfter;  // the driver's parameters are still there
+  };
+  constexpr DWORD none = ERROR_SERVICE_DOES_NOT_EXIST;
+  constexpr DWORD marked = ERROR_SERVICE_MARKED_FOR_DELETE;
+  const Case cases[] = {
+      {KeyState::None, "none: create", Call::Create, 0, false},
+      {KeyState::None, "none: open", Call::Open, none, false},
+      {KeyState::None, "none: start", Call::Start, none, false},
+      {KeyState::None, "none: delete", Call::Delete, none, false},
+      {KeyState::ParametersOnly, "parameters only: create", Call::Create, 0, true},
+      {KeyState::ParametersOnly, "parameters only: open", Call::Open, none, true},
+      {KeyState::ParametersOnly, "parameters only: start", Call::Start, none, true},
+      {KeyState::ParametersOnly, "parameters only: delete", Call::Delete, none, true},
+      {KeyState::FullService, "full service: create", Call::Create, ERROR_SERVICE_EXISTS, true},
+      {KeyState::FullService, "full service: open", Call::Open, 0, true},
+      {KeyState::FullService, "full service: start", Call::Start, 0, true},
+      {KeyState::FullService, "full service: delete", Call::Delete, 0, false},
+      {KeyState::MarkedForDeletion, "marked: create", Call::Create, marked, true},
+      {KeyState::MarkedForDeletion, "marked: open", Call::Open, 0, true},
+      {KeyState::MarkedForDeletion, "marked: start", Call::Start, marked, true},
+      {KeyState::MarkedForDeletion, "marked: delete", Call::Delete, marked, true},
+      {KeyState::HalfWritten, "half-written: create", Call::Create, 0, true},
+      {KeyState::HalfWritten, "half-written: open", Call::Open, none, true},
+      {KeyState::HalfWritten, "half-written: start", Call::Start, none, true},
+      {KeyState::HalfWritten, "half-written: delete", Call::Delete, none, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeKeyState(c.state);
+    switch (c.call) {
+      case Call::Create:
+        EXPECT_EQ(install("acqdrv", "C:\\winnt\\system32\\drivers\\echo.sys", SERVICE_DEMAND_START), c.error);
+        break;
+      case Call::Open: EXPECT_EQ(onService("acqdrv", SERVICE_ALL_ACCESS, [](SC_HANDLE) { return TRUE; }), c.error); break;
+      case Call::Start: EXPECT_EQ(start("acqdrv"), c.error); break;
+      case Call::Delete: EXPECT_EQ(remove("acqdrv"), c.error); break;
+    }
+    auto parameters = registry::Key::open(HKEY_LOCAL_MACHINE, acqdrvParameters);
+    EXPECT_EQ(parameters && parameters->readDword("InterruptNumber") == 10u, c.parametersAfter);
+    if (c.call == Call::Create && c.error == 0) {
+      // A service now, unmarked, that starts and runs.
+      EXPECT_EQ(start("acqdrv"), 0u);
+      EXPECT_EQ(state("acqdrv"), SERVICE_RUNNING);
+    }
+    stop("acqdrv");
+  }
+}
+
 TEST_F(ServiceTest, StartsThatAreRefused) {
   struct Case {
     const char* name;
