@@ -165,8 +165,8 @@ TEST_F(ConfiguredBeforeInstalled, TheDriverIsInstalledIntoItsParametersStartsAnd
   point.lAccumMs = 1;
   point.ID = 77;
   DWORD bytes = 0;
-  EXPECT_TRUE(DeviceIoControl(device, AcqdrvIoctlDetectorRead, &point, sizeof point, &point, sizeof point, &bytes,
-                              nullptr));
+  EXPECT_TRUE(
+      DeviceIoControl(device, AcqdrvIoctlDetectorRead, &point, sizeof point, &point, sizeof point, &bytes, nullptr));
   EXPECT_EQ(bytes, sizeof point);
   EXPECT_EQ(point.ID, 77u);
   CloseHandle(device);

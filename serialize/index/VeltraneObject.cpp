@@ -25,8 +25,7 @@ std::string askWorkgroupFile() {
 std::string findWorkgroupFile() {
   try {
     if (auto file = installedWorkgroupFile()) return file->string();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return askWorkgroupFile();
 }
 

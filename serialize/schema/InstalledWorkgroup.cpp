@@ -25,8 +25,8 @@ std::optional<std::string> ownerOnlyText(const std::filesystem::path& file) {
     throw std::runtime_error("The workgroup account settings cannot be read");
   }
   struct stat info {};
-  bool ownerOnly = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                   (info.st_mode & 077) == 0;
+  bool ownerOnly =
+      ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
   std::string text;
   char buffer[4096];
   ssize_t got = 0;

@@ -166,7 +166,9 @@ TEST_F(ServiceTest, KeyStatesAgainstCreateOpenStartAndDelete) {
       case Call::Create:
         EXPECT_EQ(install("acqdrv", "C:\\winnt\\system32\\drivers\\echo.sys", SERVICE_DEMAND_START), c.error);
         break;
-      case Call::Open: EXPECT_EQ(onService("acqdrv", SERVICE_ALL_ACCESS, [](SC_HANDLE) { return TRUE; }), c.error); break;
+      case Call::Open:
+        EXPECT_EQ(onService("acqdrv", SERVICE_ALL_ACCESS, [](SC_HANDLE) { return TRUE; }), c.error);
+        break;
       case Call::Start: EXPECT_EQ(start("acqdrv"), c.error); break;
       case Call::Delete: EXPECT_EQ(remove("acqdrv"), c.error); break;
     }
