@@ -127,59 +127,43 @@ void writeKeyState(KeyState state) {
 }
 
 TEST_F(ServiceTest, KeyStatesAgainstCreateOpenStartAndDelete) {
-  enum class Call { Create, Open, Start, Delete };
-  struct Case {
-    KeyState state;
-    const char* what;
-    Call call;
-    DWORD error;
-    bool parametersAfter;  // the driver's parameters are still there
-  };
   constexpr DWORD none = ERROR_SERVICE_DOES_NOT_EXIST;
   constexpr DWORD marked = ERROR_SERVICE_MARKED_FOR_DELETE;
-  const Case cases[] = {
-      {KeyState::None, "none: create", Call::Create, 0, false},
-      {KeyState::None, "none: open", Call::Open, none, false},
-      {KeyState::None, "none: start", Call::Start, none, false},
-      {KeyState::None, "none: delete", Call::Delete, none, false},
-      {KeyState::ParametersOnly, "parameters only: create", Call::Create, 0, true},
-      {KeyState::ParametersOnly, "parameters only: open", Call::Open, none, true},
-      {KeyState::ParametersOnly, "parameters only: start", Call::Start, none, true},
-      {KeyState::ParametersOnly, "parameters only: delete", Call::Delete, none, true},
-      {KeyState::FullService, "full service: create", Call::Create, ERROR_SERVICE_EXISTS, true},
-      {KeyState::FullService, "full service: open", Call::Open, 0, true},
-      {KeyState::FullService, "full service: start", Call::Start, 0, true},
-      {KeyState::FullService, "full service: delete", Call::Delete, 0, false},
-      {KeyState::MarkedForDeletion, "marked: create", Call::Create, marked, true},
-      {KeyState::MarkedForDeletion, "marked: open", Call::Open, 0, true},
-      {KeyState::MarkedForDeletion, "marked: start", Call::Start, marked, true},
-      {KeyState::MarkedForDeletion, "marked: delete", Call::Delete, marked, true},
-      {KeyState::HalfWritten, "half-written: create", Call::Create, 0, true},
-      {KeyState::HalfWritten, "half-written: open", Call::Open, none, true},
-      {KeyState::HalfWritten, "half-written: start", Call::Start, none, true},
-      {KeyState::HalfWritten, "half-written: delete", Call::Delete, none, true},
+  struct Row {
+    KeyState state;
+    const char* what;
+    DWORD create, open, start, remove;  // each call's error on a key in this state
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    writeKeyState(c.state);
-    switch (c.call) {
-      case Call::Create:
-        EXPECT_EQ(install("acqdrv", "C:\\winnt\\system32\\drivers\\echo.sys", SERVICE_DEMAND_START), c.error);
-        break;
-      case Call::Open:
-        EXPECT_EQ(onService("acqdrv", SERVICE_ALL_ACCESS, [](SC_HANDLE) { return TRUE; }), c.error);
-        break;
-      case Call::Start: EXPECT_EQ(start("acqdrv"), c.error); break;
-      case Call::Delete: EXPECT_EQ(remove("acqdrv"), c.error); break;
+  const Row rows[] = {
+      {KeyState::None, "none", 0, none, none, none},
+      {KeyState::ParametersOnly, "parameters only", 0, none, none, none},
+      {KeyState::FullService, "full service", ERROR_SERVICE_EXISTS, 0, 0, 0},
+      {KeyState::MarkedForDeletion, "marked for deletion", marked, 0, marked, marked},
+      {KeyState::HalfWritten, "half-written", 0, none, none, none},
+  };
+  const std::pair<const char*, std::function<DWORD()>> calls[] = {
+      {"create", [&] { return install("acqdrv", "C:\\winnt\\system32\\drivers\\echo.sys", SERVICE_DEMAND_START); }},
+      {"open", [&] { return onService("acqdrv", SERVICE_ALL_ACCESS, [](SC_HANDLE) { return TRUE; }); }},
+      {"start", [&] { return start("acqdrv"); }},
+      {"delete", [&] { return remove("acqdrv"); }},
+  };
+  for (const Row& row : rows) {
+    const DWORD expected[] = {row.create, row.open, row.start, row.remove};
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+      SCOPED_TRACE(std::string(row.what) + ": " + calls[i].first);
+      writeKeyState(row.state);
+      EXPECT_EQ(calls[i].second(), expected[i]);
+      // The driver's parameters go only with the service.
+      const bool deleted = i == 3 && expected[i] == 0;
+      auto parameters = registry::Key::open(HKEY_LOCAL_MACHINE, acqdrvParameters);
+      EXPECT_EQ(parameters && parameters->readDword("InterruptNumber") == 10u, row.state != KeyState::None && !deleted);
+      if (i == 0 && expected[i] == 0) {
+        // A service now, not marked, that starts.
+        EXPECT_EQ(start("acqdrv"), 0u);
+        EXPECT_EQ(state("acqdrv"), SERVICE_RUNNING);
+      }
+      stop("acqdrv");
     }
-    auto parameters = registry::Key::open(HKEY_LOCAL_MACHINE, acqdrvParameters);
-    EXPECT_EQ(parameters && parameters->readDword("InterruptNumber") == 10u, c.parametersAfter);
-    if (c.call == Call::Create && c.error == 0) {
-      // A service now, unmarked, that starts and runs.
-      EXPECT_EQ(start("acqdrv"), 0u);
-      EXPECT_EQ(state("acqdrv"), SERVICE_RUNNING);
-    }
-    stop("acqdrv");
   }
 }
 
