@@ -56,6 +56,12 @@ void PrepareStoredQuery(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(PrepareStoredQuery)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PrepareStoredQuery)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
