@@ -114,6 +114,7 @@ void BM_FirstFit(benchmark::State& state) {
     if (std::fabs(std::log(ratio)) > std::fabs(std::log(worstArea))) worstArea = ratio;
   }
   state.counters["chi/chi3"] = chiRatio;
+  state.counters["evaluations"] = static_cast<double>(first.iterations);
   state.counters["worstShiftEV"] = worstShift;
   state.counters["worstAreaRatio"] = worstArea;
   const char* timeGoal = peaks == 5 ? "<= 10 ms, " : peaks == 20 ? "<= 60 ms, " : "";

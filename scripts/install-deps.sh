@@ -15,6 +15,8 @@ packages=(
   python3-openpyxl
   # xraylib: the source of the built-in Scofield cross-sections (its generator and its test).
   libxrl-dev python3-xraylib
+  # MINPACK's Levenberg-Marquardt for the peak fit's least-squares stage.
+  libcminpack-dev
 )
 
 missing=()
