@@ -12,8 +12,8 @@
 
 namespace {
 
-using syntheticregion::Region;
 using syntheticregion::RefitOf;
+using syntheticregion::Region;
 
 void BM_FirstFit(benchmark::State& state) {
   const auto peaks = static_cast<int>(state.range(0));

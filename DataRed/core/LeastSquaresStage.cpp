@@ -93,7 +93,8 @@ FitResiduals::FitResiduals(TPeakList& list, PKFIT::PkReference& params)
 }
 
 void FitResiduals::Read(double* x) const {
-  for (int k = 0; k < variables_; ++k) x[k] = ToVariable(bounds_[k], params_.Param(static_cast<std::size_t>(k)).GetValue());
+  for (int k = 0; k < variables_; ++k)
+    x[k] = ToVariable(bounds_[k], params_.Param(static_cast<std::size_t>(k)).GetValue());
 }
 
 void FitResiduals::Write(const double* x) {

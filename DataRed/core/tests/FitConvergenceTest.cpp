@@ -21,9 +21,8 @@ class FitConvergenceTest : public ::testing::Test {
 
 TEST_F(FitConvergenceTest, OneCallReachesTheMinimumTheRefitsFind) {
   std::vector<double> shown;
-  const FitReport first = RunPeakFit(region_.request, [&](TPeakList& list, bool&) {
-    shown.push_back(list.NormalisedResidual());
-  });
+  const FitReport first =
+      RunPeakFit(region_.request, [&](TPeakList& list, bool&) { shown.push_back(list.NormalisedResidual()); });
   ASSERT_EQ(first.outcome, FitOutcome::Completed);
   FitReport refit = first;
   for (int i = 0; i < 3; ++i) refit = RunPeakFit(RefitOf(region_.request, refit));

@@ -35,6 +35,12 @@ double ValueOf(const Shape& s, int type) {
   return values[type - 1];
 }
 
+double LargestMagnitude(const double* values, int count) {
+  double largest = 0.0;
+  for (int i = 0; i < count; ++i) largest = std::max(largest, std::fabs(values[i]));
+  return largest;
+}
+
 void PrintTo(const Shape& s, std::ostream* out) {
   *out << "mean " << s.mean << " width " << s.width << " G/L " << s.gauss << " asymmetry " << s.asymmetry;
 }
@@ -58,9 +64,7 @@ TEST_P(ProfileGradientTest, RowsAreTheProfilesDerivatives) {
     const std::vector<double> below = peak->Profile();
     peak->Param(type)->SetValue(value);
     const double* row = rows.data() + (type - 1) * kPoints;
-    const double largest = std::fabs(*std::max_element(row, row + kPoints, [](double a, double b) {
-      return std::fabs(a) < std::fabs(b);
-    }));
+    const double largest = LargestMagnitude(row, kPoints);
     ASSERT_GT(largest, 0.0) << ParamTypeName(static_cast<PKFIT::ParamType>(type));
     for (std::int32_t i = 0; i < kPoints; ++i) {
       const double difference = (above[i] - below[i]) / (2.0 * h);
@@ -85,7 +89,8 @@ std::vector<std::int32_t> CountsOf(const std::vector<Shape>& shapes) {
     for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += peak->Profile()[i];
   }
   std::vector<std::int32_t> counts(sum.size());
-  std::transform(sum.begin(), sum.end(), counts.begin(), [](double v) { return static_cast<std::int32_t>(std::lround(v)); });
+  std::transform(sum.begin(), sum.end(), counts.begin(),
+                 [](double v) { return static_cast<std::int32_t>(std::lround(v)); });
   return counts;
 }
 
@@ -126,8 +131,8 @@ class LeastSquaresStageTest : public ::testing::TestWithParam<StageCase> {
     for (const auto& [peak, type] : c.freed) list_->PeakAt(peak)->FreeParam(type);
     for (const auto& [peak, type] : c.fixed) list_->PeakAt(peak)->FixParam(type);
     for (const Tie& t : c.ties)
-      ASSERT_TRUE(
-          list_->PeakAt(t.slave)->ConstrainParam(t.type, list_->PeakAt(t.master), t.masterType, t.relation, t.constant));
+      ASSERT_TRUE(list_->PeakAt(t.slave)->ConstrainParam(t.type, list_->PeakAt(t.master), t.masterType, t.relation,
+                                                         t.constant));
 
     params_ = std::make_unique<PkReference>(5 * c.truth.size());
     for (std::size_t i = 0; i < c.truth.size(); ++i)
@@ -166,9 +171,7 @@ TEST_P(LeastSquaresStageTest, JacobianIsTheResidualsDerivative) {
     moved[k] = x[k] - h;
     ASSERT_TRUE(problem.Residuals(moved.data(), below.data()));
     const double* column = jacobian.data() + k * m;
-    const double largest = std::fabs(*std::max_element(column, column + m, [](double a, double b) {
-      return std::fabs(a) < std::fabs(b);
-    }));
+    const double largest = LargestMagnitude(column, m);
     ASSERT_GT(largest, 0.0) << "variable " << k;
     for (int i = 0; i < m; ++i)
       EXPECT_NEAR(column[i], (above[i] - below[i]) / (2.0 * h), 1e-5 * largest) << "variable " << k << " point " << i;
@@ -205,32 +208,31 @@ TEST_P(LeastSquaresStageTest, ReachesTheMinimumWithTiesAndFixedValuesHeld) {
 
 const Shape kFirst{284.0, 1.2, 1000.0, 0.8, 0.0};
 
-INSTANTIATE_TEST_SUITE_P(
-    Ties, LeastSquaresStageTest,
-    ::testing::Values(
-        StageCase{"heightRatio",
-                  {kFirst, {285.6, 1.3, 500.0, 0.8, 0.0}},
-                  {{1, ptHeight, 0, ptHeight, Relation::Ratio, 0.5}},
-                  {},
-                  {}},
-        StageCase{"meanOffsetAndFixedWidth",
-                  {kFirst, {285.6, 1.3, 600.0, 0.8, 0.0}},
-                  {{1, ptMean, 0, ptMean, Relation::Difference, 1.6}},
-                  {},
-                  {{0, ptWidth}}},
-        StageCase{"chainedOffsetsAndWidthRatio",
-                  {kFirst, {285.6, 1.2, 600.0, 0.8, 0.0}, {287.2, 1.8, 400.0, 0.8, 0.0}},
-                  {{1, ptMean, 0, ptMean, Relation::Difference, 1.6},
-                   {2, ptMean, 1, ptMean, Relation::Difference, 1.6},
-                   {2, ptWidth, 1, ptWidth, Relation::Ratio, 1.5}},
-                  {},
-                  {}},
-        StageCase{"freeLineShape",
-                  {{284.0, 1.2, 1000.0, 0.6, 0.2}, {286.0, 1.3, 600.0, 0.8, 0.0}},
-                  {},
-                  {{0, ptGauss}, {0, ptAsymm}},
-                  {{1, ptWidth}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ties, LeastSquaresStageTest,
+                         ::testing::Values(StageCase{"heightRatio",
+                                                     {kFirst, {285.6, 1.3, 500.0, 0.8, 0.0}},
+                                                     {{1, ptHeight, 0, ptHeight, Relation::Ratio, 0.5}},
+                                                     {},
+                                                     {}},
+                                           StageCase{"meanOffsetAndFixedWidth",
+                                                     {kFirst, {285.6, 1.3, 600.0, 0.8, 0.0}},
+                                                     {{1, ptMean, 0, ptMean, Relation::Difference, 1.6}},
+                                                     {},
+                                                     {{0, ptWidth}}},
+                                           StageCase{
+                                               "chainedOffsetsAndWidthRatio",
+                                               {kFirst, {285.6, 1.2, 600.0, 0.8, 0.0}, {287.2, 1.8, 400.0, 0.8, 0.0}},
+                                               {{1, ptMean, 0, ptMean, Relation::Difference, 1.6},
+                                                {2, ptMean, 1, ptMean, Relation::Difference, 1.6},
+                                                {2, ptWidth, 1, ptWidth, Relation::Ratio, 1.5}},
+                                               {},
+                                               {}},
+                                           StageCase{"freeLineShape",
+                                                     {{284.0, 1.2, 1000.0, 0.6, 0.2}, {286.0, 1.3, 600.0, 0.8, 0.0}},
+                                                     {},
+                                                     {{0, ptGauss}, {0, ptAsymm}},
+                                                     {{1, ptWidth}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LeastSquaresStage, RegionWithFewerPointsThanParametersIsLeftAsItIs) {
   TPeakList list(std::vector<std::int32_t>{120, 180}, kX0, 2, kStep, 0, 0);
