@@ -325,7 +325,8 @@ struct FitResult {
   long evaluations = 0;  // of the model, by both stages
 };
 
-// Fits the free parameters of one attached peak list.
+// Fits the free parameters of one attached peak list: the annealing simplex's schedule, then least squares
+// from its result until chi-square stops improving; OnProgress sees both stages.
 class FitManager {
  public:
   using ProgressHandler = std::function<void(FitManager& sender, TPeakList& list, bool& stop)>;
