@@ -170,7 +170,7 @@ void FillGroup(TCompositionGroupImpl& group, const TSpectrumDatasetImpl& dataset
   group.put_Maximum(largest == report.envelope.end() ? 0 : *largest);
   group.put_MaxOffset(static_cast<LONG>(largest - report.envelope.begin()));
   group.put_Chisquare(report.chiSquare);
-  group.put_NumIterations(0);
+  group.put_NumIterations(static_cast<LONG>(report.iterations));
   group.put_WasFitted(VARIANT_TRUE);
 }
 
