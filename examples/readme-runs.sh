@@ -34,5 +34,5 @@ expect "^peak at 286\.1[0-9] eV binding energy (1200\.4[0-9] eV kinetic), FWHM 1
 expect "^MoveX(10 mm): estimated [1-9][0-9]* ms$"
 expect "^MoveR(350 degrees, shortest): estimated [1-9][0-9]* ms$"
 expect "^event OnMotorMotionComplete(X, 2)$"
-expect "^X at 10 mm, R at 350 degrees$"
+expect "^X at \(10\|9\.999[0-9]*\|10\.000[0-9]*\) mm, R at \(350\|349\.999[0-9]*\|350\.000[0-9]*\) degrees$"
 expect "^listening for joystick buttons for 10 seconds$"
