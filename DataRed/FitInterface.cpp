@@ -290,7 +290,7 @@ HRESULT RunInteractiveFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG M
       WindowSetup(dataset, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
                   DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts);
   if (*Value) setup.seed = LoadGroupPeaks(*Value);
-  const fitwindow::FitWindowResult result = fitwindow::RunFitWindow(setup);
+  const fitwindow::FitWindowResult result = fitwindow::OpenFitWindow(setup);
   switch (result.outcome) {
     case fitwindow::FitWindowOutcome::Aborted: return S_FALSE;
     case fitwindow::FitWindowOutcome::Cancelled:
