@@ -4,9 +4,15 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "InstalledWorkgroup.h"
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
+#include "vorncore/ProgramDatabase.h"
 
 namespace vorncore::test {
 
@@ -15,6 +21,14 @@ class DeliveredDatabasesTest : public ::testing::MachineRootTest {
   DeliveredDatabasesTest() {
     for (const char* name : {"programdb.mdb", "VornTemplate.mdb", "aquick.mdb"})
       std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / name, fs::programFolder() / name);
+    auto ini = fs::programFolder() / "Veltrane.ini";
+    std::ofstream(ini) << "[Workgroup]\nUserName=operator\nPassword=s3cret\n";
+    ::chmod(ini.c_str(), 0600);
+    serialize::installWorkgroupFile();
+  }
+
+  ~DeliveredDatabasesTest() override {
+    if (databases.SecuredWorkspace) databases.SecuredWorkspace->Close();
   }
 
   // A new project database copied from the template.
@@ -25,6 +39,7 @@ class DeliveredDatabasesTest : public ::testing::MachineRootTest {
   }
 
   dao::DBEngine engine;
+  ProgramDatabases databases;
 };
 
 }  // namespace vorncore::test

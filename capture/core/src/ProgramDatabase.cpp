@@ -1,0 +1,38 @@
+#include "vorncore/ProgramDatabase.h"
+
+#include <stdexcept>
+
+#include "InstalledWorkgroup.h"
+#include "dao/DBEngine.h"
+#include "fs/FindCaseInsensitive.h"
+#include "fs/MachineRoot.h"
+
+namespace vorncore {
+
+ProgramDatabases& programDatabases() {
+  static ProgramDatabases databases;
+  return databases;
+}
+
+dao::Workspace& EnsureSecuredWorkspace(ProgramDatabases& databases) {
+  if (!databases.SecuredWorkspace) {
+    auto file = serialize::installedWorkgroupFile();
+    if (!file) throw std::runtime_error("The workgroup file Veltrane.mdw is missing from the program folder");
+    auto account = serialize::installedWorkgroupAccount();
+    if (!account) throw std::runtime_error("The workgroup account is not set up");
+    auto& engine = dao::DBEngine::instance();
+    engine.SystemDB(file->string());
+    databases.SecuredWorkspace = engine.CreateWorkspace("Priv", account->userName, account->password);
+  }
+  return *databases.SecuredWorkspace;
+}
+
+void OpenProgramDatabase(ProgramDatabases& databases) {
+  databases.ProgramDb = EnsureSecuredWorkspace(databases).OpenDatabase(programFile("programdb.mdb"));
+}
+
+std::string programFile(const std::string& name) {
+  return fs::findCaseInsensitive(fs::programFolder() / name).string();
+}
+
+}  // namespace vorncore
