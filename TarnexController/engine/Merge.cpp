@@ -11,11 +11,24 @@
 
 namespace controller {
 
+double DetectorSpanInSteps(const ChannelPositions& pos, double stepsize) {
+  double lowest = pos(LowestChannel), highest = lowest;
+  for (int boundary = LowestChannel + 1; boundary <= HighestChannel + 1; ++boundary) {
+    if (std::isnan(pos(boundary))) return pos(boundary);
+    lowest = std::min(lowest, pos(boundary));
+    highest = std::max(highest, pos(boundary));
+  }
+  return (highest - lowest) / stepsize;
+}
+
 MergeTable ComputeMergeC(const ChannelPositions& pos, double stepsize) {
-  MergeTable table;
-  table.cells.reserve(256);
   const double dbe = stepsize;
   CONTROLLER_ASSERTE(dbe > 0, "dbe>0");
+  // Each channel adds a cell more than the steps it spans.
+  if (!(DetectorSpanInSteps(pos, dbe) <= MostSpectrumPoints))
+    throw std::length_error("Detector ComputeMergeC: the detector spans over 65535 points");
+  MergeTable table;
+  table.cells.reserve(256);
   double hi = pos(LowestChannel) / dbe;
   for (int c = LowestChannel; c <= HighestChannel; ++c) {
     double lo = hi;

@@ -47,7 +47,13 @@ struct MergeTable {
   std::int32_t highestOffset = 0;
 };
 
-// Raises "Detector ComputeMergeC: ichw < 0" for a channel of no or negative width.
+// How many steps of `stepsize` lie between the detector's lowest and highest channel
+// boundary; not a number when either is not.
+double DetectorSpanInSteps(const ChannelPositions& positions, double stepsize);
+
+// Raises "Detector ComputeMergeC: ichw < 0" for a channel of no or negative width and, before
+// building anything, "Detector ComputeMergeC: the detector spans over 65535 points" for a
+// detector wider than MostSpectrumPoints steps.
 MergeTable ComputeMergeC(const ChannelPositions& positions, double stepsize);
 
 // Detector channel indexes 0 … 127 outside left … right − 1 count nothing; the bounds
