@@ -23,7 +23,9 @@ namespace {
 using namespace controller;
 
 struct Session {
-  Session() { trace::setCheckHook([](std::string_view) { std::abort(); }); }
+  Session() {
+    trace::setCheckHook([](std::string_view) { std::abort(); });
+  }
   testing::TempMachineRoot root;
 };
 
@@ -52,8 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string width(nextLine(text));
   const std::string coefficients(nextLine(text));
   const auto stepsize = readDouble(nextLine(text));
-  registry::Key::create(HKEY_LOCAL_MACHINE, keyPath(ConfigKey::Configuration)).writeString("DetWidthRes1", width);
-  registry::Key::create(HKEY_LOCAL_MACHINE, keyPath(ConfigKey::Detector)).writeString("DetConstantsRes1", coefficients);
+  try {
+    registry::Key::create(HKEY_LOCAL_MACHINE, keyPath(ConfigKey::Configuration)).writeString("DetWidthRes1", width);
+    registry::Key::create(HKEY_LOCAL_MACHINE, keyPath(ConfigKey::Detector))
+        .writeString("DetConstantsRes1", coefficients);
+  } catch (const std::exception&) {
+    return 0;  // text the registry cannot hold (a zero byte)
+  }
   InitializeFromRegistry(true);
   const CoefficientSet kept = detectorCoefficients()[0];
   if (!PossibleDetectorWidth(GetDetWidth(0)) || !PossibleCoefficients(kept)) std::abort();
