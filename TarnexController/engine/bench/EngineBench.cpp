@@ -44,6 +44,8 @@ constexpr DWORD ShortestDwell = 1;
 class AccumulationRun {
  public:
   explicit AccumulationRun(bool virtualTime) {
+    // One machine root for the process: the configuration read first keeps its recovery path.
+    static testing::TempMachineRoot root;
     acqdrv_test::writeFreshParameters();
     // The real clock would wait out the resolution settle of a fresh start (12 s) first.
     if (virtualTime)
@@ -74,7 +76,6 @@ class AccumulationRun {
   double microsecondsPerRead() const { return spent_.count() / reads_; }
 
  private:
-  testing::TempMachineRoot root_;
   std::optional<kernel::VirtualClock> clock_;
   std::optional<SimulatedDriver> driver_;
   std::chrono::duration<double, std::micro> spent_{};
