@@ -69,8 +69,8 @@ class AccumulationRun {
     reads_ += accumulator.Reads();
     if (accumulator.GetState() != Idle)
       state.SkipWithError(("the run ended in state " + std::to_string(accumulator.GetState()) + " after " +
-                           std::to_string(accumulator.Reads()) + " reads: " +
-                           accumulator.Failure().value_or("a read failed"))
+                           std::to_string(accumulator.Reads()) +
+                           " reads: " + accumulator.Failure().value_or("a read failed"))
                               .c_str());
   }
   double microsecondsPerRead() const { return spent_.count() / reads_; }
@@ -82,31 +82,26 @@ class AccumulationRun {
   ULONG reads_ = 0;
 };
 
-// 1,000 points × 10 scans on the virtual clock, where a dwell costs no time: the time per read
-// is the engine's and the driver's with the thread switches the clock makes.
-void BM_ScannedAccumulation(benchmark::State& state) {
-  AccumulationRun run(true);
+// Scans of 1,000 points on the virtual clock, where a dwell costs no time: the time per read is
+// the engine's and the driver's with the thread switches the clock makes. On the real clock
+// each step waits for the lenses to settle (10 ms up, 20 to 30 ms down at these energies)
+// before its dwell, so one scan of 100 points shows the pace.
+void BM_ScannedAccumulation(benchmark::State& state, bool virtualTime, LONG scans, std::int32_t npts,
+                            const char* goal) {
+  AccumulationRun run(virtualTime);
   for (auto _ : state) {
-    MergeScan scan(scannedRequest(10, 1000, 200, 100));
+    MergeScan scan(scannedRequest(scans, npts, 200, 100));
     run.run(state, scan);
   }
   state.counters["us_per_read"] = run.microsecondsPerRead();
-  state.SetLabel("goal <= 50 us per read");
+  state.SetLabel(goal);
 }
-BENCHMARK(BM_ScannedAccumulation)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The same scans on the real clock, one of 100 points: each step waits for the lenses to
-// settle (10 ms up, 20 to 30 ms down at these energies) before its dwell.
-void BM_ScannedAccumulationRealClock(benchmark::State& state) {
-  AccumulationRun run(false);
-  for (auto _ : state) {
-    MergeScan scan(scannedRequest(1, 100, 200, 100));
-    run.run(state, scan);
-  }
-  state.counters["us_per_read"] = run.microsecondsPerRead();
-  state.SetLabel("no goal: the settle times set the pace");
-}
-BENCHMARK(BM_ScannedAccumulationRealClock)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScannedAccumulation, VirtualClock, true, 10, 1000, "goal <= 50 us per read")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScannedAccumulation, RealClock, false, 1, 100, "no goal: the settle times set the pace")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // 2,000 reads at one centre on the real clock: no lens settles, so the time beyond the dwell
 // is the engine's and the driver's.

@@ -319,7 +319,8 @@ class Emitter {
   // character would end the statement early for SQLite.
   std::string defaultSql(const ColumnInfo& c) {
     std::string_view text = c.defaultValue;
-    if (text.find('\0') != std::string_view::npos) throwExpressionError(jetSyntaxInExpression, jetMissingOperator, text);
+    if (text.find('\0') != std::string_view::npos)
+      throwExpressionError(jetSyntaxInExpression, jetMissingOperator, text);
     if (!text.empty() && text.front() == '=') text.remove_prefix(1);
     ast::ExprPtr e;
     try {
