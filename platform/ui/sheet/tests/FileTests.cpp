@@ -78,7 +78,9 @@ TEST_F(BookFiles, FilesOfOtherKindsAreRefusedAndTheBookKept) {
       {"xlsx", contents(path("book.xlsx"))},
       {"empty", ""},
       {"other json", R"({"format":"something else","version":1})"},
-      {"later version", R"({"format":"Tarnex worksheet","version":2})"},
+      {"later version", R"({"format":"Tarnex worksheet","version":3})"},
+      {"text bytes not base64", std::string(own).replace(own.find("\"Areas\""), 7, R"({"bytes":"A*"})")},
+      {"text bytes beside more", std::string(own).replace(own.find("\"Areas\""), 7, R"({"bytes":"","x":1})")},
       {"cut short", own.substr(0, own.size() / 2)},
       {"row out of range", std::string(own).replace(own.find("[2,8,"), 5, "[0,8,")},
       {"bad formula", std::string(own).replace(own.find("SUM(Areas)"), 10, "SUM(Areas))")},
@@ -92,6 +94,60 @@ TEST_F(BookFiles, FilesOfOtherKindsAreRefusedAndTheBookKept) {
     EXPECT_EQ(book.textRC(1, 1), "kept");
   }
   EXPECT_THROW(readEx(written, path("none.vts")), BookError);
+}
+
+// Any bytes come back as they were, in every text the book keeps; the book reads what it wrote.
+TEST_F(BookFiles, TextComesBackByteForByte) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"Latin-1, 29 bytes", "Probe M\xFCller 20\xB0" "C \xE9t\xE9 \xC4\xD6\xDC\xDF\xE4\xF6\xFC"},
+      {"UTF-8", "\xC3\x85ngstr\xC3\xB6m 5\xC2\xB0"},
+      {"lone continuation byte", "\x80" "abc"},
+      {"cut sequence", "ab\xE2\x82"},
+      {"overlong slash", "\xC0\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+      {"byte-order mark first", "\xEF\xBB\xBFx"},
+      {"noncharacter", "\xEF\xBF\xBE"},
+      {"zero byte", std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Book book = everyFeatureBook();
+    book.setSheetName(1, c.bytes);
+    book.setTextRC(1, 1, c.bytes);
+    book.setFormulaRC(1, 2, "\"" + c.bytes + "\"&A1");
+    FormatChange change;
+    change.numberFormat = "0.0 " + c.bytes;
+    change.font = Font{c.bytes, 10, false, false, false, 0};
+    book.applyFormat({1, 1, 1, 1}, change);
+    book.setColText(1, c.bytes);
+    book.printSettings().header = c.bytes;
+    book.printSettings().footer = c.bytes;
+    SheetObject& picture = book.object(book.objNameToID("Chart1"));
+    picture.text = picture.items = c.bytes;
+    writeEx(book, path("bytes.vts"), FileType::Own);
+    Book read;
+    readEx(read, path("bytes.vts"));
+    expectSameBook(book, read);
+    EXPECT_EQ(read.sheetName(1), c.bytes);
+    EXPECT_EQ(read.cellFormat(1, 1).font.name, c.bytes);
+  }
+}
+
+TEST_F(BookFiles, NumberFormatsDifferingOnlyInBytesThatAreNotUtf8StayTwo) {
+  Book book;
+  FormatChange micro, degree;
+  micro.numberFormat = "0.00 \xB5m";
+  degree.numberFormat = "0.00 \xB0m";
+  book.applyFormat({1, 1, 1, 1}, micro);
+  book.applyFormat({2, 1, 2, 1}, degree);
+  Book read = bookFromOwnFormat(ownFormat(book));
+  EXPECT_EQ(read.formats().size(), book.formats().size());
+  EXPECT_EQ(read.cellFormat(1, 1).numberFormat, "0.00 \xB5m");
+  EXPECT_EQ(read.cellFormat(2, 1).numberFormat, "0.00 \xB0m");
 }
 
 // What openpyxl finds in a written .xlsx: values as cached, formulas, names, hidden columns.
