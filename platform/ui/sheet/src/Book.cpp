@@ -449,7 +449,7 @@ void Book::takeContentOf(Book&& other) {
 void Book::recalculate() const {
   stale_ = false;
   ++generation_;
-  areaValues_.clear();
+  areaSums_.clear();
   for (std::size_t s = 0; s < sheets_.size(); ++s)
     for (const auto& [key, cell] : sheets_[s].cells)
       if (cell.formula) calculated(static_cast<int>(s), cell);
@@ -473,25 +473,29 @@ Value Book::cellValue(int sheet, int row, int col) const {
   return cell->formula ? calculated(sheet, *cell) : cell->value;
 }
 
-const std::vector<Value>& Book::valuesIn(const Area& a) const {
+Value Book::areaSum(const Area& a) const {
   std::array<int, 5> key{a.sheet, a.firstRow, a.firstCol, a.lastRow, a.lastCol};
-  if (auto it = areaValues_.find(key); it != areaValues_.end()) return it->second;
-  std::vector<Value> values;
+  if (auto it = areaSums_.find(key); it != areaSums_.end()) return it->second;
+  double total = 0;
+  Value sum;
   const auto& cells = sheets_[static_cast<std::size_t>(a.sheet)].cells;
   for (auto it = cells.lower_bound({a.firstRow, a.firstCol}); it != cells.end() && it->first.row <= a.lastRow;) {
     if (it->first.col > a.lastCol) {
       it = cells.lower_bound({it->first.row + 1, a.firstCol});
       continue;
     }
-    if (it->first.col >= a.firstCol && it->second.holdsData())
-      values.push_back(cellValue(a.sheet, it->first.row, it->first.col));
+    if (it->first.col >= a.firstCol && it->second.holdsData()) {
+      Value v = cellValue(a.sheet, it->first.row, it->first.col);
+      if (v.isError()) {
+        sum = std::move(v);
+        break;
+      }
+      if (v.kind == Value::Kind::Number) total += v.number;
+    }
     ++it;
   }
-  return areaValues_[key] = std::move(values);
-}
-
-void Book::forEachValue(const Area& area, const std::function<void(const Value&)>& visit) const {
-  for (const Value& v : valuesIn(area)) visit(v);
+  if (!sum.isError()) sum = Value::of(total);
+  return areaSums_[key] = std::move(sum);
 }
 
 int Book::sheetIndex(std::string_view name) const {

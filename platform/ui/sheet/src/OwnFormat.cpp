@@ -277,7 +277,8 @@ void readSheet(Book& book, int number, const QJsonObject& o, const std::vector<s
   }
   for (const QJsonValue& v : R::array(o, "cells")) {
     QJsonArray c = v.toArray();
-    s.cells[{R::integer(c, 0, 1, s.maxRow), R::integer(c, 1, 1, s.maxCol)}] = readCell(c, formats);
+    CellKey key{R::integer(c, 0, 1, s.maxRow), R::integer(c, 1, 1, s.maxCol)};
+    s.cells.insert_or_assign(s.cells.end(), key, readCell(c, formats));  // written in order
   }
   for (const QJsonValue& v : R::array(o, "objects")) s.objects.push_back(readObject(v.toObject()));
 }

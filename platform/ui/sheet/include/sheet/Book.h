@@ -187,7 +187,7 @@ class Book : private FormulaContext {
 
  private:
   Value cellValue(int sheet, int row, int col) const override;
-  void forEachValue(const Area& area, const std::function<void(const Value&)>& visit) const override;
+  Value areaSum(const Area& area) const override;
   int sheetIndex(std::string_view name) const override;
   bool resolveName(std::string_view name, Area& area, Value& error) const override;
 
@@ -202,7 +202,6 @@ class Book : private FormulaContext {
   void notify() const {
     if (observer_) observer_();
   }
-  const std::vector<Value>& valuesIn(const Area& area) const;
 
   std::vector<Sheet> sheets_;
   int active_ = 0;
@@ -218,7 +217,7 @@ class Book : private FormulaContext {
   mutable std::uint64_t generation_ = 1;
   mutable bool stale_ = true;
   mutable int depth_ = 0;
-  mutable std::map<std::array<int, 5>, std::vector<Value>> areaValues_;  // of this recalculation
+  mutable std::map<std::array<int, 5>, Value> areaSums_;  // of this recalculation
 };
 
 }  // namespace sheet
