@@ -1,11 +1,13 @@
 // Hostile files in the worksheet's own format: a file is read or refused, and what is read
-// writes a file that reads back the same, byte for byte in every text and format.
+// writes a file that reads back the same, byte for byte in every text and format, and
+// writes an .xlsx or refuses with the book's error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
 #include "sheet/BookFile.h"
+#include "testing/TempMachineRoot.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QByteArray written = sheet::ownFormat(*book);
   sheet::Book read = sheet::bookFromOwnFormat(written);
   if (sheet::ownFormat(read) != written || !sameText(*book, read)) std::abort();
-  sheet::xlsxFormat(*book);
+  static const testing::TempMachineRoot machineRoot;
+  try {
+    sheet::writeEx(*book, (machineRoot.path() / "book.xlsx").string(), sheet::FileType::Xlsx);
+  } catch (const sheet::BookError&) {}
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "Utf8.h"
 #include "sheet/BookFile.h"
 
 namespace sheet {
@@ -19,8 +20,7 @@ constexpr int kVersion = 2;
 QJsonValue textJson(const std::string& text) {
   bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-  QString utf16 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  if (utf16.toUtf8() == QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))) return utf16;
+  if (isUtf8(text)) return QString::fromStdString(text);
   return QJsonObject{{"bytes", QString::fromLatin1(QByteArray::fromStdString(text).toBase64())}};
 }
 
