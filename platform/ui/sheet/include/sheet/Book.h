@@ -4,6 +4,7 @@
 // embedded controls and pictures. Rows and columns are 1-based; cell members without RC
 // work on the active cell of the active sheet.
 #include <array>
+#include <bitset>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -192,13 +193,16 @@ class Book : private FormulaContext {
   bool resolveName(std::string_view name, Area& area, Value& error) const override;
 
   Value calculated(int sheet, const Cell& cell) const;
+  void noteRead(int sheet) const;
   Sheet& checkedSheet(int number);
   void checkCell(int row, int col) const;
   Cell& cellAt(int row, int col);
   Sheet& ownerOf(int id);
   const Sheet& ownerOf(int id) const { return const_cast<Book*>(this)->ownerOf(id); }
   void dropIfBlank(int row, int col);
+  // A change that may touch any value, or one of cells of the active sheet only.
   void changed();
+  void changedCells();
   void notify() const {
     if (observer_) observer_();
   }
@@ -214,8 +218,13 @@ class Book : private FormulaContext {
   bool bookProtected_ = false;
   BookEvents events_;
   std::function<void()> observer_;
+  // Recalculation redoes the sheets changed since the last one and the sheets that read them.
   mutable std::uint64_t generation_ = 1;
-  mutable bool stale_ = true;
+  mutable bool allStale_ = true;
+  mutable std::bitset<256> staleSheets_;
+  mutable std::vector<std::uint64_t> sheetGenerations_;  // of the results on each sheet
+  mutable std::vector<std::bitset<256>> reads_;          // the sheets each sheet's formulas read
+  mutable int evaluating_ = -1;                          // the sheet of the formula being evaluated
   mutable int depth_ = 0;
   mutable std::map<std::array<int, 5>, Value> areaSums_;  // of this recalculation
 };
