@@ -38,12 +38,12 @@ lxw_color_t rgb(Colour bgr) {
 }
 
 // The library's patterns for the book's fill patterns 2 and above.
-constexpr std::uint8_t kHatches[] = {
-    LXW_PATTERN_DARK_GRAY,        LXW_PATTERN_MEDIUM_GRAY,     LXW_PATTERN_LIGHT_GRAY,     LXW_PATTERN_GRAY_125,
-    LXW_PATTERN_GRAY_0625,        LXW_PATTERN_DARK_HORIZONTAL, LXW_PATTERN_DARK_VERTICAL,  LXW_PATTERN_DARK_DOWN,
-    LXW_PATTERN_DARK_UP,          LXW_PATTERN_DARK_GRID,       LXW_PATTERN_DARK_TRELLIS,   LXW_PATTERN_LIGHT_HORIZONTAL,
-    LXW_PATTERN_LIGHT_VERTICAL,   LXW_PATTERN_LIGHT_DOWN,      LXW_PATTERN_LIGHT_UP,       LXW_PATTERN_LIGHT_GRID,
-    LXW_PATTERN_LIGHT_TRELLIS};
+constexpr std::uint8_t kHatches[] = {LXW_PATTERN_DARK_GRAY,      LXW_PATTERN_MEDIUM_GRAY,  LXW_PATTERN_LIGHT_GRAY,
+                                     LXW_PATTERN_GRAY_125,       LXW_PATTERN_GRAY_0625,    LXW_PATTERN_DARK_HORIZONTAL,
+                                     LXW_PATTERN_DARK_VERTICAL,  LXW_PATTERN_DARK_DOWN,    LXW_PATTERN_DARK_UP,
+                                     LXW_PATTERN_DARK_GRID,      LXW_PATTERN_DARK_TRELLIS, LXW_PATTERN_LIGHT_HORIZONTAL,
+                                     LXW_PATTERN_LIGHT_VERTICAL, LXW_PATTERN_LIGHT_DOWN,   LXW_PATTERN_LIGHT_UP,
+                                     LXW_PATTERN_LIGHT_GRID,     LXW_PATTERN_LIGHT_TRELLIS};
 
 std::uint8_t borderStyle(BorderStyle style) {
   switch (style) {
@@ -151,7 +151,8 @@ struct PixelPoint {
 
 PixelPoint pixelsAt(const Sheet& sheet, double x, double y) {
   int defaultRow = static_cast<int>(4.0 / 3.0 * kDefaultRowPoints);
-  return {pixelsTo(x, sheet.columns, kDefaultColumnPixels, columnPixels), pixelsTo(y, sheet.rows, defaultRow, rowPixels)};
+  return {pixelsTo(x, sheet.columns, kDefaultColumnPixels, columnPixels),
+          pixelsTo(y, sheet.rows, defaultRow, rowPixels)};
 }
 
 // The width and height a PNG declares in its header; false for anything else.

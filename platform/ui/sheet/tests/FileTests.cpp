@@ -104,9 +104,13 @@ TEST_F(BookFiles, TextComesBackByteForByte) {
     const char* what;
     std::string bytes;
   } cases[] = {
-      {"Latin-1, 29 bytes", "Probe M\xFCller 20\xB0" "C \xE9t\xE9 \xC4\xD6\xDC\xDF\xE4\xF6\xFC"},
+      {"Latin-1, 29 bytes",
+       "Probe M\xFCller 20\xB0"
+       "C \xE9t\xE9 \xC4\xD6\xDC\xDF\xE4\xF6\xFC"},
       {"UTF-8", "\xC3\x85ngstr\xC3\xB6m 5\xC2\xB0"},
-      {"lone continuation byte", "\x80" "abc"},
+      {"lone continuation byte",
+       "\x80"
+       "abc"},
       {"cut sequence", "ab\xE2\x82"},
       {"overlong slash", "\xC0\xAF"},
       {"surrogate", "\xED\xA0\x80"},
@@ -216,8 +220,9 @@ std::string png(std::uint32_t width, std::uint32_t height) {
   compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
            static_cast<uLong>(rows.size()));
   packed.resize(size);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", word(width) + word(height) + std::string("\x08\x02\0\0\0", 5)) +
-         chunk("IDAT", packed) + chunk("IEND", "");
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         chunk("IHDR", word(width) + word(height) + std::string("\x08\x02\0\0\0", 5)) + chunk("IDAT", packed) +
+         chunk("IEND", "");
 }
 
 TEST_F(BookFiles, TheXlsxHoldsWhatTheBookHoldsAsOpenpyxlReadsIt) {

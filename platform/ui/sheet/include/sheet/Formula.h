@@ -60,15 +60,28 @@ class Formula {
   struct Node {
     enum class Kind : std::uint8_t { Number, Text, Error, Reference, Name, Unary, Binary, Call, Group };
     enum class Op : std::uint8_t {
-      None, Add, Subtract, Multiply, Divide, Power, Concatenate,
-      Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual, Sum, If
+      None,
+      Add,
+      Subtract,
+      Multiply,
+      Divide,
+      Power,
+      Concatenate,
+      Equal,
+      NotEqual,
+      Less,
+      Greater,
+      LessOrEqual,
+      GreaterOrEqual,
+      Sum,
+      If
     };
     Kind kind = Kind::Number;
-    Op op = Op::None;  // of an operator, or a function this formula knows
+    Op op = Op::None;      // of an operator, or a function this formula knows
     bool ownSheet = true;  // a reference without a sheet name
     int token = -1;
     int firstChild = 0, childCount = 0;  // in children_
-    int text = -1;  // in texts_: a text constant or error, a name in upper case
+    int text = -1;                       // in texts_: a text constant or error, a name in upper case
     double number = 0;
     // A reference's cells, kept beside its token so that evaluation reads the nodes only.
     Area area;
