@@ -1,7 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -18,8 +17,6 @@ constexpr int kVersion = 2;
 // The file is UTF-8 JSON. Text is a JSON string when its bytes are UTF-8 that comes back
 // byte for byte, else {"bytes": its bytes in base64}.
 QJsonValue textJson(const std::string& text) {
-  bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
   if (isUtf8(text)) return QString::fromStdString(text);
   return QJsonObject{{"bytes", QString::fromLatin1(QByteArray::fromStdString(text).toBase64())}};
 }

@@ -183,7 +183,7 @@ class Book : private FormulaContext {
   std::uint32_t formatIndex(const CellFormat& format);
   // A cell's value, formulas calculated; the sheet is 0-based.
   Value valueAt(int sheet, int row, int col) const;
-  // Calculates every formula now; a read after a change does it by itself.
+  // Brings every formula up to date now; a read after a change does it by itself.
   void recalculate() const;
 
  private:
@@ -200,7 +200,7 @@ class Book : private FormulaContext {
   Sheet& ownerOf(int id);
   const Sheet& ownerOf(int id) const { return const_cast<Book*>(this)->ownerOf(id); }
   void dropIfBlank(int row, int col);
-  // A change that may touch any value, or one of cells of the active sheet only.
+  // A change that may touch any value, or one of the active sheet's cells only.
   void changed();
   void changedCells();
   void notify() const {
