@@ -28,6 +28,18 @@ dao::Workspace& EnsureSecuredWorkspace(ProgramDatabases& databases);
 // secured workspace.
 void OpenProgramDatabase(ProgramDatabases& databases);
 
+// The colour of chart series `series` (from 1): field "C" followed by (series - 1) mod 25 of
+// qrytblcolor; a Null field is 0.
+long SeriesColour(dao::Database& programDb, int series);
+
+struct ViewerOptions {
+  long backGroundColor = 65535;
+  long peakColor = 255;
+};
+
+// The first row of tblsystemoptions; the defaults while the table is empty.
+ViewerOptions ReadViewerOptions(dao::Database& programDb);
+
 // A file of the program folder as spelt on disk.
 std::string programFile(const std::string& name);
 
