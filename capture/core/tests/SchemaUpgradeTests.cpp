@@ -196,6 +196,20 @@ TEST_F(SchemaUpgrade, WhatIsNotADatabaseGivesFalse) {
   EXPECT_FALSE(UpgradeDatabases(databases, (machineRootPath() / "missing.mdb").string()));
 }
 
+TEST_F(SchemaUpgrade, WithoutTheTemplateTheProjectIsStillUpgraded) {
+  std::filesystem::remove(fs::programFolder() / "VornTemplate.mdb");
+  std::string path = legacy();
+  ASSERT_TRUE(UpgradeDatabases(databases, path));
+  EXPECT_TRUE(open(path)->TableDefs("RawDataSets")->Fields().find("YScale"));
+}
+
+TEST_F(SchemaUpgrade, WithoutTheWorkgroupNothingIsOpened) {
+  std::filesystem::remove(fs::programFolder() / "Veltrane.mdw");
+  std::string path = legacy();
+  EXPECT_FALSE(UpgradeDatabases(databases, path));
+  EXPECT_FALSE(open(path)->TableDefs("RawDataSets")->Fields().find("YScale"));
+}
+
 TEST_F(SchemaUpgrade, TheTemplateGainsTheSpectrumGroupsOnly) {
   auto templatePath = fs::programFolder() / "VornTemplate.mdb";
   std::filesystem::remove(templatePath);

@@ -1,6 +1,9 @@
 #pragma once
 // What the core asks of the main window: its caption, the pointer, and the tools of its bands.
 #include <string>
+#include <vector>
+
+#include "com/Variant.h"
 
 namespace vorncore {
 
@@ -26,7 +29,12 @@ class MainWindowPort {
   // A panel of the status bar, counted from 1.
   virtual void setStatusText(int panel, const std::string& text) = 0;
   // The state engine: an action and up to four values.
-  virtual void stateEngine(const std::string& action) = 0;
+  virtual void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) = 0;
+  // Rebuilds the project tree from the current project database.
+  virtual void fillList() = 0;
+  // Shows the Experiment view unless `saved` reads "false", and selects the recipe node.
+  virtual void setTreeProject(const std::string& saved, const std::string& category, const std::string& recipe) = 0;
+  virtual void showMotionControlPanel(bool show) = 0;
 };
 
 }  // namespace vorncore

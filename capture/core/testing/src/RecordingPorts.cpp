@@ -52,7 +52,20 @@ void RecordingMainWindow::setStatusText(int panel, const std::string& text) {
   record(joined({"setStatusText", std::to_string(panel), text}));
 }
 
-void RecordingMainWindow::stateEngine(const std::string& action) { record("stateEngine " + action); }
+void RecordingMainWindow::stateEngine(const std::string& action, const std::vector<com::Variant>& values) {
+  std::string line = "stateEngine " + action;
+  for (const auto& value : values) line += " " + (value.isNull() ? std::string("Null") : value.toString());
+  record(line);
+}
+
+void RecordingMainWindow::fillList() { record("fillList"); }
+
+void RecordingMainWindow::setTreeProject(const std::string& saved, const std::string& category,
+                                         const std::string& recipe) {
+  record(joined({"setTreeProject", saved, category, recipe}));
+}
+
+void RecordingMainWindow::showMotionControlPanel(bool show) { record("showMotionControlPanel " + flag(show)); }
 
 void RecordingDocumentControl::projectName(const std::string& name) {
   record("projectName " + name);
@@ -118,6 +131,49 @@ void RecordingViewerControl::docDirty(bool value) {
   dirty = value;
 }
 
+void RecordingViewerControl::currentSpectrum(ISpectrumDataset* value) {
+  record(std::string("currentSpectrum ") + (value ? "set" : "none"));
+  spectrum = value;
+}
+
+void RecordingViewerControl::isTemp(bool temporary) { record("isTemp " + flag(temporary)); }
+
+void RecordingViewerControl::currentCycle(short value) {
+  record("currentCycle " + std::to_string(value));
+  cycle = value;
+}
+
+void RecordingViewerControl::currentGroupId(long value) {
+  record("currentGroupId " + std::to_string(value));
+  groupId = value;
+}
+
+void RecordingViewerControl::currentElement(const std::string& element) { record("currentElement " + element); }
+
+void RecordingViewerControl::toviTryLoadDoc(IEDoc* doc, bool& replace) {
+  record(joined({"toviTryLoadDoc", doc ? "doc" : "none", flag(replace)}));
+  if (!document || doc == nullptr) replace = true;
+  if (replace) document = doc;
+}
+
+void RecordingViewerControl::updateDocList() { record("updateDocList"); }
+
+bool RecordingViewerControl::dpList(bool depthProfile) {
+  record("dpList " + flag(depthProfile));
+  return true;
+}
+
+short RecordingViewerControl::maxCycle(ISpectrumDataset*) {
+  record("maxCycle");
+  return maxCycleAnswer;
+}
+
+void RecordingViewerControl::deleteGroup(long group, const std::string& element) {
+  record(joined({"deleteGroup", std::to_string(group), element}));
+}
+
+void RecordingViewerControl::deleteSpectrum(short number) { record("deleteSpectrum " + std::to_string(number)); }
+
 void RecordingViewerControl::docPrefix(const std::string& prefix) { record("docPrefix " + prefix); }
 void RecordingViewerControl::projectName(const std::string& name) { record("projectName " + name); }
 void RecordingViewerControl::experimentName(const std::string& name) { record("experimentName " + name); }
@@ -175,6 +231,38 @@ bool RecordingScript::runCopy(const std::string& type) {
   record("runCopy " + type);
   return answer;
 }
+
+bool RecordingScript::loadLast() {
+  record("loadLast");
+  return answer;
+}
+
+bool RecordingScript::loadLastRun() {
+  record("loadLastRun");
+  return answer;
+}
+
+bool RecordingScript::loadLastQuick() {
+  record("loadLastQuick");
+  return answer;
+}
+
+void RecordingScript::recordLastExp(const std::string& project, const std::string& experiment,
+                                    const std::string& comment) {
+  record(joined({"recordLastExp", project, experiment, comment}));
+}
+
+bool RecordingScript::changeScriptName(const std::string& type, const std::string& field, const std::string& text) {
+  record(joined({"changeScriptName", type, field, text}));
+  return answer;
+}
+
+bool RecordingScript::savelastScript(const std::string& kind) {
+  record("savelastScript " + kind);
+  return answer;
+}
+
+void RecordingScript::markLastScriptDirty() { record("markLastScriptDirty"); }
 
 bool RecordingScript::savedirtyScript(const std::string& kind) {
   record("savedirtyScript " + kind);

@@ -34,7 +34,10 @@ class RecordingMainWindow : public MainWindowPort, public CallLog {
   void addTool(const std::string& band, const Tool& tool) override;
   void setToolChecked(const std::string& tool, bool checked) override;
   void setStatusText(int panel, const std::string& text) override;
-  void stateEngine(const std::string& action) override;
+  void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) override;
+  void fillList() override;
+  void setTreeProject(const std::string& saved, const std::string& category, const std::string& recipe) override;
+  void showMotionControlPanel(bool show) override;
 
   std::string caption;
   bool busy = false;
@@ -73,12 +76,23 @@ class RecordingDocumentControl : public DocumentControlPort, public CallLog {
 
 class RecordingViewerControl : public ViewerControlPort, public CallLog {
  public:
+  com::ComPtr<IEDoc> cdoc() const override { return document; }
+  com::ComPtr<ISpectrumDataset> currentSpectrum() const override { return spectrum; }
+  void currentSpectrum(ISpectrumDataset* value) override;
   std::string dbPath() const override { return path; }
   bool isScanning() const override { return scanning; }
   void isScanning(bool value) override;
   bool docDirty() const override { return dirty; }
   void docDirty(bool value) override;
   void docPrefix(const std::string& prefix) override;
+  void isTemp(bool temporary) override;
+  short currentCycle() const override { return cycle; }
+  void currentCycle(short value) override;
+  long currentGroupId() const override { return groupId; }
+  void currentGroupId(long value) override;
+  void currentElement(const std::string& element) override;
+  short scriptLineNumber() const override { return lineNumber; }
+  bool isScanned() const override { return scanned; }
   void projectName(const std::string& name) override;
   void experimentName(const std::string& name) override;
   void docDescription(const std::string& text) override;
@@ -87,17 +101,30 @@ class RecordingViewerControl : public ViewerControlPort, public CallLog {
   bool newDocObj(const std::string& database, const std::string& project, const std::string& experiment,
                  const std::string& comment) override;
   void saveCDocInPlace() override;
+  void toviTryLoadDoc(IEDoc* doc, bool& replace) override;
   void killExperiment(const std::string& database, const std::string& project, const std::string& experiment) override;
   void clear() override;
   bool isDpLoaded() const override { return dpLoaded; }
   void clearDp() override;
   void updateSpecList() override;
+  void updateDocList() override;
+  bool dpList(bool depthProfile) override;
+  short maxCycle(ISpectrumDataset* dataset) override;
+  void deleteGroup(long group, const std::string& element) override;
+  void deleteSpectrum(short number) override;
   void unSetZoom() override;
 
+  com::ComPtr<IEDoc> document;
+  com::ComPtr<ISpectrumDataset> spectrum;
   std::string path;
   bool scanning = false;
   bool dirty = false;
   bool dpLoaded = false;
+  bool scanned = false;
+  short cycle = 0;
+  short lineNumber = 0;
+  short maxCycleAnswer = 0;
+  long groupId = 0;
   std::shared_ptr<dao::Database> database;
 };
 
@@ -113,6 +140,17 @@ class RecordingScript : public ScriptPort, public CallLog {
   bool loadScriptType(const std::string& source, const std::string& project, const std::string& recipe,
                       const std::string& type, bool fromSaved) override;
   bool runCopy(const std::string& type) override;
+  bool loadLast() override;
+  bool loadLastRun() override;
+  bool loadLastQuick() override;
+  std::string lastNormalProject() const override { return normalProject; }
+  std::string lastRunProject() const override { return runProject; }
+  std::string lastQuickProject() const override { return quickProject; }
+  std::string currentScriptName() const override { return scriptName; }
+  void recordLastExp(const std::string& project, const std::string& experiment, const std::string& comment) override;
+  bool changeScriptName(const std::string& type, const std::string& field, const std::string& text) override;
+  bool savelastScript(const std::string& kind) override;
+  void markLastScriptDirty() override;
   std::string lastRunRecipeName() const override { return lastRunRecipe; }
   bool savedirtyScript(const std::string& kind) override;
   void clearLocalScripts() override;
@@ -125,6 +163,7 @@ class RecordingScript : public ScriptPort, public CallLog {
   bool scanning = false;
   bool answer = true;
   std::string lastRunRecipe;
+  std::string normalProject, runProject, quickProject, scriptName;
 };
 
 }  // namespace vorncore::testing
