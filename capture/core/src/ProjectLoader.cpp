@@ -63,7 +63,9 @@ std::string TempPathBeside(const std::string& path) {
 }
 
 void CopyBackAndDelete(const std::string& path, const std::string& temporary) {
-  if (stdfs::exists(temporary)) stdfs::rename(temporary, path);
+  if (!stdfs::exists(temporary)) return;
+  stdfs::permissions(temporary, stdfs::status(path).permissions());
+  stdfs::rename(temporary, path);
 }
 
 bool CompactDatabaseFile(ProgramDatabases& databases, const std::string& path, MainWindowPort& window) {

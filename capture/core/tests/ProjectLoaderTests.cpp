@@ -137,6 +137,7 @@ TEST_F(ProjectLoading, AFileHeldByAnotherProcessLoadsUncompacted) {
 
 TEST_F(ProjectLoading, CompactionReplacesTheFileByOneRename) {
   std::string a = project("a.mdb");
+  stdfs::permissions(a, stdfs::perms::owner_read | stdfs::perms::owner_write);
   auto before = stdfs::status(a);
   window.clearCalls();
   EXPECT_TRUE(CompactDatabaseFile(databases, a, window));

@@ -46,7 +46,8 @@ bool CompactDatabaseFile(ProgramDatabases& databases, const std::string& path, M
 // A path in the folder of `path` where no file is.
 std::string TempPathBeside(const std::string& path);
 
-// Moves the file at `temporary`, if there is one, over `path` by one rename.
+// Moves the file at `temporary`, if there is one, over `path` by one rename, with the
+// permissions `path` had.
 void CopyBackAndDelete(const std::string& path, const std::string& temporary);
 
 // Folds a document-existence answer (0 none, 1 raw data, -1 with reduced documents) into the

@@ -2,6 +2,7 @@
 // The X-ray source configuration of the key "SOFTWARE\Corvane\Tarnex\Configuration\XRays":
 // the source in use, the spot controller, one satellite-group text per source and the source
 // code; the foil transmission as near and far fractions; supply choices and spot-size labels.
+// A stored group text that the data model cannot read throws com::ComError.
 #include <string>
 
 namespace vorncore {
