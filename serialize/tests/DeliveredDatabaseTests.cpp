@@ -186,6 +186,8 @@ TEST_F(SchemaTest, InstallingKeepsTheProgramsDatabasesAndRenewsTheTemplate) {
   auto again = engine.OpenDatabase((program / "VornTemplate.mdb").string());
   EXPECT_TRUE(IsDataVersionCurrent(*again));
   EXPECT_TRUE(std::filesystem::exists(program / "aquick.mdb"));
+  EXPECT_EQ(std::filesystem::file_size(program / "pencil.BMP"),
+            std::filesystem::file_size(std::filesystem::path(TARNEX_DATABASES) / "pencil.BMP"));
 }
 
 }  // namespace

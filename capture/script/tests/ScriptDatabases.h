@@ -3,12 +3,14 @@
 // opened in the engine's default workspace, and recipes written into the project database.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
 
 namespace vornscript::test {
@@ -16,8 +18,10 @@ namespace vornscript::test {
 struct Line {
   std::string funcType;
   std::string funcName;
-  std::vector<std::string> captions;  // o1…
-  std::vector<std::string> values;    // ov1…
+  std::vector<std::optional<std::string>> captions;  // o1…; none: Null
+  std::vector<std::string> values;                   // ov1…
+  std::vector<bool> marked = {};                     // P1…
+  int cols = -1;                                     // Cols, else the number of captions
 };
 
 class ScriptDatabasesTest : public ::testing::MachineRootTest {
@@ -26,7 +30,10 @@ class ScriptDatabasesTest : public ::testing::MachineRootTest {
       : programPath(copied("programdb.mdb", "programdb.mdb")),
         projectPath(copied("VornTemplate.mdb", "project.mdb")),
         programDb(dao::DBEngine::instance().OpenDatabase(programPath.string())),
-        projectDb(dao::DBEngine::instance().OpenDatabase(projectPath.string())) {}
+        projectDb(dao::DBEngine::instance().OpenDatabase(projectPath.string())) {
+    std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "pencil.BMP",
+                               fs::programFolder() / "pencil.BMP");
+  }
 
   ~ScriptDatabasesTest() override {
     programDb->Close();
@@ -55,10 +62,13 @@ class ScriptDatabasesTest : public ::testing::MachineRootTest {
       (*list)["funcType"] = com::Variant(line.funcType);
       (*list)["funcName"] = com::Variant(line.funcName);
       for (std::size_t i = 0; i < line.captions.size(); ++i)
-        (*list)["o" + std::to_string(i + 1)] = com::Variant(line.captions[i]);
+        (*list)["o" + std::to_string(i + 1)] =
+            line.captions[i] ? com::Variant(*line.captions[i]) : com::Variant::null();
       for (std::size_t i = 0; i < line.values.size(); ++i)
         (*list)["ov" + std::to_string(i + 1)] = com::Variant(line.values[i]);
-      (*list)["Cols"] = com::Variant(static_cast<short>(line.captions.size()));
+      for (std::size_t i = 0; i < line.marked.size(); ++i)
+        (*list)["P" + std::to_string(i + 1)] = com::Variant(line.marked[i]);
+      (*list)["Cols"] = com::Variant(static_cast<short>(line.cols < 0 ? line.captions.size() : line.cols));
       list->Update();
     }
     return id;
