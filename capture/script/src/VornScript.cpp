@@ -13,6 +13,7 @@
 #include "data/DataControl.h"
 #include "grid/SheetView.h"
 #include "ui/OptionArray.h"
+#include "ui/PopupMenu.h"
 #include "ui/SlotGuard.h"
 #include "ui/TabStrip.h"
 #include "vorncore/ScriptHostPort.h"
@@ -163,10 +164,7 @@ void VornScript::clearLocalScripts() {
   copies().clear();
   // The shown copy is gone with the others: the data controls show that.
   for (ui::data::DataControl* control : {OExperimentRS.data(), OExpListRS.data()})
-    if (control && control->Recordset()) {
-      control->Recordset()->Requery();
-      control->Recordset(control->Recordset());
-    }
+    if (control) control->Refresh();
   LayoutScriptGrid();
 }
 

@@ -58,14 +58,15 @@ class VornScript : public QObject {
   void Appendchk(ui::OptionArray* options) { OAppendchk = options; }
   void Xscript(ui::grid::SheetView* grid) { OXscript = grid; }
   void ExperimentRS(ui::data::DataControl* control) { OExperimentRS = control; }
-  void ExpListRS(ui::data::DataControl* control) { OExpListRS = control; }
-  void DupBtn(QAbstractButton* button) { ODupBtn = button; }
-  void UpBtn(QAbstractButton* button) { OUpBtn = button; }
-  void DownBtn(QAbstractButton* button) { ODownBtn = button; }
-  void NewBtn(QAbstractButton* button) { ONewBtn = button; }
-  void delBtn(QAbstractButton* button) { OdelBtn = button; }
-  void MUP(QAbstractButton* button) { OMUP = button; }
-  void MDN(QAbstractButton* button) { OMDN = button; }
+  void ExpListRS(ui::data::DataControl* control);
+  // The line-editing buttons: clear, marker up and down, append, delete, move up and down.
+  void DupBtn(QAbstractButton* button);
+  void UpBtn(QAbstractButton* button);
+  void DownBtn(QAbstractButton* button);
+  void NewBtn(QAbstractButton* button);
+  void delBtn(QAbstractButton* button);
+  void MUP(QAbstractButton* button);
+  void MDN(QAbstractButton* button);
   void ScriptTab(ui::TabStrip* tabs) { oScriptTab = tabs; }
 
   QPointer<QWidget> ORecipeView;
@@ -116,10 +117,36 @@ class VornScript : public QObject {
   std::string ShowMeFuncType(std::string& strScanList, std::string& strFuncName, std::string& strRecipe) const;
   void RefreshList();
 
+  // Line operations.
+  // Moves the yellow marker to region `region`; numbers past the last region are passed over.
+  void moverecord(long region);
+  // Appends an empty line at the bottom and marks it.
+  void ExpListAddnew();
+
   // The grid's state of the last layout.
   const ScriptGridState& gridState() const { return grid_; }
 
  private:
+  // Binds a line-editing button to its operation, in place of any button bound before.
+  void bindButton(QPointer<QAbstractButton>& member, QAbstractButton* button, void (VornScript::*operation)());
+  void ScriptRowsReposition();
+  void clearScript();
+  void appendLine();
+  void deleteLine();
+  void markerUp();
+  void markerDown();
+  void moveLineUp();
+  void moveLineDown();
+  // Swaps the Sort of the current line and its neighbour `step` rows away and marks it at its new place.
+  void swapWithNeighbour(int step);
+  void removeCurrentLine();
+  void selectMarkedRegion();
+  void markShownCopyChanged();
+  void focusGrid();
+  // The lines' data control shows its query again, the grid laid out anew.
+  void reread();
+  long lineCount() const;
+
   // The working copy whose head has that ID, in both data controls, then laid out.
   void showHead(long headId);
   bool showCopy(CopyType type);
@@ -132,6 +159,7 @@ class VornScript : public QObject {
   std::shared_ptr<dao::Database> remoteDb_;
   std::unique_ptr<WorkingCopies> copies_;
   ScriptGridState grid_;
+  bool inrowmove = false;
 
   QPointer<QWidget> ORunFromTopBtn, ORunOneBtn, ORunToBotBtn, OToggleScriptBtn, OPauseBtn, ORewind;
   QPointer<QAbstractButton> Ocancelbtn;
