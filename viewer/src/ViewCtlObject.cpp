@@ -1,0 +1,387 @@
+#include "ViewCtlObject.h"
+
+#include <QApplication>
+#include <limits>
+
+#include "Access.h"
+#include "ChartSetup.h"
+#include "SpectrumObject.h"
+#include "StartupSettings.h"
+#include "Surface.h"
+#include "chart/Automation.h"
+#include "chart/Chart.h"
+#include "ui/DialogService.h"
+#include "vb/Dates.h"
+#include "viewer/Helpers.h"
+#include "vb/Errors.h"
+
+namespace viewer {
+namespace {
+
+bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
+VARIANT_BOOL variantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+com::ComPtr<IDispatch> objectRefOf(ISpectrumDataset* dataset) {
+  com::ComPtr<IDispatch> binding;
+  COM_CHECK(dataset->get_ObjectRef(binding.out()));
+  return binding;
+}
+
+// Runs a step of the release; a failing step is passed over.
+template <class Step>
+void passOver(Step&& body) {
+  try {
+    body();
+  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
+}
+
+void clearByName(IDispatch* object, std::initializer_list<const char*> names) {
+  if (!object) return;
+  for (const char* name : names)
+    passOver([&] { com::putProperty(object, name, com::Variant(static_cast<IDispatch*>(nullptr))); });
+}
+
+com::ComPtr<IDispatch> objectRefOf(IAnnotation* annotation) {
+  com::ComPtr<IDispatch> binding;
+  COM_CHECK(annotation->get_ObjectRef(binding.out()));
+  return binding;
+}
+
+// Clears the members of each annotation's drawing object, then the annotation's ObjectRef.
+void unbindAnnotations(IAnnotationCollection* annotations, std::initializer_list<const char*> members) {
+  for (LONG a = 1, count = countOf(annotations); a <= count; ++a)
+    passOver([&] {
+      auto annotation = itemOf<IAnnotation>(annotations, a);
+      clearByName(objectRefOf(annotation.get()).get(), members);
+      COM_CHECK(annotation->put_ObjectRef(nullptr));
+    });
+}
+
+}  // namespace
+
+ViewerGlobals& globals() {
+  static ViewerGlobals values;
+  return values;
+}
+
+ViewCtlObject::ViewCtlObject()
+    : self_(std::make_shared<ViewCtlObject*>(this)),
+      events_(&addConnectionPoint(DIID___ViewCtl)),
+      graph1_(std::make_shared<chart::Chart>()),
+      depthChart_(std::make_shared<chart::Chart>()) {
+  setUpSpectrumChart(*graph1_);
+  setUpDepthChart(*depthChart_);
+  if (QApplication::instance()) surface_ = std::make_unique<Surface>(graph1_, depthChart_);
+}
+
+ViewCtlObject::~ViewCtlObject() {
+  passOver([&] { unhookDocFromChart(); });
+  current_.reset();
+}
+
+HRESULT ViewCtlObject::FinalConstruct() {
+  return com::boundary(_ViewCtl::iid, "Plotwise", [&] {
+    startUp();
+    return S_OK;
+  });
+}
+
+void ViewCtlObject::startUp() {
+  graph1_->series(0).style.change([](chart::SeriesStyle& style) { style.active = false; });
+  graph1_->series(1).style.change([](chart::SeriesStyle& style) { style.active = false; });
+  graph1_->repaint();
+  gShoIt_ = true;
+  graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomAnimated = false; });
+  graph1_->leftAxis().settings.change([](chart::AxisSettings& settings) { settings.startPosition = 15; });
+  globals().elementMarks = true;
+  const StartupSettings settings = readStartupSettings();
+  globals().leftGrid = settings.leftGrid;
+  globals().bottomGrid = settings.bottomGrid;
+  globals().hotspot = settings.hotspot;
+  graph1_->leftAxis().settings.change(
+      [&](chart::AxisSettings& axis) { axis.increment = axisIncrement(settings.leftGrid); });
+  graph1_->bottomAxis().settings.change([&](chart::AxisSettings& axis) {
+    axis.increment = axisIncrement(settings.bottomGrid);
+    axis.labels.valueFormat = "####0.#";
+    axis.labels.roundFirstLabel = settings.roundFirstLabel;
+  });
+  symbol_ = 13;
+  gmode_ = "Z";
+  cdoc_ = com::createObject<IEDoc>("Spectrel.EDoc");
+  if (surface_) surface_->arrange();
+}
+
+std::string ViewCtlObject::nextSeriesName() {
+  if (seriesCounter_ == std::numeric_limits<std::int32_t>::max()) vb::raise(vb::kOverflow);
+  return std::to_string(seriesCounter_++);
+}
+
+// Surface and start-up.
+
+com::Variant ViewCtlObject::appDir() { return com::Variant(globals().appDir); }
+void ViewCtlObject::setAppDir(const VARIANT& value) { globals().appDir = com::Variant(value).toString(); }
+com::Variant ViewCtlObject::docPrefix() { return docPrefix_; }
+void ViewCtlObject::setDocPrefix(const VARIANT& value) { docPrefix_ = com::Variant(value); }
+com::Bstr ViewCtlObject::scounter() { return com::Bstr(nextSeriesName()); }
+com::Variant ViewCtlObject::symbol() { return com::Variant(symbol_); }
+
+void ViewCtlObject::setSymbol(const VARIANT& value) {
+  const LONG number = com::Variant(value).toLong();
+  if (number > -1 && number <= 13) symbol_ = static_cast<SHORT>(number);
+}
+
+SHORT ViewCtlObject::hotspotSize() { return readHotspot(); }
+
+void ViewCtlObject::setHotspotSize(SHORT value) {
+  globals().hotspot = value;
+  writeHotspot(value);
+}
+
+bool ViewCtlObject::visible() { return current_ && flag(get(current_.get(), &ISpectrumDataset::get_Visible)); }
+
+void ViewCtlObject::setVisible(bool value) {
+  if (!current_) return;
+  COM_CHECK(current_->put_Visible(variantBool(value)));
+  auto binding = objectRefOf(current_.get());
+  if (!binding) vb::raise(vb::kObjectNotSet);
+  if (value) {
+    com::callMethod(binding.get(), "DataUpdate");
+  } else if (com::getProperty(binding.get(), "grapharray").toLong() > 0) {
+    graph1_->removeSeries(static_cast<std::size_t>(com::getProperty(binding.get(), "grapharray").toLong()));
+    com::putProperty(binding.get(), "lseries", com::Variant(static_cast<IDispatch*>(nullptr)));
+  }
+}
+
+bool ViewCtlObject::docDirty() { return docDirty_; }
+void ViewCtlObject::setDocDirty(bool value) { docDirty_ = value; }
+com::ComPtr<_ViewCtl> ViewCtlObject::ref() { return this; }
+SHORT ViewCtlObject::docleft() { return docLeft_; }
+void ViewCtlObject::setDocleft(SHORT value) { docLeft_ = value; }
+SHORT ViewCtlObject::doctop() { return docTop_; }
+void ViewCtlObject::setDoctop(SHORT value) { docTop_ = value; }
+com::Variant ViewCtlObject::softReset() { return {}; }
+com::ComPtr<IEDoc> ViewCtlObject::cdoc() { return cdoc_; }
+void ViewCtlObject::setCdoc(IEDoc* value) { cdoc_ = value; }
+SHORT ViewCtlObject::ccycle() { return ccycle_; }
+void ViewCtlObject::setCcycle(SHORT value) { ccycle_ = value; }
+com::Bstr ViewCtlObject::gmode() { return com::Bstr(gmode_); }
+void ViewCtlObject::setGmode(std::string_view value) { gmode_ = value; }
+bool ViewCtlObject::gShoIt() { return gShoIt_; }
+void ViewCtlObject::setGShoIt(bool value) { gShoIt_ = value; }
+bool ViewCtlObject::noHeader() { return noHeader_; }
+void ViewCtlObject::setNoHeader(bool value) { noHeader_ = value; }
+bool ViewCtlObject::defaultsSet() { return defaultsSet_; }
+void ViewCtlObject::setDefaultsSet(bool value) { defaultsSet_ = value; }
+com::ComPtr<IDispatch> ViewCtlObject::miGSControl() { return chart::chartAutomation(graph1_); }
+void ViewCtlObject::setMiParent(IDispatch* value) { parent_ = value; }
+LONG ViewCtlObject::hWnd() { return 0; }
+
+// Current document and current spectrum.
+
+com::ComPtr<ISpectrumDataset> ViewCtlObject::cSpectrum() { return current_; }
+
+void ViewCtlObject::setCSpectrum(ISpectrumDataset* value) {
+  raiseSpectrumChanged(current_.get(), value);
+  current_ = value;
+}
+
+void ViewCtlObject::raiseSpectrumChanged(ISpectrumDataset* before, ISpectrumDataset* after) {
+  const com::ComPtr<ISpectrumDataset> keptBefore(before), keptAfter(after);
+  __ViewCtlFire::SpectrumChanged(*events_, keptBefore.get(), keptAfter.get());
+}
+
+void ViewCtlObject::raiseListChanged(ISpectrumDataset* current, SHORT cycle, bool writeBackCycle) {
+  IEDoc* doc = cdoc_.detach();
+  ISpectrumDataset* spectrum = current;
+  if (spectrum) spectrum->AddRef();
+  SHORT passed = cycle;
+  __ViewCtlFire::SpectumListChanged(*events_, &doc, &spectrum, &passed);
+  cdoc_ = com::ComPtr<IEDoc>::attach(doc);
+  if (spectrum) spectrum->Release();
+  if (writeBackCycle) ccycle_ = passed;
+}
+
+void ViewCtlObject::newDocObj(BSTR* dbpath, BSTR* project, BSTR* experiment, BSTR* comment) {
+  storedDbPath_ = com::Bstr::attach(com::Bstr::copy(*dbpath)).str();
+  unhookDocFromChart();
+  if (current_) setCSpectrum(nullptr);
+  auto doc = com::createObject<IEDoc>("Spectrel.EDoc");
+  COM_CHECK(doc->put_DocPath(*dbpath));
+  auto properties = getObject(doc.get(), &IEDoc::get_Properties);
+  COM_CHECK(properties->Add(com::Bstr("Experiment"), com::Variant(*experiment)));
+  COM_CHECK(properties->Add(com::Bstr("Project"), com::Variant(*project)));
+  COM_CHECK(doc->put_DocDescription(*comment));
+  cdoc_ = doc;
+  raiseListChanged(nullptr, 0, false);
+  graph1_->setAutoRepaint(true);
+  graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomEnabled = true; });
+}
+
+void ViewCtlObject::newSpectrum() {
+  if (!cdoc_) {
+    ui::msgBox("No Spectrum has been created.");
+    return;
+  }
+  auto dataset = com::createObject<ISpectrumDataset>("Spectrel.SpectrumDataset");
+  setCSpectrum(dataset.get());
+  COM_CHECK(dataset->put_DPoint(0, 0));
+  COM_CHECK(dataset->put_DPoint(1, 0));
+  COM_CHECK(dataset->put_ProjectName(com::Bstr(keptProject_)));
+  COM_CHECK(dataset->put_ID(0));
+  COM_CHECK(dataset->put_StartTime(vb::Now()));
+  COM_CHECK(getObject(cdoc_.get(), &IEDoc::get_Datasets)->Add(dataset.get()));
+  auto binding = SpectrumObject::bind(link(), dataset.get());
+  com::callMethod(binding.get(), "DataUpdate");
+  com::putProperty(binding.get(), "Visible", com::Variant(true));
+  graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomEnabled = true; });
+  graph1_->undoZoom();
+  graph1_->repaint();
+  raiseListChanged(current_.get(), ccycle_, true);
+}
+
+void ViewCtlObject::clear() {
+  unhookDocFromChart();
+  resetToPlaceholders(*graph1_);
+  setCSpectrum(nullptr);
+  graph1_->undoZoom();
+}
+
+void ViewCtlObject::docClear() {
+  unhookDocFromChart();
+  if (current_) setCSpectrum(nullptr);
+}
+
+com::Variant ViewCtlObject::getDocName() {
+  if (!cdoc_) return com::Variant("");
+  return com::Variant(com::Bstr::attach(get(cdoc_.get(), &IEDoc::get_DocName)));
+}
+
+com::Variant ViewCtlObject::currentDocDBname() { return com::Variant(""); }
+com::Variant ViewCtlObject::setCurrentDatabase() { return com::Variant(""); }
+
+void ViewCtlObject::el_spectrumChange_(ISpectrumDataset** spec) { raiseSpectrumChanged(*spec, current_.get()); }
+void ViewCtlObject::updateDocList() { raiseListChanged(current_.get(), ccycle_, true); }
+void ViewCtlObject::upDateSpecList() { raiseListChanged(current_.get(), ccycle_, true); }
+
+// The release.
+
+void ViewCtlObject::unhookDocFromChart() {
+  if (!cdoc_) return;
+  com::ComPtr<IEDoc> doc = cdoc_;
+  passOver([&] { unbindAnnotations(getObject(doc.get(), &IEDoc::get_Annotations).get(), {"GSControl"}); });
+  com::ComPtr<IDatasetCollection> datasets;
+  passOver([&] { datasets = getObject(doc.get(), &IEDoc::get_Datasets); });
+  LONG count = 0;
+  passOver([&] { count = datasets ? countOf(datasets.get()) : 0; });
+  for (LONG d = 1; d <= count; ++d)
+    passOver([&] {
+      auto dataset = itemOf<ISpectrumDataset>(datasets.get(), d);
+      passOver([&] {
+        unbindAnnotations(getObject(dataset.get(), &ISpectrumDataset::get_Annotations).get(),
+                          {"Spec", "ParentAnnot", "parent"});
+      });
+      com::ComPtr<IDispatch> binding;
+      passOver([&] { binding = objectRefOf(dataset.get()); });
+      clearByName(binding.get(), {"Spec"});
+      passOver([&] {
+        auto groups = getObject(dataset.get(), &ISpectrumDataset::get_CompositionGroups);
+        for (LONG g = 1, groupCount = countOf(groups.get()); g <= groupCount; ++g)
+          passOver([&] {
+            auto group = itemOf<ICompositionGroup>(groups.get(), g);
+            com::ComPtr<IDispatch> groupBinding;
+            passOver([&] { COM_CHECK(group->get_ObjectRef(groupBinding.out())); });
+            clearByName(groupBinding.get(), {"Spec", "gsc"});
+            auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
+            for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p)
+              passOver([&] {
+                auto peak = itemOf<IPeak>(peaks.get(), p);
+                com::ComPtr<IDispatch> peakBinding;
+                passOver([&] { COM_CHECK(peak->get_ObjectRef(peakBinding.out())); });
+                clearByName(peakBinding.get(), {"pk", "gsc"});
+                passOver([&] {
+                  unbindAnnotations(getObject(peak.get(), &IPeak::get_Annotations).get(),
+                                    {"ParentAnnot", "parent", "Spec"});
+                });
+              });
+          });
+      });
+      clearByName(binding.get(), {"lseries", "cdoc", "GSControl"});
+    });
+  for (LONG d = count; d >= 1; --d)
+    passOver([&] { COM_CHECK(datasets->Remove(itemOf<ISpectrumDataset>(datasets.get(), d).get())); });
+  cdoc_.reset();
+  passOver([&] { resetToPlaceholders(*graph1_); });
+}
+
+// Naming properties.
+
+com::ComPtr<IPropertyList> ViewCtlObject::docProperties() const {
+  return getObject(cdoc_.get(), &IEDoc::get_Properties);
+}
+
+void ViewCtlObject::markDatasetsDirty() {
+  auto datasets = getObject(cdoc_.get(), &IEDoc::get_Datasets);
+  for (LONG d = 1, count = countOf(datasets.get()); d <= count; ++d)
+    passOver([&] {
+      PutElseAdd(getObject(itemOf<ISpectrumDataset>(datasets.get(), d).get(), &ISpectrumDataset::get_Properties).get(),
+                 "isDirty", com::Variant(true));
+    });
+}
+
+com::Bstr ViewCtlObject::dbpath() {
+  if (!cdoc_) return com::Bstr("");
+  return com::Bstr::attach(get(cdoc_.get(), &IEDoc::get_DocPath));
+}
+
+void ViewCtlObject::setDbpath(std::string_view value) {
+  storedDbPath_ = value;
+  if (cdoc_) COM_CHECK(cdoc_->put_DocPath(com::Bstr(value)));
+}
+
+com::Bstr ViewCtlObject::experimentName() {
+  if (!cdoc_) return com::Bstr("");
+  com::Variant value;
+  passOver([&] { value = GetPropertyOr(docProperties().get(), "Experiment", com::Variant("")); });
+  com::Variant text;
+  return com::Bstr(SUCCEEDED(value.tryChange(VT_BSTR, text)) ? text.toString() : std::string());
+}
+
+void ViewCtlObject::setExperimentName(std::string_view value) {
+  if (!cdoc_) return;
+  passOver([&] {
+    if (com::Bstr::attach(get(cdoc_.get(), &IEDoc::get_DocPath)).str().empty())
+      COM_CHECK(cdoc_->put_DocPath(com::Bstr(storedDbPath_)));
+  });
+  passOver([&] { PutElseAdd(docProperties().get(), "Experiment", com::Variant(value)); });
+  passOver([&] { markDatasetsDirty(); });
+}
+
+com::Bstr ViewCtlObject::projectName() {
+  if (!cdoc_) return com::Bstr("");
+  com::Variant text;
+  passOver([&] { text = GetPropertyOr(docProperties().get(), "Project", com::Variant("")).changedTo(VT_BSTR); });
+  return com::Bstr(text.type() == VT_BSTR ? text.toString() : std::string());
+}
+
+void ViewCtlObject::setProjectName(std::string_view value) {
+  passOver([&] {
+    if (!cdoc_) cdoc_ = com::createObject<IEDoc>("Spectrel.EDoc");
+    SetProperty(docProperties().get(), com::Variant("Project"), com::Variant(value));
+    markDatasetsDirty();
+  });
+}
+
+com::Bstr ViewCtlObject::docDescription() {
+  if (!cdoc_) return com::Bstr("");
+  return com::Bstr::attach(get(cdoc_.get(), &IEDoc::get_DocDescription));
+}
+
+void ViewCtlObject::setDocDescription(std::string_view value) {
+  passOver([&] {
+    if (!cdoc_) cdoc_ = com::createObject<IEDoc>("Spectrel.EDoc");
+    COM_CHECK(cdoc_->put_DocDescription(com::Bstr(value)));
+    markDatasetsDirty();
+  });
+}
+
+}  // namespace viewer

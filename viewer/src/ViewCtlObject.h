@@ -1,0 +1,86 @@
+#pragma once
+// The spectrum viewer control: one document on a chart, its current spectrum, its spectrum
+// list and the events its hosts follow.
+#include <memory>
+#include <string>
+
+#include "ViewerLink.h"
+#include "com/ClassInfo.h"
+#include "com/Com.h"
+#include "com/ConnectionPoint.h"
+#include "com/Implement.h"
+#include "interfaces/VornViewer.h"
+
+namespace chart {
+class Chart;
+}
+
+namespace viewer {
+
+class Surface;
+
+class ViewCtlObject
+    : public com::Object<_ViewCtlImpl<ViewCtlObject>, com::SupportsErrorInfo<_ViewCtl>,
+                         com::ProvidesClassInfo<VornViewer_coclasses, 0>, com::ConnectionPointContainer> {
+ public:
+  TARNEX_DECL__VIEWCTL
+
+  ViewCtlObject();
+  ~ViewCtlObject() override;
+  HRESULT FinalConstruct() override;
+
+  // For the library's drawing objects.
+  ViewerLink link() const { return self_; }
+  const std::shared_ptr<chart::Chart>& sharedSpectrumChart() const { return graph1_; }
+  chart::Chart& spectrumChart() { return *graph1_; }
+  // The series counter's text, then the counter moves on.
+  std::string nextSeriesName();
+  // The window, when the process shows windows.
+  Surface* surface() const { return surface_.get(); }
+
+  // Takes the document off the chart and lets it go.
+  void unhookDocFromChart();
+
+ private:
+  void startUp();
+  void raiseSpectrumChanged(ISpectrumDataset* before, ISpectrumDataset* after);
+  void raiseListChanged(ISpectrumDataset* current, SHORT cycle, bool writeBackCycle);
+  com::ComPtr<IPropertyList> docProperties() const;
+  void markDatasetsDirty();
+  com::ComPtr<_Spectrum> bindingOfCurrent() const;
+
+  std::shared_ptr<ViewCtlObject*> self_;
+  com::ConnectionPoint* events_;
+  std::shared_ptr<chart::Chart> graph1_;
+  std::shared_ptr<chart::Chart> depthChart_;
+  std::unique_ptr<Surface> surface_;
+
+  com::ComPtr<IEDoc> cdoc_;
+  com::ComPtr<ISpectrumDataset> current_;
+  com::ComPtr<IDispatch> parent_;
+  com::Variant docPrefix_{""};
+  std::string storedDbPath_;
+  std::string keptProject_;
+  std::string gmode_ = "Z";
+  std::int64_t seriesCounter_ = 0;
+  SHORT symbol_ = 13;
+  SHORT ccycle_ = 0;
+  SHORT docLeft_ = 0;
+  SHORT docTop_ = 0;
+  bool docDirty_ = false;
+  bool gShoIt_ = true;
+  bool noHeader_ = false;
+  bool defaultsSet_ = false;
+};
+
+// The process-wide values of the library.
+struct ViewerGlobals {
+  std::string appDir;
+  std::int16_t leftGrid = 0;
+  std::int16_t bottomGrid = 0;
+  std::int16_t hotspot = 8;
+  bool elementMarks = true;
+};
+ViewerGlobals& globals();
+
+}  // namespace viewer

@@ -1,0 +1,24 @@
+// The component server of the viewer library: its classes and their registration.
+#include "SpectrumObject.h"
+#include "ViewCtlObject.h"
+#include "com/Module.h"
+
+namespace viewer {
+namespace {
+
+com::ServerModule& serverModule() {
+  static com::ServerModule module(
+      {"VornViewer", LIBID_VornViewer, 1, 0},
+      {{CLSID_ViewCtl, "VornViewer.ViewCtl", VornViewer_coclasses[0].helpString, com::plainCreator<ViewCtlObject>()},
+       {CLSID_Spectrum, "VornViewer.Spectrum", VornViewer_coclasses[1].helpString,
+        com::plainCreator<SpectrumObject>()}});
+  return module;
+}
+
+// Created with the library, so that creation by ProgID finds the classes once it is loaded.
+[[maybe_unused]] const com::ServerModule& loaded = serverModule();
+
+}  // namespace
+}  // namespace viewer
+
+TARNEX_SERVER_EXPORTS(viewer::serverModule)

@@ -1,0 +1,43 @@
+#pragma once
+// The fixture of the viewer's tests: a temporary machine root with the data-reduction and
+// viewer libraries registered, Qt's offscreen platform, and dialogs answered by a script.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "com/Com.h"
+#include "com/Module.h"
+#include "interfaces/VornViewer.h"
+#include "testing/TempMachineRoot.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace viewer::test {
+
+inline QApplication& application() {
+  static int argc = 1;
+  static char name[] = "VornViewerTests";
+  static char* argv[] = {name, nullptr};
+  static std::unique_ptr<QApplication> app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return std::make_unique<QApplication>(argc, argv);
+  }();
+  return *app;
+}
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  ViewerTest() {
+    application();
+    EXPECT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
+    EXPECT_EQ(com::registerServerLibrary(VIEWER_LIBRARY), S_OK);
+  }
+
+  static com::ComPtr<_ViewCtl> makeViewer() { return com::createObject<_ViewCtl>("VornViewer.ViewCtl"); }
+
+  ::testing::TempMachineRoot root;
+  ui::ScriptedDialogs dialogs;
+};
+
+}  // namespace viewer::test
