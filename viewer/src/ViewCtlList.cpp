@@ -36,7 +36,7 @@ com::Variant ViewCtlObject::addSpecObj(ISpectrumDataset** spec, BSTR* persist) {
     auto properties = getObject(*spec, &ISpectrumDataset::get_Properties);
     com::Variant existing;
     if (!TryGetProperty(properties.get(), "Persist", existing))
-      COM_CHECK(properties->Add(com::Bstr::attach(com::Bstr::copy(*persist)), com::Variant(*persist)));
+      COM_CHECK(properties->Add(com::Bstr("Persist"), com::Variant(*persist)));
     COM_CHECK((*spec)->put_Visible(VARIANT_FALSE));
   });
   return {};

@@ -16,7 +16,7 @@ using com::putProperty;
 using com::Variant;
 
 com::ComPtr<IDispatch> objectOf(IDispatch* owner, const char* name, std::initializer_list<Variant> args = {}) {
-  const Variant value = getProperty(owner, name, args);
+  const Variant value = callMethod(owner, name, args);
   return value.type() == VT_DISPATCH ? com::ComPtr<IDispatch>(value.pdispVal) : nullptr;
 }
 
