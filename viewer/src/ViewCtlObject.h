@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "MarkerObject.h"
 #include "ViewerLink.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
@@ -17,6 +18,7 @@ class Chart;
 
 namespace viewer {
 
+class MarkerObject;
 class Surface;
 
 class ViewCtlObject
@@ -54,6 +56,11 @@ class ViewCtlObject
   std::shared_ptr<chart::Chart> graph1_;
   std::shared_ptr<chart::Chart> depthChart_;
   std::unique_ptr<Surface> surface_;
+
+  com::ComPtr<MarkerObject> scanMarker_;
+  com::ComPtr<MarkerObject> lineMarker_;
+  bool scanning_ = false;
+  std::string keptUser_;
 
   com::ComPtr<IEDoc> cdoc_;
   com::ComPtr<ISpectrumDataset> current_;

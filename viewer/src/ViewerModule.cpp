@@ -1,4 +1,5 @@
 // The component server of the viewer library: its classes and their registration.
+#include "MarkerObject.h"
 #include "SpectrumObject.h"
 #include "ViewCtlObject.h"
 #include "com/Module.h"
@@ -10,8 +11,8 @@ com::ServerModule& serverModule() {
   static com::ServerModule module(
       {"VornViewer", LIBID_VornViewer, 1, 0},
       {{CLSID_ViewCtl, "VornViewer.ViewCtl", VornViewer_coclasses[0].helpString, com::plainCreator<ViewCtlObject>()},
-       {CLSID_Spectrum, "VornViewer.Spectrum", VornViewer_coclasses[1].helpString,
-        com::plainCreator<SpectrumObject>()}});
+       {CLSID_Spectrum, "VornViewer.Spectrum", VornViewer_coclasses[1].helpString, com::plainCreator<SpectrumObject>()},
+       {CLSID_Marker, "VornViewer.Marker", VornViewer_coclasses[2].helpString, com::plainCreator<MarkerObject>()}});
   return module;
 }
 
