@@ -107,6 +107,11 @@ void ViewCtlObject::startUp() {
   });
   symbol_ = 13;
   gmode_ = "Z";
+  tracker_ = com::make<TrackerObject>();
+  tracker_->follow(graph1_, link(), [viewer = link()](double energy, double counts) {
+    if (ViewCtlObject* control = viewerOf(viewer)) control->raiseTrack(energy, counts);
+  });
+  graph1_->mouseMoveEvent.add([chart = graph1_.get()](int, int, int) { chart->repaint(); });
   cdoc_ = com::createObject<IEDoc>("Spectrel.EDoc");
   if (surface_) surface_->arrange();
 }
@@ -175,6 +180,14 @@ void ViewCtlObject::setDefaultsSet(bool value) { defaultsSet_ = value; }
 com::ComPtr<IDispatch> ViewCtlObject::miGSControl() { return chart::chartAutomation(graph1_); }
 void ViewCtlObject::setMiParent(IDispatch* value) { parent_ = value; }
 LONG ViewCtlObject::hWnd() { return 0; }
+com::ComPtr<IDispatch> ViewCtlObject::tracker() { return static_cast<_Tracker*>(tracker_.get()); }
+com::Variant ViewCtlObject::stracker() {
+  return com::Variant(static_cast<IDispatch*>(static_cast<_Tracker*>(tracker_.get())));
+}
+
+void ViewCtlObject::raiseTrack(double energy, double counts) {
+  __ViewCtlFire::STrack(*events_, energy, counts, VARIANT_TRUE);
+}
 
 // Current document and current spectrum.
 

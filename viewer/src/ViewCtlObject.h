@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MarkerObject.h"
+#include "TrackerObject.h"
 #include "ViewerLink.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
@@ -40,6 +41,9 @@ class ViewCtlObject
   // The window, when the process shows windows.
   Surface* surface() const { return surface_.get(); }
 
+  // Re-raises the tracker's report to the hosts.
+  void raiseTrack(double energy, double counts);
+
   // Takes the document off the chart and lets it go.
   void unhookDocFromChart();
 
@@ -57,6 +61,7 @@ class ViewCtlObject
   std::shared_ptr<chart::Chart> depthChart_;
   std::unique_ptr<Surface> surface_;
 
+  com::ComPtr<TrackerObject> tracker_;
   com::ComPtr<MarkerObject> scanMarker_;
   com::ComPtr<MarkerObject> lineMarker_;
   bool scanning_ = false;

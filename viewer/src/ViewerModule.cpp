@@ -1,6 +1,7 @@
 // The component server of the viewer library: its classes and their registration.
 #include "MarkerObject.h"
 #include "SpectrumObject.h"
+#include "TrackerObject.h"
 #include "ViewCtlObject.h"
 #include "com/Module.h"
 
@@ -12,7 +13,8 @@ com::ServerModule& serverModule() {
       {"VornViewer", LIBID_VornViewer, 1, 0},
       {{CLSID_ViewCtl, "VornViewer.ViewCtl", VornViewer_coclasses[0].helpString, com::plainCreator<ViewCtlObject>()},
        {CLSID_Spectrum, "VornViewer.Spectrum", VornViewer_coclasses[1].helpString, com::plainCreator<SpectrumObject>()},
-       {CLSID_Marker, "VornViewer.Marker", VornViewer_coclasses[2].helpString, com::plainCreator<MarkerObject>()}});
+       {CLSID_Marker, "VornViewer.Marker", VornViewer_coclasses[2].helpString, com::plainCreator<MarkerObject>()},
+       {CLSID_Tracker, "VornViewer.Tracker", VornViewer_coclasses[3].helpString, com::plainCreator<TrackerObject>()}});
   return module;
 }
 
