@@ -5,6 +5,10 @@
 
 #include "Access.h"
 #include "ChartSetup.h"
+#include "DocNameForms.h"
+#include "dao/Automation.h"
+#include "dao/DBEngine.h"
+#include "ui/SlotGuard.h"
 #include "SpectrumObject.h"
 #include "StartupSettings.h"
 #include "Surface.h"
@@ -75,6 +79,7 @@ ViewCtlObject::ViewCtlObject()
 }
 
 ViewCtlObject::~ViewCtlObject() {
+  ui::runGuarded([&] { askToSaveOnExit(); });
   passOver([&] { unhookDocFromChart(); });
   current_.reset();
 }
@@ -250,6 +255,92 @@ void ViewCtlObject::newSpectrum() {
   graph1_->undoZoom();
   graph1_->repaint();
   raiseListChanged(current_.get(), ccycle_, true);
+}
+
+bool ViewCtlObject::newDoc(VARIANT* db, const VARIANT& docName) {
+  // Not entered again while its name dialog waits.
+  if (inNewDoc_) return false;
+  inNewDoc_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inNewDoc_};
+  return createDocument(db, docName);
+}
+
+bool ViewCtlObject::createDocument(VARIANT* db, const VARIANT& docName) {
+  if (!dEng_) {
+    try {
+      dEng_ = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+    } catch (const com::ComError& error) {
+      throw com::vbError(10009, "Create new Document",
+                         "Could not create a new document object.  The error was '" + error.description() + "'.");
+    }
+  }
+  VARIANT* target = db;
+  while (target->vt == (VT_BYREF | VT_VARIANT)) target = target->pvarVal;
+  std::shared_ptr<dao::Database> database;
+  if (target->vt == VT_DISPATCH && target->pdispVal) {
+    database = dao::databaseOf(target->pdispVal);
+  } else {
+    const auto chosen = ui::dialogs().openFile(
+        {.title = "", .filter = "", .defaultExtension = ".mdb", .fileName = "*.mdb", .mustExist = true});
+    try {
+      database = dao::DBEngine::instance().OpenDatabase(chosen.value_or("*.mdb"));
+    } catch (const std::exception& error) {
+      ui::msgBox(std::string("Could not open database.  Error was '") + error.what() + "'");
+      return false;
+    }
+    VariantClear(target);
+    *target = com::Variant(static_cast<IDispatch*>(dao::automationOf(database).get())).Detach();
+  }
+  std::string name, description;
+  const com::Variant given(docName);
+  if (given.isMissing() || given.isEmpty()) {
+    if (!DocNameForm::GetDocName(name, description, surface_.get())) return false;
+  } else {
+    name = given.changedTo(VT_BSTR).toString();
+  }
+  if (name.empty()) {
+    ui::msgBox("You must enter a valid name for this document.  Action aborted.");
+    return false;
+  }
+  com::ComPtr<IEDoc> doc;
+  try {
+    doc = com::createObject<IEDoc>("Spectrel.EDoc");
+  } catch (const com::ComError& error) {
+    ui::msgBox("Unable to create a Document.  The error was '" + error.description() + "'.");
+    return false;
+  }
+  unhookDocFromChart();
+  if (current_) setCSpectrum(nullptr);
+  cdoc_ = doc;
+  passOver([&] {
+    COM_CHECK(doc->put_DocName(com::Bstr(name)));
+    COM_CHECK(doc->put_DocDescription(com::Bstr(description)));
+    COM_CHECK(doc->put_DocDate(vb::Now()));
+    COM_CHECK(doc->put_DocPath(com::Bstr(database ? database->Name() : std::string())));
+    COM_CHECK(doc->put_IsDirty(VARIANT_TRUE));
+  });
+  return true;
+}
+
+void ViewCtlObject::askToSaveOnExit() {
+  if (!cdoc_ || !flag(get(cdoc_.get(), &IEDoc::get_IsDirty))) return;
+  const auto answer =
+      ui::msgBox("You have an active spectrum within the current document.  Would you like to save it before exiting?",
+                 ui::vbYesNo | ui::vbQuestion);
+  if (answer != ui::vbYes) return;
+  const std::string prefix = docPrefix_.type() == VT_BSTR ? docPrefix_.toString() : std::string();
+  if (prefix != "RAW" && prefix != "Raw") {
+    ui::msgBox("The analysis document was not saved: no document control is linked to this viewer.", ui::vbCritical);
+    return;
+  }
+  try {
+    saveCDocINPlace(nullptr);
+  } catch (const std::exception& error) {
+    ui::msgBox(std::string("The document was not saved: ") + error.what(), ui::vbCritical);
+  }
 }
 
 void ViewCtlObject::clear() {

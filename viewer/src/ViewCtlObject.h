@@ -49,6 +49,9 @@ class ViewCtlObject
 
  private:
   void startUp();
+  bool createDocument(VARIANT* db, const VARIANT& docName);
+  // Asks whether to save a changed document; Yes saves it.
+  void askToSaveOnExit();
   void raiseSpectrumChanged(ISpectrumDataset* before, ISpectrumDataset* after);
   void raiseListChanged(ISpectrumDataset* current, SHORT cycle, bool writeBackCycle);
   com::ComPtr<IPropertyList> docProperties() const;
@@ -66,6 +69,9 @@ class ViewCtlObject
   com::ComPtr<MarkerObject> lineMarker_;
   bool scanning_ = false;
   std::string keptUser_;
+
+  com::ComPtr<IDataReductionEngine> dEng_;
+  bool inNewDoc_ = false;
 
   com::ComPtr<IEDoc> cdoc_;
   com::ComPtr<ISpectrumDataset> current_;
