@@ -15,14 +15,21 @@
 
 namespace viewer::test {
 
+// Made by the first test and ended after the last, before the program's exit takes down
+// what Qt still needs.
 inline QApplication& application() {
   static int argc = 1;
   static char name[] = "VornViewerTests";
   static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QApplication> app = [] {
+  static std::unique_ptr<QApplication> app;
+  if (!app) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return std::make_unique<QApplication>(argc, argv);
-  }();
+    app = std::make_unique<QApplication>(argc, argv);
+    struct EndApplication : ::testing::Environment {
+      void TearDown() override { app.reset(); }
+    };
+    ::testing::AddGlobalTestEnvironment(new EndApplication);
+  }
   return *app;
 }
 
