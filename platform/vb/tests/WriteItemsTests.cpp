@@ -20,16 +20,19 @@ TEST_P(WriteItemsTest, WritesAndReadsBack) {
   EXPECT_EQ(readItems(GetParam().text), GetParam().items);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, WriteItemsTest,
-    ::testing::Values(
-        WriteCase{"Recovery", {std::string("C:\\data\\p.mdb"), 17.0, 3.0, 5.0, -1.0, 0.0},
-                  "\"C:\\data\\p.mdb\"\r\n17\r\n3\r\n5\r\n-1\r\n0\r\n"},
-        WriteCase{"EmptyText", {std::string()}, "\"\"\r\n"}, WriteCase{"QuoteDoubled", {std::string("say \"hi\"")}, "\"say \"\"hi\"\"\"\r\n"},
-        WriteCase{"Flags", {true, false}, "#TRUE#\r\n#FALSE#\r\n"}, WriteCase{"Fractions", {2.5, -0.125}, "2.5\r\n-0.125\r\n"},
-        WriteCase{"BeyondLong", {2147483648.0}, "2147483648\r\n"}, WriteCase{"SeparatorsInText", {std::string("a,b\r\nc")}, "\"a,b\r\nc\"\r\n"},
-        WriteCase{"Nothing", {}, ""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, WriteItemsTest,
+                         ::testing::Values(WriteCase{"Recovery",
+                                                     {std::string("C:\\data\\p.mdb"), 17.0, 3.0, 5.0, -1.0, 0.0},
+                                                     "\"C:\\data\\p.mdb\"\r\n17\r\n3\r\n5\r\n-1\r\n0\r\n"},
+                                           WriteCase{"EmptyText", {std::string()}, "\"\"\r\n"},
+                                           WriteCase{
+                                               "QuoteDoubled", {std::string("say \"hi\"")}, "\"say \"\"hi\"\"\"\r\n"},
+                                           WriteCase{"Flags", {true, false}, "#TRUE#\r\n#FALSE#\r\n"},
+                                           WriteCase{"Fractions", {2.5, -0.125}, "2.5\r\n-0.125\r\n"},
+                                           WriteCase{"BeyondLong", {2147483648.0}, "2147483648\r\n"},
+                                           WriteCase{"SeparatorsInText", {std::string("a,b\r\nc")}, "\"a,b\r\nc\"\r\n"},
+                                           WriteCase{"Nothing", {}, ""}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ReadItems, TakesCommasBlanksAndBareLineFeeds) {
   const std::vector<WriteItem> expected{std::string("x"), 1.0, true, 2.0};
