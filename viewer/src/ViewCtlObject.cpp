@@ -68,11 +68,17 @@ ViewerGlobals& globals() {
   return values;
 }
 
+namespace {
+// Controls alive; the program database is let go with the last one.
+int liveControls = 0;
+}  // namespace
+
 ViewCtlObject::ViewCtlObject()
     : self_(std::make_shared<ViewCtlObject*>(this)),
       events_(&addConnectionPoint(DIID___ViewCtl)),
       graph1_(std::make_shared<chart::Chart>()),
       depthChart_(std::make_shared<chart::Chart>()) {
+  ++liveControls;
   setUpSpectrumChart(*graph1_);
   setUpDepthChart(*depthChart_);
   if (QApplication::instance()) surface_ = std::make_unique<Surface>(graph1_, depthChart_);
@@ -82,6 +88,7 @@ ViewCtlObject::~ViewCtlObject() {
   ui::runGuarded([&] { askToSaveOnExit(); });
   passOver([&] { unhookDocFromChart(); });
   current_.reset();
+  if (--liveControls == 0) globals().programDb.reset();
 }
 
 HRESULT ViewCtlObject::FinalConstruct() {
@@ -193,6 +200,40 @@ com::Variant ViewCtlObject::stracker() {
 void ViewCtlObject::raiseTrack(double energy, double counts) {
   __ViewCtlFire::STrack(*events_, energy, counts, VARIANT_TRUE);
 }
+
+void ViewCtlObject::readProperties(const PropertyReader& read) {
+  storedDbPath_ = read("DBPath", com::Variant("")).changedTo(VT_BSTR).toString();
+  ProgramDatabase opened = openProgramDatabase();
+  workspace_ = opened.workspace;
+  globals().programDb = opened.database;
+  globals().lineColours = readLineColours(*opened.database);
+  scofield_ = readScofield(*opened.database);
+}
+
+void ViewCtlObject::writeProperties(const PropertyWriter& write) const { write("DBPath", com::Variant(storedDbPath_)); }
+
+void ViewCtlObject::setProgramdb(const VARIANT& value) {
+  const com::Variant given(value);
+  globals().programDb = given.type() == VT_DISPATCH && given.pdispVal ? dao::databaseOf(given.pdispVal) : nullptr;
+}
+
+void ViewCtlObject::instInit_(VARIANT* db) {
+  const VARIANT* given = db;
+  while (given->vt == (VT_BYREF | VT_VARIANT)) given = given->pvarVal;
+  IUnknown* object = given->vt == (VT_BYREF | VT_DISPATCH) ? *given->ppdispVal
+                     : given->vt == VT_DISPATCH            ? given->pdispVal
+                                                           : nullptr;
+  if (!object) vb::raise(vb::kObjectNotSet);
+  globals().lineColours = readLineColours(*dao::databaseOf(object));
+}
+
+com::Variant ViewCtlObject::loadcolors_() {
+  if (!globals().programDb) vb::raise(vb::kObjectNotSet);
+  loadColourTable(*globals().programDb, colourTable_);
+  return {};
+}
+
+com::Variant ViewCtlObject::scofield() { return scofield_; }
 
 // Current document and current spectrum.
 

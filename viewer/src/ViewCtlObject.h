@@ -1,10 +1,12 @@
 #pragma once
 // The spectrum viewer control: one document on a chart, its current spectrum, its spectrum
 // list and the events its hosts follow.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "MarkerObject.h"
+#include "ProgramDatabase.h"
 #include "TrackerObject.h"
 #include "ViewerLink.h"
 #include "com/ClassInfo.h"
@@ -41,6 +43,14 @@ class ViewCtlObject
   // The window, when the process shows windows.
   Surface* surface() const { return surface_.get(); }
 
+  // The design-time properties: read when the host loads the control, written when it
+  // keeps them. Reading opens the program database.
+  using PropertyReader = std::function<com::Variant(std::string_view name, const com::Variant& fallback)>;
+  using PropertyWriter = std::function<void(std::string_view name, const com::Variant& value)>;
+  void readProperties(const PropertyReader& read);
+  void writeProperties(const PropertyWriter& write) const;
+  const ColourTable& colourTable() const { return colourTable_; }
+
   // Re-raises the tracker's report to the hosts.
   void raiseTrack(double energy, double counts);
 
@@ -71,6 +81,9 @@ class ViewCtlObject
   std::string keptUser_;
 
   com::ComPtr<IDataReductionEngine> dEng_;
+  std::shared_ptr<dao::Workspace> workspace_;
+  com::Variant scofield_;
+  ColourTable colourTable_{};
   bool inNewDoc_ = false;
 
   com::ComPtr<IEDoc> cdoc_;
@@ -98,6 +111,8 @@ struct ViewerGlobals {
   std::int16_t bottomGrid = 0;
   std::int16_t hotspot = 8;
   bool elementMarks = true;
+  std::shared_ptr<dao::Database> programDb;
+  LineColours lineColours;
 };
 ViewerGlobals& globals();
 
