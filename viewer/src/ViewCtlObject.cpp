@@ -8,6 +8,7 @@
 #include "DocNameForms.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
+#include "ui/HostedControls.h"
 #include "ui/SlotGuard.h"
 #include "SpectrumObject.h"
 #include "StartupSettings.h"
@@ -81,13 +82,23 @@ ViewCtlObject::ViewCtlObject()
   ++liveControls;
   setUpSpectrumChart(*graph1_);
   setUpDepthChart(*depthChart_);
-  if (QApplication::instance()) surface_ = std::make_unique<Surface>(graph1_, depthChart_);
+  if (!QApplication::instance()) return;
+  surface_ = std::make_unique<Surface>(graph1_, depthChart_);
+  windowHandle_ = ui::registerHostedWindow(
+      {surface_.get(),
+       [this](const ui::PropertyBag& bag) {
+         readProperties([&](std::string_view name, const com::Variant& fallback) { return bag.read(name, fallback); });
+       },
+       [this](ui::PropertyBag& bag) {
+         writeProperties([&](std::string_view name, const com::Variant& value) { bag.write(name, value); });
+       }});
 }
 
 ViewCtlObject::~ViewCtlObject() {
   ui::runGuarded([&] { askToSaveOnExit(); });
   passOver([&] { unhookDocFromChart(); });
   current_.reset();
+  if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
   if (--liveControls == 0) globals().programDb.reset();
 }
 
@@ -191,7 +202,7 @@ bool ViewCtlObject::defaultsSet() { return defaultsSet_; }
 void ViewCtlObject::setDefaultsSet(bool value) { defaultsSet_ = value; }
 com::ComPtr<IDispatch> ViewCtlObject::miGSControl() { return chart::chartAutomation(graph1_); }
 void ViewCtlObject::setMiParent(IDispatch* value) { parent_ = value; }
-LONG ViewCtlObject::hWnd() { return 0; }
+LONG ViewCtlObject::hWnd() { return windowHandle_; }
 com::ComPtr<IDispatch> ViewCtlObject::tracker() { return static_cast<_Tracker*>(tracker_.get()); }
 com::Variant ViewCtlObject::stracker() {
   return com::Variant(static_cast<IDispatch*>(static_cast<_Tracker*>(tracker_.get())));

@@ -73,6 +73,7 @@ class ViewCtlObject
   std::shared_ptr<chart::Chart> graph1_;
   std::shared_ptr<chart::Chart> depthChart_;
   std::unique_ptr<Surface> surface_;
+  long windowHandle_ = 0;
 
   com::ComPtr<TrackerObject> tracker_;
   com::ComPtr<MarkerObject> scanMarker_;

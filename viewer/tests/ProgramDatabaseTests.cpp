@@ -11,6 +11,7 @@
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
 #include "fs/MachineRoot.h"
+#include "ui/HostedControls.h"
 
 namespace viewer::test {
 namespace {
@@ -106,6 +107,39 @@ TEST_F(ProgramDatabaseTest, LoadColorsRepeatsTheTwentyFiveFields) {
   EXPECT_EQ(table[25], 12615680);
   EXPECT_EQ(table[26], 16711680);
   EXPECT_EQ(table[127], table[(127 - 1) % 25 + 1]);
+}
+
+}  // namespace
+}  // namespace viewer::test
+
+namespace viewer::test {
+namespace {
+
+TEST_F(ProgramDatabaseTest, HostedByProgIdInAHostWindow) {
+  install();
+  auto bag = std::make_shared<ui::PropertyBag>();
+  bag->write("DBPath", Variant("/data/first.mdb"));
+  {
+    QWidget window;
+    window.resize(800, 600);
+    auto* host = new ui::ControlHost("VornViewer.ViewCtl", bag, &window);
+    host->resize(700, 500);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_NE(host->controlWindow(), nullptr);
+    EXPECT_EQ(host->controlWindow()->parentWidget(), host);
+    EXPECT_EQ(host->controlWindow()->size(), QSize(700, 500));
+    EXPECT_EQ(getProperty(host->control(), "AppDir").toString(), fs::programFolder().string());
+    putProperty(host->control(), "dbpath", Variant("/data/second.mdb"));
+  }
+  EXPECT_EQ(bag->read("DBPath", Variant()).toString(), "/data/second.mdb");
+}
+
+TEST_F(ProgramDatabaseTest, AHostedControlThatCannotLoadIsNotPlaced) {
+  dialogs.expectMsgBox("Could not create the administrative workspace.", ui::vbOK);
+  QWidget window;
+  EXPECT_THROW(ui::ControlHost("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>(), &window), com::ComError);
+  EXPECT_TRUE(window.children().isEmpty());
 }
 
 }  // namespace
