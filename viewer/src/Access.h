@@ -35,4 +35,25 @@ LONG countOf(C* collection) {
   return get(collection, &C::get_Count);
 }
 
+inline bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
+
+// Runs one step of a routine that skips its failing steps; the error is left behind.
+template <class Step>
+void skipFailure(Step&& body) {
+  try {
+    body();
+  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
+}
+
+// Calls `visit` with each dataset of the document, in order; a dataset that cannot be read
+// or a visit that fails is skipped.
+template <class Visit>
+void forEachDataset(IEDoc* doc, Visit&& visit) {
+  com::ComPtr<IDatasetCollection> datasets;
+  skipFailure([&] { datasets = getObject(doc, &IEDoc::get_Datasets); });
+  LONG count = 0;
+  skipFailure([&] { count = datasets ? countOf(datasets.get()) : 0; });
+  for (LONG d = 1; d <= count; ++d) skipFailure([&] { visit(itemOf<ISpectrumDataset>(datasets.get(), d)); });
+}
+
 }  // namespace viewer

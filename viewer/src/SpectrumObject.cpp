@@ -9,14 +9,6 @@
 namespace viewer {
 namespace {
 
-// Runs one step of a redraw; a failing step is left out.
-template <class Step>
-void step(Step&& body) {
-  try {
-    body();
-  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
-}
-
 com::ComPtr<IDispatch> bindingOf(IUnknown* object) {
   com::ComPtr<IDispatch> binding;
   if (auto group = com::ComPtr<IUnknown>(object).query<ICompositionGroup>())
@@ -26,7 +18,23 @@ com::ComPtr<IDispatch> bindingOf(IUnknown* object) {
   return binding;
 }
 
-bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
+// Series point i of a dataset of npts points: its drawn energy and counts, in rising energy.
+std::pair<double, double> pointOf(ISpectrumDataset& dataset, LONG npts, LONG i) {
+  double x = 0;
+  LONG y = 0;
+  COM_CHECK(dataset.TBEofIndex(npts - 1 - i, &x));
+  COM_CHECK(dataset.get_TDPoint(npts - 1 - i, &y));
+  return {x, static_cast<double>(y)};
+}
+
+// The closing point of an unscanned curve: the next whole electronvolt beyond one step past
+// the last point, with the count of dataset index 0.
+std::pair<double, double> closingPointOf(ISpectrumDataset& dataset, double lastX) {
+  LONG first = 0;
+  COM_CHECK(dataset.get_TDPoint(0, &first));
+  const double step = get(&dataset, &ISpectrumDataset::get_DBe);
+  return {IntPlus1(com::Variant(lastX + step)).toDouble(), static_cast<double>(first)};
+}
 
 }  // namespace
 
@@ -48,7 +56,7 @@ double SpectrumObject::dataUpdate() {
   if (!spec_ || !flag(get(spec_.get(), &ISpectrumDataset::get_Visible))) return 0;
   ISpectrumDataset& dataset = *spec_;
   chart::Series* curve = series();
-  step([&] {
+  skipFailure([&] {
     const LONG npts = get(&dataset, &ISpectrumDataset::get_Npts);
     const bool scanned = flag(get(&dataset, &ISpectrumDataset::get_IsScanned));
     if (!curve) {
@@ -63,8 +71,8 @@ double SpectrumObject::dataUpdate() {
     }
   });
   if (!curve) return 0;
-  step([&] { colour_ = colourOf(dataset, true); });
-  step([&] {
+  skipFailure([&] { colour_ = colourOf(dataset, true); });
+  skipFailure([&] {
     const LONG lineStyle =
         GetPropertyOr(getObject(&dataset, &ISpectrumDataset::get_Properties).get(), "LineStyle", com::Variant(0))
             .toLong();
@@ -74,7 +82,7 @@ double SpectrumObject::dataUpdate() {
       style.pen.style = static_cast<int>(lineStyle);
     });
   });
-  step([&] { redrawGroups(dataset); });
+  skipFailure([&] { redrawGroups(dataset); });
   const auto extent = curve->extent();
   return extent ? extent->maxX : 0;
 }
@@ -83,18 +91,13 @@ void SpectrumObject::build(ISpectrumDataset& dataset, chart::Series& curve, LONG
   colour_ = colourOf(dataset, false);
   curve.style.change([&](chart::SeriesStyle& style) { style.colour = static_cast<chart::Colour>(colour_); });
   curve.clear();
-  const double step = get(&dataset, &ISpectrumDataset::get_DBe);
   for (LONG i = 0; i < npts; ++i) {
-    double x = 0;
-    LONG y = 0;
-    COM_CHECK(dataset.TBEofIndex(npts - 1 - i, &x));
-    COM_CHECK(dataset.get_TDPoint(npts - 1 - i, &y));
+    const auto [x, y] = pointOf(dataset, npts, i);
     curve.addXY(x, y);
   }
   if (!scanned && npts > 0) {
-    LONG first = 0;
-    COM_CHECK(dataset.get_TDPoint(0, &first));
-    curve.addXY(IntPlus1(com::Variant(curve.x(curve.count() - 1) + step)).toDouble(), first);
+    const auto [x, y] = closingPointOf(dataset, curve.x(curve.count() - 1));
+    curve.addXY(x, y);
   }
 }
 
@@ -102,20 +105,15 @@ void SpectrumObject::update(ISpectrumDataset& dataset, chart::Series& curve, LON
   const std::size_t wanted = static_cast<std::size_t>(npts) + (!scanned && npts > 0 ? 1 : 0);
   while (curve.count() < wanted) curve.addXY(1, 1);
   while (curve.count() > wanted) curve.remove(curve.count() - 1);
-  const double step = get(&dataset, &ISpectrumDataset::get_DBe);
   for (LONG i = 0; i < npts; ++i) {
-    double x = 0;
-    LONG y = 0;
-    COM_CHECK(dataset.TBEofIndex(npts - 1 - i, &x));
-    COM_CHECK(dataset.get_TDPoint(npts - 1 - i, &y));
+    const auto [x, y] = pointOf(dataset, npts, i);
     curve.setX(i, x);
     curve.setY(i, y);
   }
   if (wanted > static_cast<std::size_t>(npts)) {
-    LONG first = 0;
-    COM_CHECK(dataset.get_TDPoint(0, &first));
-    curve.setX(npts, IntPlus1(com::Variant(curve.x(npts - 1) + step)).toDouble());
-    curve.setY(npts, first);
+    const auto [x, y] = closingPointOf(dataset, curve.x(npts - 1));
+    curve.setX(npts, x);
+    curve.setY(npts, y);
   }
 }
 
@@ -139,14 +137,14 @@ void SpectrumObject::redrawGroups(ISpectrumDataset& dataset) {
     auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
     for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p) {
       auto peak = itemOf<IPeak>(peaks.get(), p);
-      step([&] {
+      skipFailure([&] {
         if (auto binding = bindingOf(peak.get()))
           com::callMethod(
               binding.get(), "DataUpdate",
               {com::Variant(static_cast<IDispatch*>(group.get())), com::Variant(static_cast<IDispatch*>(peak.get()))});
       });
     }
-    step([&] {
+    skipFailure([&] {
       if (auto binding = bindingOf(group.get()))
         com::callMethod(binding.get(), "DataUpdate", {com::Variant(static_cast<IDispatch*>(group.get()))});
     });
@@ -162,19 +160,19 @@ bool SpectrumObject::visible() { return spec_ && flag(get(spec_.get(), &ISpectru
 
 void SpectrumObject::setVisible(bool value) {
   if (!spec_) return;
-  step([&] { COM_CHECK(spec_->put_Visible(value ? VARIANT_TRUE : VARIANT_FALSE)); });
-  step([&] {
+  skipFailure([&] { COM_CHECK(spec_->put_Visible(value ? VARIANT_TRUE : VARIANT_FALSE)); });
+  skipFailure([&] {
     auto groups = getObject(spec_.get(), &ISpectrumDataset::get_CompositionGroups);
     for (LONG g = 1, count = countOf(groups.get()); g <= count; ++g)
-      step([&] {
+      skipFailure([&] {
         if (auto binding = bindingOf(itemOf<ICompositionGroup>(groups.get(), g).get()))
           com::putProperty(binding.get(), "Visible", com::Variant(value));
       });
   });
   if (value)
-    step([&] { dataUpdate(); });
+    skipFailure([&] { dataUpdate(); });
   else
-    step([&] { removeSeries(); });
+    skipFailure([&] { removeSeries(); });
 }
 
 SHORT SpectrumObject::grapharray() {

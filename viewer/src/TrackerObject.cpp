@@ -6,6 +6,18 @@
 
 namespace viewer {
 
+namespace {
+
+// The chart index of the spectrum's curve; -1 without a spectrum or a binding.
+long curveIndexOf(ISpectrumDataset* spectrum) {
+  if (!spectrum) return -1;
+  com::ComPtr<IDispatch> binding;
+  COM_CHECK(spectrum->get_ObjectRef(binding.out()));
+  return binding ? com::getProperty(binding.get(), "grapharray").toLong() : -1;
+}
+
+}  // namespace
+
 TrackerObject::TrackerObject() : events_(&addConnectionPoint(DIID___Tracker)) {}
 
 TrackerObject::~TrackerObject() {
@@ -33,11 +45,7 @@ com::ComPtr<ISpectrumDataset> TrackerObject::currentSpectrum() const {
 void TrackerObject::afterDraw(chart::ChartCanvas& canvas) {
   const double mouseX = chart_->mousePosition().x;
   auto spectrum = currentSpectrum();
-  if (!spectrum) return;
-  com::ComPtr<IDispatch> binding;
-  COM_CHECK(spectrum->get_ObjectRef(binding.out()));
-  if (!binding) return;
-  const long seriesIndex = com::getProperty(binding.get(), "grapharray").toLong();
+  const long seriesIndex = curveIndexOf(spectrum.get());
   if (seriesIndex < 0 || static_cast<std::size_t>(seriesIndex) >= chart_->seriesCount()) return;
   const chart::Series& series = chart_->series(static_cast<std::size_t>(seriesIndex));
   LONG index = hidx_;
@@ -67,11 +75,8 @@ void TrackerObject::afterDraw(chart::ChartCanvas& canvas) {
 
 void TrackerObject::getPos(double* x, double* y) {
   auto spectrum = currentSpectrum();
-  if (!spectrum) return;
-  com::ComPtr<IDispatch> binding;
-  COM_CHECK(spectrum->get_ObjectRef(binding.out()));
-  if (!binding) return;
-  const long seriesIndex = com::getProperty(binding.get(), "grapharray").toLong();
+  const long seriesIndex = curveIndexOf(spectrum.get());
+  if (seriesIndex < 0) return;
   const LONG npts = get(spectrum.get(), &ISpectrumDataset::get_Npts);
   COM_CHECK(spectrum->TBEofIndex(hidx_, x));
   *y = chart_->series(static_cast<std::size_t>(seriesIndex)).y(static_cast<std::size_t>(npts - hidx_ - 1));

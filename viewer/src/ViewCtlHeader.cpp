@@ -26,13 +26,6 @@ T trapped(T empty, Read&& read) {
   }
 }
 
-template <class Write>
-void trappedLet(Write&& write) {
-  try {
-    write();
-  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
-}
-
 com::Bstr text(Dataset* spectrum, HRESULT (Dataset::*property)(BSTR*)) {
   return com::Bstr::attach(get(spectrum, property));
 }
@@ -60,7 +53,7 @@ com::ComPtr<IPropertyList> propertiesOf(Dataset* spectrum) { return getObject(sp
     return trapped(com::Bstr(""), [&] { return text(current_.get(), &Dataset::get_##member); }); \
   }                                                                                              \
   void ViewCtlObject::setter(std::string_view value) {                                           \
-    if (current_) trappedLet([&] { COM_CHECK(current_->put_##member(com::Bstr(value))); });      \
+    if (current_) skipFailure([&] { COM_CHECK(current_->put_##member(com::Bstr(value))); });     \
   }
 
 // Numbers, dates and flags forwarded with failures trapped.
@@ -70,7 +63,7 @@ com::ComPtr<IPropertyList> propertiesOf(Dataset* spectrum) { return getObject(sp
     return trapped(type{}, [&] { return static_cast<type>(get(current_.get(), &Dataset::get_##member)); }); \
   }                                                                                                         \
   void ViewCtlObject::setter(type value) {                                                                  \
-    if (current_) trappedLet([&] { COM_CHECK(current_->put_##member(value)); });                            \
+    if (current_) skipFailure([&] { COM_CHECK(current_->put_##member(value)); });                           \
   }
 
 VIEWER_TRAPPED_TEXT(experiment, setExperiment, ExperimentName)
@@ -94,7 +87,7 @@ VIEWER_TRAPPED_VALUE(double, evStep, setEvStep, DBe)
   }                                                                                              \
   void ViewCtlObject::setter(std::string_view value) {                                           \
     if (!current_) noSpectrum();                                                                 \
-    trappedLet([&] { COM_CHECK(current_->put_##member(com::Bstr(value))); });                    \
+    skipFailure([&] { COM_CHECK(current_->put_##member(com::Bstr(value))); });                   \
   }
 
 VIEWER_REQUIRED_TEXT(sOperator, setSOperator, SOperator)
@@ -111,7 +104,7 @@ VIEWER_REQUIRED_TEXT(method, setMethod, Method)
   void ViewCtlObject::setter(std::string_view value) {                                                         \
     const std::optional<bool> flag = flagOf(value);                                                            \
     if (current_ && flag)                                                                                      \
-      trappedLet([&] { COM_CHECK(current_->put_##member(*flag ? VARIANT_TRUE : VARIANT_FALSE)); });            \
+      skipFailure([&] { COM_CHECK(current_->put_##member(*flag ? VARIANT_TRUE : VARIANT_FALSE)); });           \
   }
 
 VIEWER_FLAG_TEXT(sig, setSig, Sig)
@@ -136,7 +129,7 @@ com::Bstr ViewCtlObject::recipe() {
 void ViewCtlObject::setRecipe(std::string_view value) {
   if (!current_) return;
   if (FAILED(current_->put_Recipe(com::Bstr(value))))
-    trappedLet([&] { COM_CHECK(current_->put_Recipe(com::Bstr(value))); });
+    skipFailure([&] { COM_CHECK(current_->put_Recipe(com::Bstr(value))); });
   SetErrorInfo(0, nullptr);
 }
 
@@ -149,7 +142,7 @@ com::Bstr ViewCtlObject::sFunction() {
 
 void ViewCtlObject::setSFunction(std::string_view value) {
   if (!current_) noSpectrum();
-  trappedLet([&] { PutElseAdd(propertiesOf(current_.get()).get(), "SFunction", com::Variant(value)); });
+  skipFailure([&] { PutElseAdd(propertiesOf(current_.get()).get(), "SFunction", com::Variant(value)); });
 }
 
 LONG ViewCtlObject::xray() {
@@ -215,7 +208,7 @@ double ViewCtlObject::dwellMs() {
 }
 
 void ViewCtlObject::setDwellMs(double value) {
-  if (current_) trappedLet([&] { COM_CHECK(current_->put_DwellMs(vb::CLng(value))); });
+  if (current_) skipFailure([&] { COM_CHECK(current_->put_DwellMs(vb::CLng(value))); });
 }
 
 bool ViewCtlObject::isScanned() {
@@ -224,7 +217,7 @@ bool ViewCtlObject::isScanned() {
 }
 
 void ViewCtlObject::setIsScanned(bool value) {
-  if (current_) trappedLet([&] { COM_CHECK(current_->put_IsScanned(value ? VARIANT_TRUE : VARIANT_FALSE)); });
+  if (current_) skipFailure([&] { COM_CHECK(current_->put_IsScanned(value ? VARIANT_TRUE : VARIANT_FALSE)); });
 }
 
 // One fixed text for the date and time, whatever the workstation's regional settings.
@@ -234,7 +227,7 @@ com::Bstr ViewCtlObject::sDateAquired() {
 }
 
 void ViewCtlObject::setSDateAquired(std::string_view value) {
-  if (current_) trappedLet([&] { COM_CHECK(current_->put_EndTime(vb::CDate(value))); });
+  if (current_) skipFailure([&] { COM_CHECK(current_->put_EndTime(vb::CDate(value))); });
 }
 
 com::Bstr ViewCtlObject::region() {
@@ -250,7 +243,7 @@ com::Bstr ViewCtlObject::region() {
 
 void ViewCtlObject::setRegion(std::string_view value) {
   if (!current_) return;
-  trappedLet([&] {
+  skipFailure([&] {
     auto properties = propertiesOf(current_.get());
     const bool replaced = SUCCEEDED(properties->put_Item(com::Variant("Region"), com::Variant(value)));
     const bool written = SUCCEEDED(current_->put_Region(com::Bstr(value)));
@@ -265,7 +258,7 @@ LONG ViewCtlObject::spotType() {
 }
 
 void ViewCtlObject::setSpotType(LONG value) {
-  if (current_) trappedLet([&] { com::putProperty(current_.get(), "SpotType", com::Variant(value)); });
+  if (current_) skipFailure([&] { com::putProperty(current_.get(), "SpotType", com::Variant(value)); });
 }
 
 // A stored cycle above 500 answers 0 and is left as it is.
@@ -298,7 +291,7 @@ DATE ViewCtlObject::etchTime() {
 
 void ViewCtlObject::setEtchTime(DATE value) {
   if (!current_) return;
-  trappedLet([&] {
+  skipFailure([&] {
     auto properties = propertiesOf(current_.get());
     com::Variant entry, converted;
     const com::Variant date = com::Variant::fromDate(value);
@@ -341,7 +334,7 @@ LONG ViewCtlObject::color() {
 }
 
 void ViewCtlObject::setColor(LONG value) {
-  if (current_) trappedLet([&] { PutElseAdd(propertiesOf(current_.get()).get(), "Color", com::Variant(value)); });
+  if (current_) skipFailure([&] { PutElseAdd(propertiesOf(current_.get()).get(), "Color", com::Variant(value)); });
 }
 
 double ViewCtlObject::srcEnergy() {
@@ -358,7 +351,7 @@ double ViewCtlObject::srcEnergy() {
 }
 
 void ViewCtlObject::setSrcEnergy(double value) {
-  if (current_) trappedLet([&] { PutElseAdd(propertiesOf(current_.get()).get(), "SrcEnergy", com::Variant(value)); });
+  if (current_) skipFailure([&] { PutElseAdd(propertiesOf(current_.get()).get(), "SrcEnergy", com::Variant(value)); });
 }
 
 com::Variant ViewCtlObject::senFactorExp() {

@@ -9,8 +9,6 @@
 namespace viewer {
 namespace {
 
-bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
-
 com::ComPtr<IDispatch> bindingOf(ISpectrumDataset* dataset) {
   com::ComPtr<IDispatch> binding;
   COM_CHECK(dataset->get_ObjectRef(binding.out()));
@@ -18,13 +16,6 @@ com::ComPtr<IDispatch> bindingOf(ISpectrumDataset* dataset) {
 }
 
 SHORT graphIndexOf(IDispatch* binding) { return com::getProperty(binding, "grapharray").toShort(); }
-
-template <class Step>
-void skipFailure(Step&& body) {
-  try {
-    body();
-  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
-}
 
 }  // namespace
 
@@ -44,24 +35,18 @@ com::Variant ViewCtlObject::addSpecObj(ISpectrumDataset** spec, BSTR* persist) {
 
 com::Variant ViewCtlObject::hookupSpec() {
   if (!cdoc_) return {};
-  com::ComPtr<IDatasetCollection> datasets;
-  skipFailure([&] { datasets = getObject(cdoc_.get(), &IEDoc::get_Datasets); });
-  LONG count = 0;
-  skipFailure([&] { count = datasets ? countOf(datasets.get()) : 0; });
-  for (LONG d = 1; d <= count; ++d)
+  forEachDataset(cdoc_.get(), [&](const com::ComPtr<ISpectrumDataset>& dataset) {
     skipFailure([&] {
-      auto dataset = itemOf<ISpectrumDataset>(datasets.get(), d);
-      skipFailure([&] {
-        if (bindingOf(dataset.get())) return;
-        auto binding = SpectrumObject::bind(link(), dataset.get());
-        com::putProperty(binding.get(), "Visible", com::Variant(false));
-        com::putProperty(binding.get(), "SVisible", com::Variant(false));
-      });
-      skipFailure([&] {
-        com::putProperty(bindingOf(dataset.get()).get(), "Visible",
-                         com::Variant(flag(get(dataset.get(), &ISpectrumDataset::get_Visible))));
-      });
+      if (bindingOf(dataset.get())) return;
+      auto binding = SpectrumObject::bind(link(), dataset.get());
+      com::putProperty(binding.get(), "Visible", com::Variant(false));
+      com::putProperty(binding.get(), "SVisible", com::Variant(false));
     });
+    skipFailure([&] {
+      com::putProperty(bindingOf(dataset.get()).get(), "Visible",
+                       com::Variant(flag(get(dataset.get(), &ISpectrumDataset::get_Visible))));
+    });
+  });
   return {};
 }
 

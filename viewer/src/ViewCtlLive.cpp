@@ -17,8 +17,6 @@
 namespace viewer {
 namespace {
 
-bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
-
 // The one-dimensional array a variant holds, through any references.
 SAFEARRAY* arrayOf(const VARIANT* value) {
   while (value->vt == (VT_BYREF | VT_VARIANT)) value = value->pvarVal;

@@ -23,7 +23,6 @@
 namespace viewer {
 namespace {
 
-bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
 VARIANT_BOOL variantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
 com::ComPtr<IDispatch> objectRefOf(ISpectrumDataset* dataset) {
@@ -32,18 +31,10 @@ com::ComPtr<IDispatch> objectRefOf(ISpectrumDataset* dataset) {
   return binding;
 }
 
-// Runs a step of the release; a failing step is passed over.
-template <class Step>
-void passOver(Step&& body) {
-  try {
-    body();
-  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
-}
-
 void clearByName(IDispatch* object, std::initializer_list<const char*> names) {
   if (!object) return;
   for (const char* name : names)
-    passOver([&] { com::putProperty(object, name, com::Variant(static_cast<IDispatch*>(nullptr))); });
+    skipFailure([&] { com::putProperty(object, name, com::Variant(static_cast<IDispatch*>(nullptr))); });
 }
 
 com::ComPtr<IDispatch> objectRefOf(IAnnotation* annotation) {
@@ -55,7 +46,7 @@ com::ComPtr<IDispatch> objectRefOf(IAnnotation* annotation) {
 // Clears the members of each annotation's drawing object, then the annotation's ObjectRef.
 void unbindAnnotations(IAnnotationCollection* annotations, std::initializer_list<const char*> members) {
   for (LONG a = 1, count = countOf(annotations); a <= count; ++a)
-    passOver([&] {
+    skipFailure([&] {
       auto annotation = itemOf<IAnnotation>(annotations, a);
       clearByName(objectRefOf(annotation.get()).get(), members);
       COM_CHECK(annotation->put_ObjectRef(nullptr));
@@ -96,7 +87,7 @@ ViewCtlObject::ViewCtlObject()
 
 ViewCtlObject::~ViewCtlObject() {
   ui::runGuarded([&] { askToSaveOnExit(); });
-  passOver([&] { unhookDocFromChart(); });
+  skipFailure([&] { unhookDocFromChart(); });
   current_.reset();
   if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
   if (--liveControls == 0) globals().programDb.reset();
@@ -367,7 +358,7 @@ bool ViewCtlObject::createDocument(VARIANT* db, const VARIANT& docName) {
   unhookDocFromChart();
   if (current_) setCSpectrum(nullptr);
   cdoc_ = doc;
-  passOver([&] {
+  skipFailure([&] {
     COM_CHECK(doc->put_DocName(com::Bstr(name)));
     COM_CHECK(doc->put_DocDescription(com::Bstr(description)));
     COM_CHECK(doc->put_DocDate(vb::Now()));
@@ -424,49 +415,46 @@ void ViewCtlObject::upDateSpecList() { raiseListChanged(current_.get(), ccycle_,
 void ViewCtlObject::unhookDocFromChart() {
   if (!cdoc_) return;
   com::ComPtr<IEDoc> doc = cdoc_;
-  passOver([&] { unbindAnnotations(getObject(doc.get(), &IEDoc::get_Annotations).get(), {"GSControl"}); });
-  com::ComPtr<IDatasetCollection> datasets;
-  passOver([&] { datasets = getObject(doc.get(), &IEDoc::get_Datasets); });
-  LONG count = 0;
-  passOver([&] { count = datasets ? countOf(datasets.get()) : 0; });
-  for (LONG d = 1; d <= count; ++d)
-    passOver([&] {
-      auto dataset = itemOf<ISpectrumDataset>(datasets.get(), d);
-      passOver([&] {
-        unbindAnnotations(getObject(dataset.get(), &ISpectrumDataset::get_Annotations).get(),
-                          {"Spec", "ParentAnnot", "parent"});
-      });
-      com::ComPtr<IDispatch> binding;
-      passOver([&] { binding = objectRefOf(dataset.get()); });
-      clearByName(binding.get(), {"Spec"});
-      passOver([&] {
-        auto groups = getObject(dataset.get(), &ISpectrumDataset::get_CompositionGroups);
-        for (LONG g = 1, groupCount = countOf(groups.get()); g <= groupCount; ++g)
-          passOver([&] {
-            auto group = itemOf<ICompositionGroup>(groups.get(), g);
-            com::ComPtr<IDispatch> groupBinding;
-            passOver([&] { COM_CHECK(group->get_ObjectRef(groupBinding.out())); });
-            clearByName(groupBinding.get(), {"Spec", "gsc"});
-            auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
-            for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p)
-              passOver([&] {
-                auto peak = itemOf<IPeak>(peaks.get(), p);
-                com::ComPtr<IDispatch> peakBinding;
-                passOver([&] { COM_CHECK(peak->get_ObjectRef(peakBinding.out())); });
-                clearByName(peakBinding.get(), {"pk", "gsc"});
-                passOver([&] {
-                  unbindAnnotations(getObject(peak.get(), &IPeak::get_Annotations).get(),
-                                    {"ParentAnnot", "parent", "Spec"});
-                });
-              });
-          });
-      });
-      clearByName(binding.get(), {"lseries", "cdoc", "GSControl"});
+  skipFailure([&] { unbindAnnotations(getObject(doc.get(), &IEDoc::get_Annotations).get(), {"GSControl"}); });
+  forEachDataset(doc.get(), [&](const com::ComPtr<ISpectrumDataset>& dataset) {
+    skipFailure([&] {
+      unbindAnnotations(getObject(dataset.get(), &ISpectrumDataset::get_Annotations).get(),
+                        {"Spec", "ParentAnnot", "parent"});
     });
-  for (LONG d = count; d >= 1; --d)
-    passOver([&] { COM_CHECK(datasets->Remove(itemOf<ISpectrumDataset>(datasets.get(), d).get())); });
+    com::ComPtr<IDispatch> binding;
+    skipFailure([&] { binding = objectRefOf(dataset.get()); });
+    clearByName(binding.get(), {"Spec"});
+    skipFailure([&] {
+      auto groups = getObject(dataset.get(), &ISpectrumDataset::get_CompositionGroups);
+      for (LONG g = 1, groupCount = countOf(groups.get()); g <= groupCount; ++g)
+        skipFailure([&] {
+          auto group = itemOf<ICompositionGroup>(groups.get(), g);
+          com::ComPtr<IDispatch> groupBinding;
+          skipFailure([&] { COM_CHECK(group->get_ObjectRef(groupBinding.out())); });
+          clearByName(groupBinding.get(), {"Spec", "gsc"});
+          auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
+          for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p)
+            skipFailure([&] {
+              auto peak = itemOf<IPeak>(peaks.get(), p);
+              com::ComPtr<IDispatch> peakBinding;
+              skipFailure([&] { COM_CHECK(peak->get_ObjectRef(peakBinding.out())); });
+              clearByName(peakBinding.get(), {"pk", "gsc"});
+              skipFailure([&] {
+                unbindAnnotations(getObject(peak.get(), &IPeak::get_Annotations).get(),
+                                  {"ParentAnnot", "parent", "Spec"});
+              });
+            });
+        });
+    });
+    clearByName(binding.get(), {"lseries", "cdoc", "GSControl"});
+  });
+  skipFailure([&] {
+    auto datasets = getObject(doc.get(), &IEDoc::get_Datasets);
+    for (LONG d = countOf(datasets.get()); d >= 1; --d)
+      skipFailure([&] { COM_CHECK(datasets->Remove(itemOf<ISpectrumDataset>(datasets.get(), d).get())); });
+  });
   cdoc_.reset();
-  passOver([&] { resetToPlaceholders(*graph1_); });
+  skipFailure([&] { resetToPlaceholders(*graph1_); });
 }
 
 // Naming properties.
@@ -476,12 +464,9 @@ com::ComPtr<IPropertyList> ViewCtlObject::docProperties() const {
 }
 
 void ViewCtlObject::markDatasetsDirty() {
-  auto datasets = getObject(cdoc_.get(), &IEDoc::get_Datasets);
-  for (LONG d = 1, count = countOf(datasets.get()); d <= count; ++d)
-    passOver([&] {
-      PutElseAdd(getObject(itemOf<ISpectrumDataset>(datasets.get(), d).get(), &ISpectrumDataset::get_Properties).get(),
-                 "isDirty", com::Variant(true));
-    });
+  forEachDataset(cdoc_.get(), [](const com::ComPtr<ISpectrumDataset>& dataset) {
+    PutElseAdd(getObject(dataset.get(), &ISpectrumDataset::get_Properties).get(), "isDirty", com::Variant(true));
+  });
 }
 
 com::Bstr ViewCtlObject::dbpath() {
@@ -497,30 +482,30 @@ void ViewCtlObject::setDbpath(std::string_view value) {
 com::Bstr ViewCtlObject::experimentName() {
   if (!cdoc_) return com::Bstr("");
   com::Variant value;
-  passOver([&] { value = GetPropertyOr(docProperties().get(), "Experiment", com::Variant("")); });
+  skipFailure([&] { value = GetPropertyOr(docProperties().get(), "Experiment", com::Variant("")); });
   com::Variant text;
   return com::Bstr(SUCCEEDED(value.tryChange(VT_BSTR, text)) ? text.toString() : std::string());
 }
 
 void ViewCtlObject::setExperimentName(std::string_view value) {
   if (!cdoc_) return;
-  passOver([&] {
+  skipFailure([&] {
     if (com::Bstr::attach(get(cdoc_.get(), &IEDoc::get_DocPath)).str().empty())
       COM_CHECK(cdoc_->put_DocPath(com::Bstr(storedDbPath_)));
   });
-  passOver([&] { PutElseAdd(docProperties().get(), "Experiment", com::Variant(value)); });
-  passOver([&] { markDatasetsDirty(); });
+  skipFailure([&] { PutElseAdd(docProperties().get(), "Experiment", com::Variant(value)); });
+  skipFailure([&] { markDatasetsDirty(); });
 }
 
 com::Bstr ViewCtlObject::projectName() {
   if (!cdoc_) return com::Bstr("");
   com::Variant text;
-  passOver([&] { text = GetPropertyOr(docProperties().get(), "Project", com::Variant("")).changedTo(VT_BSTR); });
+  skipFailure([&] { text = GetPropertyOr(docProperties().get(), "Project", com::Variant("")).changedTo(VT_BSTR); });
   return com::Bstr(text.type() == VT_BSTR ? text.toString() : std::string());
 }
 
 void ViewCtlObject::setProjectName(std::string_view value) {
-  passOver([&] {
+  skipFailure([&] {
     if (!cdoc_) cdoc_ = com::createObject<IEDoc>("Spectrel.EDoc");
     SetProperty(docProperties().get(), com::Variant("Project"), com::Variant(value));
     markDatasetsDirty();
@@ -533,7 +518,7 @@ com::Bstr ViewCtlObject::docDescription() {
 }
 
 void ViewCtlObject::setDocDescription(std::string_view value) {
-  passOver([&] {
+  skipFailure([&] {
     if (!cdoc_) cdoc_ = com::createObject<IEDoc>("Spectrel.EDoc");
     COM_CHECK(cdoc_->put_DocDescription(com::Bstr(value)));
     markDatasetsDirty();

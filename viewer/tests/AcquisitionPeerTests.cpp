@@ -14,17 +14,6 @@
 namespace viewer::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::Variant;
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The acquisition program's use of the control in a process of its own.
 class AcquisitionPeerTest : public ViewerTest {
  protected:

@@ -7,18 +7,6 @@
 namespace viewer::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
-com::ComPtr<IDispatch> objectOf(IDispatch* owner, const char* name, std::initializer_list<Variant> args = {}) {
-  const Variant value = callMethod(owner, name, args);
-  return value.type() == VT_DISPATCH ? com::ComPtr<IDispatch>(value.pdispVal) : nullptr;
-}
-
-Variant countsOf(std::vector<LONG> counts) { return Variant::fromArray(com::SafeArray::of(VT_I4, counts).Detach()); }
-
 class BindingTest : public ViewerTest {
  protected:
   BindingTest() : viewer(makeViewer()) {}

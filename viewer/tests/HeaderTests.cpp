@@ -6,11 +6,6 @@
 namespace viewer::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
 enum class Without { Empty, Raises };
 enum class WhenLocked { Unchanged, Raises, Box, Written };
 

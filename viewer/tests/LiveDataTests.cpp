@@ -15,20 +15,6 @@
 namespace viewer::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
-Variant countsOf(std::vector<LONG> counts) { return Variant::fromArray(com::SafeArray::of(VT_I4, counts).Detach()); }
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class LiveDataTest : public ViewerTest {
  protected:
   LiveDataTest() : viewer(makeViewer()) {}

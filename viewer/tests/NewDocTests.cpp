@@ -13,11 +13,6 @@
 namespace viewer::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
 class NewDocTest : public ViewerTest {
  protected:
   NewDocTest() : viewer(makeViewer()) {

@@ -16,11 +16,6 @@
 namespace viewer::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
 // An installation: the delivered program database, the workgroup account and its file.
 class ProgramDatabaseTest : public ViewerTest {
  protected:

@@ -12,11 +12,6 @@
 namespace viewer::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
 class TrackerTest : public ViewerTest {
  protected:
   TrackerTest() : viewer(makeViewer()), events(com::make<ViewerEvents>()) {

@@ -10,16 +10,6 @@
 namespace viewer::test {
 namespace {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-
-com::ComPtr<IDispatch> objectOf(IDispatch* owner, const char* name, std::initializer_list<Variant> args = {}) {
-  const Variant value = callMethod(owner, name, args);
-  return value.type() == VT_DISPATCH ? com::ComPtr<IDispatch>(value.pdispVal) : nullptr;
-}
-
 class ViewCtlTest : public ViewerTest {
  protected:
   ViewCtlTest() : viewer(makeViewer()), events(com::make<ViewerEvents>()) { events->follow(viewer.get()); }

@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <memory>
 
 #include "com/Com.h"
@@ -14,6 +18,28 @@
 #include "ui/ScriptedDialogs.h"
 
 namespace viewer::test {
+
+using com::callMethod;
+using com::getProperty;
+using com::putProperty;
+using com::Variant;
+
+// The object a member answers, or null.
+inline com::ComPtr<IDispatch> objectOf(IDispatch* owner, const char* name, std::initializer_list<Variant> args = {}) {
+  const Variant value = callMethod(owner, name, args);
+  return value.type() == VT_DISPATCH ? com::ComPtr<IDispatch>(value.pdispVal) : nullptr;
+}
+
+inline Variant countsOf(const std::vector<LONG>& counts) {
+  return Variant::fromArray(com::SafeArray::of(VT_I4, counts).Detach());
+}
+
+inline std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // Made by the first test and ended after the last, before the program's exit takes down
 // what Qt still needs.
