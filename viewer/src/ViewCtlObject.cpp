@@ -104,6 +104,8 @@ void ViewCtlObject::startUp() {
   graph1_->series(0).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->series(1).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->repaint();
+  if (surface_)
+    if (ui::Tool* markers = surface_->toolbar().band("mnuGBand")->tool("mnuMarkers")) markers->setChecked(true);
   gShoIt_ = true;
   graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomAnimated = false; });
   graph1_->leftAxis().settings.change([](chart::AxisSettings& settings) { settings.startPosition = 15; });
@@ -119,6 +121,8 @@ void ViewCtlObject::startUp() {
     axis.labels.valueFormat = "####0.#";
     axis.labels.roundFirstLabel = settings.roundFirstLabel;
   });
+  viewModes_.setToolbar(surface_ ? &surface_->toolbar() : nullptr);
+  viewModes_.setViewMode("Z", gShoIt_);
   symbol_ = 13;
   gmode_ = "Z";
   tracker_ = com::make<TrackerObject>();

@@ -8,6 +8,7 @@
 #include "MarkerObject.h"
 #include "ProgramDatabase.h"
 #include "TrackerObject.h"
+#include "ViewModes.h"
 #include "ViewerLink.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
@@ -42,6 +43,7 @@ class ViewCtlObject
   std::string nextSeriesName();
   // The window, when the process shows windows.
   Surface* surface() const { return surface_.get(); }
+  const ViewModes& viewModes() const { return viewModes_; }
 
   // The design-time properties: read when the host loads the control, written when it
   // keeps them. Reading opens the program database.
@@ -75,6 +77,7 @@ class ViewCtlObject
   std::unique_ptr<Surface> surface_;
   long windowHandle_ = 0;
 
+  ViewModes viewModes_;
   com::ComPtr<TrackerObject> tracker_;
   com::ComPtr<MarkerObject> scanMarker_;
   com::ComPtr<MarkerObject> lineMarker_;

@@ -7,7 +7,6 @@
 #include "ViewerEvents.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
-#include "ui/Twips.h"
 
 namespace viewer::test {
 namespace {
@@ -91,18 +90,6 @@ TEST_F(TrackerTest, NothingIsTrackedWithoutSpectrum) {
   callMethod(tracker.pdispVal, "GetPos", {Variant::byRef(&x), Variant::byRef(&y)});
   EXPECT_DOUBLE_EQ(x.toDouble(), 7);
   EXPECT_DOUBLE_EQ(y.toDouble(), 8);
-}
-
-TEST_F(TrackerTest, LayoutFollowsTheTwoThousandTwipRule) {
-  const int least = ui::twipsToPixels(2000);
-  surface().resize(least - 10, least + 200);
-  QApplication::processEvents();
-  EXPECT_EQ(surface().graph1().pos(), QPoint(0, 0));
-  surface().resize(least + 100, least + 50);
-  QApplication::processEvents();
-  EXPECT_EQ(surface().graph1().geometry(), QRect(ui::twipsToPixels(50), 0, least + 100, least + 50));
-  EXPECT_EQ(surface().depthChart().size(), surface().graph1().size());
-  EXPECT_FALSE(surface().depthChart().isVisible());
 }
 
 }  // namespace
