@@ -5,7 +5,7 @@
 
 #include "QtApplication.h"
 #include "ScriptDatabases.h"
-#include "ScriptTestForm.h"
+#include "vornscript/testing/ScriptForm.h"
 #include "dao/Field.h"
 #include "ui/ScriptedDialogs.h"
 #include "vorncore/testing/RecordingPorts.h"
@@ -79,7 +79,7 @@ class RowOperationsTest : public test::ScriptDatabasesTest, private WithApplicat
 
   vorncore::testing::RecordingScriptHost host;
   VornScript script{host};
-  test::ScriptTestForm form;
+  testing::ScriptForm form;
   int recipes = 0;
 };
 

@@ -7,7 +7,7 @@
 
 #include "QtApplication.h"
 #include "ScriptDatabases.h"
-#include "ScriptTestForm.h"
+#include "vornscript/testing/ScriptForm.h"
 #include "com/ComError.h"
 #include "dao/Field.h"
 #include "vorncore/testing/RecordingPorts.h"
@@ -36,7 +36,7 @@ class VornScriptTest : public test::ScriptDatabasesTest, private WithApplication
 
   vorncore::testing::RecordingScriptHost host;
   VornScript script{host};
-  test::ScriptTestForm form;
+  testing::ScriptForm form;
 };
 
 // Shown and enabled state of each group: S shown, H hidden, E enabled, D disabled, - unchanged.
@@ -170,7 +170,7 @@ TEST_F(VornScriptTest, TheCancelButtonRaisesTheRequestEvenWhenIdle) {
 
 TEST_F(VornScriptTest, PresetsPassOverMembersNeverBound) {
   VornScript bare{host};
-  test::ScriptTestForm bareForm;
+  testing::ScriptForm bareForm;
   bareForm.bind(bare, programDb);
   bareForm.ToggleScriptBtn.hide();
   bare.ScriptRunningNotDisplayedWScript();

@@ -17,11 +17,11 @@
 #include "ui/TabStrip.h"
 #include "vornscript/VornScript.h"
 
-namespace vornscript::test {
+namespace vornscript::testing {
 
-class ScriptTestForm : public QWidget {
+class ScriptForm : public QWidget {
  public:
-  ScriptTestForm() {
+  ScriptForm() {
     RecipeView.add(0, "Recipe", this);
     RecipeView.add(1, "Experiment", this);
     RecipeView.setValue(0);
@@ -90,4 +90,4 @@ class ScriptTestForm : public QWidget {
   QLineEdit ScanComment{this}, ScanDescTxt{this}, ProjectTxt{this};
 };
 
-}  // namespace vornscript::test
+}  // namespace vornscript::testing
