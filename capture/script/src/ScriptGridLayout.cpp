@@ -87,6 +87,7 @@ void ScriptGridLayout::initGrid() {
 
 void ScriptGridLayout::layOut(dao::Database& programDb, dao::Recordset* lines, dao::Database* templates) {
   problems_.clear();
+  templateLists_.clear();
   if (state_.layout.empty()) loadLayout(programDb);
   sheet_.ReDraw(false);
   initGrid();
@@ -239,15 +240,16 @@ void ScriptGridLayout::setBorder(long col, long row, int sides, vb::Colour back)
 void ScriptGridLayout::setTemplateList(long row, dao::Database* templates) {
   address(sheet_, 1, row - 1);
   const std::string type = sheet_.Text();
-  std::string list;
-  if (templates) {
+  // One query a function type and layout.
+  auto [found, fresh] = templateLists_.try_emplace(type);
+  if (fresh && templates) {
     auto query = templates->QueryDefs("qrytemplateSet");
     query->Parameters("tparm")->Value(com::Variant(type));
     for (auto rows = query->OpenRecordset(); !rows->Eof(); rows->MoveNext())
-      list += text((*rows)["templateName"].Value()) + "\t";
+      found->second += text((*rows)["templateName"].Value()) + "\t";
   }
   address(sheet_, 1, row);
-  sheet_.TypeComboBoxList(list);
+  sheet_.TypeComboBoxList(found->second);
 }
 
 void ScriptGridLayout::finish(long col, long row) {

@@ -109,6 +109,7 @@ class ScriptGridLayout {
   ui::grid::Sheet& sheet_;
   ScriptGridState& state_;
   std::vector<std::string> problems_;
+  std::map<std::string, std::string> templateLists_;
 };
 
 }  // namespace vornscript
