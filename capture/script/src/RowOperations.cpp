@@ -13,24 +13,13 @@
 #include "ui/PopupMenu.h"
 #include "ui/SlotGuard.h"
 #include "ui/TabStrip.h"
+#include "Transaction.h"
 #include "vornscript/VornScript.h"
 
 namespace vornscript {
 namespace {
 
 constexpr long kMarkerLimit = 500;
-
-template <class Work>
-void inTransaction(dao::Database& db, Work work) {
-  db.BeginTrans();
-  try {
-    work();
-  } catch (...) {
-    db.Rollback();
-    throw;
-  }
-  db.CommitTrans();
-}
 
 void setSort(dao::Recordset& row, const com::Variant& sort) {
   row.Edit();

@@ -225,16 +225,18 @@ std::string VornScript::LastRunRecipeName() const { return headText(CopyType::La
 
 void VornScript::GetNormalScripDetails(std::string& path, std::string& project, std::string& experiment,
                                        std::string& saved) const {
-  if (!copies_) return;
-  if (const auto details = copies_->details(CopyType::Normal, true))
-    std::tie(path, project, experiment, saved) =
-        std::tie(details->databasePath, details->project, details->experiment, details->saved);
+  giveDetails(CopyType::Normal, true, path, project, experiment, saved);
 }
 
 void VornScript::GetLastRunScripDetails(std::string& path, std::string& project, std::string& experiment,
                                         std::string& saved) const {
+  giveDetails(CopyType::LastRun, false, path, project, experiment, saved);
+}
+
+void VornScript::giveDetails(CopyType type, bool dataSetNames, std::string& path, std::string& project,
+                             std::string& experiment, std::string& saved) const {
   if (!copies_) return;
-  if (const auto details = copies_->details(CopyType::LastRun, false))
+  if (const auto details = copies_->details(type, dataSetNames))
     std::tie(path, project, experiment, saved) =
         std::tie(details->databasePath, details->project, details->experiment, details->saved);
 }

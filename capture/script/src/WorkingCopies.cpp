@@ -1,3 +1,4 @@
+#include "Transaction.h"
 #include "vornscript/WorkingCopies.h"
 
 #include "com/ComError.h"
@@ -54,18 +55,6 @@ void copyLines(dao::Database& programDb, dao::Recordset& lines, long headId) {
     (*target)["experimentlink"] = com::Variant(headId);
     target->Update();
   }
-}
-
-template <class Work>
-void inTransaction(dao::Database& db, Work work) {
-  db.BeginTrans();
-  try {
-    work();
-  } catch (...) {
-    db.Rollback();
-    throw;
-  }
-  db.CommitTrans();
 }
 
 }  // namespace

@@ -30,4 +30,9 @@ inline QApplication& application() {
   return *app;
 }
 
+// A fixture's first base, so that the application comes before the fixture's widgets.
+struct WithApplication {
+  WithApplication() { application(); }
+};
+
 }  // namespace vornscript::test

@@ -17,12 +17,8 @@ namespace {
 using test::Line;
 using Names = std::vector<std::string>;
 
-struct WithApplication {
-  WithApplication() { test::application(); }
-};
-
 // The Normal copy of a recipe of n lines "r1"…"rn", shown on the form, which is on screen.
-class RowOperationsTest : public test::ScriptDatabasesTest, private WithApplication {
+class RowOperationsTest : public test::ScriptDatabasesTest, private test::WithApplication {
  protected:
   RowOperationsTest() {
     form.bind(script, programDb);

@@ -17,12 +17,7 @@ namespace {
 
 using test::Line;
 
-// The application comes before the form's widgets.
-struct WithApplication {
-  WithApplication() { test::application(); }
-};
-
-class VornScriptTest : public test::ScriptDatabasesTest, private WithApplication {
+class VornScriptTest : public test::ScriptDatabasesTest, private test::WithApplication {
  protected:
   VornScriptTest() {
     form.bind(script, programDb);

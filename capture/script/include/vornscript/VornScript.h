@@ -151,6 +151,9 @@ class VornScript : public QObject {
   void showHead(long headId);
   bool showCopy(CopyType type);
   std::string headText(CopyType type, const char* field) const;
+  // The copy's origin into the four values; left as they are without the copy.
+  void giveDetails(CopyType type, bool dataSetNames, std::string& path, std::string& project, std::string& experiment,
+                   std::string& saved) const;
   void LayoutScriptGrid();
   WorkingCopies& copies() const;
 
