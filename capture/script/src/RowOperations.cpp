@@ -125,10 +125,8 @@ void VornScript::selectMarkedRegion() {
 }
 
 void VornScript::markShownCopyChanged() {
-  MarkDirty(oScriptTab && oScriptTab->selected() == 1   ? "Last Run"
-            : oScriptTab && oScriptTab->selected() == 2 ? "Quick"
-                                                        : "Normal",
-            true);
+  // The strip counts its tabs from 0; the copies are named by tabs counted from 1.
+  copies().markDirty(copyTypeOfTab(oScriptTab ? oScriptTab->selected() + 1 : 1), true);
 }
 
 void VornScript::focusGrid() {

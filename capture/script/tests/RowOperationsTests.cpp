@@ -171,6 +171,16 @@ TEST_F(RowOperationsTest, TheMarkerMovesUpAndDownWithinTheScript) {
   EXPECT_TRUE(dirty());
 }
 
+TEST_F(RowOperationsTest, TheSelectedTabNamesTheCopyMarkedChanged) {
+  loadLines(2);
+  script.Runcopy("Normal");
+  form.ScriptTab->select(1);
+  click(form.DownBtn);
+  WorkingCopies copies(programDb);
+  EXPECT_TRUE(copies.headField(CopyType::LastRun, "IsDirty")->toBool());
+  EXPECT_FALSE(dirty());
+}
+
 TEST_F(RowOperationsTest, AnAppendedLineIsMarked) {
   for (int n : {0, 2}) {
     SCOPED_TRACE(n);
