@@ -255,6 +255,13 @@ std::string VornScript::ShowMeFuncType(std::string& strScanList, std::string& st
 
 void VornScript::RefreshList() { LayoutScriptGrid(); }
 
+void VornScript::PrintScriptGrid() {
+  if (!OXscript) return;
+  auto& sheet = OXscript->sheet();
+  sheet.PrintJobName(GetCurrentScriptName());
+  sheet.Action(ui::grid::ActionPrint);
+}
+
 void VornScript::LayoutScriptGrid() {
   if (!OXscript || !programdb_) return;
   auto lines = OExpListRS ? OExpListRS->Recordset() : nullptr;

@@ -9,6 +9,8 @@
 #include "ScriptDatabases.h"
 #include "vornscript/testing/ScriptForm.h"
 #include "com/ComError.h"
+#include "ui/Printing.h"
+#include "ui/ScriptedDialogs.h"
 #include "dao/Field.h"
 #include "vorncore/testing/RecordingPorts.h"
 
@@ -255,6 +257,49 @@ TEST_F(VornScriptTest, QuestionsAboutTheCopies) {
   script.clearLocalScripts();
   EXPECT_EQ(script.ScriptCnt(), 0);
   EXPECT_EQ(form.sheet.MaxRows(), 0);
+}
+
+TEST_F(VornScriptTest, PrintingTheGridCarriesTheNormalRecipeNameAndTheShownLines) {
+  addRecipe(*projectDb, "Steel", "Depth", kRecipe);
+  addRecipe(*projectDb, "Steel", "Quick one", {kRecipe[0]});
+  ASSERT_TRUE(load("Depth"));
+  ASSERT_TRUE(load("Quick one", "Quick"));
+  ui::RecordingPrintDevice device(QSizeF(210, 297), 600, 600);
+  form.Xscript.setPrintDevice(&device);
+  script.PrintScriptGrid();
+  EXPECT_EQ(device.title(), "Depth") << "the Normal copy names the print, whichever copy is shown";
+  std::vector<QString> texts;
+  for (const ui::PrintRecord& record : device.records())
+    if (record.kind == "text") texts.push_back(record.text);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Depth");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "END"), texts.end());
+  EXPECT_EQ(form.sheet.PrintJobName(), "Depth");
+}
+
+TEST_F(VornScriptTest, PrintingWithoutADeviceShowsThePreviewThroughTheDialogService) {
+  addRecipe(*projectDb, "Steel", "Depth", kRecipe);
+  ASSERT_TRUE(load("Depth"));
+  ui::ScriptedDialogs dialogs;
+  bool shown = false;
+  dialogs.expectForm("Depth", [&](ui::ModalDialog& preview) {
+    shown = preview.isShown();
+    preview.hide();
+  });
+  script.PrintScriptGrid();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(VornScriptTest, PrintingWithoutANormalCopyHasNoTitle) {
+  addRecipe(*projectDb, "Steel", "Quick one", {kRecipe[0]});
+  ASSERT_TRUE(load("Quick one", "Quick"));
+  form.sheet.PrintJobName("Earlier");
+  ui::RecordingPrintDevice device(QSizeF(210, 297), 600, 600);
+  form.Xscript.setPrintDevice(&device);
+  script.PrintScriptGrid();
+  EXPECT_EQ(device.title(), "");
+  ASSERT_FALSE(device.records().empty());
 }
 
 TEST_F(VornScriptTest, WithoutAProgramDatabaseTheQuestionsGiveNothing) {

@@ -116,6 +116,9 @@ class VornScript : public QObject {
   // The current line's funcType; its funcName, ov1 and, when it holds one, ov2.
   std::string ShowMeFuncType(std::string& strScanList, std::string& strFuncName, std::string& strRecipe) const;
   void RefreshList();
+  // Prints the script grid under the Normal copy's recipe name: on the grid's print device,
+  // or in the print preview through the dialog service where the grid has none.
+  void PrintScriptGrid();
 
   // Line operations.
   // Moves the yellow marker to region `region`; numbers past the last region are passed over.
