@@ -13,14 +13,15 @@
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
 #include "testing/TempMachineRoot.h"
-#include "vorncore/ScriptHostPort.h"
+#include "vorncore/testing/RecordingPorts.h"
 #include "vornscript/testing/ScriptForm.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-class PrintingHost : public vorncore::ScriptHostPort {
+// The run engine's values are kept by the recording host.
+class PrintingHost : public vorncore::testing::RecordingScriptHost {
  public:
   void CancelScanRequest() override { std::fprintf(stderr, "CancelScanRequest\n"); }
   void onsetscanning(bool& scanning) override { std::fprintf(stderr, "onsetscanning %d\n", scanning); }

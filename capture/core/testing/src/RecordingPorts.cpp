@@ -286,4 +286,28 @@ void RecordingScriptHost::onsetscanning(bool& scanning) {
   if (onEvent) onEvent();
 }
 
+void RecordingScriptHost::TotalDwell(long seconds) { record("TotalDwell " + std::to_string(seconds)); }
+void RecordingScriptHost::nscans(long value) { record("nscans " + std::to_string(value)); }
+void RecordingScriptHost::nscansFncTis(bool seconds) { record("nscansFncTis " + flag(seconds)); }
+void RecordingScriptHost::AdjEtchSec(double seconds) { record("AdjEtchSec " + std::to_string(seconds)); }
+
+double RecordingScriptHost::Time_Sec_Convert(std::string& time, bool& error, std::string& message) {
+  error = false;
+  message.clear();
+  double seconds = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t colon = time.find(':', from);
+    const std::string field = time.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (field.empty() || field.find_first_not_of("0123456789") != std::string::npos) {
+      error = true;
+      message = "Time format can not be converted to seconds.  Please correct input and try again.";
+      return 0;
+    }
+    seconds = seconds * 60 + std::stod(field);
+    if (colon == std::string::npos) return seconds;
+    from = colon + 1;
+  }
+}
+
 }  // namespace vorncore::testing

@@ -18,7 +18,9 @@ class QWidget;
 
 namespace dao {
 class Database;
-}
+class QueryDef;
+class Recordset;
+}  // namespace dao
 namespace ui {
 class OptionArray;
 class PopupMenu;
@@ -56,7 +58,8 @@ class VornScript : public QObject {
   void Rewind(QWidget* control) { ORewind = control; }
   void cancelbtn(QAbstractButton* control);
   void Appendchk(ui::OptionArray* options) { OAppendchk = options; }
-  void Xscript(ui::grid::SheetView* grid) { OXscript = grid; }
+  // The grid's cell-changed notice commits the cell.
+  void Xscript(ui::grid::SheetView* grid);
   void ExperimentRS(ui::data::DataControl* control) { OExperimentRS = control; }
   void ExpListRS(ui::data::DataControl* control);
   // The line-editing buttons: clear, marker up and down, append, delete, move up and down.
@@ -126,6 +129,10 @@ class VornScript : public QObject {
   // Appends an empty line at the bottom and marks it.
   void ExpListAddnew();
 
+  // Cell commit: stores the cell's text in the shown line's field and applies the field's
+  // rules (a template, a function type, the running line's values).
+  void CommitScriptCell(long Col, long Row);
+
   // The grid's state of the last layout.
   const ScriptGridState& gridState() const { return grid_; }
 
@@ -159,6 +166,14 @@ class VornScript : public QObject {
                    std::string& saved) const;
   void LayoutScriptGrid();
   WorkingCopies& copies() const;
+  // Each true when the commit's later steps are to be passed over when they fail.
+  bool applyTemplate(dao::Recordset& line, long Col, long R, const std::string& name);
+  bool changeFunctionType(dao::Recordset& line, long Col, long R, const std::string& field);
+  // The type's templates as the list of the template-name cell on row R, and its default.
+  void offerTemplates(long R, const std::string& type, std::string& defaultName);
+  void PutInlineOption(dao::Recordset& line, long R, long c, const std::string& caption, const std::string& value,
+                       int n);
+  void updateRunningLine(dao::Recordset& line, long Col, long Row, int n);
 
   vorncore::ScriptHostPort& host_;
   std::shared_ptr<dao::Database> programdb_;
@@ -166,6 +181,9 @@ class VornScript : public QObject {
   std::unique_ptr<WorkingCopies> copies_;
   ScriptGridState grid_;
   bool inrowmove = false;
+  // qrytemplate, kept for the project database it was taken from.
+  std::shared_ptr<dao::QueryDef> qrytemplate_;
+  std::shared_ptr<dao::Database> qrytemplateDb_;
 
   QPointer<QWidget> ORunFromTopBtn, ORunOneBtn, ORunToBotBtn, OToggleScriptBtn, OPauseBtn, ORewind;
   QPointer<QAbstractButton> Ocancelbtn;

@@ -174,6 +174,17 @@ class RecordingScriptHost : public ScriptHostPort, public CallLog {
   void CancelScanRequest() override;
   void onsetscanning(bool& scanning) override;
   std::function<void()> onEvent;
+
+  short ScriptLineNumber() const override { return scriptLine; }
+  bool IsScanned() const override { return scanned; }
+  void TotalDwell(long seconds) override;
+  void nscans(long value) override;
+  void nscansFncTis(bool seconds) override;
+  void AdjEtchSec(double seconds) override;
+  // Whole numbers, and minutes:seconds or hours:minutes:seconds of whole numbers.
+  double Time_Sec_Convert(std::string& time, bool& error, std::string& message) override;
+  short scriptLine = 0;
+  bool scanned = false;
 };
 
 }  // namespace vorncore::testing
