@@ -109,9 +109,9 @@ std::optional<double> plainNumber(const std::string& s) {
 }  // namespace
 
 void VornScript::Xscript(ui::grid::SheetView* grid) {
-  if (OXscript) OXscript->sheet().notices.change = nullptr;
+  if (OXscript) OXscript->sheet().notices = {};
   OXscript = grid;
-  if (grid) grid->sheet().notices.change = [this](long col, long row) { CommitScriptCell(col, row); };
+  if (grid) bindGridNotices(grid->sheet());
 }
 
 void VornScript::CommitScriptCell(long Col, long Row) {

@@ -198,6 +198,106 @@ TEST_F(CellCommitTest, TheKeptTemplateQueryFollowsTheProjectDatabase) {
   other->Close();
 }
 
+using Cell = std::pair<long, long>;
+
+class GridKeys : public CellCommitTest {
+ protected:
+  void activate(long col, long row) {
+    form.sheet.Col(col);
+    form.sheet.Row(row);
+    form.sheet.Action(ui::grid::ActionActiveCell);
+  }
+  Cell active() const { return {form.sheet.ActiveCol(), form.sheet.ActiveRow()}; }
+  Texts popupEntries() const {
+    Texts entries;
+    for (int i = 0; i < form.Pop2.count(); ++i) entries.push_back(form.Pop2.item(i)->text().toStdString());
+    return entries;
+  }
+};
+
+TEST_F(GridKeys, CtrlUpAndDownJumpToTheEndsOnlyWithCtrlAlone) {
+  struct Case {
+    int key;
+    int shift;
+    Cell to;
+    bool editing;
+  };
+  const Case cases[] = {
+      {38, 2, {1, 2}, true},  {40, 2, {1, 5}, true},  {38, 3, {3, 4}, false},
+      {38, 4, {3, 4}, false}, {40, 0, {3, 4}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + " shift " + std::to_string(c.shift));
+    activate(3, 4);
+    form.sheet.EditMode(false);
+    EXPECT_EQ(form.sheet.keyDown(c.key, c.shift), c.key) << "the key code is never changed";
+    EXPECT_EQ(active(), c.to);
+    EXPECT_EQ(form.sheet.EditMode(), c.editing);
+  }
+}
+
+TEST_F(GridKeys, F1ShowsTheOptionsHintOrValidValues) {
+  form.sheet.Col(4);
+  form.sheet.Row(1);
+  form.sheet.Text(" Res# ");
+  struct Case {
+    Cell cell;
+    Texts entries;
+  };
+  const Case cases[] = {
+      {{2, 2}, {"A time Value"}},
+      {{3, 5}, {"Off", "On", "Continous"}},
+      {{4, 2}, {"1", "2", "3", "4"}},
+      {{2, 1}, {""}},
+      {{1, 2}, {""}},
+      {{2, 5}, {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cell.first) + "," + std::to_string(c.cell.second));
+    activate(c.cell.first, c.cell.second);
+    form.sheet.keyDown(112, 0);
+    EXPECT_EQ(popupEntries(), c.entries);
+    EXPECT_TRUE(form.Pop2.isVisible());
+    form.Pop2.hide();
+  }
+}
+
+TEST_F(GridKeys, TheRowHeaderSelectsItsLineAndNothingBelowTheLast) {
+  form.sheet.clickCell(0, 5);
+  EXPECT_EQ(script.gridState().currentRegion, 2);
+  EXPECT_EQ(form.ExpListRS.Recordset()->AbsolutePosition(), 1);
+  EXPECT_EQ(active(), (Cell{1, 5}));
+  form.sheet.clickCell(0, form.sheet.MaxRows());
+  EXPECT_EQ(script.gridState().currentRegion, 2);
+  EXPECT_EQ(active(), (Cell{1, 5}));
+}
+
+TEST_F(GridKeys, EnteringTheFunctionTypeCellMarksItsLineThenRefreshesTheTemplateList) {
+  form.sheet.Col(1);
+  form.sheet.Row(5);
+  form.sheet.Text("HiSen");
+  ASSERT_TRUE(form.sheet.moveActiveCell(1, 5));
+  EXPECT_EQ(script.gridState().currentRegion, 2);
+  EXPECT_TRUE(form.sheet.styleAt(1, 6).comboList.empty()) << "the list follows the line marked before";
+  ASSERT_TRUE(form.sheet.moveActiveCell(2, 5));
+  ASSERT_TRUE(form.sheet.moveActiveCell(1, 5));
+  EXPECT_EQ(form.sheet.styleAt(1, 6).comboList, (std::vector<std::string>{"Hi A", "Hi B"}));
+  ASSERT_TRUE(form.sheet.moveActiveCell(2, 1));
+  EXPECT_EQ(script.gridState().currentRegion, 1);
+}
+
+TEST_F(GridKeys, PickingAFunctionTypeOfAnotherLineMarksAndReformsIt) {
+  const auto& types = form.sheet.styleAt(1, 5).comboList;
+  const auto survey = std::find(types.begin(), types.end(), "Survey");
+  ASSERT_NE(survey, types.end());
+  ASSERT_TRUE(form.sheet.pickEntry(1, 5, static_cast<int>(survey - types.begin())));
+  EXPECT_EQ(script.gridState().currentRegion, 2);
+  EXPECT_EQ(field(2, "funcType"), "Survey");
+  EXPECT_EQ(field(2, "funcName"), "Wide");
+  EXPECT_EQ(field(1, "funcType"), "Survey");
+  EXPECT_EQ(field(1, "o1"), "Scans/Time");
+}
+
 // The running line: line 1 of the shown copy, captions "Scans/Time", "Etch", "Pass"; line 2 an
 // etch line with "Etch   ".
 class RunningLine : public CellCommitTest {

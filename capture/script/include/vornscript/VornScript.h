@@ -30,8 +30,9 @@ namespace ui::data {
 class DataControl;
 }
 namespace ui::grid {
+class Sheet;
 class SheetView;
-}
+}  // namespace ui::grid
 namespace vorncore {
 class ScriptHostPort;
 }
@@ -58,7 +59,7 @@ class VornScript : public QObject {
   void Rewind(QWidget* control) { ORewind = control; }
   void cancelbtn(QAbstractButton* control);
   void Appendchk(ui::OptionArray* options) { OAppendchk = options; }
-  // The grid's cell-changed notice commits the cell.
+  // The grid's notices reach the cell commit and the handlers of the grid's keys and cells.
   void Xscript(ui::grid::SheetView* grid);
   void ExperimentRS(ui::data::DataControl* control) { OExperimentRS = control; }
   void ExpListRS(ui::data::DataControl* control);
@@ -133,6 +134,9 @@ class VornScript : public QObject {
   // rules (a template, a function type, the running line's values).
   void CommitScriptCell(long Col, long Row);
 
+  // Brings the marked line and the template list up to date for the cell just entered.
+  void entercell(long& newrow, long& NewCol);
+
   // The grid's state of the last layout.
   const ScriptGridState& gridState() const { return grid_; }
 
@@ -174,6 +178,13 @@ class VornScript : public QObject {
   void PutInlineOption(dao::Recordset& line, long R, long c, const std::string& caption, const std::string& value,
                        int n);
   void updateRunningLine(dao::Recordset& line, long Col, long Row, int n);
+  void bindGridNotices(ui::grid::Sheet& sheet);
+  void ScriptCellLeave(long newCol, long newRow);
+  void ScriptCellEnter(long col, long row);
+  void SelectScriptRowFromHeader(long row);
+  void ScriptGridKeyDown(int& keyCode, int& shift);
+  void ShowCellChoicePopup();
+  void FillCellChoicePopup(long row, long col);
 
   vorncore::ScriptHostPort& host_;
   std::shared_ptr<dao::Database> programdb_;
