@@ -62,6 +62,7 @@ std::string trimmed(const std::string& s) {
 void VornScript::bindGridNotices(ui::grid::Sheet& sheet) {
   auto& n = sheet.notices;
   n.change = [this](long col, long row) { CommitScriptCell(col, row); };
+  n.buttonClicked = [this](long, long row, int) { OpenTemplateEditorForCell(row); };
   n.click = [this](long col, long row) {
     if (col == 0) SelectScriptRowFromHeader(row);
   };

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
+
 #include "QtApplication.h"
 #include "ScriptDatabases.h"
 #include "dao/Field.h"
+#include "ui/Form.h"
+#include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/Twips.h"
+#include "vornscript/TemplateEditorForm.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vornscript/VornScript.h"
 #include "vornscript/testing/ScriptForm.h"
@@ -296,6 +302,214 @@ TEST_F(GridKeys, PickingAFunctionTypeOfAnotherLineMarksAndReformsIt) {
   EXPECT_EQ(field(2, "funcName"), "Wide");
   EXPECT_EQ(field(1, "funcType"), "Survey");
   EXPECT_EQ(field(1, "o1"), "Scans/Time");
+}
+
+// A template editor standing in: on each hand-over it queues what the operator then does, by
+// default pasting its template and closing.
+class StandInEditor : public ui::Form, public TemplateEditorForm {
+ public:
+  using Action = std::function<void(StandInEditor&)>;
+  StandInEditor(std::string name, std::vector<Action>& actions, std::vector<std::string>& seen,
+                vorncore::testing::RecordingMainWindow& window)
+      : ui::Form(std::move(name)), actions_(actions), seen_(seen), window_(window) {}
+
+  void Ccontrol(ui::grid::Sheet* grid) override {
+    if (failing) throw std::runtime_error("The editor cannot take the grid");
+    grid_ = grid;
+  }
+  void CRow(long row) override {
+    row_ = row;
+    seen_.push_back(name() + " row " + std::to_string(row));
+    if (actions_.empty()) return;
+    auto action = actions_.front();
+    actions_.erase(actions_.begin());
+    QMetaObject::invokeMethod(
+        this, [this, action] { action(*this); }, Qt::QueuedConnection);
+  }
+  void cCol(long col) override { col_ = col; }
+
+  void paste(const std::string& name, const std::string& list) {
+    grid_->Col(col_);
+    grid_->Row(row_);
+    grid_->Text(name);
+    grid_->TypeComboBoxList(list);
+    unload();
+  }
+
+  static bool failing;
+  static QPoint placed;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    ui::Form::showEvent(event);
+    seen_.push_back(std::string("shown, tree ") + (window_.treeEnabled ? "enabled" : "disabled") +
+                    (window_.avoidingFocus ? ", focus avoided" : ""));
+  }
+
+ private:
+  std::vector<Action>& actions_;
+  std::vector<std::string>& seen_;
+  vorncore::testing::RecordingMainWindow& window_;
+  ui::grid::Sheet* grid_ = nullptr;
+  long row_ = 0;
+  long col_ = 0;
+};
+
+bool StandInEditor::failing = false;
+QPoint StandInEditor::placed;
+
+class TemplateCells : public CellCommitTest {
+ protected:
+  TemplateCells() {
+    script.MainWindow(&window);
+    StandInEditor::failing = false;
+    for (const char* name : {"Survey", "Netralizer", "IOControl", "TblPosM", "HiSenDlg"})
+      ui::forms().define(name, [this, name] { return new StandInEditor(name, actions, seen, window); });
+  }
+  ~TemplateCells() override {
+    for (const char* name : {"Survey", "Netralizer", "IOControl", "TblPosM", "HiSenDlg", "frmMotion"})
+      ui::forms().unload(name);
+  }
+  void setType(int k, const std::string& type) {
+    form.sheet.Col(1);
+    form.sheet.Row(3 * k - 1);
+    form.sheet.Text(type);
+  }
+  // The operator presses the template button of line k.
+  void pressTemplateButton(int k) {
+    script.moverecord(k);
+    form.sheet.clickButton(2, 3 * k);
+  }
+  static StandInEditor::Action pasting(std::string name) {
+    return [name](StandInEditor& editor) { editor.paste(name, "Three\tWide\t"); };
+  }
+
+  vorncore::testing::RecordingMainWindow window;
+  std::vector<StandInEditor::Action> actions;
+  std::vector<std::string> seen;
+};
+
+TEST_F(TemplateCells, ThePastedTemplateIsCommittedAndTheWindowRestored) {
+  actions = {pasting("Three")};
+  pressTemplateButton(1);
+  EXPECT_EQ(seen, (Texts{"Survey row 3", "shown, tree disabled, focus avoided"}));
+  EXPECT_EQ(field(1, "funcName"), "Three");
+  EXPECT_EQ(field(1, "o3"), "Region");
+  EXPECT_EQ(form.sheet.textAt(4, 1), "Region");
+  EXPECT_EQ(window.calls(),
+            (Texts{"avoidSetFocus true", "enableProjectTree false", "enableProjectTree true", "avoidSetFocus false"}));
+  EXPECT_FALSE(ui::isFormLoaded("Survey"));
+}
+
+TEST_F(TemplateCells, TheFunctionTypeChoosesTheWindowAndTheOrderOfItsSteps) {
+  const std::string shown = "shown, tree disabled, focus avoided";
+  struct Case {
+    const char* type;
+    Texts seen;
+  };
+  const Case cases[] = {
+      {"SURVEY", {"Survey row 3", shown}},
+      {"Neutralizer", {"Netralizer row 3", shown}},
+      {"iosystem", {shown, "IOControl row 3"}},
+      {"IOcontrol", {shown, "IOControl row 3"}},
+      {"hisen", {"HiSenDlg row 3", shown}},
+      {"Unknown", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    seen.clear();
+    window.clearCalls();
+    setType(1, c.type);
+    actions = {pasting("Wide")};
+    pressTemplateButton(1);
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_FALSE(window.avoidingFocus);
+    EXPECT_TRUE(window.treeEnabled);
+    EXPECT_EQ(window.calls().empty(), *c.type == 0) << "an empty type leaves the focus flag alone";
+  }
+}
+
+TEST_F(TemplateCells, TheEditorIsPlacedOverTheCellBeforeItShows) {
+  form.show();
+  actions = {[](StandInEditor& editor) {
+    StandInEditor::placed = QPoint(editor.left(), editor.top());
+    editor.paste("Wide", "");
+  }};
+  pressTemplateButton(1);
+  const QPoint cell = form.Xscript.mapToGlobal(form.Xscript.cellRect(1, 3).topLeft());
+  EXPECT_EQ(StandInEditor::placed, QPoint(ui::pixelsToTwips(cell.x()), ui::pixelsToTwips(cell.y())));
+}
+
+TEST_F(TemplateCells, ThePositionTableAsksDuringAScanAndNeedsTheMotors) {
+  struct Case {
+    const char* what;
+    bool inscan;
+    ui::MsgBoxResult answer;
+    const char* tag;
+    bool opens;
+    Texts calls;
+  };
+  const Case cases[] = {
+      {"refused during a scan", true, ui::vbNo, "On", false, {"avoidSetFocus true", "avoidSetFocus false"}},
+      {"motors off",
+       false,
+       ui::vbOK,
+       "Off",
+       false,
+       {"avoidSetFocus true", "showMotionControlPanel true", "avoidSetFocus false"}},
+      {"accepted during a scan",
+       true,
+       ui::vbYes,
+       "On",
+       true,
+       {"avoidSetFocus true", "showMotionControlPanel true", "enableProjectTree false", "enableProjectTree true",
+        "avoidSetFocus false"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    window.clearCalls();
+    window.motorsTag = c.tag;
+    script.inscan = c.inscan;
+    setType(1, "PT M");
+    actions = {pasting("Table 2")};
+    ui::ScriptedDialogs dialogs;
+    if (c.inscan)
+      dialogs.expectMsgBox("You have requested to enter the position table dialog while a scan is running.", c.answer);
+    if (std::string(c.tag) == "Off")
+      dialogs.expectMsgBox("The Motor Enable button MUST be green before this table can be opened.", ui::vbOK);
+    pressTemplateButton(1);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(!seen.empty(), c.opens);
+    EXPECT_EQ(window.calls(), c.calls);
+    EXPECT_EQ(field(1, "funcName"), c.opens ? "Table 2" : "Wide");
+  }
+}
+
+TEST_F(TemplateCells, AFailingEditorRestoresTheTreeAndTheFocusFlag) {
+  setType(1, "IOsystem");
+  StandInEditor::failing = true;
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox("The editor cannot take the grid", ui::vbOK);
+  pressTemplateButton(1);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_TRUE(window.treeEnabled);
+  EXPECT_FALSE(window.avoidingFocus);
+  EXPECT_EQ(window.calls(),
+            (Texts{"avoidSetFocus true", "enableProjectTree false", "enableProjectTree true", "avoidSetFocus false"}));
+}
+
+TEST_F(TemplateCells, ASecondActivationHandsTheOpenWindowTheNewCell) {
+  ASSERT_TRUE(type(2, 1, 1, "Survey"));
+  ASSERT_EQ(field(2, "funcName"), "Wide");
+  actions = {[this](StandInEditor&) { pressTemplateButton(2); }, pasting("Three")};
+  pressTemplateButton(1);
+  EXPECT_EQ(seen, (Texts{"Survey row 3", "shown, tree disabled, focus avoided", "Survey row 6"}));
+  EXPECT_EQ(field(2, "funcName"), "Three");
+  EXPECT_EQ(field(1, "funcName"), "Wide");
+  EXPECT_TRUE(window.treeEnabled);
+  EXPECT_FALSE(window.avoidingFocus);
 }
 
 // The running line: line 1 of the shown copy, captions "Scans/Time", "Etch", "Pass"; line 2 an

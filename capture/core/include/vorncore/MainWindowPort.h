@@ -35,6 +35,11 @@ class MainWindowPort {
   // Shows the Experiment view unless `saved` reads "false", and selects the recipe node.
   virtual void setTreeProject(const std::string& saved, const std::string& category, const std::string& recipe) = 0;
   virtual void showMotionControlPanel(bool show) = 0;
+  // The tag of the motion panel's "Motors" button: "Off" while the motors are disabled.
+  virtual std::string motorsEnableTag() const = 0;
+  // While set, the window does not give the script grid the keyboard focus back.
+  virtual void avoidSetFocus(bool avoid) = 0;
+  virtual void enableProjectTree(bool enabled) = 0;
 };
 
 }  // namespace vorncore

@@ -67,6 +67,16 @@ void RecordingMainWindow::setTreeProject(const std::string& saved, const std::st
 
 void RecordingMainWindow::showMotionControlPanel(bool show) { record("showMotionControlPanel " + flag(show)); }
 
+void RecordingMainWindow::avoidSetFocus(bool avoid) {
+  record("avoidSetFocus " + flag(avoid));
+  avoidingFocus = avoid;
+}
+
+void RecordingMainWindow::enableProjectTree(bool enabled) {
+  record("enableProjectTree " + flag(enabled));
+  treeEnabled = enabled;
+}
+
 void RecordingDocumentControl::projectName(const std::string& name) {
   record("projectName " + name);
   project = name;

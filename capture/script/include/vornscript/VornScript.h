@@ -34,8 +34,9 @@ class Sheet;
 class SheetView;
 }  // namespace ui::grid
 namespace vorncore {
+class MainWindowPort;
 class ScriptHostPort;
-}
+}  // namespace vorncore
 
 namespace vornscript {
 
@@ -49,6 +50,9 @@ class VornScript : public QObject {
   void programdb(std::shared_ptr<dao::Database> db);
   const std::shared_ptr<dao::Database>& RemoteDB() const { return remoteDb_; }
   void RemoteDB(std::shared_ptr<dao::Database> db) { remoteDb_ = std::move(db); }
+
+  // The main window: its focus flag, project tree and motion panel.
+  void MainWindow(vorncore::MainWindowPort* window) { window_ = window; }
 
   // Bound controls.
   void RunFromTopBtn(QWidget* control) { ORunFromTopBtn = control; }
@@ -185,8 +189,10 @@ class VornScript : public QObject {
   void ScriptGridKeyDown(int& keyCode, int& shift);
   void ShowCellChoicePopup();
   void FillCellChoicePopup(long row, long col);
+  void OpenTemplateEditorForCell(long row);
 
   vorncore::ScriptHostPort& host_;
+  vorncore::MainWindowPort* window_ = nullptr;
   std::shared_ptr<dao::Database> programdb_;
   std::shared_ptr<dao::Database> remoteDb_;
   std::unique_ptr<WorkingCopies> copies_;

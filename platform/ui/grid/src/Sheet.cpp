@@ -371,8 +371,10 @@ bool Sheet::clickButton(long col, long row) {
   } else if (cellStyle.type != CellTypeButton || cellStyle.lock) {
     return false;
   }
+  // The handlers may restyle cells, which moves the styles.
+  const bool checkBox = cellStyle.type == CellTypeCheckBox;
   if (notices.buttonClicked) raise([&] { notices.buttonClicked(col, row, value); });
-  if (cellStyle.type == CellTypeCheckBox && notices.change) raise([&] { notices.change(col, row); });
+  if (checkBox && notices.change) raise([&] { notices.change(col, row); });
   return true;
 }
 

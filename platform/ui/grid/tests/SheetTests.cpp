@@ -290,6 +290,21 @@ TEST_F(SheetNoticeTest, CheckBoxClickFlipsAndReportsTheNewValue) {
   EXPECT_EQ(clicks.size(), 2u);
 }
 
+TEST_F(SheetNoticeTest, AClickWhoseHandlerRestylesCellsStillReportsItsChange) {
+  at(3, 1);
+  sheet.CellType(CellTypeCheckBox);
+  sheet.notices.buttonClicked = [this](long, long, int value) {
+    clicks.push_back(value);
+    for (int colour = 1; colour <= 64; ++colour) {
+      at(1 + colour % 4, 2);
+      sheet.BackColor(static_cast<vb::Colour>(colour));
+    }
+  };
+  EXPECT_TRUE(sheet.clickButton(3, 1));
+  EXPECT_EQ(clicks, (std::vector<int>{1}));
+  EXPECT_EQ(changes, (std::vector<std::pair<long, long>>{{3, 1}}));
+}
+
 TEST_F(SheetNoticeTest, LeaveCellCancelledKeepsTheActiveCell) {
   bool cancel = true;
   std::vector<long> seen;

@@ -40,8 +40,14 @@ class RecordingMainWindow : public MainWindowPort, public CallLog {
   void fillList() override;
   void setTreeProject(const std::string& saved, const std::string& category, const std::string& recipe) override;
   void showMotionControlPanel(bool show) override;
+  std::string motorsEnableTag() const override { return motorsTag; }
+  void avoidSetFocus(bool avoid) override;
+  void enableProjectTree(bool enabled) override;
 
   std::string caption;
+  std::string motorsTag = "On";
+  bool avoidingFocus = false;
+  bool treeEnabled = true;
   bool busy = false;
   std::map<std::string, std::vector<Tool>> bands;
 };
