@@ -1,7 +1,7 @@
 // Reading old block data files far wider and deeper than instruments write, and importing
 // one whose header holds many keys: each must grow with the size of the file, not its square
 // or the stack.
-#include "Datafile.h"
+#include "spectrelcore/Datafile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Accessors.h"
-#include "AreaGroup.h"
+#include "spectrelcore/AreaGroup.h"
 #include "SerialNumbers.h"
 #include "SpectrumDatasetImpl.h"
 

@@ -11,7 +11,7 @@
 #include "OwnedObject.h"
 #include "PeakListImpl.h"
 #include "PropertyListImpl.h"
-#include "SpectrumData.h"
+#include "spectrelcore/SpectrumData.h"
 #include "interfaces/Spectrel.h"
 
 class TCompositionGroupImpl

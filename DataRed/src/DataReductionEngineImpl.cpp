@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "PackedArray.h"
-#include "ReferenceEnergy.h"
-#include "Satellites.h"
+#include "spectrelcore/PackedArray.h"
+#include "spectrelcore/ReferenceEnergy.h"
+#include "spectrelcore/Satellites.h"
 #include "SpectrumDatasetImpl.h"
 #include "XRaySatelliteGroupImpl.h"
 #include "ZuziviImport.h"

@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "Calculus.h"
+#include "spectrelcore/Calculus.h"
 #include "DataReductionEngineImpl.h"
-#include "Satellites.h"
-#include "Smoothing.h"
+#include "spectrelcore/Satellites.h"
+#include "spectrelcore/Smoothing.h"
 #include "SpectrumDatasetImpl.h"
-#include "SpectrumMath.h"
+#include "spectrelcore/SpectrumMath.h"
 #include "XRaySatelliteGroupImpl.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "DatasetPeakSearch.h"
 
 #include "PeakDescriptorCollectionImpl.h"
-#include "PeakSearch.h"
+#include "spectrelcore/PeakSearch.h"
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 

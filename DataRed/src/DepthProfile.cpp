@@ -4,9 +4,9 @@
 #include <limits>
 #include <set>
 
-#include "Datafile.h"
+#include "spectrelcore/Datafile.h"
 #include "RegionDataset.h"
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 #include "fs/FindCaseInsensitive.h"
 
 namespace spectrel::zuzivi_import {

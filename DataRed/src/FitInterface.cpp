@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Background.h"
+#include "spectrelcore/Background.h"
 #include "CompositionGroupImpl.h"
 #include "DataReductionEngineImpl.h"
 #include "InteractiveFit.h"

@@ -3,7 +3,7 @@
 // fit model, and the fitted peaks come back as a composition group of the dataset.
 #include <vector>
 
-#include "FitRequest.h"
+#include "spectrelcore/FitRequest.h"
 #include "interfaces/Spectrel.h"
 
 class TSpectrumDatasetImpl;

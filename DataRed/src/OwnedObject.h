@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 #include "com/Com.h"
 #include "trace/Trace.h"
 

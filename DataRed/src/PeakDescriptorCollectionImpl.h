@@ -2,7 +2,7 @@
 // Peak descriptors in insertion order; one descriptor may appear more than once.
 #include <vector>
 
-#include "PeakSearch.h"
+#include "spectrelcore/PeakSearch.h"
 #include "SpectrelModule.h"
 
 class TPeakDescriptorCollectionImpl : public com::Object<IPeakDescriptorCollectionImpl<TPeakDescriptorCollectionImpl>,

@@ -1,6 +1,6 @@
 #include "PeakDescriptorImpl.h"
 
-#include "CountConversion.h"
+#include "spectrelcore/CountConversion.h"
 
 namespace {
 

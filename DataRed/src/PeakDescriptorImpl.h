@@ -1,6 +1,6 @@
 #pragma once
 // One peak found by the peak search, as a plain record that clients read and fill.
-#include "PeakSearch.h"
+#include "spectrelcore/PeakSearch.h"
 #include "SpectrelModule.h"
 
 class TPeakDescriptorImpl

@@ -1,6 +1,6 @@
 #include "PeakSearchParamsImpl.h"
 
-#include "PeakSearch.h"
+#include "spectrelcore/PeakSearch.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "DataReductionEngineImpl.h"
-#include "Satellites.h"
-#include "ZuziviFile.h"
+#include "spectrelcore/Satellites.h"
+#include "spectrelcore/ZuziviFile.h"
 #include "ZuziviImport.h"
 
 namespace spectrel::zuzivi_import {

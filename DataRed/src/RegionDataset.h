@@ -3,8 +3,8 @@
 // old system evaluated on it.
 #include <string>
 
-#include "Datafile.h"
-#include "SpectrelError.h"
+#include "spectrelcore/Datafile.h"
+#include "spectrelcore/SpectrelError.h"
 #include "com/Com.h"
 #include "interfaces/Spectrel.h"
 

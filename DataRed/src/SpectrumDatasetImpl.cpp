@@ -9,7 +9,7 @@
 
 #include "Accessors.h"
 #include "AreaGroups.h"
-#include "Background.h"
+#include "spectrelcore/Background.h"
 #include "DatasetPeakSearch.h"
 #include "FitInterface.h"
 #include "SerialNumbers.h"

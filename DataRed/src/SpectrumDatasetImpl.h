@@ -5,12 +5,12 @@
 #include <string>
 
 #include "AnnotationCollectionImpl.h"
-#include "Calculus.h"
+#include "spectrelcore/Calculus.h"
 #include "CmpGrpCollectionImpl.h"
 #include "OwnedObject.h"
 #include "PropertyListImpl.h"
 #include "SpectrelModule.h"
-#include "SpectrumData.h"
+#include "spectrelcore/SpectrumData.h"
 
 class TSpectrumDatasetImpl
     : public com::Object<ISpectrumDataset2Impl<TSpectrumDatasetImpl>, com::SupportsErrorInfo<ISpectrumDataset>>,

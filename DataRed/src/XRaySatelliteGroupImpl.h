@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Satellites.h"
+#include "spectrelcore/Satellites.h"
 #include "SpectrelModule.h"
 
 class TXRaySatelliteGroupImpl

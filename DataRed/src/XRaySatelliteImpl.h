@@ -1,6 +1,6 @@
 #pragma once
 // One X-ray satellite line, a read-only copy handed out by its group.
-#include "Satellites.h"
+#include "spectrelcore/Satellites.h"
 #include "SpectrelModule.h"
 
 class TXRaySatelliteImpl

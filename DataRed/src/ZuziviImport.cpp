@@ -3,10 +3,10 @@
 #include <map>
 #include <set>
 
-#include "Datafile.h"
+#include "spectrelcore/Datafile.h"
 #include "DepthProfile.h"
 #include "RegionDataset.h"
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 #include "SpectrelModule.h"
 #include "fs/FindCaseInsensitive.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ZuziviFile.h"
+#include "spectrelcore/ZuziviFile.h"
 #include "com/Com.h"
 #include "interfaces/Spectrel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The table of a client: lookups by row number, line name and binding-energy window.
-#include "ScofLookup.h"
+#include "xsectacore/ScofLookup.h"
 #include "XsectaModule.h"
 
 class TLookupImpl : public com::Object<ILookupImpl<TLookupImpl>, com::SupportsErrorInfo<ILookup>>,

@@ -1,6 +1,6 @@
 #pragma once
 // One row of the table, copied when the object is made and never changed.
-#include "ScEntry.h"
+#include "xsectacore/ScEntry.h"
 #include "XsectaModule.h"
 
 class TScofieldEntryImpl

@@ -2,7 +2,7 @@
 // An ordered collection of entries, counted from 1.
 #include <vector>
 
-#include "ScEntry.h"
+#include "xsectacore/ScEntry.h"
 #include "XsectaModule.h"
 
 using ScRangeCollType = std::vector<com::ComPtr<IScofieldEntry>>;

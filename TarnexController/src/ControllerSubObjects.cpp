@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "AnalyzerState.h"
-#include "CoefficientRegistry.h"
+#include "engine/AnalyzerState.h"
+#include "controllercore/CoefficientRegistry.h"
 #include "SpectrometerControllerImpl.h"
 #include "com/EnumVariant.h"
 #include "kernel/Synch.h"

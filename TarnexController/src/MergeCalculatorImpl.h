@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ControllerModule.h"
-#include "MergeCalculator.h"
+#include "engine/MergeCalculator.h"
 
 class TMergeCalculatorImpl
     : public com::Object<IMergeCalculatorImpl<TMergeCalculatorImpl>, com::SupportsErrorInfo<IMergeCalculator>>,

@@ -1,6 +1,6 @@
 #include "SpectrometerConfiguratorImpl.h"
 
-#include "RegistryValue.h"
+#include "controllercore/RegistryValue.h"
 #include "registry/Key.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // value, note), read from the registry with defaults for what is missing, changed by name and
 // written back.
 #include "CollectionImpl.h"
-#include "ConfigEntries.h"
+#include "controllercore/ConfigEntries.h"
 
 class TSpectrometerConfiguratorImpl : public com::Object<ISpectrometerConfiguratorImpl<TSpectrometerConfiguratorImpl>,
                                                          com::SupportsErrorInfo<ISpectrometerConfigurator>>,

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "AnalyzerState.h"
-#include "Assertion.h"
-#include "ConfigurationReader.h"
+#include "engine/AnalyzerState.h"
+#include "engine/Assertion.h"
+#include "controllercore/ConfigurationReader.h"
 #include "LongVector.h"
-#include "RecoveryFile.h"
-#include "SpectrometerConfig.h"
+#include "engine/RecoveryFile.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "kernel/Synch.h"
 #include "kernel/Window.h"
 #include "trace/Trace.h"

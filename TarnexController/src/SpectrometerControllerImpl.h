@@ -8,9 +8,9 @@
 
 #include "ControllerModule.h"
 #include "ControllerSubObjects.h"
-#include "MergeScan.h"
-#include "XAccumulator.h"
-#include "XDetector.h"
+#include "engine/MergeScan.h"
+#include "engine/XAccumulator.h"
+#include "engine/XDetector.h"
 #include "com/ClassInfo.h"
 #include "com/ConnectionPoint.h"
 

@@ -5,7 +5,7 @@
 
 #include "Acqdrv/Acqdrv.h"
 #include "ScriptError.h"
-#include "SimulatedDriver.h"
+#include "enginetesting/SimulatedDriver.h"
 #include "base/ErrorText.h"
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

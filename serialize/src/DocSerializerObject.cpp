@@ -7,7 +7,7 @@
 #include "DocumentUnits.h"
 #include "ImportedDocuments.h"
 #include "MdbIndexObject.h"
-#include "MdbUtils.h"
+#include "schema/MdbUtils.h"
 #include "PropertyAccess.h"
 #include "ReducedDocuments.h"
 #include "ui/DialogService.h"

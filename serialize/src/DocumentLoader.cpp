@@ -1,7 +1,7 @@
 #include "DocumentLoader.h"
 
 #include "FittingRows.h"
-#include "MdbUtils.h"
+#include "schema/MdbUtils.h"
 #include "PropertyAccess.h"
 #include "SpectrumRows.h"
 

@@ -2,8 +2,8 @@
 
 #include "DatabaseArgument.h"
 #include "FieldTable.h"
-#include "MdbUtils.h"
-#include "SchemaMaintenance.h"
+#include "schema/MdbUtils.h"
+#include "schema/SchemaMaintenance.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
 #include "vb/Conversions.h"

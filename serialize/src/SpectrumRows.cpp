@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "MdbUtils.h"
+#include "schema/MdbUtils.h"
 #include "PropertyAccess.h"
 
 namespace serialize {

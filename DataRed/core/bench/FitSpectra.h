@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FitRequest.h"
+#include "spectrelcore/FitRequest.h"
 
 namespace benchspectra {
 

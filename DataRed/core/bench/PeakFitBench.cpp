@@ -1,6 +1,6 @@
 // Time of one peak fit on fixed synthetic spectra, with the quality it reaches, and the
 // time and allocations of one evaluation of the fit model.
-#include "FitRequest.h"
+#include "spectrelcore/FitRequest.h"
 #include "FitSpectra.h"
 
 #include <benchmark/benchmark.h>

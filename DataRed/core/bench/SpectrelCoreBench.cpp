@@ -1,11 +1,11 @@
 // Spectrum arithmetic, smoothing, backgrounds, satellites and array packing on
 // spectra of realistic and large size.
-#include "Background.h"
-#include "Calculus.h"
-#include "PackedArray.h"
-#include "Satellites.h"
-#include "Smoothing.h"
-#include "SpectrumMath.h"
+#include "spectrelcore/Background.h"
+#include "spectrelcore/Calculus.h"
+#include "spectrelcore/PackedArray.h"
+#include "spectrelcore/Satellites.h"
+#include "spectrelcore/Smoothing.h"
+#include "spectrelcore/SpectrumMath.h"
 
 #include <benchmark/benchmark.h>
 

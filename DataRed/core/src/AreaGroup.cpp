@@ -1,14 +1,14 @@
-#include "AreaGroup.h"
+#include "spectrelcore/AreaGroup.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>
 
-#include "Background.h"
-#include "CountConversion.h"
-#include "PeakSearch.h"
-#include "SpectrelError.h"
+#include "spectrelcore/Background.h"
+#include "spectrelcore/CountConversion.h"
+#include "spectrelcore/PeakSearch.h"
+#include "spectrelcore/SpectrelError.h"
 #include "trace/Trace.h"
 
 namespace spectrel {

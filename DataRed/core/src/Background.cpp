@@ -1,7 +1,7 @@
-#include "Background.h"
+#include "spectrelcore/Background.h"
 
-#include "CountConversion.h"
-#include "SpectrelError.h"
+#include "spectrelcore/CountConversion.h"
+#include "spectrelcore/SpectrelError.h"
 #include "trace/Trace.h"
 
 #include <algorithm>

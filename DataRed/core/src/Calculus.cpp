@@ -1,8 +1,8 @@
-#include "Calculus.h"
+#include "spectrelcore/Calculus.h"
 
-#include "CountConversion.h"
-#include "SpectrelError.h"
-#include "functions.h"
+#include "spectrelcore/CountConversion.h"
+#include "spectrelcore/SpectrelError.h"
+#include "spectrelcore/functions.h"
 
 #include <optional>
 #include <span>

@@ -1,4 +1,4 @@
-#include "Datafile.h"
+#include "spectrelcore/Datafile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 #include "fs/MachineRoot.h"
 #include "trace/Trace.h"
 #include "ui/DialogService.h"

@@ -1,9 +1,9 @@
-#include "NumberText.h"
+#include "spectrelcore/NumberText.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 
 namespace spectrel {
 namespace {

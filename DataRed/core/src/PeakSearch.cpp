@@ -1,4 +1,4 @@
-#include "PeakSearch.h"
+#include "spectrelcore/PeakSearch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ReferenceEnergy.h"
+#include "spectrelcore/ReferenceEnergy.h"
 
-#include "NumberText.h"
+#include "spectrelcore/NumberText.h"
 
 namespace spectrel {
 

@@ -1,9 +1,9 @@
-#include "Satellites.h"
+#include "spectrelcore/Satellites.h"
 
-#include "CountConversion.h"
-#include "NumberText.h"
-#include "SpectrelError.h"
-#include "Splitstring.h"
+#include "spectrelcore/CountConversion.h"
+#include "spectrelcore/NumberText.h"
+#include "spectrelcore/SpectrelError.h"
+#include "spectrelcore/Splitstring.h"
 
 #include <algorithm>
 #include <array>

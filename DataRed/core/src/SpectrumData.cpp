@@ -1,6 +1,6 @@
-#include "SpectrumData.h"
+#include "spectrelcore/SpectrumData.h"
 
-#include "CountConversion.h"
+#include "spectrelcore/CountConversion.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "SpectrumMath.h"
+#include "spectrelcore/SpectrumMath.h"
 
-#include "CountConversion.h"
-#include "SpectrelError.h"
-#include "functions.h"
+#include "spectrelcore/CountConversion.h"
+#include "spectrelcore/SpectrelError.h"
+#include "spectrelcore/functions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "pkfit.h"
+#include "spectrelcore/pkfit.h"
 
-#include "CountConversion.h"
-#include "VectorExp.h"
+#include "spectrelcore/CountConversion.h"
+#include "spectrelcore/VectorExp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pkfit.h"
+#include "spectrelcore/pkfit.h"
 #include "ui/DialogService.h"
 
 class QComboBox;

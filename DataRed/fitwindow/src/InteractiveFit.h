@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FitRequest.h"
+#include "spectrelcore/FitRequest.h"
 
 namespace spectrel::fitwindow {
 

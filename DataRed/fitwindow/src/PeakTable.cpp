@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 
-#include "NumberText.h"
+#include "spectrelcore/NumberText.h"
 #include "OwnedObject.h"
 #include "SpChild.h"
 #include "ui/SlotGuard.h"

@@ -11,7 +11,7 @@
 #include "InteractiveFit.h"
 #include "PeakWindow.h"
 #include "SpecWnd.h"
-#include "pkfit.h"
+#include "spectrelcore/pkfit.h"
 
 class QLabel;
 class QLineEdit;

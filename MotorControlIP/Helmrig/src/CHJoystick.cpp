@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "TnComm.h"
+#include "motorlink/TnComm.h"
 #include "kernel/Clock.h"
 #include "kernel/Synch.h"
 #include "trace/Trace.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CHJoystick.h"
-#include "MotorJoystick.h"
+#include "motorlink/MotorJoystick.h"
 #include "VelocityMapper.h"
 
 class JoystickView {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "TnComm.h"
+#include "motorlink/TnComm.h"
 
 // The settings record, 56 bytes, as it travels on the mailslot.
 struct VelocityMapperData {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <mutex>
 
-#include "JoystickContention.h"
-#include "TnComm.h"
+#include "motorlink/JoystickContention.h"
+#include "motorlink/TnComm.h"
 
 class TJoyStickMonitor {
  public:

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 
 // Asks the controller for its address ("NTADDR"): "a.b.c.d" from the low byte of each
 // number. Throws the reply text on the error prompt, and an error naming the reply when

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "CompumotorUtil.h"
-#include "JoystickContention.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlink/JoystickContention.h"
 #include "interfaces/TarnexMotorControlLib.h"
 #include "kernel/CriticalSection.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A read-only snapshot of one axis: a copy of the fast-status record and the axis index.
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "MotorControlModule.h"
 
 class TMotorAxisStatusImpl : public com::Object<IMotorAxisStatusImpl<TMotorAxisStatusImpl>>,

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "MotorControlModule.h"
-#include "MotorJoystick.h"
+#include "motorlink/MotorJoystick.h"
 #include "com/ConnectionPoint.h"
 
 class TMotorVelocityControllerImpl

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "CompumotorUtil.h"
-#include "JoystickContention.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlink/JoystickContention.h"
 #include "interfaces/TarnexMotorControlLib.h"
 #include "kernel/Window.h"
 

@@ -1,4 +1,4 @@
-#include "LineName.h"
+#include "xsectacore/LineName.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ScfSearchDlg.h"
+#include "xsectacore/ScfSearchDlg.h"
 
 #include <QApplication>
 #include <QHeaderView>

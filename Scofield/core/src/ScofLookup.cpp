@@ -1,10 +1,10 @@
-#include "ScofLookup.h"
+#include "xsectacore/ScofLookup.h"
 
 #include <cmath>
 #include <filesystem>
 
-#include "LineName.h"
-#include "ScBuiltinTable.h"
+#include "xsectacore/LineName.h"
+#include "xsectacore/ScBuiltinTable.h"
 #include "com/ComError.h"
 #include "com/Variant.h"
 #include "dao/DBEngine.h"

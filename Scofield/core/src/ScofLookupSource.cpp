@@ -1,7 +1,7 @@
 // Where the table comes from: the program database beside the viewer control, the user's
 // remembered file, or the dialog "Locate Scofield Table".
-#include "ScofLookup.h"
-#include "ScofileSearch.h"
+#include "xsectacore/ScofLookup.h"
+#include "xsectacore/ScofileSearch.h"
 #include "com/ComError.h"
 #include "registry/Key.h"
 #include "trace/Trace.h"

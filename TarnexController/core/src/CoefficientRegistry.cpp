@@ -1,8 +1,8 @@
-#include "CoefficientRegistry.h"
+#include "controllercore/CoefficientRegistry.h"
 
 #include <string>
 
-#include "ConfigEntries.h"
+#include "controllercore/ConfigEntries.h"
 #include "registry/Key.h"
 #include "ui/DialogService.h"
 

@@ -1,11 +1,11 @@
-#include "ConfigEntries.h"
+#include "controllercore/ConfigEntries.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "DetectorCoefficients.h"
-#include "NumberText.h"
+#include "controllercore/DetectorCoefficients.h"
+#include "controllercore/NumberText.h"
 
 namespace controller {
 

@@ -1,18 +1,18 @@
-#include "ConfigurationReader.h"
+#include "controllercore/ConfigurationReader.h"
 
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <optional>
 
-#include "CfgMissingDlg.h"
-#include "CoefficientRegistry.h"
-#include "ConfigEntries.h"
-#include "NumberText.h"
-#include "RecoveryPath.h"
-#include "RegistryValue.h"
-#include "SignatureFile.h"
-#include "SpectrometerConfig.h"
+#include "controllercore/CfgMissingDlg.h"
+#include "controllercore/CoefficientRegistry.h"
+#include "controllercore/ConfigEntries.h"
+#include "controllercore/NumberText.h"
+#include "controllercore/RecoveryPath.h"
+#include "controllercore/RegistryValue.h"
+#include "controllercore/SignatureFile.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "kernel/Clock.h"
 #include "trace/Trace.h"
 

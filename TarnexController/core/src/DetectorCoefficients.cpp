@@ -1,9 +1,9 @@
-#include "DetectorCoefficients.h"
+#include "controllercore/DetectorCoefficients.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "NumberText.h"
+#include "controllercore/NumberText.h"
 
 namespace controller {
 

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "controllercore/NumberText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "RecoveryPath.h"
+#include "controllercore/RecoveryPath.h"
 
 #include <fstream>
 #include <string>
 #include <system_error>
 
-#include "SpectrometerConfig.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "fs/MachineRoot.h"
 
 namespace controller {

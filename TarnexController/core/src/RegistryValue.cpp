@@ -1,4 +1,4 @@
-#include "RegistryValue.h"
+#include "controllercore/RegistryValue.h"
 
 namespace controller {
 

@@ -1,9 +1,9 @@
-#include "SignatureFile.h"
+#include "controllercore/SignatureFile.h"
 
 #include <cctype>
 #include <string>
 
-#include "NumberText.h"
+#include "controllercore/NumberText.h"
 
 namespace controller {
 

@@ -1,4 +1,4 @@
-#include "ConfigEntries.h"
+#include "controllercore/ConfigEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "DetectorCoefficients.h"
-#include "SpectrometerConfig.h"
+#include "controllercore/DetectorCoefficients.h"
+#include "controllercore/SpectrometerConfig.h"
 
 // Each test starts from the built-in record and coefficient table and leaves them so.
 template <class Base = testing::Test>

@@ -1,4 +1,4 @@
-#include "SpectrometerConfig.h"
+#include "controllercore/SpectrometerConfig.h"
 
 #include <gtest/gtest.h>
 

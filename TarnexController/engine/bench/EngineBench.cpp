@@ -5,9 +5,9 @@
 #include <chrono>
 #include <numeric>
 
-#include "AnalyzerState.h"
-#include "MergeScan.h"
-#include "SimulatedDriver.h"
+#include "engine/AnalyzerState.h"
+#include "engine/MergeScan.h"
+#include "enginetesting/SimulatedDriver.h"
 #include "kernel/VirtualClock.h"
 #include "testing/TempMachineRoot.h"
 

@@ -1,15 +1,15 @@
-#include "AccumulatorBase.h"
+#include "engine/AccumulatorBase.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
-#include "AnalyzerState.h"
-#include "Assertion.h"
+#include "engine/AnalyzerState.h"
+#include "engine/Assertion.h"
 #include "HardwareSettings.h"
-#include "RecoveryPath.h"
-#include "SpectrometerConfig.h"
+#include "controllercore/RecoveryPath.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "fs/MachineRoot.h"
 #include "kernel/Synch.h"
 #include "trace/Trace.h"

@@ -1,6 +1,6 @@
-#include "AnalyzerState.h"
+#include "engine/AnalyzerState.h"
 
-#include "SpectrometerConfig.h"
+#include "controllercore/SpectrometerConfig.h"
 
 namespace controller {
 

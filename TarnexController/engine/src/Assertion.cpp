@@ -1,4 +1,4 @@
-#include "Assertion.h"
+#include "engine/Assertion.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,11 +1,11 @@
-#include "Detector.h"
+#include "engine/Detector.h"
 
 #include <cmath>
 #include <numeric>
 
-#include "AnalyzerState.h"
-#include "ConfigurationReader.h"
-#include "NumberText.h"
+#include "engine/AnalyzerState.h"
+#include "controllercore/ConfigurationReader.h"
+#include "controllercore/NumberText.h"
 #include "kernel/Clock.h"
 #include "kernel/Debug.h"
 #include "kernel/Synch.h"

@@ -5,10 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Assertion.h"
-#include "Detector.h"
-#include "DetectorCoefficients.h"
-#include "NumberText.h"
+#include "engine/Assertion.h"
+#include "engine/Detector.h"
+#include "controllercore/DetectorCoefficients.h"
+#include "controllercore/NumberText.h"
 
 namespace controller {
 

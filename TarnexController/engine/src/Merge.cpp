@@ -1,12 +1,12 @@
-#include "Merge.h"
+#include "engine/Merge.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
-#include "Assertion.h"
-#include "SpectrometerConfig.h"
+#include "engine/Assertion.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "fs/MachineRoot.h"
 
 namespace controller {

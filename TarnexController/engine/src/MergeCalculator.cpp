@@ -1,11 +1,11 @@
-#include "MergeCalculator.h"
+#include "engine/MergeCalculator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
 
-#include "Assertion.h"
+#include "engine/Assertion.h"
 
 namespace controller {
 

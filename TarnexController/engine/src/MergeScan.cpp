@@ -1,4 +1,4 @@
-#include "MergeScan.h"
+#include "engine/MergeScan.h"
 
 #include <cmath>
 #include <limits>

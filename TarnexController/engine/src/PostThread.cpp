@@ -1,4 +1,4 @@
-#include "PostThread.h"
+#include "engine/PostThread.h"
 
 #include <cstdio>
 #include <stdexcept>

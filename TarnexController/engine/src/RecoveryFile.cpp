@@ -1,4 +1,4 @@
-#include "RecoveryFile.h"
+#include "engine/RecoveryFile.h"
 
 #include <cstring>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "RecoveryStream.h"
+#include "engine/RecoveryStream.h"
 #include "trace/Trace.h"
 
 namespace controller {

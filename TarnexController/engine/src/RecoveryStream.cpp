@@ -1,4 +1,4 @@
-#include "RecoveryStream.h"
+#include "engine/RecoveryStream.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "XAccumulator.h"
+#include "engine/XAccumulator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "Assertion.h"
-#include "SpectrometerConfig.h"
+#include "engine/Assertion.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "trace/Trace.h"
 
 namespace controller {

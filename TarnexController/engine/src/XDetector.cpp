@@ -1,4 +1,4 @@
-#include "XDetector.h"
+#include "engine/XDetector.h"
 
 #include "kernel/Debug.h"
 #include "kernel/Synch.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ProgramDatabases.h"
+#include "schema/ProgramDatabases.h"
 
 int main() {
   try {

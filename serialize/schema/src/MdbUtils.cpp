@@ -1,4 +1,4 @@
-#include "MdbUtils.h"
+#include "schema/MdbUtils.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ProgramDatabases.h"
+#include "schema/ProgramDatabases.h"
 
 #include "fs/MachineRoot.h"
 

@@ -1,8 +1,8 @@
-#include "SchemaMaintenance.h"
+#include "schema/SchemaMaintenance.h"
 
 #include <vector>
 
-#include "MdbUtils.h"
+#include "schema/MdbUtils.h"
 #include "dao/JetError.h"
 
 namespace serialize {

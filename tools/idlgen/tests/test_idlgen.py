@@ -5,7 +5,7 @@ import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # the source tree stays clean
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..'))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'src'))
 import idlgen  # noqa: E402
 
 LIBRARY = '''

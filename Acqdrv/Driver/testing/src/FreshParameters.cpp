@@ -1,4 +1,4 @@
-#include "FreshParameters.h"
+#include "acqdrvtesting/FreshParameters.h"
 
 #include "registry/Key.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "SpectrumData.h"
+#include "spectrelcore/SpectrumData.h"
 
 namespace spectrel {
 

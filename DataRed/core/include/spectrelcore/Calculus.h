@@ -2,7 +2,7 @@
 // Differentiation and integration per channel. Each result keeps the counts it
 // came from, so that the inverse operation applied next gives them back exactly
 // instead of recomputing them.
-#include "SpectrumData.h"
+#include "spectrelcore/SpectrumData.h"
 
 #include <cstdint>
 #include <vector>

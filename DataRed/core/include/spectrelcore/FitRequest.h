@@ -2,8 +2,8 @@
 // Peak fits described by plain records: the region and peaks going in, the fitted
 // peaks, envelope and background coming out. Parameters use the fit model's numbers
 // (PKFIT::ptMean ... PKFIT::ptAsymm) and its units: G/L and asymmetry as fractions.
-#include "PeakSearch.h"
-#include "pkfit.h"
+#include "spectrelcore/PeakSearch.h"
+#include "spectrelcore/pkfit.h"
 
 #include <cstdint>
 #include <functional>

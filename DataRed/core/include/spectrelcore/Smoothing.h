@@ -2,7 +2,7 @@
 // Smoothing of spectra: a triangular moving average and a Savitzky-Golay
 // polynomial smooth. A neighbour beyond either end of the counts is replaced by
 // the centre value.
-#include "SpectrumData.h"
+#include "spectrelcore/SpectrumData.h"
 
 #include <cstdint>
 #include <span>

@@ -6,7 +6,7 @@
 // The operations that derive a spectrum return the new dataset's values: its
 // counts, grid, shifts, display transform and History. Those that start from a
 // copy of the source carry the source's other values along.
-#include "SpectrumData.h"
+#include "spectrelcore/SpectrumData.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Datafile.h"
+#include "spectrelcore/Datafile.h"
 
 namespace zuzivi {
 

@@ -3,7 +3,7 @@
 // the Gaussian-Lorentzian peak, the fit region with its background and envelope, the
 // annealing simplex minimiser and the driver that fits a region's free parameters.
 // Energies are binding energies on the region's grid, ascending: x0 + i * step.
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 
 #include <cstdint>
 #include <functional>

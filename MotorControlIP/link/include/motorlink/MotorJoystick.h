@@ -1,8 +1,8 @@
 #pragma once
 // Velocity (continuous) drive of up to four axes for the joystick, kept away from the axes
 // while a position move owns them.
-#include "CompumotorUtil.h"
-#include "JoystickContention.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlink/JoystickContention.h"
 
 class TMotorJoystick {
  public:

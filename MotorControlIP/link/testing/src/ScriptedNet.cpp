@@ -1,4 +1,4 @@
-#include "ScriptedNet.h"
+#include "motorlinktesting/ScriptedNet.h"
 
 void ScriptedNet::setStatusUpdates(bool On) { calls.push_back(On ? "StatusUpdates TRUE" : "StatusUpdates FALSE"); }
 void ScriptedNet::setStatusPeriod(SHORT Milliseconds) {

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "CompumotorUtil.h"
-#include "JoystickContention.h"
-#include "TnComm.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlink/JoystickContention.h"
+#include "motorlink/TnComm.h"
 #include "kernel/Clock.h"
 #include "kernel/Synch.h"
 #include "motion/Net.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "ScofileSearch.h"
+#include "xsectacore/ScofileSearch.h"
 #include "ui/Form.h"
 
 class TScofileSearchForm final : public ui::Form, public ScofileSearchDialog {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "ScEntry.h"
+#include "xsectacore/ScEntry.h"
 #include "com/Unknown.h"
 
 // Line name to the first row of that name, as a row number.

@@ -1,7 +1,7 @@
 #pragma once
 // The detector coefficient table kept in the registry's Detector key as "DetConstantsRes1" to
 // "DetConstantsRes5".
-#include "DetectorCoefficients.h"
+#include "controllercore/DetectorCoefficients.h"
 #include "com/HResult.h"
 
 namespace controller {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "SpectrometerConfig.h"
+#include "controllercore/SpectrometerConfig.h"
 
 namespace controller {
 

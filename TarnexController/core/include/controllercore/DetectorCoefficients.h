@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "SpectrometerConfig.h"
+#include "controllercore/SpectrometerConfig.h"
 
 namespace controller {
 

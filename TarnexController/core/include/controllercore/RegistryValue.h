@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "ConfigEntries.h"
+#include "controllercore/ConfigEntries.h"
 #include "registry/Key.h"
 
 namespace controller {

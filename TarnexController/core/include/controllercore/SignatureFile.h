@@ -5,7 +5,7 @@
 #include <istream>
 #include <optional>
 
-#include "SpectrometerConfig.h"
+#include "controllercore/SpectrometerConfig.h"
 
 namespace controller {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "Detector.h"
-#include "Merge.h"
-#include "RecoveryFile.h"
+#include "engine/Detector.h"
+#include "engine/Merge.h"
+#include "engine/RecoveryFile.h"
 
 namespace controller {
 

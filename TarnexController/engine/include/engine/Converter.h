@@ -1,7 +1,7 @@
 #pragma once
 // Analyzer voltages and the converter words of the supply model the configuration
 // names, and the lens settle time a read needs after a change of the voltages.
-#include "SpectrometerConfig.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "base/WinTypes.h"
 
 namespace controller {

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "Acqdrv/Acqdrv.h"
-#include "Converter.h"
-#include "PostThread.h"
+#include "engine/Converter.h"
+#include "engine/PostThread.h"
 #include "com/HResult.h"
 
 namespace controller {

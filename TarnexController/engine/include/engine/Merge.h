@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "DetectorCoefficients.h"
+#include "controllercore/DetectorCoefficients.h"
 
 namespace controller {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Merge.h"
+#include "engine/Merge.h"
 
 namespace controller {
 

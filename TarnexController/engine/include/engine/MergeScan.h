@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "AccumulatorBase.h"
+#include "engine/AccumulatorBase.h"
 
 namespace controller {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <functional>
 
-#include "CriticalSection.h"
+#include "engine/CriticalSection.h"
 #include "kernel/Thread.h"
 #include "kernel/Window.h"
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "Merge.h"
+#include "engine/Merge.h"
 
 namespace controller {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The unscanned accumulation: the analyzer centre stays put (or dithers over five
 // positions) and reads are summed until a target is reached or the run is stopped.
-#include "AccumulatorBase.h"
+#include "engine/AccumulatorBase.h"
 
 namespace controller {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Detector.h"
+#include "engine/Detector.h"
 
 namespace controller {
 

@@ -1,7 +1,7 @@
-#include "EngineFixture.h"
+#include "enginetesting/EngineFixture.h"
 
-#include "AnalyzerState.h"
-#include "ConfigurationReader.h"
+#include "engine/AnalyzerState.h"
+#include "controllercore/ConfigurationReader.h"
 
 namespace controller {
 

@@ -1,4 +1,4 @@
-#include "SimulatedDriver.h"
+#include "enginetesting/SimulatedDriver.h"
 
 #include <cstring>
 #include <mutex>

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "AnalyzerState.h"
-#include "MergeScan.h"
-#include "SimulatedDriver.h"
+#include "engine/AnalyzerState.h"
+#include "engine/MergeScan.h"
+#include "enginetesting/SimulatedDriver.h"
 #include "kernel/VirtualClock.h"
 
 int main() {

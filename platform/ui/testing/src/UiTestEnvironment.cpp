@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 
 namespace ui::testing {
 namespace {

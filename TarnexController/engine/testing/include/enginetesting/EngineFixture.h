@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "SimulatedDriver.h"
-#include "SpectrometerConfig.h"
+#include "enginetesting/SimulatedDriver.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "kernel/VirtualClock.h"
 #include "testing/MachineRootTest.h"
 

@@ -4,8 +4,8 @@
 // peer program of the engine.
 #include <memory>
 
-#include "AccumulatorBase.h"
-#include "FreshParameters.h"
+#include "engine/AccumulatorBase.h"
+#include "acqdrvtesting/FreshParameters.h"
 #include "sim/SimulatedInstrument.h"
 
 namespace controller {

@@ -1,4 +1,4 @@
-#include "BookObject.h"
+#include "sheet/BookObject.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,5 +1,5 @@
 // The component server of the worksheet control: VCF150Ctl.F1Book and its registration.
-#include "BookObject.h"
+#include "sheet/BookObject.h"
 #include "com/Module.h"
 
 namespace sheet {

@@ -1,8 +1,8 @@
 // The workbook as a script reaches it: created by ProgID, members called by name.
 #include <QTest>
 
-#include "BookObject.h"
-#include "UiTest.h"
+#include "sheet/BookObject.h"
+#include "uitesting/UiTest.h"
 #include "sheet/qt/DesignerDialog.h"
 #include "testing/TempMachineRoot.h"
 

@@ -2,7 +2,7 @@
 // through its registration.
 #include <gtest/gtest.h>
 
-#include "BookObject.h"
+#include "sheet/BookObject.h"
 #include "sheet/BookFile.h"
 #include "testing/MachineRootTest.h"
 #include "testing/PeerProcess.h"
