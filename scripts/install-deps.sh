@@ -15,6 +15,10 @@ packages=(
   python3-openpyxl
   # xraylib: the source of the built-in Scofield cross-sections (its generator and its test).
   libxrl-dev python3-xraylib
+  # A fixed-pitch family for the printer fonts (Courier and its kin), whatever else is installed.
+  fonts-dejavu-core
+  # The chart's print test reads its PDF page back with pdftoppm.
+  poppler-utils
 )
 
 missing=()

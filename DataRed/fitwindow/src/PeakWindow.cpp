@@ -41,10 +41,9 @@ int PeakWindow::EdgesAt(QPoint point) const {
 }
 
 QRect PeakWindow::Limited(QRect bounds) const {
-  const int minimum = 2 + 2 * kFrame;
   const QSize most = parentWidget()->size();
-  bounds.setWidth(std::clamp(bounds.width(), minimum, std::max(minimum, most.width())));
-  bounds.setHeight(std::clamp(bounds.height(), minimum, std::max(minimum, most.height())));
+  bounds.setWidth(std::clamp(bounds.width(), kLeast, std::max(kLeast, most.width())));
+  bounds.setHeight(std::clamp(bounds.height(), kLeast, std::max(kLeast, most.height())));
   return bounds;
 }
 

@@ -17,6 +17,8 @@ namespace spectrel::fitwindow {
 class PeakWindow : public QWidget {
  public:
   static constexpr int kFrame = 4;
+  // The least width and height, enough to grab the box inside its frame.
+  static constexpr int kLeast = 2 + 2 * kFrame;
 
   explicit PeakWindow(QWidget* parent);
 

@@ -99,8 +99,10 @@ std::vector<CountTick> CountTicks(std::int32_t bottom, std::int32_t top, int hei
   std::vector<CountTick> ticks;
   for (auto m = static_cast<std::int64_t>(std::trunc(lo)); m <= top; m += stride) {
     const int row = rows.YOfValue(m) - textHeight / 2;
+    // The lowest label is lifted to stand wholly inside the strip.
     if (row >= 0 && row + textHeight / 2 < height)
-      ticks.push_back({row, Printed(format.c_str(), static_cast<double>(m) / unit.divisor)});
+      ticks.push_back(
+          {std::min(row, height - textHeight), Printed(format.c_str(), static_cast<double>(m) / unit.divisor)});
   }
   return ticks;
 }

@@ -284,8 +284,11 @@ void TFormSpectrumChild::AddPeakBox(std::unique_ptr<PKFIT::Peak> peak) {
   box->OnWindowPosChanging = [this](PeakWindow& b, QRect& proposed) {
     if (!updatingBoxes_) ConstrainPeakBox(b, proposed);
   };
-  box->OnMove = box->OnResize = [this](PeakWindow& b) {
-    if (!updatingBoxes_) PeakBoxChanged(b);
+  box->OnMove = [this](PeakWindow& b) {
+    if (!updatingBoxes_) PeakBoxChanged(b, false);
+  };
+  box->OnResize = [this](PeakWindow& b) {
+    if (!updatingBoxes_) PeakBoxChanged(b, true);
   };
   PlaceBox(*box, added);
 }
@@ -302,8 +305,10 @@ QRect TFormSpectrumChild::PeakBoxRect(const PKFIT::Peak& peak) const {
   const int left = plot_->PixelOfBe(ClampedBe(mean + half));
   const int right = plot_->PixelOfBe(ClampedBe(mean - half));
   const PlotMapping map = plot_->Mapping();
-  const int top = map.YOfValue(static_cast<std::int64_t>(std::trunc(peak.Value(PKFIT::ptHeight) + b)));
   const int bottom = map.YOfValue(b);
+  // A low peak's box still stands tall enough to be grabbed.
+  const int top = std::min(map.YOfValue(static_cast<std::int64_t>(std::trunc(peak.Value(PKFIT::ptHeight) + b))),
+                           bottom - PeakWindow::kLeast);
   return QRect(left, top, right - left, bottom - top);
 }
 
@@ -338,16 +343,17 @@ void TFormSpectrumChild::ConstrainPeakBox(PeakWindow&, QRect& proposed) {
   proposed.moveTop(onBackground.y() - proposed.height());
 }
 
-void TFormSpectrumChild::PeakBoxChanged(PeakWindow& box) {
+void TFormSpectrumChild::PeakBoxChanged(PeakWindow& box, bool resized) {
   LeaveEditor();
   SPECTREL_CHECK(box.peak != nullptr);
-  BoxToPeak(box, *box.peak);
+  BoxToPeak(box, *box.peak, resized);
   const int row = RowOfPeak(box.peak);
   SPECTREL_CHECK(row > 0);
   if (row > 0) UpdatePeakRow(*box.peak, row);
 }
 
-void TFormSpectrumChild::BoxToPeak(const PeakWindow& box, PKFIT::Peak& peak) {
+// A moved box moves the peak's centre only; its width and height change when it is sized.
+void TFormSpectrumChild::BoxToPeak(const PeakWindow& box, PKFIT::Peak& peak, bool resized) {
   const QRect bounds = box.geometry();
   const double e1 = plot_->BeOfPixel(bounds.left());
   const double e2 = plot_->BeOfPixel(bounds.left() + bounds.width());
@@ -359,8 +365,9 @@ void TFormSpectrumChild::BoxToPeak(const PeakWindow& box, PKFIT::Peak& peak) {
       peak.Param(type)->SetValue(value);
     } catch (const PKFIT::EConstraintError&) {}
   };
-  write(PKFIT::ptWidth, e1 - e2);
   write(PKFIT::ptMean, (e1 + e2) * 0.5);
+  if (!resized) return;
+  write(PKFIT::ptWidth, e1 - e2);
   write(PKFIT::ptHeight, top - bottom);
 }
 

@@ -115,8 +115,8 @@ class TFormSpectrumChild : public ModalForm {
   void ShowBottom(QWidget* shown, QWidget* hidden, int shownHeight);
   void PlaceBox(PeakWindow& box, const PKFIT::Peak& peak);
   void ConstrainPeakBox(PeakWindow& box, QRect& proposed);
-  void PeakBoxChanged(PeakWindow& box);
-  void BoxToPeak(const PeakWindow& box, PKFIT::Peak& peak);
+  void PeakBoxChanged(PeakWindow& box, bool resized);
+  void BoxToPeak(const PeakWindow& box, PKFIT::Peak& peak, bool resized);
   void ShowPeakSum(const std::vector<std::int32_t>& sum);
   void FitProgress(TPeakList& list);
   void LeaveEditor();

@@ -341,7 +341,7 @@ void TSpecWndX::PaintEnergyAxis(QPainter& painter) {
     const int left = std::min(tick.x + offset - width / 2, stripWidth - width);
     painter.drawText(QPoint(left, 1 + metrics.ascent()), label);
   }
-  const QString title = "Binding Energy";
+  const QString title = "Binding Energy (eV)";
   const int titleLeft = (stripWidth - offset - metrics.horizontalAdvance(title)) / 2 + offset;
   painter.drawText(QPoint(titleLeft, bottom_->height() - metrics.height() - 1 + metrics.ascent()), title);
 }

@@ -107,6 +107,26 @@ TEST_F(FitWindowTest, TopEdgeResizeChangesOnlyTheHeight) {
   EXPECT_NEAR(peak(0).Value(PKFIT::ptMean), mean, 2 * energyPerPixel(plot()));
 }
 
+// A peak of 10 counts on the flat background: its box stands tall enough to grab, and
+// dragging it (the low box or a tall one) moves the peak's centre only.
+TEST_F(FitWindowTest, ALowPeaksBoxCanBeGrabbedAndMovingABoxKeepsItsSize) {
+  clickAt(285.0);
+  clickAt(289.0);
+  for (std::size_t i : {0u, 1u}) {
+    SCOPED_TRACE(i);
+    PeakWindow* box = window->BoxOf(&peak(i));
+    EXPECT_GE(box->height(), PeakWindow::kLeast);
+    const double width = peak(i).Value(PKFIT::ptWidth);
+    const double height = peak(i).Value(PKFIT::ptHeight);
+    const double mean = peak(i).Value(PKFIT::ptMean);
+    const QPoint inside(box->width() / 2, box->height() / 2);
+    drag(box, inside, inside + QPoint(-30, 0));
+    EXPECT_NEAR(peak(i).Value(PKFIT::ptMean), mean + 30 * energyPerPixel(plot()), 2 * energyPerPixel(plot()));
+    EXPECT_EQ(peak(i).Value(PKFIT::ptWidth), width);
+    EXPECT_EQ(peak(i).Value(PKFIT::ptHeight), height);
+  }
+}
+
 TEST_F(FitWindowTest, FitWithNothingFreeStaysInEditPeaks) {
   clickAt(289.0);
   for (PKFIT::ParamType type : {PKFIT::ptMean, PKFIT::ptHeight, PKFIT::ptWidth}) window->FixAll(type);

@@ -109,7 +109,7 @@ TEST(AxisTest, CountLabelsAreInTheUnitAndInsideTheStrip) {
     rows.push_back(tick.row);
     labels.push_back(tick.label);
   }
-  EXPECT_EQ(rows, (std::vector<int>{95, 75, 55, 35, 15}));
+  EXPECT_EQ(rows, (std::vector<int>{91, 75, 55, 35, 15})) << "the lowest label lifted to end at the strip's foot";
   EXPECT_EQ(labels, (std::vector<std::string>{"0.0", "0.2", "0.4", "0.6", "0.8"}));
   const auto counts = CountTicks(0, 400, 101, 10);
   ASSERT_FALSE(counts.empty());

@@ -101,7 +101,7 @@ TEST_F(PlotPaintTest, EnergyLabelsStandUnderTheirTicks) {
     const double centre = label.at.x() + metrics.horizontalAdvance(label.text) / 2.0;
     EXPECT_NEAR(centre, ticks[i].x + offset, 1.0) << label.text.toStdString();
   }
-  EXPECT_EQ(drawn.texts.back().text, "Binding Energy");
+  EXPECT_EQ(drawn.texts.back().text, "Binding Energy (eV)");
 }
 
 TEST_F(PlotPaintTest, CountLabelsAndTheRotatedUnit) {
@@ -116,6 +116,15 @@ TEST_F(PlotPaintTest, CountLabelsAndTheRotatedUnit) {
     EXPECT_EQ(drawn.texts[i].text.toStdString(), ticks[i].label);
     EXPECT_FALSE(drawn.texts[i].rotated);
   }
+}
+
+TEST_F(PlotPaintTest, TheLowestCountLabelStandsWhollyInsideTheStrip) {
+  RecordingEngine& drawn = record(plot().LeftStrip());
+  ASSERT_GE(drawn.texts.size(), 2u);
+  const DrawnText& lowest = drawn.texts.front();
+  EXPECT_EQ(lowest.text, "0.0");
+  const QFontMetrics metrics(plot().LeftStrip()->font());
+  EXPECT_LE(lowest.at.y() + metrics.descent(), plot().LeftStrip()->height());
 }
 
 TEST_F(PlotPaintTest, ASeriesIsDrawnOnlyOverItsVisiblePoints) {

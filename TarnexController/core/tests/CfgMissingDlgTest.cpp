@@ -25,7 +25,7 @@ std::string contents(const std::filesystem::path& file) {
 TEST_F(MissingConfigurationDialog, SavesItsLinesEndedByCarriageReturnAndLineFeed) {
   std::ofstream(file) << "an older list that is longer than the new one";
   ui::ScriptedDialogs script;
-  script.expectSaveFile("Save File Name?", file.string());
+  script.expectSaveFile("Save File Name?", file.string()).expectMsgBox("already exists", ui::vbYes);
   dialog.SaveToFileButtonClick();
   EXPECT_EQ(contents(file), "Spot_type,      SpotType,      0\r\n" + std::string(42, '-') + "\r\n");
 }

@@ -19,8 +19,6 @@ namespace {
 using namespace controller;
 namespace stdfs = std::filesystem;
 
-registry::Key openKey(ConfigKey key) { return registry::Key::create(HKEY_LOCAL_MACHINE, keyPath(key)); }
-
 void writeSignatureFile(const stdfs::path& file, int count) {
   std::ofstream out(file);
   for (int k = 0; k < count; ++k) out << 1.0 + k / 1000.0 << (k % 10 == 9 ? "\n" : "  \t");
@@ -30,17 +28,7 @@ void writeSignatureFile(const stdfs::path& file, int count) {
 class ConfigurationReader : public BuiltInConfig<testing::MachineRootTest> {
  protected:
   ConfigurationReader() {
-    for (const ConfigEntry& entry : configEntries()) {
-      registry::Key key = openKey(entry.key);
-      const ConfigValue value = entry.defaultValue(spectrometerConfig());
-      if (entry.type == ConfigType::Dword) {
-        key.writeDword(entry.valueName, static_cast<DWORD>(std::get<std::int32_t>(value)));
-      } else {
-        key.writeString(entry.valueName, std::holds_alternative<std::string>(value)
-                                             ? std::get<std::string>(value)
-                                             : std::to_string(std::get<std::int32_t>(value)));
-      }
-    }
+    writeBuiltInValues();
     writeSignatureFile(signatureFile, 128);
     openKey(ConfigKey::Configuration).writeString("SignatureFilePath", signatureFile.string());
     openKey(ConfigKey::Configuration).writeString("RecoveryFilePath", machineRootPath().string());

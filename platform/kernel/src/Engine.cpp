@@ -108,12 +108,15 @@ void Engine::waitIdle(std::unique_lock<std::mutex>& lock, ThreadState& self) {
 
 bool Engine::othersBlockedOutside(const ThreadState& self) const {
   for (const auto& [id, thread] : live_) {
-    if (thread != &self && thread->running && !blockedOutsideTheKernel(thread->osThread)) return false;
+    // Woken in its event loop: it runs once the wake reaches the loop, though it sleeps now.
+    if (thread != &self && thread->running && (thread->idleInLoop || !blockedOutsideTheKernel(thread->osThread)))
+      return false;
   }
   return true;
 }
 
 void Engine::setIdleOutside(ThreadState& self, bool idle) {
+  self.idleInLoop = idle;
   if (!idle || !self.queue || !self.queue->hasInput(QS_ALLINPUT)) setRunning(self, !idle);
 }
 

@@ -24,6 +24,7 @@ struct ThreadState {
   std::atomic<pid_t> osThread{0};  // 0 until the thread runs
   std::condition_variable wakeup;
   bool running = true;                  // counted among the runnable threads
+  bool idleInLoop = false;              // blocked in its event loop, woken through its queue
   std::shared_ptr<MessageQueue> queue;  // made when the thread first needs one
 };
 

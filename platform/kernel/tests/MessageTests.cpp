@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "kernel/Synch.h"
@@ -382,6 +387,53 @@ TEST_F(MessageTest, WindowTimerFollowsTheVirtualClockOnAPumpingThread) {
   EXPECT_EQ(timed.log.ticks, (std::vector<DWORD>{200, 400, 600, 800, 1000}));
   PostMessage(timed.window, WM_QUIT_TEST, 0, 0);
   EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
+}
+
+// A thread whose own event loop sleeps outside the kernel (in poll) and is woken through a
+// pipe by the queue's wake handler, which takes its time, as a busy machine would.
+struct OtherLoopThread {
+  TimerLog log;
+  HWND window = nullptr;
+  int wake[2] = {-1, -1};
+  static DWORD run(void* p) {
+    auto* self = static_cast<OtherLoopThread*>(p);
+    self->window = CreateWindowEx(0, "KernelTestWindow", "", 0);
+    SetWindowLongPtr(self->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&self->log.receiver));
+    SetMessageQueueWakeHandler([fd = self->wake[1]] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      (void)!write(fd, "w", 1);
+    });
+    SetTimer(self->window, 1, 200, nullptr);
+    for (;;) {
+      SetMessageQueueIdle(TRUE);
+      pollfd woken{self->wake[0], POLLIN, 0};
+      poll(&woken, 1, -1);
+      char bytes[64];
+      (void)!read(self->wake[0], bytes, sizeof bytes);
+      SetMessageQueueIdle(FALSE);
+      MSG message;
+      while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT_TEST) {
+          KillTimer(self->window, 1);
+          SetMessageQueueWakeHandler(nullptr);
+          return 0;
+        }
+        DispatchMessage(&message);
+      }
+    }
+  }
+};
+
+TEST_F(MessageTest, VirtualClockWaitsForALoopWokenOutsideTheKernel) {
+  OtherLoopThread other;
+  ASSERT_EQ(pipe(other.wake), 0);
+  HANDLE worker = thread(OtherLoopThread::run, &other);
+  clock_.advance(1000);
+  EXPECT_EQ(other.log.ticks, (std::vector<DWORD>{200, 400, 600, 800, 1000}));
+  PostMessage(other.window, WM_QUIT_TEST, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
+  close(other.wake[0]);
+  close(other.wake[1]);
 }
 
 // A window of the test's thread that logs its timer messages.

@@ -135,6 +135,15 @@ void PrintJob::drawText(QPointF at, const QString& text, const QFont& font) {
 
 void PrintJob::drawPicture(const QImage& picture, const QRectF& area) { painter_.drawImage(toDevice(area), picture); }
 
+void PrintJob::drawScaled(const QRectF& area, QSizeF layout, const std::function<void(QPainter&)>& paint) {
+  const QRectF target = toDevice(area);
+  painter_.save();
+  painter_.translate(target.topLeft());
+  painter_.scale(target.width() / layout.width(), target.height() / layout.height());
+  paint(painter_);
+  painter_.restore();
+}
+
 QPointF PrintJob::toDevice(QPointF twips) const {
   return QPointF(twips.x() * resolutionX() / kTwipsPerInch, twips.y() * resolutionY() / kTwipsPerInch);
 }

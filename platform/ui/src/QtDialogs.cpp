@@ -131,7 +131,10 @@ std::optional<std::string> QtDialogs::inputBox(const std::string& prompt, const 
 
 void QtDialogs::beep() { QApplication::beep(); }
 
-void QtDialogs::showModal(ModalDialog& dialog) { dialog.runModal({}); }
+void QtDialogs::showModal(ModalDialog& dialog) {
+  const auto view = makeFormView(dialog);
+  (view ? *view : dialog).runModal({});
+}
 
 std::optional<std::string> QtDialogs::openFile(const FileRequest& request) {
   QFileDialog dialog(QApplication::activeWindow());

@@ -45,9 +45,12 @@ class FontsTest : public testing::UiTest {
 
 TEST_F(FontsTest, FormFontIsElevenPixels) { EXPECT_EQ(QFontInfo(formFont()).pixelSize(), 11); }
 
+// Whatever fontconfig calls monospace, which may be a family Qt draws proportionally.
 TEST_F(FontsTest, PrinterFontsOfFixedPitchFindAFixedPitchFont) {
   for (const char* name : {"Courier10 BT", "OCR-A", "Courier"}) {
-    EXPECT_TRUE(QFontInfo(QFont(name, 10)).fixedPitch()) << name;
+    const QFontInfo font(QFont(name, 10));
+    EXPECT_TRUE(font.fixedPitch()) << name;
+    EXPECT_EQ(font.family(), "DejaVu Sans Mono") << name;  // installed with the build's packages
   }
 }
 

@@ -47,25 +47,39 @@ class IdlError(Exception):
     pass
 
 
+class Clash(IdlError):
+    """Two declarations that a type library cannot hold both; the text names file and line."""
+
+
 def tokenize(text):
-    pos, out = 0, []
+    """The tokens of `text` and the line of each."""
+    pos, out, lines, line = 0, [], [], 1
     while pos < len(text):
         m = TOKEN.match(text, pos)
         if not m:
             if text[pos:].strip() == '':
                 break
             raise IdlError('cannot read: ' + text[pos:pos + 40])
+        start = m.end() - len(m.group(0).lstrip())
+        line += text.count('\n', pos, start)
         pos = m.end()
         if m.group(1):
+            line += m.group(1).count('\n')
             continue
         tok = next(g for g in m.groups()[1:] if g is not None)
         out.append(tok)
-    return out
+        lines.append(line)
+        line += tok.count('\n')
+    return out, lines
 
 
 class Parser:
-    def __init__(self, tokens):
-        self.t, self.i = tokens, 0
+    def __init__(self, tokens, lines):
+        self.t, self.lines, self.i = tokens, lines, 0
+
+    def line(self):
+        """The line of the next token."""
+        return self.lines[min(self.i, len(self.lines) - 1)] if self.lines else 1
 
     def peek(self, k=0):
         return self.t[self.i + k] if self.i + k < len(self.t) else None
@@ -115,6 +129,7 @@ def unquote(s):
 class Library:
     def __init__(self):
         self.name = None
+        self.line = 1
         self.attrs = {}
         self.enums = []        # (name, [(item, value)])
         self.interfaces = []   # dicts
@@ -123,14 +138,16 @@ class Library:
 
 
 def parse(path):
-    text = open(path, encoding='utf-8').read()
-    p = Parser(tokenize(text))
+    with open(path, encoding='utf-8') as f:
+        text = f.read()
+    p = Parser(*tokenize(text))
     lib = Library()
     while p.peek() is not None:
         if p.accept('import'):
             lib.imports.append(unquote(p.take()))
             p.take(';')
             continue
+        lib.line = p.line()
         attrs = p.attributes()
         p.take('library')
         lib.name = p.take()
@@ -139,7 +156,51 @@ def parse(path):
         while not p.accept('}'):
             parse_item(p, lib)
         p.accept(';')
+    refuse_clashes(lib, path)
     return lib
+
+
+def refuse_clashes(lib, path):
+    """Refuses what a type library cannot hold: two members of one interface with one dispatch
+    id, a name given twice (but a property's accessors share theirs), one GUID for two things."""
+    def refuse(line, clash):
+        raise Clash('%s:%d: %s' % (path, line, clash))
+
+    holders = {}
+    things = [('library ' + lib.name, lib.attrs, lib.line)]
+    things += [('interface ' + i['name'], i['attrs'], i['line']) for i in lib.interfaces]
+    things += [('coclass ' + c['name'], c['attrs'], c['line']) for c in lib.coclasses]
+    for what, attrs, line in things:
+        guid = (attrs.get('uuid') or '').upper()
+        if guid in holders:
+            refuse(line, 'GUID %s of %s is already that of %s (line %d)' % (guid, what, *holders[guid]))
+        if guid:
+            holders[guid] = (what, line)
+    for iface in lib.interfaces:
+        named, numbered = {}, {}
+        for m in iface['members']:
+            kinds = named.setdefault(m['name'].lower(), {})
+            if 'method' in kinds or m['kind'] in kinds or (kinds and m['kind'] == 'method'):
+                first = next(iter(kinds.values()))
+                refuse(m['line'], '%s.%s is declared twice (first at line %d)' % (iface['name'], m['name'], first['line']))
+            kinds[m['kind']] = m
+            number = dispid_number(m['attrs']['id'])
+            first = numbered.setdefault(number, m)
+            if first['name'].lower() != m['name'].lower():
+                refuse(m['line'], 'dispatch id %s of %s.%s is already that of %s (line %d)'
+                       % (m['attrs']['id'], iface['name'], m['name'], first['name'], first['line']))
+
+
+def dispid_number(text):
+    """A member's dispatch id as a number, whichever way it is written."""
+    text = text.replace(' ', '')
+    known = {'DISPID_VALUE': 0, 'DISPID_NEWENUM': -4}
+    if text in known:
+        return known[text]
+    try:
+        return int(text, 0)
+    except ValueError:
+        return text
 
 
 def parse_type(p):
@@ -157,6 +218,13 @@ def parse_type(p):
     while p.accept('*'):
         stars += 1
     return (base, stars)
+
+
+def parse_member(p):
+    line = p.line()
+    member = parse_method(p, p.attributes())
+    member['line'] = line
+    return member
 
 
 def parse_method(p, attrs):
@@ -215,6 +283,7 @@ def parse_item(p, lib):
         p.take(';')
         lib.enums.append((name, items))
         return
+    line = p.line()
     attrs = p.attributes()
     kw = p.take()
     name = p.take()
@@ -226,9 +295,10 @@ def parse_item(p, lib):
         p.take('{')
         members = []
         while not p.accept('}'):
-            members.append(parse_method(p, p.attributes()))
+            members.append(parse_member(p))
         p.accept(';')
-        lib.interfaces.append({'name': name, 'base': base, 'attrs': attrs, 'members': members, 'disp': False})
+        lib.interfaces.append({'name': name, 'base': base, 'attrs': attrs, 'members': members, 'disp': False,
+                               'line': line})
     elif kw == 'dispinterface':
         p.take('{')
         members = []
@@ -237,9 +307,10 @@ def parse_item(p, lib):
                 p.take()
                 p.take(':')
                 continue
-            members.append(parse_method(p, p.attributes()))
+            members.append(parse_member(p))
         p.accept(';')
-        lib.interfaces.append({'name': name, 'base': 'IDispatch', 'attrs': attrs, 'members': members, 'disp': True})
+        lib.interfaces.append({'name': name, 'base': 'IDispatch', 'attrs': attrs, 'members': members, 'disp': True,
+                               'line': line})
     elif kw == 'coclass':
         p.take('{')
         items = []
@@ -250,7 +321,7 @@ def parse_item(p, lib):
             p.take(';')
             items.append((iname, iattrs))
         p.accept(';')
-        lib.coclasses.append({'name': name, 'attrs': attrs, 'items': items})
+        lib.coclasses.append({'name': name, 'attrs': attrs, 'items': items, 'line': line})
     else:
         raise IdlError('unknown declaration ' + kw)
 
@@ -600,6 +671,8 @@ def main():
         lib = parse(idl)
         imported = [parse(os.path.join(os.path.dirname(idl), imp)) for imp in lib.imports]
         generate(lib, imported, outdir)
+    except Clash as e:
+        sys.exit(str(e))
     except IdlError as e:
         sys.exit('%s: %s' % (idl, e))
 

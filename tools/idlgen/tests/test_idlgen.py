@@ -1,5 +1,7 @@
 """Naming and attribute rules of the implementation side of the interface generator."""
+import glob
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -62,6 +64,47 @@ class Attributes(unittest.TestCase):
     def test_an_unknown_attribute_is_refused(self):
         with self.assertRaisesRegex(idlgen.IdlError, 'unknown attributes: ifnul'):
             generate('[id(1), propget, ifnul(E_INVALIDARG)] HRESULT Count([out, retval] long* pVal);')
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(HERE, '..', 'idlgen.py')
+
+
+def run_generator(idl):
+    with tempfile.TemporaryDirectory() as folder:
+        return subprocess.run([sys.executable, GENERATOR, idl, folder], capture_output=True, text=True)
+
+
+class Clashes(unittest.TestCase):
+    def test_a_clash_is_refused_with_its_file_line_and_what_clashes(self):
+        cases = {
+            'DuplicateDispatchId.idl': ':10: dispatch id 2 of IMeter.Calibrate is already that of Reset (line 9)',
+            'OverloadedMember.idl': ':10: IMeter.scale is declared twice (first at line 9)',
+            'SharedGuid.idl': ':10: GUID 5A1B2C51-7D4E-4F60-9A81-B2C3D4E5F601 of coclass Meter is already that of '
+                              'interface IMeter (line 4)',
+        }
+        for name, clash in cases.items():
+            idl = os.path.join(HERE, 'refused', name)
+            result = run_generator(idl)
+            self.assertNotEqual(result.returncode, 0, name)
+            self.assertIn(idl + clash, result.stderr, name)
+
+    def test_accessors_of_one_property_share_its_name_and_id_once_each(self):
+        for members in ('[id(1), propget] HRESULT Peer([out, retval] long* pVal);'
+                        '[id(1), propget] HRESULT Peer([out, retval] long* pVal);',
+                        '[id(1)] HRESULT Peer();'
+                        '[id(1), propget] HRESULT Peer([out, retval] long* pVal);'):
+            with self.assertRaisesRegex(idlgen.IdlError, 'INames.Peer is declared twice'):
+                generate(members)
+        self.assertIn('void setPeer(LONG newVal);', generate('[id(1), propget] HRESULT Peer([out, retval] long* pVal);'
+                                                             '[id(1), propput] HRESULT Peer([in] long newVal);'))
+
+    def test_no_interface_of_the_suite_is_refused(self):
+        files = glob.glob(os.path.join(HERE, '..', '..', 'interfaces', '*.idl'))
+        self.assertTrue(files)
+        for idl in files:
+            result = run_generator(idl)
+            self.assertEqual(result.returncode, 0, result.stderr)
 
 
 if __name__ == '__main__':

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog that lists the configuration values the controller could not read and the
-// defaults it used, and saves the list to a text file. It shows through the dialog service.
+// defaults it used, and saves the list to a text file. It shows through the dialog service,
+// in the window that TarnexControllerForms declares for it where that library is loaded.
 #include <string>
 #include <vector>
 
@@ -19,12 +20,13 @@ class CfgMissingDlg : public ui::ModalDialog {
 
   const std::vector<std::string>& lines() const { return lines_; }
 
-  // Asks for a file name and writes the lines there, each ended by CR LF.
+  // Asks for a file name, and before replacing a file, and writes the lines there, each ended
+  // by CR LF. A file that cannot be written is reported in a box and left as it was.
   void SaveToFileButtonClick();
   void OKBtnClick() { hide(); }
 
   std::string name() const override { return "CfgMissingDlg"; }
-  // Without a driver to answer it, the dialog's text is shown as a box of the service.
+  // Without a window declared for it, the dialog's text is shown as a box of the service.
   void runModal(const std::function<void()>& onShown) override;
   bool isShown() const override { return shown_; }
   void hide() override { shown_ = false; }

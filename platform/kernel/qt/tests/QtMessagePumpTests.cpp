@@ -91,7 +91,8 @@ TEST_F(QtMessagePumpTest, MessagesWaitingBeforeThePumpExistsAreRun) {
 }
 
 // The clock is advanced from another thread while this one sleeps in Qt's loop; the
-// window's 200 ms timer fires at each step of the virtual second.
+// window's 200 ms timer fires at each step of the virtual second. The loop ends when the
+// advance has, so nothing here depends on how fast the machine is.
 TEST_F(QtMessagePumpTest, VirtualClockPassesTheSleepingQtLoopAndItsWindowTimerFollows) {
   kernel::VirtualClock clock;
   kernel::QtMessagePump pump;
@@ -100,14 +101,16 @@ TEST_F(QtMessagePumpTest, VirtualClockPassesTheSleepingQtLoopAndItsWindowTimerFo
       nullptr, 0,
       [](void* p) -> DWORD {
         static_cast<kernel::VirtualClock*>(p)->advance(1000);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         return 0;
       },
       &clock, 0, nullptr);
-  runUntil([&] { return WaitForSingleObject(advancer, 0) == WAIT_OBJECT_0; });
-  EXPECT_EQ(WaitForSingleObject(advancer, 0), WAIT_OBJECT_0);
+  QCoreApplication::exec();
+  EXPECT_EQ(WaitForSingleObject(advancer, INFINITE), WAIT_OBJECT_0);
   EXPECT_EQ(timerTicks, (std::vector<DWORD>{200, 400, 600, 800, 1000}));
   EXPECT_FALSE(wrongThread);
   CloseHandle(advancer);
+  KillTimer(window, 1);  // before the clock it runs on ends
 }
 
 TEST_F(QtMessagePumpTest, NoPumpNoDelivery) {

@@ -1,10 +1,13 @@
 // Drawing 50 spectra of 10,000 points at 1200 x 800: a full repaint, a repaint of the
-// after-draw layer alone (a mouse move), one point appended to a live series, SVG export.
+// after-draw layer alone (a mouse move), one point appended to a live series, SVG export;
+// the resident size after ten print previews.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <fstream>
 
 #include "chart/ChartWidget.h"
 #include "chart/Outputs.h"
@@ -87,3 +90,34 @@ void SvgExport(benchmark::State& state) {
 BENCHMARK(SvgExport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
+
+// Resident size in megabytes.
+double residentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// Ten print previews of the chart at 1200 x 800, each opened, drawn and closed; the
+// preview's pages are freed when it closes.
+void TenPrintPreviews(benchmark::State& state) {
+  Chart chart;
+  fill(chart);
+  const double before = residentMb();
+  double peak = before;
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) {
+      ui::PrintPreview preview("Vorn Previewer", [&](ui::PrintJob& job) { printChart(chart, job, QSize(1200, 800)); });
+      preview.runModal([&] {
+        peak = std::max(peak, residentMb());
+        preview.hide();
+      });
+    }
+  }
+  state.counters["resident_mb_before"] = before;
+  state.counters["resident_mb_open"] = peak;
+  state.counters["resident_mb_after"] = residentMb();
+  state.SetLabel("goal: after ten previews resident size within 50 MB of before");
+}
+BENCHMARK(TenPrintPreviews)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,9 +1,11 @@
 // Fifty spectra on an inverted binding-energy axis with a tracker, an annotation with its
 // leader and upright label, an arrow, and zooming by dragging a rectangle (down and right
 // zooms, up and left undoes).
-// "--band" shows a zoom rectangle being dragged; "--screenshot file.png" saves the window and quits.
+// "--band" shows a zoom rectangle being dragged; "--screenshot file.png" saves the window and quits;
+// "--pdf file.pdf" prints the chart into a PDF file and quits.
 #include <QApplication>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -14,7 +16,6 @@
 #include "chart/ChartWidget.h"
 #include "chart/Outputs.h"
 #include "ui/QtDialogs.h"
-#include "vb/Format.h"
 
 namespace {
 
@@ -60,14 +61,20 @@ class DemoWindow : public QMainWindow {
     c.afterDraw.add([this](ChartCanvas& canvas) { track(canvas); });
     c.mouseMoveEvent.add([&c](int, int, int) { c.repaint(); });
     c.axisLabel.add([](int axis, int, int, std::string& text) {
-      if (axis != atLeft) return;
-      std::string digits;
-      for (char ch : text)
-        if (ch != ',') digits += ch;
-      const double n = std::atof(digits.c_str());
-      if (n >= 1000) text = vb::Format(n / 1000, "0.#") + "K";
+      if (axis == atLeft) text = shortCountLabel(text);
     });
     addToolBar(makeTools());
+  }
+
+  void printPdf(const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    ui::PrinterDevice device(printer);
+    ui::PrintJob job(device);
+    job.begin("Tarnex chart");
+    printChart(widget_->chart(), job, widget_->size(), {clWhite});
+    job.end();
   }
 
   void showBand() {
@@ -137,6 +144,13 @@ int main(int argc, char** argv) {
   window.show();
   const QStringList args = app.arguments();
   if (args.contains("--band")) QTimer::singleShot(20, &window, [&] { window.showBand(); });
+  const qsizetype pdf = args.indexOf("--pdf");
+  if (pdf >= 0 && pdf + 1 < args.size()) {
+    QTimer::singleShot(100, &window, [&] {
+      window.printPdf(args[pdf + 1]);
+      app.exit(0);
+    });
+  }
   const qsizetype shot = args.indexOf("--screenshot");
   if (shot >= 0 && shot + 1 < args.size()) {
     QTimer::singleShot(100, &window, [&] { app.exit(window.grab().save(args[shot + 1]) ? 0 : 1); });

@@ -1,5 +1,9 @@
 #include "chart/Axis.h"
 
+#include <charconv>
+
+#include "vb/Conversions.h"
+
 namespace chart {
 
 void AxisSettings::setAutomatic(bool on) { automatic = automaticMaximum = automaticMinimum = on; }
@@ -12,6 +16,16 @@ void AxisSettings::setAutomaticMaximum(bool on) {
 void AxisSettings::setAutomaticMinimum(bool on) {
   automaticMinimum = on;
   automatic = automaticMaximum && automaticMinimum;
+}
+
+std::string shortCountLabel(const std::string& label) {
+  std::string digits;
+  for (char c : label)
+    if (c != ',') digits += c;
+  double value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || value < 1000) return label;
+  return value < 1000000 ? vb::CStr(value / 1000) + "K" : vb::CStr(value / 1000000) + "M";
 }
 
 Axis::Axis(ChangeSink& sink, AxisKind kind, AxisSettings settings) : settings(sink, std::move(settings)), kind_(kind) {}

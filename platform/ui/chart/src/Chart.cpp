@@ -238,6 +238,14 @@ void Chart::zoomRect(const RectF& pixels) {
   }
 }
 
+void Chart::zoomBy(double factor) {
+  const RectF& r = chartRect_;
+  const double halfWidth = r.width() / 2 / factor;
+  const double halfHeight = r.height() / 2 / factor;
+  const PointF middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  zoomRect({middle.x - halfWidth, middle.y - halfHeight, middle.x + halfWidth, middle.y + halfHeight});
+}
+
 void Chart::undoZoom() {
   if (zoomed_) {
     zoomed_ = false;

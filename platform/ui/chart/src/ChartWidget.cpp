@@ -1,5 +1,6 @@
 #include "chart/ChartWidget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -45,6 +46,7 @@ ChartWidget::ChartWidget(QWidget* parent) : ChartWidget(std::make_shared<Chart>(
 
 ChartWidget::ChartWidget(std::shared_ptr<Chart> chart, QWidget* parent) : QWidget(parent), chart_(std::move(chart)) {
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   chart_->setRepaintRequest([this] { update(); });
   chart_->setAnimationFrame([this] { repaint(); });
@@ -86,6 +88,27 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event) { chart_->mouseMove(shiftNu
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
   chart_->mouseUp(buttonNumber(event->button()), shiftNumber(event->modifiers()), at(event));
+}
+
+void ChartWidget::keyPressEvent(QKeyEvent* event) {
+  constexpr double kZoomStep = 2;
+  const RectF& frame = chart_->chartRect();
+  PointF from = chart_->mousePosition();
+  if (!frame.contains(from)) from = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  auto moveBy = [&](double dx, double dy) {
+    chart_->mouseMove(shiftNumber(event->modifiers()), {from.x + dx, from.y + dy});
+  };
+  switch (event->key()) {
+    case Qt::Key_Left: return moveBy(-1, 0);
+    case Qt::Key_Right: return moveBy(1, 0);
+    case Qt::Key_Up: return moveBy(0, -1);
+    case Qt::Key_Down: return moveBy(0, 1);
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return chart_->zoomBy(kZoomStep);
+    case Qt::Key_Minus: return chart_->zoomBy(1 / kZoomStep);
+    case Qt::Key_Escape: return chart_->undoZoom();
+    default: QWidget::keyPressEvent(event);
+  }
 }
 
 }  // namespace chart

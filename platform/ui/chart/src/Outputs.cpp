@@ -46,23 +46,18 @@ void copyChart(Chart& chart, QSize size, const DrawOptions& options) {
   ui::clipboard::setPicture(size, painting(chart, size, options));
 }
 
+// Laid out at screen size on the page, a screen pixel a 96th of an inch (about 0.26 mm), so
+// pens and fonts keep their proportions; drawn as vectors and text, not as a picture.
 void printChart(Chart& chart, ui::PrintJob& job, QSize size, const DrawOptions& options) {
   const QRectF page = job.printableArea();
   const QSizeF twips(size.width() * kTwipsPerPixel, size.height() * kTwipsPerPixel);
   const double scale = std::min(page.width() / twips.width(), page.height() / twips.height());
   const QRectF area(page.topLeft(), twips * scale);
-  // Drawn at the finer of the two resolutions, the picture is stretched to the page per axis.
-  const double dpi = std::max(job.resolutionX(), job.resolutionY());
-  const QSize pixels((area.size() * dpi / kTwipsPerInch).toSize());
-  QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::white);
-  {
-    QPainter painter(&picture);
-    const double zoom = dpi / 96;
-    painter.scale(zoom, zoom);
-    drawChart(chart, painter, QRectF(0, 0, pixels.width() / zoom, pixels.height() / zoom), options);
-  }
-  job.drawPicture(picture, area);
+  const QSizeF layout = area.size() / kTwipsPerPixel;
+  job.drawScaled(area, layout, [&](QPainter& painter) {
+    QtCanvas canvas(painter, kTwipsPerInch / kTwipsPerPixel);
+    chart.draw(canvas, RectF{0, 0, layout.width(), layout.height()}, options);
+  });
 }
 
 void previewChart(Chart& chart, const QString& title, QSize size, const DrawOptions& options) {

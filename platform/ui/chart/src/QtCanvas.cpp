@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPolygonF>
+#include <algorithm>
 
 #include "ui/ColourNumbers.h"
 
@@ -59,15 +60,16 @@ QFont qtFont(const ChartFont& font) {
   return f;
 }
 
-QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {}
+QtCanvas::QtCanvas(QPainter& painter, double unitsPerInch) : painter_(painter), unitsPerInch_(unitsPerInch) {}
 
 void QtCanvas::setPen(const Pen& pen) {
   if (!pen.visible) {
     painter_.setPen(Qt::NoPen);
     return;
   }
-  QPen p(qtColour(pen.colour), pen.width, qtPenStyle(pen.style));
-  p.setCosmetic(true);
+  QPen p(qtColour(pen.colour), std::max(pen.width, 1), qtPenStyle(pen.style));
+  // On a scaled layout the widths scale with it; on a screen a pixel is a pixel.
+  p.setCosmetic(unitsPerInch_ <= 0);
   painter_.setPen(p);
 }
 
@@ -76,7 +78,10 @@ void QtCanvas::setBrush(const Brush& brush) {
 }
 
 void QtCanvas::setFont(const ChartFont& font) {
-  painter_.setFont(qtFont(font));
+  QFont f = qtFont(font);
+  if (unitsPerInch_ > 0 && painter_.device())
+    f.setPointSizeF(font.size * unitsPerInch_ / painter_.device()->logicalDpiY());
+  painter_.setFont(f);
   textColour_ = qtColour(font.colour);
 }
 
@@ -116,6 +121,9 @@ SizeF QtCanvas::textExtent(const std::string& text) {
   return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
 }
 
-double QtCanvas::pixelsPerInch() const { return painter_.device() ? painter_.device()->logicalDpiY() : 96; }
+double QtCanvas::pixelsPerInch() const {
+  if (unitsPerInch_ > 0) return unitsPerInch_;
+  return painter_.device() ? painter_.device()->logicalDpiY() : 96;
+}
 
 }  // namespace chart

@@ -13,6 +13,9 @@ namespace {
 constexpr double kLabelGap = 2;
 constexpr double kSwatch = 20;
 constexpr std::size_t kMostTicks = 10000;
+// Room left between an automatic maximum and the frame, a share of the axis' length.
+constexpr double kAutomaticMargin = 0.05;
+constexpr const char* kEllipsis = "\u2026";
 // The legend style the legend-text event passes: one entry per series.
 constexpr int kLegendOfSeries = 1;
 
@@ -53,7 +56,7 @@ std::string legendText(const Series& s) { return s.style->title.empty() ? s.styl
 void Renderer::draw(const RectF& bounds) {
   chart_.bounds_ = bounds;
   RectF inner = drawTitles(drawPanel(bounds));
-  const auto entries = legendEntries();
+  auto entries = legendEntries();
   const RectF legendBox = placeLegend(inner, entries);
   placeAxes(inner);
   Axis& left = chart_.leftAxis();
@@ -148,7 +151,7 @@ std::vector<Renderer::LegendEntry> Renderer::legendEntries() {
   return entries;
 }
 
-RectF Renderer::placeLegend(RectF& inner, const std::vector<LegendEntry>& entries) {
+RectF Renderer::placeLegend(RectF& inner, std::vector<LegendEntry>& entries) {
   const Legend& l = chart_.legend.get();
   if (entries.empty()) return {};
   canvas_.setFont(l.font);
@@ -156,6 +159,8 @@ RectF Renderer::placeLegend(RectF& inner, const std::vector<LegendEntry>& entrie
   double widest = 0;
   for (const auto& e : entries) widest = std::max(widest, canvas_.textExtent(e.text).width);
   const double itemWidth = kSwatch + widest + 12;
+  const bool across = l.alignment == laTop || l.alignment == laBottom;
+  cutLegend(entries, across ? inner.width() / itemWidth : (inner.height() - 6) / lineHeight);
   const auto n = static_cast<double>(entries.size());
   RectF box;
   switch (l.alignment) {
@@ -181,6 +186,14 @@ RectF Renderer::placeLegend(RectF& inner, const std::vector<LegendEntry>& entrie
   return box;
 }
 
+// Entries beyond the room are left out, the last one shown giving way to an ellipsis.
+void Renderer::cutLegend(std::vector<LegendEntry>& entries, double room) {
+  const auto fit = static_cast<std::size_t>(std::max(std::floor(room), 1.0));
+  if (entries.size() <= fit) return;
+  entries.resize(fit - 1);
+  entries.push_back({nullptr, kEllipsis});
+}
+
 void Renderer::drawLegend(const RectF& box, const std::vector<LegendEntry>& entries) {
   const Legend& l = chart_.legend.get();
   canvas_.setBrush(Brush{l.colour});
@@ -194,8 +207,10 @@ void Renderer::drawLegend(const RectF& box, const std::vector<LegendEntry>& entr
     const double k = static_cast<double>(i);
     const double x = box.left + 3 + (across ? k * itemWidth : 0);
     const double y = box.top + 3 + (across ? 0 : k * lineHeight);
-    canvas_.setPen(Pen{.colour = entries[i].series->style->colour, .width = 2});
-    canvas_.line({x, y + lineHeight / 2}, {x + kSwatch - 4, y + lineHeight / 2});
+    if (const Series* series = entries[i].series) {
+      canvas_.setPen(Pen{.colour = series->style->colour, .width = 2});
+      canvas_.line({x, y + lineHeight / 2}, {x + kSwatch - 4, y + lineHeight / 2});
+    }
     canvas_.text({x + kSwatch, y}, entries[i].text, 0);
   }
 }
@@ -244,8 +259,17 @@ void Renderer::placeAxes(RectF inner) {
   bottom.place(r.left + r.width() * b.startPosition / 100, r.left + r.width() * b.endPosition / 100,
                r.bottom - r.height() * b.positionPercent / 100);
   const AxisSettings& l = left.settings.get();
-  left.place(r.top + r.height() * l.startPosition / 100, r.top + r.height() * l.endPosition / 100,
-             r.left + r.width() * l.positionPercent / 100);
+  double start = r.top + r.height() * l.startPosition / 100;
+  double end = r.top + r.height() * l.endPosition / 100;
+  // The tallest point stays clear of the frame.
+  if (l.automaticMaximum) {
+    const double margin = (end - start) * kAutomaticMargin;
+    if (l.inverted)
+      end -= margin;
+    else
+      start += margin;
+  }
+  left.place(start, end, r.left + r.width() * l.positionPercent / 100);
 }
 
 double Renderer::labelStep(const Axis& axis, double length) {

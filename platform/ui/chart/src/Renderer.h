@@ -20,14 +20,15 @@ class Renderer {
     std::string text;
   };
   struct LegendEntry {
-    const Series* series;
+    const Series* series;  // none for the ellipsis of a cut legend
     std::string text;
   };
 
   RectF drawPanel(const RectF& bounds);
   RectF drawTitles(RectF inner);
   std::vector<LegendEntry> legendEntries();
-  RectF placeLegend(RectF& inner, const std::vector<LegendEntry>& entries);
+  RectF placeLegend(RectF& inner, std::vector<LegendEntry>& entries);
+  static void cutLegend(std::vector<LegendEntry>& entries, double room);
   void placeAxes(RectF inner);
   std::vector<Tick> ticks(const Axis& axis, bool withEvent);
   double labelStep(const Axis& axis, double length);

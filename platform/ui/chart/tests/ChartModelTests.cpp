@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AxisPixelTest,
 
 TEST_F(ChartTest, StartAndEndPositionsPlaceTheAxisWithinTheFrame) {
   line({{0, 0}, {10, 10}});
+  chart.leftAxis().setMinMax(0, 10);
   chart.bottomAxis().settings.change([](AxisSettings& s) {
     s.startPosition = 25;
     s.endPosition = 75;
@@ -154,6 +155,86 @@ TEST_F(ChartTest, LabelListenerTextIsDrawnInPlaceOfTheValue) {
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "1000"), texts.end());
   EXPECT_NE(std::find(axes.begin(), axes.end(), atBottom), axes.end());
 }
+
+struct CountLabelCase {
+  const char* label;
+  const char* shown;
+};
+
+class ShortCountLabelTest : public ::testing::TestWithParam<CountLabelCase> {};
+
+TEST_P(ShortCountLabelTest, ThousandsAndMillionsKeepNoStrayPoint) {
+  EXPECT_EQ(shortCountLabel(GetParam().label), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, ShortCountLabelTest,
+                         ::testing::Values(CountLabelCase{"999", "999"}, CountLabelCase{"1,000", "1K"},
+                                           CountLabelCase{"1,500", "1.5K"}, CountLabelCase{"70,000", "70K"},
+                                           CountLabelCase{"12500", "12.5K"}, CountLabelCase{"999,999", "999.999K"},
+                                           CountLabelCase{"2,500,000", "2.5M"}, CountLabelCase{"-5000", "-5000"},
+                                           CountLabelCase{"", ""}, CountLabelCase{"70.K", "70.K"}));
+
+TEST_F(ChartTest, ACountsAxisInThousandsReadsWholeThousandsWithoutAPoint) {
+  line({{0, 0}, {1, 72000}});
+  chart.leftAxis().settings.change([](AxisSettings& s) { s.increment = 5000; });
+  chart.axisLabel.add([](int axis, int, int, std::string& text) {
+    if (axis == atLeft) text = shortCountLabel(text);
+  });
+  const auto texts = draw().texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "70K"), texts.end()) << ::testing::PrintToString(texts);
+  for (const std::string& text : texts) EXPECT_EQ(text.find(".K"), std::string::npos) << text;
+}
+
+TEST_F(ChartTest, AnAutomaticMaximumLeavesTheAxisMarginAboveTheTallestPoint) {
+  line({{0, 0}, {1, 100}, {2, 0}});
+  draw();
+  const RectF& r = chart.chartRect();
+  EXPECT_NEAR(chart.leftAxis().calcPosValue(100) - r.top, r.height() * 0.05, 1e-9);
+  EXPECT_DOUBLE_EQ(chart.leftAxis().calcPosValue(0), r.bottom);
+  chart.leftAxis().settings.change([](AxisSettings& s) { s.inverted = true; });
+  draw();
+  EXPECT_NEAR(r.bottom - chart.leftAxis().calcPosValue(100), r.height() * 0.05, 1e-9);
+  chart.leftAxis().setMinMax(0, 100);
+  draw();
+  EXPECT_DOUBLE_EQ(chart.leftAxis().calcPosValue(100), r.bottom) << "a maximum set stays at the frame";
+}
+
+struct LegendCase {
+  const char* name;
+  int alignment;
+  int series;
+  bool cut;
+};
+
+class LegendRoomTest : public ChartTest, public ::testing::WithParamInterface<LegendCase> {};
+
+// The legend stays inside the chart; entries beyond its room end in an ellipsis.
+TEST_P(LegendRoomTest, ALegendStaysInsideTheChart) {
+  const LegendCase& c = GetParam();
+  chart.legend.change([&](Legend& l) {
+    l.visible = true;
+    l.alignment = c.alignment;
+  });
+  for (int k = 0; k < c.series; ++k)
+    line({{0, 0}, {1, 1}}).style.change([&](SeriesStyle& s) { s.name = "Spectrum " + std::to_string(k); });
+  draw();
+  const auto texts = canvas.texts();
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "\u2026") != texts.end(), c.cut);
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Spectrum 0") != texts.end(), true);
+  for (const auto& item : canvas.ofKind("text")) {
+    EXPECT_GE(item.points[0].x, bounds.left) << item.text;
+    EXPECT_LE(item.points[0].x + canvas.textExtent(item.text).width, bounds.right) << item.text;
+    EXPECT_LE(item.points[0].y + canvas.textExtent(item.text).height, bounds.bottom) << item.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Legends, LegendRoomTest,
+                         ::testing::Values(LegendCase{"RightFew", laRight, 3, false},
+                                           LegendCase{"RightMany", laRight, 60, true},
+                                           LegendCase{"LeftMany", laLeft, 60, true},
+                                           LegendCase{"BottomMany", laBottom, 12, true},
+                                           LegendCase{"TopFew", laTop, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChartTest, IncrementGrowsUntilLabelsNoLongerOverlap) {
   line({{0, 0}, {1, 100000}});
@@ -349,6 +430,24 @@ TEST_F(ChartTest, ZoomToARectangleAndUndoZoomRestoreTheAxes) {
   draw();
   EXPECT_EQ(x.minimum(), 0);
   EXPECT_EQ(y.maximum(), 1000);
+}
+
+TEST_F(ChartTest, ZoomByAFactorKeepsTheMiddleAndUndoZoomRestores) {
+  line({{0, 0}, {100, 100}});
+  chart.leftAxis().setMinMax(0, 100);
+  draw();
+  chart.zoomBy(2);
+  EXPECT_TRUE(chart.zoomed());
+  EXPECT_NEAR(chart.bottomAxis().minimum(), 25, 1e-9);
+  EXPECT_NEAR(chart.bottomAxis().maximum(), 75, 1e-9);
+  EXPECT_NEAR(chart.leftAxis().minimum(), 25, 1e-9);
+  draw();
+  chart.zoomBy(0.25);
+  EXPECT_NEAR(chart.bottomAxis().minimum(), -50, 1e-9);
+  EXPECT_NEAR(chart.bottomAxis().maximum(), 150, 1e-9);
+  chart.undoZoom();
+  EXPECT_EQ(chart.bottomAxis().minimum(), 0);
+  EXPECT_EQ(chart.leftAxis().maximum(), 100);
 }
 
 TEST_F(ChartTest, AnAnimatedZoomShowsItsStepsOnTheWayToTheRectangle) {

@@ -168,5 +168,41 @@ TEST_F(ChartWidgetTest, TheWidgetMovesBetweenParentsWithItsChart) {
   widget.setParent(nullptr);
 }
 
+// The keys work as the mouse does: arrows move the pointer (its move event drives a tracker),
+// + and - zoom about the middle, Escape undoes the zoom.
+TEST_F(ChartWidgetTest, TheChartTakesFocusAndAnswersArrowsZoomKeysAndEscape) {
+  Series& s = chart().addSeries(scFastLine);
+  s.addXY(0, 0);
+  s.addXY(100, 100);
+  std::vector<std::pair<int, int>> moves;
+  chart().mouseMoveEvent.add([&](int, int x, int y) { moves.push_back({x, y}); });
+  shown();
+  widget.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+  QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(widget.hasFocus());
+  const RectF& r = chart().chartRect();
+  const PointF middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  QTest::keyClick(&widget, Qt::Key_Right);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(chart().mousePosition(), (PointF{middle.x + 1, middle.y})) << "from the middle of the frame";
+  QTest::keyClick(&widget, Qt::Key_Up);
+  QTest::keyClick(&widget, Qt::Key_Left);
+  QTest::keyClick(&widget, Qt::Key_Left);
+  EXPECT_EQ(chart().mousePosition(), (PointF{middle.x - 1, middle.y - 1}));
+  EXPECT_EQ(moves.size(), 4u);
+
+  const double width = chart().bottomAxis().maximum() - chart().bottomAxis().minimum();
+  QTest::keyClick(&widget, Qt::Key_Plus);
+  EXPECT_TRUE(chart().zoomed());
+  EXPECT_NEAR(chart().bottomAxis().maximum() - chart().bottomAxis().minimum(), width / 2, 1e-6);
+  shown();
+  QTest::keyClick(&widget, Qt::Key_Minus);
+  EXPECT_NEAR(chart().bottomAxis().maximum() - chart().bottomAxis().minimum(), width, 1e-6);
+  QTest::keyClick(&widget, Qt::Key_Escape);
+  EXPECT_FALSE(chart().zoomed());
+  EXPECT_EQ(chart().bottomAxis().maximum(), 100);
+}
+
 }  // namespace
 }  // namespace chart

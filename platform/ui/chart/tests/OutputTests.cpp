@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QPrinter>
+#include <QProcess>
 #include <QXmlStreamReader>
 
 #include "RecordingCanvas.h"
@@ -65,19 +67,91 @@ TEST_F(OutputTest, TheClipboardHoldsPngAndSvg) {
   EXPECT_EQ(chart.panel->colour, vb::vbButtonFace);
 }
 
-TEST_F(OutputTest, APrintOnUnequalResolutionsKeepsTheAspect) {
+// The page holds lines and text in the chart's place, no picture.
+TEST_F(OutputTest, APrintOnUnequalResolutionsIsVectorsAndTextKeepingTheAspect) {
+  chart.leftAxis().settings.change([](AxisSettings& s) { s.title.caption = "COUNTS"; });
   ui::RecordingPrintDevice device(QSizeF(210, 297), 600, 300);
   ui::PrintJob job(device);
   job.begin("Chart");
   printChart(chart, job, QSize(600, 400));
   job.end();
-  const auto& records = device.records();
-  auto picture = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.kind == "picture"; });
-  ASSERT_NE(picture, records.end());
-  const double widthInches = picture->rect.width() / 600;
-  const double heightInches = picture->rect.height() / 300;
-  EXPECT_NEAR(widthInches / heightInches, 1.5, 0.01);
+  QRectF drawn;
+  std::vector<QString> texts;
+  for (const ui::PrintRecord& r : device.records()) {
+    EXPECT_TRUE(r.kind != "picture");
+    if (r.kind == "text") texts.push_back(r.text);
+    if (r.kind == "line" || r.kind == "path" || r.kind == "rect") drawn |= r.rect.normalized();
+  }
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "COUNTS"), texts.end());
+  const double widthInches = drawn.width() / 600;
+  const double heightInches = drawn.height() / 300;
+  EXPECT_NEAR(widthInches / heightInches, 1.5, 0.02);
   EXPECT_NEAR(widthInches, 210 / 25.4, 0.05);
+}
+
+// A printed chart as pdftoppm renders its PDF page at 300 dots an inch.
+class PrintedPageTest : public OutputTest {
+ protected:
+  // One level line in pure blue across the middle of the frame, no grid.
+  PrintedPageTest() {
+    chart.removeAllSeries();
+    for (Axis* axis : {&chart.leftAxis(), &chart.bottomAxis()})
+      axis->settings.change([](AxisSettings& s) {
+        s.gridPen.visible = false;
+        s.setAutomatic(false);
+        s.minimum = 0;
+        s.maximum = 10;
+      });
+    level = &chart.addSeries(scFastLine);
+    level->style.change([](SeriesStyle& s) { s.colour = 0xFF0000; });
+    level->addXY(0, 5);
+    level->addXY(10, 5);
+    chart.leftAxis().settings.change([](AxisSettings& s) { s.title.caption = "COUNTS"; });
+  }
+
+  void print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("chart.pdf"));
+    ui::PrinterDevice device(printer);
+    ui::PrintJob job(device);
+    job.begin("Chart");
+    printChart(chart, job, QSize(600, 400));
+    job.end();
+  }
+
+  QImage page() {
+    QProcess::execute("pdftoppm", {"-r", "300", "-png", "-singlefile", path("chart.pdf"), path("page")});
+    return QImage(path("page.png"));
+  }
+
+  // Bluish pixels down the middle column of the page.
+  static int lineThickness(const QImage& page) {
+    int thickness = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      const QColor c = page.pixelColor(page.width() / 2, y);
+      if (c.blue() > 128 && c.red() < 128 && c.green() < 128) ++thickness;
+    }
+    return thickness;
+  }
+
+  Series* level = nullptr;
+};
+
+TEST_F(PrintedPageTest, PensPrintAQuarterMillimetreAScreenPixelAndTextStaysText) {
+  for (int width : {1, 3}) {
+    SCOPED_TRACE(width);
+    level->style.change([&](SeriesStyle& s) { s.pen.width = width; });
+    print();
+    const QImage rendered = page();
+    ASSERT_FALSE(rendered.isNull()) << "pdftoppm read the page";
+    EXPECT_NEAR(lineThickness(rendered), width * 300.0 / 96, 1.5);
+  }
+  QFile pdf(path("chart.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  EXPECT_FALSE(bytes.contains("/Subtype /Image")) << "no raster picture";
+  EXPECT_TRUE(bytes.contains("/FontFile")) << "the text's font is embedded";
 }
 
 TEST_F(OutputTest, ThePreviewOpensThroughTheDialogServiceWithItsTitle) {

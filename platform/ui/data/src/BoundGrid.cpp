@@ -285,7 +285,7 @@ void BoundGrid::followData() {
   long lastRow = model_->currentRow();
   following_ = true;
   model_->currentRow(row);
-  setCurrentIndex(model_->index(static_cast<int>(row), std::max(Col(), 0)));
+  setCurrentIndex(model_->index(static_cast<int>(row), column_));
   following_ = false;
   if (row != lastRow) rowColChanged(lastRow);
 }
@@ -298,6 +298,7 @@ void BoundGrid::rowColChanged(long lastRow) {
 void BoundGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (following_ || !current.isValid() || !data_) return;
+  column_ = current.column();
   if (current.row() != Row()) {
     if (!data_->moveTo(current.row())) followData();
     return;

@@ -33,6 +33,7 @@ class BoundGridTest : public testing::BindingTest {
     QTest::keyClicks(&grid, text.left(1));
     QWidget* editor = grid.indexWidget(grid.currentIndex());
     ASSERT_NE(editor, nullptr) << "an editor is open";
+    ASSERT_TRUE(editor->isVisible()) << "the editor is shown";
     QTest::keyClicks(editor, text.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
@@ -143,6 +144,39 @@ TEST_F(BoundGridTest, ANewRowHasItsCounterBeforeItIsStored) {
   EXPECT_EQ(grid.model()->rowCount(), 3);
   EXPECT_EQ(grid.Row(), 2);
 }
+
+// Ways of leaving a row whose edit was committed with Return.
+enum class RowMove { Click, DownKey, DataControl };
+
+std::string moveName(const ::testing::TestParamInfo<RowMove>& info) {
+  static const char* const names[] = {"Click", "DownKey", "DataControl"};
+  return names[static_cast<int>(info.param)];
+}
+
+class TypingAfterReturnTest : public BoundGridTest, public ::testing::WithParamInterface<RowMove> {};
+
+// The row left is stored; typing then edits the cell the move made current, in a grid whose
+// first column is hidden.
+TEST_P(TypingAfterReturnTest, TypingEditsTheNewCurrentCell) {
+  grid.Columns(ID).Visible = false;
+  grid.applyColumns();
+  click(0, Name);
+  typeIn("Wide");
+  switch (GetParam()) {
+    case RowMove::Click: click(1, Name); break;
+    case RowMove::DownKey: QTest::keyClick(&grid, Qt::Key_Down); break;
+    case RowMove::DataControl: data.MoveNext(); break;
+  }
+  EXPECT_EQ(storedName(1), "Wide");
+  ASSERT_EQ(grid.currentIndex(), grid.model()->index(1, Name));
+  typeIn("Thin");
+  EXPECT_EQ(grid.cellValue(Name).toString(), "Thin");
+  click(2, Name);
+  EXPECT_EQ(storedName(2), "Thin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, TypingAfterReturnTest,
+                         ::testing::Values(RowMove::Click, RowMove::DownKey, RowMove::DataControl), moveName);
 
 TEST_F(BoundGridTest, KeyPressMayChangeOrSwallowTheCharacter) {
   grid.notices.keyPress = [](int& ch) { ch = ch == 'q' ? 0 : std::toupper(ch); };

@@ -320,6 +320,8 @@ void SheetView::placeFrozen() {
   frozen_->setVisible(width > 0);
   frozen_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width + 1,
                        viewport()->height() + horizontalHeader()->height());
+  // Above the sheet's own header, which shows whatever column has scrolled under it.
+  frozen_->raise();
   frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 

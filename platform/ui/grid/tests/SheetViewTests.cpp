@@ -235,6 +235,25 @@ TEST_F(SheetViewTest, FrozenColumnStaysInViewWhenScrolledSideways) {
   EXPECT_EQ(pixelAt(first), QColor(0, 255, 0));
 }
 
+// Moving the active cell far right scrolls the sheet; the frozen column's header still
+// shows its own caption, pixel for pixel as before.
+TEST_F(SheetViewTest, FrozenColumnKeepsItsHeaderWhenTheActiveCellScrollsRight) {
+  for (long col = 1; col <= 6; ++col) {
+    sheet.ColWidth(col, 20);
+    at(col, 0);
+    sheet.Text(col == 1 ? "Function" : "Option " + std::to_string(col));
+  }
+  sheet.ColsFrozen(1);
+  QApplication::processEvents();
+  const QRect header(view.cellRect(1, 0).topLeft(), view.cellRect(1, 0).size());
+  const QImage before = view.grab(header).toImage();
+  at(6, 3);
+  sheet.Action(ActionActiveCell);
+  QApplication::processEvents();
+  ASSERT_GT(view.horizontalScrollBar()->value(), 0) << "the sheet scrolled";
+  EXPECT_TRUE(view.grab(header).toImage() == before) << "the header shows another caption";
+}
+
 TEST_F(SheetViewTest, PrintCarriesTheTitleSetBefore) {
   RecordingPrintDevice device(QSizeF(210, 297), 600, 600);
   view.setPrintDevice(&device);

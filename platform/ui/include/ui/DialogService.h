@@ -3,6 +3,7 @@
 // libraries that never link Qt show boxes through it: a GUI host installs the service
 // that asks a person, a test installs a script, and otherwise the headless policy answers.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ class ModalDialog {
   virtual bool isShown() const = 0;
   virtual void hide() = 0;
 };
+
+// The windows of modal dialogs that libraries without Qt declare: a library with widgets
+// declares, by the dialog's name (without case), how to make the window that shows such a
+// dialog, and the services that show windows show that window in the dialog's place.
+using FormView = std::function<std::unique_ptr<ModalDialog>(ModalDialog& dialog)>;
+void declareFormView(const std::string& name, FormView makeView);
+// The window declared for `dialog`, made for it; null when none is declared.
+std::unique_ptr<ModalDialog> makeFormView(ModalDialog& dialog);
 
 struct FileRequest {
   std::string title = {};

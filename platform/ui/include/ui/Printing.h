@@ -104,6 +104,9 @@ class PrintJob {
   // Positions and sizes below are in twips.
   void drawText(QPointF at, const QString& text, const QFont& font);
   void drawPicture(const QImage& picture, const QRectF& area);
+  // What `paint` draws on a layout of `layout` units, stretched per axis onto `area`: as
+  // vector output, text as text, pens as wide as the scale makes them.
+  void drawScaled(const QRectF& area, QSizeF layout, const std::function<void(QPainter&)>& paint);
   QPointF toDevice(QPointF twips) const;
   QRectF toDevice(const QRectF& twips) const;
   QPointF toTwips(QPointF pixels) const;

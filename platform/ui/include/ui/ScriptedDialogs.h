@@ -16,7 +16,8 @@ enum class DialogKind { MsgBox, InputBox, Form, OpenFile, SaveFile, Colour, Font
 
 class ScriptedDialogs final : public DialogService {
  public:
-  // Drives the widgets of a form shown modally; the form must be hidden when it returns.
+  // Drives the widgets of a form shown modally (the window declared for it, if one is); the
+  // form must be hidden when it returns.
   using FormDriver = std::function<void(ModalDialog&)>;
 
   ScriptedDialogs();

@@ -1,9 +1,11 @@
 #include "ui/DialogService.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "ui/HeadlessDialogs.h"
+#include "ui/NoCase.h"
 
 namespace ui {
 namespace {
@@ -12,6 +14,8 @@ HeadlessDialogs headless;
 std::atomic<DialogService*> installed{nullptr};
 std::mutex titleLock;
 std::string title = "Tarnex";
+std::mutex viewsLock;
+std::map<std::string, FormView> views;
 
 }  // namespace
 
@@ -38,6 +42,22 @@ DialogService& dialogs() {
 }
 
 DialogService* setDialogs(DialogService* service) { return installed.exchange(service); }
+
+void declareFormView(const std::string& name, FormView makeView) {
+  std::lock_guard guard(viewsLock);
+  views[lowerCase(name)] = std::move(makeView);
+}
+
+std::unique_ptr<ModalDialog> makeFormView(ModalDialog& dialog) {
+  FormView makeView;
+  {
+    std::lock_guard guard(viewsLock);
+    const auto found = views.find(lowerCase(dialog.name()));
+    if (found == views.end()) return nullptr;
+    makeView = found->second;
+  }
+  return makeView(dialog);
+}
 
 std::string applicationTitle() {
   std::lock_guard guard(titleLock);

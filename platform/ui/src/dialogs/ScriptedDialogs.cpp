@@ -112,11 +112,13 @@ void ScriptedDialogs::beep() { transcript_.push_back("Beep"); }
 void ScriptedDialogs::showModal(ModalDialog& dialog) {
   auto driver = answer<FormDriver>(DialogKind::Form, dialog.name(), [] { return FormDriver{}; });
   if (!driver) return headless_.showModal(dialog);
-  dialog.runModal([&] {
-    driver(dialog);
-    if (!dialog.isShown()) return;
-    trace::checkFailed("form %s is still shown after its answer", dialog.name().c_str());
-    dialog.hide();
+  const auto view = makeFormView(dialog);
+  ModalDialog& shown = view ? *view : dialog;
+  shown.runModal([&] {
+    driver(shown);
+    if (!shown.isShown()) return;
+    trace::checkFailed("form %s is still shown after its answer", shown.name().c_str());
+    shown.hide();
   });
 }
 

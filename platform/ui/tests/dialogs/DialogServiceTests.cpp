@@ -113,6 +113,42 @@ TEST(ScriptedDialogs, FormsAreAnsweredByNameWithoutCase) {
   EXPECT_FALSE(form.isShown());
 }
 
+// A window declared for the dialogs called "frmModel": it knows the dialog it shows.
+class FakeView : public FakeDialog {
+ public:
+  explicit FakeView(ModalDialog& model) : FakeDialog("frmModel"), model(model) {}
+  ModalDialog& model;
+};
+
+TEST(FormViews, AScriptDrivesTheDeclaredWindowInTheDialogsPlace) {
+  declareFormView("FRMMODEL", [](ModalDialog& model) { return std::make_unique<FakeView>(model); });
+  FakeDialog model("frmModel");
+  ScriptedDialogs script;
+  ModalDialog* driven = nullptr;
+  script.expectForm("frmModel", [&](ModalDialog& shown) {
+    driven = &dynamic_cast<FakeView&>(shown).model;
+    shown.hide();
+  });
+  showModal(model);
+  EXPECT_EQ(driven, &model);
+  EXPECT_EQ(model.runs, 0);
+}
+
+TEST(FormViews, AHeadlessProcessMakesNoWindowAndTracesTheDialog) {
+  int made = 0;
+  declareFormView("frmHeadless", [&made](ModalDialog& model) {
+    ++made;
+    return std::make_unique<FakeView>(model);
+  });
+  FakeDialog model("frmHeadless");
+  trace::CaptureSink lines;
+  showModal(model);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(model.runs, 1);
+  EXPECT_FALSE(model.isShown());
+  EXPECT_EQ(lines.lines(), std::vector<std::string>{"Form frmHeadless hidden at once"});
+}
+
 TEST(ScriptedDialogs, AFormLeftShownFailsAndIsHidden) {
   FailedChecks failed;
   FakeDialog form("frmSetup");

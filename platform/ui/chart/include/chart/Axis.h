@@ -64,6 +64,11 @@ struct AxisSettings {
   void setAutomaticMinimum(bool on);
 };
 
+// A counts label shortened: from 1000 to 999999 in thousands followed by "K", from a
+// million in millions followed by "M", each number in its shortest form ("70K", "12.5K");
+// a smaller or unreadable label stays as it is.
+std::string shortCountLabel(const std::string& label);
+
 class Axis {
  public:
   Axis(ChangeSink& sink, AxisKind kind, AxisSettings settings);

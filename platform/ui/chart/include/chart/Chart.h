@@ -186,6 +186,8 @@ class Chart final : public ChangeSink {
   // Zoom and panning. An animated zoom shows its steps when the host can show them.
   bool zoomed() const { return zoomed_; }
   void zoomRect(const RectF& pixels);
+  // Zooms about the middle of the frame: a factor above 1 enlarges, below 1 shows more.
+  void zoomBy(double factor);
   void undoZoom();
   std::optional<RectF> zoomBand() const { return band_; }
 

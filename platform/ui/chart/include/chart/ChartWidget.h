@@ -1,6 +1,8 @@
 #pragma once
 // Shows a chart in a window: the series layer is kept in a pixmap and drawn again only
-// when the chart changed; the after-draw listeners draw over it on every repaint.
+// when the chart changed; the after-draw listeners draw over it on every repaint. It takes
+// the focus, and its keys work as its mouse does: the arrows move the pointer a pixel (the
+// tracker follows it), + and - zoom about the middle, Escape undoes the zoom.
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
@@ -26,6 +28,7 @@ class ChartWidget : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::shared_ptr<Chart> chart_;

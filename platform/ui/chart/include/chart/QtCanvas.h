@@ -1,5 +1,7 @@
 #pragma once
-// The chart's canvas over a QPainter, with fonts sized for the painter's device.
+// The chart's canvas over a QPainter. Fonts are sized for the painter's device, or for a
+// layout of `unitsPerInch` painter units an inch when one is given (a page drawn at screen
+// size and scaled onto the printer); pen widths then scale with the layout too.
 #include <QFont>
 #include <QPainter>
 #include <QPen>
@@ -10,7 +12,7 @@ namespace chart {
 
 class QtCanvas final : public Canvas {
  public:
-  explicit QtCanvas(QPainter& painter);
+  explicit QtCanvas(QPainter& painter, double unitsPerInch = 0);
 
   void setPen(const Pen& pen) override;
   void setBrush(const Brush& brush) override;
@@ -29,6 +31,7 @@ class QtCanvas final : public Canvas {
 
  private:
   QPainter& painter_;
+  double unitsPerInch_;
   QColor textColour_;
 };
 

@@ -91,6 +91,8 @@ class BoundGrid : public QTableView {
   std::vector<BoundColumn> columns_;
   bool following_ = false;
   int lastCol_ = -1;
+  // The column a person or program made current, kept while rows are stored and shown.
+  int column_ = 0;
 };
 
 }  // namespace ui::data

@@ -1,10 +1,18 @@
 #include "sheet/qt/SheetPainter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace sheet {
 namespace {
+
+// Between a cell's text and its sides, in twips.
+constexpr double kTextPad = 30;
 
 Qt::BrushStyle brushStyle(int pattern) {
   static const Qt::BrushStyle styles[] = {
@@ -56,24 +64,29 @@ void SheetPainter::paint(QPainter& p, const Range& range, QPointF origin, double
   QRectF area(origin, sizeTwips(range) * scale);
   p.fillRect(area, Qt::white);
   QPointF cells = origin + QPointF(headingWidth(), headingHeight()) * scale;
+  // Texts go over every cell's lines and fill, so text running on into empty neighbours
+  // is crossed by nothing; no grid line stands inside such a run.
+  std::vector<std::pair<CellKey, QRectF>> texts;
   double top = 0;
   for (int row = range.firstRow; row <= range.lastRow; ++row) {
     double height = rowTwips(sheet_, row);
     if (height <= 0) continue;
     double left = 0;
+    double runEnd = -std::numeric_limits<double>::infinity();
     for (int col = range.firstCol; col <= range.lastCol; ++col) {
       double width = columnTwips(sheet_, col);
       if (width <= 0) continue;
       QRectF rect(cells + QPointF(left, top) * scale, QSizeF(width, height) * scale);
-      if (options_.gridLines) {
-        p.setPen(QPen(QColor(192, 192, 192), 0));
-        p.drawRect(rect);
-      }
-      paintCell(p, {row, col}, rect, overflow(rect, row, col, range.lastCol, scale), scale);
+      QRectF textRect = overflow(p, rect, row, col, range.lastCol, scale);
+      if (options_.gridLines) paintGrid(p, rect, rect.left() < runEnd, textRect.right() > rect.right());
+      runEnd = std::max(runEnd, textRect.right());
+      paintCellBack(p, {row, col}, rect, scale);
+      texts.emplace_back(CellKey{row, col}, textRect);
       left += width;
     }
     top += height;
   }
+  for (const auto& [key, textRect] : texts) paintCellText(p, key, textRect, scale);
   if (options_.selection) {
     TwipsRect s = rangeTwips(sheet_, sheet_.selection);
     p.setPen(QPen(Qt::black, 2));
@@ -86,12 +99,15 @@ void SheetPainter::paint(QPainter& p, const Range& range, QPointF origin, double
   p.restore();
 }
 
-QRectF SheetPainter::overflow(QRectF rect, int row, int col, int lastCol, double scale) const {
+QRectF SheetPainter::overflow(const QPainter& p, QRectF rect, int row, int col, int lastCol, double scale) const {
   const Cell* cell = sheet_.find(row, col);
   if (!cell || cell->formula || cell->value.kind != Value::Kind::Text) return rect;
-  Alignment alignment = book_.formats()[cell->format].alignment;
-  if (alignment != Alignment::General && alignment != Alignment::Left) return rect;
-  for (int next = col + 1; next <= lastCol; ++next) {
+  const CellFormat& format = book_.formats()[cell->format];
+  if (format.alignment != Alignment::General && format.alignment != Alignment::Left) return rect;
+  const QFontMetricsF metrics(font(format.font, scale, p), p.device());
+  const QString text = QString::fromStdString(formattedText(cell->value, format.numberFormat));
+  const double needed = rect.left() + metrics.horizontalAdvance(text) + 2 * kTextPad * scale;
+  for (int next = col + 1; next <= lastCol && rect.right() < needed; ++next) {
     const Cell* neighbour = sheet_.find(row, next);
     if (neighbour && neighbour->holdsData()) break;
     rect.setRight(rect.right() + columnTwips(sheet_, next) * scale);
@@ -99,8 +115,15 @@ QRectF SheetPainter::overflow(QRectF rect, int row, int col, int lastCol, double
   return rect;
 }
 
-void SheetPainter::paintCell(QPainter& p, const CellKey& key, const QRectF& rect, const QRectF& textRect,
-                             double scale) const {
+void SheetPainter::paintGrid(QPainter& p, const QRectF& rect, bool runFromLeft, bool runsOnRight) const {
+  p.setPen(QPen(QColor(192, 192, 192), 0));
+  p.drawLine(rect.topLeft(), rect.topRight());
+  p.drawLine(rect.bottomLeft(), rect.bottomRight());
+  if (!runFromLeft) p.drawLine(rect.topLeft(), rect.bottomLeft());
+  if (!runsOnRight) p.drawLine(rect.topRight(), rect.bottomRight());
+}
+
+void SheetPainter::paintCellBack(QPainter& p, const CellKey& key, const QRectF& rect, double scale) const {
   const Cell* cell = sheet_.find(key.row, key.col);
   if (!cell) return;
   const CellFormat& format = book_.formats()[cell->format];
@@ -110,6 +133,12 @@ void SheetPainter::paintCell(QPainter& p, const CellKey& key, const QRectF& rect
     p.fillRect(rect, QBrush(qColour(format.fill.foreground), brushStyle(format.fill.pattern)));
   }
   paintBorders(p, format, rect, scale);
+}
+
+void SheetPainter::paintCellText(QPainter& p, const CellKey& key, const QRectF& textRect, double scale) const {
+  const Cell* cell = sheet_.find(key.row, key.col);
+  if (!cell) return;
+  const CellFormat& format = book_.formats()[cell->format];
   Value value = book_.valueAt(sheetIndex_, key.row, key.col);
   if (value.isEmpty()) return;
   QString text = QString::fromStdString(formattedText(value, format.numberFormat));
@@ -125,7 +154,7 @@ void SheetPainter::paintCell(QPainter& p, const CellKey& key, const QRectF& rect
   }
   p.setFont(font(format.font, scale, p));
   p.setPen(qColour(format.font.colour));
-  double pad = 30 * scale;
+  double pad = kTextPad * scale;
   p.save();
   p.setClipRect(textRect);
   p.drawText(textRect.adjusted(pad, 0, -pad, 0), align, text);

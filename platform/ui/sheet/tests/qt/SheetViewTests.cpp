@@ -104,6 +104,27 @@ TEST_F(SheetViewTest, ControlsAreWidgetsWhoseChangesAndCodeChangesAreReported) {
   EXPECT_EQ(view.control(list)->geometry().top(), cell.top());
 }
 
+// Whether a line runs down column x of a cell, all of its height but the top and bottom lines.
+bool lineDown(const QImage& shown, const QRect& cell, int x) {
+  for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+    if (shown.pixelColor(x, y) == QColor(Qt::white)) return false;
+  return true;
+}
+
+TEST_F(SheetViewTest, TextRunningIntoEmptyNeighboursIsCrossedByNoGridLine) {
+  book.setTextRC(2, 2, "Binding energy of the strongest peak");
+  book.setTextRC(3, 2, "C 1s");
+  QApplication::processEvents();
+  const QImage shown = static_cast<QAbstractScrollArea*>(view.cellArea())->viewport()->grab().toImage();
+  const QRect run = view.rangeRect({2, 2, 2, 2});
+  const QRect single = view.rangeRect({3, 2, 3, 2});
+  int line = -1;
+  for (int x = single.right() - 1; x <= single.right() + 2 && line < 0; ++x)
+    if (lineDown(shown, single, x)) line = x;
+  ASSERT_GE(line, 0) << "a cell whose text fits keeps its grid line";
+  for (int x = line - 1; x <= line + 1; ++x) EXPECT_FALSE(lineDown(shown, run, x)) << x;
+}
+
 TEST_F(SheetViewTest, TabsShowTheSheetsAndChooseOne) {
   book.setNumSheets(3);
   book.setSheetName(2, "Peaks");

@@ -37,8 +37,12 @@ class SheetPainter {
   double headingWidth() const { return options_.headings ? kRowHeadingTwips : 0; }
   double headingHeight() const { return options_.headings ? kDefaultRowTwips : 0; }
   // A text runs on over the empty cells to its right.
-  QRectF overflow(QRectF rect, int row, int col, int lastCol, double scale) const;
-  void paintCell(QPainter& p, const CellKey& key, const QRectF& rect, const QRectF& textRect, double scale) const;
+  // The cell's rectangle widened over the empty neighbours its text runs into.
+  QRectF overflow(const QPainter& p, QRectF rect, int row, int col, int lastCol, double scale) const;
+  // A cell's grid lines, but for a side that a text running on from or into a neighbour crosses.
+  void paintGrid(QPainter& p, const QRectF& rect, bool runFromLeft, bool runsOnRight) const;
+  void paintCellBack(QPainter& p, const CellKey& key, const QRectF& rect, double scale) const;
+  void paintCellText(QPainter& p, const CellKey& key, const QRectF& textRect, double scale) const;
   void paintBorders(QPainter& p, const CellFormat& format, const QRectF& rect, double scale) const;
   void paintHeadings(QPainter& p, const Range& range, QPointF origin, double scale) const;
   void paintObjects(QPainter& p, const Range& range, QPointF origin, double scale) const;
