@@ -67,7 +67,7 @@ class Attributes(unittest.TestCase):
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-GENERATOR = os.path.join(HERE, '..', 'idlgen.py')
+GENERATOR = os.path.join(HERE, '..', 'src', 'idlgen.py')
 
 
 def run_generator(idl):
@@ -100,7 +100,7 @@ class Clashes(unittest.TestCase):
                                                              '[id(1), propput] HRESULT Peer([in] long newVal);'))
 
     def test_no_interface_of_the_suite_is_refused(self):
-        files = glob.glob(os.path.join(HERE, '..', '..', 'interfaces', '*.idl'))
+        files = glob.glob(os.path.join(HERE, '..', '..', '..', 'interfaces', 'src', '*.idl'))
         self.assertTrue(files)
         for idl in files:
             result = run_generator(idl)
