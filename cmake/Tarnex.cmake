@@ -63,6 +63,13 @@ function(tarnex_folder kind target)
     file(GLOB F_SOURCES CONFIGURE_DEPENDS ${dir}/src/*.cpp)
   endif()
 
+  if(NOT F_SOURCES AND kind STREQUAL "testing")
+    # Headers only.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${dir}/include)
+    target_link_libraries(${target} INTERFACE ${F_PUBLIC})
+    return()
+  endif()
   if(kind STREQUAL "program" AND F_CORE)
     # The program's parts but its main, in a library its tests drive.
     list(REMOVE_ITEM F_SOURCES ${dir}/${F_MAIN})

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "ConfigTestFixture.h"
+#include "controllercoretesting/ConfigTestFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "controllercore/CfgMissingDlg.h"
 #include "controllercore/CoefficientRegistry.h"
 #include "controllercore/ConfigEntries.h"
-#include "ConfigTestFixture.h"
+#include "controllercoretesting/ConfigTestFixture.h"
 #include "controllercore/RecoveryPath.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestFixture.h"
+#include "controllercoretesting/ConfigTestFixture.h"
 #include "com/ComError.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ConfigTestFixture.h"
+#include "controllercoretesting/ConfigTestFixture.h"
 #include "controllercore/ConfigurationReader.h"
 #include "uitesting/UiTest.h"
 #include "testing/TempMachineRoot.h"

@@ -1,5 +1,5 @@
 // A component library that the registration tests load only through its registration.
-#include "TestObject.h"
+#include "comtesting/TestObject.h"
 
 namespace {
 
