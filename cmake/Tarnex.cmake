@@ -5,13 +5,16 @@
 #   tests/            its test program (sees src/)              bench/  its benchmark program
 #   fuzz/<T>.cpp      fuzz target T, its inputs in fuzz/<T>/    demo/   a program to try it by hand
 #   testing/          test support that other test programs link (a testing library)
+#   data/, tools/     data files, and the scripts that turn them into sources at build time
 #   README.md         what it is, what it builds on, how to try it
 # The kinds:
 #   tarnex_layer(TARGET ...)               a platform layer, installed with its headers
 #   tarnex_library(TARGET ...)             a library
 #   tarnex_component_library(TARGET ...)   a library of components, installed and registered
 #   tarnex_program(TARGET ...)             a program, installed
-#   tarnex_testing_library(TARGET ...)     test support, built with the tests only
+#   tarnex_testing_library(TARGET ...)     test support, built with the tests only (headers only when it
+#                                          has no src/)
+#   tarnex_interface_library(TARGET IDL)   a type library of interfaces/ (see below)
 # Their arguments:
 #   STATIC | MODULE         the kind of library (shared by default)
 #   COMPONENT               a layer that is also a library of components
@@ -227,6 +230,15 @@ function(tarnex_idl target idl)
   add_library(${target} ${out}/${base}_dispatch.cpp ${out}/${base}.h)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC platform_com ${I_IMPORTS})
+endfunction()
+
+# tarnex_interface_library(TARGET IDL [IMPORTS target...]): the type library of a providing component
+# library, installed with its generated header as include/interfaces/<Name>.h.
+function(tarnex_interface_library target idl)
+  tarnex_idl(${target} ${idl} ${ARGN})
+  tarnex_install(${target})
+  get_filename_component(name ${idl} NAME_WE)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/generated/interfaces/${name}.h DESTINATION include/interfaces)
 endfunction()
 
 # tarnex_fuzz(NAME SOURCES... LIBS... CORPUS dir): a fuzz target defining LLVMFuzzerTestOneInput.
