@@ -8,6 +8,6 @@ scripts/install-deps.sh
 # Configured once; the build reruns CMake by itself when its files change.
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNEX_BUILD_TESTS=OFF
 cmake --build "$build"
-xargs -d '\n' "$build/bin/regsvr" <"$build/components.txt"
+"$build/bin/regsvr" --installed
 "$build/bin/installdbs"
 exec scripts/start-main.sh "$build"

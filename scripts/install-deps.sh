@@ -19,6 +19,8 @@ packages=(
   fonts-dejavu-core
   # The chart's print test reads its PDF page back with pdftoppm.
   poppler-utils
+  # MINPACK's Levenberg-Marquardt for the peak fit's least-squares stage.
+  libcminpack-dev
 )
 
 missing=()

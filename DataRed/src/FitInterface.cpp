@@ -170,7 +170,7 @@ void FillGroup(TCompositionGroupImpl& group, const TSpectrumDatasetImpl& dataset
   group.put_Maximum(largest == report.envelope.end() ? 0 : *largest);
   group.put_MaxOffset(static_cast<LONG>(largest - report.envelope.begin()));
   group.put_Chisquare(report.chiSquare);
-  group.put_NumIterations(0);
+  group.put_NumIterations(static_cast<LONG>(report.iterations));
   group.put_WasFitted(VARIANT_TRUE);
 }
 
@@ -290,7 +290,7 @@ HRESULT RunInteractiveFit(TSpectrumDatasetImpl& dataset, LONG LowBEIndex, LONG M
       WindowSetup(dataset, LowBEIndex, MidBEIndex, HighBEIndex, NumEndPointsToAverage, BackgroundType,
                   DisplayLowbeIndex, DisplayHighbeIndex, DisplayLowCounts, DisplayHighCounts);
   if (*Value) setup.seed = LoadGroupPeaks(*Value);
-  const fitwindow::FitWindowResult result = fitwindow::RunFitWindow(setup);
+  const fitwindow::FitWindowResult result = fitwindow::OpenFitWindow(setup);
   switch (result.outcome) {
     case fitwindow::FitWindowOutcome::Aborted: return S_FALSE;
     case fitwindow::FitWindowOutcome::Cancelled:

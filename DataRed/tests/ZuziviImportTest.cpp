@@ -107,6 +107,25 @@ class ZuziviImportTest : public testing::MachineRootTest {
     return engine_->ImportSpectra(com::Bstr(path.string()), type, doc_.out());
   }
 
+  // ImportSpectra called by name, as a script calls it: the member's HRESULT as Invoke answers it.
+  HRESULT importByName(const stdfs::path& path, EnumImportFileTypes type) {
+    doc_ = nullptr;
+    com::ComPtr<IDispatch> engine;
+    EXPECT_EQ(engine_->QueryInterface(IDispatch::iid, engine.outVoid()), S_OK);
+    std::string name = "ImportSpectra";
+    OLECHAR* names[] = {name.data()};
+    DISPID id = DISPID_UNKNOWN;
+    EXPECT_EQ(engine->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
+    com::Variant args[] = {com::Variant(static_cast<int>(type)), com::Variant(path.string())};  // reversed
+    DISPPARAMS params{args, nullptr, 2, 0};
+    com::Variant result;
+    const HRESULT hr = engine->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+    if (result.vt == VT_DISPATCH && result.pdispVal) {
+      EXPECT_EQ(result.pdispVal->QueryInterface(IEDoc::iid, doc_.outVoid()), S_OK);
+    }
+    return hr;
+  }
+
   std::vector<com::ComPtr<ISpectrumDataset>> datasets() {
     com::ComPtr<IDatasetCollection> collection;
     EXPECT_EQ(doc_->get_Datasets(collection.out()), S_OK);
@@ -224,11 +243,15 @@ TEST_F(ZuziviImportTest, NodesLayoutBuildsOneDatasetPerRegionAndListsTheDamagedO
   EXPECT_EQ(nScans, 300);
 }
 
-TEST_F(ZuziviImportTest, TheSameErrorsAreASuccessCodeForTheFirstFileType) {
+TEST_F(ZuziviImportTest, TheSameErrorsAreASuccessCodeForTheFirstFileTypeCalledDirectlyOrByName) {
   stdfs::path path = write("one.mrs", nodesFile({}, {region({"det_ms=100"}, dataArray({}, false))}));
-  EXPECT_EQ(import(path, FileTypeZuzivi1), kErrorsAsSuccess);
-  EXPECT_NE(errorText().find("Failed to import region Reg1: Region Reg1 has no data"), std::string::npos);
-  EXPECT_TRUE(datasets().empty());
+  for (bool byName : {false, true}) {
+    SCOPED_TRACE(byName ? "by name" : "directly");
+    EXPECT_EQ(byName ? importByName(path, FileTypeZuzivi1) : import(path, FileTypeZuzivi1), kErrorsAsSuccess);
+    EXPECT_NE(errorText().find("Failed to import region Reg1: Region Reg1 has no data"), std::string::npos);
+    ASSERT_TRUE(doc_);
+    EXPECT_TRUE(datasets().empty());
+  }
 }
 
 TEST_F(ZuziviImportTest, BlocksLayoutReadsTheFollowingBlocksUpToTheEnd) {

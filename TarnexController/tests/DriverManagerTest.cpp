@@ -5,6 +5,7 @@
 
 #include "Acqdrv/Acqdrv.h"
 #include "ScriptError.h"
+#include "controllercore/SpectrometerConfig.h"
 #include "enginetesting/SimulatedDriver.h"
 #include "base/ErrorText.h"
 #include "com/Bstr.h"
@@ -46,6 +47,9 @@ class RunningDriver : public DriverManager {
   void SetUp() override {
     install("Acqdrv", SvManualStart);
     acqdrv_test::writeFreshParameters();
+    start();
+  }
+  void start() {
     sim::SimulatedInstrument::install();
     call("StartDriver", "Acqdrv");
   }
@@ -132,6 +136,43 @@ TEST_F(RunningDriver, DeletingItSucceedsAndItGoesOnceStopped) {
   call("StopDriver", "Acqdrv");
   EXPECT_FALSE(runs());
   EXPECT_FALSE(installed("Acqdrv"));
+}
+
+// The start-up program's first run: the configurator reads and writes the configuration, the
+// driver's parameters among it, before the driver's service is created.
+class ConfiguredBeforeInstalled : public RunningDriver {
+ protected:
+  void SetUp() override { controller::replaceSpectrometerConfig({}); }
+  ~ConfiguredBeforeInstalled() override { controller::replaceSpectrometerConfig({}); }
+
+  static com::Variant readErrors(IDispatch* configurator) {
+    return com::getProperty(com::getProperty(configurator, "ReadErrors").pdispVal, "Count");
+  }
+};
+
+TEST_F(ConfiguredBeforeInstalled, TheDriverIsInstalledIntoItsParametersStartsAndReads) {
+  auto configurator = com::createObject<IDispatch>("TarnexController.SpectrometerConfigurator");
+  EXPECT_GT(readErrors(configurator.get()).toLong(), 0);
+  com::callMethod(configurator.get(), "WriteToRegistry");
+
+  install("acqdrv", SvManualStart);
+  EXPECT_TRUE(installed("Acqdrv"));
+  start();
+  ASSERT_TRUE(runs());
+  HANDLE device = CreateFile(AcqdrvWin32Path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  DataPoint point{};
+  point.lAccumMs = 1;
+  point.ID = 77;
+  DWORD bytes = 0;
+  EXPECT_TRUE(
+      DeviceIoControl(device, AcqdrvIoctlDetectorRead, &point, sizeof point, &point, sizeof point, &bytes, nullptr));
+  EXPECT_EQ(bytes, sizeof point);
+  EXPECT_EQ(point.ID, 77u);
+  CloseHandle(device);
+
+  auto again = com::createObject<IDispatch>("TarnexController.SpectrometerConfigurator");
+  EXPECT_EQ(readErrors(again.get()).toLong(), 0);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #pragma once
-// Veltrane: the workspace "Priv" of the workgroup file "Veltrane.mdw", logged on with the
+// Veltrane: the workspace "Priv" of the installation's workgroup file, logged on with the
 // installation's workgroup account.
-#include <string>
-#include <string_view>
-
 #include "com/Com.h"
 #include "com/Implement.h"
 #include "interfaces/Serdalon.h"
@@ -14,9 +11,5 @@ class VeltraneObject : public com::Object<_VeltraneImpl<VeltraneObject>, com::Su
  public:
   TARNEX_DECL__VELTRANE
 };
-
-// The workgroup file two folders above a library: the folder that holds the library's folder.
-// Empty for a bare file name.
-std::string WorkgroupFileAbove(std::string_view library);
 
 }  // namespace serialize

@@ -1,12 +1,14 @@
 // Time of one peak fit on fixed synthetic spectra, with the quality it reaches, and the
-// time and allocations of one evaluation of the fit model.
+// time and allocations of one evaluation of the fit model and of its least-squares stage.
 #include "spectrelcore/FitRequest.h"
-#include "FitSpectra.h"
+#include "spectrelcoretesting/FitSpectra.h"
+#include "LeastSquaresStage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -67,16 +69,29 @@ void RunFit(benchmark::State& state, const Spectrum& spectrum, bool givenBackgro
   state.counters["reducedChi2"] = ReducedChiSquare(request, report);
 }
 
+// The five-peak spectrum's region with its starting peaks, constraints active.
+std::unique_ptr<TPeakList> FivePeakList() {
+  const FitRegion& region = FivePeaks().request.region;
+  auto list = std::make_unique<TPeakList>(region.counts, region.x0, static_cast<std::int32_t>(region.counts.size()),
+                                          region.step, 0, 0);
+  std::vector<std::string> errors;
+  for (auto& peak : LoadFitPeaks(FivePeaks().request.peaks, *list, errors).peaks) list->AddPeak(std::move(peak));
+  list->SetConstraintsActive(true);
+  return list;
+}
+
+void CountAllocations(benchmark::State& state, long before, const char* goal) {
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+  state.SetLabel(goal);
+}
+
 // The fit model over the five-peak spectrum, evaluated at points on either side of the start
 // so that every peak is sampled afresh each time, as the simplex's steps do.
 void BM_EvaluateFivePeaks(benchmark::State& state) {
-  const FitRegion& region = FivePeaks().request.region;
-  TPeakList list(region.counts, region.x0, static_cast<std::int32_t>(region.counts.size()), region.step, 0, 0);
-  std::vector<std::string> errors;
-  for (auto& peak : LoadFitPeaks(FivePeaks().request.peaks, list, errors).peaks) list.AddPeak(std::move(peak));
-  list.SetConstraintsActive(true);
+  const auto list = FivePeakList();
   FitManager manager;
-  manager.Attach(&list);
+  manager.Attach(list.get());
   const long n = manager.Dimension();
   PKFIT::NumVector below(1, n);
   PKFIT::NumVector above(1, n);
@@ -90,10 +105,37 @@ void BM_EvaluateFivePeaks(benchmark::State& state) {
     high = !high;
     benchmark::DoNotOptimize(manager.Objective(high ? above : below));
   }
-  state.counters["allocations"] =
-      benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
   // About 2,100 evaluations make a fit.
-  state.SetLabel("goal <= 4.8 us, 0 allocations");
+  CountAllocations(state, before, "goal <= 4.8 us, 0 allocations");
+}
+
+// One residual and one Jacobian evaluation of the least-squares stage over the five-peak spectrum, at
+// points on either side of the start.
+void BM_LeastSquaresEvaluationFivePeaks(benchmark::State& state) {
+  const auto list = FivePeakList();
+  PKFIT::PkReference params(5 * list->PeakCount());
+  for (std::size_t i = 0; i < list->PeakCount(); ++i)
+    for (int type = PKFIT::ptMean; type <= PKFIT::ptAsymm; ++type)
+      if (list->PeakAt(i)->ParamState(type) == PKFIT::ParamStatus::Free) params.Add(*list->PeakAt(i)->Param(type));
+  FitResiduals problem(*list, params);
+  const auto m = static_cast<std::size_t>(problem.Points());
+  const auto n = static_cast<std::size_t>(problem.Variables());
+  std::vector<double> below(n);
+  problem.Read(below.data());
+  std::vector<double> above = below;
+  for (double& x : above) x *= 1.001;
+  std::vector<double> residuals(m);
+  std::vector<double> jacobian(m * n);
+
+  bool high = false;
+  const long before = allocations;
+  for (auto _ : state) {
+    high = !high;
+    const double* x = high ? above.data() : below.data();
+    benchmark::DoNotOptimize(problem.Residuals(x, residuals.data()));
+    problem.Jacobian(x, jacobian.data(), static_cast<int>(m));
+  }
+  CountAllocations(state, before, "goal: 0 allocations");
 }
 
 constexpr const char* kFiveGoal = "goal <= 10 ms";
@@ -107,6 +149,7 @@ void BM_FitTwentyPeaksGivenBackground(benchmark::State& state) { RunFit(state, T
 }  // namespace
 
 BENCHMARK(BM_EvaluateFivePeaks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LeastSquaresEvaluationFivePeaks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FitFivePeaksOwnBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitFivePeaksGivenBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitTwentyPeaksOwnBackground)->Unit(benchmark::kMillisecond);

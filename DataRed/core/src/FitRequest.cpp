@@ -233,5 +233,6 @@ FitReport RunPeakFit(const FitRequest& request, const FitProgress& progress) {
   if (result.status == FitStatus::Aborted) return ReportOf(FitOutcome::Aborted, std::move(errors));
   FitReport report = ReadFitResults(list);
   report.errors = std::move(errors);
+  report.iterations = result.evaluations;
   return report;
 }

@@ -1,6 +1,7 @@
 #include "spectrelcore/pkfit.h"
 
 #include "spectrelcore/CountConversion.h"
+#include "LeastSquaresStage.h"
 #include "spectrelcore/VectorExp.h"
 
 #include <algorithm>
@@ -246,6 +247,57 @@ PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, double x0, doubl
   }
 }
 
+// Rows of n values each: d/d mean, height, width, G/L, asymmetry of the line shape with the given height h,
+// G/L share g, width w and asymmetry a, at the same points and over the same reach as SampleLineShape.
+struct GradientRows {
+  double* mean;
+  double* height;
+  double* width;
+  double* gauss;
+  double* asymmetry;
+};
+
+PKFIT_WIDE_VECTORS void SampleLineShapeGradient(const LineShape& shape, double h, double g, double w, double x0,
+                                                double step, std::int32_t n, const GradientRows& rows) {
+  const auto [m, gaussHeight, lorentzHeight, f, lorentzScale, skew] = shape;
+  const double a = skew * w;
+  const double c = f / w;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double d = x0 + i * step - m;
+    const double lr = 1.0 / (1.0 + lorentzScale * d * d);
+    const double slope = 2.0 * lorentzHeight * lorentzScale * d * lr * lr;
+    rows.mean[i] = slope;
+    rows.height[i] = (1.0 - g) * lr;
+    rows.width[i] = slope * d / w;
+    rows.gauss[i] = -h * lr;
+    rows.asymmetry[i] = 0.0;
+  }
+  // u = d / (c (a d + w)); the Gaussian part is gaussHeight e^(-u^2).
+  PointRange reach{0, n};
+  if (skew == 0.0) reach = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
+  for (std::int32_t i = reach.begin; i < reach.end; ++i) {
+    const double d = x0 + i * step - m;
+    const double spread = a * d + w;
+    const double u = d / (c * spread);
+    const double e = spread != 0.0 ? spectrel::ExpOfNonPositive(-u * u) : 0.0;
+    const double k = e > 0.0 ? 2.0 * u * gaussHeight * e / (c * spread * spread) : 0.0;
+    rows.mean[i] += k * w;
+    rows.height[i] += g * e;
+    rows.width[i] += k * d;
+    rows.gauss[i] += h * e;
+    rows.asymmetry[i] += k * d * d;
+  }
+}
+
+// The line shape of a peak with the given parameter values, as the profile draws it.
+LineShape ShapeOf(const double (&values)[5], double& h, double& g, double& w) {
+  h = values[ptHeight - 1];
+  w = values[ptWidth - 1];
+  g = std::clamp(values[ptGauss - 1], 0.0, 1.0);
+  const double a = std::clamp(values[ptAsymm - 1], 0.0, 1.0);
+  return LineShape{values[ptMean - 1], h * g, h * (1.0 - g), w * 0.5 / std::sqrt(std::log(2.0)), 4.0 / (w * w), a / w};
+}
+
 }  // namespace
 
 void Peak::ComputeProfile() const {
@@ -253,13 +305,22 @@ void Peak::ComputeProfile() const {
   computed_ = true;
   measured_ = false;
 
-  const double h = shapeOf_[ptHeight - 1];
-  const double w = shapeOf_[ptWidth - 1];
-  const double g = std::clamp(shapeOf_[ptGauss - 1], 0.0, 1.0);
-  const double a = std::clamp(shapeOf_[ptAsymm - 1], 0.0, 1.0);
-  const LineShape shape{shapeOf_[ptMean - 1], h * g, h * (1.0 - g), w * 0.5 / std::sqrt(std::log(2.0)),
-                        4.0 / (w * w),        a / w};
-  SampleLineShape(shape, x0_, step_, n_, profile_.data());
+  double h = 0.0;
+  double g = 0.0;
+  double w = 0.0;
+  SampleLineShape(ShapeOf(shapeOf_, h, g, w), x0_, step_, n_, profile_.data());
+}
+
+void Peak::ProfileGradient(std::span<double> rows) const {
+  if (rows.size() < 5 * static_cast<std::size_t>(n_)) throw SpectrelError("Gradient rows do not match the peak");
+  double values[5];
+  for (int type = ptMean; type <= ptAsymm; ++type) values[type - 1] = Param(type)->GetValue();
+  double h = 0.0;
+  double g = 0.0;
+  double w = 0.0;
+  const LineShape shape = ShapeOf(values, h, g, w);
+  double* row = rows.data();
+  SampleLineShapeGradient(shape, h, g, w, x0_, step_, n_, {row, row + n_, row + 2 * n_, row + 3 * n_, row + 4 * n_});
 }
 
 // Area and FWHM of the current profile.
@@ -477,6 +538,12 @@ const std::vector<double>& TPeakList::EnvelopeValues() const {
 }
 
 double TPeakList::ChiSquare() const { return SquaredResiduals(counts_.data(), EnvelopeValues().data(), n_); }
+
+void TPeakList::Residuals(std::span<double> out) const {
+  if (out.size() != counts_.size()) throw SpectrelError("Residuals do not match the fit region");
+  const std::vector<double>& envelope = EnvelopeValues();
+  for (std::int32_t i = 0; i < n_; ++i) out[static_cast<std::size_t>(i)] = envelope[i] - counts_[i];
+}
 
 std::vector<std::int32_t> TPeakList::Background() const {
   std::vector<std::int32_t> counts(background_.size());
@@ -823,6 +890,11 @@ double FitManager::Objective(const NumVector& v) {
 FitResult FitManager::Fit() {
   CheckInitialized();
   const long n = ndim_;
+  long evaluations = 0;
+  const auto evaluate = [this, &evaluations](const NumVector& v) {
+    ++evaluations;
+    return Evaluate(v);
+  };
   NumMatrix p(1, n + 1, 1, n);
   NumVector y(1, n + 1);
   NumVector pb(1, n);
@@ -832,13 +904,16 @@ FitResult FitManager::Fit() {
     if (i >= 2) p[i][i - 1] += params_->Param(static_cast<std::size_t>(i - 2)).Step();
   }
 
-  double yb = Evaluate(pb);
+  double yb = evaluate(pb);
   const double t0 = yb / 1000.0;
   double temperature = t0;
-  for (long i = 1; i <= n + 1; ++i) y[i] = Evaluate(p[i]);
+  for (long i = 1; i <= n + 1; ++i) y[i] = evaluate(p[i]);
   double ftol = 0.001;
 
-  const PKFIT::Objective objective = [this](const NumVector& v) { return Objective(v); };
+  const PKFIT::Objective objective = [this, &evaluations](const NumVector& v) {
+    ++evaluations;
+    return Objective(v);
+  };
   const auto run = [&](long iterations, double t) {
     long iter = iterations;
     PKFIT::AnnealedSimplex(p, y, n, pb, yb, ftol, objective, iter, t);
@@ -849,7 +924,9 @@ FitResult FitManager::Fit() {
     if (OnProgress) OnProgress(*this, *list_, stop);
     return stop;
   };
-  const auto aborted = [this] { return FitResult{FitStatus::Aborted, list_->NormalisedResidual()}; };
+  const auto aborted = [this, &evaluations] {
+    return FitResult{FitStatus::Aborted, list_->NormalisedResidual(), evaluations};
+  };
 
   for (int k = 0; k < 32;) {
     for (int r = 0; r < 4; ++r) {
@@ -879,9 +956,23 @@ FitResult FitManager::Fit() {
 
   // The best point ever evaluated may beat the final vertex; each is judged with its own means.
   SetParams(pb);
-  const double bestEver = Objective(pb);
+  const double bestEver = objective(pb);
   SetParams(p[1]);
-  if (bestEver < Objective(p[1])) SetParams(pb);
+  if (bestEver < objective(p[1])) SetParams(pb);
+
+  // The simplex leaves the fit near its minimum, not at it: least squares carry on from there, and
+  // what they end with stands only when it is better.
+  NumVector simplexEnd(1, n);
+  GetParams(simplexEnd);
+  const double simplexValue = objective(simplexEnd);
+  LeastSquaresStage stage(*list_, *params_);
+  const LeastSquaresStage::Outcome outcome = stage.Run(stopRequested);
+  evaluations += outcome.evaluations;
+  if (outcome.stopped) return aborted();
+  NumVector stageEnd(1, n);
+  GetParams(stageEnd);
+  if (!(objective(stageEnd) < simplexValue)) SetParams(simplexEnd);
+
   list_->FreezeAll();
-  return FitResult{FitStatus::Completed, list_->NormalisedResidual()};
+  return FitResult{FitStatus::Completed, list_->NormalisedResidual(), evaluations};
 }

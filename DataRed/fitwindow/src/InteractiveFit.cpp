@@ -78,3 +78,8 @@ FitWindowResult RunFitWindow(const FitWindowSetup& setup) {
 }
 
 }  // namespace spectrel::fitwindow
+
+void SpectrelRunFitWindow(const spectrel::fitwindow::FitWindowSetup* setup,
+                          spectrel::fitwindow::FitWindowResult* result) {
+  *result = spectrel::fitwindow::RunFitWindow(*setup);
+}

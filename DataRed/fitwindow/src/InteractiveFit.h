@@ -30,6 +30,15 @@ struct FitWindowResult {
 };
 
 // Shows the window modally; fails with a message in a process that shows no windows.
+// It lives in the fit window's module, with the display stack.
 FitWindowResult RunFitWindow(const FitWindowSetup& setup);
 
+// RunFitWindow through the fit window's module, loaded from beside the library on the first
+// call: the library and its clients need no display stack until a window opens.
+FitWindowResult OpenFitWindow(const FitWindowSetup& setup);
+
 }  // namespace spectrel::fitwindow
+
+// The module's entry point, found by this name: RunFitWindow.
+extern "C" void SpectrelRunFitWindow(const spectrel::fitwindow::FitWindowSetup* setup,
+                                     spectrel::fitwindow::FitWindowResult* result);

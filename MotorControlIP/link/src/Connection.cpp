@@ -6,6 +6,7 @@
 #include "motorlink/IpUtils.h"
 #include "NetDisp.h"
 #include "base/ErrorText.h"
+#include "com/ErrorInfo.h"
 #include "com/Module.h"
 #include "kernel/Synch.h"
 #include "registry/Key.h"
@@ -90,12 +91,14 @@ HRESULT Connect6K(INetPtr& slot, const std::string& address, bool starter, const
     AddStaticArpEntry(index, target, hardwareAddress);
 
   slot = nullptr;
+  SetErrorInfo(0, nullptr);
   HRESULT hr =
       CoCreateInstance(CLSID_Net, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, INet::iid, slot.outVoid());
   if (FAILED(hr)) {
     char text[64];
     std::snprintf(text, sizeof text, "Failure creating instance of Com6srv: 0x%x", static_cast<unsigned>(hr));
-    add(messages, text);
+    const auto why = com::takeErrorInfo();
+    add(messages, why ? text + (" (" + why->description + ")") : text);
     return hr;
   }
   if (short status = INetDisp(slot, kStarterTag).connect(target); status < 0) {

@@ -77,6 +77,19 @@ TEST_F(ConnectionTest, FiveFailedCreationsGiveFourMessagesThenTheLimit) {
   EXPECT_EQ(messages, expected);
 }
 
+// What the creation reports, the class that is not registered, follows the result; a failure
+// that reports nothing leaves no earlier report in the message.
+TEST_F(ConnectionTest, AFailedCreationsMessageCarriesWhatTheCreationReported) {
+  const std::string missing = "Class not registered: " + com::toString(CLSID_Net);
+  motion::setNetCreator([&](REFIID, void**) { return com::reportError(REGDB_E_CLASSNOTREG, missing, GUID_NULL, {}); });
+  EXPECT_FALSE(connect());
+  motion::setNetCreator([](REFIID, void**) { return REGDB_E_CLASSNOTREG; });
+  com::reportError(E_FAIL, "an earlier failure", GUID_NULL, {});
+  EXPECT_FALSE(connect());
+  EXPECT_EQ(messages, (std::vector<std::string>{"Failure creating instance of Com6srv: 0x80040154 (" + missing + ")",
+                                                "Failure creating instance of Com6srv: 0x80040154"}));
+}
+
 TEST_F(ConnectionTest, AFailedConnectEmptiesTheSlotSoTheNextCallTriesAgain) {
   net->connectStatus = -3;
   EXPECT_FALSE(connect());

@@ -242,26 +242,40 @@ TEST_F(ControllerTest, TheScanTargetMovesOnlyBeyondTheScansDone) {
   EXPECT_EQ(get("ScanCount").toLong(), 3);
 }
 
-// Early bound: a late-bound caller's variables are written back only when the call succeeds.
+// A refused start gives back zeros to a caller early bound or calling by name.
 TEST_F(ControllerTest, ARefusedUnscannedStartGivesBackZeros) {
   com::ComPtr<ISpectrometerController> controller;
   ASSERT_EQ(spectrometer->QueryInterface(ISpectrometerController::iid, controller.outVoid()), S_OK);
-  double stepsize = 1.5, lowbe = 2.5;
-  LONG npts = 7;
-  auto start = [&] { return controller->BeginUnscannedAccumulation(0, 2, 0, 285.0, &stepsize, &lowbe, &npts); };
-  auto detector = call("GetDetector");
-  EXPECT_EQ(start(), DISP_E_EXCEPTION);
-  expectErrorInfo("Spectrometer busy/locked", ISpectrometerController::iid);
-  EXPECT_EQ(stepsize, 0.0);
-  EXPECT_EQ(lowbe, 0.0);
-  EXPECT_EQ(npts, 0);
-  detector = com::Variant();
-  ASSERT_EQ(start(), S_OK);
-  EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeUnscanned);
-  EXPECT_EQ(npts, get("PointsInSpectrum").toLong());
-  EXPECT_GT(npts, 0);
-  EXPECT_DOUBLE_EQ(stepsize, get("Stepsize").toDouble());
-  EXPECT_DOUBLE_EQ(stepsize * npts, get("WindowWidth").toDouble());
+  for (bool byName : {false, true}) {
+    SCOPED_TRACE(byName ? "by name" : "early bound");
+    com::Variant stepsize(9.0), lowbe(9.0), npts(9);
+    // The error text of a start that fails, else "no error".
+    auto start = [&]() -> std::string {
+      if (byName)
+        return error([&] {
+          call("BeginUnscannedAccumulation",
+               {com::Variant(0), com::Variant(2), com::Variant(0), com::Variant(285.0), com::Variant::byRef(&stepsize),
+                com::Variant::byRef(&lowbe), com::Variant::byRef(&npts)});
+        });
+      if (controller->BeginUnscannedAccumulation(0, 2, 0, 285.0, &stepsize.dblVal, &lowbe.dblVal, &npts.lVal) == S_OK)
+        return "no error";
+      auto info = com::takeErrorInfo();
+      return info ? info->description : "no error information";
+    };
+    auto detector = call("GetDetector");
+    EXPECT_EQ(start(), "Spectrometer busy/locked");
+    EXPECT_EQ(stepsize, com::Variant(0.0));
+    EXPECT_EQ(lowbe, com::Variant(0.0));
+    EXPECT_EQ(npts, com::Variant(0));
+    detector = com::Variant();
+    ASSERT_EQ(start(), "no error");
+    EXPECT_EQ(get("AcquisitionMode").toLong(), AcqModeUnscanned);
+    EXPECT_EQ(npts.toLong(), get("PointsInSpectrum").toLong());
+    EXPECT_GT(npts.toLong(), 0);
+    EXPECT_DOUBLE_EQ(stepsize.toDouble(), get("Stepsize").toDouble());
+    EXPECT_DOUBLE_EQ(stepsize.toDouble() * npts.toLong(), get("WindowWidth").toDouble());
+    withClockRunning([&] { call("AbortAccumulation"); });
+  }
 }
 
 TEST_F(ControllerTest, AbortingEndsTheRunWithoutAnEventAndKeepsItsCount) {

@@ -98,6 +98,11 @@ HRESULT Call::checkCount() const {
   return S_OK;
 }
 
+VARTYPE heldType(const VARIANT& a) {
+  if (a.vt == (VT_BYREF | VT_VARIANT)) return a.pvarVal ? a.pvarVal->vt : VARTYPE{VT_EMPTY};
+  return a.vt & static_cast<VARTYPE>(~VT_BYREF);
+}
+
 HRESULT convertForByRef(const VARIANT& a, const VARIANT& value, Variant& converted) {
   VARTYPE vt = a.vt & static_cast<VARTYPE>(~VT_BYREF);
   if (vt == VT_VARIANT) return VariantCopy(&converted, &value);

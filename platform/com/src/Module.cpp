@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "com/ErrorInfo.h"
 #include "registry/Key.h"
 
 namespace com {
@@ -189,12 +190,15 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) 
     for (com::ServerModule* module : m.modules)
       if (com::entryOf(module->classes(), clsid)) return module->getClassObject(clsid, riid, ppv);
   }
-  auto key = registry::Key::open(HKEY_CLASSES_ROOT, "CLSID\\" + com::toString(clsid) + "\\InprocServer32");
+  // The error information names the class looked for, and the library that would not load.
+  const std::string name = com::toString(clsid);
+  auto key = registry::Key::open(HKEY_CLASSES_ROOT, "CLSID\\" + name + "\\InprocServer32");
   auto path = key ? key->readString("") : std::nullopt;
-  if (!path) return REGDB_E_CLASSNOTREG;
+  if (!path) return com::reportError(REGDB_E_CLASSNOTREG, "Class not registered: " + name, GUID_NULL, {});
   std::string error;
   void* get = com::serverEntry(*path, "DllGetClassObject", error);
-  if (!get) return REGDB_E_CLASSNOTREG;
+  if (!get)
+    return com::reportError(REGDB_E_CLASSNOTREG, "Class not registered: " + name + " (" + error + ")", GUID_NULL, {});
   return reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(get)(clsid, riid, ppv);
 }
 

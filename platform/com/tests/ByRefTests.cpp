@@ -10,12 +10,14 @@ namespace {
 
 using com::Variant;
 
-// Records what each member received, then replaces it with `reply` and answers E_FAIL when asked
-// to fail, so that a failed call has changed the member's copy before it fails.
+// Records what each member received, then replaces it with `reply` (a number, text or object
+// member leaves it alone when `reply` is empty) and answers E_FAIL when asked to fail, else
+// `success`: a failing member gives its values back before it fails.
 class ByRefObject : public com::Object<com::Dual<IByRef>> {
  public:
   HRESULT ObjectRef(VARIANT_BOOL Fail, ITest** Value) override {
     received = Variant(static_cast<IDispatch*>(*Value));
+    if (reply.isEmpty()) return answer(Fail);
     if (*Value) (*Value)->Release();
     *Value = nullptr;
     if (reply.punkVal) reply.punkVal->QueryInterface(ITest::iid, reinterpret_cast<void**>(Value));
@@ -27,6 +29,7 @@ class ByRefObject : public com::Object<com::Dual<IByRef>> {
   }
   HRESULT TextRef(VARIANT_BOOL Fail, BSTR* Value) override {
     received = Variant(*Value);
+    if (reply.isEmpty()) return answer(Fail);
     SysFreeString(*Value);
     *Value = com::Bstr::copy(reply.bstrVal);
     return answer(Fail);
@@ -52,15 +55,17 @@ class ByRefObject : public com::Object<com::Dual<IByRef>> {
     *Second = 1000;
     return S_OK;
   }
+  HRESULT OutLong(VARIANT_BOOL Fail, LONG* Value) override { return number(Fail, Value); }
 
   Variant received;
   Variant reply;
+  HRESULT success = S_OK;
 
  private:
   template <class T>
   HRESULT number(VARIANT_BOOL fail, T* value) {
     received = Variant(*value);
-    *value = static_cast<T>(reply.toDouble());
+    if (!reply.isEmpty()) *value = static_cast<T>(reply.toDouble());
     return answer(fail);
   }
   static Variant copyOf(SAFEARRAY* psa) {
@@ -68,7 +73,7 @@ class ByRefObject : public com::Object<com::Dual<IByRef>> {
     if (!psa || FAILED(SafeArrayCopy(psa, &copy))) return Variant();
     return Variant::fromArray(copy);
   }
-  static HRESULT answer(VARIANT_BOOL fail) { return fail ? E_FAIL : S_OK; }
+  HRESULT answer(VARIANT_BOOL fail) const { return fail ? E_FAIL : success; }
 };
 
 Variant longs(const std::vector<LONG>& values) {
@@ -102,11 +107,11 @@ std::string describe(const Variant& v) {
 
 struct ByRefCase {
   const char* member;
-  Variant caller;          // the caller's variable; left empty for an omitted argument
-  bool throughVariant;     // passed as a reference to the whole VARIANT rather than to its value
-  Variant expectReceived;  // what the member sees
-  Variant reply;           // what the member puts in its place
-  Variant expectAfter;     // the caller's variable after a call that succeeds
+  Variant caller;                         // the caller's variable; left empty for an omitted argument
+  bool throughVariant;                    // passed as a reference to the whole VARIANT rather than to its value
+  std::optional<Variant> expectReceived;  // what the member sees, where that is defined
+  Variant reply;                          // what the member puts in its place
+  Variant expectAfter;                    // the caller's variable after the call, whatever the member answers
 };
 
 class ByRef : public testing::Test {
@@ -143,42 +148,62 @@ class ByRef : public testing::Test {
   ByRefObject* object = nullptr;
 };
 
+// What the member sets reaches the caller's variable when the member succeeds, answers a success
+// code of its own or fails; what it leaves alone leaves the variable as it was.
 TEST_F(ByRef, CallersValueReachesTheMemberAndTheMembersValueComesBack) {
   auto a = comtest::newTestObject<ITest>();
   auto b = comtest::newTestObject<ITest>();
   com::Bstr zeros = com::Bstr::fromBytes(std::string_view("\0\1\0", 3));
+  const Variant alone;
   const std::vector<ByRefCase> cases = {
       {"ObjectRef", Variant(static_cast<IDispatch*>(a.get())), false, Variant(static_cast<IDispatch*>(a.get())),
        Variant(static_cast<IDispatch*>(b.get())), Variant(static_cast<IDispatch*>(b.get()))},
       {"ObjectRef", Variant(static_cast<IDispatch*>(nullptr)), false, Variant(static_cast<IDispatch*>(nullptr)),
        Variant(static_cast<IDispatch*>(b.get())), Variant(static_cast<IDispatch*>(b.get()))},
+      {"ObjectRef", Variant(static_cast<IDispatch*>(a.get())), false, Variant(static_cast<IDispatch*>(a.get())),
+       Variant(static_cast<IDispatch*>(nullptr)), Variant(static_cast<IDispatch*>(nullptr))},
+      {"ObjectRef", Variant(static_cast<IDispatch*>(a.get())), false, Variant(static_cast<IDispatch*>(a.get())), alone,
+       Variant(static_cast<IDispatch*>(a.get()))},
       {"VariantRef", Variant("abc"), true, Variant("abc"), Variant(42), Variant(42)},
       {"TextRef", Variant(zeros), false, Variant(zeros), Variant("xyz"), Variant("xyz")},
       {"TextRef", Variant("a"), false, Variant("a"), Variant(zeros), Variant(zeros)},
+      {"TextRef", Variant(7), true, Variant("7"), alone, Variant(7)},
       {"ShortRef", Variant(short(7)), false, Variant(short(7)), Variant(9), Variant(short(9))},
       {"LongRef", Variant(70000), false, Variant(70000), Variant(-5), Variant(-5)},
       {"LongRef", Variant(4.0), false, Variant(4), Variant(6), Variant(6.0)},
+      {"LongRef", Variant(9), false, Variant(9), Variant(0), Variant(0)},
+      {"LongRef", Variant(9), false, Variant(9), alone, Variant(9)},
+      {"LongRef", Variant("12"), true, Variant(12), alone, Variant("12")},
       {"DoubleRef", Variant(2.5), false, Variant(2.5), Variant(0.125), Variant(0.125)},
+      {"DoubleRef", Variant(2.5), false, Variant(2.5), alone, Variant(2.5)},
       {"ArrayRef", longs({1, 2, 3}), false, longs({1, 2, 3}), longs({9}), longs({9})},
       {"OutArray", longs({1, 2, 3}), false, Variant(), longs({4, 5}), longs({4, 5})},
       {"OutArray", longs({1, 2, 3}), false, Variant(), Variant(), longs({1, 2, 3})},
       {"OptionalRef", Variant(3), true, Variant(3), Variant("x"), Variant("x")},
+      // An [out] number finds the caller's value where the variable holds its type, as it would
+      // writing into the variable itself.
+      {"OutLong", Variant(9), false, Variant(9), Variant(0), Variant(0)},
+      {"OutLong", Variant(9), false, Variant(9), alone, Variant(9)},
+      {"OutLong", Variant(9), true, Variant(9), Variant(0), Variant(0)},
+      {"OutLong", Variant(), true, std::nullopt, Variant(0), Variant(0)},
+      {"OutLong", Variant(), true, std::nullopt, alone, Variant()},
+      {"OutLong", Variant(2.5), false, std::nullopt, Variant(7), Variant(7.0)},
+      {"OutLong", Variant(2.5), false, std::nullopt, alone, Variant(2.5)},
   };
+  const HRESULT kErrorsAsSuccess = 0x00040001;
   for (const ByRefCase& c : cases) {
-    for (bool fail : {false, true}) {
-      SCOPED_TRACE(std::string(c.member) + " " + describe(c.caller) + (fail ? ", failing" : ""));
+    for (HRESULT answer : {S_OK, S_FALSE, kErrorsAsSuccess, E_FAIL}) {
+      SCOPED_TRACE(std::string(c.member) + " " + describe(c.caller) + (c.throughVariant ? " in a VARIANT" : "") +
+                   ", answering " + std::to_string(answer));
       Variant caller = c.caller;
       object->received = Variant("not called");
       object->reply = c.reply;
-      HRESULT hr = callByName(c.member, fail, caller, c.throughVariant);
-      EXPECT_TRUE(sameValue(object->received, c.expectReceived)) << "received " << describe(object->received);
-      if (fail) {
-        EXPECT_EQ(hr, E_FAIL);
-        EXPECT_TRUE(sameValue(caller, c.caller)) << "a failed call left " << describe(caller);
-      } else {
-        EXPECT_EQ(hr, S_OK);
-        EXPECT_TRUE(sameValue(caller, c.expectAfter)) << "the caller holds " << describe(caller);
+      object->success = SUCCEEDED(answer) ? answer : S_OK;
+      EXPECT_EQ(callByName(c.member, FAILED(answer), caller, c.throughVariant), answer);
+      if (c.expectReceived) {
+        EXPECT_TRUE(sameValue(object->received, *c.expectReceived)) << "received " << describe(object->received);
       }
+      EXPECT_TRUE(sameValue(caller, c.expectAfter)) << "the caller holds " << describe(caller);
     }
   }
 }

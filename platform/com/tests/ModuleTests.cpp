@@ -202,17 +202,26 @@ TEST_F(Module, CreatesObjectsByProgId) {
   }
 }
 
+// The error information names the class looked for, and the library that would not load.
 TEST_F(Module, ClassesNeitherLoadedNorRegisteredAreNotFound) {
   void* p = reinterpret_cast<void*>(1);
   EXPECT_EQ(CoCreateInstance(kUnknownClsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &p), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(p, nullptr);
+  const auto info = com::takeErrorInfo();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->description, "Class not registered: " + com::toString(kUnknownClsid));
 }
 
 TEST_F(Module, ARegisteredServerThatCannotBeLoadedIsNotFound) {
-  ASSERT_EQ(module->registerServer(machineRootPath().string() + "/missing.so"), S_OK);
+  const std::string missing = machineRootPath().string() + "/missing.so";
+  ASSERT_EQ(module->registerServer(missing), S_OK);
   module.reset();
   void* p = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_Test, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &p), REGDB_E_CLASSNOTREG);
+  const auto info = com::takeErrorInfo();
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->description.starts_with("Class not registered: " + com::toString(CLSID_Test) + " (" + missing))
+      << info->description;
 }
 
 TEST_F(Module, ClassesAddedLaterAreServedAndRegistered) {

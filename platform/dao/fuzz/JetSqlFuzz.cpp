@@ -1,5 +1,5 @@
-// Jet SQL statements and find criteria through the lexer, the parser and the translator; what
-// translates must be one statement that SQLite's parser takes.
+// Jet SQL statements and find criteria through the lexer, the parser, the translator and the
+// placeholder rewriting; what translates must be one statement that SQLite's parser takes.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "Catalog.h"
 #include "JetTranslator.h"
+#include "Placeholders.h"
 #include "SqliteConnection.h"
 
 namespace {
@@ -50,12 +51,18 @@ bool isSyntaxError(std::string_view message) {
   return false;
 }
 
-// SQL that the translator gave: SQLite may refuse it as too deep, never as malformed or as more than one statement.
-void checkPrepares(sqlite3* db, const std::string& sql) {
+// SQL that the translator gave, with its placeholders made plain as the layer prepares it: SQLite
+// may refuse it as too deep, never as malformed or as more than one statement, and it sees
+// every plain placeholder.
+void checkPrepares(sqlite3* db, const std::string& translated) {
+  auto plain = plainPlaceholders(translated, sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+  const std::string& sql = plain ? plain->sql : translated;
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt, &tail);
   std::string message = sqlite3_errmsg(db);
+  if (rc == SQLITE_OK && plain && sqlite3_bind_parameter_count(stmt) != static_cast<int>(plain->numbers.size()))
+    std::abort();
   sqlite3_finalize(stmt);
   if (rc == SQLITE_OK && std::string_view(tail).find_first_not_of(" \t\r\n") != std::string_view::npos) std::abort();
   if (rc != SQLITE_OK && isSyntaxError(message)) std::abort();

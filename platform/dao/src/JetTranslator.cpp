@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "JetParser.h"
 #include "JetText.h"
@@ -157,7 +158,7 @@ class Emitter {
   void declare(const ast::ParamDecl& d) {
     int i = findParam(d.name);
     if (i < 0) {
-      params.push_back({d.name, d.type, true, -1, -1});
+      addNamedParam({d.name, d.type, true, -1, -1});
     } else {
       params[i].type = d.type;
       params[i].declared = true;
@@ -338,20 +339,22 @@ class Emitter {
 
  private:
   int findParam(std::string_view name) const {
-    for (std::size_t i = 0; i < params.size(); ++i)
-      if (params[i].positional < 0 && params[i].field < 0 && jettext::equal(params[i].name, name))
-        return static_cast<int>(i);
-    return -1;
+    auto it = namedParams_.find(jettext::fold(name));
+    return it == namedParams_.end() ? -1 : it->second;
+  }
+
+  int addNamedParam(ParameterInfo p) {
+    int i = static_cast<int>(params.size());
+    namedParams_.emplace(jettext::fold(p.name), i);
+    params.push_back(std::move(p));
+    return i;
   }
 
   std::string paramRef(int index) { return "?" + std::to_string(index + 1); }
 
   std::string namedParam(const std::string& name) {
     int i = findParam(name);
-    if (i < 0) {
-      params.push_back({name, dbText, false, -1, -1});
-      i = static_cast<int>(params.size()) - 1;
-    }
+    if (i < 0) i = addNamedParam({name, dbText, false, -1, -1});
     return paramRef(i);
   }
 
@@ -588,6 +591,7 @@ class Emitter {
 
   const SchemaLookup& schema_;
   int depth_ = 0;
+  std::unordered_map<std::string, int> namedParams_;  // by folded name
 };
 
 bool isConditionKind(const Expr& e) {

@@ -7,6 +7,7 @@
 namespace dao {
 
 bool sameName(std::string_view a, std::string_view b) { return jettext::equal(a, b); }
+std::string nameKey(std::string_view name) { return jettext::fold(name); }
 
 Property::Property(std::string name, DataTypeEnum type, com::Variant value)
     : name_(std::move(name)), type_(type), value_(std::move(value)) {}

@@ -9,6 +9,7 @@
 
 #include "JetFunctions.h"
 #include "JetSqliteError.h"
+#include "Placeholders.h"
 #include "dao/JetError.h"
 #include "kernel/Synch.h"
 #include "kernel/VirtualClock.h"
@@ -77,6 +78,16 @@ void clearFault() {
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql) : connection_(connection) {
+  auto plain = plainPlaceholders(sql, sqlite3_limit(connection.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+  if (plain) {
+    sql = plain->sql;
+    auto& positions = positions_.emplace();
+    for (std::size_t i = 0; i < plain->numbers.size(); ++i) {
+      auto number = static_cast<std::size_t>(plain->numbers[i]);
+      if (positions.size() <= number) positions.resize(number + 1);
+      positions[number].push_back(static_cast<int>(i) + 1);
+    }
+  }
   connection.noting_ = &access_;
   int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
   connection.noting_ = nullptr;
@@ -86,6 +97,16 @@ SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 void SqliteStatement::bind(int index, const SqlValue& v) {
+  if (!positions_) {
+    bindAt(index, v);
+    return;
+  }
+  // A declared parameter that the statement never uses has no placeholder.
+  if (index < 0 || static_cast<std::size_t>(index) >= positions_->size()) return;
+  for (int position : (*positions_)[static_cast<std::size_t>(index)]) bindAt(position, v);
+}
+
+void SqliteStatement::bindAt(int index, const SqlValue& v) {
   // A declared parameter that the statement never uses has no placeholder.
   if (index > sqlite3_bind_parameter_count(stmt_)) return;
   int rc;

@@ -46,7 +46,8 @@ class SqliteStatement {
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-  void bind(int index, const SqlValue& value);  // 1-based
+  // 1-based, as numbered in the SQL (?NNN, or "?" after the highest before it).
+  void bind(int index, const SqlValue& value);
 
   // Steps once; true when a row is ready. Errors become Jet errors.
   bool step();
@@ -65,9 +66,13 @@ class SqliteStatement {
  private:
   void ended();
 
+  void bindAt(int position, const SqlValue& value);
+
   SqliteConnection& connection_;
   sqlite3_stmt* stmt_ = nullptr;
   TableAccess access_;
+  // When the SQL was prepared with plain placeholders: the positions of each number's.
+  std::optional<std::vector<std::vector<int>>> positions_;
 };
 
 // One SQLite connection with the Jet collation and functions, WAL and a busy time-out.

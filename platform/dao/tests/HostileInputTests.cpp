@@ -331,6 +331,33 @@ TEST_F(HostileInput, DeclaredParameterThatTheStatementDoesNotUseComesFirst) {
   EXPECT_EQ(q->OpenRecordset()->Fields(0L)->Value().toLong(), 3);
 }
 
+// Every parameter of a query with many reaches its own places, one used twice among them,
+// and text that looks like a placeholder stays text.
+TEST_F(HostileInput, EachOfTenThousandParametersReachesItsPlaces) {
+  constexpr int count = 10000;
+  std::string declarations, list;
+  for (int i = 0; i < count; ++i) {
+    declarations += (i ? ", p" : "p") + std::to_string(i) + " Long";
+    list += (i ? ", [P" : "[P") + std::to_string(i) + "]";
+  }
+  auto q = db->CreateQueryDef("", "PARAMETERS " + declarations + "; SELECT ID, '?1 [p0] :x' AS Text FROM tblItem " +
+                                      "WHERE ID IN (" + list + ") AND ID <> [p9998] + 1 ORDER BY ID");
+  ASSERT_EQ(q->Parameters().Count(), count);
+  for (int i = 0; i < count; ++i) q->Parameters("p" + std::to_string(i))->Value(com::Variant(-i));
+  q->Parameters("P1")->Value(com::Variant(1L));
+  q->Parameters("P9998")->Value(com::Variant(2L));
+  q->Parameters("P9999")->Value(com::Variant(3L));
+  auto rs = q->OpenRecordset();
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->Fields("ID")->Value().toLong(), 1);
+  EXPECT_EQ(rs->Fields("Text")->Value().toString(), "?1 [p0] :x");
+  rs->MoveNext();
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->Fields("ID")->Value().toLong(), 2);
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Eof());
+}
+
 TEST_F(HostileInput, TableNamedLikeASystemTableIsAnOrdinaryTable) {
   auto t = db->CreateTableDef("MSysMine");
   field(t, "A", dbLong);

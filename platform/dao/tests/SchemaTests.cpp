@@ -102,6 +102,20 @@ TEST_F(SchemaTest, FieldsAreAddedRenamedAndDeleted) {
   EXPECT_EQ(db->TableDefs("TBLITEM")->Fields().Count(), 5);
 }
 
+// Collections look names up through an index that an item renamed since must not mislead.
+TEST_F(SchemaTest, ARenamedFieldIsFoundByItsNewNameOnlyAndItsOldNameIsFree) {
+  auto t = db->TableDefs("tblItem");
+  auto f = t->Fields("Amount");
+  f->Name("Price");
+  EXPECT_EQ(t->Fields("PRICE"), f);
+  EXPECT_EQ(jetError([&] { t->Fields("Amount"); }), jetItemNotFound);
+  auto again = t->CreateField("amount", dbLong);
+  t->Fields().Append(again);
+  EXPECT_EQ(t->Fields("Amount"), again);
+  EXPECT_EQ(t->Fields("price"), f);
+  EXPECT_EQ(jetError([&] { t->Fields().Append(t->CreateField("Price", dbLong)); }), jetNameExists);
+}
+
 TEST_F(SchemaTest, TextFieldWidenedThroughATemporaryField) {
   auto t = db->CreateTableDef("tblTemplate");
   field(t, "Xms", dbText, 2);

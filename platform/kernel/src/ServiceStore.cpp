@@ -27,16 +27,20 @@ std::optional<std::filesystem::path> stateFile(const std::string& name) {
 std::optional<ServiceRecord> ServiceStore::find(const std::string& name) {
   auto key = registry::Key::open(HKEY_LOCAL_MACHINE, keyOf(name));
   if (!key) return std::nullopt;
+  // A key without the service's values holds only a driver's parameters, or a creation cut short.
+  auto type = key->readDword("Type");
+  auto imagePath = key->readString("ImagePath");
+  if (!type || !imagePath) return std::nullopt;
   // The key keeps its spelling; find it among its parent's subkeys.
   ServiceRecord record;
   record.name = name;
   for (auto& spelt : names()) {
     if (nameKey(spelt) == nameKey(name)) record.name = spelt;
   }
-  record.type = key->readDword("Type").value_or(0);
+  record.type = *type;
   record.start = key->readDword("Start").value_or(SERVICE_DEMAND_START);
   record.errorControl = key->readDword("ErrorControl").value_or(SERVICE_ERROR_NORMAL);
-  record.imagePath = key->readString("ImagePath").value_or("");
+  record.imagePath = *imagePath;
   record.displayName = key->readString("DisplayName").value_or(name);
   record.markedForDelete = key->readDword("DeleteFlag").value_or(0) != 0;
   return record;
@@ -48,12 +52,14 @@ std::vector<std::string> ServiceStore::names() {
 }
 
 void ServiceStore::create(const ServiceRecord& record) {
+  // Whatever the key holds already stays; the image path, written last, makes it a service.
   auto key = registry::Key::create(HKEY_LOCAL_MACHINE, keyOf(record.name));
-  key.writeDword("Type", record.type);
+  key.deleteValue("DeleteFlag");
   key.writeDword("Start", record.start);
   key.writeDword("ErrorControl", record.errorControl);
-  key.writeString("ImagePath", record.imagePath);
   key.writeString("DisplayName", record.displayName);
+  key.writeDword("Type", record.type);
+  key.writeString("ImagePath", record.imagePath);
 }
 
 void ServiceStore::markForDelete(const std::string& name) {

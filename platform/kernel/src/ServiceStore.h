@@ -30,8 +30,11 @@ class ServiceStore {
  public:
   static constexpr const char* servicesKey = "SYSTEM\\CurrentControlSet\\Services";
 
+  // A service is a key of the services key with the values "Type" and "ImagePath"; other
+  // keys there (a driver's parameters written before its service) are none.
   static std::optional<ServiceRecord> find(const std::string& name);
   static std::vector<std::string> names();
+  // Into the key when it exists, keeping its other values and subkeys.
   static void create(const ServiceRecord& record);
   static void markForDelete(const std::string& name);
   static void remove(const std::string& name);

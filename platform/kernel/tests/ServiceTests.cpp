@@ -99,6 +99,74 @@ TEST_F(ServiceTest, StateTransitionsAndTheirErrors) {
   for (auto& step : steps) EXPECT_EQ(step.call(), step.expected) << step.what;
 }
 
+// What the services key may hold for "acqdrv" before a client acts on it.
+enum class KeyState { None, ParametersOnly, FullService, MarkedForDeletion, HalfWritten };
+
+constexpr const char* acqdrvKey = "SYSTEM\\CurrentControlSet\\Services\\Acqdrv";
+constexpr const char* acqdrvParameters = "SYSTEM\\CurrentControlSet\\Services\\Acqdrv\\Acqdrv0\\Parameters";
+
+void writeKeyState(KeyState state) {
+  if (auto services = registry::Key::open(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services"))
+    services->deleteTree("Acqdrv");
+  if (state == KeyState::None) return;
+  registry::Key::create(HKEY_LOCAL_MACHINE, acqdrvParameters).writeDword("InterruptNumber", 10);
+  auto key = registry::Key::create(HKEY_LOCAL_MACHINE, acqdrvKey);
+  switch (state) {
+    case KeyState::MarkedForDeletion: key.writeDword("DeleteFlag", 1); [[fallthrough]];
+    case KeyState::FullService:
+      key.writeDword("Start", SERVICE_DEMAND_START);
+      key.writeString("ImagePath", "C:\\winnt\\system32\\drivers\\echo.sys");
+      key.writeDword("Type", SERVICE_KERNEL_DRIVER);
+      break;
+    case KeyState::HalfWritten:  // cut short before its image path, after an earlier service's deletion mark
+      key.writeDword("DeleteFlag", 1);
+      key.writeDword("Type", SERVICE_KERNEL_DRIVER);
+      break;
+    default: break;
+  }
+}
+
+TEST_F(ServiceTest, KeyStatesAgainstCreateOpenStartAndDelete) {
+  constexpr DWORD none = ERROR_SERVICE_DOES_NOT_EXIST;
+  constexpr DWORD marked = ERROR_SERVICE_MARKED_FOR_DELETE;
+  struct Row {
+    KeyState state;
+    const char* what;
+    DWORD create, open, start, remove;  // each call's error on a key in this state
+  };
+  const Row rows[] = {
+      {KeyState::None, "none", 0, none, none, none},
+      {KeyState::ParametersOnly, "parameters only", 0, none, none, none},
+      {KeyState::FullService, "full service", ERROR_SERVICE_EXISTS, 0, 0, 0},
+      {KeyState::MarkedForDeletion, "marked for deletion", marked, 0, marked, marked},
+      {KeyState::HalfWritten, "half-written", 0, none, none, none},
+  };
+  const std::pair<const char*, std::function<DWORD()>> calls[] = {
+      {"create", [&] { return install("acqdrv", "C:\\winnt\\system32\\drivers\\echo.sys", SERVICE_DEMAND_START); }},
+      {"open", [&] { return onService("acqdrv", SERVICE_ALL_ACCESS, [](SC_HANDLE) { return TRUE; }); }},
+      {"start", [&] { return start("acqdrv"); }},
+      {"delete", [&] { return remove("acqdrv"); }},
+  };
+  for (const Row& row : rows) {
+    const DWORD expected[] = {row.create, row.open, row.start, row.remove};
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+      SCOPED_TRACE(std::string(row.what) + ": " + calls[i].first);
+      writeKeyState(row.state);
+      EXPECT_EQ(calls[i].second(), expected[i]);
+      // The driver's parameters go only with the service.
+      const bool deleted = i == 3 && expected[i] == 0;
+      auto parameters = registry::Key::open(HKEY_LOCAL_MACHINE, acqdrvParameters);
+      EXPECT_EQ(parameters && parameters->readDword("InterruptNumber") == 10u, row.state != KeyState::None && !deleted);
+      if (i == 0 && expected[i] == 0) {
+        // A service now, not marked, that starts.
+        EXPECT_EQ(start("acqdrv"), 0u);
+        EXPECT_EQ(state("acqdrv"), SERVICE_RUNNING);
+      }
+      stop("acqdrv");
+    }
+  }
+}
+
 TEST_F(ServiceTest, StartsThatAreRefused) {
   struct Case {
     const char* name;

@@ -74,6 +74,7 @@ struct FitReport {
   std::vector<std::string> errors;       // why the fit was refused, or the constraints it ran without
   double chiSquare = 0.0;                // normalised residual sqrt(chi-square / background area)
   double area = 0.0;                     // area above the background the fit used
+  long iterations = 0;                   // model evaluations of the fit's stages
   std::vector<std::int32_t> background;  // dataset order
   std::vector<std::int32_t> envelope;    // dataset order
   std::vector<FitPeakResult> peaks;

@@ -144,6 +144,9 @@ class Peak {
   double Area() const;
   double Fwhm() const;
   const std::vector<double>& Profile() const;
+  // The profile's derivatives by the parameters as the profile uses them, in rows of Count() values
+  // in the order Mean, Height, Width, G/L, Asymmetry.
+  void ProfileGradient(std::span<double> rows) const;
   // Profile as whole counts (truncated) in dataset order.
   std::vector<std::int32_t> ProfileCounts() const;
 
@@ -221,6 +224,8 @@ class TPeakList {
   void SetBackground(std::span<const std::int32_t> counts);
 
   double ChiSquare() const;
+  // Envelope minus counts at every point.
+  void Residuals(std::span<double> out) const;
   std::vector<std::int32_t> Background() const;
   std::vector<std::int32_t> Envelope() const;
   std::vector<std::int32_t> BackgroundReversed() const;
@@ -317,9 +322,11 @@ enum class FitStatus { Completed, Aborted };
 struct FitResult {
   FitStatus status = FitStatus::Completed;
   double residual = 0.0;
+  long evaluations = 0;  // of the model, by both stages
 };
 
-// Fits the free parameters of one attached peak list.
+// Fits the free parameters of one attached peak list: the annealing simplex's schedule, then least squares
+// from its result until chi-square stops improving; OnProgress sees both stages.
 class FitManager {
  public:
   using ProgressHandler = std::function<void(FitManager& sender, TPeakList& list, bool& stop)>;

@@ -2,6 +2,7 @@
 // Late-bound calls served from an interface's declaration: each generated table lists the
 // members with their DISPIDs, kinds and parameters, and invokes them through the interface.
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <tuple>
@@ -88,6 +89,8 @@ class Call {
   VARIANT* result_;
 };
 
+// The type of the value a by-reference argument refers to.
+VARTYPE heldType(const VARIANT& byRefArg);
 // The value for the target of a by-reference argument, converted to the target's type.
 HRESULT convertForByRef(const VARIANT& byRefArg, const VARIANT& value, Variant& converted);
 // Stores a converted value into the target of a by-reference argument (cannot fail).
@@ -96,15 +99,24 @@ void storeByRef(VARIANT* byRefArg, Variant& converted);
 HRESULT defaultArgument(const Param& param, Variant& out);
 
 // Holds one argument's value for the duration of a call. out() hands the member the slot
-// with the value in it (an in/out argument is not released on the way); isSet() tells
-// whether an [out] argument was given a value.
+// with the value in it (an in/out argument is not released on the way). hand() notes the value
+// a by-reference argument holds as the member gets it; isSet() tells whether the member set one.
+// preset() gives an [out] number the value of the caller's variable where that holds the
+// parameter's type, as a member writing straight into it would find it, else a pattern no member
+// writes (bytes 0xA5), so that only a value the member wrote is stored.
 template <class T, class = void>
 struct Holder {
   static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "unsupported parameter type");
   T value{};
+  T handed{};
   T pass() const { return value; }
   T* out() { return &value; }
-  bool isSet() const { return true; }
+  void preset(const VARIANT& v, VARTYPE vt) {
+    if (heldType(v) != vt || FAILED(load(v, vt))) std::memset(&value, 0xA5, sizeof value);
+    hand();
+  }
+  void hand() { handed = value; }
+  bool isSet() const { return std::memcmp(&value, &handed, sizeof value) != 0; }
   HRESULT load(const VARIANT& v, VARTYPE vt) {
     Variant c;
     if (HRESULT hr = VariantChangeType(&c, &v, 0, vt); FAILED(hr)) return hr;
@@ -137,9 +149,15 @@ struct Holder {
 template <>
 struct Holder<CY> {
   CY value{};
+  CY handed{};
   CY pass() const { return value; }
   CY* out() { return &value; }
-  bool isSet() const { return true; }
+  void preset(const VARIANT& v, VARTYPE vt) {
+    if (heldType(v) != VT_CY || FAILED(load(v, vt))) value.int64 = static_cast<std::int64_t>(0xA5A5A5A5A5A5A5A5u);
+    hand();
+  }
+  void hand() { handed = value; }
+  bool isSet() const { return handed.int64 != value.int64; }
   HRESULT load(const VARIANT& v, VARTYPE) {
     Variant c;
     if (HRESULT hr = VariantChangeType(&c, &v, 0, VT_CY); FAILED(hr)) return hr;
@@ -156,12 +174,15 @@ struct Holder<CY> {
 template <>
 struct Holder<BSTR> {
   BSTR value = nullptr;
+  Bstr handed;
   Holder() = default;
   Holder(const Holder&) = delete;
   ~Holder() { SysFreeString(value); }
   BSTR pass() const { return value; }
   BSTR* out() { return &value; }
-  bool isSet() const { return value != nullptr; }
+  void preset(const VARIANT&, VARTYPE) {}
+  void hand() { handed = Bstr(value); }
+  bool isSet() const { return (value == nullptr) != handed.isNull() || view(value) != handed.view(); }
   HRESULT load(const VARIANT& v, VARTYPE) {
     Variant c;
     if (HRESULT hr = VariantChangeType(&c, &v, VARIANT_ALPHABOOL, VT_BSTR); FAILED(hr)) return hr;
@@ -178,9 +199,12 @@ struct Holder<BSTR> {
 template <>
 struct Holder<VARIANT> {
   Variant value;
+  bool given = false;  // a value the member may have changed in place
   VARIANT pass() const { return value; }
   VARIANT* out() { return &value; }
-  bool isSet() const { return !value.isEmpty(); }
+  void preset(const VARIANT&, VARTYPE) {}
+  void hand() { given = !value.isEmpty(); }
+  bool isSet() const { return given || !value.isEmpty(); }
   HRESULT load(const VARIANT& v, VARTYPE) { return VariantCopyInd(&value, &v); }
   void store(VARIANT& v, VARTYPE) {
     VariantClear(&v);
@@ -200,12 +224,15 @@ struct Holder<VariantAsGiven> : Holder<VARIANT> {
 template <>
 struct Holder<SAFEARRAY*> {
   SAFEARRAY* value = nullptr;
+  bool given = false;  // an array the member may have changed in place
   Holder() = default;
   Holder(const Holder&) = delete;
   ~Holder() { SafeArrayDestroy(value); }
   SAFEARRAY* pass() const { return value; }
   SAFEARRAY** out() { return &value; }
-  bool isSet() const { return value != nullptr; }
+  void preset(const VARIANT&, VARTYPE) {}
+  void hand() { given = value != nullptr; }
+  bool isSet() const { return given || value != nullptr; }
   HRESULT load(const VARIANT& v, VARTYPE) {
     Variant c;
     if (HRESULT hr = VariantCopyInd(&c, &v); FAILED(hr)) return hr;
@@ -222,6 +249,7 @@ struct Holder<SAFEARRAY*> {
 template <class I>
 struct Holder<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
   I* value = nullptr;
+  I* handed = nullptr;  // held by `value` until the member replaces it
   Holder() = default;
   Holder(const Holder&) = delete;
   ~Holder() {
@@ -229,7 +257,9 @@ struct Holder<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
   }
   I* pass() const { return value; }
   I** out() { return &value; }
-  bool isSet() const { return value != nullptr; }
+  void preset(const VARIANT&, VARTYPE) {}
+  void hand() { handed = value; }
+  bool isSet() const { return value != handed; }
   HRESULT load(const VARIANT& v, VARTYPE) {
     Variant c;
     if (HRESULT hr = VariantCopyInd(&c, &v); FAILED(hr)) return hr;
@@ -291,6 +321,8 @@ HRESULT callMember(I* self, HRESULT (I::*method)(A...), Holders& holders, std::i
 }
 
 // Loads the arguments, calls the member, and writes back by-reference and returned values.
+// Answers the member's HRESULT, success codes included; the by-reference values the member
+// set reach the caller's variables whether it succeeded or failed.
 // asGiven: [in] VARIANT arguments reach the member as the caller gave them.
 template <class Self, auto Method, bool asGiven = false>
 HRESULT invoke(void* self, Call& call) {
@@ -301,12 +333,20 @@ HRESULT invoke(void* self, Call& call) {
   const Param* params = call.member().params;
   if (HRESULT hr = call.checkCount(); FAILED(hr)) return hr;
 
+  auto byRef = [&](std::size_t i) -> VARIANT* {
+    VARIANT* a = call.arg(static_cast<UINT>(i));
+    return a && (a->vt & VT_BYREF) && params[i].dir != Dir::In && params[i].dir != Dir::RetVal ? a : nullptr;
+  };
   HRESULT hr = S_OK;
   auto load = [&](auto& holder, std::size_t i) {
     if (FAILED(hr)) return;
     const Param& p = params[i];
-    if (p.dir == Dir::Out || p.dir == Dir::RetVal) return;
+    if (p.dir == Dir::RetVal) return;
     VARIANT* a = call.arg(static_cast<UINT>(i));
+    if (p.dir == Dir::Out) {
+      if (byRef(i)) holder.preset(*a, p.vt);
+      return;
+    }
     if (a) {
       hr = holder.load(*a, p.vt);
     } else if (p.defaultValue) {
@@ -318,40 +358,40 @@ HRESULT invoke(void* self, Call& call) {
     } else {
       hr = DISP_E_PARAMNOTOPTIONAL;
     }
+    if (SUCCEEDED(hr) && byRef(i)) holder.hand();
   };
   [&]<std::size_t... N>(std::index_sequence<N...>) { (load(std::get<N>(holders), N), ...); }
   (std::make_index_sequence<count>{});
   if (FAILED(hr)) return hr;
 
   auto* target = static_cast<typename Traits::Interface*>(static_cast<Self*>(self));
-  hr = callMember(target, Method, holders, std::make_index_sequence<count>{});
-  if (FAILED(hr)) return hr;
+  const HRESULT answer = callMember(target, Method, holders, std::make_index_sequence<count>{});
 
-  // Every by-reference value is converted before any is stored, so that a failure leaves
-  // all of the caller's variables as they were. An [out] value left unset is not stored.
+  // Every by-reference value is converted before any is stored, so that a value the caller's
+  // variable cannot hold leaves all of them as they were and fails the call. A value the
+  // member left as it found it is not stored.
   Variant converted[count > 0 ? count : 1];
   bool pending[count > 0 ? count : 1] = {};
   auto convert = [&](auto& holder, std::size_t i) {
-    const Param& p = params[i];
-    VARIANT* a = call.arg(static_cast<UINT>(i));
-    if (FAILED(hr) || !a || !(a->vt & VT_BYREF)) return;
-    if (p.dir != Dir::InOut && !(p.dir == Dir::Out && holder.isSet())) return;
+    VARIANT* a = byRef(i);
+    if (FAILED(hr) || !a || !holder.isSet()) return;
     Variant v;
-    holder.store(v, p.vt);
+    holder.store(v, params[i].vt);
     hr = convertForByRef(*a, v, converted[i]);
     pending[i] = SUCCEEDED(hr);
   };
   [&]<std::size_t... N>(std::index_sequence<N...>) { (convert(std::get<N>(holders), N), ...); }
   (std::make_index_sequence<count>{});
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return FAILED(answer) ? answer : hr;
   for (std::size_t i = 0; i < count; ++i)
     if (pending[i]) storeByRef(call.arg(static_cast<UINT>(i)), converted[i]);
+  if (FAILED(answer)) return answer;
   auto result = [&](auto& holder, std::size_t i) {
     if (params[i].dir == Dir::RetVal && call.result()) holder.store(*call.result(), params[i].vt);
   };
   [&]<std::size_t... N>(std::index_sequence<N...>) { (result(std::get<N>(holders), N), ...); }
   (std::make_index_sequence<count>{});
-  return S_OK;
+  return answer;
 }
 
 // Serves IDispatch for the dual interface I from its declaration.

@@ -130,16 +130,18 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, std::string& progId);
 }  // namespace com
 
 // The four entry points of a component library, served by the ServerModule that module() returns.
-#define TARNEX_SERVER_EXPORTS(module)                                                                      \
-  extern "C" {                                                                                             \
-  HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {                                     \
-    return module().getClassObject(clsid, riid, ppv);                                                      \
-  }                                                                                                        \
-  HRESULT DllCanUnloadNow() { return module().canUnloadNow(); }                                            \
-  HRESULT DllRegisterServer() {                                                                            \
-    return module().registerServer(com::libraryPathOf(reinterpret_cast<const void*>(&DllRegisterServer))); \
-  }                                                                                                        \
-  HRESULT DllUnregisterServer() { return module().unregisterServer(); }                                    \
+// The library is found by its module's address: the entry points of libraries loaded together
+// may resolve to the first one loaded.
+#define TARNEX_SERVER_EXPORTS(module)                                                        \
+  extern "C" {                                                                               \
+  HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {                       \
+    return module().getClassObject(clsid, riid, ppv);                                        \
+  }                                                                                          \
+  HRESULT DllCanUnloadNow() { return module().canUnloadNow(); }                              \
+  HRESULT DllRegisterServer() {                                                              \
+    return module().registerServer(com::libraryPathOf(static_cast<const void*>(&module()))); \
+  }                                                                                          \
+  HRESULT DllUnregisterServer() { return module().unregisterServer(); }                      \
   }
 
 // Finds the class object in the modules loaded in the process, else loads the server

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "com/Com.h"
 #include "interfaces/TestLib.h"
@@ -18,6 +19,7 @@ namespace {
 namespace stdfs = std::filesystem;
 
 const stdfs::path kTestServer = TEST_SERVER_LIBRARY;
+const stdfs::path kSecondServer = SECOND_SERVER_LIBRARY;
 const stdfs::path kNotAServer = NOT_A_SERVER_LIBRARY;
 
 struct ToolRun {
@@ -32,8 +34,9 @@ stdfs::path regsvrProgram() {
 }
 
 // Runs the registration tool in folder with the test's environment, so in its machine root.
-ToolRun regsvr(std::vector<std::string> arguments, const stdfs::path& folder = stdfs::current_path()) {
-  const std::string program = regsvrProgram().string();
+ToolRun regsvr(std::vector<std::string> arguments, const stdfs::path& folder = stdfs::current_path(),
+               const stdfs::path& tool = regsvrProgram()) {
+  const std::string program = tool.string();
   int out[2];
   if (::pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -111,6 +114,7 @@ TEST_F(Regsvr, FailuresNameTheLibraryAndTheReason) {
       {{"-u", kNotAServer.string()}, 1, "does not export DllUnregisterServer"},
       {{}, 2, "usage: regsvr [-u] library..."},
       {{"-s", kTestServer.string()}, 2, "usage: regsvr [-u] library..."},
+      {{"--installed", kTestServer.string()}, 2, "usage: regsvr [-u] library..."},
   };
   for (const Case& c : cases) {
     ToolRun run = regsvr(c.arguments);
@@ -120,10 +124,43 @@ TEST_F(Regsvr, FailuresNameTheLibraryAndTheReason) {
   EXPECT_EQ(serverOf("TestServer.Test"), std::nullopt);
 }
 
+TEST_F(Regsvr, LibrariesRegisteredInOneRunRecordEachItsOwnPath) {
+  ToolRun run = regsvr({kTestServer.string(), kSecondServer.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(serverOf("TestServer.Test"), kTestServer.string());
+  EXPECT_EQ(serverOf("TestServerTwo.Test"), kSecondServer.string());
+}
+
 TEST_F(Regsvr, OneFailingLibraryDoesNotStopTheOthers) {
   ToolRun run = regsvr({kNotAServer.string(), kTestServer.string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(serverOf("TestServer.Test"), kTestServer.string());
+}
+
+// An installed tree: bin/regsvr, the component libraries in lib/ and their list in share/tarnex.
+TEST_F(Regsvr, InstalledRegistersAndUnregistersEveryListedLibraryOfItsTree) {
+  const stdfs::path prefix = machineRootPath() / "prefix";
+  stdfs::create_directories(prefix / "bin");
+  stdfs::create_directories(prefix / "lib");
+  stdfs::create_directories(prefix / "share" / "tarnex");
+  stdfs::copy_file(regsvrProgram(), prefix / "bin" / "regsvr");
+  const stdfs::path server = prefix / "lib" / kTestServer.filename();
+  stdfs::copy_file(kTestServer, server);
+  const stdfs::path tool = prefix / "bin" / "regsvr";
+
+  ToolRun run = regsvr({"--installed"}, stdfs::current_path(), tool);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find((prefix / "share" / "tarnex" / "components").string() + ": cannot be read"),
+            std::string::npos)
+      << run.output;
+
+  std::ofstream(prefix / "share" / "tarnex" / "components") << kTestServer.filename().string() << "\n";
+  run = regsvr({"--installed"}, stdfs::current_path(), tool);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(serverOf("TestServer.Test"), server.string());
+  run = regsvr({"-u", "--installed"}, stdfs::current_path(), tool);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(serverOf("TestServer.Test"), std::nullopt);
 }
 
 }  // namespace

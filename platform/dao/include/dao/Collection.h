@@ -1,7 +1,9 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dao/JetError.h"
@@ -9,10 +11,13 @@
 namespace dao {
 
 bool sameName(std::string_view a, std::string_view b);
+// The name as a key: two names are the same exactly when their keys are equal.
+std::string nameKey(std::string_view name);
 
 // A DAO collection: items in order, reached by 0-based position or by name without
 // regard to case. Appending and deleting go through to the database when the
-// collection's owner is stored there.
+// collection's owner is stored there. Names are looked up through an index; an item
+// renamed since it was indexed is still found, by a scan.
 template <class T>
 class Collection {
  public:
@@ -40,8 +45,16 @@ class Collection {
   // The item of this name, or nullptr.
   Item_ find(std::string_view name) const {
     load();
-    for (const Item_& item : items_)
-      if (sameName(item->Name(), name)) return item;
+    if (!indexed_) index();
+    if (auto it = byName_.find(nameKey(name)); it != byName_.end()) {
+      if (sameName(items_[it->second]->Name(), name)) return items_[it->second];
+      indexed_ = false;  // renamed since
+    }
+    for (const Item_& item : items_) {
+      if (!sameName(item->Name(), name)) continue;
+      indexed_ = false;
+      return item;
+    }
     return nullptr;
   }
 
@@ -50,7 +63,7 @@ class Collection {
     if (item->Name().empty()) throwJetError(jetPropertyNotSet);
     if (find(item->Name())) throwJetError(jetNameExists);
     if (onAppend_) onAppend_(*item);
-    items_.push_back(std::move(item));
+    add(std::move(item));
   }
 
   void Delete(std::string_view name) {
@@ -59,6 +72,7 @@ class Collection {
       if (!sameName((*it)->Name(), name)) continue;
       if (onDelete_) onDelete_(**it);
       items_.erase(it);
+      indexed_ = false;
       return;
     }
     throwJetError(notFound_);
@@ -69,6 +83,7 @@ class Collection {
     if (loader_) {
       items_ = loader_();
       loaded_ = true;
+      indexed_ = false;
     }
   }
 
@@ -87,8 +102,14 @@ class Collection {
     loaded_ = loader_ == nullptr;
   }
   void setNotFoundError(long number) { notFound_ = number; }
-  void add(Item_ item) { items_.push_back(std::move(item)); }
-  void clear() { items_.clear(); }
+  void add(Item_ item) {
+    if (indexed_) byName_.emplace(nameKey(item->Name()), items_.size());
+    items_.push_back(std::move(item));
+  }
+  void clear() {
+    items_.clear();
+    indexed_ = false;
+  }
   const std::vector<Item_>& items() const {
     load();
     return items_;
@@ -99,11 +120,20 @@ class Collection {
     if (!loaded_ && loader_) {
       items_ = loader_();
       loaded_ = true;
+      indexed_ = false;
     }
+  }
+  // The first item of each name, by its key.
+  void index() const {
+    byName_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) byName_.emplace(nameKey(items_[i]->Name()), i);
+    indexed_ = true;
   }
 
   mutable std::vector<Item_> items_;
   mutable bool loaded_ = true;
+  mutable std::unordered_map<std::string, std::size_t> byName_;
+  mutable bool indexed_ = false;
   std::function<void(T&)> onAppend_;
   std::function<void(T&)> onDelete_;
   std::function<std::vector<Item_>()> loader_;

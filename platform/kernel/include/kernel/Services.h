@@ -1,6 +1,8 @@
 #pragma once
 // The service control manager for kernel drivers. Services are kept as registry
-// rows under HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services; whether one runs
+// rows under HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services; a key there is a
+// service when it holds the values "Type" and "ImagePath" (a driver's parameters may be
+// written before its service is created, and are kept when it is); whether one runs
 // is known to every process of the machine root. Starting a service loads its
 // driver into the starting process (and into any other process when it opens
 // one of the driver's devices); only images known to this system can start.

@@ -1,0 +1,268 @@
+#include "LeastSquaresStage.h"
+#include "spectrelcore/pkfit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+using namespace PKFIT;
+
+namespace {
+
+constexpr double kX0 = 280.0;
+constexpr double kStep = 0.1;
+constexpr std::int32_t kPoints = 121;
+
+struct Shape {
+  double mean;
+  double width;
+  double height;
+  double gauss;  // fraction
+  double asymmetry;
+};
+
+std::unique_ptr<Peak> PeakOf(const Shape& s, const char* name = "") {
+  return std::make_unique<Peak>(s.mean, s.width, s.height, s.gauss * 100.0, s.asymmetry * 100.0, kX0, kStep, kPoints,
+                                name);
+}
+
+double ValueOf(const Shape& s, int type) {
+  const double values[] = {s.mean, s.height, s.width, s.gauss, s.asymmetry};
+  return values[type - 1];
+}
+
+double LargestMagnitude(const double* values, int count) {
+  double largest = 0.0;
+  for (int i = 0; i < count; ++i) largest = std::max(largest, std::fabs(values[i]));
+  return largest;
+}
+
+void PrintTo(const Shape& s, std::ostream* out) {
+  *out << "mean " << s.mean << " width " << s.width << " G/L " << s.gauss << " asymmetry " << s.asymmetry;
+}
+
+class ProfileGradientTest : public ::testing::TestWithParam<Shape> {};
+
+// Every row against central differences of the profile itself.
+TEST_P(ProfileGradientTest, RowsAreTheProfilesDerivatives) {
+  const Shape shape = GetParam();
+  auto peak = PeakOf(shape);
+  std::vector<double> rows(5 * kPoints);
+  peak->ProfileGradient(rows);
+  for (int type = ptMean; type <= ptAsymm; ++type) {
+    // At zero asymmetry the profile only has a derivative from above.
+    if (type == ptAsymm && shape.asymmetry == 0.0) continue;
+    const double value = ValueOf(shape, type);
+    const double h = 1e-6 * std::max(1.0, std::fabs(value));
+    peak->Param(type)->SetValue(value + h);
+    const std::vector<double> above = peak->Profile();
+    peak->Param(type)->SetValue(value - h);
+    const std::vector<double> below = peak->Profile();
+    peak->Param(type)->SetValue(value);
+    const double* row = rows.data() + (type - 1) * kPoints;
+    const double largest = LargestMagnitude(row, kPoints);
+    ASSERT_GT(largest, 0.0) << ParamTypeName(static_cast<PKFIT::ParamType>(type));
+    for (std::int32_t i = 0; i < kPoints; ++i) {
+      const double difference = (above[i] - below[i]) / (2.0 * h);
+      EXPECT_NEAR(row[i], difference, 1e-5 * largest)
+          << ParamTypeName(static_cast<PKFIT::ParamType>(type)) << " at point " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineShapes, ProfileGradientTest,
+                         ::testing::Values(Shape{286.0, 1.2, 1000.0, 0.8, 0.0},   // the usual GL peak
+                                           Shape{285.3, 0.9, 500.0, 0.05, 0.0},   // nearly Lorentzian
+                                           Shape{286.7, 1.6, 800.0, 0.95, 0.0},   // nearly Gaussian
+                                           Shape{286.0, 1.2, 1000.0, 0.6, 0.3},   // tailing
+                                           Shape{284.0, 1.4, 700.0, 0.7, 0.9}));  // tailing past its scale's zero
+
+// Counts of the shapes on a flat 50-count level, rounded.
+std::vector<std::int32_t> CountsOf(const std::vector<Shape>& shapes) {
+  std::vector<double> sum(kPoints, 50.0);
+  for (const Shape& s : shapes) {
+    const auto peak = PeakOf(s);
+    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += peak->Profile()[i];
+  }
+  std::vector<std::int32_t> counts(sum.size());
+  std::transform(sum.begin(), sum.end(), counts.begin(),
+                 [](double v) { return static_cast<std::int32_t>(std::lround(v)); });
+  return counts;
+}
+
+// A tie of one peak's parameter to another's: slave, its type, master, its type, relation, constant.
+struct Tie {
+  std::size_t slave;
+  ParamType type;
+  std::size_t master;
+  ParamType masterType;
+  Relation relation;
+  double constant;
+};
+
+struct StageCase {
+  const char* name;
+  std::vector<Shape> truth;  // consistent with the ties
+  std::vector<Tie> ties;
+  std::vector<std::pair<std::size_t, ParamType>> freed;  // free besides mean, height and width
+  std::vector<std::pair<std::size_t, ParamType>> fixed;
+};
+
+void PrintTo(const StageCase& c, std::ostream* out) { *out << c.name; }
+
+// The truth's peaks on their rounded counts with the case's ties and fixed values, every free parameter moved off
+// the truth; constraints active.
+class LeastSquaresStageTest : public ::testing::TestWithParam<StageCase> {
+ protected:
+  void SetUp() override {
+    const StageCase& c = GetParam();
+    list_ = std::make_unique<TPeakList>(CountsOf(c.truth), kX0, kPoints, kStep, 0, 0);
+    list_->SetBackground(std::vector<std::int32_t>(kPoints, 50));
+    for (const Shape& shape : c.truth) list_->AddPeak(PeakOf(shape, "Pk"));
+    truthChi_ = list_->ChiSquare();
+    for (std::size_t i = 0; i < c.truth.size(); ++i) {
+      list_->PeakAt(i)->FixParam(ptGauss);
+      list_->PeakAt(i)->FixParam(ptAsymm);
+    }
+    for (const auto& [peak, type] : c.freed) list_->PeakAt(peak)->FreeParam(type);
+    for (const auto& [peak, type] : c.fixed) list_->PeakAt(peak)->FixParam(type);
+    for (const Tie& t : c.ties)
+      ASSERT_TRUE(list_->PeakAt(t.slave)->ConstrainParam(t.type, list_->PeakAt(t.master), t.masterType, t.relation,
+                                                         t.constant));
+
+    params_ = std::make_unique<PkReference>(5 * c.truth.size());
+    for (std::size_t i = 0; i < c.truth.size(); ++i)
+      for (int type = ptMean; type <= ptAsymm; ++type) {
+        PkParam& param = *list_->PeakAt(i)->Param(type);
+        if (param.State() != ParamStatus::Free) continue;
+        const double shifts[] = {0.25, 0.8, 1.25, -0.15, 0.1};
+        const double v = param.GetValue();
+        param.SetValue(type == ptMean || type >= ptGauss ? v + shifts[type - 1] : v * shifts[type - 1]);
+        params_->Add(param);
+      }
+    list_->SetConstraintsActive(true);
+  }
+
+  std::unique_ptr<TPeakList> list_;
+  std::unique_ptr<PkReference> params_;
+  double truthChi_ = 0.0;
+};
+
+// Every column against central differences of the residuals in the minimiser's variables.
+TEST_P(LeastSquaresStageTest, JacobianIsTheResidualsDerivative) {
+  FitResiduals problem(*list_, *params_);
+  const int m = problem.Points();
+  const int n = problem.Variables();
+  std::vector<double> x(static_cast<std::size_t>(n));
+  std::vector<double> jacobian(static_cast<std::size_t>(m * n));
+  std::vector<double> above(static_cast<std::size_t>(m));
+  std::vector<double> below(static_cast<std::size_t>(m));
+  problem.Read(x.data());
+  problem.Jacobian(x.data(), jacobian.data(), m);
+  for (int k = 0; k < n; ++k) {
+    const double h = 1e-6 * std::max(1.0, std::fabs(x[k]));
+    std::vector<double> moved = x;
+    moved[k] = x[k] + h;
+    ASSERT_TRUE(problem.Residuals(moved.data(), above.data()));
+    moved[k] = x[k] - h;
+    ASSERT_TRUE(problem.Residuals(moved.data(), below.data()));
+    const double* column = jacobian.data() + k * m;
+    const double largest = LargestMagnitude(column, m);
+    ASSERT_GT(largest, 0.0) << "variable " << k;
+    for (int i = 0; i < m; ++i)
+      EXPECT_NEAR(column[i], (above[i] - below[i]) / (2.0 * h), 1e-5 * largest) << "variable " << k << " point " << i;
+  }
+}
+
+// From the start the stage reaches the least-squares minimum, with every tie and fixed value held: at least as
+// low a chi-square as the truth's and the truth's parameters.
+TEST_P(LeastSquaresStageTest, ReachesTheMinimumWithTiesAndFixedValuesHeld) {
+  const StageCase& c = GetParam();
+  const double startChi = list_->ChiSquare();
+  LeastSquaresStage stage(*list_, *params_);
+  const LeastSquaresStage::Outcome outcome = stage.Run({});
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_GT(outcome.evaluations, 0);
+  EXPECT_LT(truthChi_, startChi / 100.0) << "the start is well off the truth";
+  EXPECT_LE(list_->ChiSquare(), truthChi_ * 1.000001);
+
+  for (std::size_t i = 0; i < c.truth.size(); ++i) {
+    const Peak& peak = *list_->PeakAt(i);
+    EXPECT_NEAR(peak.Value(ptMean), c.truth[i].mean, 2e-3) << i;
+    EXPECT_NEAR(peak.Value(ptHeight), c.truth[i].height, 2e-3 * c.truth[i].height) << i;
+    EXPECT_NEAR(peak.Value(ptWidth), c.truth[i].width, 2e-3) << i;
+    EXPECT_NEAR(peak.Value(ptGauss), c.truth[i].gauss, 5e-3) << i;
+    EXPECT_NEAR(peak.Value(ptAsymm), c.truth[i].asymmetry, 5e-3) << i;
+  }
+  for (const auto& [peak, type] : c.fixed) EXPECT_EQ(list_->PeakAt(peak)->Value(type), ValueOf(c.truth[peak], type));
+  for (const Tie& t : c.ties) {
+    const double master = list_->PeakAt(t.master)->Value(t.masterType);
+    EXPECT_EQ(list_->PeakAt(t.slave)->Value(t.type),
+              t.relation == Relation::Ratio ? master * t.constant : master + t.constant);
+  }
+}
+
+const Shape kFirst{284.0, 1.2, 1000.0, 0.8, 0.0};
+
+INSTANTIATE_TEST_SUITE_P(Ties, LeastSquaresStageTest,
+                         ::testing::Values(StageCase{"heightRatio",
+                                                     {kFirst, {285.6, 1.3, 500.0, 0.8, 0.0}},
+                                                     {{1, ptHeight, 0, ptHeight, Relation::Ratio, 0.5}},
+                                                     {},
+                                                     {}},
+                                           StageCase{"meanOffsetAndFixedWidth",
+                                                     {kFirst, {285.6, 1.3, 600.0, 0.8, 0.0}},
+                                                     {{1, ptMean, 0, ptMean, Relation::Difference, 1.6}},
+                                                     {},
+                                                     {{0, ptWidth}}},
+                                           StageCase{
+                                               "chainedOffsetsAndWidthRatio",
+                                               {kFirst, {285.6, 1.2, 600.0, 0.8, 0.0}, {287.2, 1.8, 400.0, 0.8, 0.0}},
+                                               {{1, ptMean, 0, ptMean, Relation::Difference, 1.6},
+                                                {2, ptMean, 1, ptMean, Relation::Difference, 1.6},
+                                                {2, ptWidth, 1, ptWidth, Relation::Ratio, 1.5}},
+                                               {},
+                                               {}},
+                                           StageCase{"freeLineShape",
+                                                     {{284.0, 1.2, 1000.0, 0.6, 0.2}, {286.0, 1.3, 600.0, 0.8, 0.0}},
+                                                     {},
+                                                     {{0, ptGauss}, {0, ptAsymm}},
+                                                     {{1, ptWidth}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LeastSquaresStage, RegionWithFewerPointsThanParametersIsLeftAsItIs) {
+  TPeakList list(std::vector<std::int32_t>{120, 180}, kX0, 2, kStep, 0, 0);
+  list.AddPeak(std::make_unique<Peak>(280.05, 1.0, 100.0, 80.0, 0.0, kX0, kStep, 2, "Pk"));
+  PkReference params(3);
+  for (int type : {ptMean, ptHeight, ptWidth}) params.Add(*list.PeakAt(0)->Param(type));
+  const double before = list.ChiSquare();
+  LeastSquaresStage stage(list, params);
+  const LeastSquaresStage::Outcome outcome = stage.Run({});
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_EQ(outcome.evaluations, 0);
+  EXPECT_EQ(list.ChiSquare(), before);
+}
+
+TEST(LeastSquaresStage, ProgressSeesEachIterateAndMayStopThere) {
+  const std::vector<Shape> truth = {kFirst};
+  TPeakList list(CountsOf(truth), kX0, kPoints, kStep, 0, 0);
+  list.AddPeak(PeakOf({284.3, 1.5, 700.0, 0.8, 0.0}, "Pk"));
+  PkReference params(3);
+  for (int type : {ptMean, ptHeight, ptWidth}) params.Add(*list.PeakAt(0)->Param(type));
+  std::vector<double> shown;
+  LeastSquaresStage stage(list, params);
+  const LeastSquaresStage::Outcome outcome = stage.Run([&] {
+    shown.push_back(list.ChiSquare());
+    return shown.size() == 3;
+  });
+  EXPECT_TRUE(outcome.stopped);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_LT(shown[2], shown[0]);
+  EXPECT_EQ(list.ChiSquare(), shown[2]) << "the model stays at the iterate shown last";
+}
+
+}  // namespace

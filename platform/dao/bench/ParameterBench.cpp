@@ -1,0 +1,67 @@
+// A stored query with many parameters, as hostile input may hold: opening it (its SQL
+// translated, its Parameters collection made), giving every parameter its value by name and
+// opening its recordset. Goal: linear in the parameters, 10,000 well under 100 ms.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "dao/DBEngine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string parameterName(long i) { return "p" + std::to_string(i); }
+
+// PARAMETERS p0 Long, ...; SELECT ID FROM tblItem WHERE ID IN ([p0], ...)
+std::string queryWith(long parameters) {
+  std::string declarations, list;
+  for (long i = 0; i < parameters; ++i) {
+    declarations += (i ? ", " : "") + parameterName(i) + " Long";
+    list += (i ? ", [" : "[") + parameterName(i) + "]";
+  }
+  return "PARAMETERS " + declarations + "; SELECT ID FROM tblItem WHERE ID IN (" + list + ")";
+}
+
+void PrepareStoredQuery(benchmark::State& state) {
+  const long parameters = state.range(0);
+  std::string pattern = (std::filesystem::temp_directory_path() / "dao-params-XXXXXX").string();
+  std::filesystem::path folder = mkdtemp(pattern.data());
+  {
+    dao::DBEngine engine;
+    auto db = engine.CreateDatabase((folder / "params.mdb").string());
+    auto table = db->CreateTableDef("tblItem");
+    table->Fields().Append(table->CreateField("ID", dao::dbLong));
+    db->TableDefs().Append(table);
+    db->Execute("INSERT INTO tblItem (ID) VALUES (7)");
+    db->CreateQueryDef("qryMany", queryWith(parameters));
+    double seconds = 0;
+    long rows = 0;
+    for (auto _ : state) {
+      auto started = Clock::now();
+      db->QueryDefs().Refresh();
+      auto query = db->QueryDefs("qryMany");
+      for (long i = 0; i < parameters; ++i) query->Parameters(parameterName(i))->Value(com::Variant(i));
+      auto rs = query->OpenRecordset();
+      seconds += std::chrono::duration<double>(Clock::now() - started).count();
+      rows += rs->Eof() ? 0 : 1;
+    }
+    state.counters["prepare ms"] = 1000 * seconds / static_cast<double>(state.iterations());
+    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+    state.SetLabel("goal: linear; 10,000 parameters well under 100 ms");
+    db->Close();
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(PrepareStoredQuery)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
