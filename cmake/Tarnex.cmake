@@ -209,12 +209,6 @@ function(tarnex_install target)
   endif()
 endfunction()
 
-# tarnex_component(TARGET): a component library, installed and registered by the run command.
-function(tarnex_component target)
-  tarnex_install(${target})
-  set_property(GLOBAL APPEND PROPERTY TARNEX_COMPONENTS ${target})
-endfunction()
-
 # tarnex_idl(TARGET IDL [IMPORTS target...]): generates the C++ declarations, implementation bases and
 # dispatch tables of a type library and builds them into a library target.
 function(tarnex_idl target idl)
