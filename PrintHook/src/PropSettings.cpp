@@ -146,7 +146,7 @@ TAbstractSetProperty* TChartTreeNode::FindProperty(const std::string& path) cons
 
 template <class I>
 TNode<I>::TNode(const std::string& section)
-    : section_(section), translator_(section), children_(childrenOf<I>(section)) {}
+    : translator_(section), children_(childrenOf<I>(section)) {}
 
 template <class I>
 TNode<I>::~TNode() = default;

@@ -98,8 +98,6 @@ class TTranslatorImpl : public TAbstractChartSettings {
   void CaptureFrom(I* chartObject, bool flag);
   void ApplyTo(I* chartObject) const;
 
-  const std::vector<std::unique_ptr<TTranslator<I>>>& properties() const { return properties_; }
-
  private:
   std::vector<std::unique_ptr<TTranslator<I>>> properties_;
 };

@@ -27,9 +27,6 @@ class TChartTreeNode {
   virtual TChartTreeNode* child(const std::string& name) const = 0;
 };
 
-template <class I>
-class TNode;
-
 // A child node with the getter that yields its chart object from its parent's.
 template <class I>
 class TChildLink {
@@ -55,13 +52,10 @@ class TNode : public TChartTreeNode {
   void ApplyTo(I* chartObject);
   void ReadIni(const fs::IniFile& ini);
 
-  const std::string& section() const { return section_; }
-
  protected:
   TChartTreeNode* child(const std::string& name) const override;
 
  private:
-  std::string section_;
   TTranslatorImpl<I> translator_;
   std::vector<std::unique_ptr<TChildLink<I>>> children_;
 };
