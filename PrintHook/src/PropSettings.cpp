@@ -145,8 +145,7 @@ TAbstractSetProperty* TChartTreeNode::FindProperty(const std::string& path) cons
 }
 
 template <class I>
-TNode<I>::TNode(const std::string& section)
-    : translator_(section), children_(childrenOf<I>(section)) {}
+TNode<I>::TNode(const std::string& section) : translator_(section), children_(childrenOf<I>(section)) {}
 
 template <class I>
 TNode<I>::~TNode() = default;
