@@ -36,5 +36,3 @@ void CaptureSaveLoadApply(benchmark::State& state) {
 BENCHMARK(CaptureSaveLoadApply)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "layoutor/PropSettings.h"
-#include "layoutor/testing/RecordingChart.h"
+#include "layoutortesting/RecordingChart.h"
 #include "testing/TempMachineRoot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

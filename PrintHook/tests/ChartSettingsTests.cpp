@@ -9,7 +9,7 @@
 #include "chart/Automation.h"
 #include "com/Com.h"
 #include "layoutor/PropSettings.h"
-#include "layoutor/testing/RecordingChart.h"
+#include "layoutortesting/RecordingChart.h"
 #include "testing/MachineRootTest.h"
 #include "trace/Trace.h"
 

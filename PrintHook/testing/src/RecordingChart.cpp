@@ -1,4 +1,4 @@
-#include "layoutor/testing/RecordingChart.h"
+#include "layoutortesting/RecordingChart.h"
 
 #include <type_traits>
 
