@@ -4,7 +4,8 @@
 CREATE VIEW qryGetLastExperiment AS SELECT * FROM tblExperiment WHERE IsRunning = True ORDER BY ID;
 CREATE VIEW qryGetLastRun AS SELECT * FROM tblExperiment WHERE islast = True ORDER BY ID;
 CREATE VIEW qryGetLastQuick AS SELECT * FROM tblExperiment WHERE isquick = True ORDER BY ID;
-CREATE VIEW qryGetlastRunning AS SELECT * FROM tblExperiment WHERE IsRunning = True AND islast = True ORDER BY ID;
+-- The copy that runs: the Last Run copy, whichever copy it was made from.
+CREATE VIEW qryGetlastRunning AS SELECT * FROM tblExperiment WHERE islast = True ORDER BY ID;
 CREATE VIEW qryGetLastExperimentNoRun AS
   SELECT * FROM tblExperiment WHERE IsRunning = True AND islast = False ORDER BY ID;
 CREATE VIEW qrytblExperiments AS SELECT * FROM tblExperiment ORDER BY ID;
