@@ -12,14 +12,13 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "data/DataControl.h"
-#include "fs/FindCaseInsensitive.h"
-#include "fs/MachineRoot.h"
 #include "grid/Sheet.h"
 #include "grid/SheetView.h"
 #include "ui/NoCase.h"
 #include "ui/OptionArray.h"
 #include "ui/TabStrip.h"
 #include "vorncore/ScriptHostPort.h"
+#include "ScriptCells.h"
 #include "vornscript/VornScript.h"
 
 namespace vornscript {
@@ -27,9 +26,7 @@ namespace {
 
 using ui::grid::Sheet;
 
-constexpr vb::Colour kBlack = 0x000000;
-constexpr vb::Colour kWhite = 0xFFFFFF;
-constexpr vb::Colour kButtonGrey = 0xC0C0C0;
+using namespace cells;
 constexpr int kAllSides = 15;
 constexpr int kLeftSide = 1;
 constexpr const char* kUnreadableTime =
@@ -64,13 +61,7 @@ const InlineOptions* inlineOptionsOf(const std::string& type) {
   return nullptr;
 }
 
-std::string text(const com::Variant& value) { return value.isNull() ? std::string() : value.toString(); }
 std::string number(int n) { return std::to_string(n); }
-
-void address(Sheet& sheet, long col, long row) {
-  sheet.Col(col);
-  sheet.Row(row);
-}
 
 void border(Sheet& sheet, int style, int sides) {
   sheet.CellBorderStyle(style);
@@ -227,7 +218,7 @@ bool VornScript::applyTemplate(dao::Recordset& line, long Col, long R, const std
     address(sheet, 2, R);
     sheet.Lock(false);
     sheet.CellType(ui::grid::CellTypeButton);
-    const auto picture = fs::findCaseInsensitive(fs::programFolder() / "pencil.BMP");
+    const auto picture = cells::buttonPicture();
     sheet.TypeButtonPicture(std::filesystem::exists(picture) ? picture.string() : std::string());
     sheet.TypeMaxEditLen(4);
     sheet.TypeButtonColor(kButtonGrey);

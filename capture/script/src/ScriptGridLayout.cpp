@@ -10,6 +10,7 @@
 #include "grid/Sheet.h"
 #include "ui/DialogService.h"
 #include "ui/NoCase.h"
+#include "ScriptCells.h"
 #include "vornscript/ScriptGrid.h"
 
 namespace vornscript {
@@ -17,9 +18,7 @@ namespace {
 
 using ui::grid::Sheet;
 
-constexpr vb::Colour kBlack = 0x000000;
-constexpr vb::Colour kWhite = 0xFFFFFF;
-constexpr vb::Colour kButtonGrey = 0xC0C0C0;
+using namespace cells;
 constexpr int kOptionBorder = 16;
 
 // Function types whose lines have no template: their third row is left empty.
@@ -29,13 +28,7 @@ bool withoutTemplates(const std::string& funcType) {
   return false;
 }
 
-std::string text(const com::Variant& value) { return value.isNull() ? std::string() : value.toString(); }
 int number(const com::Variant& value) { return value.isNull() ? 0 : static_cast<int>(value.toLong()); }
-
-void address(Sheet& sheet, long col, long row) {
-  sheet.Col(col);
-  sheet.Row(row);
-}
 
 void lockBlock(Sheet& sheet, long col1, long row1, long col2, long row2, bool lock) {
   sheet.Col(col1);
@@ -288,7 +281,7 @@ void ScriptGridLayout::finish(long col, long row) {
 }
 
 std::string ScriptGridLayout::buttonPicture() {
-  const auto picture = fs::findCaseInsensitive(fs::programFolder() / "pencil.BMP");
+  const auto picture = cells::buttonPicture();
   if (std::filesystem::exists(picture)) return picture.string();
   const std::string missing = "The template button's picture " + picture.string() + " is missing.";
   if (std::find(problems_.begin(), problems_.end(), missing) == problems_.end()) problems_.push_back(missing);
