@@ -292,6 +292,15 @@ TEST_F(GridKeys, EnteringTheFunctionTypeCellMarksItsLineThenRefreshesTheTemplate
   EXPECT_EQ(script.gridState().currentRegion, 1);
 }
 
+TEST_F(GridKeys, LeavingTheCellsAltogetherOnlyEndsTheEditMode) {
+  form.sheet.EditMode(true);
+  bool cancel = false;
+  form.sheet.notices.leaveCell(2, 5, -1, -1, cancel);
+  EXPECT_FALSE(form.sheet.EditMode());
+  EXPECT_EQ(script.gridState().currentRegion, 1);
+  EXPECT_FALSE(cancel);
+}
+
 TEST_F(GridKeys, PickingAFunctionTypeOfAnotherLineMarksAndReformsIt) {
   const auto& types = form.sheet.styleAt(1, 5).comboList;
   const auto survey = std::find(types.begin(), types.end(), "Survey");
