@@ -184,6 +184,15 @@ TEST_F(CellCommitTest, ACellWithoutPropertiesOnlyMarksTheCopyChanged) {
   EXPECT_EQ(field(2, "ov1"), "Off");
 }
 
+TEST_F(CellCommitTest, ACellBoundToNoFieldTurnsTheEditModeOnAndStoresNothing) {
+  ASSERT_EQ(script.gridState().cellProps.at(cellKey(3, 3)).BndFieldName, "");
+  form.sheet.EditMode(false);
+  form.sheet.notices.change(3, 3);
+  EXPECT_TRUE(form.sheet.EditMode());
+  EXPECT_TRUE(dirty());
+  EXPECT_EQ(field(1, "funcName"), "Wide");
+}
+
 TEST_F(CellCommitTest, AnOptionValueIsStored) {
   ASSERT_TRUE(type(2, 3, 1, "On"));
   EXPECT_EQ(field(2, "ov2"), "On");
