@@ -12,6 +12,7 @@
 #include "dao/Recordset.h"
 #include "data/DataControl.h"
 #include "grid/SheetView.h"
+#include "ui/DialogService.h"
 #include "ui/OptionArray.h"
 #include "ui/PopupMenu.h"
 #include "ui/SlotGuard.h"
@@ -150,6 +151,19 @@ bool VornScript::LoadScriptType(const std::string& srcDBPath, const std::string&
   if (!id) return false;
   showHead(*id);
   return true;
+}
+
+void VornScript::RefreshType(const std::string& ltype) {
+  const auto type = copyTypeNamed(ltype);
+  if (!type || !copies().headId(*type)) {
+    ui::msgBox("No script is in use.", ui::vbOKOnly);
+    return;
+  }
+  const std::string location = headText(*type, "experimentloc");
+  const auto saveable = copies().headField(*type, "allowtosave");
+  copies().load({location, headText(*type, "project name"), headText(*type, "experiment name"), false,
+                 saveable && saveable->toBool(), location},
+                *type);
 }
 
 bool VornScript::Runcopy(const std::string& frmtype) {

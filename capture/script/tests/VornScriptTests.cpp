@@ -234,6 +234,80 @@ TEST_F(VornScriptTest, ShowingACopyThatIsMissingChangesNothing) {
   EXPECT_EQ(form.sheet.MaxRows(), 4);
 }
 
+class RefreshType : public VornScriptTest {
+ protected:
+  RefreshType() {
+    addRecipe(*projectDb, "Steel", "Depth", kRecipe);
+    EXPECT_TRUE(load("Depth"));
+    // The working copy is changed: its first line and its flag.
+    auto lines =
+        programDb->OpenRecordset("SELECT * FROM tblExpList WHERE experimentlink = " +
+                                 std::to_string(*WorkingCopies(programDb).headId(CopyType::Normal)) + " ORDER BY Sort");
+    lines->Edit();
+    (*lines)["funcName"] = com::Variant(std::string("edited"));
+    lines->Update();
+    script.MarkDirty("Normal", true);
+  }
+  // The Normal copy's head ID, changed flag and first line's template.
+  std::tuple<long, bool, std::string> normal() {
+    WorkingCopies copies(programDb);
+    const long id = *copies.headId(CopyType::Normal);
+    auto lines = programDb->OpenRecordset("SELECT * FROM tblExpList WHERE experimentlink = " + std::to_string(id) +
+                                          " ORDER BY Sort");
+    return {id, copies.headField(CopyType::Normal, "IsDirty")->toBool(), (*lines)["funcName"].Value().toString()};
+  }
+};
+
+TEST_F(RefreshType, TheKindsCopyEqualsItsRecipeAgain) {
+  const auto [before, dirty, name] = normal();
+  ASSERT_TRUE(dirty);
+  ASSERT_EQ(name, "edited");
+  script.RefreshType("normal");
+  const auto [after, dirtyAfter, nameAfter] = normal();
+  EXPECT_NE(after, before);
+  EXPECT_FALSE(dirtyAfter);
+  EXPECT_EQ(nameAfter, "wide");
+  EXPECT_EQ(script.GetLastNormalProject(), projectPath.string());
+  EXPECT_TRUE(WorkingCopies(programDb).headField(CopyType::Normal, "allowtosave")->toBool());
+}
+
+TEST_F(RefreshType, WithoutItsCopyOrSourceTheCopyStays) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    std::function<void()> prepare;
+    bool told;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"not a kind", "Bogus", [] {}, true, false},
+      {"no copy of the kind", "Last Run", [] {}, true, false},
+      {"the recipe is gone", "Normal",
+       [&] { projectDb->Execute("DELETE FROM tblExperiment WHERE [experiment name] = 'Depth'"); }, false, false},
+      {"the database is gone", "Normal", [&] { std::filesystem::rename(projectPath, projectPath.string() + ".gone"); },
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = normal();
+    c.prepare();
+    ui::ScriptedDialogs dialogs;
+    if (c.told) dialogs.expectMsgBox("No script is in use.", ui::vbOK);
+    if (c.fails) {
+      try {
+        script.RefreshType(c.kind);
+        ADD_FAILURE() << "no error";
+      } catch (const com::ComError& e) {
+        EXPECT_NE(std::string(e.what()).find("Could not open script Depth in database"), std::string::npos);
+      }
+    } else {
+      script.RefreshType(c.kind);
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(normal(), before);
+  }
+}
+
 TEST_F(VornScriptTest, QuestionsAboutTheCopies) {
   addRecipe(*projectDb, "Steel", "Depth", kRecipe);
   ASSERT_TRUE(script.LoadScriptType(projectPath.string(), "Steel", "Depth", true, "/owner.mdb", "Quick"));

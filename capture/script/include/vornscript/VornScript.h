@@ -103,6 +103,9 @@ class VornScript : public QObject {
                       bool saveable, const std::optional<std::string>& NewOwnerloc, const std::string& ltype,
                       bool SVset = false);
   bool Runcopy(const std::string& frmtype);
+  // Copies the recipe of that kind's working copy again from the database it names; the copy is
+  // kept when its recipe or database is gone. Nothing is shown again.
+  void RefreshType(const std::string& ltype);
   void clearLocalScripts();
   bool LoadLast();
   bool LoadLastRun();
