@@ -228,9 +228,14 @@ void JoystickForm::setModeChecked(int mode) {
   CmdMap[mode]->setChecked(true);
 }
 
-void JoystickForm::setEnableCaption(const std::string& caption) { CmdToggleJoystickEnabled->setText(text(caption)); }
+// The loop reports these every 10 ms: only changes reach the menu and the icon.
+void JoystickForm::setEnableCaption(const std::string& caption) {
+  if (CmdToggleJoystickEnabled->text() != text(caption)) CmdToggleJoystickEnabled->setText(text(caption));
+}
 
-void JoystickForm::setTrayImage(int image) { tray_->setImageIndex(image); }
+void JoystickForm::setTrayImage(int image) {
+  if (image != tray_->imageIndex()) tray_->setImageIndex(image);
+}
 
 void JoystickForm::setStatusText(const std::string& status) { StatusBar1->showMessage(text(status)); }
 
