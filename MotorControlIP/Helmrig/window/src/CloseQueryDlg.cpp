@@ -9,7 +9,7 @@
 namespace helmrig {
 
 TCloseQueryDlg::TCloseQueryDlg(QWidget* owner)
-    : ModalForm(owner, "CloseQueryDlg", "Close Confirmation Dialog"),
+    : ui::ModalForm(owner, "CloseQueryDlg", "Close Confirmation Dialog"),
       Title(new QLabel("Joystick Motor Control Program", this)),
       Text(new QLabel(
           "Closing this program means the joystick will no longer drive the stage. Hiding the program will leave "
@@ -29,8 +29,8 @@ TCloseQueryDlg::TCloseQueryDlg(QWidget* owner)
   OKBtn->setObjectName("OKBtn");
   OKBtn->setDefault(true);
   CancelBtn->setObjectName("CancelBtn");
-  connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrNo); });
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+  connect(OKBtn, &QPushButton::clicked, this, [this] { done(ui::mrNo); });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(Title, 0, 0, 1, 2);

@@ -16,13 +16,13 @@ void FormPrompts::error(const std::string& message) {
 
 HelmrigPrompts::CloseAnswer FormPrompts::askClose() {
   TCloseQueryDlg dialog(owner_);
-  return dialog.ShowModal() == mrNo ? CloseAnswer::Hide : CloseAnswer::Close;
+  return dialog.ShowModal() == ui::mrNo ? CloseAnswer::Hide : CloseAnswer::Close;
 }
 
 void FormPrompts::setup(TVelModeMapper& mapper) {
   TSetupDlgForm dialog(owner_);
   dialog.load(mapper);
-  if (dialog.ShowModal() == mrOK) dialog.apply(mapper);
+  if (dialog.ShowModal() == ui::mrOK) dialog.apply(mapper);
 }
 
 }  // namespace helmrig

@@ -147,8 +147,8 @@ void JoystickForm::buildMenu() {
   CmdMap[MapSlow] = action("CmdMapSlow", "Slow Joystick", [this] { joystick_->CmdMapSlowExecute(); });
   CmdMap[MapFast] = action("CmdMapFast", "Fast Joystick", [this] { joystick_->CmdMapFastExecute(); });
   CmdMap[MapLog] = action("CmdMapLog", "Log Joystick", [this] { joystick_->CmdMapLogExecute(); });
-  CmdToggleJoystickEnabled = action("CmdToggleJoystickEnabled", "Disable Joystick",
-                                    [this] { joystick_->CmdToggleJoystickEnabledExecute(); });
+  CmdToggleJoystickEnabled =
+      action("CmdToggleJoystickEnabled", "Disable Joystick", [this] { joystick_->CmdToggleJoystickEnabledExecute(); });
   CmdQuit = action("CmdQuit", "Quit...", [this] { quit(); });
   auto* modes = new QActionGroup(this);
   for (QAction* mode : CmdMap) {

@@ -67,7 +67,7 @@ void LogPreview::paintEvent(QPaintEvent*) {
 }
 
 TSetupDlgForm::TSetupDlgForm(QWidget* owner)
-    : ModalForm(owner, "SetupDlgForm", "Joystick Map Setup"),
+    : ui::ModalForm(owner, "SetupDlgForm", "Joystick Map Setup"),
       EditSlowParam(new QLineEdit(this)),
       EditFastParam(new QLineEdit(this)),
       EditLogParam(new QLineEdit(this)),
@@ -182,7 +182,7 @@ bool TSetupDlgForm::eventFilter(QObject* watched, QEvent* event) {
 void TSetupDlgForm::okClick() {
   for (QLineEdit* box : {EditSlowParam, EditFastParam, EditLogParam})
     if (!EditBoxExit(box)) return;
-  done(mrOK);
+  done(ui::mrOK);
 }
 
 }  // namespace helmrig

@@ -159,7 +159,8 @@ TEST_F(JoystickFormTest, APeersPositionMoveAndADisabledJoystickShowInTheLampMenu
 
 TEST_F(JoystickFormTest, RadioButtonsAndMenuItemsFollowTheMode) {
   start();
-  QTest::mouseClick(form->RadioButton[MapFast], Qt::LeftButton, {}, QPoint(5, form->RadioButton[MapFast]->height() / 2));
+  QTest::mouseClick(form->RadioButton[MapFast], Qt::LeftButton, {},
+                    QPoint(5, form->RadioButton[MapFast]->height() / 2));
   EXPECT_EQ(form->joystick().mapper().data().Mode, MapFast);
   EXPECT_TRUE(form->findChild<QAction*>("CmdMapFast")->isChecked());
   form->CmdMap[MapSlow]->trigger();
@@ -275,8 +276,8 @@ TEST_F(JoystickFormTest, TheEndOfTheSessionClosesWithoutTheDialog) {
 TEST_F(JoystickFormTest, TheMenuHoldsTheCommandsInOrder) {
   QStringList items;
   for (QAction* item : form->PopupMenu1->actions()) items << (item->isSeparator() ? "-" : item->text());
-  EXPECT_EQ(items, (QStringList{"Open", "Show Setup Dialog", "-", "Slow Joystick", "Fast Joystick", "Log Joystick",
-                                "-", "Disable Joystick", "Quit..."}));
+  EXPECT_EQ(items, (QStringList{"Open", "Show Setup Dialog", "-", "Slow Joystick", "Fast Joystick", "Log Joystick", "-",
+                                "Disable Joystick", "Quit..."}));
   EXPECT_TRUE(form->CmdMap[MapSlow]->isChecked());
   EXPECT_FALSE(form->PopupMenu1->actions().contains(form->CmdHideForm));
   EXPECT_EQ(form->findChild<QAction*>("CmdHideForm"), form->CmdHideForm);

@@ -110,7 +110,7 @@ TEST_F(SetupDlgTest, LeavingABoxChecksItAndEnterIsSwallowed) {
   dialog.EditSlowParam->setText("1.5");
   QTest::keyClick(dialog.EditSlowParam, Qt::Key_Enter);
   EXPECT_EQ(dialog.copy().data().VMaxSlow, 1.5);
-  EXPECT_EQ(dialog.result(), helmrig::mrNone);
+  EXPECT_EQ(dialog.result(), ui::mrNone);
   EXPECT_TRUE(dialog.isVisible());
 
   dialog.EditSlowParam->setText("x");

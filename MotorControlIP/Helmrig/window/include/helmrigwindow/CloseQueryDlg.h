@@ -1,13 +1,13 @@
 #pragma once
 // "Close Confirmation Dialog": ends the joystick program or only hides it.
-#include "helmrigwindow/ModalForm.h"
+#include "ui/ModalForm.h"
 
 class QLabel;
 class QPushButton;
 
 namespace helmrig {
 
-class TCloseQueryDlg : public ModalForm {
+class TCloseQueryDlg : public ui::ModalForm {
  public:
   explicit TCloseQueryDlg(QWidget* owner);
 

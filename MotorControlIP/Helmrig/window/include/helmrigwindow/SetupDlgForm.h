@@ -5,7 +5,7 @@
 #include <string>
 
 #include "VelocityMapper.h"
-#include "helmrigwindow/ModalForm.h"
+#include "ui/ModalForm.h"
 
 class QLineEdit;
 class QPushButton;
@@ -31,7 +31,7 @@ void PaintLogCurve(QPainter& painter, TVelModeMapperBase& copy, int w, int h);
 // The number a velocity box holds: its whole text, finite, in the C locale; throws naming the text.
 double VelocityText(const std::string& text);
 
-class TSetupDlgForm : public ModalForm {
+class TSetupDlgForm : public ui::ModalForm {
  public:
   static constexpr double kLamdaMin = 0.00001;
   static constexpr double kLamdaSpan = 0.00099;

@@ -1,8 +1,8 @@
-#include "helmrigwindow/ModalForm.h"
+#include "ui/ModalForm.h"
 
 #include "ui/SlotGuard.h"
 
-namespace helmrig {
+namespace ui {
 
 ModalForm::ModalForm(QWidget* owner, const char* name, const char* caption) : QDialog(owner) {
   setObjectName(name);
@@ -11,15 +11,15 @@ ModalForm::ModalForm(QWidget* owner, const char* name, const char* caption) : QD
 
 int ModalForm::ShowModal() {
   setResult(mrCancel);
-  ui::showModal(*this);
+  showModal(*this);
   return result();
 }
 
 void ModalForm::runModal(const std::function<void()>& onShown) {
   if (onShown)
     QMetaObject::invokeMethod(
-        this, [onShown] { ui::runGuarded(onShown); }, Qt::QueuedConnection);
+        this, [onShown] { runGuarded(onShown); }, Qt::QueuedConnection);
   exec();
 }
 
-}  // namespace helmrig
+}  // namespace ui
