@@ -6,13 +6,10 @@
 #include <QImage>
 #include <QSlider>
 
-#include "CompumotorUtil.h"
 #include "helmrigwindow/JoystickForm.h"
 #include "helmrigwindow/SetupDlgForm.h"
-#include "joystick/ScriptedBackend.h"
+#include "helmrigtesting/SimulatedStage.h"
 #include "kernel/VirtualClock.h"
-#include "motion/Net.h"
-#include "motion/Sim6K4.h"
 #include "testing/TempMachineRoot.h"
 
 namespace {
@@ -20,18 +17,14 @@ namespace {
 void CommandPassThroughTheWindow(benchmark::State& state) {
   testing::TempMachineRoot root;
   kernel::VirtualClock clock(1000);
-  LinkProcess process;
-  motion::SimAttachment attachment{kDefaultControllerAddress, std::make_shared<motion::Sim6K4>()};
-  joystick::ScriptedBackend backend;
-  backend.plug({"ch", "CH Bench Stick", 4, 4, 0});
-  helmrig::JoystickForm form(backend);
+  helmrig::testing::SimulatedStage stage;
+  helmrig::JoystickForm form(stage.backend);
   form.start();
   form.CheckBox1->setChecked(true);
-  int deflection = 0;
   for (auto _ : state) {
     state.PauseTiming();
     clock.advance(TJoystick::kCommandPeriod + 1);
-    for (int axis = 0; axis < 4; ++axis) backend.setAxis("ch", axis, (deflection += 997) % 32767);
+    stage.deflectAll();
     state.ResumeTiming();
     form.joystick().Timer1Timer();
   }

@@ -19,9 +19,7 @@
 #include "helmrigwindow/CloseQueryDlg.h"
 #include "helmrigwindow/JoystickForm.h"
 #include "helmrigwindow/SetupDlgForm.h"
-#include "joystick/ScriptedBackend.h"
-#include "motion/Net.h"
-#include "motion/Sim6K4.h"
+#include "helmrigtesting/SimulatedStage.h"
 #include "registry/Key.h"
 #include "testing/PeerProcess.h"
 #include "testing/TempMachineRoot.h"
@@ -50,7 +48,6 @@ class JoystickFormTest : public ui::testing::UiTest {
  protected:
   JoystickFormTest() {
     clock.advance(1000);
-    backend.plug({"ch", "CH Test Stick", 4, 4, 0});
     form.emplace(backend);
   }
   ~JoystickFormTest() override { form.reset(); }
@@ -62,23 +59,13 @@ class JoystickFormTest : public ui::testing::UiTest {
     advanceWhileRunning(10);
   }
 
-  // The velocity commands the controller received since the last call.
-  std::vector<std::string> velocityCommands() {
-    std::vector<std::string> out;
-    auto log = sim->logs().front();
-    for (std::size_t i = seen; i < log.size(); ++i)
-      if (log[i].find("GO") != std::string::npos) out.push_back(log[i]);
-    seen = log.size();
-    return out;
-  }
+  std::vector<std::string> velocityCommands() { return stage.velocityCommands(); }
 
   testing::TempMachineRoot root;
-  LinkProcess process;
-  std::shared_ptr<motion::Sim6K4> sim = std::make_shared<motion::Sim6K4>();
-  motion::SimAttachment attachment{kDefaultControllerAddress, sim};
-  joystick::ScriptedBackend backend;
+  helmrig::testing::SimulatedStage stage;
+  joystick::ScriptedBackend& backend = stage.backend;
+  std::shared_ptr<motion::Sim6K4>& sim = stage.sim;
   std::optional<Form> form;
-  std::size_t seen = 0;
 };
 
 TEST_F(JoystickFormTest, ShowsTheReadersNamesAndRangesAfterCreate) {
@@ -247,11 +234,7 @@ TEST_F(JoystickFormTest, CloseEndsTheProgramSavingTheMapperAndStoppingTheAxes) {
   EXPECT_FALSE(form->timer().enabled());
   velocityCommands();
   form.reset();
-  auto log = sim->logs().front();
-  std::vector<std::string> stops;
-  for (std::size_t i = seen; i < log.size(); ++i)
-    if (log[i].size() == 3 && log[i][2] == 'K') stops.push_back(log[i]);
-  EXPECT_EQ(stops, (std::vector<std::string>{"!1K", "!2K", "!3K", "!4K"}));
+  EXPECT_EQ(stage.stops(), (std::vector<std::string>{"!1K", "!2K", "!3K", "!4K"}));
   EXPECT_EQ(registry::Key::open(HKEY_LOCAL_MACHINE, kJoystickKey)->readDword("MapMode"), 1u);
 }
 
