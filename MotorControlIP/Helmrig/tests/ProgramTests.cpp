@@ -39,4 +39,11 @@ TEST_F(ProgramTest, ASecondInstanceIsRefused) {
   EXPECT_EQ(registry::Key::open(HKEY_LOCAL_MACHINE, kJoystickKey)->readDword("MapMode"), 0u);
 }
 
+TEST_F(ProgramTest, AnInvalidMappingModeEndsTheProgramWithItsMessage) {
+  registry::Key::create(HKEY_LOCAL_MACHINE, kJoystickKey).writeDword("MapMode", 3);
+  auto [status, output] = runToEnd();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(output.find("Invalid JoyMapMode value in registry\n"), std::string::npos) << output;
+}
+
 }  // namespace

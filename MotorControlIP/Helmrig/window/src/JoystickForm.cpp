@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -57,6 +58,8 @@ JoystickForm::JoystickForm(joystick::Backend& backend) : prompts_(this) {
   tray_ = std::make_unique<ui::TrayIcon>(JoystickStateImages(), PopupMenu1, this);
   tray_->setTip("Joystick");
   connect(tray_.get(), &ui::TrayIcon::doubleClicked, this, ui::guarded([this] { joystick_->CmdShowFormExecute(); }));
+  // The desktop's end of the session closes the window; session_ has noted it first.
+  connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &JoystickForm::endSession);
   joystick_ = std::make_unique<TJoystick>(*this, prompts_, backend);
   Timer1.setEnabled(false);
   Timer1.setInterval(kLoopPeriod);
