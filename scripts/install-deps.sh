@@ -11,8 +11,9 @@ packages=(
   locales-all
   # Joysticks through SDL's joystick subsystem.
   libsdl2-dev
-  # The worksheet tests read the .xlsx files they write with it.
-  python3-openpyxl
+  # The worksheet writes .xlsx through libxlsxwriter; its tests read the files back with
+  # openpyxl, which needs Pillow for the pictures.
+  libxlsxwriter-dev python3-openpyxl python3-pil
   # xraylib: the source of the built-in Scofield cross-sections (its generator and its test).
   libxrl-dev python3-xraylib
   # A fixed-pitch family for the printer fonts (Courier and its kin), whatever else is installed.

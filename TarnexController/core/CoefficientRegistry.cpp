@@ -22,7 +22,8 @@ void LoadDetectorCoefficients() {
   std::string failed;
   for (int res = 0; res < kResolutions; ++res) {
     const auto text = key ? key->readString(valueName(res)) : std::nullopt;
-    const auto set = text ? readCoefficientText(*text) : std::nullopt;
+    auto set = text ? readCoefficientText(*text) : std::nullopt;
+    if (set && !PossibleCoefficients(*set)) set.reset();
     table[res] = set ? *set : linearCoefficients(spectrometerConfig().DetWidthRes[res]);
     if (!set) failed += (failed.empty() ? "" : ",") + std::to_string(res + 1);
   }
@@ -49,7 +50,7 @@ HRESULT GetCoefficientSet(const CoefficientTable& table, int res, CoefficientSet
 }
 
 HRESULT SetCoefficientSet(CoefficientTable& table, int res, const CoefficientSet& set) {
-  if (!validResolution(res)) return E_INVALIDARG;
+  if (!validResolution(res) || !PossibleCoefficients(set)) return E_INVALIDARG;
   table[res] = set;
   SaveDetectorCoefficients();
   return S_OK;

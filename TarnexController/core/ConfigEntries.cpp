@@ -53,10 +53,11 @@ class TableBuilder {
     rows_.push_back({key, std::move(name), Dword, std::move(dosName), std::move(note), place, fixed(byDefault)});
   }
   void addPerResolution(std::string name, std::string dosName, std::string note,
-                        PerResolution SpectrometerConfig::*field) {
+                        PerResolution SpectrometerConfig::*field, bool (*possible)(double) = nullptr) {
     for (int n = 1; n <= kResolutions; ++n) {
       fieldRow(ConfigKey::Configuration, name + std::to_string(n), String, dosName + std::to_string(n), note,
                Place(field, n - 1));
+      rows_.back().possible = possible;
     }
   }
   void addDetectorCoefficients() {
@@ -99,7 +100,7 @@ std::vector<ConfigEntry> buildTable() {
       "Used to calculate the V1 voltage as a function of analyzer Vr in setups where it is controlled independently.";
   t.addPerResolution("DetWidthRes", "d_width_res",
                      "If detector coefficients are missing, this value/128 is used as the linear detector coefficient.",
-                     &C::DetWidthRes);
+                     &C::DetWidthRes, PossibleDetectorWidth);
   t.addPerResolution("PassEvRes", "pass_ev_res", "Not used at present time.", &C::PassEvRes);
   t.addPerResolution("SensitivityExpRes", "sens_ex_res", "Used in normalizing peak areas.", &C::SensitivityExpRes);
   t.addPerResolution("V1OffsetRes", "V1_offset_res", v1Note, &C::V1OffsetRes);

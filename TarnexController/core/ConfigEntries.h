@@ -61,6 +61,8 @@ struct ConfigEntry {
   std::optional<Place> place;
   // What the configurator offers when the registry lacks the value.
   std::function<ConfigValue(const SpectrometerConfig&)> defaultValue;
+  // Whether the instrument can have a value read; any value when null.
+  bool (*possible)(double) = nullptr;
 };
 
 // The 68 rows in table order.

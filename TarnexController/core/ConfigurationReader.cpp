@@ -57,6 +57,10 @@ std::optional<Place::Number> fieldValue(const ConfigValue& value, const Place& p
   return std::nullopt;
 }
 
+bool possible(const ConfigEntry& entry, const Place::Number& number) {
+  return !entry.possible || entry.possible(std::visit([](auto v) { return static_cast<double>(v); }, number));
+}
+
 // Reads values of one key into the working copy and lists the ones it cannot read.
 class ValueReader {
  public:
@@ -76,7 +80,8 @@ class ValueReader {
   bool readInto(const registry::Key& key, const ConfigEntry& entry) {
     const auto value = readRegistryValue(key, entry.valueName, entry.type);
     const auto* read = std::get_if<ConfigValue>(&value);
-    const auto number = read ? fieldValue(*read, *entry.place) : std::nullopt;
+    auto number = read ? fieldValue(*read, *entry.place) : std::nullopt;
+    if (number && !possible(entry, *number)) number.reset();
     if (number) entry.place->assign(working_, *number);
     return number.has_value();
   }

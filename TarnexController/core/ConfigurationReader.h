@@ -17,8 +17,9 @@ struct ConfigurationReport {
   std::vector<std::string> dialogLines() const;
 };
 
-// Nothing is written to the registry. Values that cannot be read keep what the record held
-// and are listed in the dialog, shown unless `silent`; coefficient warnings show always.
+// Nothing is written to the registry. Values that cannot be read, or that the instrument cannot
+// have, keep what the record held and are listed in the dialog, shown unless `silent`;
+// coefficient warnings show always.
 ConfigurationReport InitializeFromRegistry(bool silent);
 // Whether a read has run in this process.
 bool configurationInitialised();

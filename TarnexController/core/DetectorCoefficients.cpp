@@ -1,6 +1,7 @@
 #include "DetectorCoefficients.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "NumberText.h"
@@ -21,6 +22,21 @@ CoefficientTable builtInTable() {
 CoefficientTable& detectorCoefficients() {
   static CoefficientTable table = builtInTable();
   return table;
+}
+
+bool PossibleDetectorWidth(double width) { return width > 0 && width <= MostDetectorWidth; }
+
+bool PossibleCoefficients(const CoefficientSet& set) {
+  if (!std::isfinite(set.k3) || !std::isfinite(set.k2) || !PossibleDetectorWidth(set.k1 * kDetectorChannels))
+    return false;
+  const CoefficientTable table{set};
+  double lowest = 0, highest = 0;
+  for (int offset = -kDetectorChannels / 2; offset <= kDetectorChannels / 2; ++offset) {
+    const double energy = ChannelEnergy(table, offset, 0.0, 0, true);
+    lowest = std::min(lowest, energy);
+    highest = std::max(highest, energy);
+  }
+  return highest - lowest <= MostDetectorWidth;
 }
 
 CoefficientSet linearCoefficients(double detectorWidth) { return {0.0, 0.0, detectorWidth / kDetectorChannels}; }

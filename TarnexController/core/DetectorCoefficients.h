@@ -22,6 +22,14 @@ using CoefficientTable = std::array<CoefficientSet, kResolutions>;
 // The process's table, which every ordinary detector refers to.
 CoefficientTable& detectorCoefficients();
 
+// The widest detector the instrument can have, in eV: no analyzer supply reaches beyond 3000 V.
+constexpr double MostDetectorWidth = 3000.0;
+// Whether the instrument can have a detector this wide: above zero and at most MostDetectorWidth.
+bool PossibleDetectorWidth(double width);
+// Whether the instrument can have this set: finite, its linear form of positive channel widths,
+// and the detector at most MostDetectorWidth wide in either form.
+bool PossibleCoefficients(const CoefficientSet& set);
+
 // The set used when a resolution has none: linear over the detector width.
 CoefficientSet linearCoefficients(double detectorWidth);
 // "k3,k2,k1", each the shortest text of up to 15 significant digits.

@@ -11,11 +11,24 @@
 
 namespace controller {
 
+double DetectorSpanInSteps(const ChannelPositions& pos, double stepsize) {
+  double lowest = pos(LowestChannel), highest = lowest;
+  for (int boundary = LowestChannel + 1; boundary <= HighestChannel + 1; ++boundary) {
+    if (std::isnan(pos(boundary))) return pos(boundary);
+    lowest = std::min(lowest, pos(boundary));
+    highest = std::max(highest, pos(boundary));
+  }
+  return (highest - lowest) / stepsize;
+}
+
 MergeTable ComputeMergeC(const ChannelPositions& pos, double stepsize) {
-  MergeTable table;
-  table.cells.reserve(256);
   const double dbe = stepsize;
   CONTROLLER_ASSERTE(dbe > 0, "dbe>0");
+  // Each channel adds a cell more than the steps it spans.
+  if (!(DetectorSpanInSteps(pos, dbe) <= MostSpectrumPoints))
+    throw std::length_error("Detector ComputeMergeC: the detector spans over 65535 points");
+  MergeTable table;
+  table.cells.reserve(256);
   double hi = pos(LowestChannel) / dbe;
   for (int c = LowestChannel; c <= HighestChannel; ++c) {
     double lo = hi;
@@ -62,6 +75,12 @@ void SpectrumBuffer::add(std::int32_t index, double value) {
   if (above && below) values_[element] += value;
 }
 
+double* SpectrumBuffer::elements(std::int32_t first, std::int32_t end) {
+  const std::int64_t from = std::int64_t{first} + base_;
+  if (from < 0 || first > end || from + (std::int64_t{end} - first) > size()) return nullptr;
+  return values_.data() + from;
+}
+
 void SpectrumBuffer::copyDescending(std::int32_t* buffer, std::int32_t from, std::int32_t count) const {
   for (std::int32_t k = 0; k < count; ++k) buffer[k] = static_cast<std::int32_t>(value(from + count - 1 - k));
 }
@@ -77,20 +96,41 @@ void applyGate(const DetectorGate& gate, std::uint16_t (&counts)[kDetectorChanne
 
 }  // namespace
 
+namespace {
+
+// A cell's share of the read, with or without the channel's signature factor.
+template <bool Signature>
+double share(const Cell& cell, const std::uint16_t (&counts)[kDetectorChannels], const DetectorSignature* signature) {
+  const double n = counts[cell.channel - LowestChannel];
+  if constexpr (Signature) {
+    const double s = (*signature)[cell.channel - LowestChannel];
+    return cell.whole ? n * s : (cell.weight * s) * n;
+  } else {
+    return cell.whole ? n : n * cell.weight;
+  }
+}
+
+template <bool Signature>
+void mergeCells(const MergeTable& table, const std::uint16_t (&counts)[kDetectorChannels],
+                const DetectorSignature* signature, SpectrumBuffer& spectrum, std::int32_t stepIndex) {
+  // Checked once for the whole table; cell by cell only when part of it falls outside.
+  if (double* cells = spectrum.elements(stepIndex + table.lowestOffset, stepIndex + table.highestOffset)) {
+    for (const Cell& cell : table.cells)
+      cells[cell.offset - table.lowestOffset] += share<Signature>(cell, counts, signature);
+    return;
+  }
+  for (const Cell& cell : table.cells) spectrum.add(stepIndex + cell.offset, share<Signature>(cell, counts, signature));
+}
+
+}  // namespace
+
 void MergeRead(const MergeTable& table, std::uint16_t (&counts)[kDetectorChannels], const MergeOptions& options,
                SpectrumBuffer& spectrum, std::int32_t stepIndex) {
   if (options.gated) applyGate(options.gate, counts);
-  for (const Cell& cell : table.cells) {
-    const double n = counts[cell.channel - LowestChannel];
-    double added;
-    if (options.signature) {
-      const double s = (*options.signature)[cell.channel - LowestChannel];
-      added = cell.whole ? n * s : (cell.weight * s) * n;
-    } else {
-      added = cell.whole ? n : n * cell.weight;
-    }
-    spectrum.add(stepIndex + cell.offset, added);
-  }
+  if (options.signature)
+    mergeCells<true>(table, counts, options.signature, spectrum, stepIndex);
+  else
+    mergeCells<false>(table, counts, nullptr, spectrum, stepIndex);
 }
 
 namespace {

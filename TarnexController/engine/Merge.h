@@ -43,11 +43,18 @@ struct Cell {
 
 struct MergeTable {
   std::vector<Cell> cells;  // by channel, then offset, ascending
+  // Every cell's offset lies in lowestOffset … highestOffset − 1.
   std::int32_t lowestOffset = 0;
   std::int32_t highestOffset = 0;
 };
 
-// Raises "Detector ComputeMergeC: ichw < 0" for a channel of no or negative width.
+// How many steps of `stepsize` lie between the detector's lowest and highest channel
+// boundary; not a number when either is not.
+double DetectorSpanInSteps(const ChannelPositions& positions, double stepsize);
+
+// Raises "Detector ComputeMergeC: ichw < 0" for a channel of no or negative width and, before
+// building anything, "Detector ComputeMergeC: the detector spans over 65535 points" for a
+// detector wider than MostSpectrumPoints steps.
 MergeTable ComputeMergeC(const ChannelPositions& positions, double stepsize);
 
 // Detector channel indexes 0 … 127 outside left … right − 1 count nothing; the bounds
@@ -85,6 +92,8 @@ class SpectrumBuffer {
   std::int32_t base() const { return base_; }
   // Checked: an index outside the buffer fails the consistency check and adds nothing.
   void add(std::int32_t index, double value);
+  // The elements of spectrum indexes first … end − 1, or null unless they all lie inside.
+  double* elements(std::int32_t first, std::int32_t end);
   double value(std::int32_t index) const { return values_[index + base_]; }
   // Spectrum indexes from … from + count − 1, highest first, truncated toward zero.
   void copyDescending(std::int32_t* buffer, std::int32_t from, std::int32_t count) const;

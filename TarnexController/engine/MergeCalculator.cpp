@@ -13,13 +13,7 @@ const char* MergeCalculator::Refusal(const CoefficientSet& coefficients, double 
   const double values[] = {coefficients.k3, coefficients.k2, coefficients.k1, lowbe, ww};
   if (!std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); }))
     return "TMergeCalculatorImpl::Initialize -- Lowbe, WindowWidth and the coefficients must be finite";
-  const ChannelPositions positions(coefficients, true);
-  double lowest = 0, highest = 0;
-  for (int boundary = LowestChannel; boundary <= HighestChannel + 1; ++boundary) {
-    lowest = std::min(lowest, positions(boundary));
-    highest = std::max(highest, positions(boundary));
-  }
-  if (!((highest - lowest) / (ww / Points) <= MostSpectrumPoints))
+  if (!(DetectorSpanInSteps(ChannelPositions(coefficients, true), ww / Points) <= MostSpectrumPoints))
     return "TMergeCalculatorImpl::Initialize -- WindowWidth too small: the detector would span over 65535 points";
   return nullptr;
 }

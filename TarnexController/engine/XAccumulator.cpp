@@ -32,6 +32,8 @@ XAccumulator::XAccumulator(AccumulationRequest& request) : XAccumulatorBase(requ
   } else {
     stepsize_ = std::fabs(pos(1) - pos(0));
   }
+  if (!(DetectorSpanInSteps(pos, stepsize_) <= MostSpectrumPoints))
+    throw std::invalid_argument("XAccumulator: the detector spans over 65535 points of its channel width");
   const auto c = static_cast<std::int32_t>(std::ceil((pos(LowestChannel) - pos(0)) / stepsize_));
   const auto d = static_cast<std::int32_t>(std::floor((pos(HighestChannel + 1) - pos(0)) / stepsize_)) - 1;
   lowEnergy_ = c * stepsize_ + request.centerbe;

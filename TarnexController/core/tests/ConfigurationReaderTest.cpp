@@ -91,6 +91,19 @@ TEST_F(ConfigurationReader, AValueOfAnotherTypeOrNoNumberIsMissingAndKeepsItsVal
   EXPECT_EQ(spectrometerConfig().ReferenceEnergy, 1486.6);
 }
 
+TEST_F(ConfigurationReader, DetectorWidthsTheInstrumentCannotHaveAreMissingAndKeepTheirValue) {
+  for (const char* width : {"1e5", "3000.001", "0", "-3.6", "1e308"}) {
+    SCOPED_TRACE(width);
+    write("DetWidthRes1", width);
+    const ConfigurationReport report = readSilently();
+    EXPECT_EQ(report.missing, std::vector<std::string>{"d_width_res1,      DetWidthRes1,      3.641179"});
+    EXPECT_EQ(spectrometerConfig().DetWidthRes[0], 3.64117916327029);
+  }
+  write("DetWidthRes1", "3000");
+  EXPECT_TRUE(readSilently().missing.empty());
+  EXPECT_EQ(spectrometerConfig().DetWidthRes[0], 3000.0);
+}
+
 TEST_F(ConfigurationReader, AMissingParametersKeyListsItsFourValuesWithTheirDefaults) {
   registry::Key::open(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Acqdrv")
       ->deleteTree("Acqdrv0\\Parameters");
@@ -263,6 +276,28 @@ TEST_F(DetectorCoefficientKey, BadTextsWarnEvenOnASilentReadAndTakeTheLinearSet)
                       ui::vbOK);
   readSilently();
   EXPECT_EQ(detectorCoefficients()[2], (CoefficientSet{0, 0, 0.1}));
+}
+
+TEST_F(DetectorCoefficientKey, SetsTheInstrumentCannotHaveWarnAndTakeTheLinearSet) {
+  const char* sets[] = {"0,0,1e7", "0.084,0,0.1", "0,0,0", "0,0,-0.1", "1e300,0,0.1", "0,1e300,0.1", "0,0,23.5"};
+  write("DetWidthRes3", "12.8");
+  for (const char* text : sets) {
+    SCOPED_TRACE(text);
+    openKey(ConfigKey::Detector).writeString("DetConstantsRes3", text);
+    ui::ScriptedDialogs script;
+    script.expectMsgBox("Errors in reading detector coefficients \rfrom resolution settings 3\rUsing defaults",
+                        ui::vbOK);
+    readSilently();
+    EXPECT_EQ(detectorCoefficients()[2], (CoefficientSet{0, 0, 0.1}));
+    EXPECT_EQ(SetCoefficientSet(detectorCoefficients(), 2, *readCoefficientText(text)), E_INVALIDARG);
+    EXPECT_EQ(detectorCoefficients()[2], (CoefficientSet{0, 0, 0.1}));
+  }
+  // The widest detector the instrument can have, linear or cubic.
+  for (const char* text : {"0,0,23.4375", "0.0055,0,0.1"}) {
+    openKey(ConfigKey::Detector).writeString("DetConstantsRes3", text);
+    readSilently();
+    EXPECT_EQ(detectorCoefficients()[2], *readCoefficientText(text)) << text;
+  }
 }
 
 TEST_F(DetectorCoefficientKey, AMissingKeyWarnsThatAllAreDefaults) {

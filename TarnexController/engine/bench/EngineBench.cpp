@@ -4,11 +4,16 @@
 
 #include <chrono>
 #include <numeric>
+#include <optional>
+#include <thread>
 
 #include "AnalyzerState.h"
+#include "ConfigEntries.h"
 #include "MergeScan.h"
 #include "SimulatedDriver.h"
+#include "XAccumulator.h"
 #include "kernel/VirtualClock.h"
+#include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
 
 namespace controller {
@@ -31,31 +36,90 @@ void BM_MergeRead(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeRead)->Arg(0)->Arg(1);
 
-// 1,000 points × 10 scans on a virtual clock, where a dwell costs no time (the counter board
-// needs one of at least 1 ms): the time per read is the engine's and the driver's.
-void BM_ScannedAccumulation(benchmark::State& state) {
-  testing::TempMachineRoot root;
-  acqdrv_test::writeFreshParameters();
-  kernel::VirtualClock clock(1000);
-  SimulatedDriver driver;
-  analyzerState().dwell = 1;
-  const AccumulationRequest request = scannedRequest(10, 1000, 200, 100);
-  ULONG reads = 0;
-  std::chrono::duration<double, std::micro> spent{};
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    MergeScan scan(request);
-    while (!scan.Finished()) clock.advance(1000);
-    spent += std::chrono::steady_clock::now() - start;
-    reads += scan.Reads();
-    if (scan.GetState() != Idle)
-      state.SkipWithError(("the scan ended in state " + std::to_string(scan.GetState())).c_str());
+// The shortest dwell the driver accepts, in ms.
+constexpr DWORD ShortestDwell = 1;
+
+// Runs accumulations of the shortest dwell over simulated boards until each finishes, on the
+// virtual clock or the real one, and counts the time per read.
+class AccumulationRun {
+ public:
+  explicit AccumulationRun(bool virtualTime) {
+    // One machine root for the process: the configuration read first keeps its recovery path.
+    static testing::TempMachineRoot root;
+    acqdrv_test::writeFreshParameters();
+    // The real clock would wait out the resolution settle of a fresh start (12 s) first.
+    if (virtualTime)
+      clock_.emplace(1000);
+    else
+      registry::Key::create(HKEY_LOCAL_MACHINE, keyPath(ConfigKey::Parameters)).writeDword("MsResSettleTime", 0);
+    driver_.emplace();
+    analyzerState().dwell = ShortestDwell;
   }
-  state.counters["us_per_read"] = spent.count() / reads;
-  state.SetLabel("goal <= 50 us per read");
-  analyzerState().dwell = 200;
+  ~AccumulationRun() { analyzerState().dwell = 200; }
+
+  void run(benchmark::State& state, XAccumulatorBase& accumulator) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!accumulator.Finished()) {
+      if (clock_)
+        clock_->advance(1000);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    spent_ += std::chrono::steady_clock::now() - start;
+    reads_ += accumulator.Reads();
+    if (accumulator.GetState() != Idle)
+      state.SkipWithError(("the run ended in state " + std::to_string(accumulator.GetState()) + " after " +
+                           std::to_string(accumulator.Reads()) +
+                           " reads: " + accumulator.Failure().value_or("a read failed"))
+                              .c_str());
+  }
+  double microsecondsPerRead() const { return spent_.count() / reads_; }
+
+ private:
+  std::optional<kernel::VirtualClock> clock_;
+  std::optional<SimulatedDriver> driver_;
+  std::chrono::duration<double, std::micro> spent_{};
+  ULONG reads_ = 0;
+};
+
+// Scans of 1,000 points on the virtual clock, where a dwell costs no time: the time per read is
+// the engine's and the driver's with the thread switches the clock makes. On the real clock
+// each step waits for the lenses to settle (10 ms up, 20 to 30 ms down at these energies)
+// before its dwell, so one scan of 100 points shows the pace.
+void BM_ScannedAccumulation(benchmark::State& state, bool virtualTime, LONG scans, std::int32_t npts,
+                            const char* goal) {
+  AccumulationRun run(virtualTime);
+  for (auto _ : state) {
+    MergeScan scan(scannedRequest(scans, npts, 200, 100));
+    run.run(state, scan);
+  }
+  state.counters["us_per_read"] = run.microsecondsPerRead();
+  state.SetLabel(goal);
 }
-BENCHMARK(BM_ScannedAccumulation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScannedAccumulation, VirtualClock, true, 10, 1000, "goal <= 50 us per read")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScannedAccumulation, RealClock, false, 1, 100, "no goal: the settle times set the pace")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// 2,000 reads at one centre on the real clock: no lens settles, so the time beyond the dwell
+// is the engine's and the driver's.
+void BM_UnscannedReadsRealClock(benchmark::State& state) {
+  AccumulationRun run(false);
+  for (auto _ : state) {
+    AccumulationRequest request;
+    request.count = 2000;
+    request.resolution = 2;
+    request.centerbe = 284.8;
+    XAccumulator reads(request);
+    run.run(state, reads);
+  }
+  state.counters["us_per_read"] = run.microsecondsPerRead();
+  state.counters["us_beyond_dwell"] = run.microsecondsPerRead() - ShortestDwell * 1000.0;
+  state.SetLabel("goal <= 50 us per read beyond the dwell");
+}
+BENCHMARK(BM_UnscannedReadsRealClock)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace controller

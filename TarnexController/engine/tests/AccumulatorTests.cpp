@@ -335,5 +335,43 @@ TEST_F(AccumulatorTest, RequestsWhoseCountsTheRunCannotCarryAreRefused) {
   ASSERT_TRUE(stop(widest));
 }
 
+// A scan over steps so fine, or a detector so wide, that the merge table would outgrow any
+// spectrum is refused before the table is built.
+TEST_F(AccumulatorTest, ScansWhoseDetectorSpansOver65535PointsAreRefusedAtSetUp) {
+  struct Case {
+    const char* what;
+    CoefficientSet coefficients;
+    USHORT flags;
+    std::int32_t npts;
+    double ww;
+    const char* error;
+  };
+  const char* tooFine = "Detector ComputeMergeC: the detector spans over 65535 points";
+  const char* noWidth = "XAccumulator: the detector spans over 65535 points of its channel width";
+  const Case cases[] = {
+      {"micro-electronvolt steps", {0, 0, 15.3 / 128}, 0, 65535, 0.05, tooFine},
+      {"a coefficient of 1e7", {0, 0, 1e7}, 0, 100, 30, tooFine},
+      {"a cubic term reaching 22,000 eV", {0.084, 0, 0.1}, HorizontalLinearisation, 100, 30, tooFine},
+      {"unscanned, channels of no width", {0, 0, 0}, 0, 0, 0, noWidth},
+      {"unscanned, a cubic detector folding back", {-1e-3, 0, 1e-3 + 1e-9}, HorizontalLinearisation, 0, 0, noWidth},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    detectorCoefficients()[2] = c.coefficients;
+    try {
+      if (c.npts) {
+        AccumulationRequest request = scannedRequest(1, c.npts, 270, c.ww);
+        request.correctionFlags = c.flags;
+        MergeScan scan(request);
+      } else {
+        AccumulationRequest request = unscannedRequest(5, c.flags);
+        XAccumulator accumulator(request);
+      }
+      ADD_FAILURE() << "set up";
+    } catch (const std::exception& e) { EXPECT_STREQ(e.what(), c.error); }
+  }
+  detectorCoefficients()[2] = linearCoefficients(15.3);
+}
+
 }  // namespace
 }  // namespace controller

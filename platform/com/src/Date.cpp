@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "com/ComError.h"
+
 namespace com {
 namespace {
 
@@ -124,6 +126,7 @@ DATE makeDate(const DateParts& p) {
 }
 
 DateParts dateParts(DATE date) {
+  if (!isDateInRange(date)) fail(DISP_E_OVERFLOW);
   double dayPart = std::trunc(date);
   double frac = std::fabs(date - dayPart);
   long seconds = std::lround(frac * 86400.0);
@@ -178,11 +181,14 @@ std::optional<DATE> parseDate(std::string_view text) {
   if (!r.atEnd()) return std::nullopt;
   if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.hour > 23 || p.minute > 59 || p.second > 59)
     return std::nullopt;
-  if (hasDate) {
-    DateParts check = dateParts(makeDate({p.year, p.month, p.day, 0, 0, 0}));
-    if (check.day != p.day) return std::nullopt;
-  }
+  if (hasDate && p.day > daysInMonth(p.year, p.month)) return std::nullopt;
   return makeDate(p);
+}
+
+int daysInMonth(int year, int month) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
 }
 
 bool isDateInRange(DATE date) { return date >= kFirstDate && date < kLastDate + 1; }

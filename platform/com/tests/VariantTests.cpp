@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 #include "com/Com.h"
@@ -387,6 +388,25 @@ TEST(Date, FormatsTheDateOrTheTimeAlone) {
   EXPECT_EQ(com::formatDate(36526.999988425926), "1/1/2000 11:59:59 PM");
   EXPECT_EQ(com::formatDate(0.5), "12:00:00 PM");
   EXPECT_EQ(com::formatDate(0), "12:00:00 AM");
+}
+
+TEST(Date, DatesOutsideTheYears100To9999AreAnOverflowWhereverShown) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (DATE d : {1e300, -1e300, 1e19, -1e19, 2958466.0, -657435.0, nan, infinity, -infinity}) {
+    try {
+      com::formatDate(d);
+      ADD_FAILURE() << d << " was formatted";
+    } catch (const com::ComError& e) { EXPECT_EQ(e.hr(), DISP_E_OVERFLOW) << d; }
+    EXPECT_THROW(com::dateParts(d), com::ComError) << d;
+  }
+}
+
+TEST(Date, DaysBeyondTheirMonthAreNoDate) {
+  for (const char* text : {"2001-02-29", "2000-02-30", "1900-02-29", "0050-02-29", "4/31/2000", "9999-12-32"})
+    EXPECT_FALSE(com::parseDate(text)) << text;
+  EXPECT_EQ(com::parseDate("2000-02-29"), com::makeDate({2000, 2, 29}));
+  EXPECT_EQ(com::parseDate("0050-01-01"), com::makeDate({50, 1, 1})) << "read, then refused where shown";
 }
 
 TEST(Date, FormatAndParseRoundTrip) {

@@ -1,5 +1,6 @@
-// Jet SQL statements and find criteria through the lexer, the parser, the translator and the
-// placeholder rewriting; what translates must be one statement that SQLite's parser takes.
+// Jet SQL statements, find criteria and field defaults through the lexer, the parser, the
+// translator and the placeholder rewriting; what translates must be one statement that SQLite's
+// parser takes.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -79,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception&) {}
   try {
     checkPrepares(schema.db.handle(), translator.translateCriteria(text, schema.fields).sql);
+  } catch (const std::exception&) {}
+  try {
+    checkPrepares(schema.db.handle(), "SELECT " + translator.translateDefault(text));
   } catch (const std::exception&) {}
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "JetLexer.h"
 #include "JetParser.h"
 #include "JetText.h"
 #include "dao/JetError.h"
@@ -315,9 +316,12 @@ class Emitter {
     return t;
   }
 
-  // A default value is an expression of constants; any other text is the value itself.
+  // A default value is an expression of constants; any other text is the value itself. A zero
+  // character would end the statement early for SQLite.
   std::string defaultSql(const ColumnInfo& c) {
     std::string_view text = c.defaultValue;
+    if (text.find('\0') != std::string_view::npos)
+      throwExpressionError(jetSyntaxInExpression, jetMissingOperator, text);
     if (!text.empty() && text.front() == '=') text.remove_prefix(1);
     ast::ExprPtr e;
     try {

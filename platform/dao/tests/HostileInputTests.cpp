@@ -291,6 +291,24 @@ const Value values[] = {
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileValues, ::testing::ValuesIn(values),
                          [](const ::testing::TestParamInfo<Value>& info) { return std::string(info.param.label); });
 
+TEST_F(HostileInput, DefaultsHoldingAZeroByteAreRefusedWithJetsError) {
+  const std::string defaults[] = {withZero("", "x"), withZero("MM", "'); DELETE FROM tblItem; --"),
+                                  withZero("=1", "+1"), withZero("\"a", "\"")};
+  for (std::size_t n = 0; n < std::size(defaults); ++n) {
+    SCOPED_TRACE(n);
+    auto t = db->TableDefs("tblItem");
+    const std::string name = "Unit" + std::to_string(n);
+    auto unit = t->CreateField(name, dbText, 50);
+    unit->DefaultValue(defaults[n]);
+    t->Fields().Append(unit);
+    EXPECT_EQ(jetError([&] { db->Execute("INSERT INTO tblItem (Name) VALUES ('pear')", dbFailOnError); }),
+              jetSyntaxInExpression);
+    auto rs = db->OpenRecordset("tblItem", dbOpenDynaset);
+    EXPECT_EQ(jetError([&] { rs->AddNew(); }), jetSyntaxInExpression);
+    EXPECT_EQ(state(), before);
+  }
+}
+
 struct Number {
   const char* field;
   com::Variant value;

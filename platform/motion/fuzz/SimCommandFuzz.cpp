@@ -1,5 +1,5 @@
 // Any bytes on the command connection: every line ends in exactly one prompt, the
-// controller stays answerable, and its status block keeps its size.
+// controller stays answerable to a client that reads, and its status block keeps its size.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session->receive(input);
   clock.advance(60000);
   if (sim.statusBlock().size() != motion::kStatusBlockSize) std::abort();
+  session->takeDue();  // answers beyond what a connection holds are lost until its client reads
   session->receive("\n!@DRES\n");
   std::string answer = session->takeDue();
   std::size_t prompts = count(answer, motion::kReadyPrompt) + count(answer, motion::kErrorPrompt);

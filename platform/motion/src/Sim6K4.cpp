@@ -4,6 +4,7 @@
 
 #include "SimController.h"
 #include "kernel/Clock.h"
+#include "trace/Trace.h"
 
 namespace motion {
 
@@ -39,22 +40,30 @@ void SimSession::receive(std::string_view bytes) {
     controller_->runLine(line_, lineTooLong_, answer);
     line_.clear();
     lineTooLong_ = false;
-    if (faults.silence || pendingSize() + answer.size() > kMaxPendingAnswer) continue;
+    if (faults.silence) continue;
+    if (pendingBytes_ + answer.size() > kMaxPendingAnswer) {
+      trace::printf("Sim6K4: answer of %zu bytes dropped, %zu bytes wait unread", answer.size(), pendingBytes_);
+      continue;
+    }
     std::uint64_t due = GetTickCount64() + faults.replyDelay;
     if (faults.splitReplies) {
       std::size_t half = answer.size() / 2;
-      pending_.push_back({due, answer.substr(0, half)});
-      pending_.push_back({due + kSplitGap, answer.substr(half)});
+      queue(due, answer.substr(0, half));
+      queue(due + kSplitGap, answer.substr(half));
     } else {
-      pending_.push_back({due, std::move(answer)});
+      queue(due, answer);
     }
   }
 }
 
-std::size_t SimSession::pendingSize() const {
-  std::size_t size = 0;
-  for (const Piece& piece : pending_) size += piece.text.size();
-  return size;
+// An answer due with the last one waiting joins it.
+void SimSession::queue(std::uint64_t due, const std::string& text) {
+  if (text.empty()) return;
+  pendingBytes_ += text.size();
+  if (!pending_.empty() && pending_.back().due == due)
+    pending_.back().text += text;
+  else
+    pending_.push_back({due, text});
 }
 
 std::string SimSession::takeDue() {
@@ -64,6 +73,7 @@ std::string SimSession::takeDue() {
   std::string text;
   for (auto it = pending_.begin(); it != firstLater; ++it) text += it->text;
   pending_.erase(pending_.begin(), firstLater);
+  pendingBytes_ -= text.size();
   return text;
 }
 
@@ -123,6 +133,7 @@ void Sim6K4::dropConnections() {
   for (SimSession* session : controller_->sessions) {
     session->closed_ = true;
     session->pending_.clear();
+    session->pendingBytes_ = 0;
   }
 }
 

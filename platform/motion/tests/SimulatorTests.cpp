@@ -4,6 +4,7 @@
 
 #include "kernel/VirtualClock.h"
 #include "motion/Sim6K4.h"
+#include "trace/Trace.h"
 
 namespace motion {
 namespace {
@@ -208,14 +209,39 @@ TEST_F(SimulatorTest, FaultsShapeTheAnswers) {
   EXPECT_EQ(sim->connect(), nullptr);
 }
 
-TEST_F(SimulatorTest, AnswersNotTakenAreBounded) {
-  for (int line = 0; line < 20000; ++line) session->receive("!@DRES\n");
-  std::string held = session->takeDue();
-  EXPECT_LE(held.size(), kMaxPendingAnswer);
-  EXPECT_GT(held.size(), kMaxPendingAnswer / 2);
-  EXPECT_EQ(exchange("!K\n"), "!K\r\n> ");
-  EXPECT_EQ(session->log().size(), kMaxLogLines);
-  EXPECT_EQ(session->log().back(), "!K");
+TEST_F(SimulatorTest, AnswersNotTakenAreBoundedAndEachOneDroppedIsTraced) {
+  struct Case {
+    std::string line, answer;
+    int lines;
+    bool split;
+  } cases[] = {{"!@DRES\n", "!@DRES\r\n*DRES25000,25000,25000,25000\r\n> ", 20000, false},
+               {"\n", "\r\n> ", 50000, false},
+               {"\r", "\r\n> ", 50000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    SimFaults faults;
+    faults.splitReplies = c.split;
+    sim->setFaults(faults);
+    auto reader = sim->connect();
+    trace::CaptureSink traced;
+    std::string lines;
+    for (int n = 0; n < c.lines; ++n) lines += c.line;
+    reader->receive(lines);
+    clock.advance(kSplitGap);
+    const std::string held = reader->takeDue();
+    const std::size_t kept = kMaxPendingAnswer / c.answer.size();
+    std::string expected;
+    for (std::size_t n = 0; n < kept; ++n) expected += c.answer;
+    EXPECT_EQ(held, expected) << "whole answers, as many as fit";
+    const auto dropped = traced.lines();
+    ASSERT_EQ(dropped.size(), c.lines - kept);
+    EXPECT_EQ(dropped.front(), "Sim6K4: answer of " + std::to_string(c.answer.size()) + " bytes dropped, " +
+                                   std::to_string(held.size()) + " bytes wait unread");
+    sim->setFaults({});
+    EXPECT_EQ(exchange("!K\n", reader.get()), "!K\r\n> ");
+    EXPECT_EQ(reader->log().size(), kMaxLogLines);
+    EXPECT_EQ(reader->log().back(), "!K");
+  }
 }
 
 TEST_F(SimulatorTest, ConnectionsKeepTheirOwnLogsAndCountInterleavedLines) {

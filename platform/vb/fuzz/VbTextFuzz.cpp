@@ -1,5 +1,6 @@
 // Text read by the run-time: any bytes as a number, a date, a pattern or a list; only its
-// own errors come out, and the readers agree with each other.
+// own errors come out, the readers agree with each other, and a whole number rounds to itself.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,7 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(valError == 0 || valError == vb::kOverflow, "Val raises nothing but overflow");
   const long numberError = errorOf([&] { return vb::CDbl(text); }, number);
   check(vb::IsNumeric(text) == (numberError != vb::kTypeMismatch), "IsNumeric says what CDbl reads");
-  if (numberError == 0) check(valError == 0 && val == number, "numeric text has the same Val");
+  if (numberError == 0) {
+    check(valError == 0 && val == number, "numeric text has the same Val");
+    double rounded = 0, ignored = 0;
+    check(errorOf([&] { return vb::Round(number); }, rounded) == 0, "a number read rounds");
+    if (std::trunc(number) == number) check(rounded == number, "a whole number rounds to itself");
+    const long shownError = errorOf([&] { return static_cast<double>(vb::DateText(number).size()); }, ignored);
+    check(shownError == 0 || shownError == vb::kOverflow, "a number shown as a date is one or an overflow");
+  }
   const long dateError = errorOf([&] { return vb::CDate(text); }, date);
   check(dateError == 0 || dateError == vb::kTypeMismatch, "CDate raises nothing but type mismatch");
   check(vb::Format(-1234.5678, text).size() <= 64 + 2 * size, "a pattern's text stays its size");

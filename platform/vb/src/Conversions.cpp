@@ -72,6 +72,8 @@ std::int32_t CLng(double value) { return wholeNumber<std::int32_t>(value); }
 
 double Round(double value, int decimals) {
   if (decimals < 0) raise(kInvalidCall);
+  // A whole number has nothing to round, and its digits may be more than the fifteen kept.
+  if (std::isfinite(value) && std::trunc(value) == value) return value;
   return toDouble(roundedDigits(value, decimals, Ties::ToEven));
 }
 

@@ -30,19 +30,13 @@ DATE fromSeconds(long long seconds) {
   return com::makeDate(p);
 }
 
-int daysInMonth(int year, int month) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[month - 1];
-}
-
 DATE addMonths(DATE date, long long months) {
   com::DateParts p = com::dateParts(date);
   long long total = p.year * 12LL + (p.month - 1) + months;
   if (total < kFirstYear * 12LL || total > kLastYear * 12LL + 11) raise(kInvalidCall);
   p.year = static_cast<int>(total / 12);
   p.month = static_cast<int>(total % 12) + 1;
-  p.day = std::min(p.day, daysInMonth(p.year, p.month));
+  p.day = std::min(p.day, com::daysInMonth(p.year, p.month));
   return com::makeDate(p);
 }
 
@@ -77,7 +71,10 @@ DATE Now() {
       {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
 }
 
-std::string DateText(DATE date) { return com::formatDate(date); }
+std::string DateText(DATE date) {
+  if (!com::isDateInRange(date)) raise(kOverflow);
+  return com::formatDate(date);
+}
 
 DATE CDate(std::string_view text) {
   auto date = text.size() <= com::kLongestDateText ? com::parseDate(text) : std::nullopt;

@@ -64,7 +64,7 @@ double toDouble(const Digits& d) {
   if (d.digits.empty()) return 0;
   std::string text = "0." + d.digits + "e" + std::to_string(d.exponent);
   double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) raise(kOverflow);
   return d.negative ? -value : value;
 }
 

@@ -126,7 +126,7 @@ std::string Format(double value, std::string_view pattern) {
 }
 
 std::string FormatDate(DATE date, std::string_view pattern) {
-  if (!com::isDateInRange(date)) raise(kInvalidCall);
+  if (!com::isDateInRange(date)) raise(kOverflow);
   com::DateParts parts = com::dateParts(date);
   std::vector<Token> tokens = timeTokens(pattern);
   std::string text;

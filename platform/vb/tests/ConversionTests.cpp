@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "ErrorsCheck.h"
 #include "Locales.h"
@@ -60,6 +61,20 @@ TEST(RoundTest, DecimalsWithTiesToEven) {
                         {7, 2, 7}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Round(c.value, c.decimals), c.expected) << c.value << ", " << c.decimals;
   EXPECT_VB_ERROR(Round(1.5, -1), kInvalidCall);
+}
+
+TEST(RoundTest, WholeNumbersComeBackExactlyAndNonNumbersOverflow) {
+  const double largest = std::numeric_limits<double>::max();
+  for (double whole : {largest, -largest, 1e308, 123456789012345678.0, 9007199254740993.0, 4503599627370497.0, -0.0}) {
+    for (int decimals : {0, 2, 30}) {
+      const double rounded = Round(whole, decimals);
+      EXPECT_EQ(rounded, whole) << whole << ", " << decimals;
+      EXPECT_EQ(std::signbit(rounded), std::signbit(whole)) << whole;
+    }
+  }
+  EXPECT_EQ(Round(std::numeric_limits<double>::denorm_min(), 400), std::numeric_limits<double>::denorm_min());
+  for (double notANumber : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_VB_ERROR(Round(notANumber), kOverflow);
 }
 
 TEST(IntFixTest, IntRoundsDownFixTowardsZero) {

@@ -10,6 +10,7 @@
 #include "com/Date.h"
 #include "vb/Dates.h"
 #include "vb/Errors.h"
+#include "vb/Format.h"
 
 namespace vb {
 namespace {
@@ -27,6 +28,15 @@ TEST(DatesTest, DayZeroIsTheThirtiethOfDecember1899) {
   EXPECT_EQ(at(1899, 12, 29), -1);
   EXPECT_EQ(DateText(0), "12:00:00 AM");
   EXPECT_EQ(CDate("1899-12-30"), 0);
+}
+
+TEST(DatesTest, DatesOutsideTheYears100To9999OverflowWhenShown) {
+  for (DATE d : {1e300, -1e300, 2958466.0, -657435.0, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_VB_ERROR(DateText(d), kOverflow);
+    EXPECT_VB_ERROR(FormatDate(d, "yyyy-mm-dd"), kOverflow);
+  }
+  EXPECT_EQ(DateText(2958465.0), "12/31/9999");
+  EXPECT_EQ(DateText(-657434.0), "1/1/100");
 }
 
 TEST(DatesTest, NowIsLocalTimeToTheSecond) {

@@ -93,7 +93,7 @@ TEST(FormatTest, TimePatterns) {
   inEachLocale([&] {
     for (const Case& c : cases) EXPECT_EQ(FormatDate(c.date, c.pattern), c.expected) << c.pattern;
   });
-  EXPECT_VB_ERROR(FormatDate(3e6, "hh:mm:ss"), kInvalidCall);
+  EXPECT_VB_ERROR(FormatDate(3e6, "hh:mm:ss"), kOverflow);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct DateParts {
 };
 
 DATE makeDate(const DateParts& parts);
+// Outside the years 100 to 9999 (isDateInRange) both throw DISP_E_OVERFLOW.
 DateParts dateParts(DATE date);
 // "m/d/yyyy h:mm:ss AM" as CStr gives it: the date alone at midnight, the time alone on day 0.
 std::string formatDate(DATE date);
@@ -21,6 +22,8 @@ std::string formatDate(DATE date);
 constexpr std::size_t kLongestDateText = 40;
 // Reads "yyyy-mm-dd[ hh:mm[:ss]]", "m/d/yyyy[ h:mm[:ss][ AM|PM]]" and a time alone.
 std::optional<DATE> parseDate(std::string_view text);
+// Days of a month (1 to 12) of the proleptic Gregorian calendar.
+int daysInMonth(int year, int month);
 // Whether a date falls in the years 100 to 9999.
 bool isDateInRange(DATE date);
 

@@ -58,13 +58,14 @@ class SimSession {
     std::uint64_t due;
     std::string text;
   };
-  std::size_t pendingSize() const;
+  void queue(std::uint64_t due, const std::string& text);
 
   std::shared_ptr<SimController> controller_;
   std::string line_;
   bool lineTooLong_ = false;
   bool lastWasCr_ = false;
   std::vector<Piece> pending_;
+  std::size_t pendingBytes_ = 0;  // of the pieces' text
   std::deque<std::string> log_;
   bool closed_ = false;
 };

@@ -1,6 +1,8 @@
 // Recalculation, files and sort of composition-sized books.
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+
 #include "sheet/BookFile.h"
 
 namespace {
@@ -60,7 +62,9 @@ void OwnFormatRead(benchmark::State& state) {
 BENCHMARK(OwnFormatRead)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void XlsxWrite(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(sheet::xlsxFormat(sharedBook()));
+  QTemporaryDir folder;
+  std::string path = folder.filePath(QStringLiteral("book.xlsx")).toStdString();
+  for (auto _ : state) sheet::writeEx(sharedBook(), path, sheet::FileType::Xlsx);
   state.SetLabel("goal <= 300 ms");
 }
 BENCHMARK(XlsxWrite)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "sheet/NumberFormat.h"
 
@@ -165,7 +166,12 @@ void Book::dropIfBlank(int row, int col) {
 }
 
 void Book::changed() {
-  stale_ = true;
+  allStale_ = true;
+  notify();
+}
+
+void Book::changedCells() {
+  staleSheets_.set(static_cast<std::size_t>(active_));
   notify();
 }
 
@@ -176,7 +182,7 @@ void Book::setTextRC(int row, int col, const std::string& text) {
   cell.formula.reset();
   cell.value = text.empty() ? Value{} : Value::of(text);
   dropIfBlank(row, col);
-  changed();
+  changedCells();
 }
 
 double Book::numberRC(int row, int col) const {
@@ -191,7 +197,7 @@ void Book::setNumberRC(int row, int col, double number) {
   Cell& cell = cellAt(row, col);
   cell.formula.reset();
   cell.value = Value::of(number);
-  changed();
+  changedCells();
 }
 
 std::string Book::formulaRC(int row, int col) const {
@@ -211,7 +217,7 @@ void Book::setFormulaRC(int row, int col, const std::string& formula) {
   Cell& cell = cellAt(row, col);
   cell.formula = std::move(parsed);
   cell.value = {};
-  changed();
+  changedCells();
 }
 
 Value Book::valueRC(int row, int col) const {
@@ -220,7 +226,7 @@ Value Book::valueRC(int row, int col) const {
 }
 
 Value Book::valueAt(int sheet, int row, int col) const {
-  if (stale_) recalculate();
+  if (allStale_ || staleSheets_.any()) recalculate();
   return cellValue(sheet, row, col);
 }
 
@@ -253,7 +259,7 @@ void Book::editClear(Clear what) {
     if (static_cast<int>(what) & static_cast<int>(Clear::Formats)) cell.format = 0;
     it = !cell.holdsData() && cell.format == 0 ? cells.erase(it) : std::next(it);
   }
-  changed();
+  changedCells();
 }
 
 const CellFormat& Book::cellFormat(int row, int col) const {
@@ -447,51 +453,80 @@ void Book::takeContentOf(Book&& other) {
 }
 
 void Book::recalculate() const {
-  stale_ = false;
-  ++generation_;
-  areaValues_.clear();
-  for (std::size_t s = 0; s < sheets_.size(); ++s)
+  std::size_t count = sheets_.size();
+  std::bitset<256> redo = staleSheets_;
+  if (allStale_ || sheetGenerations_.size() != count) {
+    redo.set();
+    sheetGenerations_.assign(count, 0);
+    reads_.assign(count, {});
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (std::size_t s = 0; s < count; ++s)
+      if (!redo[s] && (reads_[s] & redo).any()) redo.set(s), grew = true;
+  }
+  allStale_ = false;
+  staleSheets_.reset();
+  areaSums_.clear();
+  for (std::size_t s = 0; s < count; ++s)
+    if (redo[s]) sheetGenerations_[s] = ++generation_, reads_[s].reset();
+  for (std::size_t s = 0; s < count; ++s) {
+    if (!redo[s]) continue;
     for (const auto& [key, cell] : sheets_[s].cells)
       if (cell.formula) calculated(static_cast<int>(s), cell);
+  }
 }
 
 Value Book::calculated(int sheet, const Cell& cell) const {
-  if (cell.generation == generation_) return cell.result;
+  std::uint64_t generation = sheetGenerations_[static_cast<std::size_t>(sheet)];
+  if (cell.generation == generation) return cell.result;
   if (cell.calculating || depth_ >= kDeepestCalculation) return Value::error(errors::value);
   cell.calculating = true;
   ++depth_;
+  int outer = std::exchange(evaluating_, sheet);
   Value result = cell.formula->evaluate(*this, sheet);
+  evaluating_ = outer;
   --depth_;
   cell.calculating = false;
-  cell.generation = generation_;
+  cell.generation = generation;
   return cell.result = std::move(result);
 }
 
+void Book::noteRead(int sheet) const {
+  if (evaluating_ >= 0) reads_[static_cast<std::size_t>(evaluating_)].set(static_cast<std::size_t>(sheet));
+}
+
 Value Book::cellValue(int sheet, int row, int col) const {
+  noteRead(sheet);
   const Cell* cell = sheets_[static_cast<std::size_t>(sheet)].find(row, col);
   if (!cell) return {};
   return cell->formula ? calculated(sheet, *cell) : cell->value;
 }
 
-const std::vector<Value>& Book::valuesIn(const Area& a) const {
+Value Book::areaSum(const Area& a) const {
+  noteRead(a.sheet);
   std::array<int, 5> key{a.sheet, a.firstRow, a.firstCol, a.lastRow, a.lastCol};
-  if (auto it = areaValues_.find(key); it != areaValues_.end()) return it->second;
-  std::vector<Value> values;
+  if (auto it = areaSums_.find(key); it != areaSums_.end()) return it->second;
+  double total = 0;
+  Value sum;
   const auto& cells = sheets_[static_cast<std::size_t>(a.sheet)].cells;
   for (auto it = cells.lower_bound({a.firstRow, a.firstCol}); it != cells.end() && it->first.row <= a.lastRow;) {
     if (it->first.col > a.lastCol) {
       it = cells.lower_bound({it->first.row + 1, a.firstCol});
       continue;
     }
-    if (it->first.col >= a.firstCol && it->second.holdsData())
-      values.push_back(cellValue(a.sheet, it->first.row, it->first.col));
+    if (it->first.col >= a.firstCol && it->second.holdsData()) {
+      Value v = cellValue(a.sheet, it->first.row, it->first.col);
+      if (v.isError()) {
+        sum = std::move(v);
+        break;
+      }
+      if (v.kind == Value::Kind::Number) total += v.number;
+    }
     ++it;
   }
-  return areaValues_[key] = std::move(values);
-}
-
-void Book::forEachValue(const Area& area, const std::function<void(const Value&)>& visit) const {
-  for (const Value& v : valuesIn(area)) visit(v);
+  if (!sum.isError()) sum = Value::of(total);
+  return areaSums_[key] = std::move(sum);
 }
 
 int Book::sheetIndex(std::string_view name) const {

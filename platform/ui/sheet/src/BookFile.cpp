@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "Xlsx.h"
+
 namespace sheet {
 namespace {
 
@@ -11,7 +13,8 @@ constexpr qint64 kLargestFile = 256 * 1024 * 1024;
 }  // namespace
 
 void writeEx(const Book& book, const std::string& path, FileType type) {
-  QByteArray data = type == FileType::Xlsx ? xlsxFormat(book) : ownFormat(book);
+  if (type == FileType::Xlsx) return writeXlsx(book, path);
+  QByteArray data = ownFormat(book);
   QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
     throw BookError("Cannot write " + path + ": " + file.errorString().toStdString());

@@ -197,40 +197,77 @@ class FormulaParser {
   }
 
  private:
-  bool isOperator(std::initializer_list<std::string_view> ops) const {
-    if (at_ >= f_.tokens_.size() || f_.tokens_[at_].kind != Token::Kind::Operator) return false;
-    return std::find(ops.begin(), ops.end(), f_.tokens_[at_].text) != ops.end();
+  using Op = Node::Op;
+  struct Operator {
+    std::string_view text;
+    Op op;
+  };
+
+  // The operator of the next token when it is one of ops, else Op::None.
+  Op nextOperator(std::initializer_list<Operator> ops) const {
+    if (at_ >= f_.tokens_.size() || f_.tokens_[at_].kind != Token::Kind::Operator) return Op::None;
+    for (const Operator& o : ops)
+      if (o.text == f_.tokens_[at_].text) return o.op;
+    return Op::None;
   }
   bool is(Token::Kind kind) const { return at_ < f_.tokens_.size() && f_.tokens_[at_].kind == kind; }
 
-  int add(Node node) {
+  static Node made(Node::Kind kind, Op op, int token = -1, double number = 0) {
+    Node node;
+    node.kind = kind;
+    node.op = op;
+    node.token = token;
+    node.number = number;
+    return node;
+  }
+  Node made(Node::Kind kind, int token, std::string text) {
+    Node node = made(kind, Op::None, token);
+    node.text = static_cast<int>(f_.texts_.size());
+    f_.texts_.push_back(std::move(text));
+    return node;
+  }
+
+  template <typename Children = std::initializer_list<int>>
+  int add(Node node, const Children& children = {}) {
+    node.firstChild = static_cast<int>(f_.children_.size());
+    node.childCount = static_cast<int>(children.size());
+    f_.children_.insert(f_.children_.end(), children.begin(), children.end());
     f_.nodes_.push_back(std::move(node));
     return static_cast<int>(f_.nodes_.size() - 1);
   }
 
   template <typename Next>
-  int leftAssociative(std::initializer_list<std::string_view> ops, Next next) {
+  int leftAssociative(std::initializer_list<Operator> ops, Next next) {
     int left = (this->*next)();
-    while (isOperator(ops)) {
-      std::string op = f_.tokens_[at_++].text;
+    for (Op op; (op = nextOperator(ops)) != Op::None;) {
+      ++at_;
       int right = (this->*next)();
-      left = add({Node::Kind::Binary, -1, 0, op, {left, right}});
+      left = add(made(Node::Kind::Binary, op), {left, right});
     }
     return left;
   }
 
-  int comparison() { return leftAssociative({"=", "<>", "<", ">", "<=", ">="}, &FormulaParser::concatenation); }
-  int concatenation() { return leftAssociative({"&"}, &FormulaParser::additive); }
-  int additive() { return leftAssociative({"+", "-"}, &FormulaParser::term); }
-  int term() { return leftAssociative({"*", "/"}, &FormulaParser::power); }
-  int power() { return leftAssociative({"^"}, &FormulaParser::unary); }
+  int comparison() {
+    return leftAssociative({{"=", Op::Equal},
+                            {"<>", Op::NotEqual},
+                            {"<", Op::Less},
+                            {">", Op::Greater},
+                            {"<=", Op::LessOrEqual},
+                            {">=", Op::GreaterOrEqual}},
+                           &FormulaParser::concatenation);
+  }
+  int concatenation() { return leftAssociative({{"&", Op::Concatenate}}, &FormulaParser::additive); }
+  int additive() { return leftAssociative({{"+", Op::Add}, {"-", Op::Subtract}}, &FormulaParser::term); }
+  int term() { return leftAssociative({{"*", Op::Multiply}, {"/", Op::Divide}}, &FormulaParser::power); }
+  int power() { return leftAssociative({{"^", Op::Power}}, &FormulaParser::unary); }
 
   int unary() {
-    if (!isOperator({"-", "+"})) return primary();
-    std::string op = f_.tokens_[at_++].text;
+    Op op = nextOperator({{"-", Op::Subtract}, {"+", Op::Add}});
+    if (op == Op::None) return primary();
+    ++at_;
     Nesting nesting(*this);
     int operand = unary();
-    return add({Node::Kind::Unary, -1, 0, op, {operand}});
+    return add(made(Node::Kind::Unary, op), {operand});
   }
 
   int primary() {
@@ -238,17 +275,17 @@ class FormulaParser {
     int index = static_cast<int>(at_);
     const Token& token = f_.tokens_[at_++];
     switch (token.kind) {
-      case Token::Kind::Number: return add({Node::Kind::Number, index, numberOf(token.text), {}, {}});
-      case Token::Kind::Text: return add({Node::Kind::Text, index, 0, unquoted(token.text), {}});
-      case Token::Kind::Error: return add({Node::Kind::Error, index, 0, token.text, {}});
-      case Token::Kind::Reference: return add({Node::Kind::Reference, index, 0, {}, {}});
-      case Token::Kind::Name: return add({Node::Kind::Name, index, 0, upper(token.text), {}});
+      case Token::Kind::Number: return add(made(Node::Kind::Number, Op::None, index, numberOf(token.text)));
+      case Token::Kind::Text: return add(made(Node::Kind::Text, index, unquoted(token.text)));
+      case Token::Kind::Error: return add(made(Node::Kind::Error, index, token.text));
+      case Token::Kind::Reference: return add(made(Node::Kind::Reference, Op::None, index));
+      case Token::Kind::Name: return add(made(Node::Kind::Name, index, upper(token.text)));
       case Token::Kind::Function: return call(index);
       case Token::Kind::Open: {
         Nesting nesting(*this);
         int inner = comparison();
         expect(Token::Kind::Close, "')' missing");
-        return add({Node::Kind::Group, index, 0, {}, {inner}});
+        return add(made(Node::Kind::Group, Op::None, index), {inner});
       }
       default: throw FormulaError("unexpected '" + token.text + "'");
     }
@@ -257,16 +294,18 @@ class FormulaParser {
   int call(int index) {
     Nesting nesting(*this);
     expect(Token::Kind::Open, "'(' missing");
-    Node node{Node::Kind::Call, index, 0, upper(f_.tokens_[index].text), {}};
+    std::string name = upper(f_.tokens_[index].text);
+    Op op = name == "SUM" ? Op::Sum : name == "IF" ? Op::If : Op::None;
+    std::vector<int> arguments;
     if (!is(Token::Kind::Close)) {
-      node.children.push_back(comparison());
+      arguments.push_back(comparison());
       while (is(Token::Kind::Comma)) {
         ++at_;
-        node.children.push_back(comparison());
+        arguments.push_back(comparison());
       }
     }
     expect(Token::Kind::Close, "')' missing");
-    return add(std::move(node));
+    return add(made(Node::Kind::Call, op, index), arguments);
   }
 
   void expect(Token::Kind kind, const char* message) {
@@ -311,11 +350,11 @@ class FormulaEvaluator {
     const Node& node = f_.nodes_[index];
     switch (node.kind) {
       case Node::Kind::Number: return Value::of(node.number);
-      case Node::Kind::Text: return Value::of(node.text);
-      case Node::Kind::Error: return Value::error(node.text);
-      case Node::Kind::Group: return value(node.children[0]);
+      case Node::Kind::Text: return Value::of(textOf(node));
+      case Node::Kind::Error: return Value::error(textOf(node));
+      case Node::Kind::Group: return value(child(node, 0));
       case Node::Kind::Reference:
-      case Node::Kind::Name: return single(index);
+      case Node::Kind::Name: return single(node);
       case Node::Kind::Unary: return negated(node);
       case Node::Kind::Binary: return binary(node);
       case Node::Kind::Call: return call(node);
@@ -324,20 +363,24 @@ class FormulaEvaluator {
   }
 
  private:
-  bool area(int index, Area& out, Value& error) const {
-    const Node& node = f_.nodes_[index];
-    if (node.kind == Node::Kind::Name) return context_.resolveName(node.text, out, error);
-    const Reference& r = f_.tokens_[node.token].reference;
-    out = areaOf(r, r.sheet.empty() ? sheet_ : context_.sheetIndex(r.sheet));
-    if (out.sheet >= 0 && r.first.row >= 1) return true;
+  using Op = Node::Op;
+
+  const std::string& textOf(const Node& node) const { return f_.texts_[static_cast<std::size_t>(node.text)]; }
+  int child(const Node& node, int i) const { return f_.children_[static_cast<std::size_t>(node.firstChild + i)]; }
+
+  bool area(const Node& node, Area& out, Value& error) const {
+    if (node.kind == Node::Kind::Name) return context_.resolveName(textOf(node), out, error);
+    out = node.area;
+    out.sheet = node.ownSheet ? sheet_ : context_.sheetIndex(f_.tokens_[node.token].reference.sheet);
+    if (out.sheet >= 0 && out.firstRow >= 1) return true;
     error = Value::error(errors::reference);
     return false;
   }
 
-  Value single(int index) const {
+  Value single(const Node& node) const {
     Area a;
     Value error;
-    if (!area(index, a, error)) return error;
+    if (!area(node, a, error)) return error;
     if (a.firstRow != a.lastRow || a.firstCol != a.lastCol) return Value::error(errors::value);
     return context_.cellValue(a.sheet, a.firstRow, a.firstCol);
   }
@@ -363,26 +406,25 @@ class FormulaEvaluator {
   Value negated(const Node& node) const {
     double x = 0;
     Value error;
-    if (!toNumber(value(node.children[0]), x, error)) return error;
-    return Value::of(node.text == "-" ? -x : x);
+    if (!toNumber(value(child(node, 0)), x, error)) return error;
+    return Value::of(node.op == Op::Subtract ? -x : x);
   }
 
   Value binary(const Node& node) const {
-    Value left = value(node.children[0]);
-    Value right = value(node.children[1]);
+    Value left = value(child(node, 0));
+    Value right = value(child(node, 1));
     if (left.isError()) return left;
     if (right.isError()) return right;
-    const std::string& op = node.text;
-    if (op == "&") return Value::of(displayText(left) + displayText(right));
-    if (op.find_first_of("=<>") != std::string::npos) return compared(op, left, right);
+    if (node.op == Op::Concatenate) return Value::of(displayText(left) + displayText(right));
+    if (node.op >= Op::Equal) return compared(node.op, left, right);
     double a = 0, b = 0;
     Value error;
     if (!toNumber(left, a, error) || !toNumber(right, b, error)) return error;
-    switch (op[0]) {
-      case '+': return checked(a + b);
-      case '-': return checked(a - b);
-      case '*': return checked(a * b);
-      case '/': return b == 0 ? Value::error(errors::divideByZero) : checked(a / b);
+    switch (node.op) {
+      case Op::Add: return checked(a + b);
+      case Op::Subtract: return checked(a - b);
+      case Op::Multiply: return checked(a * b);
+      case Op::Divide: return b == 0 ? Value::error(errors::divideByZero) : checked(a / b);
       default: return checked(std::pow(a, b));
     }
   }
@@ -403,49 +445,47 @@ class FormulaEvaluator {
     return left.number < right.number ? -1 : left.number > right.number ? 1 : 0;
   }
 
-  static Value compared(const std::string& op, const Value& left, const Value& right) {
+  static Value compared(Op op, const Value& left, const Value& right) {
     int c = order(left, right);
-    bool result = op == "="    ? c == 0
-                  : op == "<>" ? c != 0
-                  : op == "<"  ? c < 0
-                  : op == ">"  ? c > 0
-                  : op == "<=" ? c <= 0
-                               : c >= 0;
-    return Value::boolean(result);
+    switch (op) {
+      case Op::Equal: return Value::boolean(c == 0);
+      case Op::NotEqual: return Value::boolean(c != 0);
+      case Op::Less: return Value::boolean(c < 0);
+      case Op::Greater: return Value::boolean(c > 0);
+      case Op::LessOrEqual: return Value::boolean(c <= 0);
+      default: return Value::boolean(c >= 0);
+    }
   }
 
   Value call(const Node& node) const {
-    if (node.text == "SUM") return sum(node);
-    if (node.text == "IF") return condition(node);
+    if (node.op == Op::Sum) return sum(node);
+    if (node.op == Op::If) return condition(node);
     return Value::error(errors::name);
   }
 
   Value sum(const Node& node) const {
     double total = 0;
     Value error;
-    for (int child : node.children) {
-      Node::Kind kind = f_.nodes_[child].kind;
-      if (kind != Node::Kind::Reference && kind != Node::Kind::Name) {
+    for (int i = 0; i < node.childCount; ++i) {
+      const Node& argument = f_.nodes_[child(node, i)];
+      if (argument.kind != Node::Kind::Reference && argument.kind != Node::Kind::Name) {
         double x = 0;
-        if (!toNumber(value(child), x, error)) return error;
+        if (!toNumber(value(child(node, i)), x, error)) return error;
         total += x;
         continue;
       }
       Area a;
-      if (!area(child, a, error)) return error;
-      bool failed = false;
-      context_.forEachValue(a, [&](const Value& v) {
-        if (v.isError() && !failed) error = v, failed = true;
-        if (v.kind == Value::Kind::Number) total += v.number;
-      });
-      if (failed) return error;
+      if (!area(argument, a, error)) return error;
+      Value part = context_.areaSum(a);
+      if (part.isError()) return part;
+      total += part.number;
     }
     return checked(total);
   }
 
   Value condition(const Node& node) const {
-    if (node.children.size() < 2 || node.children.size() > 3) return Value::error(errors::value);
-    Value test = value(node.children[0]);
+    if (node.childCount < 2 || node.childCount > 3) return Value::error(errors::value);
+    Value test = value(child(node, 0));
     bool truth = false;
     switch (test.kind) {
       case Value::Kind::Error: return test;
@@ -457,8 +497,8 @@ class FormulaEvaluator {
       }
       default: truth = test.number != 0;
     }
-    if (truth) return value(node.children[1]);
-    return node.children.size() == 3 ? value(node.children[2]) : Value::boolean(false);
+    if (truth) return value(child(node, 1));
+    return node.childCount == 3 ? value(child(node, 2)) : Value::boolean(false);
   }
 
   const Formula& f_;
@@ -475,7 +515,10 @@ Formula Formula::parse(std::string_view text) {
   if (text.size() > kLongestFormula) throw FormulaError("formula too long");
   Formula formula;
   formula.tokens_ = Lexer(text).tokens(formula.trailing_);
+  formula.nodes_.reserve(formula.tokens_.size());
+  formula.children_.reserve(formula.tokens_.size());
   formula.root_ = FormulaParser(formula).parse();
+  formula.placeReferences();
   return formula;
 }
 
@@ -501,7 +544,17 @@ Formula Formula::moved(int rows, int cols) const {
     if (!inside) r.first.row = 0;
     token.text = inside ? referenceText(r) : errors::reference;
   }
+  formula.placeReferences();
   return formula;
+}
+
+void Formula::placeReferences() {
+  for (Node& node : nodes_) {
+    if (node.kind != Node::Kind::Reference) continue;
+    const Reference& r = tokens_[static_cast<std::size_t>(node.token)].reference;
+    node.area = areaOf(r, 0);
+    node.ownSheet = r.sheet.empty();
+  }
 }
 
 Value Formula::evaluate(const FormulaContext& context, int sheet) const {

@@ -4,20 +4,27 @@
 #include <cmath>
 #include <set>
 
+#include "Utf8.h"
 #include "sheet/BookFile.h"
 
 namespace sheet {
 namespace {
 
 constexpr const char* kMagic = "Tarnex worksheet";
-constexpr int kVersion = 1;
+// Version 2 stores text that is not UTF-8 as its bytes; version 1 files read as before.
+constexpr int kVersion = 2;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+// The file is UTF-8 JSON. Text is a JSON string when its bytes are UTF-8 that comes back
+// byte for byte, else {"bytes": its bytes in base64}.
+QJsonValue textJson(const std::string& text) {
+  if (isUtf8(text)) return QString::fromStdString(text);
+  return QJsonObject{{"bytes", QString::fromLatin1(QByteArray::fromStdString(text).toBase64())}};
+}
 
 QJsonArray border(const Border& b) { return {static_cast<int>(b.style), static_cast<qint64>(b.colour)}; }
 
 QJsonObject format(const CellFormat& f) {
-  return {{"font", QJsonObject{{"name", qs(f.font.name)},
+  return {{"font", QJsonObject{{"name", textJson(f.font.name)},
                                {"size", f.font.size},
                                {"bold", f.font.bold},
                                {"italic", f.font.italic},
@@ -26,15 +33,15 @@ QJsonObject format(const CellFormat& f) {
           {"borders", QJsonArray{border(f.left), border(f.top), border(f.right), border(f.bottom)}},
           {"fill",
            QJsonArray{f.fill.pattern, static_cast<qint64>(f.fill.foreground), static_cast<qint64>(f.fill.background)}},
-          {"numberFormat", qs(f.numberFormat)},
+          {"numberFormat", textJson(f.numberFormat)},
           {"alignment", static_cast<int>(f.alignment)},
           {"locked", f.locked},
           {"hidden", f.hidden}};
 }
 
 QJsonObject print(const PrintSettings& p) {
-  return {{"header", qs(p.header)},
-          {"footer", qs(p.footer)},
+  return {{"header", textJson(p.header)},
+          {"footer", textJson(p.footer)},
           {"headings", p.headings},
           {"gridLines", p.gridLines},
           {"landscape", p.landscape},
@@ -48,12 +55,12 @@ QJsonObject print(const PrintSettings& p) {
 
 QJsonArray cell(const CellKey& key, const Cell& c) {
   QJsonArray out{key.row, key.col, static_cast<qint64>(c.format)};
-  if (c.formula) return out << "f" << qs(c.formula->text());
+  if (c.formula) return out << "f" << textJson(c.formula->text());
   switch (c.value.kind) {
     case Value::Kind::Number: return out << "n" << c.value.number;
-    case Value::Kind::Text: return out << "t" << qs(c.value.text);
+    case Value::Kind::Text: return out << "t" << textJson(c.value.text);
     case Value::Kind::Bool: return out << "b" << (c.value.number != 0);
-    case Value::Kind::Error: return out << "e" << qs(c.value.text);
+    case Value::Kind::Error: return out << "e" << textJson(c.value.text);
     default: return out;
   }
 }
@@ -62,10 +69,10 @@ QJsonObject object(const SheetObject& o) {
   const ObjectPosition& p = o.position;
   return {{"id", o.id},
           {"kind", static_cast<int>(o.kind)},
-          {"name", qs(o.name)},
+          {"name", textJson(o.name)},
           {"position", QJsonArray{p.x1, p.y1, p.x2, p.y2}},
-          {"text", qs(o.text)},
-          {"items", qs(o.items)},
+          {"text", textJson(o.text)},
+          {"items", textJson(o.items)},
           {"value", o.value},
           {"visible", o.visible},
           {"picture", QString::fromLatin1(QByteArray::fromStdString(o.picture).toBase64())},
@@ -78,11 +85,11 @@ QJsonObject sheetJson(const Sheet& s) {
   QJsonArray cells, columns, rows, objects;
   for (const auto& [key, c] : s.cells) cells.append(cell(key, c));
   for (const auto& [col, info] : s.columns)
-    columns.append(QJsonArray{col, info.widthTwips, info.hidden, qs(info.heading)});
+    columns.append(QJsonArray{col, info.widthTwips, info.hidden, textJson(info.heading)});
   for (const auto& [row, info] : s.rows) rows.append(QJsonArray{row, info.heightTwips, info.hidden});
   for (const SheetObject& o : s.objects) objects.append(object(o));
   const Range& sel = s.selection;
-  return {{"name", qs(s.name)},
+  return {{"name", textJson(s.name)},
           {"maxRow", s.maxRow},
           {"maxCol", s.maxCol},
           {"protected", s.isProtected},
@@ -134,8 +141,12 @@ class Reader {
   template <typename Where, typename Key>
   static std::string text(const Where& w, Key key) {
     QJsonValue v = at(w, key);
-    if (!v.isString()) fail("not a text");
-    return v.toString().toStdString();
+    if (v.isString()) return v.toString().toStdString();
+    QJsonValue base64 = v.toObject().value(QLatin1String("bytes"));
+    if (!v.isObject() || v.toObject().size() != 1 || !base64.isString()) fail("not a text");
+    auto bytes = QByteArray::fromBase64Encoding(base64.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes) fail("text bytes not in base64");
+    return bytes.decoded.toStdString();
   }
   template <typename Where, typename Key>
   static QJsonArray array(const Where& w, Key key) {
@@ -263,7 +274,8 @@ void readSheet(Book& book, int number, const QJsonObject& o, const std::vector<s
   }
   for (const QJsonValue& v : R::array(o, "cells")) {
     QJsonArray c = v.toArray();
-    s.cells[{R::integer(c, 0, 1, s.maxRow), R::integer(c, 1, 1, s.maxCol)}] = readCell(c, formats);
+    CellKey key{R::integer(c, 0, 1, s.maxRow), R::integer(c, 1, 1, s.maxCol)};
+    s.cells.insert_or_assign(s.cells.end(), key, readCell(c, formats));  // written in order
   }
   for (const QJsonValue& v : R::array(o, "objects")) s.objects.push_back(readObject(v.toObject()));
 }
@@ -274,7 +286,7 @@ QByteArray ownFormat(const Book& book) {
   QJsonArray formats, names, sheets, palette;
   for (const CellFormat& f : book.formats()) formats.append(format(f));
   for (const auto& [key, name] : book.definedNames())
-    names.append(QJsonArray{qs(name.name), qs(name.text), name.sheet + 1});
+    names.append(QJsonArray{textJson(name.name), textJson(name.text), name.sheet + 1});
   for (const Sheet& s : book.sheets()) sheets.append(sheetJson(s));
   for (Colour c : book.palette()) palette.append(static_cast<qint64>(c));
   const ViewSettings& v = book.view();

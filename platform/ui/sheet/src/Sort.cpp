@@ -75,7 +75,7 @@ void Book::sort(const Range& range, bool byRows, const std::array<int, 3>& keys)
       cells[byRows ? CellKey{k.row + shift, k.col} : CellKey{k.row, k.col + shift}] = std::move(cell);
     }
   }
-  changed();
+  changedCells();
 }
 
 }  // namespace sheet

@@ -1,410 +1,298 @@
-#include <QXmlStreamWriter>
-#include <charconv>
-#include <set>
+// Type 4 through libxlsxwriter: the book's cells, formulas with their results, names, formats,
+// columns and rows, protection, print settings and pictures.
+#include <xlsxwriter.h>
 
-#include "Zip.h"
-#include "sheet/BookFile.h"
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryFile>
+#include <cmath>
+#include <filesystem>
+
+#include "Utf8.h"
+#include "Xlsx.h"
+#include "sheet/NumberFormat.h"
 
 namespace sheet {
 namespace {
 
-constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr const char* kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr const char* kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr const char* kOfficeDocument =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-constexpr const char* kWorksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
-constexpr const char* kStylesType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
-constexpr int kFirstCustomNumberFormat = 164;
+constexpr double kDefaultRowPoints = kDefaultRowTwips / 20.0;
+constexpr int kDefaultColumnPixels = 64;  // the library's column without a width
 
-const char* kPatterns[] = {"darkGray",      "mediumGray", "lightGray", "gray125",   "gray0625",    "darkHorizontal",
-                           "darkVertical",  "darkDown",   "darkUp",    "darkGrid",  "darkTrellis", "lightHorizontal",
-                           "lightVertical", "lightDown",  "lightUp",   "lightGrid", "lightTrellis"};
-
-QString number(double value) {
-  char buffer[32];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return QString::fromLatin1(buffer, static_cast<qsizetype>(end - buffer));
+[[noreturn]] void fail(const std::string& what, const std::string& detail) {
+  throw BookError("Cannot write " + what + ": " + detail);
 }
 
-QString argb(Colour bgr) {
-  return QStringLiteral("FF%1%2%3")
-      .arg(bgr & 0xFF, 2, 16, QChar('0'))
-      .arg((bgr >> 8) & 0xFF, 2, 16, QChar('0'))
-      .arg((bgr >> 16) & 0xFF, 2, 16, QChar('0'))
-      .toUpper();
+void check(lxw_error error, const std::string& what) {
+  if (error != LXW_NO_ERROR) fail(what, lxw_strerror(error));
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+// The file's text is UTF-8: bytes that are not UTF-8 are taken as Latin-1.
+std::string utf8(const std::string& bytes) {
+  if (isUtf8(bytes)) return bytes;
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
 
-// Writes one XML part.
-class Part {
- public:
-  Part() : xml_(&data_) {
-    xml_.setAutoFormatting(false);
-    xml_.writeStartDocument(QStringLiteral("1.0"), true);
-  }
-  QXmlStreamWriter& xml() { return xml_; }
-  QByteArray finish() {
-    xml_.writeEndDocument();
-    return data_;
-  }
-  void attribute(const char* name, const QString& value) { xml_.writeAttribute(QLatin1String(name), value); }
-  void attribute(const char* name, double value) { attribute(name, number(value)); }
-  void start(const char* name) { xml_.writeStartElement(QLatin1String(name)); }
-  void end() { xml_.writeEndElement(); }
-  void text(const char* name, const QString& text) { xml_.writeTextElement(QLatin1String(name), text); }
+lxw_color_t rgb(Colour bgr) {
+  lxw_color_t colour = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  return colour == LXW_COLOR_UNSET ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : colour;
+}
 
- private:
-  QByteArray data_;
-  QXmlStreamWriter xml_;
+// The library's patterns for the book's fill patterns 2 and above.
+constexpr std::uint8_t kHatches[] = {LXW_PATTERN_DARK_GRAY,      LXW_PATTERN_MEDIUM_GRAY,  LXW_PATTERN_LIGHT_GRAY,
+                                     LXW_PATTERN_GRAY_125,       LXW_PATTERN_GRAY_0625,    LXW_PATTERN_DARK_HORIZONTAL,
+                                     LXW_PATTERN_DARK_VERTICAL,  LXW_PATTERN_DARK_DOWN,    LXW_PATTERN_DARK_UP,
+                                     LXW_PATTERN_DARK_GRID,      LXW_PATTERN_DARK_TRELLIS, LXW_PATTERN_LIGHT_HORIZONTAL,
+                                     LXW_PATTERN_LIGHT_VERTICAL, LXW_PATTERN_LIGHT_DOWN,   LXW_PATTERN_LIGHT_UP,
+                                     LXW_PATTERN_LIGHT_GRID,     LXW_PATTERN_LIGHT_TRELLIS};
+
+std::uint8_t borderStyle(BorderStyle style) {
+  switch (style) {
+    case BorderStyle::None: return LXW_BORDER_NONE;
+    case BorderStyle::Thin: return LXW_BORDER_THIN;
+    case BorderStyle::Medium: return LXW_BORDER_MEDIUM;
+    case BorderStyle::Thick: return LXW_BORDER_THICK;
+    case BorderStyle::Dashed: return LXW_BORDER_DASHED;
+    case BorderStyle::Dotted: return LXW_BORDER_DOTTED;
+  }
+  return LXW_BORDER_NONE;
+}
+
+lxw_format* formatOf(lxw_workbook* workbook, const CellFormat& f) {
+  lxw_format* format = workbook_add_format(workbook);
+  format_set_font_name(format, utf8(f.font.name).c_str());
+  format_set_font_size(format, f.font.size);
+  if (f.font.bold) format_set_bold(format);
+  if (f.font.italic) format_set_italic(format);
+  if (f.font.underline) format_set_underline(format, LXW_UNDERLINE_SINGLE);
+  format_set_font_color(format, rgb(f.font.colour));
+  if (f.numberFormat != kGeneral) format_set_num_format(format, utf8(f.numberFormat).c_str());
+  if (f.fill.pattern == 1) {
+    format_set_pattern(format, LXW_PATTERN_SOLID);
+    format_set_fg_color(format, rgb(f.fill.foreground));
+  } else if (f.fill.pattern >= 2) {
+    format_set_pattern(format, kHatches[std::min(f.fill.pattern - 2, 16)]);
+    format_set_fg_color(format, rgb(f.fill.foreground));
+    format_set_bg_color(format, rgb(f.fill.background));
+  }
+  format_set_left(format, borderStyle(f.left.style));
+  format_set_left_color(format, rgb(f.left.colour));
+  format_set_top(format, borderStyle(f.top.style));
+  format_set_top_color(format, rgb(f.top.colour));
+  format_set_right(format, borderStyle(f.right.style));
+  format_set_right_color(format, rgb(f.right.colour));
+  format_set_bottom(format, borderStyle(f.bottom.style));
+  format_set_bottom_color(format, rgb(f.bottom.colour));
+  static constexpr std::uint8_t alignments[] = {LXW_ALIGN_NONE, LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT};
+  format_set_align(format, alignments[static_cast<int>(f.alignment)]);
+  if (!f.locked) format_set_unlocked(format);
+  if (f.hidden) format_set_hidden(format);
+  return format;
+}
+
+// A formula's result as the cached value beside it.
+std::string resultText(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Bool: return v.number != 0 ? "TRUE" : "FALSE";
+    case Value::Kind::Text:
+    case Value::Kind::Error: return utf8(v.text);
+    default: return {};
+  }
+}
+
+void writeCell(lxw_worksheet* sheet, const CellKey& key, const Cell& cell, const Value& value, lxw_format* format) {
+  auto row = static_cast<lxw_row_t>(key.row - 1);
+  auto col = static_cast<lxw_col_t>(key.col - 1);
+  std::string where = "cell " + columnLetters(key.col) + std::to_string(key.row);
+  if (cell.formula) {
+    std::string formula = utf8(cell.formula->text());
+    if (value.kind == Value::Kind::Number)
+      return check(worksheet_write_formula_num(sheet, row, col, formula.c_str(), format, value.number), where);
+    return check(worksheet_write_formula_str(sheet, row, col, formula.c_str(), format, resultText(value).c_str()),
+                 where);
+  }
+  switch (value.kind) {
+    case Value::Kind::Empty: return check(worksheet_write_blank(sheet, row, col, format), where);
+    case Value::Kind::Number: return check(worksheet_write_number(sheet, row, col, value.number, format), where);
+    case Value::Kind::Bool: return check(worksheet_write_boolean(sheet, row, col, value.number != 0, format), where);
+    case Value::Kind::Text:
+      return check(worksheet_write_string(sheet, row, col, utf8(value.text).c_str(), format), where);
+    case Value::Kind::Error: {
+      std::string error = utf8(value.text);
+      return check(worksheet_write_formula_str(sheet, row, col, error.c_str(), format, error.c_str()), where);
+    }
+  }
+}
+
+// Columns and rows as the library sizes them, in pixels.
+int columnPixels(const ColumnInfo& info) {
+  if (info.hidden) return 0;
+  double width = info.widthTwips / static_cast<double>(kTwipsPerCharacter);
+  return width < 1 ? static_cast<int>(width * 12 + 0.5) : static_cast<int>(width * 7 + 0.5) + 5;
+}
+int rowPixels(const RowInfo& info) { return info.hidden ? 0 : static_cast<int>(4.0 / 3.0 * info.heightTwips / 20); }
+
+// Pixels from the sheet's edge to a fractional 0-based coordinate.
+template <typename Info>
+double pixelsTo(double coordinate, const std::map<int, Info>& infos, int defaultPixels, int (*pixels)(const Info&)) {
+  double whole = std::floor(coordinate);
+  auto count = static_cast<int>(whole);
+  double before = static_cast<double>(count) * defaultPixels;
+  for (const auto& [index, info] : infos) {
+    if (index > count) break;
+    before += pixels(info) - defaultPixels;
+  }
+  auto next = infos.find(count + 1);
+  return before + (coordinate - whole) * (next == infos.end() ? defaultPixels : pixels(next->second));
+}
+
+struct PixelPoint {
+  double x = 0, y = 0;
 };
 
-QByteArray contentTypes(int sheets) {
-  Part p;
-  p.start("Types");
-  p.attribute("xmlns", QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
-  auto defaultType = [&](const char* extension, const char* type) {
-    p.start("Default");
-    p.attribute("Extension", QLatin1String(extension));
-    p.attribute("ContentType", QLatin1String(type));
-    p.end();
+PixelPoint pixelsAt(const Sheet& sheet, double x, double y) {
+  int defaultRow = static_cast<int>(4.0 / 3.0 * kDefaultRowPoints);
+  return {pixelsTo(x, sheet.columns, kDefaultColumnPixels, columnPixels),
+          pixelsTo(y, sheet.rows, defaultRow, rowPixels)};
+}
+
+// The width and height a PNG declares in its header; false for anything else.
+bool pngSize(const std::string& png, double& width, double& height) {
+  static constexpr char signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+  if (png.size() < 24 || png.compare(0, 16, signature, 16) != 0) return false;
+  auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(png[at + i]);
+    return value;
   };
-  auto overrideType = [&](const QString& part, const char* type) {
-    p.start("Override");
-    p.attribute("PartName", part);
-    p.attribute("ContentType", QLatin1String(type));
-    p.end();
-  };
-  defaultType("rels", "application/vnd.openxmlformats-package.relationships+xml");
-  defaultType("xml", "application/xml");
-  overrideType(QStringLiteral("/xl/workbook.xml"),
-               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
-  overrideType(QStringLiteral("/xl/styles.xml"),
-               "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
-  for (int i = 1; i <= sheets; ++i)
-    overrideType(QStringLiteral("/xl/worksheets/sheet%1.xml").arg(i),
-                 "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-  p.end();
-  return p.finish();
+  width = word(16);
+  height = word(20);
+  return width > 0 && height > 0;
 }
 
-QByteArray relationships(const std::vector<std::pair<QString, QString>>& targets) {
-  Part p;
-  p.start("Relationships");
-  p.attribute("xmlns", QLatin1String(kPackageRelationships));
-  int id = 1;
-  for (const auto& [type, target] : targets) {
-    p.start("Relationship");
-    p.attribute("Id", QStringLiteral("rId%1").arg(id++));
-    p.attribute("Type", type);
-    p.attribute("Target", target);
-    p.end();
-  }
-  p.end();
-  return p.finish();
+// A picture over the cells its position covers; one the library cannot place is left out.
+void writePicture(lxw_worksheet* worksheet, const Sheet& sheet, const SheetObject& picture) {
+  double width = 0, height = 0;
+  if (!pngSize(picture.picture, width, height)) return;
+  const ObjectPosition& p = picture.position;
+  PixelPoint from = pixelsAt(sheet, p.x1, p.y1), to = pixelsAt(sheet, p.x2, p.y2);
+  PixelPoint cell = pixelsAt(sheet, std::floor(p.x1), std::floor(p.y1));
+  lxw_image_options options{};
+  options.x_offset = static_cast<std::int32_t>(std::lround(from.x - cell.x));
+  options.y_offset = static_cast<std::int32_t>(std::lround(from.y - cell.y));
+  options.x_scale = (to.x - from.x) / width;
+  options.y_scale = (to.y - from.y) / height;
+  std::string name = utf8(picture.name);
+  options.description = name.data();
+  worksheet_insert_image_buffer_opt(worksheet, static_cast<lxw_row_t>(p.y1), static_cast<lxw_col_t>(p.x1),
+                                    reinterpret_cast<const unsigned char*>(picture.picture.data()),
+                                    picture.picture.size(), &options);
 }
 
-QByteArray workbook(const Book& book) {
-  Part p;
-  p.start("workbook");
-  p.attribute("xmlns", QLatin1String(kMain));
-  p.attribute("xmlns:r", QLatin1String(kRelationships));
-  if (book.bookProtected()) {
-    p.start("workbookProtection");
-    p.attribute("lockStructure", QStringLiteral("1"));
-    p.end();
-  }
-  p.start("bookViews");
-  p.start("workbookView");
-  p.attribute("activeTab", book.sheet() - 1);
-  p.attribute("showSheetTabs", book.view().showTabs ? 1 : 0);
-  p.attribute("showHorizontalScroll", book.view().showHScrollBar ? 1 : 0);
-  p.attribute("showVerticalScroll", book.view().showVScrollBar ? 1 : 0);
-  p.end();
-  p.end();
-  p.start("sheets");
-  for (int i = 1; i <= book.numSheets(); ++i) {
-    p.start("sheet");
-    p.attribute("name", qs(book.sheetName(i)));
-    p.attribute("sheetId", i);
-    p.attribute("r:id", QStringLiteral("rId%1").arg(i));
-    p.end();
-  }
-  p.end();
-  if (!book.definedNames().empty()) {
-    p.start("definedNames");
-    for (const auto& [key, name] : book.definedNames()) {
-      auto reference = parseReference(name.text);
-      if (reference && reference->sheet.empty()) reference->sheet = book.sheetName(name.sheet + 1);
-      p.xml().writeStartElement(QStringLiteral("definedName"));
-      p.attribute("name", qs(name.name));
-      p.xml().writeCharacters(qs(reference ? referenceText(*reference) : name.text));
-      p.end();
-    }
-    p.end();
-  }
-  p.end();
-  return p.finish();
+void writePrintSettings(lxw_worksheet* worksheet, const PrintSettings& print, bool screenGridLines) {
+  if (print.landscape)
+    worksheet_set_landscape(worksheet);
+  else
+    worksheet_set_portrait(worksheet);
+  worksheet_set_print_scale(worksheet, static_cast<std::uint16_t>(print.scale));
+  if (print.fitToPage)
+    worksheet_fit_to_pages(worksheet, static_cast<std::uint16_t>(print.fitWide),
+                           static_cast<std::uint16_t>(print.fitTall));
+  if (print.headings) worksheet_print_row_col_headers(worksheet);
+  worksheet_gridlines(worksheet, static_cast<std::uint8_t>((screenGridLines ? int{LXW_SHOW_SCREEN_GRIDLINES} : 0) |
+                                                           (print.gridLines ? int{LXW_SHOW_PRINT_GRIDLINES} : 0)));
+  worksheet_set_margins(worksheet, print.leftMargin, print.rightMargin, print.topMargin, print.bottomMargin);
+  lxw_header_footer_options header{}, footer{};
+  header.margin = print.headerMargin;
+  footer.margin = print.footerMargin;
+  check(worksheet_set_header_opt(worksheet, utf8(print.header).c_str(), &header), "the page header");
+  check(worksheet_set_footer_opt(worksheet, utf8(print.footer).c_str(), &footer), "the page footer");
 }
 
-QByteArray styles(const Book& book) {
-  const auto& formats = book.formats();
-  std::vector<std::string> custom;
-  auto numberFormatId = [&](const std::string& pattern) {
-    if (pattern.empty() || pattern == kGeneral) return 0;
-    auto it = std::find(custom.begin(), custom.end(), pattern);
-    if (it == custom.end()) it = custom.insert(custom.end(), pattern);
-    return kFirstCustomNumberFormat + static_cast<int>(it - custom.begin());
-  };
-  std::vector<int> ids;
-  for (const CellFormat& f : formats) ids.push_back(numberFormatId(f.numberFormat));
-
-  Part p;
-  p.start("styleSheet");
-  p.attribute("xmlns", QLatin1String(kMain));
-  p.start("numFmts");
-  p.attribute("count", static_cast<double>(custom.size()));
-  for (std::size_t i = 0; i < custom.size(); ++i) {
-    p.start("numFmt");
-    p.attribute("numFmtId", kFirstCustomNumberFormat + static_cast<double>(i));
-    p.attribute("formatCode", qs(custom[i]));
-    p.end();
-  }
-  p.end();
-
-  p.start("fonts");
-  for (const CellFormat& f : formats) {
-    p.start("font");
-    if (f.font.bold) p.start("b"), p.end();
-    if (f.font.italic) p.start("i"), p.end();
-    if (f.font.underline) p.start("u"), p.end();
-    p.start("sz");
-    p.attribute("val", f.font.size);
-    p.end();
-    p.start("color");
-    p.attribute("rgb", argb(f.font.colour));
-    p.end();
-    p.start("name");
-    p.attribute("val", qs(f.font.name));
-    p.end();
-    p.end();
-  }
-  p.end();
-
-  p.start("fills");
-  auto fill = [&](const QString& pattern, const Fill* colours) {
-    p.start("fill");
-    p.start("patternFill");
-    p.attribute("patternType", pattern);
-    if (colours) {
-      p.start("fgColor");
-      p.attribute("rgb", argb(colours->foreground));
-      p.end();
-      p.start("bgColor");
-      p.attribute("rgb", argb(colours->background));
-      p.end();
-    }
-    p.end();
-    p.end();
-  };
-  fill(QStringLiteral("none"), nullptr);
-  fill(QStringLiteral("gray125"), nullptr);
-  for (const CellFormat& f : formats) {
-    int pattern = f.fill.pattern;
-    QString name = pattern <= 0   ? QStringLiteral("none")
-                   : pattern == 1 ? QStringLiteral("solid")
-                                  : QLatin1String(kPatterns[std::min(pattern - 2, 16)]);
-    fill(name, pattern > 0 ? &f.fill : nullptr);
-  }
-  p.end();
-
-  p.start("borders");
-  for (const CellFormat& f : formats) {
-    p.start("border");
-    for (auto [side, border] :
-         {std::pair{"left", &f.left}, {"right", &f.right}, {"top", &f.top}, {"bottom", &f.bottom}}) {
-      static const char* names[] = {"", "thin", "medium", "thick", "dashed", "dotted"};
-      p.start(side);
-      if (border->style != BorderStyle::None) {
-        p.attribute("style", QLatin1String(names[static_cast<int>(border->style)]));
-        p.start("color");
-        p.attribute("rgb", argb(border->colour));
-        p.end();
-      }
-      p.end();
-    }
-    p.start("diagonal");
-    p.end();
-    p.end();
-  }
-  p.end();
-
-  p.start("cellStyleXfs");
-  p.start("xf");
-  p.end();
-  p.end();
-  p.start("cellXfs");
-  for (std::size_t i = 0; i < formats.size(); ++i) {
-    const CellFormat& f = formats[i];
-    p.start("xf");
-    p.attribute("numFmtId", ids[i]);
-    p.attribute("fontId", static_cast<double>(i));
-    p.attribute("fillId", static_cast<double>(i + 2));
-    p.attribute("borderId", static_cast<double>(i));
-    p.attribute("xfId", 0);
-    p.attribute("applyNumberFormat", 1);
-    p.attribute("applyProtection", 1);
-    if (f.alignment != Alignment::General) {
-      static const char* names[] = {"general", "left", "center", "right"};
-      p.attribute("applyAlignment", 1);
-      p.start("alignment");
-      p.attribute("horizontal", QLatin1String(names[static_cast<int>(f.alignment)]));
-      p.end();
-    }
-    p.start("protection");
-    p.attribute("locked", f.locked ? 1 : 0);
-    p.attribute("hidden", f.hidden ? 1 : 0);
-    p.end();
-    p.end();
-  }
-  p.end();
-  p.end();
-  return p.finish();
-}
-
-void cell(Part& p, const CellKey& key, const Cell& c, const Value& v) {
-  p.start("c");
-  p.attribute("r", QString::fromStdString(columnLetters(key.col) + std::to_string(key.row)));
-  if (c.format) p.attribute("s", c.format);
-  const char* type = v.kind == Value::Kind::Text    ? (c.formula ? "str" : "inlineStr")
-                     : v.kind == Value::Kind::Bool  ? "b"
-                     : v.kind == Value::Kind::Error ? "e"
-                                                    : nullptr;
-  if (type) p.attribute("t", QLatin1String(type));
-  if (c.formula) p.text("f", qs(c.formula->text()));
-  switch (v.kind) {
-    case Value::Kind::Number: p.text("v", number(v.number)); break;
-    case Value::Kind::Bool: p.text("v", v.number != 0 ? QStringLiteral("1") : QStringLiteral("0")); break;
-    case Value::Kind::Error: p.text("v", qs(v.text)); break;
-    case Value::Kind::Text:
-      if (c.formula) {
-        p.text("v", qs(v.text));
-      } else {
-        p.start("is");
-        p.start("t");
-        p.attribute("xml:space", QStringLiteral("preserve"));
-        p.xml().writeCharacters(qs(v.text));
-        p.end();
-        p.end();
-      }
-      break;
-    default: break;
-  }
-  p.end();
-}
-
-QByteArray worksheet(const Book& book, int number) {
+void writeSheet(lxw_workbook* workbook, const Book& book, int number, const std::vector<lxw_format*>& formats) {
   const Sheet& s = book.sheetAt(number);
-  Part p;
-  p.start("worksheet");
-  p.attribute("xmlns", QLatin1String(kMain));
-  p.attribute("xmlns:r", QLatin1String(kRelationships));
-  if (s.print.fitToPage) {
-    p.start("sheetPr");
-    p.start("pageSetUpPr");
-    p.attribute("fitToPage", 1);
-    p.end();
-    p.end();
+  lxw_worksheet* worksheet = workbook_add_worksheet(workbook, utf8(s.name).c_str());
+  if (!worksheet) fail("sheet " + utf8(s.name), "the name is refused");
+  if (number == book.sheet()) worksheet_activate(worksheet);
+  worksheet_set_default_row(worksheet, kDefaultRowPoints, LXW_FALSE);
+  for (const auto& [col, info] : s.columns) {
+    lxw_row_col_options options{};
+    options.hidden = info.hidden;
+    auto c = static_cast<lxw_col_t>(col - 1);
+    check(worksheet_set_column_opt(worksheet, c, c, info.widthTwips / static_cast<double>(kTwipsPerCharacter), nullptr,
+                                   &options),
+          "column " + columnLetters(col));
   }
-  p.start("sheetViews");
-  p.start("sheetView");
-  if (number == book.sheet()) p.attribute("tabSelected", 1);
-  p.attribute("workbookViewId", 0);
-  p.end();
-  p.end();
-  p.start("sheetFormatPr");
-  p.attribute("defaultRowHeight", kDefaultRowTwips / 20.0);
-  p.end();
-  if (!s.columns.empty()) {
-    p.start("cols");
-    for (const auto& [col, info] : s.columns) {
-      p.start("col");
-      p.attribute("min", col);
-      p.attribute("max", col);
-      p.attribute("width", static_cast<double>(info.widthTwips) / kTwipsPerCharacter);
-      p.attribute("customWidth", 1);
-      if (info.hidden) p.attribute("hidden", 1);
-      p.end();
-    }
-    p.end();
+  for (const auto& [row, info] : s.rows) {
+    lxw_row_col_options options{};
+    options.hidden = info.hidden;
+    check(worksheet_set_row_opt(worksheet, static_cast<lxw_row_t>(row - 1), info.heightTwips / 20.0, nullptr, &options),
+          "row " + std::to_string(row));
   }
-  p.start("sheetData");
-  std::set<int> rows;
-  for (const auto& [key, c] : s.cells) rows.insert(key.row);
-  for (const auto& [row, info] : s.rows) rows.insert(row);
-  auto next = s.cells.begin();
-  for (int row : rows) {
-    p.start("row");
-    p.attribute("r", row);
-    if (auto it = s.rows.find(row); it != s.rows.end()) {
-      p.attribute("ht", it->second.heightTwips / 20.0);
-      p.attribute("customHeight", 1);
-      if (it->second.hidden) p.attribute("hidden", 1);
-    }
-    for (; next != s.cells.end() && next->first.row == row; ++next)
-      cell(p, next->first, next->second, book.valueAt(number - 1, next->first.row, next->first.col));
-    p.end();
-  }
-  p.end();
-  if (s.isProtected) {
-    p.start("sheetProtection");
-    p.attribute("sheet", 1);
-    p.end();
-  }
-  p.start("printOptions");
-  p.attribute("headings", s.print.headings ? 1 : 0);
-  p.attribute("gridLines", s.print.gridLines ? 1 : 0);
-  p.end();
-  p.start("pageMargins");
-  p.attribute("left", s.print.leftMargin);
-  p.attribute("right", s.print.rightMargin);
-  p.attribute("top", s.print.topMargin);
-  p.attribute("bottom", s.print.bottomMargin);
-  p.attribute("header", s.print.headerMargin);
-  p.attribute("footer", s.print.footerMargin);
-  p.end();
-  p.start("pageSetup");
-  p.attribute("orientation", s.print.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
-  p.attribute("scale", s.print.scale);
-  p.attribute("fitToWidth", s.print.fitWide);
-  p.attribute("fitToHeight", s.print.fitTall);
-  p.end();
-  p.start("headerFooter");
-  p.text("oddHeader", qs(s.print.header));
-  p.text("oddFooter", qs(s.print.footer));
-  p.end();
-  p.end();
-  return p.finish();
+  for (const auto& [key, cell] : s.cells)
+    writeCell(worksheet, key, cell, book.valueAt(number - 1, key.row, key.col), formats[cell.format]);
+  for (const SheetObject& object : s.objects)
+    if (object.kind == ObjectKind::Picture && object.visible) writePicture(worksheet, s, object);
+  if (s.isProtected) worksheet_protect(worksheet, nullptr, nullptr);
+  writePrintSettings(worksheet, s.print, book.view().showGridLines);
 }
+
+void writeNames(lxw_workbook* workbook, const Book& book) {
+  for (const auto& [key, name] : book.definedNames()) {
+    auto reference = parseReference(name.text);
+    if (reference && reference->sheet.empty()) reference->sheet = book.sheetName(name.sheet + 1);
+    std::string text = "=" + utf8(reference ? referenceText(*reference) : name.text);
+    check(workbook_define_name(workbook, name.name.c_str(), text.c_str()), "name " + name.name);
+  }
+}
+
+// Closes the workbook, writing its file, also when a step before failed.
+class Workbook {
+ public:
+  Workbook(const std::string& path, const std::string& folder) : folder_(folder) {
+    lxw_workbook_options options{};
+    options.tmpdir = folder_.data();
+    workbook_ = workbook_new_opt(path.c_str(), &options);
+    if (!workbook_) fail(path, "the library refused it");
+  }
+  ~Workbook() {
+    if (workbook_) workbook_close(workbook_);
+  }
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  lxw_workbook* get() const { return workbook_; }
+  void close(const std::string& path) {
+    lxw_error error = workbook_close(std::exchange(workbook_, nullptr));
+    check(error, path);
+  }
+
+ private:
+  std::string folder_;
+  lxw_workbook* workbook_ = nullptr;
+};
 
 }  // namespace
 
-QByteArray xlsxFormat(const Book& book) {
-  ZipWriter zip;
-  int sheets = book.numSheets();
-  zip.add(QStringLiteral("[Content_Types].xml"), contentTypes(sheets));
-  zip.add(QStringLiteral("_rels/.rels"),
-          relationships({{QLatin1String(kOfficeDocument), QStringLiteral("xl/workbook.xml")}}));
-  zip.add(QStringLiteral("xl/workbook.xml"), workbook(book));
-  std::vector<std::pair<QString, QString>> parts;
-  for (int i = 1; i <= sheets; ++i)
-    parts.emplace_back(QLatin1String(kWorksheetType), QStringLiteral("worksheets/sheet%1.xml").arg(i));
-  parts.emplace_back(QLatin1String(kStylesType), QStringLiteral("styles.xml"));
-  zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"), relationships(parts));
-  zip.add(QStringLiteral("xl/styles.xml"), styles(book));
-  for (int i = 1; i <= sheets; ++i) zip.add(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), worksheet(book, i));
-  return zip.finish();
+void writeXlsx(const Book& book, const std::string& path) {
+  QFileInfo target(QString::fromStdString(path));
+  std::string folder = target.absolutePath().toStdString();
+  QTemporaryFile file(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+  if (!file.open()) fail(path, file.errorString().toStdString());
+  file.close();
+  std::string temporary = file.fileName().toStdString();
+  {
+    Workbook workbook(temporary, folder);
+    std::vector<lxw_format*> formats;
+    for (const CellFormat& f : book.formats()) formats.push_back(formatOf(workbook.get(), f));
+    for (int i = 1; i <= book.numSheets(); ++i) writeSheet(workbook.get(), book, i, formats);
+    writeNames(workbook.get(), book);
+    workbook.close(path);
+  }
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) fail(path, error.message());
+  file.setAutoRemove(false);
 }
 
 }  // namespace sheet

@@ -216,6 +216,37 @@ TEST(FormulaReferences, MovedFormulasShiftOnlyRelativeParts) {
   EXPECT_EQ(f.moved(-5, 0).text(), "#REF! * $H$1 + H$2 + #REF! + SUM(#REF!)");
 }
 
+// An edit on sheet 1 reaches every formula that reads it, through other sheets and names too,
+// while the sheets are recalculated one by one.
+TEST(FormulaReferences, AnEditReachesEveryFormulaThatReadsTheEditedSheet) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> formulas;  // sheet, formula in A1
+    double expected;                                    // in A1 of the last sheet listed, after A2 of sheet 1 is 5
+  } cases[] = {
+      {"a reference by sheet name", {{2, "Sheet1!A2*2"}}, 10},
+      {"a name defined on sheet 1", {{2, "SUM(Edited)+1"}}, 6},
+      {"a chain of sheets", {{2, "Sheet1!A2+1"}, {3, "Sheet2!A1*10"}}, 60},
+      {"a branch taken after the edit", {{3, "Sheet1!A2"}, {2, "IF(Sheet3!A1>2,Sheet1!A2*3,0)"}}, 15},
+      {"a formula on the edited sheet", {{1, "A2-1"}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Book book;
+    book.setNumSheets(3);
+    book.setDefinedName("Edited", "Sheet1!$A$2");
+    for (const auto& [sheet, formula] : c.formulas) {
+      book.setSheet(sheet);
+      book.setFormulaRC(1, 1, formula);
+    }
+    int last = c.formulas.back().first;
+    book.recalculate();
+    book.setSheet(1);
+    book.setNumberRC(2, 1, 5);
+    EXPECT_EQ(book.valueAt(last - 1, 1, 1), Value::of(c.expected));
+  }
+}
+
 TEST(SheetNames, NamesQuoteWhenTheyNeedItAndParseBack) {
   struct Case {
     const char* name;

@@ -4,6 +4,7 @@
 // embedded controls and pictures. Rows and columns are 1-based; cell members without RC
 // work on the active cell of the active sheet.
 #include <array>
+#include <bitset>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -182,27 +183,29 @@ class Book : private FormulaContext {
   std::uint32_t formatIndex(const CellFormat& format);
   // A cell's value, formulas calculated; the sheet is 0-based.
   Value valueAt(int sheet, int row, int col) const;
-  // Calculates every formula now; a read after a change does it by itself.
+  // Brings every formula up to date now; a read after a change does it by itself.
   void recalculate() const;
 
  private:
   Value cellValue(int sheet, int row, int col) const override;
-  void forEachValue(const Area& area, const std::function<void(const Value&)>& visit) const override;
+  Value areaSum(const Area& area) const override;
   int sheetIndex(std::string_view name) const override;
   bool resolveName(std::string_view name, Area& area, Value& error) const override;
 
   Value calculated(int sheet, const Cell& cell) const;
+  void noteRead(int sheet) const;
   Sheet& checkedSheet(int number);
   void checkCell(int row, int col) const;
   Cell& cellAt(int row, int col);
   Sheet& ownerOf(int id);
   const Sheet& ownerOf(int id) const { return const_cast<Book*>(this)->ownerOf(id); }
   void dropIfBlank(int row, int col);
+  // A change that may touch any value, or one of the active sheet's cells only.
   void changed();
+  void changedCells();
   void notify() const {
     if (observer_) observer_();
   }
-  const std::vector<Value>& valuesIn(const Area& area) const;
 
   std::vector<Sheet> sheets_;
   int active_ = 0;
@@ -215,10 +218,15 @@ class Book : private FormulaContext {
   bool bookProtected_ = false;
   BookEvents events_;
   std::function<void()> observer_;
+  // Recalculation redoes the sheets changed since the last one and the sheets that read them.
   mutable std::uint64_t generation_ = 1;
-  mutable bool stale_ = true;
+  mutable bool allStale_ = true;
+  mutable std::bitset<256> staleSheets_;
+  mutable std::vector<std::uint64_t> sheetGenerations_;  // of the results on each sheet
+  mutable std::vector<std::bitset<256>> reads_;          // the sheets each sheet's formulas read
+  mutable int evaluating_ = -1;                          // the sheet of the formula being evaluated
   mutable int depth_ = 0;
-  mutable std::map<std::array<int, 5>, std::vector<Value>> areaValues_;  // of this recalculation
+  mutable std::map<std::array<int, 5>, Value> areaSums_;  // of this recalculation
 };
 
 }  // namespace sheet

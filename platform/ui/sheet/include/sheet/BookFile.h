@@ -19,6 +19,5 @@ void readEx(Book& book, const std::string& path);
 
 QByteArray ownFormat(const Book& book);
 Book bookFromOwnFormat(const QByteArray& data);
-QByteArray xlsxFormat(const Book& book);
 
 }  // namespace sheet

@@ -2,7 +2,7 @@
 // A formula as written (blanks kept) and as a tree. Precedence as spreadsheets have it, from
 // the loosest: comparisons, &, + -, * /, ^, unary minus; operators of one level are
 // left-associative. Functions: SUM and IF.
-#include <functional>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,8 +32,8 @@ class FormulaContext {
  public:
   virtual ~FormulaContext() = default;
   virtual Value cellValue(int sheet, int row, int col) const = 0;
-  // Calls visit for every non-empty cell of the area.
-  virtual void forEachValue(const Area& area, const std::function<void(const Value&)>& visit) const = 0;
+  // The total of the numbers in the area, or the first error value in it, row by row.
+  virtual Value areaSum(const Area& area) const = 0;
   // The 0-based index of a sheet by name, -1 when there is none.
   virtual int sheetIndex(std::string_view name) const = 0;
   // The area a defined name refers to, or an error value.
@@ -58,17 +58,42 @@ class Formula {
     Reference reference;
   };
   struct Node {
-    enum class Kind { Number, Text, Error, Reference, Name, Unary, Binary, Call, Group };
+    enum class Kind : std::uint8_t { Number, Text, Error, Reference, Name, Unary, Binary, Call, Group };
+    enum class Op : std::uint8_t {
+      None,
+      Add,
+      Subtract,
+      Multiply,
+      Divide,
+      Power,
+      Concatenate,
+      Equal,
+      NotEqual,
+      Less,
+      Greater,
+      LessOrEqual,
+      GreaterOrEqual,
+      Sum,
+      If
+    };
     Kind kind = Kind::Number;
+    Op op = Op::None;      // of an operator, or a function this formula knows
+    bool ownSheet = true;  // a reference without a sheet name
     int token = -1;
+    int firstChild = 0, childCount = 0;  // in children_
+    int text = -1;                       // in texts_: a text constant or error, a name in upper case
     double number = 0;
-    std::string text;  // a text constant, an operator, or a function or name in upper case
-    std::vector<int> children;
+    // A reference's cells, kept beside its token so that evaluation reads the nodes only.
+    Area area;
   };
 
  private:
+  void placeReferences();
+
   std::vector<Token> tokens_;
   std::vector<Node> nodes_;
+  std::vector<int> children_;
+  std::vector<std::string> texts_;
   int root_ = -1;
   std::string trailing_;  // blanks after the last token
   friend class FormulaParser;
