@@ -53,6 +53,10 @@ TEST_F(SetupDlgTest, LoadingShowsTheValuesAndPlacesTheBarWithoutChangingTheCurva
   EXPECT_EQ(dialog.barLamda->pageStep(), 5);
   EXPECT_EQ(dialog.barLamda->tickInterval(), 5);
   EXPECT_EQ(dialog.barLamda->tickPosition(), QSlider::TicksAbove);
+  QStringList labels;
+  for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
+  EXPECT_EQ(labels, (QStringList{"Maximum motor velocities", "Mode", "Slow", "Fast", "Log", "Curvature in Log Mode"}));
+  EXPECT_EQ(dialog.findChildren<QLabel*>().front()->toolTip(), "revolutions per second");
 }
 
 TEST_F(SetupDlgTest, BarPositionsGiveTheCurvature) {
