@@ -55,7 +55,7 @@ JoystickForm::JoystickForm(joystick::Backend& backend) : prompts_(this) {
   setWindowTitle("Joystick");
   buildControls();
   buildMenu();
-  tray_ = std::make_unique<ui::TrayIcon>(JoystickStateImages(), PopupMenu1, this);
+  tray_ = std::make_unique<ui::TrayIcon>(JoystickStateImages(), PopupMenu1);
   tray_->setTip("Joystick");
   connect(tray_.get(), &ui::TrayIcon::doubleClicked, this, ui::guarded([this] { joystick_->CmdShowFormExecute(); }));
   // The desktop's end of the session closes the window; session_ has noted it first.
@@ -68,6 +68,7 @@ JoystickForm::JoystickForm(joystick::Backend& backend) : prompts_(this) {
 
 JoystickForm::~JoystickForm() {
   Timer1.setEnabled(false);
+  tray_.reset();
   delete PopupMenu1;
 }
 
@@ -197,7 +198,10 @@ void JoystickForm::closeEvent(QCloseEvent* event) {
     if (session_.ending()) joystick_->QueryEndSession();
     ui::runGuarded([&] { mayClose = joystick_->FormCloseQuery(); });
   }
-  if (!mayClose) return event->ignore();
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
   Timer1.setEnabled(false);
   event->accept();
   emit closed();
