@@ -213,3 +213,10 @@ CREATE VIEW qryListProjects AS
   SELECT [Project Name], [experiment name], First([Experiment Comment]) AS [Experiment Comment], Min(ID) AS firstofID
   FROM DataSets WHERE obsolete = False GROUP BY [Project Name], [experiment name]
   ORDER BY [Project Name], [experiment name];
+
+-- The acquired spectra of a project (and experiment) that carry a saved script copy.
+CREATE PROCEDURE qryListSavedScriptsfromDoc (pparm Text(255)) AS
+  SELECT * FROM RawDataSets WHERE [Project Name] = [pparm] AND ScriptCopyID > 0 ORDER BY ID;
+CREATE PROCEDURE qryListSavedScriptsfromDocExp (pparm Text(255), eparm Text(255)) AS
+  SELECT * FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm] AND ScriptCopyID > 0
+  ORDER BY ID;

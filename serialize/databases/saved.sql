@@ -17,6 +17,9 @@ CREATE PROCEDURE qrySavedExplistByExperimentName (pparm Text(255), eparm Text(25
     ON tblSavedExperiment.ID = tblSavedExpList.experimentlink
   WHERE tblSavedExperiment.[cproject name] = [pparm] AND tblSavedExperiment.[cexperiment name] = [eparm]
   ORDER BY tblSavedExpList.experimentlink, tblSavedExpList.Sort;
+-- The copies saved with an experiment's data, removed before the experiment is measured again.
+CREATE PROCEDURE qryDelSavedExperimentbyProject (pparm Text(255), eparm Text(255)) AS
+  DELETE FROM tblSavedExperiment WHERE [cproject name] = [pparm] AND [cexperiment name] = [eparm];
 CREATE PROCEDURE qrySaveexperimentbyid (eparm Long) AS SELECT * FROM tblSavedExperiment WHERE ID = [eparm];
 
 -- Function templates and position tables.
@@ -95,6 +98,8 @@ CREATE TABLE tblTemplate (
   RMS TEXT(4) DEFAULT 'DEG'
 );
 CREATE PROCEDURE qrytemplate (tparm Text(255)) AS SELECT * FROM tblTemplate WHERE templateName = [tparm];
+CREATE PROCEDURE qrytbltemplate (tparm Text(255), nparm Text(255)) AS
+  SELECT * FROM tblTemplate WHERE TemplateType = [tparm] AND templateName = [nparm] ORDER BY ID;
 CREATE PROCEDURE qrytemplateSet (tparm Text(255)) AS
   SELECT * FROM tblTemplate WHERE TemplateType = [tparm] ORDER BY templateName, ID;
 CREATE VIEW qrytemplatesetAll AS SELECT * FROM tblTemplate ORDER BY ID;
@@ -113,6 +118,9 @@ CREATE TABLE tblPositionTabls (
   r DOUBLE
 );
 CREATE INDEX ByTable ON tblPositionTabls (TableName, Sort);
+-- The positions of one table, by position number.
+CREATE PROCEDURE qrytblpositiontabls (tparm Text(255)) AS
+  SELECT * FROM tblPositionTabls WHERE TableName = [tparm] ORDER BY Sort, ID;
 CREATE VIEW qryUniqueTables AS SELECT DISTINCT TableName FROM tblPositionTabls ORDER BY TableName;
 
 -- Regions of depth-profile templates, by the template's name.
@@ -131,5 +139,12 @@ CREATE VIEW qrytbldepthprofile AS SELECT * FROM tblDepthProfile ORDER BY TableNa
 CREATE PROCEDURE qryDepthProfile (pname Text(255)) AS SELECT * FROM tblDepthProfile WHERE TableName = [pname] ORDER BY ID;
 CREATE PROCEDURE qryGetDepthPFList (pparm Text(255)) AS
   SELECT * FROM tblDepthProfile WHERE TableName = [pparm] ORDER BY ID;
+
+-- Marks the file as a project database.
+CREATE TABLE tbldbdesc (
+  ID COUNTER PRIMARY KEY,
+  Description TEXT(255)
+);
+INSERT INTO tbldbdesc (Description) VALUES ('Tarnex project database');
 
 SET PROPERTY CorvaneDataVersion = '2.0.3';

@@ -99,3 +99,9 @@ CREATE INDEX ByHead ON tblExpList (experimentlink, Sort);
 
 CREATE VIEW qrytblExperiment AS SELECT * FROM tblExperiment ORDER BY ID;
 CREATE VIEW qrytblExpList AS SELECT * FROM tblExpList ORDER BY experimentlink, Sort;
+-- The lines of one script with its head's names, in script order.
+CREATE PROCEDURE qrytblexplistandname (pname Text(255), sName Text(255)) AS
+  SELECT tblExpList.*, tblExperiment.[project name], tblExperiment.[experiment name]
+  FROM tblExperiment INNER JOIN tblExpList ON tblExperiment.ID = tblExpList.experimentlink
+  WHERE tblExperiment.[project name] = [pname] AND tblExperiment.[experiment name] = [sName]
+  ORDER BY tblExpList.experimentlink, tblExpList.Sort;

@@ -10,6 +10,7 @@ std::string errorText(long number) {
     case kOverflow: return "Overflow";
     case kSubscriptOutOfRange: return "Subscript out of range";
     case kTypeMismatch: return "Type mismatch";
+    case kInputPastEnd: return "Input past end of file";
     case kObjectNotSet: return "Object variable or With block variable not set";
     case kDuplicateKey: return "This key is already associated with an element of this collection";
     default: return "Application-defined or object-defined error";

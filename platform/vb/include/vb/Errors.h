@@ -8,6 +8,7 @@ constexpr long kInvalidCall = 5;
 constexpr long kOverflow = 6;
 constexpr long kSubscriptOutOfRange = 9;
 constexpr long kTypeMismatch = 13;
+constexpr long kInputPastEnd = 62;
 constexpr long kObjectNotSet = 91;
 constexpr long kDuplicateKey = 457;
 

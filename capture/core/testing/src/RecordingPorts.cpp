@@ -1,0 +1,289 @@
+#include "vorncore/testing/RecordingPorts.h"
+
+#include <algorithm>
+
+#include "dao/Database.h"
+
+namespace vorncore::testing {
+namespace {
+
+std::string flag(bool value) { return value ? "true" : "false"; }
+
+std::string joined(std::initializer_list<std::string> parts) {
+  std::string line;
+  for (const auto& part : parts) line += (line.empty() ? "" : " ") + part;
+  return line;
+}
+
+std::string nameOf(const std::shared_ptr<dao::Database>& db) { return db ? db->Name() : "none"; }
+
+}  // namespace
+
+void RecordingMainWindow::setCaption(const std::string& text) {
+  record("setCaption " + text);
+  caption = text;
+}
+
+void RecordingMainWindow::setBusyPointer(bool value) {
+  record("setBusyPointer " + flag(value));
+  busy = value;
+}
+
+int RecordingMainWindow::toolCount(const std::string& band) const {
+  auto it = bands.find(band);
+  return it == bands.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+void RecordingMainWindow::removeTool(const std::string& band, const std::string& name) {
+  record(joined({"removeTool", band, name}));
+  std::erase_if(bands[band], [&](const Tool& tool) { return tool.name == name; });
+}
+
+void RecordingMainWindow::addTool(const std::string& band, const Tool& tool) {
+  record(joined({"addTool", band, tool.name, std::to_string(tool.id), tool.caption, flag(tool.firstEntry)}));
+  bands[band].push_back(tool);
+}
+
+void RecordingMainWindow::setToolChecked(const std::string& tool, bool checked) {
+  record(joined({"setToolChecked", tool, flag(checked)}));
+}
+
+void RecordingMainWindow::setStatusText(int panel, const std::string& text) {
+  record(joined({"setStatusText", std::to_string(panel), text}));
+}
+
+void RecordingMainWindow::stateEngine(const std::string& action, const std::vector<com::Variant>& values) {
+  std::string line = "stateEngine " + action;
+  for (const auto& value : values) line += " " + (value.isNull() ? std::string("Null") : value.toString());
+  record(line);
+}
+
+void RecordingMainWindow::fillList() { record("fillList"); }
+
+void RecordingMainWindow::setTreeProject(const std::string& saved, const std::string& category,
+                                         const std::string& recipe) {
+  record(joined({"setTreeProject", saved, category, recipe}));
+}
+
+void RecordingMainWindow::showMotionControlPanel(bool show) { record("showMotionControlPanel " + flag(show)); }
+
+void RecordingDocumentControl::projectName(const std::string& name) {
+  record("projectName " + name);
+  project = name;
+}
+
+void RecordingDocumentControl::expName(const std::string& name) {
+  record("expName " + name);
+  experiment = name;
+}
+
+void RecordingDocumentControl::expDesc(const std::string& text) {
+  record("expDesc " + text);
+  description = text;
+}
+
+void RecordingDocumentControl::defaultDataDir(const std::string& path) {
+  record("defaultDataDir " + path);
+  dataDir = path;
+}
+
+void RecordingDocumentControl::scriptCopyId(long id) {
+  record("scriptCopyId " + std::to_string(id));
+  copyId = id;
+}
+
+void RecordingDocumentControl::lockProjTxt(bool locked) { record("lockProjTxt " + flag(locked)); }
+void RecordingDocumentControl::lockExptTxt(bool locked) { record("lockExptTxt " + flag(locked)); }
+void RecordingDocumentControl::lockExpDesc(bool locked) { record("lockExpDesc " + flag(locked)); }
+
+bool RecordingDocumentControl::loadDoc(const std::string& database, const std::string& projectText,
+                                       const std::string& experimentText, const std::string& descriptionText) {
+  record(joined({"loadDoc", database, projectText, experimentText, descriptionText}));
+  return loadDocAnswer;
+}
+
+void RecordingDocumentControl::newDoc(const std::string& database, const std::string& projectText,
+                                      const std::string& experimentText, const std::string& comment) {
+  record(joined({"newDoc", database, projectText, experimentText, comment}));
+}
+
+long RecordingDocumentControl::curDocExist() {
+  record("curDocExist");
+  return docExistAnswer;
+}
+
+void RecordingDocumentControl::killAnExperiment(const std::string& database, const std::string& projectText,
+                                                const std::string& experimentText) {
+  record(joined({"killAnExperiment", database, projectText, experimentText}));
+}
+
+void RecordingDocumentControl::killAProject(const std::string& database, const std::string& projectText) {
+  record(joined({"killAProject", database, projectText}));
+}
+
+void RecordingViewerControl::isScanning(bool value) {
+  record("isScanning " + flag(value));
+  scanning = value;
+}
+
+void RecordingViewerControl::docDirty(bool value) {
+  record("docDirty " + flag(value));
+  dirty = value;
+}
+
+void RecordingViewerControl::currentSpectrum(ISpectrumDataset* value) {
+  record(std::string("currentSpectrum ") + (value ? "set" : "none"));
+  spectrum = value;
+}
+
+void RecordingViewerControl::isTemp(bool temporary) { record("isTemp " + flag(temporary)); }
+
+void RecordingViewerControl::currentCycle(short value) {
+  record("currentCycle " + std::to_string(value));
+  cycle = value;
+}
+
+void RecordingViewerControl::currentGroupId(long value) {
+  record("currentGroupId " + std::to_string(value));
+  groupId = value;
+}
+
+void RecordingViewerControl::currentElement(const std::string& element) { record("currentElement " + element); }
+
+void RecordingViewerControl::toviTryLoadDoc(IEDoc* doc, bool& replace) {
+  record(joined({"toviTryLoadDoc", doc ? "doc" : "none", flag(replace)}));
+  if (!document || doc == nullptr) replace = true;
+  if (replace) document = doc;
+}
+
+void RecordingViewerControl::updateDocList() { record("updateDocList"); }
+
+bool RecordingViewerControl::dpList(bool depthProfile) {
+  record("dpList " + flag(depthProfile));
+  return true;
+}
+
+short RecordingViewerControl::maxCycle(ISpectrumDataset*) {
+  record("maxCycle");
+  return maxCycleAnswer;
+}
+
+void RecordingViewerControl::deleteGroup(long group, const std::string& element) {
+  record(joined({"deleteGroup", std::to_string(group), element}));
+}
+
+void RecordingViewerControl::deleteSpectrum(short number) { record("deleteSpectrum " + std::to_string(number)); }
+
+void RecordingViewerControl::docPrefix(const std::string& prefix) { record("docPrefix " + prefix); }
+void RecordingViewerControl::projectName(const std::string& name) { record("projectName " + name); }
+void RecordingViewerControl::experimentName(const std::string& name) { record("experimentName " + name); }
+void RecordingViewerControl::docDescription(const std::string& text) { record("docDescription " + text); }
+void RecordingViewerControl::appDir(const std::string& folder) { record("appDir " + folder); }
+
+void RecordingViewerControl::programDb(std::shared_ptr<dao::Database> db) {
+  record("programDb " + nameOf(db));
+  database = std::move(db);
+}
+
+bool RecordingViewerControl::newDocObj(const std::string& db, const std::string& project, const std::string& experiment,
+                                       const std::string& comment) {
+  record(joined({"newDocObj", db, project, experiment, comment}));
+  path = db;
+  return true;
+}
+
+void RecordingViewerControl::saveCDocInPlace() { record("saveCDocInPlace"); }
+
+void RecordingViewerControl::killExperiment(const std::string& db, const std::string& project,
+                                            const std::string& experiment) {
+  record(joined({"killExperiment", db, project, experiment}));
+}
+
+void RecordingViewerControl::clear() { record("clear"); }
+void RecordingViewerControl::clearDp() { record("clearDp"); }
+void RecordingViewerControl::updateSpecList() { record("updateSpecList"); }
+void RecordingViewerControl::unSetZoom() { record("unSetZoom"); }
+
+void RecordingScript::programDb(std::shared_ptr<dao::Database> db) {
+  record("programDb " + nameOf(db));
+  program = std::move(db);
+}
+
+void RecordingScript::remoteDb(std::shared_ptr<dao::Database> db) {
+  record("remoteDb " + nameOf(db));
+  remote = std::move(db);
+}
+
+void RecordingScript::init() { record("init"); }
+
+void RecordingScript::inScan(bool value) {
+  record("inScan " + flag(value));
+  scanning = value;
+}
+
+bool RecordingScript::loadScriptType(const std::string& source, const std::string& project, const std::string& recipe,
+                                     const std::string& type, bool fromSaved) {
+  record(joined({"loadScriptType", source, project, recipe, type, flag(fromSaved)}));
+  return answer;
+}
+
+bool RecordingScript::runCopy(const std::string& type) {
+  record("runCopy " + type);
+  return answer;
+}
+
+bool RecordingScript::loadLast() {
+  record("loadLast");
+  return answer;
+}
+
+bool RecordingScript::loadLastRun() {
+  record("loadLastRun");
+  return answer;
+}
+
+bool RecordingScript::loadLastQuick() {
+  record("loadLastQuick");
+  return answer;
+}
+
+void RecordingScript::recordLastExp(const std::string& project, const std::string& experiment,
+                                    const std::string& comment) {
+  record(joined({"recordLastExp", project, experiment, comment}));
+}
+
+bool RecordingScript::changeScriptName(const std::string& type, const std::string& field, const std::string& text) {
+  record(joined({"changeScriptName", type, field, text}));
+  return answer;
+}
+
+bool RecordingScript::savelastScript(const std::string& kind) {
+  record("savelastScript " + kind);
+  return answer;
+}
+
+void RecordingScript::markLastScriptDirty() { record("markLastScriptDirty"); }
+
+bool RecordingScript::savedirtyScript(const std::string& kind) {
+  record("savedirtyScript " + kind);
+  return answer;
+}
+
+void RecordingScript::clearLocalScripts() { record("clearLocalScripts"); }
+
+void RecordingScript::setScanning(bool value) {
+  record("setScanning " + flag(value));
+  scanning = value;
+}
+
+void RecordingScriptHost::CancelScanRequest() {
+  record("CancelScanRequest");
+  if (onEvent) onEvent();
+}
+
+void RecordingScriptHost::onsetscanning(bool& scanning) {
+  record("onsetscanning " + std::to_string(scanning));
+  if (onEvent) onEvent();
+}
+
+}  // namespace vorncore::testing

@@ -1,0 +1,73 @@
+#include "ui/HostedControls.h"
+
+#include <stdexcept>
+
+#include "ui/NoCase.h"
+
+namespace ui {
+namespace {
+
+struct Registry {
+  long last = 0;
+  std::map<long, HostedWindow> windows;
+};
+
+Registry& registry() {
+  static Registry hosted;
+  return hosted;
+}
+
+}  // namespace
+
+com::Variant PropertyBag::read(std::string_view name, const com::Variant& fallback) const {
+  auto found = values_.find(lowerCase(name));
+  return found == values_.end() ? fallback : found->second;
+}
+
+void PropertyBag::write(std::string_view name, const com::Variant& value) { values_[lowerCase(name)] = value; }
+
+long registerHostedWindow(HostedWindow hosted) {
+  const long handle = ++registry().last;
+  registry().windows.emplace(handle, std::move(hosted));
+  return handle;
+}
+
+void unregisterHostedWindow(long handle) { registry().windows.erase(handle); }
+
+const HostedWindow* hostedWindow(long handle) {
+  auto found = registry().windows.find(handle);
+  return found == registry().windows.end() ? nullptr : &found->second;
+}
+
+ControlHost::ControlHost(const std::string& progId, std::shared_ptr<PropertyBag> bag, QWidget* parent)
+    : QWidget(parent), control_(com::createObject<IDispatch>(progId)), bag_(std::move(bag)) {
+  handle_ = com::getProperty(control_.get(), "hWnd").toLong();
+  const HostedWindow* hosted = hostedWindow(handle_);
+  if (!hosted || !hosted->window) throw std::runtime_error(progId + " has no window to show");
+  // A control that cannot read its properties fails its load before it is placed.
+  if (hosted->readProperties) hosted->readProperties(*bag_);
+  window_ = hosted->window;
+  window_->setParent(this);
+  window_->setGeometry(rect());
+  window_->show();
+}
+
+ControlHost::~ControlHost() {
+  keepProperties();
+  // The control owns its window: it leaves this widget before the control goes.
+  if (hostedWindow(handle_) && window_) window_->setParent(nullptr);
+  window_ = nullptr;
+  control_.reset();
+}
+
+void ControlHost::keepProperties() {
+  const HostedWindow* hosted = hostedWindow(handle_);
+  if (hosted && hosted->writeProperties) hosted->writeProperties(*bag_);
+}
+
+void ControlHost::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (window_) window_->setGeometry(rect());
+}
+
+}  // namespace ui

@@ -1,0 +1,59 @@
+#pragma once
+// Reading members of the data objects in one call.
+#include "com/Com.h"
+#include "interfaces/Spectrel.h"
+
+namespace viewer {
+
+template <class T, class I>
+T get(I* object, HRESULT (I::*property)(T*)) {
+  T value{};
+  COM_CHECK((object->*property)(&value));
+  return value;
+}
+
+template <class T, class I>
+com::ComPtr<T> getObject(I* object, HRESULT (I::*property)(T**)) {
+  com::ComPtr<T> value;
+  COM_CHECK((object->*property)(value.out()));
+  return value;
+}
+
+// Item n (from 1) of a collection.
+template <class T, class C>
+com::ComPtr<T> itemOf(C* collection, LONG n) {
+  com::ComPtr<T> item;
+  if constexpr (requires(T * *out) { collection->get_Item(n, out); })
+    COM_CHECK(collection->get_Item(n, item.out()));
+  else
+    COM_CHECK(collection->get_Item(com::Variant(n), item.out()));
+  return item;
+}
+
+template <class C>
+LONG countOf(C* collection) {
+  return get(collection, &C::get_Count);
+}
+
+inline bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
+
+// Runs one step of a routine that skips its failing steps; the error is left behind.
+template <class Step>
+void skipFailure(Step&& body) {
+  try {
+    body();
+  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
+}
+
+// Calls `visit` with each dataset of the document, in order; a dataset that cannot be read
+// or a visit that fails is skipped.
+template <class Visit>
+void forEachDataset(IEDoc* doc, Visit&& visit) {
+  com::ComPtr<IDatasetCollection> datasets;
+  skipFailure([&] { datasets = getObject(doc, &IEDoc::get_Datasets); });
+  LONG count = 0;
+  skipFailure([&] { count = datasets ? countOf(datasets.get()) : 0; });
+  for (LONG d = 1; d <= count; ++d) skipFailure([&] { visit(itemOf<ISpectrumDataset>(datasets.get(), d)); });
+}
+
+}  // namespace viewer

@@ -1,0 +1,25 @@
+#pragma once
+// The display settings the control reads at creation from the configuration key, and the
+// hot-spot size it keeps there.
+#include <cstdint>
+
+namespace viewer {
+
+struct StartupSettings {
+  std::int16_t leftGrid = 0;     // "Laxis" as stored
+  std::int16_t bottomGrid = 0;   // "Baxis" as stored
+  std::int16_t hotspot = 8;      // "Hspot", 8 for 0
+  bool roundFirstLabel = false;  // "GridRounding" other than "0"
+};
+
+// Reads the values, storing "8" under "Hspot" when it reads as 0.
+StartupSettings readStartupSettings();
+
+// An axis increment of a stored grid value: -1 ("Auto") gives 1.
+double axisIncrement(std::int16_t stored);
+
+// "HSpot" as stored; an empty or missing value stores "8" and gives 8.
+std::int16_t readHotspot();
+void writeHotspot(std::int16_t size);
+
+}  // namespace viewer

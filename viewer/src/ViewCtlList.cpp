@@ -1,0 +1,142 @@
+// The spectrum list of the control: datasets added, bound, found and shown.
+#include "Access.h"
+#include "SpectrumObject.h"
+#include "ViewCtlObject.h"
+#include "chart/Chart.h"
+#include "vb/Errors.h"
+#include "viewer/Helpers.h"
+
+namespace viewer {
+namespace {
+
+com::ComPtr<IDispatch> bindingOf(ISpectrumDataset* dataset) {
+  com::ComPtr<IDispatch> binding;
+  COM_CHECK(dataset->get_ObjectRef(binding.out()));
+  return binding;
+}
+
+SHORT graphIndexOf(IDispatch* binding) { return com::getProperty(binding, "grapharray").toShort(); }
+
+}  // namespace
+
+com::Variant ViewCtlObject::addSpecObj(ISpectrumDataset** spec, BSTR* persist) {
+  skipFailure([&] {
+    if (!cdoc_ || !*spec) return;
+    if (getObject(*spec, &ISpectrumDataset::get_Parent)) return;
+    COM_CHECK(getObject(cdoc_.get(), &IEDoc::get_Datasets)->Add(*spec));
+    auto properties = getObject(*spec, &ISpectrumDataset::get_Properties);
+    com::Variant existing;
+    if (!TryGetProperty(properties.get(), "Persist", existing))
+      COM_CHECK(properties->Add(com::Bstr("Persist"), com::Variant(*persist)));
+    COM_CHECK((*spec)->put_Visible(VARIANT_FALSE));
+  });
+  return {};
+}
+
+com::Variant ViewCtlObject::hookupSpec() {
+  if (!cdoc_) return {};
+  forEachDataset(cdoc_.get(), [&](const com::ComPtr<ISpectrumDataset>& dataset) {
+    skipFailure([&] {
+      if (bindingOf(dataset.get())) return;
+      auto binding = SpectrumObject::bind(link(), dataset.get());
+      com::putProperty(binding.get(), "Visible", com::Variant(false));
+      com::putProperty(binding.get(), "SVisible", com::Variant(false));
+    });
+    skipFailure([&] {
+      com::putProperty(bindingOf(dataset.get()).get(), "Visible",
+                       com::Variant(flag(get(dataset.get(), &ISpectrumDataset::get_Visible))));
+    });
+  });
+  return {};
+}
+
+com::Variant ViewCtlObject::setCurrentSpectrum(SHORT* specnum) {
+  if (*specnum == -1) setCSpectrum(nullptr);
+  if (!cdoc_) return {};
+  auto datasets = getObject(cdoc_.get(), &IEDoc::get_Datasets);
+  const LONG count = countOf(datasets.get());
+  auto dataset = itemOf<ISpectrumDataset>(datasets.get(), *specnum);
+  auto binding = bindingOf(dataset.get());
+  if (!binding) vb::raise(vb::kObjectNotSet);
+  const SHORT index = graphIndexOf(binding.get());
+  const bool active = graph1_->series(static_cast<std::size_t>(index)).style->active;
+  if (*specnum >= 0 && *specnum <= count && active) {
+    setCSpectrum(dataset.get());
+    graph1_->repaint();
+  }
+  return {};
+}
+
+com::ComPtr<ISpectrumDataset> ViewCtlObject::getSpectrum(SHORT* snum) {
+  if (!cdoc_) vb::raise(vb::kObjectNotSet);
+  return itemOf<ISpectrumDataset>(getObject(cdoc_.get(), &IEDoc::get_Datasets).get(), *snum);
+}
+
+SHORT ViewCtlObject::getSpectrumIndex(ISpectrumDataset** spec) {
+  if (!cdoc_) return -1;
+  auto datasets = getObject(cdoc_.get(), &IEDoc::get_Datasets);
+  const com::ComPtr<IUnknown> sought = com::ComPtr<ISpectrumDataset>(*spec).query<IUnknown>();
+  for (LONG d = countOf(datasets.get()); d >= 1; --d)
+    if (itemOf<ISpectrumDataset>(datasets.get(), d).query<IUnknown>() == sought) return static_cast<SHORT>(d);
+  return -1;
+}
+
+com::ComPtr<ISpectrumDataset> ViewCtlObject::getSpectrumFromGraphIdx(LONG* idx) {
+  // Series 0 and 1 are the tracker's and the scan marker's, never a dataset's.
+  if (!cdoc_ || *idx < 2) return nullptr;
+  auto datasets = getObject(cdoc_.get(), &IEDoc::get_Datasets);
+  for (LONG d = 1, count = countOf(datasets.get()); d <= count; ++d) {
+    auto dataset = itemOf<ISpectrumDataset>(datasets.get(), d);
+    auto binding = bindingOf(dataset.get());
+    if (binding && graphIndexOf(binding.get()) == *idx) return dataset;
+  }
+  return nullptr;
+}
+
+void ViewCtlObject::setFirstVisible() {
+  if (!cdoc_) vb::raise(vb::kObjectNotSet);
+  auto datasets = getObject(cdoc_.get(), &IEDoc::get_Datasets);
+  for (LONG d = 1, count = countOf(datasets.get()); d <= count; ++d) {
+    auto dataset = itemOf<ISpectrumDataset>(datasets.get(), d);
+    if (flag(get(dataset.get(), &ISpectrumDataset::get_Visible))) {
+      setCSpectrum(dataset.get());
+      return;
+    }
+  }
+  setCSpectrum(nullptr);
+}
+
+bool ViewCtlObject::scanVisible() { return current_ && flag(get(current_.get(), &ISpectrumDataset::get_Visible)); }
+
+void ViewCtlObject::setScanVisible(bool value) {
+  if (!current_) return;
+  auto binding = bindingOf(current_.get());
+  if (!binding) return;
+  COM_CHECK(current_->put_Visible(value ? VARIANT_TRUE : VARIANT_FALSE));
+  com::putProperty(binding.get(), "Visible", com::Variant(value));
+}
+
+void ViewCtlObject::specNVisible(SHORT* nvalue, VARIANT_BOOL* vvalue) {
+  if (!cdoc_) vb::raise(vb::kObjectNotSet);
+  auto datasets = getObject(cdoc_.get(), &IEDoc::get_Datasets);
+  if (*nvalue > countOf(datasets.get()) || *nvalue <= 0) return;
+  auto dataset = itemOf<ISpectrumDataset>(datasets.get(), *nvalue);
+  COM_CHECK(dataset->put_Visible(*vvalue));
+  auto binding = bindingOf(dataset.get());
+  // A dataset without a series of its own is drawn by its binding; the placeholder series
+  // stay as they are.
+  const SHORT index = binding ? graphIndexOf(binding.get()) : 0;
+  if (index < 2 && binding && flag(*vvalue)) com::putProperty(binding.get(), "Visible", com::Variant(true));
+  if (index >= 2)
+    graph1_->series(static_cast<std::size_t>(index)).style.change([&](chart::SeriesStyle& style) {
+      style.active = flag(*vvalue);
+    });
+  graph1_->repaint();
+  graph1_->setAutoRepaint(true);
+  graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomEnabled = true; });
+  graph1_->repaint();
+}
+
+com::Variant ViewCtlObject::points() { return com::Variant(SHORT{0}); }
+
+}  // namespace viewer

@@ -1,0 +1,123 @@
+#pragma once
+// The spectrum viewer control: one document on a chart, its current spectrum, its spectrum
+// list and the events its hosts follow.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "MarkerObject.h"
+#include "ProgramDatabase.h"
+#include "TrackerObject.h"
+#include "ViewModes.h"
+#include "ViewerLink.h"
+#include "com/ClassInfo.h"
+#include "com/Com.h"
+#include "com/ConnectionPoint.h"
+#include "com/Implement.h"
+#include "interfaces/VornViewer.h"
+
+namespace chart {
+class Chart;
+}
+
+namespace viewer {
+
+class MarkerObject;
+class Surface;
+
+class ViewCtlObject
+    : public com::Object<_ViewCtlImpl<ViewCtlObject>, com::SupportsErrorInfo<_ViewCtl>,
+                         com::ProvidesClassInfo<VornViewer_coclasses, 0>, com::ConnectionPointContainer> {
+ public:
+  TARNEX_DECL__VIEWCTL
+
+  ViewCtlObject();
+  ~ViewCtlObject() override;
+  HRESULT FinalConstruct() override;
+
+  // For the library's drawing objects.
+  ViewerLink link() const { return self_; }
+  const std::shared_ptr<chart::Chart>& sharedSpectrumChart() const { return graph1_; }
+  chart::Chart& spectrumChart() { return *graph1_; }
+  // The series counter's text, then the counter moves on.
+  std::string nextSeriesName();
+  // The window, when the process shows windows.
+  Surface* surface() const { return surface_.get(); }
+  const ViewModes& viewModes() const { return viewModes_; }
+
+  // The design-time properties: read when the host loads the control, written when it
+  // keeps them. Reading opens the program database.
+  using PropertyReader = std::function<com::Variant(std::string_view name, const com::Variant& fallback)>;
+  using PropertyWriter = std::function<void(std::string_view name, const com::Variant& value)>;
+  void readProperties(const PropertyReader& read);
+  void writeProperties(const PropertyWriter& write) const;
+  const ColourTable& colourTable() const { return colourTable_; }
+
+  // Re-raises the tracker's report to the hosts.
+  void raiseTrack(double energy, double counts);
+
+  // Takes the document off the chart and lets it go.
+  void unhookDocFromChart();
+
+ private:
+  void startUp();
+  bool createDocument(VARIANT* db, const VARIANT& docName);
+  // Asks whether to save a changed document; Yes saves it.
+  void askToSaveOnExit();
+  void raiseSpectrumChanged(ISpectrumDataset* before, ISpectrumDataset* after);
+  void raiseListChanged(ISpectrumDataset* current, SHORT cycle, bool writeBackCycle);
+  com::ComPtr<IPropertyList> docProperties() const;
+  void markDatasetsDirty();
+  com::ComPtr<_Spectrum> bindingOfCurrent() const;
+
+  std::shared_ptr<ViewCtlObject*> self_;
+  com::ConnectionPoint* events_;
+  std::shared_ptr<chart::Chart> graph1_;
+  std::shared_ptr<chart::Chart> depthChart_;
+  std::unique_ptr<Surface> surface_;
+  long windowHandle_ = 0;
+
+  ViewModes viewModes_;
+  com::ComPtr<TrackerObject> tracker_;
+  com::ComPtr<MarkerObject> scanMarker_;
+  com::ComPtr<MarkerObject> lineMarker_;
+  bool scanning_ = false;
+  std::string keptUser_;
+
+  com::ComPtr<IDataReductionEngine> dEng_;
+  std::shared_ptr<dao::Workspace> workspace_;
+  com::Variant scofield_;
+  ColourTable colourTable_{};
+  bool inNewDoc_ = false;
+
+  com::ComPtr<IEDoc> cdoc_;
+  com::ComPtr<ISpectrumDataset> current_;
+  com::ComPtr<IDispatch> parent_;
+  com::Variant docPrefix_{""};
+  std::string storedDbPath_;
+  std::string keptProject_;
+  std::string gmode_ = "Z";
+  std::int64_t seriesCounter_ = 0;
+  SHORT symbol_ = 13;
+  SHORT ccycle_ = 0;
+  SHORT docLeft_ = 0;
+  SHORT docTop_ = 0;
+  bool docDirty_ = false;
+  bool gShoIt_ = true;
+  bool noHeader_ = false;
+  bool defaultsSet_ = false;
+};
+
+// The process-wide values of the library.
+struct ViewerGlobals {
+  std::string appDir;
+  std::int16_t leftGrid = 0;
+  std::int16_t bottomGrid = 0;
+  std::int16_t hotspot = 8;
+  bool elementMarks = true;
+  std::shared_ptr<dao::Database> programDb;
+  LineColours lineColours;
+};
+ViewerGlobals& globals();
+
+}  // namespace viewer

@@ -1,0 +1,28 @@
+#pragma once
+// Stands in for the view-mode dispatcher until the view modes exist: it keeps the mode code
+// and the check states of the mode tools as the dispatcher does, and does nothing else.
+#include <string>
+
+namespace ui {
+class ToolBands;
+}
+
+namespace viewer {
+
+class ViewModes {
+ public:
+  // The toolbar whose tools show the mode; none without a window.
+  void setToolbar(ui::ToolBands* bar) { bar_ = bar; }
+  const std::string& mode() const { return mode_; }
+  // Switches by mode code; `showSetUp` follows the "DO" and "SU" codes.
+  void setViewMode(const std::string& code, bool& showSetUp);
+
+ private:
+  void check(const std::string& code, bool checked);
+  void checkTool(const char* band, const char* tool, bool checked);
+
+  ui::ToolBands* bar_ = nullptr;
+  std::string mode_;
+};
+
+}  // namespace viewer

@@ -1,0 +1,27 @@
+// The component server of the viewer library: its classes and their registration.
+#include "MarkerObject.h"
+#include "SpectrumObject.h"
+#include "TrackerObject.h"
+#include "ViewCtlObject.h"
+#include "com/Module.h"
+
+namespace viewer {
+namespace {
+
+com::ServerModule& serverModule() {
+  static com::ServerModule module(
+      {"VornViewer", LIBID_VornViewer, 1, 0},
+      {{CLSID_ViewCtl, "VornViewer.ViewCtl", VornViewer_coclasses[0].helpString, com::plainCreator<ViewCtlObject>()},
+       {CLSID_Spectrum, "VornViewer.Spectrum", VornViewer_coclasses[1].helpString, com::plainCreator<SpectrumObject>()},
+       {CLSID_Marker, "VornViewer.Marker", VornViewer_coclasses[2].helpString, com::plainCreator<MarkerObject>()},
+       {CLSID_Tracker, "VornViewer.Tracker", VornViewer_coclasses[3].helpString, com::plainCreator<TrackerObject>()}});
+  return module;
+}
+
+// Created with the library, so that creation by ProgID finds the classes once it is loaded.
+[[maybe_unused]] const com::ServerModule& loaded = serverModule();
+
+}  // namespace
+}  // namespace viewer
+
+TARNEX_SERVER_EXPORTS(viewer::serverModule)
