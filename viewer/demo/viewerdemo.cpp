@@ -12,8 +12,8 @@
 #include <fstream>
 #include <random>
 
-#include "InstalledWorkgroup.h"
-#include "ProgramDatabases.h"
+#include "schema/InstalledWorkgroup.h"
+#include "schema/ProgramDatabases.h"
 #include "com/Com.h"
 #include "com/Module.h"
 #include "fs/MachineRoot.h"

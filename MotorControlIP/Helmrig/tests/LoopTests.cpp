@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "JoystickContention.h"
+#include "motorlink/JoystickContention.h"
 #include "JoystickWindow.h"
 #include "helmrigtesting/SimulatedStage.h"
 #include "kernel/VirtualClock.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <functional>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/ModalForm.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "helmrigwindow/JoystickForm.h"
 #include "joystick/ScriptedBackend.h"
 #include "motion/Net.h"

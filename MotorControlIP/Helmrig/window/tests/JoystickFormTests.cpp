@@ -14,8 +14,8 @@
 #include <QTest>
 #include <optional>
 
-#include "JoystickContention.h"
-#include "UiTest.h"
+#include "motorlink/JoystickContention.h"
+#include "uitesting/UiTest.h"
 #include "helmrigwindow/CloseQueryDlg.h"
 #include "helmrigwindow/JoystickForm.h"
 #include "helmrigwindow/SetupDlgForm.h"

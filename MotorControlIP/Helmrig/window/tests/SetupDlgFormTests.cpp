@@ -9,7 +9,7 @@
 #include <QSlider>
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "helmrigwindow/CloseQueryDlg.h"
 #include "helmrigwindow/FormPrompts.h"
 #include "helmrigwindow/SetupDlgForm.h"

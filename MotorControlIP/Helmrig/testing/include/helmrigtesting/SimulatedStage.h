@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "joystick/ScriptedBackend.h"
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"
