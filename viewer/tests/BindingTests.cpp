@@ -40,7 +40,8 @@ class BindingTest : public ViewerTest {
     chart().draw(canvas, {0, 0, 800, 600});
     std::vector<chart::PointF> points;
     for (const auto& drawn : canvas.ofKind("polyline"))
-      if (drawn.pen.colour == series.style->colour) points.insert(points.end(), drawn.points.begin(), drawn.points.end());
+      if (drawn.pen.colour == series.style->colour)
+        points.insert(points.end(), drawn.points.begin(), drawn.points.end());
     return points;
   }
   // The line drawn through the points at these energies.

@@ -15,8 +15,8 @@ class PopupMenuObject
   TARNEX_DECL_IPOPMENU
 
   explicit PopupMenuObject(PopupMenu* menu) : menu_(menu), events_(&addConnectionPoint(DIID__IPopMenuEvents)) {
-    connection_ = QObject::connect(menu, &PopupMenu::chosen,
-                                   [this](int index) { _IPopMenuEventsFire::Click(*events_, index); });
+    connection_ =
+        QObject::connect(menu, &PopupMenu::chosen, [this](int index) { _IPopMenuEventsFire::Click(*events_, index); });
   }
   ~PopupMenuObject() override { QObject::disconnect(connection_); }
 
