@@ -40,8 +40,10 @@ std::int32_t truncated(double value) {
 }  // namespace
 
 kernel::CriticalSection& MotorLock() {
-  static kernel::CriticalSection lock;
-  return lock;
+  // Lives until the process ends: a motor control that a program releases at its end stops its
+  // motors under it.
+  static auto* lock = new kernel::CriticalSection;
+  return *lock;
 }
 
 TMotor::TMotor(int motorIndex, INetPtr connection, MotorEventHandler onMotorEvent,

@@ -72,6 +72,58 @@ INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capc
 INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
                             FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
   VALUES (4, 'Template button', 3, 2, '', 'Function', 1, 1, 16, 12632256, 12632256, 16, 1, 7, 2, 2, '');
+-- The band under the option values: grey locked cells on the region's third row.
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (5, 'Band', 3, 3, '', '', 3, 3, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (6, 'Band', 3, 4, '', '', 3, 4, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (7, 'Band', 3, 5, '', '', 3, 5, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (8, 'Band', 3, 6, '', '', 3, 6, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (9, 'Band', 3, 7, '', '', 3, 7, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (10, 'Band', 3, 8, '', '', 3, 8, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (11, 'Band', 3, 9, '', '', 3, 9, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (12, 'Band', 3, 10, '', '', 3, 10, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (13, 'Band', 3, 11, '', '', 3, 11, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (14, 'Band', 3, 12, '', '', 3, 12, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (15, 'Band', 3, 13, '', '', 3, 13, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (16, 'Band', 3, 14, '', '', 3, 14, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (17, 'Band', 3, 15, '', '', 3, 15, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (18, 'Band', 3, 16, '', '', 3, 16, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (19, 'Band', 3, 17, '', '', 3, 17, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (20, 'Band', 3, 18, '', '', 3, 18, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
+INSERT INTO tblOrderInsert (ID, fname, Row, Col, BndField, Caption, CapRow, Capcol, CapBorder, CapColor, FieldColor,
+                            FieldBorder, FieldEnabled, FieldType, WR, RowCnt, DDList)
+  VALUES (21, 'Band', 3, 19, '', '', 3, 19, 16, 12632256, 12632256, 16, 1, 1, 1, 2, '');
 CREATE PROCEDURE qryGetOrderInsert (nparm Short) AS
   SELECT ID, BndField, Capcol, CapRow, Caption, CapColor, CapBorder, Row, Col, FieldColor, FieldBorder,
          FieldEnabled, FieldType, fname, WR, RowCnt, DDList

@@ -9,7 +9,8 @@ void installProgramDatabases(const std::filesystem::path& from) {
     const char* name;
     bool replace;
   };
-  constexpr Delivered delivered[] = {{"VornTemplate.mdb", true}, {"programdb.mdb", false}, {"aquick.mdb", false}};
+  constexpr Delivered delivered[] = {
+      {"VornTemplate.mdb", true}, {"programdb.mdb", false}, {"aquick.mdb", false}, {"pencil.BMP", true}};
   std::filesystem::path to = fs::programFolder();
   for (const Delivered& d : delivered) {
     auto options =

@@ -5,9 +5,9 @@
 
 namespace serialize {
 
-// Copies them from `from` into the machine root's program folder. The template is replaced
-// by the one delivered; the program and quick databases, which the programs change, are
-// copied only when missing.
+// Copies them and the grid's button picture from `from` into the machine root's program
+// folder. The template and the picture are replaced by the ones delivered; the program and
+// quick databases, which the programs change, are copied only when missing.
 void installProgramDatabases(const std::filesystem::path& from);
 
 }  // namespace serialize

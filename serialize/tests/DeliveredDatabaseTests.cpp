@@ -186,6 +186,8 @@ TEST_F(SchemaTest, InstallingKeepsTheProgramsDatabasesAndRenewsTheTemplate) {
   auto again = engine.OpenDatabase((program / "VornTemplate.mdb").string());
   EXPECT_TRUE(IsDataVersionCurrent(*again));
   EXPECT_TRUE(std::filesystem::exists(program / "aquick.mdb"));
+  EXPECT_EQ(std::filesystem::file_size(program / "pencil.BMP"),
+            std::filesystem::file_size(std::filesystem::path(TARNEX_DATABASES) / "pencil.BMP"));
 }
 
 }  // namespace
@@ -326,7 +328,10 @@ TEST_F(SchemaTest, TheScriptGridLayoutPlacesTheFunctionTypeAndTemplateCells) {
       rowCount = rs->Fields("RowCnt")->Value().toLong();
     }
   }
-  EXPECT_EQ(cells, (std::vector<std::string>{"@1,1:1", "funcType@2,1:8", "funcName@3,1:8", "@3,2:7"}));
+  std::vector<std::string> expected{"@1,1:1", "funcType@2,1:8", "funcName@3,1:8", "@3,2:7"};
+  // The band under the option values; no cell on an option value (row 2, columns 2 to 21).
+  for (int col = 3; col <= 19; ++col) expected.push_back("@3," + std::to_string(col) + ":1");
+  EXPECT_EQ(cells, expected);
   EXPECT_EQ(rowCount, 2);
   EXPECT_EQ(functionTypes,
             "IOcontrol\tUnscanned\tScanned\tSurvey\tResHi\tDepth Profile\tHiSen\tiosystem\tEtch\tNeutralizer\tLabel\t"

@@ -77,7 +77,7 @@ TEST_F(StoredQueries, ProgramDatabase) {
        {{"nparm", short{1}}},
        {"ID", "BndField", "Capcol", "CapRow", "Caption", "CapColor", "CapBorder", "Row", "Col", "FieldColor",
         "FieldBorder", "FieldEnabled", "FieldType", "fname", "WR", "RowCnt", "DDList"},
-       4},
+       21},
       {"qrytblcolor", {}, {"C0", "C24"}, 1},
       {"qryCompTblNames", {}, {"colnumber", "width"}, 0},
       {"qrytblprinter", {}, {"portrait", "Scale", "leftmargin", "RightMargin", "fittopage"}, 1},

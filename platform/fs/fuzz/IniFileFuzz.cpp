@@ -10,5 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = ini.text();
   if (fs::IniFile(text).text() != text) std::abort();
   (void)ini.number("Axes", "XMin");
+  (void)ini.integer("Axes", "XMin");
+  (void)ini.flag("Axes", "XMin");
   return 0;
 }

@@ -1,7 +1,13 @@
 #include "fs/IniFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "fs/ReplaceFile.h"
 
 namespace fs {
 namespace {
@@ -15,6 +21,19 @@ std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The whole text as a number, an optional '+' before it.
+template <class T>
+std::optional<T> parsed(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::string_view digits = *text;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty() || (digits.front() == '-' && text->front() == '+')) return std::nullopt;
+  T result{};
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return result;
 }
 
 }  // namespace
@@ -36,6 +55,19 @@ IniFile::IniFile(std::string_view text) {
     }
   }
 }
+
+IniFile IniFile::load(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error) && !error) return IniFile();
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad() || std::filesystem::is_directory(path, error))
+    throw std::system_error(errno ? errno : EIO, std::generic_category(), path.string());
+  return IniFile(text.str());
+}
+
+void IniFile::flush(const std::filesystem::path& path) const { replaceFile(path, text()); }
 
 std::string IniFile::text() const {
   std::string out;
@@ -68,13 +100,15 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
 }
 
 std::optional<double> IniFile::number(std::string_view section, std::string_view key) const {
-  const auto text = value(section, key);
-  if (!text || text->empty()) return std::nullopt;
-  double result = 0;
-  const char* last = text->data() + text->size();
-  const auto [end, error] = std::from_chars(text->data() + (text->front() == '+'), last, result);
-  if (error != std::errc() || end != last) return std::nullopt;
-  return result;
+  return parsed<double>(value(section, key));
+}
+
+std::optional<std::int32_t> IniFile::integer(std::string_view section, std::string_view key) const {
+  return parsed<std::int32_t>(value(section, key));
+}
+
+bool IniFile::flag(std::string_view section, std::string_view key) const {
+  return integer(section, key).value_or(0) != 0;
 }
 
 void IniFile::set(std::string_view section, std::string_view key, std::string value) {

@@ -276,4 +276,14 @@ void RecordingScript::setScanning(bool value) {
   scanning = value;
 }
 
+void RecordingScriptHost::CancelScanRequest() {
+  record("CancelScanRequest");
+  if (onEvent) onEvent();
+}
+
+void RecordingScriptHost::onsetscanning(bool& scanning) {
+  record("onsetscanning " + std::to_string(scanning));
+  if (onEvent) onEvent();
+}
+
 }  // namespace vorncore::testing

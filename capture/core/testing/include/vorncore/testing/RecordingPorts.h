@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the ports that record every call as a line ("setCaption Vorn Capture (a.mdb)") and
 // answer from fields a test sets.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "vorncore/DocumentControlPort.h"
 #include "vorncore/MainWindowPort.h"
+#include "vorncore/ScriptHostPort.h"
 #include "vorncore/ScriptPort.h"
 #include "vorncore/ViewerControlPort.h"
 
@@ -164,6 +166,14 @@ class RecordingScript : public ScriptPort, public CallLog {
   bool answer = true;
   std::string lastRunRecipe;
   std::string normalProject, runProject, quickProject, scriptName;
+};
+
+// Records the events as "CancelScanRequest" and "onsetscanning 1"; `onEvent` runs inside each.
+class RecordingScriptHost : public ScriptHostPort, public CallLog {
+ public:
+  void CancelScanRequest() override;
+  void onsetscanning(bool& scanning) override;
+  std::function<void()> onEvent;
 };
 
 }  // namespace vorncore::testing

@@ -1,0 +1,81 @@
+#pragma once
+// The working copies of a script in the program database: "Normal" (IsRunning), "Last Run"
+// (islast) and "Quick" (isquick), each a tblExperiment head with its tblExpList lines. Copies
+// move field by field by name; a copy never reuses an ID, its lines are linked to the new head
+// and keep their Sort.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "com/Variant.h"
+
+namespace dao {
+class Database;
+class Recordset;
+}  // namespace dao
+
+namespace vornscript {
+
+enum class CopyType { Normal, LastRun, Quick };
+
+// "Normal", "Last Run" or "Quick" without regard to case; none for any other text.
+std::optional<CopyType> copyTypeNamed(std::string_view name);
+// The copy a tab of the script tab strip shows: 1 Normal, 2 Last Run, 3 Quick, any other Normal.
+CopyType copyTypeOfTab(int tab);
+
+// Where a copy comes from: a recipe, or with `saved` the script stored with that data set.
+struct ScriptSource {
+  std::string databasePath;
+  std::string project;
+  std::string experiment;
+  bool saved = false;
+  bool saveable = true;
+  // The database the copy belongs to, when not the one it is copied from.
+  std::optional<std::string> owner;
+};
+
+// Database path, project, experiment and the saved flag as text ("True" or "False").
+struct ScriptDetails {
+  std::string databasePath;
+  std::string project;
+  std::string experiment;
+  std::string saved;
+};
+
+class WorkingCopies {
+ public:
+  explicit WorkingCopies(std::shared_ptr<dao::Database> programDb);
+
+  // Replaces the copy of `type` by the source's script in one transaction; the new head's ID,
+  // or none (the old copy kept) when the source holds no such script. A database that cannot be
+  // opened throws error 10509 of "Load Script" and keeps the old copy too.
+  std::optional<long> load(const ScriptSource& source, CopyType type);
+  // Replaces the Last Run copy by a copy of the Normal or Quick copy; the new head's ID.
+  long runCopy(CopyType from);
+  // Start-up clean-up: with more than one head only Normal and Last Run heads stay.
+  void init();
+  // Deletes every working copy.
+  void clear();
+  void deleteCopy(CopyType type);
+  // Drops the Last Run copy and makes the first remaining head the Last Run copy.
+  void keepNormalAsLastRun();
+
+  std::optional<long> headId(CopyType type) const;
+  long count() const;
+  // A field of the copy's head; none without the copy.
+  std::optional<com::Variant> headField(CopyType type, std::string_view field) const;
+  void markDirty(CopyType type, bool dirty);
+  // The copy's origin; none without the copy. The names are those of the data set when the
+  // copy came from a saved script and `dataSetNames` is set.
+  std::optional<ScriptDetails> details(CopyType type, bool dataSetNames) const;
+
+ private:
+  std::shared_ptr<dao::Recordset> head(CopyType type) const;
+  void deleteHeads(const std::function<bool(dao::Recordset&)>& doomed);
+
+  std::shared_ptr<dao::Database> programDb_;
+};
+
+}  // namespace vornscript
