@@ -154,5 +154,10 @@ TEST_F(AddSpectrumTest, NoRecordsetAbortsTheLoad) {
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+TEST_F(AddSpectrumTest, VisibleMayBeLeftOut) {
+  Variant rs = row();
+  EXPECT_TRUE(objectOf(viewer.get(), "AddSpectrum", {Variant::byRef(&rs)}));
+}
+
 }  // namespace
 }  // namespace viewer::test
