@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "ZuziviFile.h"
+#include "spectrelcore/ZuziviFile.h"
 #include "com/Com.h"
 #include "interfaces/Spectrel.h"
 #include "testing/TempMachineRoot.h"

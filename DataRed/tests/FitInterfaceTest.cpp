@@ -10,7 +10,7 @@
 #include "ObjectProbes.h"
 #include "TestSpectra.h"
 #include "registry/Key.h"
-#include "tests/SyntheticRegion.h"
+#include "spectrelcoretesting/SyntheticRegion.h"
 #include "testing/MachineRootTest.h"
 #include "trace/Trace.h"
 

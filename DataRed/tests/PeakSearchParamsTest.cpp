@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "PeakSearch.h"
+#include "spectrelcore/PeakSearch.h"
 #include "SpectrelModule.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "ObjectProbes.h"
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
-#include "pkfit.h"
+#include "spectrelcore/pkfit.h"
 
 namespace testspectra {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <initializer_list>
 
-#include "Satellites.h"
+#include "spectrelcore/Satellites.h"
 #include "TestSpectra.h"
 #include "testing/MachineRootTest.h"
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "ScofLookup.h"
+#include "xsectacore/ScofLookup.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "ScofLookup.h"
+#include "xsectacore/ScofLookup.h"
 #include "com/ComError.h"
 #include "testing/TempMachineRoot.h"
 #include "trace/Trace.h"

@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "LineName.h"
-#include "ScBuiltinTable.h"
-#include "ScofLookup.h"
+#include "xsectacore/LineName.h"
+#include "xsectacore/ScBuiltinTable.h"
+#include "xsectacore/ScofLookup.h"
 #include "ScofieldDatabase.h"
 #include "com/ComError.h"
 #include "testing/MachineRootTest.h"

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "ScfSearchDlg.h"
-#include "ScofLookup.h"
+#include "xsectacore/ScfSearchDlg.h"
+#include "xsectacore/ScofLookup.h"
 #include "ScofieldDatabase.h"
 #include "com/Com.h"
 #include "com/Dispatch.h"

@@ -26,7 +26,7 @@ def sql_text(text):
 
 
 def as_cpp(rows):
-    out = ['// Made by embed_table.py from scofield.csv; do not edit.', '#include "ScBuiltinTable.h"', '',
+    out = ['// Made by embed_table.py from scofield.csv; do not edit.', '#include "xsectacore/ScBuiltinTable.h"', '',
            'const TScEntries& ScBuiltinTable() {', '  static const TScEntries table{']
     for i, r in enumerate(rows):
         out.append('      {%s, %s, %s, %s, %s, %s, %s, %s, %s, %d},' % (

@@ -5,8 +5,8 @@
 
 #include "Acqdrv/Acqdrv.h"
 #include "ScriptError.h"
-#include "SpectrometerConfig.h"
-#include "SimulatedDriver.h"
+#include "controllercore/SpectrometerConfig.h"
+#include "enginetesting/SimulatedDriver.h"
 #include "base/ErrorText.h"
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

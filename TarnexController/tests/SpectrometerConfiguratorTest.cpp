@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ConfigEntries.h"
+#include "controllercore/ConfigEntries.h"
 #include "SpectrometerConfiguratorImpl.h"
 #include "com/ErrorInfo.h"
 #include "registry/Key.h"

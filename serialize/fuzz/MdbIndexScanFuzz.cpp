@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/LegacyDatabase.h"
+#include "LegacyDatabase.h"
 #include "FuzzRows.h"
 #include "MdbIndexObject.h"
 #include "dao/DBEngine.h"

@@ -1,5 +1,5 @@
-#include "MdbUtils.h"
-#include "ProgramDatabases.h"
+#include "schema/MdbUtils.h"
+#include "schema/ProgramDatabases.h"
 #include "SchemaTestSupport.h"
 #include "fs/MachineRoot.h"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "LegacyDatabase.h"
-#include "MdbUtils.h"
+#include "schema/MdbUtils.h"
 #include "SchemaTestSupport.h"
 #include "com/Com.h"
 #include "dao/Automation.h"

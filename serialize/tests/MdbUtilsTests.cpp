@@ -1,4 +1,4 @@
-#include "MdbUtils.h"
+#include "schema/MdbUtils.h"
 #include "SchemaTestSupport.h"
 
 namespace serialize::test {

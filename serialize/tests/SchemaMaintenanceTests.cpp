@@ -1,7 +1,7 @@
-#include "SchemaMaintenance.h"
+#include "schema/SchemaMaintenance.h"
 
 #include "LegacyDatabase.h"
-#include "MdbUtils.h"
+#include "schema/MdbUtils.h"
 #include "SchemaTestSupport.h"
 
 namespace serialize::test {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <optional>
 
-#include "InstalledWorkgroup.h"
+#include "schema/InstalledWorkgroup.h"
 #include "SchemaTestSupport.h"
 #include "com/Com.h"
 #include "dao/Workgroup.h"

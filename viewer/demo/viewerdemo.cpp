@@ -12,15 +12,15 @@
 #include <fstream>
 #include <random>
 
-#include "CoefficientRegistry.h"
-#include "ConfigurationReader.h"
-#include "FreshParameters.h"
-#include "InstalledWorkgroup.h"
-#include "ProgramDatabases.h"
+#include "acqdrvtesting/FreshParameters.h"
+#include "controllercore/CoefficientRegistry.h"
+#include "controllercore/ConfigurationReader.h"
+#include "schema/InstalledWorkgroup.h"
+#include "schema/ProgramDatabases.h"
 #include "com/Com.h"
 #include "com/Module.h"
 #include "fs/MachineRoot.h"
-#include "SimulatedDriver.h"
+#include "enginetesting/SimulatedDriver.h"
 #include "interfaces/TarnexController.h"
 #include "kernel/QtMessagePump.h"
 #include "interfaces/VornViewer.h"

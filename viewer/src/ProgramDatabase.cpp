@@ -1,6 +1,6 @@
 #include "ProgramDatabase.h"
 
-#include "InstalledWorkgroup.h"
+#include "schema/InstalledWorkgroup.h"
 #include "ViewCtlObject.h"
 #include "com/ComError.h"
 #include "dao/DBEngine.h"

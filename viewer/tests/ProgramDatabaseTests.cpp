@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "InstalledWorkgroup.h"
-#include "ProgramDatabases.h"
+#include "schema/InstalledWorkgroup.h"
+#include "schema/ProgramDatabases.h"
 #include "ViewCtlObject.h"
 #include "ViewerPeers.h"
 #include "ViewerTest.h"

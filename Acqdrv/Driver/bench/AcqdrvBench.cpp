@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Acqdrv/Acqdrv.h"
-#include "FreshParameters.h"
+#include "acqdrvtesting/FreshParameters.h"
 #include "kernel/Synch.h"
 #include "kernel/VirtualClock.h"
 #include "sim/SimulatedInstrument.h"

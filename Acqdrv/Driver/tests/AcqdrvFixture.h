@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Acqdrv/Acqdrv.h"
-#include "FreshParameters.h"
+#include "acqdrvtesting/FreshParameters.h"
 #include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "sim/SimulatedInstrument.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Datafile.h"
-#include "SpectrelError.h"
-#include "ZuziviFile.h"
+#include "spectrelcore/Datafile.h"
+#include "spectrelcore/SpectrelError.h"
+#include "spectrelcore/ZuziviFile.h"
 #include "testing/TempMachineRoot.h"
 
 namespace {

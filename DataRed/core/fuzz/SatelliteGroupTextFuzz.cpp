@@ -1,6 +1,6 @@
 // A satellite group read from any text, then written and subtracted from a small spectrum.
-#include "Satellites.h"
-#include "SpectrelError.h"
+#include "spectrelcore/Satellites.h"
+#include "spectrelcore/SpectrelError.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "AreaGroup.h"
+#include "spectrelcore/AreaGroup.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "Background.h"
-#include "SpectrelError.h"
+#include "spectrelcore/Background.h"
+#include "spectrelcore/SpectrelError.h"
 
 using spectrel::AreaInterval;
 using spectrel::AreaMeasurement;

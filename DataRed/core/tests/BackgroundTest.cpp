@@ -1,6 +1,6 @@
-#include "Background.h"
+#include "spectrelcore/Background.h"
 
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 #include "trace/Trace.h"
 
 #include <gmock/gmock.h>

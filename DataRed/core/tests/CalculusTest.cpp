@@ -1,4 +1,4 @@
-#include "Calculus.h"
+#include "spectrelcore/Calculus.h"
 
 #include "ErrorText.h"
 

@@ -1,4 +1,4 @@
-#include "Datafile.h"
+#include "spectrelcore/Datafile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 #include "testing/MachineRootTest.h"
 #include "ui/ScriptedDialogs.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 
 #include <string>
 

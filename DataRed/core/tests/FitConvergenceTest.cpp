@@ -1,5 +1,5 @@
-#include "FitRequest.h"
-#include "tests/SyntheticRegion.h"
+#include "spectrelcore/FitRequest.h"
+#include "spectrelcoretesting/SyntheticRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pkfit.h"
+#include "spectrelcore/pkfit.h"
 #include "testing/Threads.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "FitRequest.h"
+#include "spectrelcore/FitRequest.h"
 
 #include <gtest/gtest.h>
 

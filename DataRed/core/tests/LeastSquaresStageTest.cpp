@@ -1,5 +1,5 @@
 #include "LeastSquaresStage.h"
-#include "pkfit.h"
+#include "spectrelcore/pkfit.h"
 
 #include <gtest/gtest.h>
 

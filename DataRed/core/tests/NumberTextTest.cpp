@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "spectrelcore/NumberText.h"
 
 #include <gtest/gtest.h>
 

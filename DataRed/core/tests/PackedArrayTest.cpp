@@ -1,6 +1,6 @@
-#include "PackedArray.h"
+#include "spectrelcore/PackedArray.h"
 
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PeakSearch.h"
+#include "spectrelcore/PeakSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ReferenceEnergy.h"
+#include "spectrelcore/ReferenceEnergy.h"
 
 #include <gtest/gtest.h>
 

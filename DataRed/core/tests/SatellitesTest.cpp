@@ -1,4 +1,4 @@
-#include "Satellites.h"
+#include "spectrelcore/Satellites.h"
 
 #include "ErrorText.h"
 

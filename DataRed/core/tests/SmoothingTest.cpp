@@ -1,4 +1,4 @@
-#include "Smoothing.h"
+#include "spectrelcore/Smoothing.h"
 
 #include "ErrorText.h"
 #include "ReferenceSpectrum.h"

@@ -1,4 +1,4 @@
-#include "SpectrumData.h"
+#include "spectrelcore/SpectrumData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SpectrumMath.h"
+#include "spectrelcore/SpectrumMath.h"
 
 #include "ErrorText.h"
 #include "ReferenceSpectrum.h"

@@ -1,4 +1,4 @@
-#include "Splitstring.h"
+#include "spectrelcore/Splitstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VectorExp.h"
+#include "spectrelcore/VectorExp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ZuziviFile.h"
+#include "spectrelcore/ZuziviFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "functions.h"
+#include "spectrelcore/functions.h"
 
 #include <gtest/gtest.h>
 

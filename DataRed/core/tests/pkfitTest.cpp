@@ -1,4 +1,4 @@
-#include "pkfit.h"
+#include "spectrelcore/pkfit.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "FitSpectra.h"
+#include "spectrelcoretesting/FitSpectra.h"
 #include "SpChild.h"
 
 namespace {

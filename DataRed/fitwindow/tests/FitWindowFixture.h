@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SpChild.h"
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 
 namespace spectrel::fitwindow::testing {
 

@@ -8,7 +8,7 @@
 
 #include "PlotAxes.h"
 #include "PlotData.h"
-#include "SpectrelError.h"
+#include "spectrelcore/SpectrelError.h"
 
 namespace spectrel::fitwindow {
 namespace {

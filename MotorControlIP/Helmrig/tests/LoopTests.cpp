@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "JoystickContention.h"
+#include "motorlink/JoystickContention.h"
 #include "JoystickWindow.h"
 #include "joystick/ScriptedBackend.h"
 #include "kernel/VirtualClock.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CHJoystick.h"
-#include "TnComm.h"
+#include "motorlink/TnComm.h"
 #include "joystick/ScriptedBackend.h"
 #include "kernel/Synch.h"
 #include "kernel/Thread.h"

@@ -2,7 +2,7 @@
 // fast-status blocks per second.
 #include <benchmark/benchmark.h>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "motion/Net.h"
 #include "motion/SimServer.h"
 #include "testing/ScopedVariable.h"

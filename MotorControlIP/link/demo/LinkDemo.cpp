@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "MotorJoystick.h"
+#include "motorlink/MotorJoystick.h"
 #include "kernel/Synch.h"
 
 int main() {

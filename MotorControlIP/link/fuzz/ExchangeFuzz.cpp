@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "CompumotorUtil.h"
-#include "OnClock.h"
-#include "ScriptedNet.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlinktesting/OnClock.h"
+#include "motorlinktesting/ScriptedNet.h"
 #include "testing/TempMachineRoot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "CompumotorUtil.h"
-#include "IpUtils.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlink/IpUtils.h"
 #include "NetDisp.h"
 #include "base/ErrorText.h"
 #include "com/ErrorInfo.h"

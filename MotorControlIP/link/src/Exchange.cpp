@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "NetDisp.h"
 #include "base/ErrorText.h"
 #include "kernel/Clock.h"

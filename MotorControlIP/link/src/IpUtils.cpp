@@ -1,4 +1,4 @@
-#include "IpUtils.h"
+#include "motorlink/IpUtils.h"
 
 #include <cstdio>
 #include <cstring>

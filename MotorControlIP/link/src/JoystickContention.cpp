@@ -1,4 +1,4 @@
-#include "JoystickContention.h"
+#include "motorlink/JoystickContention.h"
 
 #include <stdexcept>
 

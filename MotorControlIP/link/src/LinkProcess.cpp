@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "kernel/Synch.h"
 
 namespace {

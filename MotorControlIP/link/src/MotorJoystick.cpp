@@ -1,4 +1,4 @@
-#include "MotorJoystick.h"
+#include "motorlink/MotorJoystick.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // ComSrvException with its HRESULT and text, naming the caller's tag and command.
 #include <string>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "com/Variant.h"
 
 class INetDisp {

@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "CompumotorUtil.h"
-#include "JoystickContention.h"
-#include "TnComm.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlink/JoystickContention.h"
+#include "motorlink/TnComm.h"
 #include "kernel/Synch.h"
 #include "motion/SimServer.h"
 #include "registry/Key.h"

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "CompumotorUtil.h"
-#include "OnClock.h"
-#include "ScriptedNet.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlinktesting/OnClock.h"
+#include "motorlinktesting/ScriptedNet.h"
 #include "motion/Net.h"
 #include "net/FakeIpHelper.h"
 #include "registry/Key.h"

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CompumotorUtil.h"
-#include "OnClock.h"
-#include "ScriptedNet.h"
+#include "motorlink/CompumotorUtil.h"
+#include "motorlinktesting/OnClock.h"
+#include "motorlinktesting/ScriptedNet.h"
 #include "com/HResult.h"
 #include "testing/MachineRootTest.h"
 

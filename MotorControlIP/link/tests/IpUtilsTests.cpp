@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "IpUtils.h"
+#include "motorlink/IpUtils.h"
 #include "net/FakeIpHelper.h"
 
 namespace {

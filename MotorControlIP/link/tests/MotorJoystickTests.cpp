@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "MotorJoystick.h"
-#include "OnClock.h"
-#include "ScriptedNet.h"
+#include "motorlink/MotorJoystick.h"
+#include "motorlinktesting/OnClock.h"
+#include "motorlinktesting/ScriptedNet.h"
 #include "motion/Net.h"
 #include "testing/MachineRootTest.h"
 #include "trace/Trace.h"

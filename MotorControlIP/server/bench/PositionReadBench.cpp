@@ -2,7 +2,7 @@
 // late-bound by dispatch id, on the in-process simulator.
 #include <benchmark/benchmark.h>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "MotorControlModule.h"
 #include "com/Dispatch.h"
 #include "motion/Net.h"

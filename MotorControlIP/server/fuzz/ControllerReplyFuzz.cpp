@@ -7,7 +7,7 @@
 
 #include "LinkFunctions.h"
 #include "Motor.h"
-#include "ScriptedNet.h"
+#include "motorlinktesting/ScriptedNet.h"
 #include "kernel/VirtualClock.h"
 #include "testing/TempMachineRoot.h"
 

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "EngineTest.h"
-#include "OnClock.h"
+#include "motorlinktesting/OnClock.h"
 
 namespace {
 

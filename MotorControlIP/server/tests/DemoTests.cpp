@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "MotorControlModule.h"
-#include "TnComm.h"
+#include "motorlink/TnComm.h"
 #include "com/Module.h"
 #include "motion/SimServer.h"
 #include "testing/MachineRootTest.h"

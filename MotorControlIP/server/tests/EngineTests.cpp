@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "EngineTest.h"
-#include "OnClock.h"
-#include "ScriptedNet.h"
-#include "TnComm.h"
+#include "motorlinktesting/OnClock.h"
+#include "motorlinktesting/ScriptedNet.h"
+#include "motorlink/TnComm.h"
 #include "kernel/QtMessagePump.h"
 #include "trace/Trace.h"
 #include "testing/PeerProcess.h"

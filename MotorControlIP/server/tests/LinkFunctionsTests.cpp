@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkFunctions.h"
-#include "ScriptedNet.h"
+#include "motorlinktesting/ScriptedNet.h"
 #include "kernel/VirtualClock.h"
 #include "testing/MachineRootTest.h"
 

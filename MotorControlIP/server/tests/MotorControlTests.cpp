@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ServerTest.h"
-#include "TnComm.h"
+#include "motorlink/TnComm.h"
 #include "com/ConnectionPoint.h"
 #include "com/Dispatch.h"
 #include "kernel/Synch.h"

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "Motor.h"
-#include "OnClock.h"
+#include "motorlinktesting/OnClock.h"
 #include "Raised.h"
-#include "ScriptedNet.h"
+#include "motorlinktesting/ScriptedNet.h"
 #include "kernel/Thread.h"
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"

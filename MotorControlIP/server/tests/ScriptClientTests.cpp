@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "JoystickContention.h"
+#include "motorlink/JoystickContention.h"
 #include "MotorAxisStatusImpl.h"
 #include "ServerTest.h"
 #include "com/Dispatch.h"

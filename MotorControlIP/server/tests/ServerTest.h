@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CompumotorUtil.h"
+#include "motorlink/CompumotorUtil.h"
 #include "MotorControlModule.h"
 #include "com/Module.h"
 #include "kernel/VirtualClock.h"

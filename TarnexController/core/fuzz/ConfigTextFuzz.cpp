@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "DetectorCoefficients.h"
-#include "SignatureFile.h"
+#include "controllercore/DetectorCoefficients.h"
+#include "controllercore/SignatureFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

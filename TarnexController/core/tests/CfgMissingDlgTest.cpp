@@ -1,4 +1,4 @@
-#include "CfgMissingDlg.h"
+#include "controllercore/CfgMissingDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ConfigEntries.h"
+#include "controllercore/ConfigEntries.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "ConfigTestFixture.h"
+#include "controllercoretesting/ConfigTestFixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "ConfigurationReader.h"
+#include "controllercore/ConfigurationReader.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "CfgMissingDlg.h"
-#include "CoefficientRegistry.h"
-#include "ConfigEntries.h"
-#include "ConfigTestFixture.h"
-#include "RecoveryPath.h"
+#include "controllercore/CfgMissingDlg.h"
+#include "controllercore/CoefficientRegistry.h"
+#include "controllercore/ConfigEntries.h"
+#include "controllercoretesting/ConfigTestFixture.h"
+#include "controllercore/RecoveryPath.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 #include "ui/ScriptedDialogs.h"

@@ -1,10 +1,10 @@
-#include "DetectorCoefficients.h"
+#include "controllercore/DetectorCoefficients.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 
-#include "NumberText.h"
+#include "controllercore/NumberText.h"
 
 namespace {
 

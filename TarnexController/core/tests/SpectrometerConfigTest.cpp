@@ -1,8 +1,8 @@
-#include "SpectrometerConfig.h"
+#include "controllercore/SpectrometerConfig.h"
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestFixture.h"
+#include "controllercoretesting/ConfigTestFixture.h"
 #include "com/ComError.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <thread>
 
-#include "AnalyzerState.h"
-#include "ConfigEntries.h"
-#include "MergeScan.h"
-#include "SimulatedDriver.h"
-#include "XAccumulator.h"
+#include "engine/AnalyzerState.h"
+#include "controllercore/ConfigEntries.h"
+#include "engine/MergeScan.h"
+#include "enginetesting/SimulatedDriver.h"
+#include "engine/XAccumulator.h"
 #include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "ConfigEntries.h"
-#include "ConfigurationReader.h"
-#include "DetectorCoefficients.h"
-#include "Merge.h"
-#include "NumberText.h"
+#include "controllercore/ConfigEntries.h"
+#include "controllercore/ConfigurationReader.h"
+#include "controllercore/DetectorCoefficients.h"
+#include "engine/Merge.h"
+#include "controllercore/NumberText.h"
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
 #include "trace/Trace.h"

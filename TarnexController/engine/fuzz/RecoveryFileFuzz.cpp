@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "RecoveryFile.h"
+#include "engine/RecoveryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "AnalyzerState.h"
-#include "EngineFixture.h"
-#include "MergeScan.h"
-#include "XAccumulator.h"
+#include "engine/AnalyzerState.h"
+#include "enginetesting/EngineFixture.h"
+#include "engine/MergeScan.h"
+#include "engine/XAccumulator.h"
 #include "fs/MachineRoot.h"
 
 namespace controller {

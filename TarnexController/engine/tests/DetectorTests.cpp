@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalyzerState.h"
-#include "EngineFixture.h"
-#include "XDetector.h"
+#include "engine/AnalyzerState.h"
+#include "enginetesting/EngineFixture.h"
+#include "engine/XDetector.h"
 #include "kernel/Thread.h"
 #include "registry/Key.h"
 

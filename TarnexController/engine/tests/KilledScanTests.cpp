@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "AnalyzerState.h"
-#include "EngineFixture.h"
-#include "MergeScan.h"
+#include "engine/AnalyzerState.h"
+#include "enginetesting/EngineFixture.h"
+#include "engine/MergeScan.h"
 #include "testing/PeerProcess.h"
 
 namespace controller {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Merge.h"
+#include "engine/Merge.h"
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
 #include "ui/ScriptedDialogs.h"

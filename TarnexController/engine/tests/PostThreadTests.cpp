@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "PostThread.h"
-#include "SimulatedDriver.h"
+#include "engine/PostThread.h"
+#include "enginetesting/SimulatedDriver.h"
 #include "kernel/Synch.h"
 
 namespace controller {

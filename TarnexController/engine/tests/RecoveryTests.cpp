@@ -6,11 +6,11 @@
 #include <fstream>
 #include <limits>
 
-#include "AnalyzerState.h"
-#include "EngineFixture.h"
-#include "MergeScan.h"
-#include "RecoveryStream.h"
-#include "XAccumulator.h"
+#include "engine/AnalyzerState.h"
+#include "enginetesting/EngineFixture.h"
+#include "engine/MergeScan.h"
+#include "engine/RecoveryStream.h"
+#include "engine/XAccumulator.h"
 
 namespace controller {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "CfgMissingForm.h"
+#include "controllerforms/CfgMissingForm.h"
 #include "ui/Fonts.h"
 #include "ui/QtDialogs.h"
 

@@ -1,4 +1,4 @@
-#include "CfgMissingForm.h"
+#include "controllerforms/CfgMissingForm.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ConfigTestFixture.h"
-#include "ConfigurationReader.h"
-#include "UiTest.h"
+#include "controllercoretesting/ConfigTestFixture.h"
+#include "controllercore/ConfigurationReader.h"
+#include "uitesting/UiTest.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Fonts.h"
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "AnalyzerState.h"
-#include "ConfigurationReader.h"
+#include "engine/AnalyzerState.h"
+#include "controllercore/ConfigurationReader.h"
 #include "SpectrometerControllerImpl.h"
 #include "com/ComError.h"
 #include "com/ErrorInfo.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "enginetesting/EngineFixture.h"
 #include "com/Dispatch.h"
 #include "com/Object.h"
 #include "interfaces/TarnexController.h"

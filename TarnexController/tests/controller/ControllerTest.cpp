@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "AnalyzerState.h"
+#include "engine/AnalyzerState.h"
 #include "ControllerFixture.h"
 #include "SpectrometerControllerImpl.h"
 #include "com/ConnectionPoint.h"

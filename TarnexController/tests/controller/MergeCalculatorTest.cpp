@@ -4,9 +4,9 @@
 #include <limits>
 #include <numeric>
 
-#include "AnalyzerState.h"
-#include "EngineFixture.h"
-#include "tests/ScriptError.h"
+#include "engine/AnalyzerState.h"
+#include "enginetesting/EngineFixture.h"
+#include "ScriptError.h"
 #include "com/Dispatch.h"
 #include "interfaces/TarnexController.h"
 

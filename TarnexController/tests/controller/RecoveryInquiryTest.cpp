@@ -5,9 +5,9 @@
 #include <map>
 #include <optional>
 
-#include "AccumulatorBase.h"
+#include "engine/AccumulatorBase.h"
 #include "ControllerFixture.h"
-#include "RecoveryFile.h"
+#include "engine/RecoveryFile.h"
 
 namespace controller_test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ConfigurationReader.h"
+#include "controllercore/ConfigurationReader.h"
 #include "com/Dispatch.h"
 #include "interfaces/TarnexController.h"
 #include "testing/MachineRootTest.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ConfigurationReader.h"
+#include "controllercore/ConfigurationReader.h"
 #include "ControllerModule.h"
 #include "com/Module.h"
 #include "interfaces/TarnexController.h"

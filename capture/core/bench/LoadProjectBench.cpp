@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "InstalledWorkgroup.h"
+#include "schema/InstalledWorkgroup.h"
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
 #include "testing/TempMachineRoot.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "InstalledWorkgroup.h"
+#include "schema/InstalledWorkgroup.h"
 #include "dao/DBEngine.h"
 #include "fs/FindCaseInsensitive.h"
 #include "fs/MachineRoot.h"

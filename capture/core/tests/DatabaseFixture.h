@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "InstalledWorkgroup.h"
+#include "schema/InstalledWorkgroup.h"
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"

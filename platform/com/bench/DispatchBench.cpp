@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "TestObject.h"
+#include "comtesting/TestObject.h"
 
 namespace {
 

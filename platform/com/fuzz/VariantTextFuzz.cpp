@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Promise.h"
+#include "testing/Promise.h"
 #include "com/Date.h"
 #include "com/Variant.h"
 

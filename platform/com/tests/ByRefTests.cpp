@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "TestObject.h"
+#include "comtesting/TestObject.h"
 
 namespace {
 

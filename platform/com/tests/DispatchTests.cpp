@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestObject.h"
+#include "comtesting/TestObject.h"
 
 namespace {
 

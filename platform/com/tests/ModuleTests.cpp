@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestObject.h"
+#include "comtesting/TestObject.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 #include "testing/Threads.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/RawValue.h"
+#include "RawValue.h"
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
 

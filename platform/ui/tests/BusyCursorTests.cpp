@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/BusyCursor.h"
 
 namespace ui {

@@ -1,7 +1,7 @@
 #include <QImage>
 #include <QSvgRenderer>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/Clipboard.h"
 
 namespace ui {

@@ -1,7 +1,7 @@
 #include <QFontInfo>
 #include <QPalette>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "com/ComError.h"
 #include "ui/ColourNumbers.h"
 #include "ui/Fonts.h"

@@ -3,7 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <vector>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "kernel/Window.h"
 #include "ui/Events.h"
 

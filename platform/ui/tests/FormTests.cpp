@@ -7,7 +7,7 @@
 #include <QTest>
 #include <vector>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "trace/Trace.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"

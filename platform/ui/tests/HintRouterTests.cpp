@@ -1,7 +1,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/HintRouter.h"
 
 namespace ui {

@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/HostedControls.h"
 
 namespace ui::testing {

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/KeyPreview.h"
 
 namespace ui {

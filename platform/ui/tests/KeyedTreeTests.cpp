@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "com/ComError.h"
 #include "ui/KeyedTree.h"
 

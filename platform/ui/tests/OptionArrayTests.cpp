@@ -1,7 +1,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/OptionArray.h"
 
 namespace ui {

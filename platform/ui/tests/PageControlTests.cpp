@@ -2,7 +2,7 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/PageControl.h"
 
 namespace ui {

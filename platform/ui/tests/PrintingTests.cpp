@@ -1,6 +1,6 @@
 #include <QFile>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Printing.h"
 

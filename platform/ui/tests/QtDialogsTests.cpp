@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/QtDialogs.h"
 
 namespace {

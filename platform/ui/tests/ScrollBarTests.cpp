@@ -2,7 +2,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/ScrollBar.h"
 
 namespace ui {

@@ -1,6 +1,6 @@
 #include <QSessionManager>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/SessionEnd.h"
 
 namespace ui {

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/SpinButton.h"
 
 namespace ui {

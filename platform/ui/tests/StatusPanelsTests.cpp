@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "com/ComError.h"
 #include "ui/StatusPanels.h"
 

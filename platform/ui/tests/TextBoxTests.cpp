@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/ColourNumbers.h"
 #include "ui/TextBox.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "kernel/Clock.h"
 #include "ui/Events.h"
 #include "ui/Form.h"

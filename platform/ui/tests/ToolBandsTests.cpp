@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/ToolBands.h"
 
 namespace ui {

@@ -1,7 +1,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/TrayIcon.h"
 
 namespace ui {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Promise.h"
+#include "testing/Promise.h"
 #include "com/ComError.h"
 #include "vb/Conversions.h"
 #include "vb/Dates.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CompumotorUtil.h"
-#include "SimulatedDriver.h"
+#include "motorlink/CompumotorUtil.h"
+#include "enginetesting/SimulatedDriver.h"
 #include "com/Dispatch.h"
 #include "com/Module.h"
 #include "kernel/VirtualClock.h"

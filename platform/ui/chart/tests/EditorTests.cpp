@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "chart/Automation.h"
 #include "chart/ChartEditor.h"
 

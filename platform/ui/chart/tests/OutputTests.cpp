@@ -4,7 +4,7 @@
 #include <QXmlStreamReader>
 
 #include "chart/testing/RecordingCanvas.h"
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "chart/Outputs.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Clipboard.h"

@@ -2,7 +2,7 @@
 // A data control over a small recipe table in a database of a temporary machine root.
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "dao/DBEngine.h"
 #include "data/DataControl.h"
 #include "testing/TempMachineRoot.h"

@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/ColourNumbers.h"
 
 namespace ui::grid {

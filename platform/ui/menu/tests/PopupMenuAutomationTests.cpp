@@ -1,7 +1,7 @@
 #include <QTest>
 #include <vector>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "ui/PopupMenuAutomation.h"
 
 namespace ui {

@@ -1,7 +1,7 @@
 #include <QFormLayout>
 #include <QLabel>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "sheet/qt/DesignerDialog.h"
 
 namespace sheet {

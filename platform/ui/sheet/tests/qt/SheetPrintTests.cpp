@@ -1,6 +1,6 @@
 #include <QBuffer>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "sheet/qt/SheetPainter.h"
 #include "sheet/qt/SheetPrint.h"
 

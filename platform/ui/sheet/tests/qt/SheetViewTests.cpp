@@ -2,7 +2,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "UiTest.h"
+#include "uitesting/UiTest.h"
 #include "sheet/qt/SheetView.h"
 
 namespace sheet {

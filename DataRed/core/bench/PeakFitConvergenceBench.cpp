@@ -1,0 +1,54 @@
+// Time of a first peak fit from a rough start over generated regions of 2 to 20 peaks, with how
+// far that one call stays from the minimum further refits reach and how close it comes to the truth.
+#include "spectrelcore/FitRequest.h"
+#include "spectrelcoretesting/SyntheticRegion.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using syntheticregion::RefitOf;
+using syntheticregion::Region;
+
+void BM_FirstFit(benchmark::State& state) {
+  const auto peaks = static_cast<int>(state.range(0));
+  const Region region(peaks);
+  FitReport first;
+  for (auto _ : state) {
+    PKFIT::ResetFitRandom();
+    first = RunPeakFit(region.request);
+    benchmark::DoNotOptimize(first);
+  }
+  if (first.outcome != FitOutcome::Completed) {
+    state.SkipWithError("fit did not complete");
+    return;
+  }
+
+  // The reported residual is sqrt(chi-square / area) over one fixed area, so chi-squares compare as its squares.
+  FitReport refit = first;
+  for (int i = 0; i < 3; ++i) refit = RunPeakFit(RefitOf(region.request, refit));
+  const double chiRatio = std::pow(first.chiSquare / refit.chiSquare, 2);
+
+  double worstShift = 0.0;
+  double worstArea = 1.0;
+  for (std::size_t i = 0; i < region.truth.size(); ++i) {
+    worstShift = std::max(worstShift, std::fabs(first.peaks[i].mean - region.truth[i].mean));
+    const double ratio = first.peaks[i].area / region.TrueArea(region.truth[i]);
+    if (std::fabs(std::log(ratio)) > std::fabs(std::log(worstArea))) worstArea = ratio;
+  }
+  state.counters["chi/chi3"] = chiRatio;
+  state.counters["evaluations"] = static_cast<double>(first.iterations);
+  state.counters["worstShiftEV"] = worstShift;
+  state.counters["worstAreaRatio"] = worstArea;
+  const char* timeGoal = peaks == 5 ? "<= 10 ms, " : peaks == 20 ? "<= 60 ms, " : "";
+  state.SetLabel(std::string("goal: ") + timeGoal + "chi/chi3 <= 1.001");
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstFit)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);

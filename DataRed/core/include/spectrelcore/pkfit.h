@@ -1,0 +1,360 @@
+#pragma once
+// The peak-fit engine: parameters that are free, fixed or tied to another parameter,
+// the Gaussian-Lorentzian peak, the fit region with its background and envelope, the
+// annealing simplex minimiser and the driver that fits a region's free parameters.
+// Energies are binding energies on the region's grid, ascending: x0 + i * step.
+#include "spectrelcore/SpectrelError.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TPeakList;
+
+namespace PKFIT {
+
+enum ParamType : std::uint8_t { ptInvalid = 0, ptMean = 1, ptHeight = 2, ptWidth = 3, ptGauss = 4, ptAsymm = 5 };
+
+// How a slave follows its master: value = master + constant, or master * constant.
+enum class Relation : std::uint8_t { None = 0, Difference = 1, Ratio = 2 };
+
+enum class ParamStatus { Free = 0, Fixed = 1, Slave = 2 };
+
+class EConstraintError : public SpectrelError {
+  using SpectrelError::SpectrelError;
+};
+
+// Name used in constraint descriptions: "Mean", "Height", "Width", "GaussPercent", ...
+const char* ParamTypeName(ParamType type);
+// A tie as constraint descriptions show it: "=Pk01!Mean+1.5", "=Pk01!Height*0.5".
+std::string DescribeTie(const std::string& masterName, ParamType masterType, Relation relation, double constant);
+
+class Peak;
+
+class PkParam {
+ public:
+  PkParam(Peak& peak, ParamType type, double value, double step);
+  PkParam(const PkParam&) = delete;
+  PkParam& operator=(const PkParam&) = delete;
+  virtual ~PkParam();
+
+  virtual void SetValue(double value);
+  virtual double GetValue() const;
+  virtual double& ValueRef();
+
+  void SetActive(bool active);
+  bool IsActive() const { return active_; }
+  bool SetMaster(PkParam* master, Relation relation, double constant);
+  bool Unlink();
+  void ReleaseSlaves();
+  ParamStatus State() const;
+  std::string DescribeConstraint() const;
+
+  Peak& Owner() const { return peak_; }
+  ParamType Type() const { return type_; }
+  double Step() const { return step_; }
+  const PkParam* Master() const { return master_; }
+  const std::vector<PkParam*>& Slaves() const { return slaves_; }
+  Relation GetRelation() const { return relation_; }
+  double Constant() const { return constant_; }
+
+ private:
+  friend class Peak;
+
+  void StoreCurrentValue() { value_ = GetValue(); }
+
+  double value_;
+  double step_;
+  Peak& peak_;
+  ParamType type_;
+  PkParam* master_ = nullptr;
+  std::vector<PkParam*> slaves_;
+  bool fixed_ = false;
+  bool active_ = false;
+  Relation relation_ = Relation::None;
+  double constant_ = 0.0;
+};
+
+// A parameter whose value passes through Limit on every read and write.
+template <double (*Limit)(double)>
+class PkLimitedParam : public PkParam {
+ public:
+  using PkParam::PkParam;
+  void SetValue(double value) override { PkParam::SetValue(Limit(value)); }
+  double GetValue() const override { return Limit(PkParam::GetValue()); }
+  double& ValueRef() override {
+    double& ref = PkParam::ValueRef();
+    ref = Limit(ref);
+    return ref;
+  }
+};
+
+// A value at or below Min becomes Min + 2^-23.
+template <int Min>
+double AboveMin(double value) {
+  return value <= Min ? Min + 1.1920928955078125e-7 : value;
+}
+
+template <int Min, int Max>
+double WithinRange(double value) {
+  return value < Min ? Min : (value > Max ? Max : value);
+}
+
+template <int Min>
+using PkMinParam = PkLimitedParam<AboveMin<Min>>;
+
+template <int Min, int Max>
+using PkMinMaxParam = PkLimitedParam<WithinRange<Min, Max>>;
+
+// The free-parameter vector of a fit.
+class PkReference {
+ public:
+  explicit PkReference(std::size_t capacity) { params_.reserve(capacity); }
+  void Add(PkParam& param) { params_.push_back(&param); }
+  std::size_t Count() const { return params_.size(); }
+  const PkParam& Param(std::size_t index) const { return *params_.at(index); }
+  double& operator[](std::size_t index);
+
+ private:
+  std::vector<PkParam*> params_;
+};
+
+class Peak {
+ public:
+  Peak(double mean, double width, double height, double gaussPercent, double asymmetryPercent, double x0, double step,
+       std::int32_t n, std::string name);
+  Peak(const Peak&) = delete;
+  Peak& operator=(const Peak&) = delete;
+  ~Peak();
+
+  PkParam* Param(int type);
+  const PkParam* Param(int type) const;
+  double Value(ParamType type) const { return Param(type)->GetValue(); }
+
+  void SetMean(double value);
+  void SetHeight(double value);
+  void SetWidth(double value);
+  void SetGaussPercent(double percent);
+  void SetAsymmetryPercent(double percent);
+
+  double Area() const;
+  double Fwhm() const;
+  const std::vector<double>& Profile() const;
+  // The profile's derivatives by the parameters as the profile uses them, in rows of Count() values
+  // in the order Mean, Height, Width, G/L, Asymmetry.
+  void ProfileGradient(std::span<double> rows) const;
+  // Profile as whole counts (truncated) in dataset order.
+  std::vector<std::int32_t> ProfileCounts() const;
+
+  bool FixParam(int type);
+  bool FreeParam(int type);
+  // Ties a free parameter to a parameter of masterPeak; refuses a tie that would be circular.
+  bool ConstrainParam(int type, Peak* masterPeak, int masterType, Relation relation, double constant);
+  // Why ConstrainParam would refuse the tie, or nullptr when it would make it.
+  const char* ConstraintRefusal(int type, const Peak* masterPeak, int masterType) const;
+  ParamStatus ParamState(int type) const;
+  bool DependsOn(int type, const Peak& otherPeak, int otherType) const;
+  void SetConstraintsActive(bool active);
+  void FreezeParams();
+  void ReleaseAllSlaves();
+  bool HasDependents() const;
+  // Asks confirm when other peaks depend on this one; true when it may be deleted.
+  bool ConfirmDelete(const std::function<bool(const Peak&)>& confirm) const;
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  std::int32_t ID() const { return id_; }
+  std::int32_t Index() const { return index_; }
+  std::int32_t Count() const { return n_; }
+  double X0() const { return x0_; }
+  double XLast() const { return xlast_; }
+
+ private:
+  friend class ::TPeakList;
+
+  void EnsureCurrent() const;
+  void ComputeProfile() const;
+  void Measure() const;
+
+  PkMinParam<0> mean_;
+  PkMinParam<0> height_;
+  PkMinParam<0> width_;
+  PkMinMaxParam<0, 1> gauss_;
+  PkMinMaxParam<-1, 1> asymmetry_;
+  double x0_;
+  double xlast_;
+  double step_;
+  std::int32_t index_ = -1;
+  std::string name_;
+  std::int32_t n_;
+  std::int32_t id_ = 0;
+
+  // Shape cache: the profile belongs to the parameter values it was computed from; area and
+  // FWHM are measured on it when asked for.
+  mutable std::vector<double> profile_;
+  mutable double area_ = 0.0;
+  mutable double fwhm_ = 0.0;
+  mutable double shapeOf_[5] = {};
+  mutable bool computed_ = false;
+  mutable bool measured_ = false;
+};
+
+}  // namespace PKFIT
+
+// The fit region: measured counts, background, peaks and their envelope.
+class TPeakList {
+ public:
+  // counts in ascending energy; the background is the list's own Shirley background.
+  TPeakList(std::span<const std::int32_t> counts, double x0, std::int32_t n, double step, std::int32_t lowIndex,
+            std::int32_t midIndex);
+  TPeakList(const TPeakList&) = delete;
+  TPeakList& operator=(const TPeakList&) = delete;
+  ~TPeakList();
+
+  std::int32_t AddPeak(std::unique_ptr<PKFIT::Peak> peak);
+  std::unique_ptr<PKFIT::Peak> RemovePeak(PKFIT::Peak* peak);
+  PKFIT::Peak* PeakAt(std::size_t index) const { return peaks_.at(index).get(); }
+  std::size_t PeakCount() const { return peaks_.size(); }
+
+  // A background in dataset order replaces the list's own one.
+  void SetBackground(std::span<const std::int32_t> counts);
+
+  double ChiSquare() const;
+  // Envelope minus counts at every point.
+  void Residuals(std::span<double> out) const;
+  std::vector<std::int32_t> Background() const;
+  std::vector<std::int32_t> Envelope() const;
+  std::vector<std::int32_t> BackgroundReversed() const;
+  std::vector<std::int32_t> EnvelopeReversed() const;
+  const std::vector<double>& BackgroundValues() const { return background_; }
+
+  // Area of the list's own Shirley background calculation.
+  double BackgroundArea() const { return area_; }
+  // Area above the background in use: the Shirley area, or the net counts over a given background.
+  double AreaAboveBackground() const;
+  // sqrt(chi-square / background area), 0 when that area is not positive.
+  double NormalisedResidual() const;
+
+  void SetConstraintsActive(bool active);
+  void FreezeAll();
+  bool IsValidParam(int type, double value) const;
+
+  bool SetHolder(const void* holder);
+  bool ClearHolder(const void* holder);
+  bool IsHeld() const { return holder_ != nullptr; }
+
+  double X0() const { return x0_; }
+  double XLast() const { return xlast_; }
+  double Step() const { return step_; }
+  std::int32_t Count() const { return n_; }
+  std::int32_t LowIndex() const { return lowIndex_; }
+  std::int32_t MidIndex() const { return midIndex_; }
+
+ private:
+  void ComputeShirleyBackground();
+  // Background plus every peak's profile, in a buffer of the list's own.
+  const std::vector<double>& EnvelopeValues() const;
+
+  const void* holder_ = nullptr;
+  std::vector<double> counts_;
+  std::vector<double> background_;
+  mutable std::vector<double> envelope_;
+  double area_ = 0.0;
+  double x0_;
+  double xlast_;
+  double step_;
+  std::int32_t n_;
+  std::int32_t lowIndex_;
+  std::int32_t midIndex_;
+  bool backgroundGiven_ = false;
+  std::vector<std::unique_ptr<PKFIT::Peak>> peaks_;
+};
+
+namespace PKFIT {
+
+// Minimiser vectors and matrices, indexed from lo and from rlo/clo as given.
+class NumVector {
+ public:
+  NumVector(long lo, long hi);
+  double& operator[](long i) { return data_[static_cast<std::size_t>(i - lo_)]; }
+  double operator[](long i) const { return data_[static_cast<std::size_t>(i - lo_)]; }
+
+ private:
+  long lo_;
+  std::vector<double> data_;
+};
+
+// Rows are vertices of the simplex, each a NumVector.
+class NumMatrix {
+ public:
+  NumMatrix(long rlo, long rhi, long clo, long chi);
+  NumVector& operator[](long row) { return rows_[static_cast<std::size_t>(row - rlo_)]; }
+  const NumVector& operator[](long row) const { return rows_[static_cast<std::size_t>(row - rlo_)]; }
+  void SwapRows(long a, long b) { std::swap((*this)[a], (*this)[b]); }
+
+ private:
+  long rlo_;
+  std::vector<NumVector> rows_;
+};
+
+using Objective = std::function<double(const NumVector&)>;
+
+// Knuth's subtractive generator; the process-wide table is (re)built when seed is negative.
+double UniformRandom(long& seed);
+// The generator as the fitter uses it: its seed starts at -1, so every process draws the same sequence.
+// Both are safe across threads: the one sequence is shared, each draw taken whole under a lock.
+double FitRandom();
+void ResetFitRandom();
+
+// Downhill simplex with thermal noise: improves p[1..n+1][1..n] with values y, keeps the
+// best point ever evaluated in pb/yb. iter ends >= 0 when converged, < 0 when spent.
+void AnnealedSimplex(NumMatrix& p, NumVector& y, long n, NumVector& pb, double& yb, double ftol,
+                     const Objective& objective, long& iter, double temperature);
+
+}  // namespace PKFIT
+
+enum class FitStatus { Completed, Aborted };
+
+struct FitResult {
+  FitStatus status = FitStatus::Completed;
+  double residual = 0.0;
+  long evaluations = 0;  // of the model, by both stages
+};
+
+// Fits the free parameters of one attached peak list: the annealing simplex's schedule, then least squares
+// from its result until chi-square stops improving; OnProgress sees both stages.
+class FitManager {
+ public:
+  using ProgressHandler = std::function<void(FitManager& sender, TPeakList& list, bool& stop)>;
+
+  FitManager() = default;
+  FitManager(const FitManager&) = delete;
+  FitManager& operator=(const FitManager&) = delete;
+  ~FitManager();
+
+  bool Attach(TPeakList* list);
+  void Detach();
+  long Dimension() const { return ndim_; }
+
+  void GetParams(PKFIT::NumVector& v);
+  void SetParams(const PKFIT::NumVector& v);
+  // Chi-square of the list at v; the model is left as it was.
+  double Evaluate(const PKFIT::NumVector& v);
+  // Evaluate grown by 25 per eV that a peak's mean, as the model holds it, lies outside the region.
+  double Objective(const PKFIT::NumVector& v);
+  FitResult Fit();
+
+  ProgressHandler OnProgress;
+
+ private:
+  void CheckInitialized() const;
+
+  long ndim_ = 0;
+  TPeakList* list_ = nullptr;
+  std::unique_ptr<PKFIT::PkReference> params_;
+  PKFIT::NumVector saved_{1, 0};  // the model's values while Evaluate tries others
+};

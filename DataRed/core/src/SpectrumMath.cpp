@@ -1,0 +1,195 @@
+#include "spectrelcore/SpectrumMath.h"
+
+#include "spectrelcore/CountConversion.h"
+#include "spectrelcore/SpectrelError.h"
+#include "spectrelcore/functions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace spectrel {
+namespace {
+
+// Ratios this close to a whole number of steps are that whole number: the grid
+// arithmetic must not lose or gain a point to rounding noise.
+constexpr double stepTolerance = 1e-9;
+
+double StepsIn(double span, double step) {
+  const double ratio = span / step;
+  const double whole = std::round(ratio);
+  return std::fabs(ratio - whole) < stepTolerance ? whole : ratio;
+}
+
+std::vector<std::int32_t> InterpolateSpectrum(const std::vector<double>& x, const std::vector<double>& y, double newLBe,
+                                              double newDBe, std::int64_t n, double countRatio) {
+  const std::optional<mathlib::Vector> second = mathlib::slope(x, y);
+  if (!second)
+    throw SpectrelError(std::string("Error interpolating spectrum: ") + mathlib::message(mathlib::last_error()));
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(n));
+  for (std::int64_t k = 0; k < n; ++k) {
+    const double value = mathlib::spleval(newLBe + static_cast<double>(k) * newDBe, x, y, *second);
+    counts[static_cast<std::size_t>(n - 1 - k)] = RoundToCount(value * countRatio);
+  }
+  return counts;
+}
+
+SpectrumData AddOrSubtract(const SpectrumData& self, const SpectrumData& other, bool sum) {
+  const char* overlapError = sum ? "TSpectrumDatasetImpl::Add: spectra must have an area of overlap"
+                                 : "TSpectrumDatasetImpl::Subtract: spectra must have an area of overlap";
+  const double thisLow = self.LowBe + self.BEShift;
+  const double thisTop = self.DBe * self.Npts() + thisLow;
+  const double otherLow = other.TBEofIndex(other.Npts() - 1);
+  const double otherTop = other.Npts() * other.DBe + otherLow;
+  if (otherLow >= thisTop || thisLow >= otherTop) throw SpectrelError(overlapError);
+
+  std::optional<SpectrumData> resampled;
+  if (!(other.DBe == self.DBe && GridsInPhase(thisLow, self.DBe, otherLow))) {
+    const double start =
+        thisLow >= otherLow ? thisLow : thisLow + std::ceil(StepsIn(otherLow - thisLow, self.DBe)) * self.DBe;
+    resampled = ResampleSpectrum(other, start, self.DBe, true);
+  }
+  const SpectrumData& b = resampled ? *resampled : other;
+  const double bLow = b.TBEofIndex(b.Npts() - 1);
+  const double bTop = b.Npts() * b.DBe + bLow;
+
+  const double low = std::max(thisLow, bLow);
+  const double top = std::min(thisTop, bTop);
+  std::int64_t ix = self.SIndexofBE(low);
+  std::int64_t ix2 = b.TIndexofBE(low);
+  // The count never reaches past the first point of either grid.
+  const std::int64_t count = std::min({TruncateToIndex(StepsIn(top - low, self.DBe)), ix + 1, ix2 + 1});
+  if (count < 1 || ix >= self.Npts() || ix2 >= b.Npts()) throw SpectrelError(overlapError);
+
+  SpectrumData result;
+  result.Counts.resize(static_cast<std::size_t>(count));
+  for (std::int64_t k = count - 1; k >= 0; --k, --ix, --ix2) {
+    const std::int64_t mine = self.Counts[static_cast<std::size_t>(ix)];
+    const std::int64_t theirs = b.TDPoint(static_cast<std::size_t>(ix2));
+    result.Counts[static_cast<std::size_t>(k)] = SaturateToCount(sum ? mine + theirs : mine - theirs);
+  }
+  result.LowBe = low;
+  result.DBe = self.DBe;
+  result.History = (sum ? "SumOf(" : "DifferenceOf(") + self.History + "," + other.History + ")";
+  return result;
+}
+
+}  // namespace
+
+bool GridsInPhase(double be1, double step, double be2) {
+  const double x = std::fabs(be1 - be2) / step;
+  return x - std::trunc(x) < 0.001;
+}
+
+SpectrumData Add(const SpectrumData& self, const SpectrumData& addend) { return AddOrSubtract(self, addend, true); }
+
+SpectrumData Subtract(const SpectrumData& self, const SpectrumData& subtrahend) {
+  return AddOrSubtract(self, subtrahend, false);
+}
+
+SpectrumData BckgSubtract(const SpectrumData& self, std::int32_t constant) {
+  SpectrumData result = self;
+  for (std::int32_t& count : result.Counts) count = SaturateToCount(static_cast<std::int64_t>(count) - constant);
+  result.History = "BackgroundSubtractOf(" + self.History + ", " + std::to_string(constant) + ")";
+  return result;
+}
+
+SpectrumData Scale(const SpectrumData& self, double factor) {
+  SpectrumData result = self;
+  for (std::int32_t& count : result.Counts) count = RoundToCount(count * factor);
+  result.History = "ScaleOf(" + self.History + ", " + std::to_string(TruncateToCount(factor)) + ")";
+  return result;
+}
+
+SpectrumData ResampleSpectrum(const SpectrumData& self, double newLBe, double newDBe, bool respectXShift) {
+  if (!(newDBe > 0.0)) throw SpectrelArgumentError("ResampleSpectrum: the new step must be positive");
+  const char* overlapError = "TSpectrumDatasetImpl::ResampleSpectrum -- spectra must overlap";
+  const std::int32_t npts = self.Npts();
+  const double low = respectXShift ? self.TBEofIndex(npts - 1) : self.SBEofIndex(npts - 1);
+  const double top = self.DBe * npts + low;
+  if (!(newLBe >= low - stepTolerance * newDBe)) throw SpectrelError(overlapError);
+
+  const double steps = StepsIn(top - newLBe, newDBe);
+  if (!(steps >= 2.0)) throw SpectrelError(overlapError);
+  const double whole = std::floor(steps);
+  const std::int64_t n = TruncateToIndex(whole == steps ? whole - 1.0 : whole);
+  if (n < 2) throw SpectrelError(overlapError);
+
+  std::vector<double> x(static_cast<std::size_t>(npts));
+  std::vector<double> y(static_cast<std::size_t>(npts));
+  for (std::int32_t i = 0; i < npts; ++i) {
+    x[static_cast<std::size_t>(i)] = low + i * self.DBe;
+    y[static_cast<std::size_t>(i)] = self.Counts[static_cast<std::size_t>(npts - 1 - i)];
+  }
+
+  SpectrumData result = self;
+  result.Counts = InterpolateSpectrum(x, y, newLBe, newDBe, n, newDBe / self.DBe);
+  result.LowBe = newLBe;
+  result.DBe = newDBe;
+  result.BEShift = 0.0;
+  if (respectXShift) result.XShift = 0.0;
+  result.History = "ResampledSpectrumOf(" + self.History + ")";
+  return result;
+}
+
+double CountsAtBe(const SpectrumData& spectrum, double be, bool withXShift) {
+  const double raw = be - spectrum.BEShift - (withXShift ? spectrum.XShift : 0.0);
+  const std::int64_t i = spectrum.IndexOfBe(raw);
+  if (i < 0 || i >= spectrum.Npts()) throw SpectrelError("CountsAtBe: range error");
+  const double atIndex = spectrum.Counts[static_cast<std::size_t>(i)];
+  if (std::fabs(raw - spectrum.BeOfIndex(i)) < 0.001) return atIndex;
+
+  const std::int64_t lo = i >= 4 ? i - 5 : -1;
+  const std::int64_t hi = std::min<std::int64_t>(lo + 9, spectrum.Npts() - 1);
+  const std::int64_t m = hi - lo;
+  if (m < 2) return atIndex;
+  std::vector<double> x;
+  std::vector<double> y;
+  for (std::int64_t index = hi; index > lo; --index) {
+    x.push_back(spectrum.BeOfIndex(index));
+    y.push_back(spectrum.Counts[static_cast<std::size_t>(index)]);
+  }
+  return mathlib::interp1(raw, x, y, m < 4 ? static_cast<int>(m - 1) : 3);
+}
+
+DisplayTransform AlignSpectrum(const SpectrumData& reference, double be1, double be2, const SpectrumData& toChange) {
+  const double changeHigh = toChange.TBEofIndex(0);
+  const double changeLow = toChange.TBEofIndex(toChange.Npts() - 1);
+  const double high = reference.SBEofIndex(0);
+  const double low = reference.SBEofIndex(reference.Npts() - 1);
+  if (std::fabs(toChange.DBe - reference.DBe) > 0.001)
+    throw SpectrelError("AlignSpectrum error: Spectra have different stepsizes. Resample one of them first");
+  for (const double be : {be1, be2}) {
+    if (!(be >= low && be <= high && be >= changeLow && be <= changeHigh))
+      throw SpectrelArgumentError("AlignSpectrum: energy outside the spectra");
+  }
+
+  const double r1 = CountsAtBe(reference, be1, false);
+  const double r2 = CountsAtBe(reference, be2, false);
+  const double s1 = CountsAtBe(toChange, be1, true);
+  const double s2 = CountsAtBe(toChange, be2, true);
+  if (s1 == s2 && r1 == r2) {
+    if (s1 == 0.0 || r1 == 0.0) return {1.0, r1 - s1};
+    return {r1 / s1, 0.0};
+  }
+  if (s1 == s2 || r1 == r2)
+    throw SpectrelError("AlignSpectrum error: Cannot align when spectra already match at one but not the other point");
+  const double ratio = (r1 - r2) / (s1 - s2);
+  return {ratio, r1 / ratio - s1};
+}
+
+double Counts(const SpectrumData& spectrum, double be, double referenceEnergy) {
+  const std::int32_t npts = spectrum.Npts();
+  if (be < spectrum.LowBe || be > (npts - 1) * spectrum.DBe + spectrum.LowBe) return 0.0;
+  const double reference = std::max(referenceEnergy, npts * spectrum.DBe + spectrum.LowBe);
+  std::vector<double> kinetic(static_cast<std::size_t>(npts));
+  std::vector<double> counts(static_cast<std::size_t>(npts));
+  for (std::int32_t g = 0; g < npts; ++g) {
+    kinetic[static_cast<std::size_t>(g)] = reference - spectrum.BeOfIndex(g);
+    counts[static_cast<std::size_t>(g)] = spectrum.Counts[static_cast<std::size_t>(g)];
+  }
+  return mathlib::interp1(reference - be, kinetic, counts, 3);
+}
+
+}  // namespace spectrel

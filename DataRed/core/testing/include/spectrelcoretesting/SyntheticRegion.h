@@ -1,0 +1,88 @@
+#pragma once
+// Generated fit regions: Gaussian-Lorentzian peaks on a Shirley step with Poisson noise from a fixed
+// seed, and the rough start a user's first guess makes.
+#include "spectrelcore/FitRequest.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace syntheticregion {
+
+struct TruePeak {
+  double mean;
+  double height;
+  double width;
+};
+
+constexpr double kGauss = 0.8;
+
+// GL peaks 1.7 eV apart on a Shirley step from 400 to 1,100 counts, Poisson noise from a fixed seed; the
+// starting peaks are 0.7 x the heights, 0.3 eV above the means and 1.3 x the widths, G/L and asymmetry fixed.
+struct Region {
+  std::vector<TruePeak> truth;
+  FitRequest request;
+
+  explicit Region(int peaks) {
+    constexpr double step = 0.1;
+    const double x0 = 280.0;
+    for (int i = 0; i < peaks; ++i)
+      truth.push_back({x0 + 5.0 + 1.7 * i + 0.1 * (i % 3), 900.0 + 260.0 * ((i * 7) % 9), 1.1 + 0.06 * (i % 5)});
+    const auto n = static_cast<std::int32_t>(std::lround((truth.back().mean + 5.0 - x0) / step)) + 1;
+
+    std::vector<double> signal(static_cast<std::size_t>(n), 0.0);
+    for (const TruePeak& p : truth) {
+      const PKFIT::Peak shape(p.mean, p.width, p.height, kGauss * 100.0, 0.0, x0, step, n, "");
+      for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += shape.Profile()[i];
+    }
+    double total = 0.0;
+    for (double s : signal) total += s;
+    std::mt19937 random(1000u + static_cast<unsigned>(peaks));
+    double cumulative = 0.0;
+    for (double s : signal) {
+      cumulative += s;
+      const double level = 400.0 + 700.0 * (cumulative - s / 2.0) / total;
+      request.region.counts.push_back(std::poisson_distribution<std::int32_t>(level + s)(random));
+    }
+    request.region.x0 = x0;
+    request.region.step = step;
+
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+      FitPeakInput input;
+      input.name = "Pk" + std::to_string(i + 1);
+      input.mean = truth[i].mean + 0.3;
+      input.height = truth[i].height * 0.7;
+      input.width = truth[i].width * 1.3;
+      input.gauss = kGauss;
+      for (PKFIT::ParamType fixed : {PKFIT::ptGauss, PKFIT::ptAsymm}) {
+        FitParamLink link;
+        link.param = fixed;
+        link.fixed = true;
+        input.links.push_back(link);
+      }
+      request.peaks.push_back(input);
+    }
+  }
+
+  double TrueArea(const TruePeak& p) const {
+    const FitRegion& r = request.region;
+    return PKFIT::Peak(p.mean, p.width, p.height, kGauss * 100.0, 0.0, r.x0, r.step,
+                       static_cast<std::int32_t>(r.counts.size()), "")
+        .Area();
+  }
+};
+
+// The request that fits again from what a fit returned.
+inline FitRequest RefitOf(const FitRequest& first, const FitReport& report) {
+  FitRequest again = first;
+  for (std::size_t i = 0; i < report.peaks.size(); ++i) {
+    const FitPeakResult& fitted = report.peaks[i];
+    again.peaks[i].mean = fitted.mean;
+    again.peaks[i].height = fitted.height;
+    again.peaks[i].width = fitted.width;
+  }
+  return again;
+}
+
+}  // namespace syntheticregion

@@ -1,5 +1,0 @@
-#pragma once
-// The 832 built-in rows, made at build time from data/scofield.csv.
-#include "ScEntry.h"
-
-const TScEntries& ScBuiltinTable();
