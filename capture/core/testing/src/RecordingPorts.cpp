@@ -364,21 +364,22 @@ std::string RecordingMainWindow::Pop2Text(short entry) const {
   return entry >= 0 && entry < static_cast<short>(pop2Entries.size()) ? pop2Entries[entry] : std::string();
 }
 
+void RecordingMainWindow::outFields(const std::string& member, RecipeFields& fields) const {
+  out(member, "project", fields.project);
+  out(member, "category", fields.category);
+  out(member, "recipe", fields.recipe);
+  out(member, "description", fields.description);
+}
+
 short RecordingMainWindow::frmSaveRecipe(const std::string& title, RecipeFields& fields) {
   short response = call("frmSaveRecipe", {title, fields.project, fields.category, fields.recipe}).toShort();
-  out("frmSaveRecipe", "project", fields.project);
-  out("frmSaveRecipe", "category", fields.category);
-  out("frmSaveRecipe", "recipe", fields.recipe);
-  out("frmSaveRecipe", "description", fields.description);
+  outFields("frmSaveRecipe", fields);
   return response;
 }
 
 void RecordingMainWindow::frmSaveExp(RecipeFields& fields) {
   call("frmSaveExp", {fields.project, fields.category, fields.recipe});
-  out("frmSaveExp", "project", fields.project);
-  out("frmSaveExp", "category", fields.category);
-  out("frmSaveExp", "recipe", fields.recipe);
-  out("frmSaveExp", "description", fields.description);
+  outFields("frmSaveExp", fields);
 }
 
 void RecordingDocumentControl::Scanlist_KeyDown(short& keycode, short& shift) {
@@ -399,22 +400,23 @@ void RecordingViewerControl::CurrentPeak(IPeak* value) {
   peak = value;
 }
 
+void RecordingScript::scripDetails(const std::string& member, std::string& database, std::string& category,
+                                   std::string& recipe, std::string& saved) {
+  call(member);
+  out(member, "database", database);
+  out(member, "category", category);
+  out(member, "recipe", recipe);
+  out(member, "saved", saved);
+}
+
 void RecordingScript::GetNormalScripDetails(std::string& database, std::string& category, std::string& recipe,
                                             std::string& saved) {
-  call("GetNormalScripDetails");
-  out("GetNormalScripDetails", "database", database);
-  out("GetNormalScripDetails", "category", category);
-  out("GetNormalScripDetails", "recipe", recipe);
-  out("GetNormalScripDetails", "saved", saved);
+  scripDetails("GetNormalScripDetails", database, category, recipe, saved);
 }
 
 void RecordingScript::GetLastRunScripDetails(std::string& database, std::string& category, std::string& recipe,
                                              std::string& saved) {
-  call("GetLastRunScripDetails");
-  out("GetLastRunScripDetails", "database", database);
-  out("GetLastRunScripDetails", "category", category);
-  out("GetLastRunScripDetails", "recipe", recipe);
-  out("GetLastRunScripDetails", "saved", saved);
+  scripDetails("GetLastRunScripDetails", database, category, recipe, saved);
 }
 
 bool RecordingScript::GetLastScanInfo(const std::string& type, std::string& database, std::string& project,

@@ -113,6 +113,9 @@ class RecordingMainWindow : public MainWindowPort, public CallLog {
   std::string caption;
   bool busy = false;
   std::map<std::string, std::vector<Tool>> bands;
+
+ private:
+  void outFields(const std::string& member, RecipeFields& fields) const;
 };
 
 class RecordingDocumentControl : public DocumentControlPort, public CallLog {
@@ -405,6 +408,10 @@ class RecordingScript : public ScriptPort, public CallLog {
   bool answer = true;
   std::string lastRunRecipe;
   std::string normalProject, runProject, quickProject, scriptName;
+
+ private:
+  void scripDetails(const std::string& member, std::string& database, std::string& category, std::string& recipe,
+                    std::string& saved);
 };
 
 // Records the events as "CancelScanRequest" and "onsetscanning 1"; `onEvent` runs inside each.
