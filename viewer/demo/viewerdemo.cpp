@@ -1,22 +1,28 @@
 // The viewer control made by ProgID in a host window, under a temporary machine root: a
-// survey, C 1s and O 1s are acquired live (counts pushed block by block as the run engine
-// pushes them), each saved in place into a project database; the tracker's read-out shows
-// in the status line.
+// survey, C 1s and O 1s are acquired live from the simulated instrument through the
+// spectrometer controller, their counts polled and pushed into the viewer as the run engine
+// does, each saved in place into a project database; the tracker's read-out shows in the
+// status line.
 // "--screenshot file.png" saves the window when the last region is complete and quits.
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "acqdrvtesting/FreshParameters.h"
+#include "controllercore/CoefficientRegistry.h"
+#include "controllercore/ConfigurationReader.h"
 #include "schema/InstalledWorkgroup.h"
 #include "schema/ProgramDatabases.h"
 #include "com/Com.h"
 #include "com/Module.h"
 #include "fs/MachineRoot.h"
+#include "enginetesting/SimulatedDriver.h"
+#include "interfaces/TarnexController.h"
+#include "kernel/QtMessagePump.h"
 #include "interfaces/VornViewer.h"
 #include "ui/HostedControls.h"
 #include "ui/QtDialogs.h"
@@ -33,21 +39,18 @@ struct Region {
   const char* name;
   const char* method;
   double low;
+  double width;
   double step;
-  LONG points;
 };
 
 constexpr Region kRegions[] = {
-    {"Survey", "Survey", 0, 1, 1100}, {"C1s", "HiRes", 276, 0.1, 200}, {"O1s", "HiRes", 522, 0.1, 200}};
-constexpr LONG kBlock = 50;
+    {"Survey", "Survey", 0, 1100, 2}, {"C1s", "HiRes", 276, 20, 0.2}, {"O1s", "HiRes", 522, 20, 0.2}};
+constexpr int kPollMs = 200;
+constexpr LONG kResolution = 2;
+constexpr LONG kDwellMs = 10;
 
-// Counts of a simulated sample: carbon, oxygen and a little silicon on a sloping background.
-LONG simulated(double energy) {
-  auto peak = [&](double centre, double height, double width) {
-    return height * std::exp(-std::pow((energy - centre) / width, 2));
-  };
-  return static_cast<LONG>(800 + energy * 2 + peak(284.8, 9000, 1.2) + peak(531.5, 14000, 1.4) + peak(99.5, 3000, 1.0) +
-                           peak(978, 5000, 4));
+com::ComPtr<IDispatch> objectOf(IDispatch* owner, const char* member) {
+  return com::ComPtr<IDispatch>(callMethod(owner, member).pdispVal);
 }
 
 class TrackSink : public com::Object<com::Dual<__ViewCtl>> {
@@ -75,6 +78,11 @@ std::filesystem::path prepareRoot() {
   std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
   std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   serialize::installWorkgroupFile();
+  // A fresh installation's instrument settings, the detector's defaults stored (the warning
+  // of their absence goes to the log before the window's dialogs exist).
+  acqdrv_test::writeFreshParameters();
+  controller::InitializeFromRegistry(true);
+  controller::SaveDetectorCoefficients();
   std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", fs::programFolder() / "demo.mdb");
   return root;
 }
@@ -95,50 +103,61 @@ class DemoWindow : public QMainWindow {
     putProperty(viewer(), "docPrefix", Variant("RAW"));
     const std::string database = (fs::programFolder() / "demo.mdb").string();
     callMethod(viewer(), "NewDocObj", {Variant(database), Variant("Demo"), Variant("Sample 1"), Variant("")});
+    putProperty(objectOf(spectrometer_.get(), "GetDetector").get(), "DwellTime", Variant(kDwellMs));
     connect(&timer_, &QTimer::timeout, this, [this] { ui::runGuarded([this] { step(); }); });
-    timer_.start(20);
+    timer_.start(kPollMs);
   }
 
  private:
   IDispatch* viewer() const { return host_->control(); }
 
+  LONG points(const Region& region) const { return static_cast<LONG>(region.width / region.step + 0.5) + 1; }
+
+  // The header as the run engine writes it, a first save, then the controller's scan.
   void startRegion(const Region& region) {
     if (getProperty(viewer(), "CSpectrum").pdispVal) putProperty(viewer(), "ScanVisible", Variant(false));
     putProperty(viewer(), "IsScanning", Variant(true));
     callMethod(viewer(), "NewSpectrum");
     auto spectrum = getProperty(viewer(), "CSpectrum");
     putProperty(spectrum.pdispVal, "Data",
-                Variant::fromArray(com::SafeArray::of(VT_I4, std::vector<LONG>(region.points, 0)).Detach()));
+                Variant::fromArray(com::SafeArray::of(VT_I4, std::vector<LONG>(points(region), 0)).Detach()));
     putProperty(viewer(), "project", Variant("Demo"));
     putProperty(viewer(), "experiment", Variant("Sample 1"));
     putProperty(viewer(), "comment", Variant("None Entered"));
     putProperty(viewer(), "LowBE", Variant(region.low));
+    putProperty(viewer(), "WindowWidth", Variant(region.width));
+    putProperty(viewer(), "Resolution", Variant(kResolution + 1));
     putProperty(viewer(), "cycle", Variant(short{1}));
     putProperty(viewer(), "RegName", Variant(region.name));
     putProperty(viewer(), "Method", Variant(region.method));
     putProperty(viewer(), "Spectrum", Variant(region.name));
-    callMethod(viewer(), "SaveCDocINPlace", {Variant(true)});
     putProperty(viewer(), "EvStep", Variant(region.step));
     putProperty(viewer(), "IsScanned", Variant(true));
     putProperty(viewer(), "IsTemp", Variant(false));
-    next_ = 0;
+    callMethod(viewer(), "SaveCDocINPlace", {Variant(true)});
+    liveBuffer_ = Variant::fromArray(com::SafeArray::of(VT_I4, std::vector<LONG>(points(region), 0)).Detach());
+    callMethod(spectrometer_.get(), "BeginScannedAccumulation",
+               {Variant(0), Variant(1), Variant(points(region)), Variant(region.low), Variant(region.width),
+                Variant(kResolution)});
+    running_ = true;
   }
 
+  // One poll: the points accumulated since the last one go to the viewer.
   void step() {
     const Region& region = kRegions[regionIndex_];
-    if (next_ < 0) startRegion(region);
-    std::vector<LONG> block;
-    for (LONG i = next_; i < std::min(next_ + kBlock, region.points); ++i)
-      block.push_back(simulated(region.low + (region.points - 1 - i) * region.step));
-    Variant counts = Variant::fromArray(com::SafeArray::of(VT_I4, block).Detach()), start(next_),
-            count(static_cast<LONG>(block.size()));
-    callMethod(viewer(), "UpData", {Variant::byRef(&counts), Variant::byRef(&start), Variant::byRef(&count)});
-    putProperty(viewer(), "MarkerLine", Variant(region.low + (region.points - next_) * region.step));
-    next_ += kBlock;
-    if (next_ < region.points) return;
+    if (!running_) startRegion(region);
+    const bool idle = getProperty(spectrometer_.get(), "AcquisitionMode").toLong() == AcqModeNone;
+    Variant returned(0), begin(0);
+    callMethod(
+        spectrometer_.get(), "AdviseNewData",
+        {Variant(points(region)), Variant::byRef(&liveBuffer_), Variant::byRef(&returned), Variant::byRef(&begin)});
+    putProperty(viewer(), "MarkerLine", getProperty(viewer(), "LowBE"));
+    if (returned.toLong() > 0)
+      callMethod(viewer(), "UpData", {Variant::byRef(&liveBuffer_), Variant::byRef(&begin), Variant::byRef(&returned)});
+    if (!idle || returned.toLong() > 0) return;
     callMethod(viewer(), "SaveCDocINPlace", {Variant(true)});
     putProperty(viewer(), "IsScanning", Variant(false));
-    next_ = -1;
+    running_ = false;
     if (++regionIndex_ < std::size(kRegions)) return;
     timer_.stop();
     statusBar()->showMessage("Survey, C 1s and O 1s acquired and saved in place");
@@ -151,22 +170,26 @@ class DemoWindow : public QMainWindow {
   std::string screenshot_;
   ui::ControlHost* host_;
   com::ComPtr<TrackSink> sink_;
+  com::ComPtr<IDispatch> spectrometer_ = com::createObject<IDispatch>("TarnexController.SpectrometerController");
+  Variant liveBuffer_;
   QTimer timer_;
   std::size_t regionIndex_ = 0;
-  LONG next_ = -1;
+  bool running_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  ui::QtDialogs dialogs;
   std::string screenshot;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
   const auto root = prepareRoot();
+  ui::QtDialogs dialogs;
   int result = 0;
   {
+    kernel::QtMessagePump messages;  // the controller's completion arrives as a message
+    controller::SimulatedDriver driver;
     DemoWindow window(screenshot);
     window.show();
     result = app.exec();

@@ -35,6 +35,13 @@ LONG countOf(C* collection) {
   return get(collection, &C::get_Count);
 }
 
+// The object a Variant holds, by reference or by value, or null.
+inline IUnknown* objectIn(const VARIANT* value) {
+  while (value->vt == (VT_BYREF | VT_VARIANT)) value = value->pvarVal;
+  if (value->vt == (VT_BYREF | VT_DISPATCH)) return *value->ppdispVal;
+  return value->vt == VT_DISPATCH ? value->pdispVal : nullptr;
+}
+
 inline bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
 
 // Runs one step of a routine that skips its failing steps; the error is left behind.

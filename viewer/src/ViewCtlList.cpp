@@ -1,8 +1,11 @@
 // The spectrum list of the control: datasets added, bound, found and shown.
 #include "Access.h"
 #include "SpectrumObject.h"
+#include "SpectrumRow.h"
 #include "ViewCtlObject.h"
 #include "chart/Chart.h"
+#include "dao/Automation.h"
+#include "ui/DialogService.h"
 #include "vb/Errors.h"
 #include "viewer/Helpers.h"
 
@@ -15,9 +18,37 @@ com::ComPtr<IDispatch> bindingOf(ISpectrumDataset* dataset) {
   return binding;
 }
 
+void loadAborted(const std::string& error) {
+  ui::msgBox("An error occured during the load of a template.  The error was '" + error + "'.  The load was aborted.");
+}
+
 SHORT graphIndexOf(IDispatch* binding) { return com::getProperty(binding, "grapharray").toShort(); }
 
 }  // namespace
+
+com::ComPtr<ISpectrumDataset> ViewCtlObject::addSpectrum(VARIANT* rs, VARIANT*) {
+  try {
+    if (!dEng_) dEng_ = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+    IUnknown* object = objectIn(rs);
+    auto row = dao::recordsetOf(object);
+    if (!row) vb::raise(object ? vb::kTypeMismatch : vb::kObjectNotSet);
+    if (!rowHasCounts(*row)) {
+      ui::msgBox("This scan does not have any data.  Load aborted.");
+      return nullptr;
+    }
+    auto dataset = spectrumFromRow(*row, *dEng_);
+    if (cdoc_) COM_CHECK(getObject(cdoc_.get(), &IEDoc::get_Datasets)->Add(dataset.get()));
+    setCSpectrum(dataset.get());
+    return dataset;
+  } catch (const com::ComError& error) { loadAborted(error.description()); } catch (const std::exception& error) {
+    loadAborted(error.what());
+  }
+  return nullptr;
+}
+
+SHORT ViewCtlObject::getGraphArray() { return graphSets_.take(); }
+void ViewCtlObject::returnGraphArray(SHORT* gindx) { graphSets_.giveBack(*gindx); }
+void ViewCtlObject::resetGraphArray() { graphSets_.reset(); }
 
 com::Variant ViewCtlObject::addSpecObj(ISpectrumDataset** spec, BSTR* persist) {
   skipFailure([&] {

@@ -8,17 +8,20 @@
 #include "DocNameForms.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
-#include "ui/HostedControls.h"
-#include "ui/SlotGuard.h"
 #include "SpectrumObject.h"
 #include "StartupSettings.h"
 #include "Surface.h"
+#include "ViewerPeers.h"
 #include "chart/Automation.h"
 #include "chart/Chart.h"
 #include "ui/DialogService.h"
+#include "ui/Forms.h"
+#include "ui/HostedControls.h"
+#include "ui/PopupMenuAutomation.h"
+#include "ui/SlotGuard.h"
 #include "vb/Dates.h"
-#include "viewer/Helpers.h"
 #include "vb/Errors.h"
+#include "viewer/Helpers.h"
 
 namespace viewer {
 namespace {
@@ -75,6 +78,9 @@ ViewCtlObject::ViewCtlObject()
   setUpDepthChart(*depthChart_);
   if (!QApplication::instance()) return;
   surface_ = std::make_unique<Surface>(graph1_, depthChart_);
+  pop1_ = ui::popupMenuAutomation(&surface_->pop1());
+  dpPop_ = ui::popupMenuAutomation(&surface_->dpPop());
+  setSpecs_ = ui::popupMenuAutomation(&surface_->setSpecs());
   windowHandle_ = ui::registerHostedWindow(
       {surface_.get(),
        [this](const ui::PropertyBag& bag) {
@@ -82,11 +88,13 @@ ViewCtlObject::ViewCtlObject()
        },
        [this](ui::PropertyBag& bag) {
          writeProperties([&](std::string_view name, const com::Variant& value) { bag.write(name, value); });
-       }});
+       },
+       nullptr});
 }
 
 ViewCtlObject::~ViewCtlObject() {
   ui::runGuarded([&] { askToSaveOnExit(); });
+  if (gsControl_) gsControl_->mouseMoveEvent.remove(gsMouseMove_);
   skipFailure([&] { unhookDocFromChart(); });
   current_.reset();
   if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
@@ -101,6 +109,7 @@ HRESULT ViewCtlObject::FinalConstruct() {
 }
 
 void ViewCtlObject::startUp() {
+  followChart(graph1_, chart::chartAutomation(graph1_));
   graph1_->series(0).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->series(1).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->repaint();
@@ -121,6 +130,7 @@ void ViewCtlObject::startUp() {
     axis.labels.valueFormat = "####0.#";
     axis.labels.roundFirstLabel = settings.roundFirstLabel;
   });
+  tp1_.setChart(graph1_);
   viewModes_.setToolbar(surface_ ? &surface_->toolbar() : nullptr);
   viewModes_.setViewMode("Z", gShoIt_);
   symbol_ = 13;
@@ -129,9 +139,15 @@ void ViewCtlObject::startUp() {
   tracker_->follow(graph1_, link(), [viewer = link()](double energy, double counts) {
     if (ViewCtlObject* control = viewerOf(viewer)) control->raiseTrack(energy, counts);
   });
-  graph1_->mouseMoveEvent.add([chart = graph1_.get()](int, int, int) { chart->repaint(); });
   cdoc_ = com::createObject<IEDoc>("Spectrel.EDoc");
   if (surface_) surface_->arrange();
+}
+
+void ViewCtlObject::followChart(std::shared_ptr<chart::Chart> chart, com::ComPtr<IDispatch> object) {
+  if (gsControl_) gsControl_->mouseMoveEvent.remove(gsMouseMove_);
+  gsControl_ = std::move(chart);
+  gsControlObject_ = std::move(object);
+  gsMouseMove_ = gsControl_->mouseMoveEvent.add([chart = gsControl_.get()](int, int, int) { chart->repaint(); });
 }
 
 std::string ViewCtlObject::nextSeriesName() {
@@ -195,7 +211,30 @@ bool ViewCtlObject::noHeader() { return noHeader_; }
 void ViewCtlObject::setNoHeader(bool value) { noHeader_ = value; }
 bool ViewCtlObject::defaultsSet() { return defaultsSet_; }
 void ViewCtlObject::setDefaultsSet(bool value) { defaultsSet_ = value; }
-com::ComPtr<IDispatch> ViewCtlObject::miGSControl() { return chart::chartAutomation(graph1_); }
+com::ComPtr<IDispatch> ViewCtlObject::miGSControl() { return gsControlObject_; }
+
+void ViewCtlObject::setMiGSControl(IDispatch* value) {
+  auto chart = chart::chartOf(value);
+  if (!chart) vb::raise(value ? vb::kTypeMismatch : vb::kObjectNotSet);
+  followChart(std::move(chart), value);
+}
+
+void ViewCtlObject::setMiPopMenu(IDispatch* value) {
+  if (value && !ui::popupMenuOf(value)) vb::raise(vb::kTypeMismatch);
+  popMenu_ = value;
+}
+
+com::ComPtr<IDispatch> ViewCtlObject::mParent() {
+  const ui::HostedWindow* hosted = windowHandle_ ? ui::hostedWindow(windowHandle_) : nullptr;
+  return hosted ? hosted->container : nullptr;
+}
+
+com::ComPtr<IDispatch> ViewCtlObject::popx1() { return pop1_; }
+com::ComPtr<IDispatch> ViewCtlObject::popx2() { return dpPop_; }
+com::ComPtr<IDispatch> ViewCtlObject::popSetSpecs() { return setSpecs_; }
+void ViewCtlObject::hardReset() { graphSets_.resetCount(); }
+com::ComPtr<IDispatch> ViewCtlObject::ws() { return ws_; }
+void ViewCtlObject::setWs(IDispatch* value) { ws_ = value; }
 void ViewCtlObject::setMiParent(IDispatch* value) { parent_ = value; }
 LONG ViewCtlObject::hWnd() { return windowHandle_; }
 com::ComPtr<IDispatch> ViewCtlObject::tracker() { return static_cast<_Tracker*>(tracker_.get()); }
@@ -210,10 +249,18 @@ void ViewCtlObject::raiseTrack(double energy, double counts) {
 void ViewCtlObject::readProperties(const PropertyReader& read) {
   storedDbPath_ = read("DBPath", com::Variant("")).changedTo(VT_BSTR).toString();
   ProgramDatabase opened = openProgramDatabase();
-  workspace_ = opened.workspace;
+  ws_ = opened.workspace ? com::ComPtr<IDispatch>(dao::automationOf(opened.workspace)) : nullptr;
   globals().programDb = opened.database;
   globals().lineColours = readLineColours(*opened.database);
   scofield_ = readScofield(*opened.database);
+  graphSets_ = GraphSets();
+  linkPeers();
+  if (surface_) surface_->arrange();
+}
+
+void ViewCtlObject::linkPeers() {
+  for (PeerRegistration* peers : {&documentControls(), &compositionTables()})
+    if (ViewerPeer* peer = peers->current()) peer->LinkViewer(this);
 }
 
 void ViewCtlObject::writeProperties(const PropertyWriter& write) const { write("DBPath", com::Variant(storedDbPath_)); }
@@ -224,11 +271,7 @@ void ViewCtlObject::setProgramdb(const VARIANT& value) {
 }
 
 void ViewCtlObject::instInit_(VARIANT* db) {
-  const VARIANT* given = db;
-  while (given->vt == (VT_BYREF | VT_VARIANT)) given = given->pvarVal;
-  IUnknown* object = given->vt == (VT_BYREF | VT_DISPATCH) ? *given->ppdispVal
-                     : given->vt == VT_DISPATCH            ? given->pdispVal
-                                                           : nullptr;
+  IUnknown* object = objectIn(db);
   if (!object) vb::raise(vb::kObjectNotSet);
   globals().lineColours = readLineColours(*dao::databaseOf(object));
 }
@@ -390,7 +433,14 @@ void ViewCtlObject::askToSaveOnExit() {
   }
 }
 
+void ViewCtlObject::zoomToolClicked() {
+  viewModes_.setViewMode("Z", gShoIt_);
+  if (surface_) surface_->arrange();
+}
+
 void ViewCtlObject::clear() {
+  if (ui::isFormLoaded("frmelementlist")) ui::forms().unload("frmelementlist");
+  zoomToolClicked();
   unhookDocFromChart();
   resetToPlaceholders(*graph1_);
   setCSpectrum(nullptr);

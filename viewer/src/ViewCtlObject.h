@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "GraphSets.h"
 #include "MarkerObject.h"
+#include "Previewer.h"
 #include "ProgramDatabase.h"
 #include "TrackerObject.h"
 #include "ViewModes.h"
@@ -43,7 +45,8 @@ class ViewCtlObject
   std::string nextSeriesName();
   // The window, when the process shows windows.
   Surface* surface() const { return surface_.get(); }
-  const ViewModes& viewModes() const { return viewModes_; }
+  ViewModes& viewModes() { return viewModes_; }
+  const Previewer& previewer() const { return tp1_; }
 
   // The design-time properties: read when the host loads the control, written when it
   // keeps them. Reading opens the program database.
@@ -61,6 +64,11 @@ class ViewCtlObject
 
  private:
   void startUp();
+  // Follows the events of the chart the control works on.
+  void followChart(std::shared_ptr<chart::Chart> chart, com::ComPtr<IDispatch> object);
+  void linkPeers();
+  // The zoom tool's command: zoom mode, then the layout.
+  void zoomToolClicked();
   bool createDocument(VARIANT* db, const VARIANT& docName);
   // Asks whether to save a changed document; Yes saves it.
   void askToSaveOnExit();
@@ -76,6 +84,13 @@ class ViewCtlObject
   std::shared_ptr<chart::Chart> depthChart_;
   std::unique_ptr<Surface> surface_;
   long windowHandle_ = 0;
+  std::shared_ptr<chart::Chart> gsControl_;
+  com::ComPtr<IDispatch> gsControlObject_;
+  int gsMouseMove_ = 0;
+  com::ComPtr<IDispatch> popMenu_;
+  com::ComPtr<IDispatch> pop1_, dpPop_, setSpecs_;
+  Previewer tp1_;
+  GraphSets graphSets_;
 
   ViewModes viewModes_;
   com::ComPtr<TrackerObject> tracker_;
@@ -85,7 +100,7 @@ class ViewCtlObject
   std::string keptUser_;
 
   com::ComPtr<IDataReductionEngine> dEng_;
-  std::shared_ptr<dao::Workspace> workspace_;
+  com::ComPtr<IDispatch> ws_;
   com::Variant scofield_;
   ColourTable colourTable_{};
   bool inNewDoc_ = false;

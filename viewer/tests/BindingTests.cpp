@@ -3,6 +3,7 @@
 #include "ViewCtlObject.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
+#include "chart/testing/RecordingCanvas.h"
 
 namespace viewer::test {
 namespace {
@@ -33,6 +34,28 @@ class BindingTest : public ViewerTest {
     return chart().series(static_cast<std::size_t>(index));
   }
 
+  // The points of the line drawn in the curve's colour, the chart drawn on a recording canvas.
+  std::vector<chart::PointF> drawnLine(const chart::Series& series) {
+    chart::testing::RecordingCanvas canvas;
+    chart().draw(canvas, {0, 0, 800, 600});
+    std::vector<chart::PointF> points;
+    for (const auto& drawn : canvas.ofKind("polyline"))
+      if (drawn.pen.colour == series.style->colour)
+        points.insert(points.end(), drawn.points.begin(), drawn.points.end());
+    return points;
+  }
+  // The line drawn through the points at these energies.
+  void expectDrawnAt(const chart::Series& series, const std::vector<double>& xs) {
+    const auto points = drawnLine(series);
+    ASSERT_EQ(points.size(), xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      const chart::PointF expected = chart().project(chart().bottomAxis().calcPosValue(xs[i]),
+                                                     chart().leftAxis().calcPosValue(series.y(i)), series.z());
+      EXPECT_NEAR(points[i].x, expected.x, 1e-9) << i;
+      EXPECT_NEAR(points[i].y, expected.y, 1e-9) << i;
+    }
+  }
+
   com::ComPtr<_ViewCtl> viewer;
 };
 
@@ -51,6 +74,7 @@ TEST_P(SpectrumCurve, RisingBindingEnergy) {
   const chart::Series& series = curve(spectrum.get());
   EXPECT_EQ(series.xValues(), GetParam().xs);
   EXPECT_EQ(series.yValues(), GetParam().ys);
+  expectDrawnAt(series, GetParam().xs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SpectrumCurve,
@@ -66,9 +90,11 @@ TEST_F(BindingTest, RedrawFollowsGrownAndShrunkData) {
   callMethod(binding(spectrum.get()).get(), "DataUpdate");
   EXPECT_EQ(curve(spectrum.get()).yValues(), (std::vector<double>{5, 4, 3, 2, 1, 1}));
   EXPECT_EQ(curve(spectrum.get()).xValues(), (std::vector<double>{100, 100.5, 101, 101.5, 102, 103}));
+  expectDrawnAt(curve(spectrum.get()), {100, 100.5, 101, 101.5, 102, 103});
   putProperty(spectrum.get(), "Data", countsOf({9, 8}));
   callMethod(binding(spectrum.get()).get(), "DataUpdate");
   EXPECT_EQ(curve(spectrum.get()).yValues(), (std::vector<double>{8, 9, 9}));
+  expectDrawnAt(curve(spectrum.get()), {100, 100.5, 102});
 }
 
 TEST_F(BindingTest, HideAndShowMakeANewSeries) {
@@ -82,6 +108,7 @@ TEST_F(BindingTest, HideAndShowMakeANewSeries) {
   EXPECT_EQ(chart().seriesCount(), 2u);
   putProperty(drawing.get(), "Visible", Variant(true));
   EXPECT_NE(curve(spectrum.get()).style->name, first);
+  expectDrawnAt(curve(spectrum.get()), {100, 100.5});
   EXPECT_EQ(chart().seriesCount(), 3u);
 }
 

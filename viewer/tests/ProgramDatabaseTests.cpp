@@ -6,6 +6,7 @@
 #include "schema/InstalledWorkgroup.h"
 #include "schema/ProgramDatabases.h"
 #include "ViewCtlObject.h"
+#include "ViewerPeers.h"
 #include "ViewerTest.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
@@ -128,6 +129,58 @@ TEST_F(ProgramDatabaseTest, HostedByProgIdInAHostWindow) {
     putProperty(host->control(), "dbpath", Variant("/data/second.mdb"));
   }
   EXPECT_EQ(bag->read("DBPath", Variant()).toString(), "/data/second.mdb");
+}
+
+// A document control or composition table as the viewer sees it at its start-up.
+class PeerDouble : public ViewerPeer {
+ public:
+  explicit PeerDouble(PeerRegistration& registration) : registration_(registration) { registration_.enter(*this); }
+  ~PeerDouble() override { registration_.leave(*this); }
+  void LinkViewer(_ViewCtl* viewer) override { linked = viewer; }
+  com::ComPtr<_ViewCtl> linked;
+
+ private:
+  PeerRegistration& registration_;
+};
+
+TEST_F(ProgramDatabaseTest, LoadingLinksTheLastDocumentControlAndCompositionTable) {
+  install();
+  PeerDouble older(documentControls());
+  PeerDouble documentControl(documentControls());
+  { PeerDouble gone(compositionTables()); }
+  PeerDouble table(compositionTables());
+  load();
+  EXPECT_EQ(documentControl.linked, viewer);
+  EXPECT_EQ(table.linked, viewer);
+  EXPECT_FALSE(older.linked);
+}
+
+TEST_F(ProgramDatabaseTest, LoadingWithoutPeersLinksNothing) {
+  install();
+  ASSERT_EQ(documentControls().current(), nullptr);
+  ASSERT_EQ(compositionTables().current(), nullptr);
+  EXPECT_NO_THROW(load());
+}
+
+TEST_F(ProgramDatabaseTest, WorkspaceIsThePublicField) {
+  install();
+  EXPECT_FALSE(objectOf(viewer.get(), "ws"));
+  load();
+  auto workspace = objectOf(viewer.get(), "ws");
+  ASSERT_TRUE(workspace);
+  EXPECT_EQ(getProperty(workspace.get(), "Name").toString(), "VB");
+  com::invokeByName(viewer.get(), "ws", DISPATCH_PROPERTYPUTREF, {Variant(static_cast<IDispatch*>(nullptr))});
+  EXPECT_FALSE(objectOf(viewer.get(), "ws"));
+}
+
+TEST_F(ProgramDatabaseTest, ParentIsTheObjectTheHostGives) {
+  install();
+  QWidget window;
+  ui::ControlHost host("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>(), &window);
+  EXPECT_FALSE(objectOf(host.control(), "MParent"));
+  auto container = com::createObject<IDispatch>("Spectrel.EDoc");
+  host.setContainer(container.get());
+  EXPECT_EQ(objectOf(host.control(), "MParent"), container);
 }
 
 TEST_F(ProgramDatabaseTest, AHostedControlThatCannotLoadIsNotPlaced) {

@@ -7,6 +7,7 @@
 #include "ViewerEvents.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
+#include "chart/testing/RecordingCanvas.h"
 
 namespace viewer::test {
 namespace {
@@ -59,6 +60,35 @@ TEST_F(TrackerTest, PointerOverTheChartMovesTheTick) {
   EXPECT_DOUBLE_EQ(events->tracks.back().energy, 104);
   // Point index 5 holds 104 eV: the counts are the dataset's, 10 × 5.
   EXPECT_DOUBLE_EQ(events->tracks.back().counts, 50);
+}
+
+TEST_F(TrackerTest, TickIsFortyPixelsHighAtTheSeriesDepth) {
+  showSpectrum();
+  chart::Chart& chart = object().spectrumChart();
+  const chart::RectF bounds{0, 0, 640, 480};
+  chart::testing::RecordingCanvas canvas;
+  chart.draw(canvas, bounds);
+  const chart::Series& series = chart.series(2);
+  const double tickX = series.calcXPos(104), tickY = series.calcYPos(50);
+  chart.mouseMove(0, {tickX, 100});
+  canvas.clear();
+  chart.draw(canvas, bounds);
+  const double depth = 14.0 * series.zOrder() + 8;
+  const chart::PointF top = chart.project(tickX, tickY - 20, depth), bottom = chart.project(tickX, tickY + 20, depth);
+  // The last drawing is the tick, clipped to the frame of the axes.
+  ASSERT_GE(canvas.items.size(), 3u);
+  const auto tick = canvas.items.end() - 2;
+  EXPECT_EQ((tick - 1)->kind, "clip");
+  EXPECT_EQ((tick - 1)->rect.left, chart.chartRect().left);
+  EXPECT_EQ((tick - 1)->rect.bottom, chart.chartRect().bottom);
+  ASSERT_EQ(tick->kind, "line");
+  EXPECT_EQ(tick->pen.colour, chart::clBlack);
+  EXPECT_DOUBLE_EQ(tick->points[0].x, top.x);
+  EXPECT_DOUBLE_EQ(tick->points[0].y, top.y);
+  EXPECT_DOUBLE_EQ(tick->points[1].x, bottom.x);
+  EXPECT_DOUBLE_EQ(tick->points[1].y, bottom.y);
+  EXPECT_NEAR(bottom.y - top.y, 40, 1e-9);
+  EXPECT_EQ((tick + 1)->kind, "unclip");
 }
 
 TEST_F(TrackerTest, KeysMoveTheTrackedPointOnce) {

@@ -52,23 +52,8 @@ const char* kindSuffix(PKFIT::ParamType type) {
 }  // namespace
 
 ModalForm::ModalForm(QWidget* owner, const char* name, const char* caption, int clientWidth, int clientHeight)
-    : QDialog(owner) {
-  setObjectName(name);
-  setWindowTitle(caption);
+    : ui::ModalForm(owner, name, caption) {
   resize(clientWidth, clientHeight);
-}
-
-int ModalForm::ShowModal() {
-  setResult(mrCancel);
-  ui::showModal(*this);
-  return result();
-}
-
-void ModalForm::runModal(const std::function<void()>& onShown) {
-  if (onShown)
-    QMetaObject::invokeMethod(
-        this, [onShown] { ui::runGuarded(onShown); }, Qt::QueuedConnection);
-  exec();
 }
 
 TDlgConstraints::TDlgConstraints(QWidget* owner)

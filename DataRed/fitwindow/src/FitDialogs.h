@@ -1,12 +1,11 @@
 #pragma once
 // The small modal dialogs of the peak fit, shown through the dialog service. Their users fill
 // them, show them and read them afterwards.
-#include <QDialog>
 #include <string>
 #include <vector>
 
 #include "spectrelcore/pkfit.h"
-#include "ui/DialogService.h"
+#include "ui/ModalForm.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,21 +17,16 @@ class QTreeWidget;
 
 namespace spectrel::fitwindow {
 
-// Modal results, with the toolkit's numbers.
-enum ModalResult { mrNone = 0, mrOK = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+using ui::mrCancel;
+using ui::mrNo;
+using ui::mrNone;
+using ui::mrOK;
+using ui::mrYes;
 
-// A dialog known to the dialog service by its name. Closing it gives Cancel.
-class ModalForm : public QDialog, public ui::ModalDialog {
+// A dialog of the peak fit at its design size.
+class ModalForm : public ui::ModalForm {
  public:
   ModalForm(QWidget* owner, const char* name, const char* caption, int clientWidth, int clientHeight);
-
-  // Shows the dialog modally through the service and returns its modal result.
-  int ShowModal();
-  std::string name() const override { return objectName().toStdString(); }
-  void runModal(const std::function<void()>& onShown) override;
-  bool isShown() const override { return isVisible(); }
-  void hide() override { QDialog::hide(); }
-  void reject() override { done(mrCancel); }
 };
 
 class TDlgConstraints : public ModalForm {

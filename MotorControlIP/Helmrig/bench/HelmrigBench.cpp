@@ -3,10 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "JoystickWindow.h"
-#include "joystick/ScriptedBackend.h"
+#include "helmrigtesting/SimulatedStage.h"
 #include "kernel/VirtualClock.h"
-#include "motion/Net.h"
-#include "motion/Sim6K4.h"
 #include "testing/TempMachineRoot.h"
 
 namespace {
@@ -39,19 +37,15 @@ class NoPrompts final : public HelmrigPrompts {
 void CommandPassFourAxes(benchmark::State& state) {
   testing::TempMachineRoot root;
   kernel::VirtualClock clock(1000);
-  LinkProcess process;
-  motion::SimAttachment attachment{kDefaultControllerAddress, std::make_shared<motion::Sim6K4>()};
-  joystick::ScriptedBackend backend;
-  backend.plug({"ch", "CH Bench Stick", 4, 4, 0});
+  helmrig::testing::SimulatedStage stage;
   SilentView view;
   NoPrompts prompts;
-  TJoystick window(view, prompts, backend);
+  TJoystick window(view, prompts, stage.backend);
   window.FormCreate();
-  int deflection = 0;
   for (auto _ : state) {
     state.PauseTiming();
     clock.advance(TJoystick::kCommandPeriod + 1);
-    for (int axis = 0; axis < 4; ++axis) backend.setAxis("ch", axis, (deflection += 997) % 32767);
+    stage.deflectAll();
     state.ResumeTiming();
     window.Timer1Timer();
   }

@@ -1,63 +1,27 @@
-// Helmrig: drives the sample stage from a CH joystick. Until it has a window it runs without
-// one: what the window would show becomes trace lines, boxes go to stderr, a close query
-// answers Close, and SIGINT or SIGTERM end it as the end of the session does.
+// Helmrig: drives the sample stage from a CH joystick. It lives behind an icon in the notification
+// area; the end of the desktop session, SIGINT and SIGTERM end it without asking.
+#include <QApplication>
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
-#include "JoystickWindow.h"
+#include "helmrigwindow/FormPrompts.h"
+#include "helmrigwindow/JoystickForm.h"
 #include "joystick/ScriptedBackend.h"
 #include "joystick/SdlBackend.h"
 #include "kernel/Synch.h"
-#include "trace/Trace.h"
+#include "ui/HeadlessDialogs.h"
+#include "ui/QtDialogs.h"
+#include "ui/Timer.h"
 
 namespace {
 
 constexpr const char* kInstanceMutex = "{1F85FB16-2FC2-4FDB-AF88-46F6BDE67FBE}";
-constexpr DWORD kLoopPeriod = 10;
 
 std::atomic<bool> sessionEnding{false};
-
-class TraceView final : public JoystickView {
- public:
-  void setCaption(const std::string& caption) override { trace::printf("Helmrig: %s", caption.c_str()); }
-  void setAxisBarRange(int, LONG, LONG) override {}
-  void setAxisBar(int axis, LONG position) override {
-    if (positions_[axis] != position) trace::printf("Helmrig: axis %d at %d", axis, static_cast<int>(position));
-    positions_[axis] = position;
-  }
-  void setAxisLabel(int, const std::string&) override {}
-  void setVelocityLabel(int, const std::string&) override {}
-  void setButtonLabel(int, const std::string&) override {}
-  void setButtonLamp(int button, bool pressed) override {
-    trace::printf("Helmrig: button %d %s", button, pressed ? "pressed" : "released");
-  }
-  void setBusyLamp(bool) override {}
-  void setModeChecked(int mode) override { trace::printf("Helmrig: mapping mode %d", mode); }
-  void setEnableCaption(const std::string&) override {}
-  void setTrayImage(int image) override {
-    if (image != image_) trace::printf("Helmrig: joystick state %d", image);
-    image_ = image;
-  }
-  void setStatusText(const std::string&) override {}
-  void showApplication(bool) override {}
-  bool showMotorVelocities() const override { return false; }
-
- private:
-  LONG positions_[TJoystick::kMaxAxes] = {-1, -1, -1, -1};
-  int image_ = -1;
-};
-
-class StderrPrompts final : public HelmrigPrompts {
- public:
-  void error(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
-  CloseAnswer askClose() override { return CloseAnswer::Close; }
-  void setup(TVelModeMapper&) override {}
-};
 
 std::unique_ptr<joystick::Backend> makeBackend() {
   const char* script = std::getenv("TARNEX_JOYSTICK_SCRIPT");
@@ -79,8 +43,14 @@ std::string fileNameOf(const char* path) {
 
 }  // namespace
 
-int main(int, char** argv) {
-  StderrPrompts prompts;
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  // Without a screen nobody answers: boxes then take their default answers.
+  std::optional<ui::QtDialogs> dialogs;
+  if (QGuiApplication::platformName() != "offscreen") dialogs.emplace();
+  helmrig::FormPrompts prompts(nullptr);
+
   HANDLE instance = CreateMutex(nullptr, FALSE, kInstanceMutex);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     prompts.error("Error: " + fileNameOf(argv[0]) + " already running");
@@ -92,17 +62,15 @@ int main(int, char** argv) {
   int result = 0;
   try {
     auto backend = makeBackend();
-    TraceView view;
-    TJoystick window(view, prompts, *backend);
-    window.FormCreate();
-    for (;;) {
-      Sleep(kLoopPeriod);
-      if (sessionEnding) {
-        window.QueryEndSession();
-        if (window.FormCloseQuery()) break;
-      }
-      window.Timer1Timer();
-    }
+    helmrig::JoystickForm form(*backend);
+    QObject::connect(&form, &helmrig::JoystickForm::closed, &app, &QApplication::quit);
+    ui::Timer signalPoll;
+    signalPoll.setInterval(helmrig::JoystickForm::kLoopPeriod);
+    signalPoll.onTimer = [&form] {
+      if (sessionEnding.exchange(false)) form.endSession();
+    };
+    form.start();
+    result = app.exec();
   } catch (const std::exception& e) {
     prompts.error(e.what());
     result = 1;

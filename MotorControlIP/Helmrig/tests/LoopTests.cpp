@@ -5,10 +5,8 @@
 
 #include "motorlink/JoystickContention.h"
 #include "JoystickWindow.h"
-#include "joystick/ScriptedBackend.h"
+#include "helmrigtesting/SimulatedStage.h"
 #include "kernel/VirtualClock.h"
-#include "motion/Net.h"
-#include "motion/Sim6K4.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 
@@ -55,7 +53,7 @@ class ScriptedPrompts final : public HelmrigPrompts {
 
 class LoopTest : public testing::MachineRootTest {
  protected:
-  explicit LoopTest(std::uint64_t start = 1000) : clock(start) { backend.plug({"ch", "CH Test Stick", axes, 4, 0}); }
+  explicit LoopTest(std::uint64_t start = 1000) : clock(start) {}
 
   void create() {
     window.emplace(view, prompts, backend);
@@ -69,26 +67,14 @@ class LoopTest : public testing::MachineRootTest {
       window->Timer1Timer();
     }
   }
-  // The velocity commands the controller received since the last call.
-  std::vector<std::string> velocityCommands() {
-    std::vector<std::string> out;
-    auto log = sim->logs().front();
-    for (std::size_t i = seen; i < log.size(); ++i)
-      if (log[i].find("GO") != std::string::npos) out.push_back(log[i]);
-    seen = log.size();
-    return out;
-  }
+  std::vector<std::string> velocityCommands() { return stage.velocityCommands(); }
 
-  int axes = 4;
   kernel::VirtualClock clock;
-  LinkProcess process;
-  std::shared_ptr<motion::Sim6K4> sim = std::make_shared<motion::Sim6K4>();
-  motion::SimAttachment attachment{kDefaultControllerAddress, sim};
-  joystick::ScriptedBackend backend;
+  helmrig::testing::SimulatedStage stage;
+  joystick::ScriptedBackend& backend = stage.backend;
   RecordingView view;
   ScriptedPrompts prompts;
   std::optional<TJoystick> window;
-  std::size_t seen = 0;
 };
 
 TEST_F(LoopTest, CommandsFollowTheDeflectionOnlyAfterTheCommandPeriod) {
@@ -172,20 +158,11 @@ TEST_F(LoopTest, ClosingSavesTheMapperAndStopsTheAxes) {
   run(300);
   velocityCommands();
   window.reset();
-  auto log = sim->logs().front();
-  std::vector<std::string> stops;
-  for (std::size_t i = seen; i < log.size(); ++i)
-    if (log[i].size() == 3 && log[i][2] == 'K') stops.push_back(log[i]);
-  EXPECT_EQ(stops, (std::vector<std::string>{"!1K", "!2K", "!3K", "!4K"}));
+  EXPECT_EQ(stage.stops(), (std::vector<std::string>{"!1K", "!2K", "!3K", "!4K"}));
   EXPECT_EQ(registry::Key::open(HKEY_LOCAL_MACHINE, kJoystickKey)->readDword("MapMode"), 1u);
 }
 
-class WideLoopTest : public LoopTest {
- protected:
-  WideLoopTest() { axes = 6; }
-};
-
-TEST_F(WideLoopTest, MoreThanFourAxesUseFour) {
+TEST_F(LoopTest, MoreThanFourAxesUseFour) {
   backend.plug({"wide", "CH Wide", 6, 6, 0});
   backend.unplug("ch");
   create();

@@ -47,23 +47,23 @@ const Editor* editorOf(const std::string& type) {
 class EditorOpen {
  public:
   explicit EditorOpen(vorncore::MainWindowPort* window) : window_(window) {
-    if (window_) window_->avoidSetFocus(true);
+    if (window_) window_->avoidsetfocus(true);
   }
   ~EditorOpen() {
     if (!window_) return;
-    if (treeDisabled_) window_->enableProjectTree(true);
-    window_->avoidSetFocus(false);
+    if (treeDisabled_) window_->TreeView1Enabled(true);
+    window_->avoidsetfocus(false);
   }
   EditorOpen(const EditorOpen&) = delete;
   EditorOpen& operator=(const EditorOpen&) = delete;
 
   void disableTree() {
     if (!window_) return;
-    window_->enableProjectTree(false);
+    window_->TreeView1Enabled(false);
     treeDisabled_ = true;
   }
   void enableTree() {
-    if (window_ && treeDisabled_) window_->enableProjectTree(true);
+    if (window_ && treeDisabled_) window_->TreeView1Enabled(true);
     treeDisabled_ = false;
   }
 

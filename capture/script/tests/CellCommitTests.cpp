@@ -322,6 +322,16 @@ TEST_F(GridKeys, PickingAFunctionTypeOfAnotherLineMarksAndReformsIt) {
   EXPECT_EQ(field(1, "o1"), "Scans/Time");
 }
 
+// What the window was told last.
+bool treeEnabled(const vorncore::testing::RecordingMainWindow& window) {
+  const auto set = window.answers.find("TreeView1Enabled");
+  return set == window.answers.end() || set->second.toBool();
+}
+bool focusAvoided(const vorncore::testing::RecordingMainWindow& window) {
+  const auto set = window.answers.find("avoidsetfocus");
+  return set != window.answers.end() && set->second.toBool();
+}
+
 // A template editor standing in: on each hand-over it queues what the operator then does, by
 // default pasting its template and closing.
 class StandInEditor : public ui::Form, public TemplateEditorForm {
@@ -360,8 +370,8 @@ class StandInEditor : public ui::Form, public TemplateEditorForm {
  protected:
   void showEvent(QShowEvent* event) override {
     ui::Form::showEvent(event);
-    seen_.push_back(std::string("shown, tree ") + (window_.treeEnabled ? "enabled" : "disabled") +
-                    (window_.avoidingFocus ? ", focus avoided" : ""));
+    seen_.push_back(std::string("shown, tree ") + (treeEnabled(window_) ? "enabled" : "disabled") +
+                    (focusAvoided(window_) ? ", focus avoided" : ""));
   }
 
  private:
@@ -415,7 +425,7 @@ TEST_F(TemplateCells, ThePastedTemplateIsCommittedAndTheWindowRestored) {
   EXPECT_EQ(field(1, "o3"), "Region");
   EXPECT_EQ(form.sheet.textAt(4, 1), "Region");
   EXPECT_EQ(window.calls(),
-            (Texts{"avoidSetFocus true", "enableProjectTree false", "enableProjectTree true", "avoidSetFocus false"}));
+            (Texts{"avoidsetfocus true", "TreeView1Enabled false", "TreeView1Enabled true", "avoidsetfocus false"}));
   EXPECT_FALSE(ui::isFormLoaded("Survey"));
 }
 
@@ -442,8 +452,8 @@ TEST_F(TemplateCells, TheFunctionTypeChoosesTheWindowAndTheOrderOfItsSteps) {
     actions = {pasting("Wide")};
     pressTemplateButton(1);
     EXPECT_EQ(seen, c.seen);
-    EXPECT_FALSE(window.avoidingFocus);
-    EXPECT_TRUE(window.treeEnabled);
+    EXPECT_FALSE(focusAvoided(window));
+    EXPECT_TRUE(treeEnabled(window));
     EXPECT_EQ(window.calls().empty(), *c.type == 0) << "an empty type leaves the focus flag alone";
   }
 }
@@ -469,26 +479,26 @@ TEST_F(TemplateCells, ThePositionTableAsksDuringAScanAndNeedsTheMotors) {
     Texts calls;
   };
   const Case cases[] = {
-      {"refused during a scan", true, ui::vbNo, "On", false, {"avoidSetFocus true", "avoidSetFocus false"}},
+      {"refused during a scan", true, ui::vbNo, "On", false, {"avoidsetfocus true", "avoidsetfocus false"}},
       {"motors off",
        false,
        ui::vbOK,
        "Off",
        false,
-       {"avoidSetFocus true", "showMotionControlPanel true", "avoidSetFocus false"}},
+       {"avoidsetfocus true", "showMotionControlPanel true", "motorsEnableTag", "avoidsetfocus false"}},
       {"accepted during a scan",
        true,
        ui::vbYes,
        "On",
        true,
-       {"avoidSetFocus true", "showMotionControlPanel true", "enableProjectTree false", "enableProjectTree true",
-        "avoidSetFocus false"}},
+       {"avoidsetfocus true", "showMotionControlPanel true", "motorsEnableTag", "TreeView1Enabled false",
+        "TreeView1Enabled true", "avoidsetfocus false"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     seen.clear();
     window.clearCalls();
-    window.motorsTag = c.tag;
+    window.answers["motorsEnableTag"] = com::Variant(std::string(c.tag));
     script.inscan = c.inscan;
     setType(1, "PT M");
     actions = {pasting("Table 2")};
@@ -512,10 +522,10 @@ TEST_F(TemplateCells, AFailingEditorRestoresTheTreeAndTheFocusFlag) {
   dialogs.expectMsgBox("The editor cannot take the grid", ui::vbOK);
   pressTemplateButton(1);
   EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_TRUE(window.treeEnabled);
-  EXPECT_FALSE(window.avoidingFocus);
+  EXPECT_TRUE(treeEnabled(window));
+  EXPECT_FALSE(focusAvoided(window));
   EXPECT_EQ(window.calls(),
-            (Texts{"avoidSetFocus true", "enableProjectTree false", "enableProjectTree true", "avoidSetFocus false"}));
+            (Texts{"avoidsetfocus true", "TreeView1Enabled false", "TreeView1Enabled true", "avoidsetfocus false"}));
 }
 
 TEST_F(TemplateCells, ASecondActivationHandsTheOpenWindowTheNewCell) {
@@ -526,8 +536,8 @@ TEST_F(TemplateCells, ASecondActivationHandsTheOpenWindowTheNewCell) {
   EXPECT_EQ(seen, (Texts{"Survey row 3", "shown, tree disabled, focus avoided", "Survey row 6"}));
   EXPECT_EQ(field(2, "funcName"), "Three");
   EXPECT_EQ(field(1, "funcName"), "Wide");
-  EXPECT_TRUE(window.treeEnabled);
-  EXPECT_FALSE(window.avoidingFocus);
+  EXPECT_TRUE(treeEnabled(window));
+  EXPECT_FALSE(focusAvoided(window));
 }
 
 // The running line: line 1 of the shown copy, captions "Scans/Time", "Etch", "Pass"; line 2 an

@@ -54,6 +54,7 @@ ControlHost::ControlHost(const std::string& progId, std::shared_ptr<PropertyBag>
 
 ControlHost::~ControlHost() {
   keepProperties();
+  setContainer(nullptr);
   // The control owns its window: it leaves this widget before the control goes.
   if (hostedWindow(handle_) && window_) window_->setParent(nullptr);
   window_ = nullptr;
@@ -63,6 +64,11 @@ ControlHost::~ControlHost() {
 void ControlHost::keepProperties() {
   const HostedWindow* hosted = hostedWindow(handle_);
   if (hosted && hosted->writeProperties) hosted->writeProperties(*bag_);
+}
+
+void ControlHost::setContainer(IDispatch* container) {
+  auto found = registry().windows.find(handle_);
+  if (found != registry().windows.end()) found->second.container = container;
 }
 
 void ControlHost::resizeEvent(QResizeEvent* event) {

@@ -17,13 +17,13 @@ class HostedWindows : public UiTest {};
 TEST_F(HostedWindows, RegisteredUntilTheControlLetsGo) {
   QWidget window;
   bool read = false;
-  const long handle = registerHostedWindow({&window, [&](const PropertyBag&) { read = true; }, {}});
+  const long handle = registerHostedWindow({&window, [&](const PropertyBag&) { read = true; }, {}, {}});
   EXPECT_GT(handle, 0);
   ASSERT_NE(hostedWindow(handle), nullptr);
   EXPECT_EQ(hostedWindow(handle)->window, &window);
   hostedWindow(handle)->readProperties(PropertyBag());
   EXPECT_TRUE(read);
-  const long other = registerHostedWindow({&window, {}, {}});
+  const long other = registerHostedWindow({&window, {}, {}, {}});
   EXPECT_NE(other, handle);
   unregisterHostedWindow(handle);
   EXPECT_EQ(hostedWindow(handle), nullptr);

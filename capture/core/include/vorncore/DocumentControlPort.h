@@ -32,6 +32,9 @@ class DocumentControlPort {
   virtual void killAnExperiment(const std::string& database, const std::string& project,
                                 const std::string& experiment) = 0;
   virtual void killAProject(const std::string& database, const std::string& project) = 0;
+
+  // The scan list's own handling of a key pressed with Shift or Ctrl.
+  virtual void Scanlist_KeyDown(short& keycode, short& shift) = 0;
 };
 
 }  // namespace vorncore

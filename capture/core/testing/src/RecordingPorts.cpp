@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dao/Database.h"
+#include "dao/Recordset.h"
 
 namespace vorncore::testing {
 namespace {
@@ -17,7 +18,36 @@ std::string joined(std::initializer_list<std::string> parts) {
 
 std::string nameOf(const std::shared_ptr<dao::Database>& db) { return db ? db->Name() : "none"; }
 
+std::string textOf(const com::Variant& value) {
+  switch (value.type()) {
+    case VT_EMPTY: return "Empty";
+    case VT_NULL: return "Null";
+    case VT_BOOL: return flag(value.toBool());
+    case VT_DISPATCH:
+    case VT_UNKNOWN: return "object";
+    default: return value.toString();
+  }
+}
+
 }  // namespace
+
+com::Variant CallLog::call(const std::string& member, std::initializer_list<com::Variant> values) const {
+  std::string line = member;
+  for (const auto& value : values) line += " " + textOf(value);
+  record(line);
+  auto it = answers.find(member);
+  return it == answers.end() ? com::Variant() : it->second;
+}
+
+void CallLog::put(const std::string& member, const com::Variant& value) {
+  record(member + " " + textOf(value));
+  answers[member] = value;
+}
+
+void CallLog::out(const std::string& member, const std::string& argument, std::string& value) const {
+  auto it = answers.find(member + "." + argument);
+  if (it != answers.end()) value = it->second.toString();
+}
 
 void RecordingMainWindow::setCaption(const std::string& text) {
   record("setCaption " + text);
@@ -66,16 +96,6 @@ void RecordingMainWindow::setTreeProject(const std::string& saved, const std::st
 }
 
 void RecordingMainWindow::showMotionControlPanel(bool show) { record("showMotionControlPanel " + flag(show)); }
-
-void RecordingMainWindow::avoidSetFocus(bool avoid) {
-  record("avoidSetFocus " + flag(avoid));
-  avoidingFocus = avoid;
-}
-
-void RecordingMainWindow::enableProjectTree(bool enabled) {
-  record("enableProjectTree " + flag(enabled));
-  treeEnabled = enabled;
-}
 
 void RecordingDocumentControl::projectName(const std::string& name) {
   record("projectName " + name);
@@ -150,7 +170,7 @@ void RecordingViewerControl::isTemp(bool temporary) { record("isTemp " + flag(te
 
 void RecordingViewerControl::currentCycle(short value) {
   record("currentCycle " + std::to_string(value));
-  cycle = value;
+  currentCycleValue = value;
 }
 
 void RecordingViewerControl::currentGroupId(long value) {
@@ -202,7 +222,9 @@ bool RecordingViewerControl::newDocObj(const std::string& db, const std::string&
   return true;
 }
 
-void RecordingViewerControl::saveCDocInPlace() { record("saveCDocInPlace"); }
+void RecordingViewerControl::saveCDocInPlace(bool appendOnly) {
+  record(appendOnly ? "saveCDocInPlace appendOnly" : "saveCDocInPlace");
+}
 
 void RecordingViewerControl::killExperiment(const std::string& db, const std::string& project,
                                             const std::string& experiment) {
@@ -318,6 +340,125 @@ double RecordingScriptHost::Time_Sec_Convert(std::string& time, bool& error, std
     if (colon == std::string::npos) return seconds;
     from = colon + 1;
   }
+}
+
+std::vector<TreeNode> RecordingMainWindow::TreeView1() const {
+  record("TreeView1");
+  return tree;
+}
+
+void RecordingMainWindow::TreeView1Selected(int node) {
+  put("TreeView1Selected", node);
+  for (size_t i = 0; i < tree.size(); ++i) tree[i].selected = static_cast<int>(i) + 1 == node;
+}
+
+std::shared_ptr<dao::Recordset> RecordingMainWindow::ProjectsDB() const {
+  record("ProjectsDB");
+  return projects;
+}
+
+void RecordingMainWindow::frmHelpInfo(const std::map<std::string, std::string>& labels) {
+  std::string line = "frmHelpInfo";
+  for (const auto& [label, text] : labels) line += " " + label + "=" + text;
+  record(line);
+}
+
+com::ComPtr<ITarnexMotorControl> RecordingMainWindow::glb_Motors() const {
+  record("glb_Motors");
+  return motors;
+}
+
+com::ComPtr<IIPMotorController> RecordingMainWindow::glb_IPMotors() const {
+  record("glb_IPMotors");
+  return ipMotors;
+}
+
+void RecordingMainWindow::ExperimentRS(std::shared_ptr<dao::Recordset> rows) {
+  record(std::string("ExperimentRS ") + (rows ? "rows" : "none"));
+  experimentRows = std::move(rows);
+}
+
+void RecordingMainWindow::ExpListRS(std::shared_ptr<dao::Recordset> rows) {
+  record(std::string("ExpListRS ") + (rows ? "rows" : "none"));
+  expListRows = std::move(rows);
+}
+
+std::string RecordingMainWindow::Pop2Text(short entry) const {
+  record("Pop2Text " + std::to_string(entry));
+  return entry >= 0 && entry < static_cast<short>(pop2Entries.size()) ? pop2Entries[entry] : std::string();
+}
+
+void RecordingMainWindow::outFields(const std::string& member, RecipeFields& fields) const {
+  out(member, "project", fields.project);
+  out(member, "category", fields.category);
+  out(member, "recipe", fields.recipe);
+  out(member, "description", fields.description);
+}
+
+short RecordingMainWindow::frmSaveRecipe(const std::string& title, RecipeFields& fields) {
+  short response = call("frmSaveRecipe", {title, fields.project, fields.category, fields.recipe}).toShort();
+  outFields("frmSaveRecipe", fields);
+  return response;
+}
+
+void RecordingMainWindow::frmSaveExp(RecipeFields& fields) {
+  call("frmSaveExp", {fields.project, fields.category, fields.recipe});
+  outFields("frmSaveExp", fields);
+}
+
+void RecordingDocumentControl::Scanlist_KeyDown(short& keycode, short& shift) {
+  call("Scanlist_KeyDown", {keycode, shift});
+}
+
+double RecordingViewerControl::UpData(const std::vector<long>& buf, long start, long cnt) {
+  return call("UpData", {static_cast<long>(buf.size()), start, cnt}).toDouble();
+}
+
+com::ComPtr<IPeak> RecordingViewerControl::CurrentPeak() const {
+  record("CurrentPeak");
+  return peak;
+}
+
+void RecordingViewerControl::CurrentPeak(IPeak* value) {
+  record(std::string("CurrentPeak ") + (value ? "object" : "none"));
+  peak = value;
+}
+
+void RecordingScript::scripDetails(const std::string& member, std::string& database, std::string& category,
+                                   std::string& recipe, std::string& saved) {
+  call(member);
+  out(member, "database", database);
+  out(member, "category", category);
+  out(member, "recipe", recipe);
+  out(member, "saved", saved);
+}
+
+void RecordingScript::GetNormalScripDetails(std::string& database, std::string& category, std::string& recipe,
+                                            std::string& saved) {
+  scripDetails("GetNormalScripDetails", database, category, recipe, saved);
+}
+
+void RecordingScript::GetLastRunScripDetails(std::string& database, std::string& category, std::string& recipe,
+                                             std::string& saved) {
+  scripDetails("GetLastRunScripDetails", database, category, recipe, saved);
+}
+
+bool RecordingScript::GetLastScanInfo(const std::string& type, std::string& database, std::string& project,
+                                      std::string& experiment, std::string& description) {
+  bool found = call("GetLastScanInfo", {type}).toBool();
+  out("GetLastScanInfo", "database", database);
+  out("GetLastScanInfo", "project", project);
+  out("GetLastScanInfo", "experiment", experiment);
+  out("GetLastScanInfo", "description", description);
+  return found;
+}
+
+std::string RecordingScript::ShowMeFuncType(std::string& positionList, std::string& templateName, std::string& recipe) {
+  std::string type = call("ShowMeFuncType").toString();
+  out("ShowMeFuncType", "positionList", positionList);
+  out("ShowMeFuncType", "templateName", templateName);
+  out("ShowMeFuncType", "recipe", recipe);
+  return type;
 }
 
 }  // namespace vorncore::testing

@@ -1,6 +1,7 @@
 #include "dao/Automation.h"
 
 #include "DatabaseObject.h"
+#include "EngineObject.h"
 #include "RecordsetObject.h"
 
 namespace dao {
@@ -9,6 +10,9 @@ com::ComPtr<::Database> automationOf(std::shared_ptr<Database> database) {
 }
 com::ComPtr<::Recordset> automationOf(std::shared_ptr<Recordset> recordset) {
   return daoauto::wrap<daoauto::RecordsetObject>(std::move(recordset));
+}
+com::ComPtr<::Workspace> automationOf(std::shared_ptr<Workspace> workspace) {
+  return daoauto::wrap<daoauto::WorkspaceObject>(std::move(workspace));
 }
 std::shared_ptr<Database> databaseOf(IUnknown* value) { return daoauto::modelOrNull<daoauto::DatabaseObject>(value); }
 std::shared_ptr<Recordset> recordsetOf(IUnknown* value) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordingCanvas.h"
+#include "chart/testing/RecordingCanvas.h"
 #include "chart/Chart.h"
 
 namespace chart {

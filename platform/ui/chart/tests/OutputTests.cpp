@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QXmlStreamReader>
 
-#include "RecordingCanvas.h"
+#include "chart/testing/RecordingCanvas.h"
 #include "uitesting/UiTest.h"
 #include "chart/Outputs.h"
 #include "testing/TempMachineRoot.h"

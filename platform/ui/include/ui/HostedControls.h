@@ -27,6 +27,8 @@ struct HostedWindow {
   QWidget* window = nullptr;
   std::function<void(const PropertyBag&)> readProperties;
   std::function<void(PropertyBag&)> writeProperties;
+  // The object that stands for the host window, given by the host; the control's parent.
+  com::ComPtr<IDispatch> container;
 };
 
 // The handle of a control's window (above 0); unregistered by the control when it goes.
@@ -45,6 +47,8 @@ class ControlHost : public QWidget {
   IDispatch* control() const { return control_.get(); }
   QWidget* controlWindow() const { return window_; }
   void keepProperties();
+  // The object the control sees as its parent window, until the host goes.
+  void setContainer(IDispatch* container);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

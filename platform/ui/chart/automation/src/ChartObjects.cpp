@@ -208,6 +208,11 @@ com::ComPtr<ITChart> chartAutomation(std::shared_ptr<Chart> chart) {
   return com::make<automation::ChartObject>(std::move(chart));
 }
 
+std::shared_ptr<Chart> chartOf(IUnknown* value) {
+  auto* object = com::implementationOf<automation::ChartObject>(value);
+  return object ? object->model() : nullptr;
+}
+
 }  // namespace chart
 
 TARNEX_SERVER_EXPORTS(chart::automation::serverModule)

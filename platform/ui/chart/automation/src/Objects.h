@@ -152,6 +152,7 @@ class ChartObject : public Dual<ChartObject, ITChartImpl, ITChart> {
   ChartObject() : ChartObject(std::make_shared<Chart>()) {}
   explicit ChartObject(std::shared_ptr<Chart> chart) : chart_(std::move(chart)) {}
   TARNEX_DECL_ITCHART
+  const std::shared_ptr<Chart>& model() const { return chart_; }
 
  private:
   Slot<Interaction> interaction() const { return slotOf(chart_, chart_->interaction); }

@@ -1,4 +1,4 @@
-#include "RecordingCanvas.h"
+#include "chart/testing/RecordingCanvas.h"
 
 namespace chart::testing {
 

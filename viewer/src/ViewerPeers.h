@@ -1,0 +1,31 @@
+#pragma once
+// The document control and the composition table of the process, as the viewer control
+// links to them at its start-up: the last one created registers itself.
+#include "interfaces/VornViewer.h"
+
+namespace viewer {
+
+class ViewerPeer {
+ public:
+  virtual ~ViewerPeer() = default;
+  // Makes the viewer the one this peer works with and whose events it follows.
+  virtual void LinkViewer(_ViewCtl* viewer) = 0;
+};
+
+class PeerRegistration {
+ public:
+  void enter(ViewerPeer& peer) { current_ = &peer; }
+  // A peer that goes leaves; an older one that left before stays gone.
+  void leave(const ViewerPeer& peer) {
+    if (current_ == &peer) current_ = nullptr;
+  }
+  ViewerPeer* current() const { return current_; }
+
+ private:
+  ViewerPeer* current_ = nullptr;
+};
+
+PeerRegistration& documentControls();
+PeerRegistration& compositionTables();
+
+}  // namespace viewer
