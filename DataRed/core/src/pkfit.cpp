@@ -220,22 +220,29 @@ struct LineShape {
   double skew;          // asymmetry / W
 };
 
-// The line shape at the grid points x0 + i * step: one pass for the Lorentzian part over the
-// region, one for the Gaussian part where it counts.
+// The Lorentzian part at grid point i.
+inline double LorentzianAt(const LineShape& shape, double x0, double step, std::int32_t i) {
+  const double d = x0 + i * step - shape.mean;
+  return shape.lorentzHeight / (1.0 + shape.lorentzScale * d * d);
+}
+
+// The line shape at the grid points x0 + i * step: the Lorentzian part over the region, the Gaussian part
+// added in the same pass where it counts.
 PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, double x0, double step, std::int32_t n, double* y) {
   const auto [m, gaussHeight, lorentzHeight, f, lorentzScale, skew] = shape;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double d = x0 + i * step - m;
-    y[i] = lorentzHeight / (1.0 + lorentzScale * d * d);
+  if (gaussHeight == 0.0) {
+    for (std::int32_t i = 0; i < n; ++i) y[i] = LorentzianAt(shape, x0, step, i);
+    return;
   }
-  if (gaussHeight == 0.0) return;
   if (skew == 0.0) {
     const double inverseF = 1.0 / f;
     const PointRange near = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
+    for (std::int32_t i = 0; i < near.begin; ++i) y[i] = LorentzianAt(shape, x0, step, i);
     for (std::int32_t i = near.begin; i < near.end; ++i) {
       const double u = (x0 + i * step - m) * inverseF;
-      y[i] += gaussHeight * spectrel::ExpOfNonPositive(-u * u);
+      y[i] = LorentzianAt(shape, x0, step, i) + gaussHeight * spectrel::ExpOfNonPositive(-u * u);
     }
+    for (std::int32_t i = near.end; i < n; ++i) y[i] = LorentzianAt(shape, x0, step, i);
     return;
   }
   // Where the scale is zero the Gaussian part has died away; beyond it the formula holds as it stands.
@@ -243,7 +250,8 @@ PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, double x0, doubl
     const double d = x0 + i * step - m;
     const double scale = (d * skew + 1.0) * f;
     const double u = d / scale;
-    y[i] += scale != 0.0 ? gaussHeight * spectrel::ExpOfNonPositive(-u * u) : 0.0;
+    const double lorentzian = LorentzianAt(shape, x0, step, i);
+    y[i] = scale != 0.0 ? lorentzian + gaussHeight * spectrel::ExpOfNonPositive(-u * u) : lorentzian;
   }
 }
 
