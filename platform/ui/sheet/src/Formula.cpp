@@ -41,8 +41,11 @@ class Lexer {
       : text_(text), written_(written), references_(references) {}
 
   std::vector<Token> tokens() {
+    // Every token takes a character at least, and a reference mostly three with the operator
+    // after it: room enough without growing.
     std::vector<Token> out;
-    out.reserve(text_.size() / 2 + 1);
+    out.reserve(text_.size());
+    references_.reserve((text_.size() + 1) / 3);
     for (;;) {
       std::size_t space = at_;
       while (at_ < text_.size() && isBlank(text_[at_])) ++at_;
