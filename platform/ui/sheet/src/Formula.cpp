@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "sheet/NumberFormat.h"
 
@@ -32,22 +33,27 @@ bool isIdentifier(std::string_view word) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
 }
 
+// Splits the text into tokens; error constants are written in upper case into written, a copy
+// of the text.
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : text_(text) {}
+  Lexer(std::string_view text, std::string& written, std::vector<Reference>& references)
+      : text_(text), written_(written), references_(references) {}
 
-  std::vector<Token> tokens(std::string& trailing) {
+  std::vector<Token> tokens() {
+    // Every token takes a character at least, and a reference mostly three with the operator
+    // after it: room enough without growing.
     std::vector<Token> out;
+    out.reserve(text_.size());
+    references_.reserve((text_.size() + 1) / 3);
     for (;;) {
-      std::string space;
-      while (at_ < text_.size() && isBlank(text_[at_])) space += text_[at_++];
-      if (at_ >= text_.size()) {
-        trailing = space;
-        return out;
-      }
+      std::size_t space = at_;
+      while (at_ < text_.size() && isBlank(text_[at_])) ++at_;
+      if (at_ >= text_.size()) return out;
       Token token = next();
-      token.space = std::move(space);
-      out.push_back(std::move(token));
+      token.spaceCount = token.begin - static_cast<int>(space);
+      token.begin = static_cast<int>(space);
+      out.push_back(token);
     }
   }
 
@@ -66,7 +72,8 @@ class Lexer {
   Token make(Token::Kind kind, std::size_t begin) {
     Token token;
     token.kind = kind;
-    token.text = std::string(text_.substr(begin, at_ - begin));
+    token.begin = static_cast<int>(begin);
+    token.length = static_cast<int>(at_ - begin);
     return token;
   }
 
@@ -109,9 +116,8 @@ class Lexer {
       if (upper(text_.substr(at_, e.size())) == e) {
         std::size_t begin = at_;
         at_ += e.size();
-        Token token = make(Token::Kind::Error, begin);
-        token.text = e;
-        return token;
+        written_.replace(begin, e.size(), e);
+        return make(Token::Kind::Error, begin);
       }
     }
     throw FormulaError("unknown error constant");
@@ -145,7 +151,8 @@ class Lexer {
     addressTail(':');
     if (auto reference = parseReference(text_.substr(begin, at_ - begin))) {
       Token token = make(Token::Kind::Reference, begin);
-      token.reference = *reference;
+      token.reference = static_cast<int>(references_.size());
+      references_.push_back(std::move(*reference));
       return token;
     }
     at_ = wordEnd;
@@ -180,6 +187,8 @@ class Lexer {
   }
 
   std::string_view text_;
+  std::string& written_;
+  std::vector<Reference>& references_;
   std::size_t at_ = 0;
 };
 
@@ -192,7 +201,7 @@ class FormulaParser {
   int parse() {
     if (f_.tokens_.empty()) throw FormulaError("empty formula");
     int root = comparison();
-    if (at_ != f_.tokens_.size()) throw FormulaError("unexpected '" + f_.tokens_[at_].text + "'");
+    if (at_ != f_.tokens_.size()) throw FormulaError("unexpected '" + std::string(f_.textOf(f_.tokens_[at_])) + "'");
     return root;
   }
 
@@ -207,7 +216,7 @@ class FormulaParser {
   Op nextOperator(std::initializer_list<Operator> ops) const {
     if (at_ >= f_.tokens_.size() || f_.tokens_[at_].kind != Token::Kind::Operator) return Op::None;
     for (const Operator& o : ops)
-      if (o.text == f_.tokens_[at_].text) return o.op;
+      if (o.text == f_.textOf(f_.tokens_[at_])) return o.op;
     return Op::None;
   }
   bool is(Token::Kind kind) const { return at_ < f_.tokens_.size() && f_.tokens_[at_].kind == kind; }
@@ -274,12 +283,13 @@ class FormulaParser {
     if (at_ >= f_.tokens_.size()) throw FormulaError("formula ends too early");
     int index = static_cast<int>(at_);
     const Token& token = f_.tokens_[at_++];
+    std::string_view text = f_.textOf(token);
     switch (token.kind) {
-      case Token::Kind::Number: return add(made(Node::Kind::Number, Op::None, index, numberOf(token.text)));
-      case Token::Kind::Text: return add(made(Node::Kind::Text, index, unquoted(token.text)));
-      case Token::Kind::Error: return add(made(Node::Kind::Error, index, token.text));
+      case Token::Kind::Number: return add(made(Node::Kind::Number, Op::None, index, numberOf(text)));
+      case Token::Kind::Text: return add(made(Node::Kind::Text, index, unquoted(text)));
+      case Token::Kind::Error: return add(made(Node::Kind::Error, index, std::string(text)));
       case Token::Kind::Reference: return add(made(Node::Kind::Reference, Op::None, index));
-      case Token::Kind::Name: return add(made(Node::Kind::Name, index, upper(token.text)));
+      case Token::Kind::Name: return add(made(Node::Kind::Name, index, upper(text)));
       case Token::Kind::Function: return call(index);
       case Token::Kind::Open: {
         Nesting nesting(*this);
@@ -287,25 +297,27 @@ class FormulaParser {
         expect(Token::Kind::Close, "')' missing");
         return add(made(Node::Kind::Group, Op::None, index), {inner});
       }
-      default: throw FormulaError("unexpected '" + token.text + "'");
+      default: throw FormulaError("unexpected '" + std::string(text) + "'");
     }
   }
 
   int call(int index) {
     Nesting nesting(*this);
     expect(Token::Kind::Open, "'(' missing");
-    std::string name = upper(f_.tokens_[index].text);
+    std::string name = upper(f_.textOf(f_.tokens_[index]));
     Op op = name == "SUM" ? Op::Sum : name == "IF" ? Op::If : Op::None;
-    std::vector<int> arguments;
+    std::size_t first = arguments_.size();  // arguments of outer calls lie below
     if (!is(Token::Kind::Close)) {
-      arguments.push_back(comparison());
+      arguments_.push_back(comparison());
       while (is(Token::Kind::Comma)) {
         ++at_;
-        arguments.push_back(comparison());
+        arguments_.push_back(comparison());
       }
     }
     expect(Token::Kind::Close, "')' missing");
-    return add(made(Node::Kind::Call, op, index), arguments);
+    int node = add(made(Node::Kind::Call, op, index), std::span<const int>(arguments_).subspan(first));
+    arguments_.resize(first);
+    return node;
   }
 
   void expect(Token::Kind kind, const char* message) {
@@ -313,13 +325,13 @@ class FormulaParser {
     ++at_;
   }
 
-  static double numberOf(const std::string& text) {
+  static double numberOf(std::string_view text) {
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
   }
 
-  static std::string unquoted(const std::string& text) {
+  static std::string unquoted(std::string_view text) {
     std::string out;
     for (std::size_t i = 1; i + 1 < text.size(); ++i) {
       out += text[i];
@@ -339,6 +351,7 @@ class FormulaParser {
   Formula& f_;
   std::size_t at_ = 0;
   int depth_ = 0;
+  std::vector<int> arguments_;  // of the calls being read
 };
 
 class FormulaEvaluator {
@@ -371,7 +384,7 @@ class FormulaEvaluator {
   bool area(const Node& node, Area& out, Value& error) const {
     if (node.kind == Node::Kind::Name) return context_.resolveName(textOf(node), out, error);
     out = node.area;
-    out.sheet = node.ownSheet ? sheet_ : context_.sheetIndex(f_.tokens_[node.token].reference.sheet);
+    out.sheet = node.ownSheet ? sheet_ : context_.sheetIndex(f_.referenceOf(f_.tokens_[node.token]).sheet);
     if (out.sheet >= 0 && out.firstRow >= 1) return true;
     error = Value::error(errors::reference);
     return false;
@@ -514,7 +527,8 @@ Area areaOf(const Reference& r, int sheet) {
 Formula Formula::parse(std::string_view text) {
   if (text.size() > kLongestFormula) throw FormulaError("formula too long");
   Formula formula;
-  formula.tokens_ = Lexer(text).tokens(formula.trailing_);
+  formula.text_ = text;
+  formula.tokens_ = Lexer(text, formula.text_, formula.references_).tokens();
   formula.nodes_.reserve(formula.tokens_.size());
   formula.children_.reserve(formula.tokens_.size());
   formula.root_ = FormulaParser(formula).parse();
@@ -522,10 +536,15 @@ Formula Formula::parse(std::string_view text) {
   return formula;
 }
 
-std::string Formula::text() const {
-  std::string out;
-  for (const Token& token : tokens_) out += token.space + token.text;
-  return out + trailing_;
+std::string Formula::text() const { return text_; }
+
+std::string_view Formula::textOf(const Token& token) const {
+  return std::string_view(text_).substr(static_cast<std::size_t>(token.begin + token.spaceCount),
+                                        static_cast<std::size_t>(token.length));
+}
+
+const Reference& Formula::referenceOf(const Token& token) const {
+  return references_[static_cast<std::size_t>(token.reference)];
 }
 
 Formula Formula::moved(int rows, int cols) const {
@@ -535,15 +554,26 @@ Formula Formula::moved(int rows, int cols) const {
     if (!a.absoluteCol) a.col += cols;
     return a.row >= 1 && a.row <= kLastRow && a.col >= 1 && a.col <= kLastColumn;
   };
+  formula.text_.clear();
+  std::size_t end = 0;  // of the last token in text_
   for (Token& token : formula.tokens_) {
-    if (token.kind != Token::Kind::Reference || token.reference.first.row < 1) continue;
-    Reference& r = token.reference;
-    bool firstInside = move(r.first);
-    bool lastInside = move(r.last);
-    bool inside = firstInside && lastInside;
-    if (!inside) r.first.row = 0;
-    token.text = inside ? referenceText(r) : errors::reference;
+    std::string_view piece = textOf(token);
+    std::string rewritten;
+    if (token.kind == Token::Kind::Reference && referenceOf(token).first.row >= 1) {
+      Reference& r = formula.references_[static_cast<std::size_t>(token.reference)];
+      bool firstInside = move(r.first);
+      bool lastInside = move(r.last);
+      bool inside = firstInside && lastInside;
+      if (!inside) r.first.row = 0;
+      piece = rewritten = inside ? referenceText(r) : errors::reference;
+    }
+    end = static_cast<std::size_t>(token.begin + token.spaceCount + token.length);
+    formula.text_.append(text_, static_cast<std::size_t>(token.begin), static_cast<std::size_t>(token.spaceCount));
+    token.begin = static_cast<int>(formula.text_.size()) - token.spaceCount;
+    token.length = static_cast<int>(piece.size());
+    formula.text_ += piece;
   }
+  formula.text_.append(text_, end);  // blanks after the last token
   formula.placeReferences();
   return formula;
 }
@@ -551,7 +581,7 @@ Formula Formula::moved(int rows, int cols) const {
 void Formula::placeReferences() {
   for (Node& node : nodes_) {
     if (node.kind != Node::Kind::Reference) continue;
-    const Reference& r = tokens_[static_cast<std::size_t>(node.token)].reference;
+    const Reference& r = referenceOf(tokens_[static_cast<std::size_t>(node.token)]);
     node.area = areaOf(r, 0);
     node.ownSheet = r.sheet.empty();
   }

@@ -187,6 +187,12 @@ TEST(FormulaText, ALeadingEqualsSignIsDropped) {
   EXPECT_EQ(book.numberRC(1, 1), 2);
 }
 
+TEST(FormulaText, BlanksAreKeptThroughMovesAndErrorConstantsWrittenInUpperCase) {
+  Formula f = Formula::parse(" \tA1 +#div/0! & \"x\"\"y\" + 'My Sheet'!b2 ");
+  EXPECT_EQ(f.text(), " \tA1 +#DIV/0! & \"x\"\"y\" + 'My Sheet'!b2 ");
+  EXPECT_EQ(f.moved(1, 1).moved(1, 0).text(), " \tB3 +#DIV/0! & \"x\"\"y\" + 'My Sheet'!C4 ");
+}
+
 TEST(FormulaReferences, SheetsAndNamesAreFoundWithAndWithoutQuotes) {
   Book book;
   book.setNumSheets(2);

@@ -50,12 +50,15 @@ class Formula {
   Formula moved(int rows, int cols) const;
   Value evaluate(const FormulaContext& context, int sheet) const;
 
+  // A piece of text_: the blanks before it, then the token as written (a moved reference is
+  // written anew).
   struct Token {
-    enum class Kind { Number, Text, Error, Reference, Name, Function, Operator, Open, Close, Comma };
+    enum class Kind : std::uint8_t { Number, Text, Error, Reference, Name, Function, Operator, Open, Close, Comma };
     Kind kind = Kind::Operator;
-    std::string space;  // blanks before it
-    std::string text;   // as written; a moved reference is written anew
-    Reference reference;
+    int begin = 0;       // of the blanks in text_
+    int spaceCount = 0;  // blanks before the token
+    int length = 0;
+    int reference = -1;  // in references_
   };
   struct Node {
     enum class Kind : std::uint8_t { Number, Text, Error, Reference, Name, Unary, Binary, Call, Group };
@@ -89,13 +92,16 @@ class Formula {
 
  private:
   void placeReferences();
+  std::string_view textOf(const Token& token) const;
+  const Reference& referenceOf(const Token& token) const;
 
+  std::string text_;  // the whole formula, blanks kept
   std::vector<Token> tokens_;
+  std::vector<Reference> references_;
   std::vector<Node> nodes_;
   std::vector<int> children_;
   std::vector<std::string> texts_;
   int root_ = -1;
-  std::string trailing_;  // blanks after the last token
   friend class FormulaParser;
   friend class FormulaEvaluator;
 };
