@@ -1,7 +1,6 @@
 #pragma once
 // The open database a client hands to a member, and work that either completes on it or
 // leaves it as it was.
-#include <exception>
 #include <memory>
 
 #include "com/ComError.h"
@@ -14,19 +13,6 @@ inline std::shared_ptr<dao::Database> databaseOf(Database* db) {
   auto model = dao::databaseOf(db);
   if (!model) com::fail(DISP_E_TYPEMISMATCH);
   return model;
-}
-
-// Runs the work in one transaction: committed when it ends, rolled back when it fails.
-template <class Work>
-void inTransaction(dao::Database& db, Work&& work) {
-  db.BeginTrans();
-  try {
-    work();
-    db.CommitTrans();
-  } catch (...) {
-    db.Rollback();
-    throw;
-  }
 }
 
 }  // namespace serialize

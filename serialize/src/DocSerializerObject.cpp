@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "DatabaseArgument.h"
+#include "dao/Transaction.h"
 #include "DocumentStatements.h"
 #include "DocumentUnits.h"
 #include "ImportedDocuments.h"
@@ -132,7 +133,7 @@ LONG DocSerializerObject::curDocExist(Database* db, std::string_view prj, std::s
 void DocSerializerObject::deleteExperiment(Database* db, std::string_view prj, std::string_view exp,
                                            bool FailOnReducedData) {
   auto database = databaseOf(db);
-  inTransaction(*database, [&] {
+  dao::inTransaction(*database, [&] {
     auto documents = OpenReducedDocumentsOf(*database, prj, exp);
     if (FailOnReducedData && !documents->Eof())
       throw com::vbError(reducedDataPresent, "EDocSerialize.DeleteExperiment", "Reduced data present");
@@ -173,7 +174,7 @@ LONG DocSerializerObject::saveEdoc(Database* db, IEDoc* doc) {
   if (unit->header().fileName != database->Name()) ui::msgBox("Saving data to foreign database");
   ReducedDocumentWriter writer(*database, *doc, unit);
   LONG docId = 0;
-  inTransaction(*database, [&] {
+  dao::inTransaction(*database, [&] {
     ParentUnit parent = ParentUnitIn(*database, *unit);
     com::Bstr name;
     COM_CHECK(doc->get_DocName(name.out()));

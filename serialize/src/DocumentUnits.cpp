@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DatabaseArgument.h"
+#include "dao/Transaction.h"
 #include "DocumentStatements.h"
 #include "ObjectUpdates.h"
 #include "PropertyAccess.h"
@@ -138,7 +139,7 @@ LONG SaveRawDataUnit(dao::Database& db, IEDoc& doc, const RawUnitName& name, boo
                      ISpectrumDataset* spectrum, std::optional<LONG> groupId) {
   RawUnitWriter writer(db, doc, name, appendOnly, spectrum);
   LONG docId = 0;
-  inTransaction(db, [&] { docId = writer.save(groupId); });
+  dao::inTransaction(db, [&] { docId = writer.save(groupId); });
   writer.applyToObjects();
   return docId;
 }

@@ -1,6 +1,7 @@
 #include "MdbIndexObject.h"
 
 #include "DatabaseArgument.h"
+#include "dao/Transaction.h"
 #include "FieldTable.h"
 #include "schema/MdbUtils.h"
 #include "schema/SchemaMaintenance.h"
@@ -105,7 +106,7 @@ void MdbIndexObject::scanFile(std::string_view FileName) {
 // The upgrade is one transaction: another program scanning the file meanwhile waits and
 // then finds it upgraded, and a failed upgrade leaves the file as it was.
 void MdbIndexObject::upgrade(dao::Database& db, bool asked) {
-  inTransaction(db, [&] {
+  dao::inTransaction(db, [&] {
     serialize::UpdateDb(db, asked ? Repair::AfterAsking : Repair::WithoutDeleting);
     std::string version;
     if (asked && (!ReadDataVersionText(db, version) || CompareVersionStrings(version, "2.0.3") < 0))

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "dao/Transaction.h"
 #include "ui/DialogService.h"
 
 namespace vorncore {
@@ -43,21 +44,9 @@ const FieldGroup kReducedSource{
     {{"DataSets", "SrcEnergy", "1486.6"}, {"DataSets", "SenFactorExp", "0.7"}, {"PeakList", "CrossSec", "0"}},
     "UPDATE DataSets SET SrcEnergy = 1486.6, SenFactorExp = 0.7;"};
 
-// The step runs inside a transaction of the database's workspace: on a failure nothing of it stays.
-void inTransaction(dao::Database& db, const std::function<void()>& step) {
-  db.BeginTrans();
-  try {
-    step();
-    db.CommitTrans();
-  } catch (...) {
-    db.Rollback();
-    throw;
-  }
-}
-
 void runGroup(dao::Database& db, const FieldGroup& group) {
   if (db.TableDefs(group.spectrumTable)->Fields().find(group.testField)) return;
-  inTransaction(db, [&] {
+  dao::inTransaction(db, [&] {
     for (const AddedField& added : group.fields) {
       auto table = db.TableDefs(added.table);
       if (table->Fields().find(added.name)) continue;
@@ -129,7 +118,7 @@ void TrimNameFields(dao::Database& db) {
 void WidenTextField(dao::Database& db, const std::string& table, const std::string& field, long size,
                     const std::string& defaultValue) {
   if (db.TableDefs(table)->Fields(field)->Size() < size) {
-    inTransaction(db, [&] {
+    dao::inTransaction(db, [&] {
       auto def = db.TableDefs(table);
       std::string kept = field + "_tmp";
       def->Fields(field)->Name(kept);

@@ -13,7 +13,7 @@
 #include "ui/PopupMenu.h"
 #include "ui/SlotGuard.h"
 #include "ui/TabStrip.h"
-#include "Transaction.h"
+#include "dao/Transaction.h"
 #include "vornscript/VornScript.h"
 
 namespace vornscript {
@@ -146,7 +146,7 @@ void VornScript::removeCurrentLine() {
   {
     Raised moving(inrowmove);
     position = rows->AbsolutePosition();
-    inTransaction(*programdb_, [&] {
+    dao::inTransaction(*programdb_, [&] {
       auto following = rows->Clone();
       following->AbsolutePosition(position);
       long sort = position;
@@ -261,7 +261,7 @@ void VornScript::swapWithNeighbour(int step) {
   const long neighbour = position + step;
   if (neighbour < 0 || neighbour >= lineCount()) return;
   com::Variant moved;
-  inTransaction(*programdb_, [&] {
+  dao::inTransaction(*programdb_, [&] {
     auto other = rows->Clone();
     other->AbsolutePosition(neighbour);
     const auto s = (*rows)["Sort"].Value();

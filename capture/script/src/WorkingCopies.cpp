@@ -1,4 +1,4 @@
-#include "Transaction.h"
+#include "dao/Transaction.h"
 #include "vornscript/WorkingCopies.h"
 
 #include "com/ComError.h"
@@ -92,7 +92,7 @@ std::optional<long> WorkingCopies::load(const ScriptSource& source, CopyType typ
 
   const auto& copy = queriesOf(type);
   long id = 0;
-  inTransaction(*programDb_, [&] {
+  dao::inTransaction(*programDb_, [&] {
     deleteCopy(type);
     auto heads = programDb_->OpenRecordset(copy.headQuery);
     heads->AddNew();
@@ -115,7 +115,7 @@ long WorkingCopies::runCopy(CopyType from) {
   auto source = head(from);
   if (!source) throw std::runtime_error(std::string("There is no ") + queriesOf(from).name + " copy to run");
   long id = 0;
-  inTransaction(*programDb_, [&] {
+  dao::inTransaction(*programDb_, [&] {
     programDb_->QueryDefs("qryDelLastRun")->Execute();
     auto heads = programDb_->OpenRecordset("qryGetLastRun");
     heads->AddNew();
