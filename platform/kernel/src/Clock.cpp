@@ -32,8 +32,15 @@ class RealClock final : public Clock {
   }
 };
 
-RealClock realClock;
-std::atomic<Clock*> currentClock{&realClock};
+// Constant-initialised and never destroyed: threads still running at exit may read the time.
+union RealClockStorage {
+  constexpr RealClockStorage() : clock() {}
+  ~RealClockStorage() {}
+  RealClock clock;
+};
+
+constinit RealClockStorage realClock;
+constinit std::atomic<Clock*> currentClock{&realClock.clock};
 
 }  // namespace
 
