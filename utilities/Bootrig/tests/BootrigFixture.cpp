@@ -43,11 +43,12 @@ Workstation::~Workstation() {
   controller::replaceSpectrometerConfig({});
 }
 
-void Workstation::run(const std::vector<std::string>& boxes) {
+std::vector<std::string> Workstation::run(const std::vector<std::string>& boxes) {
   ui::ScriptedDialogs dialogs;
   for (const auto& box : boxes) dialogs.expectMsgBox(box, ui::vbOK);
   bootrig::Startup(settings).Main();
   EXPECT_EQ(dialogs.pending(), 0u);
+  return dialogs.transcript();
 }
 
 void Workstation::setUp() {

@@ -27,7 +27,8 @@ class Workstation : public testing::MachineRootTest {
   ~Workstation() override;
 
   // Runs the program once; the boxes must be shown in this order, each answered with OK.
-  void run(const std::vector<std::string>& boxes);
+  // Returns the boxes' transcript.
+  std::vector<std::string> run(const std::vector<std::string>& boxes);
   // A first run, as the operator's first start does.
   void setUp();
 

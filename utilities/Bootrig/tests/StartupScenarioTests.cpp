@@ -69,11 +69,10 @@ TEST_F(Workstation, ADriverServiceMissingOnALaterRunIsInstalledAndStarted) {
 TEST_F(Workstation, AFailureIsLoggedAndShownWithItsStep) {
   setUp();
   stdfs::remove(settings.executableFolder / "analysis");
-  run({"Cannot start " + (settings.executableFolder / "Analysis").string() +
-       ": No such file or directory-Bootrig lastresp:12"});
-  EXPECT_EQ(logged(),
-            std::vector<std::string>{"Bootrig vberr:Cannot start " + (settings.executableFolder / "Analysis").string() +
-                                     ": No such file or directory lastresp:12"});
+  const std::string text =
+      "Cannot start " + (settings.executableFolder / "Analysis").string() + ": No such file or directory";
+  EXPECT_EQ(run({text}), std::vector<std::string>{"MsgBox \"" + text + "-Bootrig lastresp:12\" -> 1"});
+  EXPECT_EQ(logged(), std::vector<std::string>{"Bootrig vberr:" + text + " lastresp:12"});
 }
 
 TEST_F(Workstation, TheAnalysisProgramIsFoundWithoutCaseAndExtension) {
