@@ -47,7 +47,8 @@ void BM_LaterRunCompacting100MB(benchmark::State& state) {
     state.PauseTiming();
     if (registry::Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration")->readString("Compact"))
       state.SkipWithError("the compaction failed");
-    stdfs::remove(path + ".bak");
+    // The uncompacted original, kept as the backup, is the next run's database again.
+    stdfs::rename(path + ".bak", path);
     state.ResumeTiming();
   }
   state.SetLabel("goal: at most 5 s a run");
