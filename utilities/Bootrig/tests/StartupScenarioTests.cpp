@@ -184,10 +184,12 @@ TEST_F(Compaction, ReplacesTheOldBackupAndPutsTheCompactedFileInPlace) {
   EXPECT_TRUE(logged().empty());
 }
 
-TEST_F(Compaction, AnEmptyRequestIsNone) {
-  request("Compact", "");
+TEST_F(Compaction, EmptyRequestsAreNone) {
+  for (const char* name : {"Compact", "Backup", "BackupDest"}) request(name, "");
   run({});
   EXPECT_EQ(contents(database), original);
+  EXPECT_EQ(requested("Compact"), "");
+  EXPECT_FALSE(requested("Backup")) << "an empty request is deleted without a message";
 }
 
 TEST_F(Compaction, OfAMissingFileFailsAndStays) {
