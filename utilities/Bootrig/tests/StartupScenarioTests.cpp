@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 
 #include "BootrigFixture.h"
 #include "com/Bstr.h"
@@ -175,11 +176,13 @@ TEST_F(Compaction, ReplacesTheOldBackupAndPutsTheCompactedFileInPlace) {
   std::ofstream(database + ".bak") << "an older backup";
   request("Compact", database);
   run({kCompacted});
+  std::set<std::string> files;
+  for (const auto& entry : stdfs::directory_iterator(data())) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"a.mdb", "a.mdb.bak"})) << "nothing else is left behind";
   EXPECT_EQ(contents(database + ".bak"), original);
   EXPECT_LT(contents(database).size(), original.size());
   EXPECT_EQ(integrity(database), "ok");
   EXPECT_EQ(rowsOf(database), rows);
-  EXPECT_FALSE(stdfs::exists(database + ".cmp"));
   EXPECT_FALSE(requested("Compact"));
   EXPECT_TRUE(logged().empty());
 }
