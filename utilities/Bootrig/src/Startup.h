@@ -5,7 +5,9 @@
 // driver, runs the analysis program until it ends, and then carries out the deferred backup
 // and compaction requests. Every step first sets `lastresp`, which failure reports name; a
 // failure goes to the application event log and a message box, and ends the run.
+#include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "DatabaseFiles.h"
 
@@ -26,7 +28,6 @@ class Startup {
   explicit Startup(StartupSettings settings) : settings_(std::move(settings)) {}
 
   void Main();
-  double lastresp() const { return lastresp_; }
 
  private:
   void firstRun();
