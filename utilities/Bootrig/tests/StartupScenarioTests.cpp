@@ -83,7 +83,7 @@ TEST_F(Workstation, TheAnalysisProgramIsFoundWithoutCaseAndExtension) {
   EXPECT_EQ(analysisRuns(), "--\n");
 }
 
-class Backup : public Workstation {
+class BackupRequest : public Workstation {
  protected:
   void SetUp() override {
     setUp();
@@ -94,7 +94,7 @@ class Backup : public Workstation {
   std::string copy;
 };
 
-TEST_F(Backup, IsCopiedAfterTheAnalysisProgramEndedAndTheRequestDeleted) {
+TEST_F(BackupRequest, IsCopiedAfterTheAnalysisProgramEndedAndTheRequestDeleted) {
   stdfs::create_directories(data() / "copies");
   request("Backup", database);
   request("BackupDest", copy);
@@ -108,7 +108,7 @@ TEST_F(Backup, IsCopiedAfterTheAnalysisProgramEndedAndTheRequestDeleted) {
   EXPECT_TRUE(logged().empty());
 }
 
-TEST_F(Backup, ReplacesAnOlderCopy) {
+TEST_F(BackupRequest, ReplacesAnOlderCopy) {
   stdfs::create_directories(data() / "copies");
   std::ofstream(copy) << "old copy";
   request("Backup", database);
@@ -117,7 +117,7 @@ TEST_F(Backup, ReplacesAnOlderCopy) {
   EXPECT_EQ(contents(copy), contents(database));
 }
 
-TEST_F(Backup, ThatFailsKeepsItsRequest) {
+TEST_F(BackupRequest, ThatFailsKeepsItsRequest) {
   std::ofstream(data() / "notes.txt") << "not a database";
   stdfs::create_directories(data() / "copies");
   struct Case {
@@ -148,7 +148,7 @@ TEST_F(Backup, ThatFailsKeepsItsRequest) {
   }
 }
 
-class Compaction : public Workstation {
+class CompactionRequest : public Workstation {
  protected:
   void SetUp() override {
     setUp();
@@ -172,7 +172,7 @@ class Compaction : public Workstation {
   long rows = 0;
 };
 
-TEST_F(Compaction, ReplacesTheOldBackupAndPutsTheCompactedFileInPlace) {
+TEST_F(CompactionRequest, ReplacesTheOldBackupAndPutsTheCompactedFileInPlace) {
   std::ofstream(database + ".bak") << "an older backup";
   request("Compact", database);
   run({kCompacted});
@@ -187,7 +187,7 @@ TEST_F(Compaction, ReplacesTheOldBackupAndPutsTheCompactedFileInPlace) {
   EXPECT_TRUE(logged().empty());
 }
 
-TEST_F(Compaction, EmptyRequestsAreNone) {
+TEST_F(CompactionRequest, EmptyRequestsAreNone) {
   for (const char* name : {"Compact", "Backup", "BackupDest"}) request(name, "");
   run({});
   EXPECT_EQ(contents(database), original);
@@ -195,11 +195,11 @@ TEST_F(Compaction, EmptyRequestsAreNone) {
   EXPECT_FALSE(requested("Backup")) << "an empty request is deleted without a message";
 }
 
-TEST_F(Compaction, OfAMissingFileFailsAndStays) {
+TEST_F(CompactionRequest, OfAMissingFileFailsAndStays) {
   expectRefused((data() / "missing.mdb").string(), "File not found: '" + (data() / "missing.mdb").string() + "'");
 }
 
-TEST_F(Compaction, OfWhatIsNoProjectDatabaseFileIsRefusedAndTouchesNothing) {
+TEST_F(CompactionRequest, OfWhatIsNoProjectDatabaseFileIsRefusedAndTouchesNothing) {
   const auto text = data() / "notes.txt";
   std::ofstream(text) << "not a database";
   const auto elsewhere = machineRootPath() / "elsewhere";
@@ -226,7 +226,7 @@ TEST_F(Compaction, OfWhatIsNoProjectDatabaseFileIsRefusedAndTouchesNothing) {
   expectRefused(otherDb, "'" + otherDb + "' is not a project database");
 }
 
-TEST_F(Compaction, OfADatabaseAPeerHoldsOpenIsRefused) {
+TEST_F(CompactionRequest, OfADatabaseAPeerHoldsOpenIsRefused) {
   ::testing::PeerProcess peer("BootrigDatabasePeer", {database});
   ASSERT_EQ(peer.answer(), "ready");
   expectRefused(database, "Could not use '" + database + "'; file already in use.");
@@ -234,7 +234,7 @@ TEST_F(Compaction, OfADatabaseAPeerHoldsOpenIsRefused) {
   EXPECT_EQ(contents(database), original);
 }
 
-TEST_F(Compaction, WhoseRenamingFailsPutsTheOriginalBackAndStays) {
+TEST_F(CompactionRequest, WhoseRenamingFailsPutsTheOriginalBackAndStays) {
   settings.rename = [&](const stdfs::path& from, const stdfs::path& to) {
     if (to == database) throw std::runtime_error("renaming refused");
     bootrig::renameFile(from, to);
@@ -248,7 +248,7 @@ TEST_F(Compaction, WhoseRenamingFailsPutsTheOriginalBackAndStays) {
   EXPECT_EQ(logged(), std::vector<std::string>{"Bootrig vberr:renaming refused lastresp:20"});
 }
 
-TEST_F(Compaction, RunsAfterTheBackupInOneStart) {
+TEST_F(CompactionRequest, RunsAfterTheBackupInOneStart) {
   stdfs::create_directories(data() / "copies");
   request("Backup", database);
   request("BackupDest", (data() / "copies" / "a.mdb").string());
