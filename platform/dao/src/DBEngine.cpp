@@ -17,6 +17,10 @@ std::string existing(std::string_view path) {
   return onDisk;
 }
 
+void requireNoFile(std::string_view destination) {
+  if (std::filesystem::exists(destination)) throwJetError(jetDatabaseExists);
+}
+
 // Copies table by table into a new file and builds every index afterwards from the
 // rows, so that a damaged index does not reach the copy.
 void copyRowByRow(const std::string& from, const std::string& to) {
@@ -106,11 +110,20 @@ void DBEngine::SetOption(long option, const com::Variant& value) {
 
 void DBEngine::CompactDatabase(std::string_view source, std::string_view destination, std::string_view, long) {
   std::string from = existing(source);
-  std::string to(destination);
-  if (std::filesystem::exists(to)) throwJetError(jetDatabaseExists);
-  OpenLock lock(from, OpenLock::Kind::Exclusive);
-  compactInto(from, to, source);
+  requireNoFile(destination);
+  DatabaseHold hold(from);
+  compactInto(hold.path(), std::string(destination), source);
 }
+
+void DBEngine::CompactDatabase(const DatabaseHold& source, std::string_view destination) {
+  requireNoFile(destination);
+  compactInto(source.path(), std::string(destination), source.path());
+}
+
+DatabaseHold::DatabaseHold(std::string_view path)
+    : path_(existing(path)), lock_(std::make_unique<OpenLock>(path_, OpenLock::Kind::Exclusive)) {}
+
+DatabaseHold::~DatabaseHold() = default;
 
 void DBEngine::RepairDatabase(std::string_view path) {
   std::string file = existing(path);

@@ -137,6 +137,24 @@ TEST_F(WorkspaceTest, CompactionIsRefusedWhileTheFileIsOpenAnywhere) {
   EXPECT_EQ(jetError([&] { engine.CompactDatabase(path("items.mdb"), path("items.cmp")); }), jetDatabaseExists);
 }
 
+TEST_F(WorkspaceTest, AHeldFileIsCompactedAndKeptFromEveryConnectionUntilReleased) {
+  auto db = itemDatabase();
+  EXPECT_EQ(jetError([&] { DatabaseHold refused(path("items.mdb")); }), jetFileInUse);
+  db->Close();
+  EXPECT_EQ(jetError([&] { DatabaseHold missing(path("none.mdb")); }), jetFileNotFound);
+
+  auto hold = std::make_unique<DatabaseHold>(path("ITEMS.mdb"));
+  EXPECT_EQ(hold->path(), path("items.mdb"));
+  engine.CompactDatabase(*hold, path("items.cmp"));
+  EXPECT_EQ(jetError([&] { engine.CompactDatabase(*hold, path("items.cmp")); }), jetDatabaseExists);
+  // Renamed, the held file is still kept from connections.
+  std::filesystem::rename(path("items.mdb"), path("items.bak"));
+  EXPECT_EQ(jetError([&] { engine.OpenDatabase(path("items.bak")); }), jetOpenedExclusively);
+  hold.reset();
+  EXPECT_EQ(countOf(engine.OpenDatabase(path("items.bak")), "SELECT Count(*) FROM tblItem"),
+            countOf(engine.OpenDatabase(path("items.cmp")), "SELECT Count(*) FROM tblItem"));
+}
+
 TEST_F(WorkspaceTest, TwoProcessesWriteOneDatabaseAtOnce) {
   itemDatabase()->Close();
   constexpr int rowsEach = 60;

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 
 #include "fs/MachineRoot.h"
 #include "kernel/CDevice.h"
@@ -14,7 +14,9 @@
 
 namespace {
 
-std::filesystem::path logFile() { return fs::machineRoot() / "EventLog" / "System.log"; }
+std::filesystem::path logFile(kernel::EventLog log) {
+  return fs::machineRoot() / "EventLog" / (log == kernel::EventLog::System ? "System.log" : "Application.log");
+}
 
 // Fields are separated by tabs; tabs, line breaks and backslashes inside them are escaped.
 std::string escaped(const std::string& text) {
@@ -55,30 +57,43 @@ std::vector<std::string> fieldsOf(const std::string& line) {
   return fields;
 }
 
-}  // namespace
-
-CEventLog::CEventLog(const CDevice& device) : source_(device.Name()) {}
-
-void CEventLog::LogError(ULONG messageId, ULONG count, const char* const* strings) {
+// One write per entry, appended, so that entries of several processes stay whole; a log that
+// cannot be written loses the entry.
+void writeEventLog(kernel::EventLog log, const std::string& source, ULONG messageId,
+                   const std::vector<std::string>& strings) {
   char id[16];
   std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(messageId));
-  std::string line = std::to_string(kernel::clock().now()) + "\t" + escaped(source_) + "\t" + id;
-  for (ULONG i = 0; i < count; ++i) line += "\t" + escaped(strings[i] ? strings[i] : "");
+  std::string line = std::to_string(kernel::clock().now()) + "\t" + escaped(source) + "\t" + id;
+  for (const auto& text : strings) line += "\t" + escaped(text);
   line += "\n";
-  auto file = logFile();
-  std::filesystem::create_directories(file.parent_path());
-  // One write per entry, appended, so that entries of several processes stay whole.
+  auto file = logFile(log);
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
   [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());
   ::close(fd);
 }
 
+}  // namespace
+
+CEventLog::CEventLog(const CDevice& device) : source_(device.Name()) {}
+
+void CEventLog::LogError(ULONG messageId, ULONG count, const char* const* strings) {
+  std::vector<std::string> texts;
+  for (ULONG i = 0; i < count; ++i) texts.emplace_back(strings[i] ? strings[i] : "");
+  writeEventLog(kernel::EventLog::System, source_, messageId, texts);
+}
+
 namespace kernel {
 
-std::vector<EventLogEntry> readEventLog() {
+void logApplicationEvent(const std::string& source, const std::string& text) {
+  writeEventLog(EventLog::Application, source, 0, {text});
+}
+
+std::vector<EventLogEntry> readEventLog(EventLog log) {
   std::vector<EventLogEntry> entries;
-  std::ifstream file(logFile());
+  std::ifstream file(logFile(log));
   std::string line;
   while (std::getline(file, line)) {
     auto fields = fieldsOf(line);

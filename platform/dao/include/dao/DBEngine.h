@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dao/Collection.h"
+#include "dao/DatabaseHold.h"
 #include "dao/Workspace.h"
 
 namespace dao {
@@ -39,6 +40,8 @@ class DBEngine {
   // indexes. Refused while the source is open by any connection in any process.
   void CompactDatabase(std::string_view source, std::string_view destination, std::string_view locale = {},
                        long options = 0);
+  // Compacts the file that the caller holds; it stays held.
+  void CompactDatabase(const DatabaseHold& source, std::string_view destination);
   // Repairs a database file in place where it can be repaired (damaged indexes are rebuilt).
   void RepairDatabase(std::string_view path);
 

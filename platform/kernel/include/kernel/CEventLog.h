@@ -1,12 +1,9 @@
 #pragma once
-// The system event log: entries with a message id and insertion strings, kept
-// under the machine root for every process. A device's entries name the device,
+// A driver's entries in the system event log (kernel/EventLog.h): they name the device,
 // which the message texts use as %1; the insertion strings are %2 onwards.
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "base/WinTypes.h"
+#include "kernel/EventLog.h"
 
 class CDevice;
 
@@ -18,16 +15,3 @@ class CEventLog {
  private:
   std::string source_;
 };
-
-namespace kernel {
-
-struct EventLogEntry {
-  std::uint64_t time;  // kernel clock, ms
-  std::string source;
-  ULONG messageId;
-  std::vector<std::string> strings;
-};
-
-std::vector<EventLogEntry> readEventLog();
-
-}  // namespace kernel

@@ -1,0 +1,31 @@
+#pragma once
+// A database file held open exclusively without a connection: while the hold lives no
+// connection, in this process or another, opens the file, whatever name it is given
+// meanwhile. A program that replaces a database by a compacted copy holds the original from
+// the compaction until the copy has taken its name.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dao {
+
+class OpenLock;
+
+class DatabaseHold {
+ public:
+  // Jet's file-not-found error when there is no file at `path` (found without regard to
+  // case), file-in-use when any connection has it open.
+  explicit DatabaseHold(std::string_view path);
+  ~DatabaseHold();
+  DatabaseHold(const DatabaseHold&) = delete;
+  DatabaseHold& operator=(const DatabaseHold&) = delete;
+
+  // The file's path as spelt on disk.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::unique_ptr<OpenLock> lock_;
+};
+
+}  // namespace dao

@@ -1,0 +1,31 @@
+#include "process/Launcher.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <system_error>
+
+extern char** environ;
+
+namespace process {
+
+int runAndWait(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> texts{program.string()};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  pid_t child = 0;
+  // posix_spawn reports a program that cannot be executed by its result.
+  if (int error = ::posix_spawn(&child, texts[0].c_str(), nullptr, nullptr, argv.data(), environ))
+    throw std::system_error(error, std::generic_category(), "Cannot start " + texts[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "Cannot wait for " + texts[0]);
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+}  // namespace process

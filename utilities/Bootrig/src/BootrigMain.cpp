@@ -1,0 +1,34 @@
+// Bootrig: the start-up program of the instrument workstation. It has no window of its own;
+// its message boxes ask a person when there is a display, and otherwise answer themselves
+// and become trace lines.
+#include <QApplication>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "Startup.h"
+#include "ui/QtDialogs.h"
+
+namespace {
+
+bool hasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::strcmp(platform, "offscreen") == 0) return false;
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ui::setApplicationTitle("Bootrig");
+  std::unique_ptr<QApplication> application;
+  std::unique_ptr<ui::QtDialogs> dialogs;
+  if (hasDisplay()) {
+    application = std::make_unique<QApplication>(argc, argv);
+    dialogs = std::make_unique<ui::QtDialogs>();
+  }
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  bootrig::Startup({self.parent_path()}).Main();
+  return 0;
+}

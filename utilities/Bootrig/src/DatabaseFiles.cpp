@@ -1,0 +1,126 @@
+#include "DatabaseFiles.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "com/ComError.h"
+#include "dao/DBEngine.h"
+#include "fs/FindCaseInsensitive.h"
+
+namespace bootrig {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// Visual Basic's numbers of the file errors.
+constexpr long kFileNotFound = 53;
+constexpr long kPathFileAccess = 75;
+constexpr long kPathNotFound = 76;
+
+[[noreturn]] void refuse(long number, const std::string& text) { throw com::vbError(number, "Bootrig", text); }
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The file a request names, as spelt on disk; refused unless it is a regular file of its own
+// that opens as a project database.
+stdfs::path projectDatabase(const std::string& named) {
+  stdfs::path onDisk = fs::findCaseInsensitive(named);
+  std::error_code error;
+  const auto status = stdfs::symlink_status(onDisk, error);
+  if (!stdfs::exists(status)) refuse(kFileNotFound, "File not found: " + quoted(named));
+  if (stdfs::is_symlink(status)) refuse(kPathFileAccess, quoted(named) + " is a link, not a database file");
+  if (!stdfs::is_regular_file(status)) refuse(kPathFileAccess, quoted(named) + " is not a file");
+  try {
+    auto db = dao::DBEngine::instance().OpenDatabase(onDisk.string(), false, true);
+    db->OpenRecordset("tbldbdesc")->Close();
+    db->Close();
+  } catch (const std::exception&) { refuse(kPathFileAccess, quoted(named) + " is not a project database"); }
+  return onDisk;
+}
+
+// A new file beside `target`, removed again unless it was renamed.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const stdfs::path& target) {
+    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) refuse(kPathNotFound, "Cannot write " + quoted(target.string()) + ": " + std::strerror(errno));
+    ::close(fd);
+    path_ = pattern;
+  }
+  ~TemporaryFile() {
+    std::error_code ignored;
+    if (!kept_) stdfs::remove(path_, ignored);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const stdfs::path& path() const { return path_; }
+  void keep() { kept_ = true; }
+
+ private:
+  stdfs::path path_;
+  bool kept_ = false;
+};
+
+void removeFile(const stdfs::path& path) {
+  std::error_code ignored;
+  stdfs::remove(path, ignored);
+}
+
+}  // namespace
+
+void renameFile(const stdfs::path& from, const stdfs::path& to) {
+  std::error_code error;
+  stdfs::rename(from, to, error);
+  if (error)
+    refuse(kPathFileAccess,
+           "Cannot rename " + quoted(from.string()) + " to " + quoted(to.string()) + ": " + error.message());
+}
+
+void backUpDatabase(const std::string& source, const std::string& destination, const Rename& rename) {
+  const stdfs::path file = projectDatabase(source);
+  if (destination.empty()) refuse(kPathNotFound, "Path not found: the backup of " + quoted(source) + " has no name");
+  const stdfs::path target = fs::findCaseInsensitive(destination);
+  std::error_code error;
+  if (stdfs::equivalent(file, target, error))
+    refuse(kPathFileAccess, "The backup " + quoted(destination) + " would replace the database itself");
+  dao::DatabaseHold hold(file.string());
+  TemporaryFile copy(target);
+  stdfs::copy_file(file, copy.path(), stdfs::copy_options::overwrite_existing, error);
+  if (error) refuse(kPathFileAccess, "Cannot copy " + quoted(source) + ": " + error.message());
+  rename(copy.path(), target);
+  copy.keep();
+}
+
+InPlaceCompaction::InPlaceCompaction(const std::string& path, Rename rename)
+    : path_(projectDatabase(path)),
+      copy_(path_.string() + ".cmp"),
+      backup_(path_.string() + ".bak"),
+      rename_(std::move(rename)),
+      hold_(std::make_unique<dao::DatabaseHold>(path_.string())) {
+  dao::DBEngine::instance().CompactDatabase(*hold_, copy_.string());
+  std::error_code error;
+  stdfs::permissions(copy_, stdfs::status(path_, error).permissions(), error);
+}
+
+InPlaceCompaction::~InPlaceCompaction() {
+  if (!swapped_) removeFile(copy_);
+}
+
+void InPlaceCompaction::swapInCopy() {
+  rename_(path_, backup_);
+  try {
+    rename_(copy_, path_);
+  } catch (...) {
+    std::error_code ignored;
+    stdfs::rename(backup_, path_, ignored);
+    throw;
+  }
+  swapped_ = true;
+}
+
+}  // namespace bootrig

@@ -1,0 +1,262 @@
+#include <sys/stat.h>
+
+#include <fstream>
+#include <set>
+
+#include "BootrigFixture.h"
+#include "com/Bstr.h"
+#include "com/Dispatch.h"
+#include "com/Module.h"
+#include "dao/DBEngine.h"
+#include "dao/JetDdl.h"
+#include "fs/MachineRoot.h"
+#include "interfaces/TarnexController.h"
+#include "testing/PeerProcess.h"
+
+namespace bootrig_test {
+namespace {
+
+constexpr const char* kCompactionFailed = "The database was unable to be compacted.  The error was '";
+constexpr const char* kCompacted =
+    "The database was successfully compacted.  A copy of the database has been left in the same folder with an "
+    "extension of .bak.";
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_F(Workstation, AFreshWorkstationGetsItsConfigurationAndARunningDriver) {
+  setUp();
+  EXPECT_TRUE(registry::Key::exists(HKEY_LOCAL_MACHINE, std::string(kConfigurationKey) + "\\Detector"));
+  auto service = registry::Key::open(HKEY_LOCAL_MACHINE, kServiceKey);
+  ASSERT_TRUE(service);
+  EXPECT_EQ(service->readString("ImagePath"), kImage);
+  EXPECT_EQ(service->readDword("Start"), 2u);
+  EXPECT_EQ(service->readDword("Type"), 1u);
+  // The parameters the configurator wrote before the service existed are the driver's.
+  EXPECT_EQ(registry::Key::open(HKEY_LOCAL_MACHINE, std::string(kServiceKey) + "\\Acqdrv0\\Parameters")
+                ->readString("BufferMemoryType"),
+            "Q72");
+  EXPECT_TRUE(driverRuns());
+  EXPECT_EQ(driverEntries(), 1);
+
+  auto config = configuration();
+  EXPECT_EQ(config.readString("Signaturefilepath"), (fs::programFolder() / "sig.txt").string());
+  for (const char* number : {"HLin", "Dither", "Sig"}) EXPECT_EQ(config.readDword(number), 0u) << number;
+  EXPECT_EQ(analysisRuns(), "") << "the first run starts no program";
+  EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(Workstation, ALaterRunRestartsTheDriverAndWaitsForTheAnalysisProgram) {
+  setUp();
+  run({});
+  EXPECT_EQ(driverEntries(), 2);
+  EXPECT_TRUE(driverRuns());
+  EXPECT_EQ(analysisRuns(), "--\n");
+  EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(Workstation, ADriverServiceMissingOnALaterRunIsInstalledAndStarted) {
+  // Another program's configurator made the "Detector" key; nobody installed the driver.
+  auto configurator = com::createObject<ISpectrometerConfigurator>("TarnexController.SpectrometerConfigurator");
+  ASSERT_EQ(configurator->WriteToRegistry(), S_OK);
+  ASSERT_FALSE(registry::Key::open(HKEY_LOCAL_MACHINE, kServiceKey)->readString("ImagePath"));
+  run({});
+  EXPECT_EQ(registry::Key::open(HKEY_LOCAL_MACHINE, kServiceKey)->readString("ImagePath"), kImage);
+  EXPECT_TRUE(driverRuns());
+  EXPECT_EQ(analysisRuns(), "--\n");
+}
+
+TEST_F(Workstation, AFailureIsLoggedAndShownWithItsStep) {
+  setUp();
+  stdfs::remove(settings.executableFolder / "analysis");
+  const std::string text =
+      "Cannot start " + (settings.executableFolder / "Analysis").string() + ": No such file or directory";
+  EXPECT_EQ(run({text}), std::vector<std::string>{"MsgBox \"" + text + "-Bootrig lastresp:12\" -> 1"});
+  EXPECT_EQ(logged(), std::vector<std::string>{"Bootrig vberr:" + text + " lastresp:12"});
+}
+
+TEST_F(Workstation, TheAnalysisProgramIsFoundWithoutCaseAndExtension) {
+  setUp();
+  stdfs::rename(settings.executableFolder / "analysis", settings.executableFolder / "ANALYSIS");
+  run({});
+  EXPECT_EQ(analysisRuns(), "--\n");
+}
+
+class BackupRequest : public Workstation {
+ protected:
+  void SetUp() override {
+    setUp();
+    database = project(data() / "a.mdb");
+    copy = (data() / "copies" / "a-copy.mdb").string();
+  }
+  std::string database;
+  std::string copy;
+};
+
+TEST_F(BackupRequest, IsCopiedAfterTheAnalysisProgramEndedAndTheRequestDeleted) {
+  stdfs::create_directories(data() / "copies");
+  request("Backup", database);
+  request("BackupDest", copy);
+  run({"The database was successfully Backed up."});
+  EXPECT_EQ(contents(copy), contents(database));
+  EXPECT_EQ(analysisRuns(), "a.mdb\ncopies\n--\n");
+  EXPECT_EQ(contents(data() / "copies" / "a-copy.mdb"), contents(database));
+  EXPECT_EQ(stdfs::directory_iterator(data() / "copies")->path().filename(), "a-copy.mdb") << "no temporary file left";
+  EXPECT_FALSE(requested("Backup"));
+  EXPECT_FALSE(requested("BackupDest"));
+  EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(BackupRequest, ReplacesAnOlderCopy) {
+  stdfs::create_directories(data() / "copies");
+  std::ofstream(copy) << "old copy";
+  request("Backup", database);
+  request("BackupDest", copy);
+  run({"The database was successfully Backed up."});
+  EXPECT_EQ(contents(copy), contents(database));
+}
+
+TEST_F(BackupRequest, ThatFailsKeepsItsRequest) {
+  std::ofstream(data() / "notes.txt") << "not a database";
+  stdfs::create_directories(data() / "copies");
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string destination;
+  } cases[] = {
+      {"destination folder missing", database, (data() / "missing" / "a.mdb").string()},
+      {"destination is the database", database, (data() / "A.mdb").string()},
+      {"no destination", database, ""},
+      {"source missing", (data() / "gone.mdb").string(), copy},
+      {"source a text file", (data() / "notes.txt").string(), copy},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = contents(database);
+    request("Backup", c.source);
+    request("BackupDest", c.destination);
+    const auto entries = logged().size();
+    run({"-Bootrig lastresp:14"});
+    EXPECT_EQ(requested("Backup"), c.source);
+    EXPECT_EQ(requested("BackupDest"), c.destination);
+    ASSERT_EQ(logged().size(), entries + 1);
+    EXPECT_TRUE(endsWith(logged().back(), " lastresp:14")) << logged().back();
+    EXPECT_EQ(logged().back().rfind("Bootrig vberr:", 0), 0u);
+    EXPECT_EQ(contents(database), before);
+    EXPECT_TRUE(stdfs::is_empty(data() / "copies"));
+  }
+}
+
+class CompactionRequest : public Workstation {
+ protected:
+  void SetUp() override {
+    setUp();
+    database = project(data() / "a.mdb");
+    original = contents(database);
+    rows = rowsOf(database);
+  }
+  // The request failed at compaction: its message and the failure's, the request and the file kept.
+  void expectRefused(const std::string& named, const std::string& why) {
+    request("Compact", named);
+    const auto entries = logged().size();
+    run({kCompactionFailed + why + "'", why + "-"});
+    EXPECT_EQ(requested("Compact"), named);
+    ASSERT_EQ(logged().size(), entries + 1);
+    EXPECT_EQ(logged().back(), "Bootrig vberr:" + why + " lastresp:18");
+    EXPECT_FALSE(stdfs::exists(named + ".cmp"));
+    EXPECT_FALSE(stdfs::exists(named + ".bak"));
+  }
+  std::string database;
+  std::string original;
+  long rows = 0;
+};
+
+TEST_F(CompactionRequest, ReplacesTheOldBackupAndPutsTheCompactedFileInPlace) {
+  std::ofstream(database + ".bak") << "an older backup";
+  request("Compact", database);
+  run({kCompacted});
+  std::set<std::string> files;
+  for (const auto& entry : stdfs::directory_iterator(data())) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"a.mdb", "a.mdb.bak"})) << "nothing else is left behind";
+  EXPECT_EQ(contents(database + ".bak"), original);
+  EXPECT_LT(contents(database).size(), original.size());
+  EXPECT_EQ(integrity(database), "ok");
+  EXPECT_EQ(rowsOf(database), rows);
+  EXPECT_FALSE(requested("Compact"));
+  EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(CompactionRequest, EmptyRequestsAreNone) {
+  for (const char* name : {"Compact", "Backup", "BackupDest"}) request(name, "");
+  run({});
+  EXPECT_EQ(contents(database), original);
+  EXPECT_EQ(requested("Compact"), "");
+  EXPECT_FALSE(requested("Backup")) << "an empty request is deleted without a message";
+}
+
+TEST_F(CompactionRequest, OfAMissingFileFailsAndStays) {
+  expectRefused((data() / "missing.mdb").string(), "File not found: '" + (data() / "missing.mdb").string() + "'");
+}
+
+TEST_F(CompactionRequest, OfWhatIsNoProjectDatabaseFileIsRefusedAndTouchesNothing) {
+  const auto text = data() / "notes.txt";
+  std::ofstream(text) << "not a database";
+  const auto elsewhere = machineRootPath() / "elsewhere";
+  stdfs::create_directories(elsewhere);
+  const std::string outside = project(elsewhere / "b.mdb");
+  const auto link = data() / "link.mdb";
+  stdfs::create_symlink(outside, link);
+  const auto folder = data() / "folder.mdb";
+  stdfs::create_directories(folder);
+  const std::string otherDb = (data() / "other.mdb").string();
+  {
+    auto db = dao::DBEngine::instance().CreateDatabase(otherDb);
+    dao::runDdl(*db, "CREATE TABLE Notes (ID COUNTER PRIMARY KEY);");
+    db->Close();
+  }
+  const std::string outsideBytes = contents(outside);
+
+  expectRefused(text.string(), "'" + text.string() + "' is not a project database");
+  EXPECT_EQ(contents(text), "not a database");
+  expectRefused(link.string(), "'" + link.string() + "' is a link, not a database file");
+  EXPECT_EQ(contents(outside), outsideBytes);
+  EXPECT_FALSE(stdfs::exists(outside + ".bak"));
+  expectRefused(folder.string(), "'" + folder.string() + "' is not a file");
+  expectRefused(otherDb, "'" + otherDb + "' is not a project database");
+}
+
+TEST_F(CompactionRequest, OfADatabaseAPeerHoldsOpenIsRefused) {
+  ::testing::PeerProcess peer("BootrigDatabasePeer", {database});
+  ASSERT_EQ(peer.answer(), "ready");
+  expectRefused(database, "Could not use '" + database + "'; file already in use.");
+  peer.send("end");
+  EXPECT_EQ(contents(database), original);
+}
+
+TEST_F(CompactionRequest, WhoseRenamingFailsPutsTheOriginalBackAndStays) {
+  settings.rename = [&](const stdfs::path& from, const stdfs::path& to) {
+    if (to == database) throw std::runtime_error("renaming refused");
+    bootrig::renameFile(from, to);
+  };
+  request("Compact", database);
+  run({"renaming refused-Bootrig lastresp:20"});
+  EXPECT_EQ(contents(database), original);
+  EXPECT_FALSE(stdfs::exists(database + ".cmp"));
+  EXPECT_FALSE(stdfs::exists(database + ".bak"));
+  EXPECT_EQ(requested("Compact"), database);
+  EXPECT_EQ(logged(), std::vector<std::string>{"Bootrig vberr:renaming refused lastresp:20"});
+}
+
+TEST_F(CompactionRequest, RunsAfterTheBackupInOneStart) {
+  stdfs::create_directories(data() / "copies");
+  request("Backup", database);
+  request("BackupDest", (data() / "copies" / "a.mdb").string());
+  request("Compact", database);
+  run({"The database was successfully Backed up.", kCompacted});
+  EXPECT_EQ(contents(data() / "copies" / "a.mdb"), original);
+  EXPECT_EQ(contents(database + ".bak"), original);
+}
+
+}  // namespace
+}  // namespace bootrig_test
