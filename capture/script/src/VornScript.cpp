@@ -145,9 +145,7 @@ void VornScript::Init() { copies().init(); }
 bool VornScript::LoadScriptType(const std::string& srcDBPath, const std::string& project, const std::string& experiment,
                                 bool saveable, const std::optional<std::string>& NewOwnerloc, const std::string& ltype,
                                 bool SVset) {
-  const auto type = copyTypeNamed(ltype);
-  if (!type) throw std::invalid_argument("No working copy is named " + ltype);
-  const auto id = copies().load({srcDBPath, project, experiment, SVset, saveable, NewOwnerloc}, *type);
+  const auto id = copies().load({srcDBPath, project, experiment, SVset, saveable, NewOwnerloc}, requireCopyType(ltype));
   if (!id) return false;
   showHead(*id);
   return true;

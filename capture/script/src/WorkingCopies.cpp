@@ -1,4 +1,3 @@
-#include "dao/Transaction.h"
 #include "vornscript/WorkingCopies.h"
 
 #include "com/ComError.h"
@@ -7,6 +6,8 @@
 #include "dao/Field.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
+#include "dao/Transaction.h"
+#include "dao/Workspace.h"
 #include "ui/NoCase.h"
 #include "vb/Dates.h"
 
@@ -39,11 +40,34 @@ void copyFields(dao::Recordset& from, dao::Recordset& to) {
   }
 }
 
-std::shared_ptr<dao::Recordset> openQuery(dao::Database& db, const char* name, const ScriptSource& source) {
+std::shared_ptr<dao::Recordset> openQuery(dao::Database& db, const char* name, const std::string& project,
+                                          const std::string& experiment) {
   auto query = db.QueryDefs(name);
-  query->Parameters("pparm")->Value(com::Variant(source.project));
-  query->Parameters("eparm")->Value(com::Variant(source.experiment));
+  query->Parameters("pparm")->Value(com::Variant(project));
+  query->Parameters("eparm")->Value(com::Variant(experiment));
   return query->OpenRecordset();
+}
+
+std::shared_ptr<dao::Recordset> openQuery(dao::Database& db, const char* name, const ScriptSource& source) {
+  return openQuery(db, name, source.project, source.experiment);
+}
+
+// A recipe database opened to be written, in a workspace of its own: its transaction spans it
+// alone and takes no lock through the window's other connections to the file.
+std::shared_ptr<dao::Database> openForWriting(const std::string& path) {
+  dao::Workspace workspace("Recipes", "admin");
+  return workspace.OpenDatabase(path);
+}
+
+std::string textOf(dao::Recordset& row, const char* field) {
+  const auto value = row[field].Value();
+  return value.isNull() ? std::string() : value.toString();
+}
+
+std::string requiredText(dao::Recordset& row, const char* field) {
+  const auto value = row[field].Value();
+  if (value.isNull()) throw std::runtime_error(std::string("The working copy has no ") + field);
+  return value.toString();
 }
 
 // Adds the lines of `lines` under the head `headId`, in their order, keeping their Sort.
@@ -57,7 +81,43 @@ void copyLines(dao::Database& programDb, dao::Recordset& lines, long headId) {
   }
 }
 
+// Adds the recipe head of the target's names from the copy's head `copy` (every field, or only
+// the names) and the copy's lines under it; the recipe's ID.
+long writeRecipe(dao::Database& programDb, dao::Database& recipeDb, dao::Recordset& copy, const RecipeTarget& target,
+                 bool wholeHead) {
+  auto doomed = recipeDb.QueryDefs(wholeHead ? "qryDelExperimentbyNameAndExp" : "qryDelExperimentbyName");
+  doomed->Parameters("pparm")->Value(com::Variant(target.project));
+  doomed->Parameters("eparm")->Value(com::Variant(target.experiment));
+  doomed->Execute();
+  auto head = recipeDb.OpenRecordset("qrytblExperiment");
+  head->AddNew();
+  if (wholeHead) copyFields(copy, *head);
+  (*head)["project name"] = com::Variant(target.project);
+  (*head)["experiment name"] = com::Variant(target.experiment);
+  (*head)["experiment desc"] = com::Variant(target.description);
+  const long id = (*head)["ID"].Value().toLong();
+  head->Update();
+  auto lines = programDb.QueryDefs("qryExplistByExperiment");
+  lines->Parameters("eparm")->Value(copy["ID"].Value());
+  auto source = lines->OpenRecordset();
+  auto rows = recipeDb.OpenRecordset("qrytblexplist");
+  for (; !source->Eof(); source->MoveNext()) {
+    rows->AddNew();
+    copyFields(*source, *rows);
+    (*rows)["experimentlink"] = com::Variant(id);
+    rows->Update();
+  }
+  return id;
+}
+
 }  // namespace
+
+CopyType requireCopyType(std::string_view name) {
+  if (const auto type = copyTypeNamed(name)) return *type;
+  throw std::invalid_argument("No working copy is named " + std::string(name));
+}
+
+const char* copyTypeName(CopyType type) { return queriesOf(type).name; }
 
 std::optional<CopyType> copyTypeNamed(std::string_view name) {
   for (const auto& copy : kCopies)
@@ -76,6 +136,19 @@ CopyType copyTypeOfTab(int tab) {
 WorkingCopies::WorkingCopies(std::shared_ptr<dao::Database> programDb) : programDb_(std::move(programDb)) {}
 
 std::optional<long> WorkingCopies::load(const ScriptSource& source, CopyType type) {
+  return replaceCopy(source, type, false);
+}
+
+std::optional<long> WorkingCopies::loadKeepingNormal(const ScriptSource& source) {
+  return replaceCopy(source, CopyType::Normal, true);
+}
+
+bool WorkingCopies::replacedCopyChanged() const {
+  auto replaced = programDb_->OpenRecordset("qryGetLastExperimentNoRun");
+  return !replaced->Eof() && flagged(*replaced, "allowtosave") && flagged(*replaced, "IsDirty");
+}
+
+std::optional<long> WorkingCopies::replaceCopy(const ScriptSource& source, CopyType type, bool keepNormal) {
   std::shared_ptr<dao::Database> from;
   try {
     // Only read, so that the transaction on the program database takes no write lock on it.
@@ -93,6 +166,7 @@ std::optional<long> WorkingCopies::load(const ScriptSource& source, CopyType typ
   const auto& copy = queriesOf(type);
   long id = 0;
   dao::inTransaction(*programDb_, [&] {
+    if (keepNormal) keepNormalAsLastRun();
     deleteCopy(type);
     auto heads = programDb_->OpenRecordset(copy.headQuery);
     heads->AddNew();
@@ -112,8 +186,7 @@ std::optional<long> WorkingCopies::load(const ScriptSource& source, CopyType typ
 }
 
 long WorkingCopies::runCopy(CopyType from) {
-  auto source = head(from);
-  if (!source) throw std::runtime_error(std::string("There is no ") + queriesOf(from).name + " copy to run");
+  auto source = requiredHead(from);
   long id = 0;
   dao::inTransaction(*programDb_, [&] {
     programDb_->QueryDefs("qryDelLastRun")->Execute();
@@ -181,6 +254,79 @@ void WorkingCopies::markDirty(CopyType type, bool dirty) {
   found->Update();
 }
 
+void WorkingCopies::saveOverRecipe(CopyType type) {
+  auto copy = requiredHead(type);
+  const RecipeTarget target{requiredText(*copy, "experimentloc"), requiredText(*copy, "project name"),
+                            requiredText(*copy, "experiment name"), textOf(*copy, "experiment desc")};
+  auto recipeDb = openForWriting(target.databasePath);
+  dao::inTransaction(*recipeDb, [&] {
+    writeRecipe(*programDb_, *recipeDb, *copy, target, true);
+    copy->Edit();
+    (*copy)["IsDirty"] = com::Variant(false);
+    copy->Update();
+  });
+}
+
+std::shared_ptr<dao::Database> WorkingCopies::saveAsRecipe(CopyType type, const RecipeTarget& target) {
+  auto copy = requiredHead(type);
+  auto recipeDb = openForWriting(target.databasePath);
+  dao::inTransaction(*recipeDb, [&] { writeRecipe(*programDb_, *recipeDb, *copy, target, false); });
+  return recipeDb;
+}
+
+bool WorkingCopies::recipeExists(const RecipeTarget& target) {
+  auto db = dao::DBEngine::instance().OpenDatabase(target.databasePath, false, true);
+  return !openQuery(*db, "qryExperimentbyName", target.project, target.experiment)->Eof();
+}
+
+void WorkingCopies::pointAt(CopyType type, const RecipeTarget& target) {
+  auto copy = head(type);
+  if (!copy) return;
+  copy->Edit();
+  (*copy)["experimentloc"] = com::Variant(target.databasePath);
+  (*copy)["project name"] = com::Variant(target.project);
+  (*copy)["experiment name"] = com::Variant(target.experiment);
+  (*copy)["experiment desc"] = com::Variant(target.description);
+  (*copy)["IsDirty"] = com::Variant(false);
+  copy->Update();
+}
+
+void WorkingCopies::rename(CopyType type, const std::string& field, const std::string& newName) {
+  auto copy = requiredHead(type);
+  const std::string project = requiredText(*copy, "project name");
+  const std::string experiment = requiredText(*copy, "experiment name");
+  auto recipeDb = openForWriting(requiredText(*copy, "experimentloc"));
+  dao::inTransaction(*recipeDb, [&] {
+    auto recipe = openQuery(*recipeDb, "qryExperimentbyName", project, experiment);
+    const bool byProject = ui::equalNoCase(field, "project name");
+    if (byProject || ui::equalNoCase(field, "experiment name")) {
+      const std::string newProject = byProject ? newName : project;
+      const std::string newExperiment = byProject ? experiment : newName;
+      auto named = openQuery(*recipeDb, "qryExperimentbyName", newProject, newExperiment);
+      const auto own = recipe->Eof() ? com::Variant::null() : (*recipe)["ID"].Value();
+      for (; !named->Eof(); named->MoveNext())
+        if (own.isNull() || (*named)["ID"].Value().toLong() != own.toLong())
+          throw std::runtime_error("A recipe " + newProject + " / " + newExperiment + " is already there");
+    }
+    if (!recipe->Eof()) {
+      recipe->Edit();
+      (*recipe)[field] = com::Variant(newName);
+      recipe->Update();
+    }
+    copy->Edit();
+    (*copy)[field] = com::Variant(newName);
+    (*copy)["IsDirty"] = com::Variant(true);
+    copy->Update();
+  });
+}
+
+std::optional<RecipeTarget> WorkingCopies::recipe(CopyType type) const {
+  auto copy = head(type);
+  if (!copy) return std::nullopt;
+  return RecipeTarget{textOf(*copy, "experimentloc"), textOf(*copy, "project name"), textOf(*copy, "experiment name"),
+                      textOf(*copy, "experiment desc")};
+}
+
 std::optional<ScriptDetails> WorkingCopies::details(CopyType type, bool dataSetNames) const {
   auto found = head(type);
   if (!found) return std::nullopt;
@@ -201,6 +347,12 @@ std::shared_ptr<dao::Recordset> WorkingCopies::head(CopyType type) const {
   auto heads = programDb_->OpenRecordset(queriesOf(type).headQuery);
   if (heads->Eof()) return nullptr;
   return heads;
+}
+
+std::shared_ptr<dao::Recordset> WorkingCopies::requiredHead(CopyType type) const {
+  auto found = head(type);
+  if (!found) throw std::runtime_error(std::string("There is no ") + queriesOf(type).name + " copy");
+  return found;
 }
 
 void WorkingCopies::deleteHeads(const std::function<bool(dao::Recordset&)>& doomed) {
