@@ -7,7 +7,7 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
-#include "dao/Workspace.h"
+#include "ScriptRows.h"
 #include "ui/NoCase.h"
 #include "vb/Dates.h"
 
@@ -31,54 +31,15 @@ const CopyQueries& queriesOf(CopyType type) { return kCopies[static_cast<int>(ty
 
 bool flagged(dao::Recordset& row, const char* flag) { return row[flag].Value().toBool(); }
 
-// Every field of `from`'s current row but ID into the field of the same name of `to`'s new row.
-void copyFields(dao::Recordset& from, dao::Recordset& to) {
-  auto& fields = from.Fields();
-  for (long i = 0; i < fields.Count(); ++i) {
-    const auto& field = fields.Item(i);
-    if (!ui::equalNoCase(field->Name(), "ID")) to[field->Name()] = field->Value();
-  }
-}
-
-std::shared_ptr<dao::Recordset> openQuery(dao::Database& db, const char* name, const std::string& project,
-                                          const std::string& experiment) {
-  auto query = db.QueryDefs(name);
-  query->Parameters("pparm")->Value(com::Variant(project));
-  query->Parameters("eparm")->Value(com::Variant(experiment));
-  return query->OpenRecordset();
-}
+using rows::copyFields;
+using rows::copyLines;
+using rows::openByNames;
+using rows::openForWriting;
+using rows::requiredText;
+using rows::textOf;
 
 std::shared_ptr<dao::Recordset> openQuery(dao::Database& db, const char* name, const ScriptSource& source) {
-  return openQuery(db, name, source.project, source.experiment);
-}
-
-// A recipe database opened to be written, in a workspace of its own: its transaction spans it
-// alone and takes no lock through the window's other connections to the file.
-std::shared_ptr<dao::Database> openForWriting(const std::string& path) {
-  dao::Workspace workspace("Recipes", "admin");
-  return workspace.OpenDatabase(path);
-}
-
-std::string textOf(dao::Recordset& row, const char* field) {
-  const auto value = row[field].Value();
-  return value.isNull() ? std::string() : value.toString();
-}
-
-std::string requiredText(dao::Recordset& row, const char* field) {
-  const auto value = row[field].Value();
-  if (value.isNull()) throw std::runtime_error(std::string("The working copy has no ") + field);
-  return value.toString();
-}
-
-// Adds the lines of `lines` under the head `headId`, in their order, keeping their Sort.
-void copyLines(dao::Database& programDb, dao::Recordset& lines, long headId) {
-  auto target = programDb.OpenRecordset("qrytblExpList");
-  for (; !lines.Eof(); lines.MoveNext()) {
-    target->AddNew();
-    copyFields(lines, *target);
-    (*target)["experimentlink"] = com::Variant(headId);
-    target->Update();
-  }
+  return openByNames(db, name, source.project, source.experiment);
 }
 
 // Adds the recipe head of the target's names from the copy's head `copy` (every field, or only
@@ -91,7 +52,7 @@ long writeRecipe(dao::Database& programDb, dao::Database& recipeDb, dao::Records
   doomed->Execute();
   auto head = recipeDb.OpenRecordset("qrytblExperiment");
   head->AddNew();
-  if (wholeHead) copyFields(copy, *head);
+  if (wholeHead) copyFields(copy, *head, rows::Partner::OfEachWritten);
   (*head)["project name"] = com::Variant(target.project);
   (*head)["experiment name"] = com::Variant(target.experiment);
   (*head)["experiment desc"] = com::Variant(target.description);
@@ -99,14 +60,7 @@ long writeRecipe(dao::Database& programDb, dao::Database& recipeDb, dao::Records
   head->Update();
   auto lines = programDb.QueryDefs("qryExplistByExperiment");
   lines->Parameters("eparm")->Value(copy["ID"].Value());
-  auto source = lines->OpenRecordset();
-  auto rows = recipeDb.OpenRecordset("qrytblexplist");
-  for (; !source->Eof(); source->MoveNext()) {
-    rows->AddNew();
-    copyFields(*source, *rows);
-    (*rows)["experimentlink"] = com::Variant(id);
-    rows->Update();
-  }
+  copyLines(*lines->OpenRecordset(), *recipeDb.OpenRecordset("qrytblexplist"), id, rows::Partner::OfEachWritten);
   return id;
 }
 
@@ -163,6 +117,8 @@ std::optional<long> WorkingCopies::replaceCopy(const ScriptSource& source, CopyT
   auto sourceLines =
       openQuery(*from, source.saved ? "qrySavedExplistByExperimentName" : "qryExplistByExperimentName", source);
 
+  // A saved copy's fields that the working copies lack are left behind.
+  const auto partner = source.saved ? rows::Partner::Optional : rows::Partner::OfEachRead;
   const auto& copy = queriesOf(type);
   long id = 0;
   dao::inTransaction(*programDb_, [&] {
@@ -170,7 +126,7 @@ std::optional<long> WorkingCopies::replaceCopy(const ScriptSource& source, CopyT
     deleteCopy(type);
     auto heads = programDb_->OpenRecordset(copy.headQuery);
     heads->AddNew();
-    copyFields(*sourceHead, *heads);
+    copyFields(*sourceHead, *heads, partner);
     (*heads)["experimentloc"] = com::Variant(source.owner.value_or(from->Name()));
     (*heads)["LastRunDate"] = com::Variant::fromDate(vb::Now());
     (*heads)[copy.flag] = com::Variant(true);
@@ -180,7 +136,7 @@ std::optional<long> WorkingCopies::replaceCopy(const ScriptSource& source, CopyT
     (*heads)["allowtosave"] = com::Variant(source.saveable);
     id = (*heads)["ID"].Value().toLong();
     heads->Update();
-    copyLines(*programDb_, *sourceLines, id);
+    copyLines(*sourceLines, *programDb_->OpenRecordset("qrytblExpList"), id, partner);
   });
   return id;
 }
@@ -192,7 +148,7 @@ long WorkingCopies::runCopy(CopyType from) {
     programDb_->QueryDefs("qryDelLastRun")->Execute();
     auto heads = programDb_->OpenRecordset("qryGetLastRun");
     heads->AddNew();
-    copyFields(*source, *heads);
+    copyFields(*source, *heads, rows::Partner::OfEachRead);
     id = (*heads)["ID"].Value().toLong();
     (*heads)["IsRunning"] = com::Variant(false);
     (*heads)["islast"] = com::Variant(true);
@@ -200,7 +156,7 @@ long WorkingCopies::runCopy(CopyType from) {
     heads->Update();
     auto lines = programDb_->QueryDefs("qryExplistByExperiment");
     lines->Parameters("eparm")->Value((*source)["ID"].Value());
-    copyLines(*programDb_, *lines->OpenRecordset(), id);
+    copyLines(*lines->OpenRecordset(), *programDb_->OpenRecordset("qrytblExpList"), id, rows::Partner::OfEachRead);
   });
   return id;
 }
@@ -276,7 +232,7 @@ std::shared_ptr<dao::Database> WorkingCopies::saveAsRecipe(CopyType type, const 
 
 bool WorkingCopies::recipeExists(const RecipeTarget& target) {
   auto db = dao::DBEngine::instance().OpenDatabase(target.databasePath, false, true);
-  return !openQuery(*db, "qryExperimentbyName", target.project, target.experiment)->Eof();
+  return !openByNames(*db, "qryExperimentbyName", target.project, target.experiment)->Eof();
 }
 
 void WorkingCopies::pointAt(CopyType type, const RecipeTarget& target) {
@@ -297,12 +253,12 @@ void WorkingCopies::rename(CopyType type, const std::string& field, const std::s
   const std::string experiment = requiredText(*copy, "experiment name");
   auto recipeDb = openForWriting(requiredText(*copy, "experimentloc"));
   dao::inTransaction(*recipeDb, [&] {
-    auto recipe = openQuery(*recipeDb, "qryExperimentbyName", project, experiment);
+    auto recipe = openByNames(*recipeDb, "qryExperimentbyName", project, experiment);
     const bool byProject = ui::equalNoCase(field, "project name");
     if (byProject || ui::equalNoCase(field, "experiment name")) {
       const std::string newProject = byProject ? newName : project;
       const std::string newExperiment = byProject ? experiment : newName;
-      auto named = openQuery(*recipeDb, "qryExperimentbyName", newProject, newExperiment);
+      auto named = openByNames(*recipeDb, "qryExperimentbyName", newProject, newExperiment);
       const auto own = recipe->Eof() ? com::Variant::null() : (*recipe)["ID"].Value();
       for (; !named->Eof(); named->MoveNext())
         if (own.isNull() || (*named)["ID"].Value().toLong() != own.toLong())
