@@ -53,6 +53,12 @@ std::shared_ptr<dao::Database> openForWriting(const std::string& path) {
   return workspace.OpenDatabase(path);
 }
 
+void writeDataSet(dao::Recordset& row, const DataSet& dataSet) {
+  row["cproject name"] = com::Variant(dataSet.project);
+  row["cexperiment name"] = com::Variant(dataSet.experiment);
+  row["ccomment"] = com::Variant(dataSet.description);
+}
+
 std::string textOf(dao::Recordset& row, const char* field) {
   const auto value = row[field].Value();
   return value.isNull() ? std::string() : value.toString();

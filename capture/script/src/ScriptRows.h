@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "vornscript/WorkingCopies.h"
+
 namespace dao {
 class Database;
 class Recordset;
@@ -28,6 +30,9 @@ std::shared_ptr<dao::Recordset> openByNames(dao::Database& db, const char* query
 // A database opened to be written, in a workspace of its own: its transaction spans it alone and
 // takes no lock through the program's other connections to the file.
 std::shared_ptr<dao::Database> openForWriting(const std::string& path);
+
+// The data set's names into cproject name, cexperiment name and ccomment.
+void writeDataSet(dao::Recordset& row, const DataSet& dataSet);
 
 // A text field; Null reads as the empty text, or fails where the field is required.
 std::string textOf(dao::Recordset& row, const char* field);

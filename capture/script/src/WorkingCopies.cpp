@@ -37,6 +37,7 @@ using rows::openByNames;
 using rows::openForWriting;
 using rows::requiredText;
 using rows::textOf;
+using rows::writeDataSet;
 
 std::shared_ptr<dao::Recordset> openQuery(dao::Database& db, const char* name, const ScriptSource& source) {
   return openByNames(db, name, source.project, source.experiment);
@@ -129,7 +130,8 @@ std::optional<long> WorkingCopies::replaceCopy(const ScriptSource& source, CopyT
     copyFields(*sourceHead, *heads, partner);
     (*heads)["experimentloc"] = com::Variant(source.owner.value_or(from->Name()));
     (*heads)["LastRunDate"] = com::Variant::fromDate(vb::Now());
-    (*heads)[copy.flag] = com::Variant(true);
+    // One kind's flag only, whatever flags the source's fields carried.
+    for (const auto& kind : kCopies) (*heads)[kind.flag] = com::Variant(kind.type == type);
     (*heads)["IsDirty"] = com::Variant(false);
     (*heads)["explink"] = (*sourceHead)["ID"].Value();
     (*heads)["savedscannedscript"] = com::Variant(source.saved);
@@ -274,6 +276,53 @@ void WorkingCopies::rename(CopyType type, const std::string& field, const std::s
     (*copy)["IsDirty"] = com::Variant(true);
     copy->Update();
   });
+}
+
+bool WorkingCopies::setScanInfo(CopyType type, const ScanInfo& info, bool experimentView, const std::string& runKind) {
+  auto copy = head(type);
+  if (!copy) return false;
+  copy->Edit();
+  (*copy)["experimentloc"] = com::Variant(info.databasePath);
+  writeDataSet(*copy, info.dataSet);
+  if (experimentView) {
+    (*copy)["project name"] = com::Variant(std::string("ExpMode"));
+    (*copy)["experiment name"] = com::Variant(std::string("None"));
+    (*copy)["experiment desc"] = com::Variant(std::string());
+  }
+  (*copy)["Experiment Style"] = com::Variant(runKind);
+  copy->Update();
+  return true;
+}
+
+std::optional<ScanInfo> WorkingCopies::scanInfo(CopyType type) const {
+  auto copy = head(type);
+  if (!copy) return std::nullopt;
+  return ScanInfo{textOf(*copy, "experimentloc"),
+                  {textOf(*copy, "cproject name"), textOf(*copy, "cexperiment name"), textOf(*copy, "ccomment")}};
+}
+
+void WorkingCopies::recordDataSet(const DataSet& dataSet) {
+  auto copy = head(CopyType::LastRun);
+  if (!copy) return;
+  copy->Edit();
+  writeDataSet(*copy, dataSet);
+  copy->Update();
+  const auto location = (*copy)["experimentloc"].Value();
+  const auto link = (*copy)["explink"].Value();
+  if (location.isNull() || link.isNull()) return;
+  const auto saved = (*copy)["savedscannedscript"].Value();
+  const bool fromRecipe = !saved.isNull() && !saved.toBool();
+  auto db = openForWriting(location.toString());
+  auto query = db->QueryDefs(fromRecipe ? "qryexperimentbyid" : "qrySaveexperimentbyid");
+  query->Parameters("eparm")->Value(link);
+  auto source = query->OpenRecordset();
+  // Only the row the copy came from, which bears its names; another row with that ID is not it.
+  if (source->Eof() || !ui::equalNoCase(textOf(*source, "project name"), textOf(*copy, "project name")) ||
+      !ui::equalNoCase(textOf(*source, "experiment name"), textOf(*copy, "experiment name")))
+    return;
+  source->Edit();
+  writeDataSet(*source, dataSet);
+  source->Update();
 }
 
 std::optional<RecipeTarget> WorkingCopies::recipe(CopyType type) const {

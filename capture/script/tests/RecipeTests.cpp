@@ -11,6 +11,7 @@
 #include "dao/QueryDef.h"
 #include "ui/ScriptedDialogs.h"
 #include "vorncore/testing/RecordingPorts.h"
+#include "dao/TableDef.h"
 #include "vornscript/VornScript.h"
 #include "vornscript/testing/ScriptForm.h"
 
@@ -512,6 +513,169 @@ TEST_F(SaveChanged, ACopyWithoutItsDatabaseOrNamesEndsWithTheMessage) {
     EXPECT_FALSE(script.SavedirtyScript("Normal"));
     EXPECT_EQ(dialogs.pending(), 0u);
   }
+}
+
+// Scripts saved with data
+
+class SavedWithData : public RecipeTest {
+ protected:
+  SavedWithData() {
+    script.Runcopy("Normal");
+    // The counter has gone past the last row: a prediction of the next ID would be wrong.
+    auto other = dao::DBEngine::instance().OpenDatabase(otherPath.string());
+    addRecipe(*other, "Old", "one", {}, "tblSavedExperiment", "tblSavedExpList");
+    const long gone = addRecipe(*other, "Old", "two", {}, "tblSavedExperiment", "tblSavedExpList");
+    other->Execute("DELETE FROM tblSavedExperiment WHERE ID = " + std::to_string(gone));
+    nextId = gone + 1;
+  }
+
+  long addCopy() {
+    return script.AddScriptcopy(programPath.string(), "Steel", "Depth", otherPath.string(), "Data", "Run 1", "first");
+  }
+  // Each saved copy as ID, its names, the recipe's names and its lines' templates.
+  Rows saved() {
+    auto db = dao::DBEngine::instance().OpenDatabase(otherPath.string(), false, true);
+    Rows found = rows(*db, "qrytblSavedExperimentOnly",
+                      {"ID", "cproject name", "cexperiment name", "ccomment", "project name", "experiment name"});
+    for (auto& head : found)
+      for (auto& line : rows(*db, "qrytblsavedexplist", {"experimentlink", "funcName"}))
+        if (line[0] == head[0]) head.push_back(line[1]);
+    return found;
+  }
+  // The error that an operation ends with: number, source and the start of its text.
+  static std::tuple<long, std::string, std::string> failure(const std::function<void()>& operation,
+                                                            std::size_t textLength) {
+    try {
+      operation();
+    } catch (const com::ComError& e) { return {e.vbNumber(), e.source(), e.description().substr(0, textLength)}; }
+    return {0, "", "no error"};
+  }
+
+  long nextId = 0;
+};
+
+TEST_F(SavedWithData, TheLastRunCopyIsStoredUnderTheCounterItGets) {
+  const auto before = saved();
+  const long id = addCopy();
+  EXPECT_EQ(id, nextId + 0);
+  auto after = saved();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after.back(), (Names{std::to_string(id), "Data", "Run 1", "first", "Steel", "Depth", "wide", "C 1s"}));
+  // Names of no Last Run copy store nothing.
+  EXPECT_EQ(script.AddScriptcopy(programPath.string(), "Steel", "Other", otherPath.string(), "D", "R", ""), 0);
+  EXPECT_EQ(saved(), after);
+}
+
+TEST_F(SavedWithData, AFailedStoreIsError10509AndStoresNothing) {
+  const std::string text = "An error occured trying to add a script copy.  The error was:";
+  const auto before = saved();
+  {
+    // A saved line refused while the lines are copied.
+    refuse(otherPath, "BEFORE INSERT ON tblSavedExpList");
+    EXPECT_EQ(failure([&] { addCopy(); }, text.size()), std::make_tuple(10509L, std::string("Plotwise"), text));
+    EXPECT_EQ(saved(), before);
+    beneath(otherPath, "DROP TRIGGER refuse");
+  }
+  // A field of the saved table that the working copies lack.
+  {
+    auto db = dao::DBEngine::instance().OpenDatabase(otherPath.string());
+    auto heads = db->TableDefs("tblSavedExperiment");
+    heads->Fields().Append(heads->CreateField("Extra", dao::dbText, 10));
+  }
+  EXPECT_EQ(failure([&] { addCopy(); }, text.size()), std::make_tuple(10509L, std::string("Plotwise"), text));
+  EXPECT_EQ(saved(), before);
+  EXPECT_EQ(std::get<2>(failure([&] { addCopy(); }, 200)), text + "No field Extra to copy from");
+}
+
+TEST_F(SavedWithData, ASavedCopyLoadsAsTheNewNormalCopyThatMayNotBeSavedOverARecipe) {
+  const long id = addCopy();
+  programDb->Execute("DELETE FROM tblExperiment WHERE islast = True");
+  ui::ScriptedDialogs dialogs;
+  EXPECT_EQ(script.LoadSavedScript(otherPath.string(), "Data", "Run 1"), 0);
+  EXPECT_EQ(heads(), (Rows{{"Depth", "False", "True", "False"}, {"Depth", "True", "False", "False"}}));
+  EXPECT_EQ(field(CopyType::Normal, "savedscannedscript"), "True");
+  EXPECT_EQ(field(CopyType::Normal, "allowtosave"), "False");
+  EXPECT_EQ(field(CopyType::Normal, "explink"), std::to_string(id));
+  EXPECT_EQ(field(CopyType::Normal, "experimentloc"), otherPath.string());
+  EXPECT_EQ(shownHead(), *WorkingCopies(programDb).headId(CopyType::Normal));
+  EXPECT_EQ(dialogs.pending(), 0u);
+
+  // A saved field the working copies lack is left behind; the owner given is kept.
+  {
+    auto db = dao::DBEngine::instance().OpenDatabase(otherPath.string());
+    auto heads = db->TableDefs("tblSavedExperiment");
+    heads->Fields().Append(heads->CreateField("Extra", dao::dbText, 10));
+  }
+  script.LoadSavedScript(otherPath.string(), "Data", "Run 1", "/owner.mdb");
+  EXPECT_EQ(field(CopyType::Normal, "experimentloc"), "/owner.mdb");
+
+  const Rows kept = heads();
+  script.LoadSavedScript(otherPath.string(), "Data", "Nothing");
+  EXPECT_EQ(heads(), kept);
+  const auto error = failure([&] { script.LoadSavedScript("/nowhere.mdb", "Data", "Run 1"); }, 200);
+  EXPECT_EQ(error,
+            std::make_tuple(10509L, std::string("Load Script"),
+                            std::string("Could not open script Run 1 in database /nowhere.mdb.  Action aborted.")));
+  EXPECT_EQ(heads(), kept);
+}
+
+TEST_F(SavedWithData, TheScanInformationOfACopy) {
+  window.answers["CurrentRunKind"] = "MRS";
+  window.answers["RecipeView"] = short(0);
+  EXPECT_TRUE(script.SetLastScanInfo("normal", otherPath.string(), "Data", "Run 2", "second"));
+  std::string path, project, experiment, description = "kept";
+  EXPECT_TRUE(script.GetLastScanInfo("Normal", path, project, experiment, description));
+  EXPECT_EQ((Names{path, project, experiment, description}), (Names{otherPath.string(), "Data", "Run 2", "second"}));
+  EXPECT_EQ(field(CopyType::Normal, "Experiment Style"), "MRS");
+  EXPECT_EQ(field(CopyType::Normal, "experiment name"), "Depth");
+  // The copy keeps the row it was loaded from.
+  EXPECT_EQ(field(CopyType::Normal, "explink"), field(CopyType::LastRun, "explink"));
+
+  window.answers["RecipeView"] = short(1);
+  EXPECT_TRUE(script.SetLastScanInfo("Last Run", otherPath.string(), "Data", "Run 2", "second"));
+  EXPECT_EQ(field(CopyType::LastRun, "project name"), "ExpMode");
+  EXPECT_EQ(field(CopyType::LastRun, "experiment name"), "None");
+  EXPECT_EQ(field(CopyType::LastRun, "experiment desc"), "");
+
+  EXPECT_FALSE(script.SetLastScanInfo("Quick", otherPath.string(), "D", "R", ""));
+  EXPECT_FALSE(script.SetLastScanInfo("Bogus", otherPath.string(), "D", "R", ""));
+  EXPECT_FALSE(script.GetLastScanInfo("Quick", path, project, experiment, description));
+  EXPECT_EQ(path, otherPath.string());
+  programDb->Execute("UPDATE tblExperiment SET ccomment = Null");
+  EXPECT_TRUE(script.GetLastScanInfo("Normal", path, project, experiment, description));
+  EXPECT_EQ(description, "");
+}
+
+TEST_F(SavedWithData, TheDataSetsNamesGoToTheLastRunCopyAndTheRowItCameFrom) {
+  const Rows fields = {{"cproject name", "cexperiment name", "ccomment"}};
+  auto names = [&](const std::filesystem::path& path, const std::string& table, const std::string& id) {
+    auto db = dao::DBEngine::instance().OpenDatabase(path.string(), false, true);
+    return rows(*db, "SELECT * FROM " + table + " WHERE ID = " + id, fields[0]);
+  };
+  const std::string recipeId = field(CopyType::LastRun, "explink");
+  script.RecordLastExp("Data", "Run 3", "third");
+  EXPECT_EQ(names(projectPath, "tblExperiment", recipeId), (Rows{{"Data", "Run 3", "third"}}));
+  EXPECT_EQ(field(CopyType::LastRun, "cexperiment name"), "Run 3");
+  // Another recipe that has the ID in the database the data go to is not the copy's.
+  auto other = dao::DBEngine::instance().OpenDatabase(otherPath.string());
+  while (addRecipe(*other, "Else", "where", {}) < std::stol(recipeId)) {}
+  const Rows untouched = names(otherPath, "tblExperiment", recipeId);
+  programDb->Execute("UPDATE tblExperiment SET experimentloc = '" + otherPath.string() + "'");
+  script.RecordLastExp("Data", "Run 4", "");
+  EXPECT_EQ(names(otherPath, "tblExperiment", recipeId), untouched);
+  EXPECT_EQ(field(CopyType::LastRun, "cexperiment name"), "Run 4");
+
+  // A copy loaded from a saved copy names that one.
+  const long id = addCopy();
+  script.LoadSavedScript(otherPath.string(), "Data", "Run 1");
+  script.Runcopy("Normal");
+  script.RecordLastExp("Data", "Run 5", "fifth");
+  EXPECT_EQ(names(otherPath, "tblSavedExperiment", std::to_string(id)), (Rows{{"Data", "Run 5", "fifth"}}));
+  // Without a database only the copy.
+  programDb->Execute("UPDATE tblExperiment SET experimentloc = Null");
+  script.RecordLastExp("Data", "Run 6", "");
+  EXPECT_EQ(field(CopyType::LastRun, "cexperiment name"), "Run 6");
+  EXPECT_EQ(names(otherPath, "tblSavedExperiment", std::to_string(id)), (Rows{{"Data", "Run 5", "fifth"}}));
 }
 
 }  // namespace

@@ -157,6 +157,23 @@ class VornScript : public QObject {
   bool SavedirtyScripts();
   bool SavedirtyScript(const std::string& ltype);
 
+  // Scripts saved with data. Where the data go and under which names, for the copy that runs;
+  // false without the copy.
+  bool SetLastScanInfo(const std::string& ltype, const std::string& dbpath, const std::string& project,
+                       const std::string& experiment, const std::string& description);
+  bool GetLastScanInfo(const std::string& ltype, std::string& dbpath, std::string& project, std::string& experiment,
+                       std::string& description) const;
+  // The Last Run copy and the row it was loaded from take the data set's names.
+  void RecordLastExp(const std::string& project, const std::string& experiment, const std::string& description);
+  // Stores the Last Run copy with the data (see addScriptCopy); the stored copy's ID.
+  long AddScriptcopy(const std::string& programPath, const std::string& project, const std::string& experiment,
+                     const std::string& dataPath, const std::string& dataProject, const std::string& dataExperiment,
+                     const std::string& comment);
+  // Loads a script saved with data as the new Normal copy, the Normal copy becoming the Last Run
+  // copy; shown in the head's data control only. Always 0.
+  long LoadSavedScript(const std::string& path, const std::string& project, const std::string& experiment,
+                       const std::optional<std::string>& NewOwnerloc = std::nullopt);
+
   // Line operations.
   // Moves the yellow marker to region `region`; numbers past the last region are passed over.
   void moverecord(long region);
@@ -196,6 +213,8 @@ class VornScript : public QObject {
 
   // The working copy whose head has that ID, in both data controls, then laid out.
   void showHead(long headId);
+  // The copy's head, or its lines, as a record set of the program database.
+  std::shared_ptr<dao::Recordset> copyRows(const char* sql, long headId) const;
   bool showCopy(CopyType type);
   std::string headText(CopyType type, const char* field) const;
   // The copy's origin into the four values; left as they are without the copy.

@@ -55,6 +55,19 @@ struct RecipeTarget {
   std::string description;
 };
 
+// The names of a data set that a script was run for.
+struct DataSet {
+  std::string project;
+  std::string experiment;
+  std::string description;
+};
+
+// Where a copy's data go and under which names.
+struct ScanInfo {
+  std::string databasePath;
+  DataSet dataSet;
+};
+
 class WorkingCopies {
  public:
   explicit WorkingCopies(std::shared_ptr<dao::Database> programDb);
@@ -98,6 +111,13 @@ class WorkingCopies {
   void rename(CopyType type, const std::string& field, const std::string& newName);
   // The copy's recipe (Null fields as empty texts); none without the copy.
   std::optional<RecipeTarget> recipe(CopyType type) const;
+  // Records where the copy's data go, as the run kind; in the Experiment view the copy names no
+  // recipe ("ExpMode", "None"). False without the copy.
+  bool setScanInfo(CopyType type, const ScanInfo& info, bool experimentView, const std::string& runKind);
+  std::optional<ScanInfo> scanInfo(CopyType type) const;
+  // The Last Run copy, and the row of its database it was loaded from (a recipe, or a script
+  // saved with data), take the data set's names.
+  void recordDataSet(const DataSet& dataSet);
   // The copy's origin; none without the copy. The names are those of the data set when the
   // copy came from a saved script and `dataSetNames` is set.
   std::optional<ScriptDetails> details(CopyType type, bool dataSetNames) const;
