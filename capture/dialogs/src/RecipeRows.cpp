@@ -8,6 +8,7 @@
 #include "dao/Recordset.h"
 #include "ui/DialogService.h"
 #include "ui/Forms.h"
+#include "ui/TextBox.h"
 #include "vorndialogs/frmrecipebrowse.h"
 
 namespace vorndialogs {
@@ -17,12 +18,20 @@ std::string errorText(const std::exception& e) {
   return e.what();
 }
 
-std::optional<std::string> chooseDatabase(bool mustExist) {
+bool chooseDatabase(ui::TextBox& box, bool mustExist) {
   ui::FileRequest request;
   request.filter = "Databases (*.mdb)|*.mdb";
   request.fileName = "*.mdb";
   request.mustExist = mustExist;
-  return ui::dialogs().openFile(request);
+  const auto path = ui::dialogs().openFile(request);
+  if (path) box.setText(QString::fromStdString(*path));
+  return path.has_value();
+}
+
+void showRecipe(const RecipeRow& recipe, ui::TextBox& category, ui::TextBox& name, ui::TextBox& description) {
+  category.setText(QString::fromStdString(recipe.category));
+  name.setText(QString::fromStdString(recipe.name));
+  description.setText(QString::fromStdString(recipe.description));
 }
 
 frmrecipebrowse& loadBrowser() {

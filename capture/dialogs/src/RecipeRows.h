@@ -11,6 +11,10 @@ namespace dao {
 class Database;
 }
 
+namespace ui {
+class TextBox;
+}
+
 namespace vorndialogs {
 
 class frmrecipebrowse;
@@ -24,8 +28,9 @@ struct RecipeRow {
 // The text of an error as it is shown to the operator.
 std::string errorText(const std::exception& e);
 
-// A database file chosen in the open-file dialog ("*.mdb"); none when cancelled.
-std::optional<std::string> chooseDatabase(bool mustExist);
+// Writes the database file chosen in the open-file dialog ("*.mdb") into the box; false when
+// cancelled.
+bool chooseDatabase(ui::TextBox& box, bool mustExist);
 
 // The browser, loaded when it is not.
 frmrecipebrowse& loadBrowser();
@@ -34,5 +39,8 @@ frmrecipebrowse& loadBrowser();
 // (null after it has said why not); none after the reason is shown.
 std::optional<RecipeRow> pickedRecipe(frmrecipebrowse& browser,
                                       const std::function<std::shared_ptr<dao::Database>()>& open);
+
+// The recipe's category, name and description into the three boxes.
+void showRecipe(const RecipeRow& recipe, ui::TextBox& category, ui::TextBox& name, ui::TextBox& description);
 
 }  // namespace vorndialogs

@@ -48,9 +48,7 @@ void frmNewRecipe::fillFromRecipe() {
   if (browser.exitflag == frmrecipebrowse::kPaste) {
     const auto recipe = pickedRecipe(browser, [&] { return db; });
     if (!recipe) return;
-    txtCategName->setText(QString::fromStdString(recipe->category));
-    txtRecipeName->setText(QString::fromStdString(recipe->name));
-    txtRecipeDesc->setText(QString::fromStdString(recipe->description));
+    showRecipe(*recipe, *txtCategName, *txtRecipeName, *txtRecipeDesc);
   }
   browser.unload();
 }

@@ -24,9 +24,7 @@ frmSaveExp::frmSaveExp() : ui::Form("frmSaveExp") {
   ContinueBtn = button(this, "ContinueBtn", "&Continue", {350, 160, 90, 28});
 
   connect(ContinueBtn, &QPushButton::clicked, this, [this] { hide(); });
-  connect(BrowseBtn, &QPushButton::clicked, this, ui::guarded([this] {
-            if (const auto path = chooseDatabase(true)) ProjectTxt->setText(QString::fromStdString(*path));
-          }));
+  connect(BrowseBtn, &QPushButton::clicked, this, ui::guarded([this] { chooseDatabase(*ProjectTxt, true); }));
 }
 
 }  // namespace vorndialogs

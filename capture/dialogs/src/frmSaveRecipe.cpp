@@ -50,9 +50,7 @@ frmSaveRecipe::frmSaveRecipe() : ui::Form("frmSaveRecipe") {
   connect(AbortBtn, &QPushButton::clicked, this, [this] { answer(kCancel); });
   connect(OverWriteBtn, &QPushButton::clicked, this, [this] { answer(kSave); });
   connect(ContinueBtn, &QPushButton::clicked, this, [this] { answer(kContinue); });
-  connect(BrowseBtn, &QPushButton::clicked, this, ui::guarded([this] {
-            if (const auto path = chooseDatabase(true)) ProjectTxt->setText(QString::fromStdString(*path));
-          }));
+  connect(BrowseBtn, &QPushButton::clicked, this, ui::guarded([this] { chooseDatabase(*ProjectTxt, true); }));
   connect(FindRecipeBtn, &QPushButton::clicked, this, ui::guarded([this] { findRecipe(); }));
 }
 
@@ -97,9 +95,7 @@ void frmSaveRecipe::findRecipe() {
     }
   });
   if (!recipe) return;
-  CategoryTxt->setText(QString::fromStdString(recipe->category));
-  RecipeTxt->setText(QString::fromStdString(recipe->name));
-  RecipeDescTxt->setText(QString::fromStdString(recipe->description));
+  showRecipe(*recipe, *CategoryTxt, *RecipeTxt, *RecipeDescTxt);
   browser.unload();
 }
 

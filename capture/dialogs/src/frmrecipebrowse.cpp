@@ -37,10 +37,7 @@ frmrecipebrowse::frmrecipebrowse() : ui::Form("frmrecipebrowse") {
   connect(PasteBtn, &QPushButton::clicked, this, [this] { end(kPaste); });
   connect(Cancelbtn, &QPushButton::clicked, this, [this] { end(kCancel); });
   connect(DbBrowse, &QPushButton::clicked, this, ui::guarded([this] {
-            if (const auto path = chooseDatabase(false)) {
-              dbname->setText(QString::fromStdString(*path));
-              FillList();
-            }
+            if (chooseDatabase(*dbname, false)) FillList();
           }));
 }
 
