@@ -164,6 +164,23 @@ TEST_F(RecipeTest, AChangedCopyIsSavedOverItsRecipeOnYesAndDroppedOnNo) {
   EXPECT_EQ(recipes(projectPath, "Steel", "Depth"), (Rows{{"saved", "C 1s"}}));
 }
 
+TEST_F(RecipeTest, YesSavesTheCopyOfTheSelectedTabAndItsRecipeLoadsAsANormalCopyOnly) {
+  script.Runcopy("Normal");
+  editCopy(CopyType::LastRun, "run");
+  editCopy(CopyType::Normal, "normal");
+  form.ScriptTab->select(1);
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox("The current script has been changed.", ui::vbYes);
+  script.LoadScript(projectPath.string(), "Steel", "Other", true);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  // The recipe now carries the Last Run copy's fields, its flag among them.
+  EXPECT_EQ(recipes(projectPath, "Steel", "Depth"), (Rows{{"run", "C 1s"}}));
+  EXPECT_EQ(rows(*projectDb, "SELECT islast FROM tblExperiment WHERE [experiment name] = 'Depth'", {"islast"}),
+            (Rows{{"True"}}));
+  script.LoadScript(projectPath.string(), "Steel", "Depth", true);
+  EXPECT_EQ(heads(), (Rows{{"Other", "False", "True", "False"}, {"Depth", "True", "False", "False"}}));
+}
+
 TEST_F(RecipeTest, ALoadWhoseSaveFailsOrWhoseSourceIsMissingChangesNothing) {
   editCopy(CopyType::Normal, "edited");
   const Rows before = heads();
