@@ -124,10 +124,7 @@ void VornScript::selectMarkedRegion() {
   sheet.Action(ui::grid::ActionActiveCell);
 }
 
-void VornScript::markShownCopyChanged() {
-  // The strip counts its tabs from 0; the copies are named by tabs counted from 1.
-  copies().markDirty(copyTypeOfTab(oScriptTab ? oScriptTab->selected() + 1 : 1), true);
-}
+void VornScript::markShownCopyChanged() { copies().markDirty(shownCopyType(), true); }
 
 void VornScript::focusGrid() {
   if (OXscript) OXscript->setFocus();

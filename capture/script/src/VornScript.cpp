@@ -145,9 +145,7 @@ void VornScript::Init() { copies().init(); }
 bool VornScript::LoadScriptType(const std::string& srcDBPath, const std::string& project, const std::string& experiment,
                                 bool saveable, const std::optional<std::string>& NewOwnerloc, const std::string& ltype,
                                 bool SVset) {
-  const auto type = copyTypeNamed(ltype);
-  if (!type) throw std::invalid_argument("No working copy is named " + ltype);
-  const auto id = copies().load({srcDBPath, project, experiment, SVset, saveable, NewOwnerloc}, *type);
+  const auto id = copies().load({srcDBPath, project, experiment, SVset, saveable, NewOwnerloc}, requireCopyType(ltype));
   if (!id) return false;
   showHead(*id);
   return true;
@@ -193,18 +191,29 @@ bool VornScript::LoadLast() { return showCopy(CopyType::Normal); }
 bool VornScript::LoadLastRun() { return showCopy(CopyType::LastRun); }
 bool VornScript::LoadLastQuick() { return showCopy(CopyType::Quick); }
 
+namespace {
+constexpr const char* kHeadById = "PARAMETERS idparm Long; SELECT * FROM qrytblExperiment WHERE ID = [idparm]";
+}  // namespace
+
+std::shared_ptr<dao::Recordset> VornScript::copyRows(const char* sql, long headId) const {
+  auto query = programdb_->CreateQueryDef("", sql);
+  query->Parameters("idparm")->Value(com::Variant(headId));
+  return query->OpenRecordset();
+}
+
 void VornScript::showHead(long headId) {
-  auto open = [&](const char* sql) {
-    auto query = programdb_->CreateQueryDef("", sql);
-    query->Parameters("idparm")->Value(com::Variant(headId));
-    return query->OpenRecordset();
-  };
-  if (OExperimentRS)
-    OExperimentRS->Recordset(open("PARAMETERS idparm Long; SELECT * FROM qrytblExperiment WHERE ID = [idparm]"));
+  if (OExperimentRS) OExperimentRS->Recordset(copyRows(kHeadById, headId));
   if (OExpListRS)
-    OExpListRS->Recordset(
-        open("PARAMETERS idparm Long; SELECT * FROM qrytblExpList WHERE experimentlink = [idparm] ORDER BY Sort"));
+    OExpListRS->Recordset(copyRows(
+        "PARAMETERS idparm Long; SELECT * FROM qrytblExpList WHERE experimentlink = [idparm] ORDER BY Sort", headId));
   LayoutScriptGrid();
+}
+
+long VornScript::LoadSavedScript(const std::string& path, const std::string& project, const std::string& experiment,
+                                 const std::optional<std::string>& NewOwnerloc) {
+  const auto id = copies().loadKeepingNormal({path, project, experiment, true, false, NewOwnerloc});
+  if (id && OExperimentRS) OExperimentRS->Recordset(copyRows(kHeadById, *id));
+  return 0;
 }
 
 void VornScript::MarkLastScriptDirty() { copies().markDirty(CopyType::Normal, true); }

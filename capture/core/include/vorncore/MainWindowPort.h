@@ -57,6 +57,9 @@ class MainWindowPort {
   virtual void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) = 0;
   // Rebuilds the project tree from the current project database.
   virtual void fillList() = 0;
+  // Makes the database the current project database; false (the failure shown) when the
+  // previous one stays current.
+  virtual bool LoadProject(const std::string& path) = 0;
   // Shows the Experiment view unless `saved` reads "false", and selects the recipe node.
   virtual void setTreeProject(const std::string& saved, const std::string& category, const std::string& recipe) = 0;
   virtual void showMotionControlPanel(bool show) = 0;
@@ -126,6 +129,8 @@ class MainWindowPort {
   virtual void Pop2Show(long x, long y) = 0;
   // The save-changes dialog: 1 save, 2 continue, 3 cancel.
   virtual short frmSaveRecipe(const std::string& caption, RecipeFields& fields) = 0;
+  // The same dialog in its save-as layout (the four fields shown, no Continue): 1 save, 3 cancel.
+  virtual short frmSaveRecipeAs(RecipeFields& fields) = 0;
   // "Save Experiment As": the fields as the operator left them.
   virtual void frmSaveExp(RecipeFields& fields) = 0;
 };

@@ -401,6 +401,13 @@ short RecordingMainWindow::frmSaveRecipe(const std::string& title, RecipeFields&
   return response;
 }
 
+short RecordingMainWindow::frmSaveRecipeAs(RecipeFields& fields) {
+  short response =
+      call("frmSaveRecipeAs", {fields.project, fields.category, fields.recipe, fields.description}).toShort();
+  outFields("frmSaveRecipeAs", fields);
+  return response;
+}
+
 void RecordingMainWindow::frmSaveExp(RecipeFields& fields) {
   call("frmSaveExp", {fields.project, fields.category, fields.recipe});
   outFields("frmSaveExp", fields);

@@ -103,6 +103,11 @@ class VornScript : public QObject {
                       bool saveable, const std::optional<std::string>& NewOwnerloc, const std::string& ltype,
                       bool SVset = false);
   bool Runcopy(const std::string& frmtype);
+  // Offers to save the changed copy that the load replaces, turns the Normal copy into the Last
+  // Run copy and loads the recipe as the new Normal copy, which is shown. Nothing changes when
+  // the database holds no such recipe.
+  void LoadScript(const std::string& srcDBPath, const std::string& project, const std::string& experiment,
+                  bool saveable, const std::optional<std::string>& NewOwnerloc = std::nullopt);
   // Copies the recipe of that kind's working copy again from the database it names; the copy is
   // kept when its recipe or database is gone. Nothing is shown again.
   void RefreshType(const std::string& ltype);
@@ -130,6 +135,44 @@ class VornScript : public QObject {
   // Prints the script grid under the Normal copy's recipe name: on the grid's print device,
   // or in the print preview through the dialog service where the grid has none.
   void PrintScriptGrid();
+
+  // Recipes. A kind (ltype) other than "Normal", "Last Run" and "Quick" is an error, except in
+  // SaveScriptAs, which answers false.
+  // Writes the copy over its recipe; false when there is no copy or it was saved with data.
+  bool savelastScript(const std::string& ltype);
+  // Asks where and as what to save the copy, and saves it there (SaveScriptAs), offering a retry.
+  void SaveSciptTypeAs(const std::string& ltype);
+  // Changes "Proj", "Exp" or "Comment" of the copy and of its recipe; false when refused or failed.
+  bool ChangeScriptName(const std::string& ltype, const std::string& fld, const std::string& newname);
+  // Saves the copy as the recipe `category`/`experiment` (both trimmed) in the database at
+  // `dpath`, which becomes the current project; the copy then stands for it. False, the copy
+  // left changed, without the copy, with an empty name or when the project does not load.
+  bool SaveScriptAs(const std::string& ltype, const std::string& dpath, const std::string& category,
+                    const std::string& experiment, const std::string& expdisc);
+  // Asks for a database and names and saves the Normal copy there, asking before it replaces a
+  // recipe.
+  void SaveLastScriptAs();
+  // Offer to save the changed Normal and Last Run copies, or the one copy; true when the caller
+  // may go on.
+  bool SavedirtyScripts();
+  bool SavedirtyScript(const std::string& ltype);
+
+  // Scripts saved with data. Where the data go and under which names, for the copy that runs;
+  // false without the copy.
+  bool SetLastScanInfo(const std::string& ltype, const std::string& dbpath, const std::string& project,
+                       const std::string& experiment, const std::string& description);
+  bool GetLastScanInfo(const std::string& ltype, std::string& dbpath, std::string& project, std::string& experiment,
+                       std::string& description) const;
+  // The Last Run copy and the row it was loaded from take the data set's names.
+  void RecordLastExp(const std::string& project, const std::string& experiment, const std::string& description);
+  // Stores the Last Run copy with the data (see addScriptCopy); the stored copy's ID.
+  long AddScriptcopy(const std::string& programPath, const std::string& project, const std::string& experiment,
+                     const std::string& dataPath, const std::string& dataProject, const std::string& dataExperiment,
+                     const std::string& comment);
+  // Loads a script saved with data as the new Normal copy, the Normal copy becoming the Last Run
+  // copy; shown in the head's data control only. Always 0.
+  long LoadSavedScript(const std::string& path, const std::string& project, const std::string& experiment,
+                       const std::optional<std::string>& NewOwnerloc = std::nullopt);
 
   // Line operations.
   // Moves the yellow marker to region `region`; numbers past the last region are passed over.
@@ -170,6 +213,8 @@ class VornScript : public QObject {
 
   // The working copy whose head has that ID, in both data controls, then laid out.
   void showHead(long headId);
+  // The copy's head, or its lines, as a record set of the program database.
+  std::shared_ptr<dao::Recordset> copyRows(const char* sql, long headId) const;
   bool showCopy(CopyType type);
   std::string headText(CopyType type, const char* field) const;
   // The copy's origin into the four values; left as they are without the copy.
@@ -177,6 +222,14 @@ class VornScript : public QObject {
                    std::string& saved) const;
   void LayoutScriptGrid();
   WorkingCopies& copies() const;
+  vorncore::MainWindowPort& window() const;
+  // The copy the selected script tab shows.
+  CopyType shownCopyType() const;
+  bool savedWithData(CopyType type) const;
+  bool saveAs(CopyType type, const RecipeTarget& target);
+  // Asks the save-changes dialog about the copy until it is saved, kept or the operator stops.
+  bool offerSave(CopyType type, bool fillFields, const std::string& caption, const std::string& retryQuestion,
+                 bool clearOnContinue);
   // Each true when the commit's later steps are to be passed over when they fail.
   bool applyTemplate(dao::Recordset& line, long Col, long R, const std::string& name);
   bool changeFunctionType(dao::Recordset& line, long Col, long R, const std::string& field);

@@ -48,6 +48,7 @@ class RecordingMainWindow : public MainWindowPort, public CallLog {
   void setStatusText(int panel, const std::string& text) override;
   void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) override;
   void fillList() override;
+  bool LoadProject(const std::string& path) override { return call("LoadProject", {path}).toBool(); }
   void setTreeProject(const std::string& saved, const std::string& category, const std::string& recipe) override;
   void showMotionControlPanel(bool show) override;
   std::string motorsEnableTag() const override { return call("motorsEnableTag").toString(); }
@@ -103,6 +104,7 @@ class RecordingMainWindow : public MainWindowPort, public CallLog {
   std::string Pop2Text(short entry) const override;
   void Pop2Show(long x, long y) override { call("Pop2Show", {x, y}); }
   short frmSaveRecipe(const std::string& caption, RecipeFields& fields) override;
+  short frmSaveRecipeAs(RecipeFields& fields) override;
   void frmSaveExp(RecipeFields& fields) override;
 
   std::vector<TreeNode> tree;
