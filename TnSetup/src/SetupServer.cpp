@@ -1,5 +1,6 @@
 #include "SetupServer.h"
 
+#include "SetupModuleImpl.h"
 #include "SimplexOptimizerImpl.h"
 
 namespace setup {
@@ -13,7 +14,9 @@ namespace {
 com::ServerModule& serverModule() {
   static com::ServerModule module(
       {"TarnexSetup", LIBID_TarnexSetup, 1, 0},
-      {{CLSID_SimplexOptimizer, kSimplexOptimizerProgId,
+      {{CLSID_SetupModule, kSetupModuleProgId, "Form/Controller to tune up Tarnex installation",
+        com::aggregatableCreator<TSetupModuleImpl>()},
+       {CLSID_SimplexOptimizer, kSimplexOptimizerProgId,
         "Calculator for minimizing a nonlinear function using the simplex method of Nelder and Smead",
         com::aggregatableCreator<TSimplexOptimizerImpl>()}});
   return module;

@@ -298,8 +298,8 @@ TEST_F(SimplexOptimizerTest, TheClassIsAggregatable) {
 }
 
 TEST_F(SimplexOptimizerTest, AScriptClientInASecondProcessRunsTheGoldenSearch) {
-  COM_CHECK(com::registerServerLibrary(TARNEX_SETUP_LIBRARY));
-  testing::PeerProcess peer((std::filesystem::canonical("/proc/self/exe").parent_path() / "SimplexPeer").string(), {});
+  COM_CHECK(com::registerServerLibrary(SETUP_AUTOMATION_LIBRARY));
+  testing::PeerProcess peer(SETUP_SCRIPT_CLIENT, {});
   EXPECT_EQ(peer.ask("10"), "24 10.0017 1.006 -1.959");
   EXPECT_EQ(peer.ask("0"), "239 0.0000 1.000 -2.000");
 }

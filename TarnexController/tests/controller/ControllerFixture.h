@@ -57,8 +57,6 @@ class ControllerTest : public controller::EngineTest {
   com::ComPtr<EventSink> advise();
   void startScan(LONG nscans, LONG npts = 40, double lowbe = 275, double ww = 20, LONG flags = 0);
   bool runToIdle(std::uint64_t limitMs = 600000);
-  // Runs a call that ends an accumulation: its thread needs the clock to move to see the end.
-  void withClockRunning(const std::function<void()>& call);
   static std::vector<LONG> elements(const com::Variant& array, LONG* lowerBound = nullptr);
 
   com::ComPtr<IDispatch> spectrometer;
