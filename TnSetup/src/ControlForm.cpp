@@ -142,6 +142,8 @@ void TSpControllerForm::buildPages() {
         if (chart1_->isVisible()) chartHeight_ = chart1_->height();
       });
   acquisition->insertWidget(0, chart1_);
+  acquisition->setStretchFactor(0, 0);
+  acquisition->setStretchFactor(1, 1);
   connect(pages_, &QTabWidget::currentChanged, this,
           [this](int index) { ui::runGuarded([&] { PageControl1Change(index); }); });
 }
@@ -205,6 +207,8 @@ void TSpControllerForm::buildV1Page() {
   row->addWidget(memo("MemoV1", {}, true));
   v1Splitter_->addWidget(panelV1);
   v1Splitter_->addWidget(sheetView(v1ParamsBook_, "SheetV1Params"));
+  v1Splitter_->setStretchFactor(0, 1);
+  v1Splitter_->setStretchFactor(1, 0);
   connect(v1Splitter_, &QSplitter::splitterMoved, this, [this] { v1TableHeight_ = SheetV1Params().height(); });
   pages_->addTab(v1Splitter_, "V1 Curves");
 }
@@ -277,6 +281,8 @@ void TSpControllerForm::PageControl1Change(int index) {
   previousPage_ = index;
   if (index == PageDetectorWidth || index == PageAcquisition || index == PageDAC) {
     chartSplitters_[index]->insertWidget(0, chart1_);
+    chartSplitters_[index]->setStretchFactor(0, 0);
+    chartSplitters_[index]->setStretchFactor(1, 1);
     const int height = std::max(chartSplitters_[index]->height(), chartHeight_ + 1);
     chartSplitters_[index]->setSizes({chartHeight_, height - chartHeight_ - chartSplitters_[index]->handleWidth()});
   }
