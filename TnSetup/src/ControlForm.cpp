@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "ConfigurationSheet.h"
 #include "ControlPanel.h"
 #include "WindowLayout.h"
 #include "chart/ChartWidget.h"
@@ -158,11 +159,17 @@ void TSpControllerForm::buildConfigurationPage() {
                       {"Registry entries controlling configuration are displayed below. You ", "may edit them but ",
                        "changes will not become permanent until the commit button has ", "been pressed."},
                       true));
-  top->addWidget(button("BtnCfgRefresh", "Refresh", "Re-read registry and display"));
+  auto* refresh = button("BtnCfgRefresh", "Refresh", "Re-read registry and display");
+  connect(refresh, &QPushButton::clicked, this, ui::guarded([this] { BtnCfgRefreshClick(); }));
   auto* commit = button("BtnCfgCommit", "Commit", "Commit changes made to configuration to the registry");
   commit->setEnabled(false);
+  connect(commit, &QPushButton::clicked, this, ui::guarded([this] { BtnCfgCommitClick(); }));
+  commitButton_ = commit;
+  top->addWidget(refresh);
   top->addWidget(commit);
   layout->addWidget(panel2);
+  DesignConfigurationSheet(configBook_);
+  configBook_.events().endEdit = [this](std::string&, bool&) { SheetCfgEndEdit(); };
   layout->addWidget(sheetView(configBook_, "SheetCfg"), 1);
   pages_->addTab(page, "Configuration");
 }
@@ -223,6 +230,7 @@ TSpControllerForm::Page TSpControllerForm::ChartPage() const {
 
 void TSpControllerForm::FormCreate() {
   configBook_.setSheetProtected(true);
+  FillConfigurationSheet();
   const WindowLayout layout = LoadWindowLayout();
   if (layout.form) setGeometry(layout.form->left, layout.form->top, layout.form->width, layout.form->height);
   if (layout.controlPanelWidth) controlPanelWidth_ = *layout.controlPanelWidth;

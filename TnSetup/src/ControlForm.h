@@ -52,6 +52,16 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   QWidget& SheetV1Params();
   // The page that holds Chart1 now.
   Page ChartPage() const;
+  // The Configuration page: fills the sheet from the configurator's registry values; writes
+  // it back and re-initialises the controller, true when it stored.
+  void FillConfigurationSheet();
+  bool CommitConfigurationSheet();
+  void BtnCfgRefreshClick();
+  void BtnCfgCommitClick();
+  sheet::Book& SheetCfg() { return configBook_; }
+  ISpectrometerConfigurator* Configurator() const { return configurator_.get(); }
+  bool configurationModified() const { return configurationModified_; }
+
   // Replaces the V1 curve manager.
   void setV1Manager(std::unique_ptr<V1CurveManager> manager) { v1Manager_ = std::move(manager); }
 
@@ -68,6 +78,7 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
  private:
   void buildPages();
   void buildConfigurationPage();
+  void SheetCfgEndEdit();
   void buildCalibrationPage(Page page, const char* splitterName, const char* panelName, QWidget* content);
   void buildV1Page();
   void FormCreate();
@@ -76,6 +87,7 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   void SaveWindowLayout();
 
   com::ComPtr<ISpectrometerController> spectrometer_;
+  com::ComPtr<ISpectrometerConfigurator> configurator_;
   com::ComPtr<DetectorEventSink> sink_;
   std::unique_ptr<V1CurveManager> v1Manager_;
   ui::Timer timer1_;
@@ -83,6 +95,8 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   QWidget* panelControl_ = nullptr;
   chart::ChartWidget* chart1_ = nullptr;
   QSplitter* splitter1_ = nullptr;
+  QWidget* commitButton_ = nullptr;
+  bool configurationModified_ = false;
   QSplitter* v1Splitter_ = nullptr;
   QSplitter* chartSplitters_[5] = {};
   int previousPage_ = PageAcquisition;
