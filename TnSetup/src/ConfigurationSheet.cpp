@@ -61,6 +61,7 @@ void reportWriteErrors(ISpectrometerConfigurator& configurator) {
 
 void DesignConfigurationSheet(sheet::Book& sheet) {
   sheet.setMaxCol(4);
+  sheet.view().showTabs = false;
   for (int col = 1; col <= 4; ++col) {
     sheet.setColText(col, kColumns[col - 1].heading);
     sheet.setColWidth(col, kColumns[col - 1].characters * 256);

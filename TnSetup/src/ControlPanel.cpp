@@ -66,13 +66,13 @@ const ObjectDesign kObjects[] = {
     {CB_HL, ObjectKind::CheckBox, "CB_HL", "", {1.2, 8, 1.6, 9}},
     {CB_Dither, ObjectKind::CheckBox, "CB_Dither", "", {1.2, 9, 1.6, 10}},
     {CB_Sig, ObjectKind::CheckBox, "CB_Sig", "", {1.2, 10, 1.6, 11}},
-    {LB_Res, ObjectKind::DropDown, "LB_Res", "1;2;3;4;5", {1, 6, 2, 12}},
+    {LB_Res, ObjectKind::DropDown, "LB_Res", "1;2;3;4;5", {1, 6, 2, 7}},
     {BT_Accumulate, ObjectKind::Button, "BT_Accumulate", "Start Accumulation", {0, 1, 2, 2}},
-    {CB_Pause, ObjectKind::CheckBox, "CB_Pause", "Pause", {2, 1, 3, 2}},
-    {LB_Res2, ObjectKind::DropDown, "LB_Res2", "1;2;3;4;5", {1, 13, 2, 19}},
+    {CB_Pause, ObjectKind::CheckBox, "CB_Pause", "Pause", {1, 1, 3, 2}},
+    {LB_Res2, ObjectKind::DropDown, "LB_Res2", "1;2;3;4;5", {1, 13, 2, 14}},
     {BT_ReadOnce, ObjectKind::Button, "BT_ReadOnce", "Read Once", {1, 19, 3, 20}},
     {CB_Collect, ObjectKind::CheckBox, "CB_Collect", "Collect Data", {0, 19, 1, 20}},
-    {LB_Aperture, ObjectKind::DropDown, "LB_Aperture", "None;One;Both", {1, 23, 2, 27}},
+    {LB_Aperture, ObjectKind::DropDown, "LB_Aperture", "None;One;Both", {1, 23, 2, 24}},
     {CB_Fg, ObjectKind::CheckBox, "CB_Fg", "", {1.2, 24, 1.6, 25}},
     {CB_IonGun, ObjectKind::CheckBox, "CB_IonGun", "", {1.2, 25, 1.6, 26}},
     {CB_Interlock, ObjectKind::CheckBox, "CB_Interlock", "", {1.2, 26, 1.6, 27}},
@@ -80,7 +80,7 @@ const ObjectDesign kObjects[] = {
      ObjectKind::DropDown,
      "LB_Xray",
      "XRayOff;XRay100;XRay200;XRay400;XRay800;XRay50;XRayL;XRayL2;XRayL3",
-     {1, 22, 2, 31}},
+     {1, 22, 2, 23}},
     {CB_XrayOperate, ObjectKind::CheckBox, "CB_XrayOperate", "Operate", {2, 22, 3, 23}},
 };
 
@@ -104,6 +104,8 @@ void CellOfIndex(int index, int& row, int& col) {
 void DesignControlPanel(sheet::Book& panel) {
   panel.setMaxCol(kColumns);
   panel.setMaxRow(28);
+  panel.setColWidth(1, 17 * 256);
+  panel.view().showTabs = false;
   for (const auto& label : kLabels) panel.setTextRC(label.row, 1, label.text);
   for (const auto& initial : kInitialValues) panel.setNumberRC(initial.row, 2, initial.value);
   panel.setTextRC(7, 2, "1");

@@ -216,7 +216,7 @@ TEST_F(SetupFormTest, TheControlPanelHoldsItsCellsAndObjects) {
   // Placed by InitControlPanel: boxes in their value cells, lists snapped to their rows.
   const double boxWidth = 480.0 / panel.colWidth(2);
   EXPECT_EQ(panel.object(setup::CB_Fg).position, (sheet::ObjectPosition{1.2, 24, 1.2 + boxWidth, 25}));
-  EXPECT_EQ(panel.object(setup::LB_Res2).position, (sheet::ObjectPosition{1, 13, 2, 19}));
+  EXPECT_EQ(panel.object(setup::LB_Res2).position, (sheet::ObjectPosition{1, 13, 2, 14}));
   EXPECT_FALSE(panel.object(setup::CB_Pause).visible);
   EXPECT_EQ(panel.row(), 3);
   EXPECT_EQ(panel.col(), 2);
