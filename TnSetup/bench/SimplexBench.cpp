@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ScoreSink.h"
+#include "SetupServer.h"
 #include "testing/TempMachineRoot.h"
 
 namespace setup_test {
@@ -10,6 +11,7 @@ namespace {
 
 void BM_MinimizePerEvaluation(benchmark::State& state) {
   testing::TempMachineRoot root;
+  [[maybe_unused]] const auto& loaded = setup::serverModule();
   auto optimizer = com::createObject<IDispatch>("TarnexSetup.SimplexOptimizer");
   auto sink = ScoreSink::make(bowl(10));
   Connection connection(optimizer.get(), sink.get());

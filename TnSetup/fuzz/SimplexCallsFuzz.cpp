@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ScoreSink.h"
+#include "SetupServer.h"
 #include "testing/FuzzInput.h"
 
 namespace {
@@ -59,9 +60,11 @@ Variant argument(testing::FuzzInput& in, Variant& held) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The library's classes, found by ProgID once it is loaded.
+  [[maybe_unused]] static const auto& loaded = setup::serverModule();
   testing::FuzzInput in(data, size);
-  try {
-    auto optimizer = com::createObject<IDispatch>("TarnexSetup.SimplexOptimizer");
+  auto optimizer = com::createObject<IDispatch>("TarnexSetup.SimplexOptimizer");
+  {
     auto sink = setup_test::ScoreSink::make([&in](const std::vector<double>& x) {
       const double s = in.value<double>();
       return std::isfinite(s) || in.empty() ? s + (x.empty() ? 0 : x[0] * x[0]) : s;
@@ -87,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       } catch (const com::ComError&) {}
     }
-  } catch (const com::ComError&) {}
+  }
   return 0;
 }
