@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "ControlForm.h"
+#include "controller/ControllerEnd.h"
 #include "interfaces/TarnexController.h"
 
 namespace {
@@ -55,7 +56,12 @@ void TSetupModuleImpl::execute(IUnknown* Controller) {
   EnumAcquisitionMode mode = AcqModeNone;
   COM_CHECK(controller->get_AcquisitionMode(&mode));
   if (mode != AcqModeNone) com::fail("Setup cannot be used while spectrometer is acquiring data");
-  setup::TSpControllerForm form;
-  form.SetController(controller.get());
-  form.ShowModal();
+  {
+    setup::TSpControllerForm form;
+    form.SetController(controller.get());
+    form.ShowModal();
+  }
+  // A controller made here that no other client holds ends with the form, which frees the
+  // instrument for other processes; the server keeps one reference of its own.
+  if (controller.detach()->Release() == 1 && !Controller) controller::endSpectrometerController();
 }

@@ -7,6 +7,7 @@
 #include "ControlForm.h"
 #include "SetupFixture.h"
 #include "kernel/Synch.h"
+#include "testing/PeerProcess.h"
 
 namespace setup_test {
 namespace {
@@ -52,6 +53,24 @@ TEST_F(SetupModuleTest, WithoutAControllerItMakesOneAndShowsTheFormBoundToIt) {
   EXPECT_NE(bound, nullptr);
   EXPECT_EQ(mask.rfind("0x", 0), 0u) << mask;
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(SetupModuleTest, AControllerMadeForTheFormEndsWithItAndFreesTheInstrument) {
+  startDriver();
+  expectForm();
+  EXPECT_EQ(execute(nullptr), "");
+  testing::PeerProcess peer(CONTROLLER_PEER, {});
+  EXPECT_EQ(peer.answer(), "00000000");
+}
+
+TEST_F(SetupModuleTest, AControllerHandedOverLivesOn) {
+  startDriver();
+  auto controller = makeController();
+  expectForm();
+  EXPECT_EQ(execute(controller.get()), "");
+  EXPECT_TRUE(com::getProperty(controller.get(), "IsDriverConnected").toBool());
+  testing::PeerProcess peer(CONTROLLER_PEER, {});
+  EXPECT_EQ(peer.answer(), "80070005");
 }
 
 TEST_F(SetupModuleTest, TheAcquisitionProgramsControllerIsUsedAndEveryCloseSucceeds) {
