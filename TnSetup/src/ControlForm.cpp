@@ -241,9 +241,18 @@ void TSpControllerForm::FormCreate() {
 
 void TSpControllerForm::showEvent(QShowEvent* event) {
   ModalForm::showEvent(event);
+  FitAcqTimeSheet();
   if (layoutApplied_) return;
   layoutApplied_ = true;
   applyLayout();
+}
+
+// Sizes SheetAcqTime to show exactly its cells from A1 to C3.
+void TSpControllerForm::FitAcqTimeSheet() {
+  auto* sheet = findChild<sheet::SheetView*>("SheetAcqTime");
+  const QRect cells = sheet->rangeRect(sheet::Range{1, 1, 3, 3});
+  const QPoint origin = sheet->cellArea()->mapTo(sheet, QPoint(0, 0));
+  sheet->setFixedSize(origin.x() + cells.right() + 2, origin.y() + cells.bottom() + 2);
 }
 
 // Sizes the splitters' parts as remembered.

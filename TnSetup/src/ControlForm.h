@@ -82,6 +82,7 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   void buildCalibrationPage(Page page, const char* splitterName, const char* panelName, QWidget* content);
   void buildV1Page();
   void FormCreate();
+  void FitAcqTimeSheet();
   void PageControl1Change(int index);
   void applyLayout();
   void SaveWindowLayout();

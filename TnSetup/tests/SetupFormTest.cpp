@@ -14,6 +14,7 @@
 #include "chart/ChartWidget.h"
 #include "fs/MachineRoot.h"
 #include "registry/Key.h"
+#include "sheet/qt/SheetView.h"
 #include "ui/PageControl.h"
 
 namespace setup_test {
@@ -88,6 +89,13 @@ TEST_F(SetupFormTest, TheFormShowsItsPagesAndTexts) {
   EXPECT_FALSE(form.findChild<QPushButton*>("BtnCfgCommit")->isEnabled());
   EXPECT_EQ(form.findChild<QPushButton*>("BtnDtWdStart")->text().toStdString(), "Start");
   EXPECT_EQ(form.findChild<QLabel*>("Label1")->text().toStdString(), "Secs unscanned mode:");
+  // Shown, the acquisition time sheet holds exactly its cells A1 to C3.
+  form.show();
+  auto* acqTime = form.findChild<sheet::SheetView*>("SheetAcqTime");
+  const QRect cells = acqTime->rangeRect(sheet::Range{1, 1, 3, 3});
+  EXPECT_EQ(acqTime->cellArea()->mapTo(acqTime, cells.bottomRight()) + QPoint(2, 2),
+            QPoint(acqTime->width(), acqTime->height()));
+  form.reject();
 }
 
 TEST_F(SetupFormTest, Chart1FollowsTheAcquisitionAndCalibrationPagesAndThePanelHidesOnV1Curves) {
