@@ -7,6 +7,7 @@
 
 #include "com/Com.h"
 #include "com/Dispatch.h"
+#include "com/LateBoundSink.h"
 #include "interfaces/TarnexSetup.h"
 
 namespace setup_test {
@@ -18,23 +19,10 @@ inline Function bowl(double offset) {
   return [offset](const std::vector<double>& x) { return (x[0] - 1) * (x[0] - 1) + (x[1] + 2) * (x[1] + 2) + offset; };
 }
 
-// Made with new (not com::make): it answers the event interface's identifier itself.
-class ScoreSink : public com::Object<IDispatch> {
+class ScoreSink : public com::LateBoundSink<DIID_ISimplexOptimizerEvents> {
  public:
   static com::ComPtr<ScoreSink> make(Function f) { return com::ComPtr<ScoreSink>(new ScoreSink(std::move(f))); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return InternalQueryInterface(riid == DIID_ISimplexOptimizerEvents ? IDispatch::iid : riid, ppv);
-  }
-  ULONG AddRef() override { return ++m_dwRef; }
-  ULONG Release() override {
-    const ULONG n = --m_dwRef;
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {
     if (id != 1 || !params || params->cArgs != 1 || !result) return DISP_E_BADPARAMCOUNT;
     const VARIANT& arg = params->rgvarg[0];
