@@ -1,11 +1,5 @@
 #include "ControllerModule.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-
-#include "ui/FailedCheck.h"
-
 namespace controller {
 
 com::ServerModule& serverModule() {
@@ -31,20 +25,6 @@ ClassRegistration::ClassRegistration(REFCLSID clsid, com::Creator create) {
     entry.create = std::move(create);
     serverModule().addClass(std::move(entry));
   }
-}
-
-HRESULT hrCheck(HRESULT hr, const char* call, const char* file, int line) {
-  if (SUCCEEDED(hr)) return hr;
-  const std::string message = com::systemMessage(hr);
-  char text[512];
-  if (message.empty()) {
-    std::snprintf(text, sizeof text, "(%s) Error: %lX (%ld)", call,
-                  static_cast<unsigned long>(static_cast<std::uint32_t>(hr)), static_cast<long>(hr));
-  } else {
-    std::snprintf(text, sizeof text, "'%s': %s", call, message.c_str());
-  }
-  ui::failedCheck(text, std::filesystem::path(file).stem().c_str(), line);
-  return hr;
 }
 
 }  // namespace controller

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "interfaces/TarnexController.h"
+#include "ui/FailedCheck.h"
 
 namespace controller {
 
@@ -36,14 +37,4 @@ struct ReportsAsController {
   }
 };
 
-}  // namespace controller
-
-// Tests a collection call: a failure asks, through the failed-check box, whether to go on; going
-// on keeps the failed result.
-#define HRCHECK(call) ::controller::hrCheck((call), #call, __FILE__, __LINE__)
-
-namespace controller {
-// The text names the call, the system's message for hr (or hr in hexadecimal and decimal), and
-// the source unit, the file's name without folder and extension.
-HRESULT hrCheck(HRESULT hr, const char* call, const char* file, int line);
 }  // namespace controller

@@ -64,7 +64,4 @@ class TSpectrometerControllerImpl
   controller::SubObjects m_SubObjects;
 };
 
-namespace controller {
-// Ends the one controller as the server's unload does; a later creation makes a new one.
-void endSpectrometerController();
-}  // namespace controller
+#include "controller/ControllerEnd.h"

@@ -237,22 +237,4 @@ TEST_F(Configurator, AnswersAScriptClientByName) {
   EXPECT_EQ(com::getProperty(values.pdispVal, "Count").toLong(), 68);
 }
 
-TEST(HrCheck, AFailedCallAsksWithItsTextAndKeepsItsResult) {
-  std::vector<std::string> asked;
-  const auto previous = ui::setFailedCheckPolicy([&](const std::string& line) {
-    asked.push_back(line);
-    return ui::CheckAnswer::Continue;
-  });
-  EXPECT_EQ(controller::hrCheck(S_OK, "fine()", "/src/SpectrometerConfiguratorImpl.cpp", 10), S_OK);
-  EXPECT_EQ(
-      controller::hrCheck(E_POINTER, "m_values->get_Item(i+1, &vVal)", "/src/SpectrometerConfiguratorImpl.cpp", 12),
-      E_POINTER);
-  EXPECT_EQ(controller::hrCheck(static_cast<HRESULT>(0x80041234), "odd()", "/src/MergeCalculatorImpl.cpp", 7),
-            static_cast<HRESULT>(0x80041234));
-  ui::setFailedCheckPolicy(previous);
-  EXPECT_EQ(asked, (std::vector<std::string>{
-                       "'m_values->get_Item(i+1, &vVal)': Invalid pointer @ SpectrometerConfiguratorImpl/12",
-                       "(odd()) Error: 80041234 (-2147216844) @ MergeCalculatorImpl/7"}));
-}
-
 }  // namespace

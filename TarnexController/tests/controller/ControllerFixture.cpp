@@ -1,8 +1,5 @@
 #include "ControllerFixture.h"
 
-#include <atomic>
-#include <thread>
-
 #include "engine/AnalyzerState.h"
 #include "controllercore/ConfigurationReader.h"
 #include "SpectrometerControllerImpl.h"
@@ -54,29 +51,6 @@ ControllerTest::~ControllerTest() {
     sinks.clear();
     controller::endSpectrometerController();
   });
-}
-
-void ControllerTest::withClockRunning(const std::function<void()>& call) {
-  // The clock moves only while every thread waits in the kernel, so the end is awaited there too.
-  std::atomic<bool> done = false;
-  HANDLE stopped = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  std::thread ticker([&] {
-    while (!done) clock_.advance(10);
-    SetEvent(stopped);
-  });
-  auto stop = [&] {
-    done = true;
-    WaitForSingleObject(stopped, INFINITE);
-    ticker.join();
-    CloseHandle(stopped);
-  };
-  try {
-    call();
-  } catch (...) {
-    stop();
-    throw;
-  }
-  stop();
 }
 
 com::Variant ControllerTest::get(std::string_view name, std::initializer_list<com::Variant> args) {

@@ -7,31 +7,20 @@
 
 #include "enginetesting/EngineFixture.h"
 #include "com/Dispatch.h"
+#include "com/LateBoundSink.h"
 #include "com/Object.h"
 #include "interfaces/TarnexController.h"
 
 namespace controller_test {
 
 // Records every event it receives; OnRecoveryFileFound answers `keep` unless it is empty.
-class EventSink : public com::Object<IDispatch> {
+class EventSink : public com::LateBoundSink<DIID_DIDetectorEvents> {
  public:
   struct Event {
     DISPID id;
     std::vector<com::Variant> args;  // in declaration order; arrays copied
   };
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return InternalQueryInterface(riid == DIDetectorEvents::iid ? IDispatch::iid : riid, ppv);
-  }
-  ULONG AddRef() override { return ++m_dwRef; }
-  ULONG Release() override {
-    const ULONG n = --m_dwRef;
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override;
 
   std::size_t count(DISPID id) const;
@@ -57,8 +46,6 @@ class ControllerTest : public controller::EngineTest {
   com::ComPtr<EventSink> advise();
   void startScan(LONG nscans, LONG npts = 40, double lowbe = 275, double ww = 20, LONG flags = 0);
   bool runToIdle(std::uint64_t limitMs = 600000);
-  // Runs a call that ends an accumulation: its thread needs the clock to move to see the end.
-  void withClockRunning(const std::function<void()>& call);
   static std::vector<LONG> elements(const com::Variant& array, LONG* lowerBound = nullptr);
 
   com::ComPtr<IDispatch> spectrometer;

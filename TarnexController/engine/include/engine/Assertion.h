@@ -1,5 +1,5 @@
 #pragma once
-// The controller's consistency check: a failed test asks, through the dialog service,
+// The controller's consistency check: a failed test asks through the failed-check box
 // whether to stop (the test's text is raised), go on, or debug (go on after a trace line).
 
 namespace controller {

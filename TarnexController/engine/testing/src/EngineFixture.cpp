@@ -2,6 +2,10 @@
 
 #include "engine/AnalyzerState.h"
 #include "controllercore/ConfigurationReader.h"
+#include "kernel/Synch.h"
+
+#include <atomic>
+#include <thread>
 
 namespace controller {
 
@@ -52,6 +56,29 @@ bool EngineTest::runUntil(const std::function<bool()>& done, std::uint64_t limit
     if (waited >= limitMs) return false;
     clock_.advance(stepMs);
   }
+}
+
+void EngineTest::withClockRunning(const std::function<void()>& call) {
+  // The clock moves only while every thread waits in the kernel, so the end is awaited there too.
+  std::atomic<bool> done = false;
+  HANDLE stopped = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::thread ticker([&] {
+    while (!done) clock_.advance(10);
+    SetEvent(stopped);
+  });
+  auto stop = [&] {
+    done = true;
+    WaitForSingleObject(stopped, INFINITE);
+    ticker.join();
+    CloseHandle(stopped);
+  };
+  try {
+    call();
+  } catch (...) {
+    stop();
+    throw;
+  }
+  stop();
 }
 
 }  // namespace controller

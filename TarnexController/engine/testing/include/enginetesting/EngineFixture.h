@@ -22,6 +22,9 @@ class EngineTest : public ::testing::MachineRootTest {
   // Moves the clock on in steps, running the calls posted to this thread, until
   // `done` holds; false when it still does not after `limitMs`.
   bool runUntil(const std::function<bool()>& done, std::uint64_t limitMs = 600000, std::uint64_t stepMs = 100);
+  // Runs a call that ends an accumulation or the controller: their threads need the clock to
+  // move to see the end.
+  void withClockRunning(const std::function<void()>& call);
 
   kernel::VirtualClock clock_{1000};
   std::unique_ptr<SimulatedDriver> driver_;

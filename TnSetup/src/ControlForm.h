@@ -1,0 +1,111 @@
+#pragma once
+// The setup form: the control panel on the left and five pages (Acquisition, Configuration,
+// DetectorWidth, DAC, V1 Curves) on the right, bound to a spectrometer controller. It holds
+// what the pages share: the controller, the detector event sink and the two state codes.
+#include <QPointer>
+#include <memory>
+
+#include "DetectorEventSink.h"
+#include "V1Manager.h"
+#include "sheet/Book.h"
+#include "ui/ModalForm.h"
+#include "ui/Timer.h"
+
+class QSplitter;
+class QWidget;
+
+namespace chart {
+class ChartWidget;
+}
+namespace sheet {
+class SheetView;
+}
+namespace ui {
+class PageControl;
+}
+
+namespace setup {
+
+enum SpState { ST_IDLE = 0, ST_ACCUMULATING = 1 };
+enum ProcState { SP_NONE = 0, SP_DETECTOR_WIDTH = 1, SP_DAC = 2, SP_V1_CURVES = 3 };
+
+// The form's workbooks, made before its window and ended after it, which shows them.
+struct SetupFormBooks {
+  sheet::Book panel_, dataBook_, configBook_, acqTimeBook_, v1ParamsBook_;
+};
+
+class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
+ public:
+  enum Page { PageAcquisition, PageConfiguration, PageDetectorWidth, PageDAC, PageV1Curves };
+
+  TSpControllerForm();
+  ~TSpControllerForm() override;
+
+  // Binds the form to a controller whose driver is open; null or a closed driver leaves it unbound.
+  void SetController(ISpectrometerController* controller);
+
+  ISpectrometerController* Spectrometer() const { return spectrometer_.get(); }
+  sheet::Book& ControlPanel() { return panel_; }
+  ui::PageControl& PageControl1() { return *pages_; }
+  chart::ChartWidget& Chart1() { return *chart1_; }
+  QWidget& PanelControl() { return *panelControl_; }
+  QWidget& SheetV1Params();
+  // The page that holds Chart1 now.
+  Page ChartPage() const;
+  // The Configuration page: fills the sheet from the configurator's registry values; writes
+  // it back and re-initialises the controller, true when it stored.
+  void FillConfigurationSheet();
+  bool CommitConfigurationSheet();
+  void BtnCfgRefreshClick();
+  void BtnCfgCommitClick();
+  sheet::Book& SheetCfg() { return configBook_; }
+  ISpectrometerConfigurator* Configurator() const { return configurator_.get(); }
+  bool configurationModified() const { return configurationModified_; }
+
+  // Replaces the V1 curve manager.
+  void setV1Manager(std::unique_ptr<V1CurveManager> manager) { v1Manager_ = std::move(manager); }
+
+  SpState spState = ST_IDLE;
+  ProcState procState = SP_NONE;
+  bool abortFlag = false;
+  double MaxPeChange[5] = {0.1, 0.1, 0.2, 0.4, 0.1};
+
+  void done(int result) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildPages();
+  void buildConfigurationPage();
+  void SheetCfgEndEdit();
+  void buildCalibrationPage(Page page, const char* splitterName, const char* panelName, QWidget* content);
+  void buildV1Page();
+  void FormCreate();
+  void FitAcqTimeSheet();
+  void PageControl1Change(int index);
+  void applyLayout();
+  void SaveWindowLayout();
+
+  com::ComPtr<ISpectrometerController> spectrometer_;
+  com::ComPtr<ISpectrometerConfigurator> configurator_;
+  com::ComPtr<DetectorEventSink> sink_;
+  std::unique_ptr<V1CurveManager> v1Manager_;
+  ui::Timer timer1_;
+  ui::PageControl* pages_ = nullptr;
+  QWidget* panelControl_ = nullptr;
+  chart::ChartWidget* chart1_ = nullptr;
+  QSplitter* splitter1_ = nullptr;
+  QWidget* commitButton_ = nullptr;
+  bool configurationModified_ = false;
+  QSplitter* v1Splitter_ = nullptr;
+  QSplitter* chartSplitters_[5] = {};
+  int previousPage_ = PageAcquisition;
+  bool changingBack_ = false;
+  bool layoutApplied_ = false;
+  int controlPanelWidth_ = 369;
+  int chartHeight_ = 247;
+  int v1TableHeight_ = 376;
+};
+
+}  // namespace setup
