@@ -16,6 +16,7 @@
 #include "layoutor/Appdir.h"
 #include "sheet/qt/SheetView.h"
 #include "ui/DialogService.h"
+#include "ui/Fonts.h"
 #include "ui/OptionArray.h"
 #include "ui/PageControl.h"
 #include "ui/SlotGuard.h"
@@ -129,6 +130,7 @@ TPagesDlg::TPagesDlg(QWidget* owner, Built)
     : ui::ModalForm(owner, "PagesDlg", "Layoutor Preferences"),
       peakFit_(std::make_unique<TextBoxPref>(kPeakFitSection)),
       composition_(std::make_unique<TextBoxPref>(kCompTableSection)) {
+  setFont(ui::formFont());
   setFixedSize(589, 328);
   PageControl1 = new ui::PageControl(this);
   PageControl1->setGeometry(0, 0, 589, 287);
@@ -176,7 +178,7 @@ QWidget* TPagesDlg::ChartPage() {
 QWidget* TPagesDlg::TextBoxPage() {
   auto* page = new QWidget;
   auto* settingsFor = new QGroupBox("Settings For", page);
-  settingsFor->setGeometry(8, 4, 130, 62);
+  settingsFor->setGeometry(8, 4, 136, 62);
   RGApply = new ui::OptionArray(this);
   RGApply->add(0, "Peak Fit", settingsFor)->setGeometry(10, 18, 110, 18);
   RGApply->add(1, "Composition", settingsFor)->setGeometry(10, 38, 110, 18);
@@ -185,26 +187,26 @@ QWidget* TPagesDlg::TextBoxPage() {
 
   BtnBoth = new QPushButton("Apply to Both", page);
   BtnBoth->setObjectName("BtnBoth");
-  BtnBoth->setGeometry(8, 72, 130, 25);
+  BtnBoth->setGeometry(8, 72, 136, 25);
   connect(BtnBoth, &QPushButton::clicked, this, ui::guarded([this] { BtnBothClick(); }));
 
   CBAutoGenerate = new QCheckBox("Auto Generate", page);
   CBAutoGenerate->setObjectName("CBAutoGenerate");
-  CBAutoGenerate->setGeometry(8, 104, 130, 20);
+  CBAutoGenerate->setGeometry(8, 104, 136, 20);
   connect(CBAutoGenerate, &QCheckBox::clicked, this, ui::guarded([this] { CBAutoGenerateClick(); }));
 
   auto* background = new QGroupBox("Background", page);
-  background->setGeometry(8, 130, 130, 82);
+  background->setGeometry(8, 130, 136, 82);
   RGBkMode = new ui::OptionArray(this);
-  RGBkMode->add(bmTransparent, "Transparent", background)->setGeometry(10, 18, 115, 18);
-  RGBkMode->add(bmMatchChart, "Match Chart", background)->setGeometry(10, 38, 115, 18);
-  RGBkMode->add(bmSpecificColour, "Use Specific Color", background)->setGeometry(10, 58, 115, 18);
+  RGBkMode->add(bmTransparent, "Transparent", background)->setGeometry(8, 18, 126, 18);
+  RGBkMode->add(bmMatchChart, "Match Chart", background)->setGeometry(8, 38, 126, 18);
+  RGBkMode->add(bmSpecificColour, "Use Specific Color", background)->setGeometry(8, 58, 126, 18);
   RGBkMode->setValue(bmMatchChart);
   connect(RGBkMode, &ui::OptionArray::click, this, ui::guarded([this](int mode) { RGBkModeClick(mode); }));
 
   BackgroundColors = new QGroupBox("Background colors", page);
   BackgroundColors->setObjectName("BackgroundColors");
-  BackgroundColors->setGeometry(146, 4, 168, 140);
+  BackgroundColors->setGeometry(150, 4, 168, 140);
   for (int k = 0; k < 48; ++k) {
     swatches_[k] = new SwatchShape(BackgroundColors, colourOf(kBackgroundPalette[k]),
                                    [this](QWidget* shape) { ShapeMouseUp(shape); });
@@ -215,28 +217,29 @@ QWidget* TPagesDlg::TextBoxPage() {
   HighlightMark = new Outline(BackgroundColors, Qt::black, 1);
   HighlightMark->resize(12, 12);
 
-  SampleLabel = label(kSample, page, {146, 150, 168, 22});
+  SampleLabel = label(kSample, page, {150, 150, 168, 22});
   SampleLabel->setObjectName("SampleLabel");
-  FontLabel = label("", page, {146, 176, 168, 34});
+  FontLabel = label("", page, {150, 176, 168, 34});
   FontLabel->setObjectName("FontLabel");
   FontLabel->setWordWrap(true);
   BtnFont = new QPushButton("Font...", page);
   BtnFont->setObjectName("BtnFont");
-  BtnFont->setGeometry(146, 214, 75, 25);
+  BtnFont->setGeometry(150, 214, 75, 25);
   connect(BtnFont, &QPushButton::clicked, this, ui::guarded([this] { BtnFontClick(); }));
 
-  label("Columns Included", page, {324, 4, 200, 18});
+  label("Columns Included", page, {326, 4, 200, 18});
   BuildColumnGrid();
   bkCol = new sheet::SheetView(ColumnBook, page);
   bkCol->setObjectName("bkCol");
-  bkCol->setGeometry(324, 24, 248, 228);
+  bkCol->setGeometry(326, 24, 250, 228);
   return page;
 }
 
 QWidget* TPagesDlg::BottomPanel() {
   auto* panel = new QWidget(this);
   panel->setGeometry(0, 287, 589, 41);
-  label("    Changes made here will take effect the next time the print utility is invoked.", panel, {0, 0, 420, 41});
+  label("    Changes made here will take effect the next time the print utility is invoked.", panel, {0, 0, 416, 41})
+      ->setWordWrap(true);
   OKBtn = new QPushButton("OK", panel);
   OKBtn->setObjectName("OKBtn");
   OKBtn->setGeometry(424, 8, 75, 25);
