@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QImage>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <cmath>
 #include <numeric>
 #include <system_error>
 
@@ -14,6 +17,27 @@ namespace layoutor {
 namespace {
 
 constexpr int kGapWithoutMetrics = 10;
+// Light compression: a box of several hundred rows is written in milliseconds, not a second.
+constexpr int kPngQuality = 90;
+
+// A text's glyphs in a font, set one after the other without shaping: a table's texts are
+// names and numbers, and measuring and drawing them thus costs a lookup a character.
+struct Glyphs {
+  QList<quint32> indexes;
+  QList<QPointF> positions;
+  qreal width = 0;
+};
+
+Glyphs glyphsOf(const QRawFont& font, const QString& text) {
+  Glyphs glyphs{font.glyphIndexesForString(text), {}, 0};
+  const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs.indexes);
+  glyphs.positions.resize(advances.size());
+  for (qsizetype i = 0; i < advances.size(); ++i) {
+    glyphs.positions[i] = {glyphs.width, 0};
+    glyphs.width += advances[i].x();
+  }
+  return glyphs;
+}
 
 class PainterCanvas final : public TableCanvas {
  public:
@@ -23,26 +47,54 @@ class PainterCanvas final : public TableCanvas {
   void SetFont(const QFont& font, const QColor& colour) override {
     painter_.setFont(font);
     painter_.setPen(colour);
+    ascent_ = painter_.fontMetrics().ascent();
+    raw_ = QRawFont::fromFont(font);
   }
   void SetTransparent(bool transparent) override {
     painter_.setBackgroundMode(transparent ? Qt::TransparentMode : Qt::OpaqueMode);
   }
   void TextOut(int x, int y, const QString& text) override {
-    constexpr int kUnbounded = 1 << 20;
-    painter_.drawText(QRect(x, y, kUnbounded, kUnbounded), Qt::AlignLeft | Qt::AlignTop, text);
+    const Glyphs glyphs = glyphsOf(raw_, text);
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs.indexes);
+    run.setPositions(glyphs.positions);
+    painter_.drawGlyphRun(QPointF(x, y + ascent_), run);
   }
 
  private:
   QPainter& painter_;
+  int ascent_ = 0;
+  QRawFont raw_;
 };
+
+// Texts of one colour on nothing are their coverage alone: a byte a pixel, written as a
+// palette of that colour's 256 opacities.
+QImage TextCoverage(const QImage& picture, const QColor& colour) {
+  QImage coverage(picture.size(), QImage::Format_Indexed8);
+  QList<QRgb> opacities(256);
+  for (int alpha = 0; alpha < 256; ++alpha) opacities[alpha] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
+  coverage.setColorTable(opacities);
+  const int width = picture.width();
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    uchar* to = coverage.scanLine(y);
+    for (int x = 0; x < width; ++x) to[x] = static_cast<uchar>(qAlpha(from[x]));
+  }
+  return coverage;
+}
 
 }  // namespace
 
 int TextMetrics::AverageCharWidth(const QFont& font) const { return QFontMetrics(font).averageCharWidth(); }
 
 QSize TextMetrics::TextExtent(const QFont& font, const QString& text) const {
-  const QFontMetrics metrics(font);
-  return {metrics.horizontalAdvance(text), metrics.height()};
+  if (!raw_.isValid() || font_ != font) {
+    font_ = font;
+    raw_ = QRawFont::fromFont(font);
+    height_ = QFontMetrics(font).height();
+  }
+  return {static_cast<int>(std::ceil(glyphsOf(raw_, text).width)), height_};
 }
 
 TGenericTable::TGenericTable(QWidget* owner, unsigned columns)
@@ -151,11 +203,12 @@ void TGenericTable::FillFromExtractor(TTblTextExtractor& extractor) {
 QByteArray TGenericTable::RenderToPng() {
   const QSize size(GetWidth(), GetHeight());
   if (size.isEmpty()) return {};
+  const QColor background = palette().color(backgroundRole());
   QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::transparent);
+  picture.fill(transparent_ ? QColor(Qt::transparent) : background);
   {
     QPainter painter(&picture);
-    PainterCanvas canvas(painter, palette().color(backgroundRole()));
+    PainterCanvas canvas(painter, background);
     TableCanvas* previous = std::exchange(canvas_, &canvas);
     DoDrawText(QRect(0, 0, 100, 100), 0);
     canvas_ = previous;
@@ -163,7 +216,7 @@ QByteArray TGenericTable::RenderToPng() {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
+  (transparent_ ? TextCoverage(picture, textColour_) : picture).save(&buffer, "PNG", kPngQuality);
   return png;
 }
 

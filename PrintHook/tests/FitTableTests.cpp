@@ -163,6 +163,7 @@ TEST_F(GenericTable, ThePictureIsTheTableAtItsPixelSizeOnATransparentGround) {
   font.setPointSize(12);
   t.setFont(font);
   for (const char* text : {"Peak", "Area", "C 1s", "12000"}) t.AddCell(text);
+  t.SetTextColour(QColor(0x80, 0, 0));
   const QImage picture = QImage::fromData(t.RenderToPng(), "PNG");
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.size(), QSize(t.GetWidth(), t.GetHeight()));
@@ -170,8 +171,27 @@ TEST_F(GenericTable, ThePictureIsTheTableAtItsPixelSizeOnATransparentGround) {
   EXPECT_EQ(qAlpha(picture.pixel(picture.width() - 1, picture.height() - 1)), 0);
   int inked = 0;
   for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) inked += qAlpha(picture.pixel(x, y)) > 0;
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb pixel = picture.pixel(x, y);
+      if (qAlpha(pixel) == 0) continue;
+      ++inked;
+      EXPECT_EQ(QColor(pixel).rgb(), QColor(0x80, 0, 0).rgb());
+    }
   EXPECT_GT(inked, 50);
+}
+
+TEST_F(GenericTable, AnOpaqueTablePaintsItsBackground) {
+  TGenericTable t(nullptr, 1);
+  t.SetTransparent(false);
+  QPalette palette = t.palette();
+  palette.setColor(t.backgroundRole(), QColor(0, 0x80, 0));
+  t.setPalette(palette);
+  t.AddCell("W");
+  const QImage picture = QImage::fromData(t.RenderToPng(), "PNG");
+  ASSERT_FALSE(picture.isNull());
+  int green = 0;
+  for (int x = 0; x < picture.width(); ++x) green += picture.pixel(x, picture.height() / 2) == QColor(0, 0x80, 0).rgb();
+  EXPECT_GT(green, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QRawFont>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -26,13 +27,19 @@ class TableCanvas {
   virtual void TextOut(int x, int y, const QString& text) = 0;
 };
 
-// The measures of texts in a font as the screen gives them.
+// The measures of texts in a font as the screen gives them, their glyphs set without shaping
+// as the table draws them.
 class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
   // Throws std::system_error when the metrics cannot be read.
   virtual int AverageCharWidth(const QFont& font) const;
   virtual QSize TextExtent(const QFont& font, const QString& text) const;
+
+ private:
+  mutable QFont font_;
+  mutable QRawFont raw_;
+  mutable int height_ = 0;
 };
 
 class TGenericTable : public QWidget {
