@@ -58,8 +58,6 @@ void fillComposition(sheet::Book& book) {
   }
 }
 
-QColor colourOf(std::int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
 class DemoWindow : public QMainWindow {
  public:
   DemoWindow() {
@@ -96,11 +94,12 @@ class DemoWindow : public QMainWindow {
     TEnumeratedColExtractor extractor(sheet::bookObject(book_).get(), 3, settings.columns);
     TGenericTable table(nullptr, static_cast<unsigned>(extractor.GetColCount()));
     table.setFont(QFontOf(settings.font));
-    table.SetTextColour(colourOf(settings.font.colour));
+    table.SetTextColour(QColourOf(settings.font.colour));
     table.FillFromExtractor(extractor);
     picture_ = table.RenderToPng();
     QPalette palette = box_->palette();
-    palette.setColor(QPalette::Window, settings.backgroundMode == bmSpecificColour ? colourOf(settings.backgroundColour)
+    palette.setColor(QPalette::Window, settings.backgroundMode == bmSpecificColour
+                                           ? QColourOf(settings.backgroundColour)
                                        : settings.backgroundMode == bmMatchChart ? QColor(0xC0, 0xC0, 0xC0)
                                                                                  : Qt::white);
     box_->setPalette(palette);

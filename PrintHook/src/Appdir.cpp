@@ -76,8 +76,8 @@ std::string ReadPrintHookDirectory() {
   std::vector<char> buffer(kFirstBuffer);
   for (;;) {
     DWORD size = static_cast<DWORD>(buffer.size());
-    const LONG result =
-        RegQueryValueEx(key.get(), kPrintHookDirectory, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size);
+    const LONG result = RegQueryValueEx(key.get(), kPrintHookDirectory, nullptr, nullptr,
+                                        reinterpret_cast<BYTE*>(buffer.data()), &size);
     if (result == ERROR_SUCCESS) return textOf(buffer, size);
     if (result == ERROR_FILE_NOT_FOUND) return writeProgramFolder();
     if (result != ERROR_MORE_DATA || size + 1 > kBufferLimit) return {};

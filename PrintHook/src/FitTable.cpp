@@ -41,9 +41,7 @@ Glyphs glyphsOf(const QRawFont& font, const QString& text) {
 
 class PainterCanvas final : public TableCanvas {
  public:
-  PainterCanvas(QPainter& painter, const QColor& background) : painter_(painter) {
-    painter_.setBackground(background);
-  }
+  PainterCanvas(QPainter& painter, const QColor& background) : painter_(painter) { painter_.setBackground(background); }
   void SetFont(const QFont& font, const QColor& colour) override {
     painter_.setFont(font);
     painter_.setPen(colour);
@@ -73,7 +71,8 @@ class PainterCanvas final : public TableCanvas {
 QImage TextCoverage(const QImage& picture, const QColor& colour) {
   QImage coverage(picture.size(), QImage::Format_Indexed8);
   QList<QRgb> opacities(256);
-  for (int alpha = 0; alpha < 256; ++alpha) opacities[alpha] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
+  for (int alpha = 0; alpha < 256; ++alpha)
+    opacities[alpha] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
   coverage.setColorTable(opacities);
   const int width = picture.width();
   for (int y = 0; y < picture.height(); ++y) {
@@ -98,7 +97,10 @@ QSize TextMetrics::TextExtent(const QFont& font, const QString& text) const {
 }
 
 TGenericTable::TGenericTable(QWidget* owner, unsigned columns)
-    : QWidget(owner), columns_(columns == 0 ? 1 : columns), widths_(columns_), metrics_(std::make_unique<TextMetrics>()) {
+    : QWidget(owner),
+      columns_(columns == 0 ? 1 : columns),
+      widths_(columns_),
+      metrics_(std::make_unique<TextMetrics>()) {
   SetTransparent(true);
 }
 

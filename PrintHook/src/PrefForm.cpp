@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QUrl>
-#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -42,8 +41,6 @@ constexpr int kExcluded = 99;
 constexpr int kFirstGridRow = 2;
 constexpr int kLastGridRow = 17;
 constexpr int kNameCol = 1, kOrderCol = 2, kColumnCol = 3, kSortCol = 4;
-
-QColor colourOf(std::int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 int swatchLeft(int k) { return 20 * (k % 8); }
 int swatchTop(int k) { return 20 * (k / 8); }
@@ -90,13 +87,6 @@ class Outline : public QWidget {
   QPen pen_;
 };
 
-std::optional<int> wholeNumber(const std::string& text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 QLabel* label(const char* text, QWidget* parent, QRect geometry) {
   auto* made = new QLabel(text, parent);
   made->setGeometry(geometry);
@@ -114,6 +104,8 @@ std::string FontText(const TextFont& font) {
   return "Font: " + font.name + ", " + std::to_string(std::abs(font.size)) + " pt, " +
          (styles.empty() ? "normal" : styles);
 }
+
+QColor QColourOf(std::int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 QFont QFontOf(const TextFont& font) {
   QFont made(QString::fromStdString(font.name));
@@ -208,7 +200,7 @@ QWidget* TPagesDlg::TextBoxPage() {
   BackgroundColors->setObjectName("BackgroundColors");
   BackgroundColors->setGeometry(150, 4, 168, 140);
   for (int k = 0; k < 48; ++k) {
-    swatches_[k] = new SwatchShape(BackgroundColors, colourOf(kBackgroundPalette[k]),
+    swatches_[k] = new SwatchShape(BackgroundColors, QColourOf(kBackgroundPalette[k]),
                                    [this](QWidget* shape) { ShapeMouseUp(shape); });
     swatches_[k]->setGeometry(swatchLeft(k) + 4, swatchTop(k) + 16, 16, 16);
   }
@@ -307,7 +299,7 @@ void TPagesDlg::ShowFont(const TextFont& font) {
   FontLabel->setText(QString::fromStdString(FontText(font)));
   SampleLabel->setFont(QFontOf(font));
   QPalette palette = SampleLabel->palette();
-  palette.setColor(QPalette::WindowText, colourOf(font.colour));
+  palette.setColor(QPalette::WindowText, QColourOf(font.colour));
   SampleLabel->setPalette(palette);
   Shown().font = font;
 }
@@ -319,7 +311,7 @@ void TPagesDlg::ShowMode(int mode) {
   SampleLabel->setPalette(palette);
   if (mode != bmSpecificColour) return;
   if (selected_ == kNoSwatch) {
-    palette.setColor(QPalette::Window, colourOf(Shown().backgroundColour));
+    palette.setColor(QPalette::Window, QColourOf(Shown().backgroundColour));
     SampleLabel->setPalette(palette);
   } else {
     SelectSwatch(selected_);
@@ -333,7 +325,7 @@ void TPagesDlg::SelectSwatch(int index) {
   HighlightMark->show();
   HighlightMark->raise();
   QPalette palette = SampleLabel->palette();
-  palette.setColor(QPalette::Window, colourOf(kBackgroundPalette[index]));
+  palette.setColor(QPalette::Window, QColourOf(kBackgroundPalette[index]));
   SampleLabel->setPalette(palette);
   selected_ = index;
   Shown().backgroundColour = kBackgroundPalette[index];
@@ -396,7 +388,7 @@ void TPagesDlg::bkColStartEdit(std::string&, bool& cancel) {
 }
 
 void TPagesDlg::bkColEndEdit(std::string& text, bool& cancel) {
-  const auto order = wholeNumber(text);
+  const auto order = WholeNumber(text);
   if (!order) {
     cancel = true;
     return;

@@ -9,16 +9,16 @@ namespace {
 
 bool blank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
 
-std::optional<int> wholeNumber(const std::string& text) {
+const char* yesNo(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+std::optional<int> WholeNumber(const std::string& text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
-
-const char* yesNo(bool value) { return value ? "true" : "false"; }
-
-}  // namespace
 
 std::vector<std::string> splitCommaText(const std::string& text) {
   std::vector<std::string> items;
@@ -60,7 +60,7 @@ bool TextBoxPref::ReadColumnOrder(const std::string& text) {
   columns.Clear();
   const auto items = splitCommaText(text);
   for (std::size_t k = 0; k < items.size(); ++k) {
-    const auto column = wholeNumber(items[k]);
+    const auto column = WholeNumber(items[k]);
     if (!column) return false;
     if (*column < CColList::kFirstColumn || *column > CColList::kLastColumn) {
       trace::printf("TextBoxPref::ReadFromIni: %s column %d skipped", section_.c_str(), *column);
@@ -95,8 +95,8 @@ void TextBoxPref::ReadFromIni(const fs::IniFile& ini, const std::string& default
 
   const std::string order = ini.value(s, "ColumnOrder").value_or(defaultOrder);
   if (!ReadColumnOrder(order)) {
-    trace::printf("TextBoxPref::ReadFromIni: %s ColumnOrder \"%s\" unusable, the built-in order is taken",
-                  s.c_str(), order.c_str());
+    trace::printf("TextBoxPref::ReadFromIni: %s ColumnOrder \"%s\" unusable, the built-in order is taken", s.c_str(),
+                  order.c_str());
     ReadColumnOrder(defaultOrder);
   }
 }

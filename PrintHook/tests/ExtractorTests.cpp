@@ -2,6 +2,8 @@
 // column list.
 #include <gtest/gtest.h>
 
+#include "ColumnNumbers.h"
+
 #include <stdexcept>
 
 #include "layoutor/TblTextExtractor.h"
@@ -33,12 +35,6 @@ CColList listOf(std::initializer_list<int> columns) {
   int position = 0;
   for (int column : columns) list.SetPosition(column, ++position);
   return list;
-}
-
-std::vector<int> columnsOf(const CColList& list) {
-  std::vector<int> columns;
-  for (const auto& entry : list.Entries()) columns.push_back(entry.column);
-  return columns;
 }
 
 class Extractors : public ::testing::Test {
@@ -84,14 +80,9 @@ TEST_F(Extractors, TheEnumeratedKindReadsItsColumnsInListOrderAlsoBeyondTheUsedA
   const auto list = listOf({23, 7, 10, 8});
   TEnumeratedColExtractor extractor(dispatchOf(wide).get(), 2, list);
   EXPECT_EQ(extractor.GetColCount(), 4);
-  EXPECT_EQ(drain(extractor), (std::vector<Cell>{{0, ""},
-                                                 {1, "CorrBe"},
-                                                 {2, "Fwhm"},
-                                                 {3, "Area"},
-                                                 {4, ""},
-                                                 {5, "r2c7"},
-                                                 {6, "r2c10"},
-                                                 {7, "r2c8"}}));
+  EXPECT_EQ(drain(extractor),
+            (std::vector<Cell>{
+                {0, ""}, {1, "CorrBe"}, {2, "Fwhm"}, {3, "Area"}, {4, ""}, {5, "r2c7"}, {6, "r2c10"}, {7, "r2c8"}}));
 }
 
 TEST_F(Extractors, AnEmptySheetGivesRowOneOfTheListedColumnsOnly) {
@@ -118,9 +109,7 @@ TEST_F(Extractors, TheExtractorKeepsItsOwnCopyOfTheList) {
   EXPECT_EQ(extractor.GetColCount(), 2);
 }
 
-TEST_F(Extractors, AFailingWorkbookCallThrows) {
-  EXPECT_THROW(TTblTextExtractor(workbook.get(), 9), com::ComError);
-}
+TEST_F(Extractors, AFailingWorkbookCallThrows) { EXPECT_THROW(TTblTextExtractor(workbook.get(), 9), com::ComError); }
 
 TEST(ColumnList, SetPositionMovesAddsAndRemoves) {
   const struct {
@@ -172,10 +161,22 @@ TEST(ColumnList, ReadsFromItsStartAfterRewindAndCopy) {
 TEST(ColumnList, TheSelectableColumnsInTheirOrder) {
   std::vector<std::pair<std::string, int>> table;
   for (const auto& c : kSelectableColumns) table.emplace_back(c.name, c.column);
-  EXPECT_EQ(table, (std::vector<std::pair<std::string, int>>{
-                       {"XPSLine", 3}, {"PeakID", 4}, {"ChemShift", 6}, {"CorrBe", 7}, {"Area", 8}, {"NormArea", 9},
-                       {"Group%", 14}, {"Fwhm", 10}, {"Assmy", 11}, {"Gauss", 12}, {"Atom%", 15}, {"Scans", 20},
-                       {"Exp", 21}, {"AccumTime", 22}, {"ChemID", 23}, {"CrossSec", 26}}));
+  EXPECT_EQ(table, (std::vector<std::pair<std::string, int>>{{"XPSLine", 3},
+                                                             {"PeakID", 4},
+                                                             {"ChemShift", 6},
+                                                             {"CorrBe", 7},
+                                                             {"Area", 8},
+                                                             {"NormArea", 9},
+                                                             {"Group%", 14},
+                                                             {"Fwhm", 10},
+                                                             {"Assmy", 11},
+                                                             {"Gauss", 12},
+                                                             {"Atom%", 15},
+                                                             {"Scans", 20},
+                                                             {"Exp", 21},
+                                                             {"AccumTime", 22},
+                                                             {"ChemID", 23},
+                                                             {"CrossSec", 26}}));
 }
 
 }  // namespace

@@ -17,9 +17,7 @@ namespace {
 class FixedMetrics : public TextMetrics {
  public:
   int AverageCharWidth(const QFont&) const override { return 6; }
-  QSize TextExtent(const QFont&, const QString& text) const override {
-    return {7 * static_cast<int>(text.size()), 13};
-  }
+  QSize TextExtent(const QFont&, const QString& text) const override { return {7 * static_cast<int>(text.size()), 13}; }
 };
 
 class FailingMetrics : public FixedMetrics {
@@ -55,7 +53,9 @@ class GenericTable : public ui::testing::UiTest {
     made->SetMetrics(std::move(metrics));
     return made;
   }
-  std::unique_ptr<TGenericTable> fixedTable(unsigned columns) { return table(columns, std::make_unique<FixedMetrics>()); }
+  std::unique_ptr<TGenericTable> fixedTable(unsigned columns) {
+    return table(columns, std::make_unique<FixedMetrics>());
+  }
 
   // Sheet 2 with the given rows in columns 1 and 2; column 5 keeps every row used.
   com::ComPtr<IDispatch> sheetOfRows(const std::vector<std::pair<std::string, std::string>>& rows) {

@@ -2,6 +2,8 @@
 // shown modally through scripted dialogs.
 #include <gtest/gtest.h>
 
+#include "ColumnNumbers.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,12 +45,6 @@ class PagesDlg : public ui::testing::UiTest {
     return 0;
   }
 
-  static std::vector<int> columnsOf(const CColList& list) {
-    std::vector<int> columns;
-    for (const auto& entry : list.Entries()) columns.push_back(entry.column);
-    return columns;
-  }
-
   fs::IniFile ini;
 };
 
@@ -72,10 +68,9 @@ TEST_F(PagesDlg, ShowsThePeakFitSettingsOnTheTextBoxPage) {
   EXPECT_EQ(gridColumn(dialog, 4), (std::vector<std::string>{"99", "99", "99", "2", "4", "99", "99", "3", "99", "99",
                                                              "99", "99", "99", "99", "1", "99"}));
   settle();
-  EXPECT_EQ(gridColumn(dialog, 1), (std::vector<std::string>{"ChemID", "CorrBe", "Fwhm", "Area", "AccumTime",
-                                                             "Assmy", "Atom%", "ChemShift", "CrossSec", "Exp",
-                                                             "Gauss", "Group%", "NormArea", "PeakID", "Scans",
-                                                             "XPSLine"}));
+  EXPECT_EQ(gridColumn(dialog, 1),
+            (std::vector<std::string>{"ChemID", "CorrBe", "Fwhm", "Area", "AccumTime", "Assmy", "Atom%", "ChemShift",
+                                      "CrossSec", "Exp", "Gauss", "Group%", "NormArea", "PeakID", "Scans", "XPSLine"}));
   EXPECT_EQ(dialog.ColumnBook.row(), 2);
   EXPECT_EQ(dialog.ColumnBook.col(), 2);
   EXPECT_EQ(dialog.ColumnBook.topRow(), 2);
@@ -230,9 +225,7 @@ TEST_F(PagesDlg, TheOwnerOnlyConstructorRefuses) {
   try {
     TPagesDlg refused(nullptr);
     FAIL() << "constructed";
-  } catch (const std::logic_error& error) {
-    EXPECT_STREQ(error.what(), "Private constructor of TPagesDlg called");
-  }
+  } catch (const std::logic_error& error) { EXPECT_STREQ(error.what(), "Private constructor of TPagesDlg called"); }
 }
 
 TEST(FontText, NamesTheStylesInOrderOrNormal) {

@@ -1,17 +1,13 @@
 // The text boxes' settings in the designer's settings file.
 #include <gtest/gtest.h>
 
+#include "ColumnNumbers.h"
+
 #include "layoutor/TextBoxPref.h"
 #include "trace/Trace.h"
 
 namespace layoutor {
 namespace {
-
-std::vector<int> columnsOf(const CColList& list) {
-  std::vector<int> columns;
-  for (const auto& entry : list.Entries()) columns.push_back(entry.column);
-  return columns;
-}
 
 TEST(TextBoxPref, AfterConstructionAndFromAnEmptyFile) {
   TextBoxPref fresh(kPeakFitSection);
@@ -137,9 +133,15 @@ TEST(TextBoxPref, CommaText) {
     const char* text;
     std::vector<std::string> items;
   } cases[] = {
-      {"a,b", {"a", "b"}},      {" a  b ", {"a", "b"}},   {"a , b", {"a", "b"}},     {"a,,b", {"a", "", "b"}},
-      {"a,", {"a"}},            {"\"a b\",c", {"a b", "c"}}, {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-      {"\"open", {"open"}},     {"", {}},
+      {"a,b", {"a", "b"}},
+      {" a  b ", {"a", "b"}},
+      {"a , b", {"a", "b"}},
+      {"a,,b", {"a", "", "b"}},
+      {"a,", {"a"}},
+      {"\"a b\",c", {"a b", "c"}},
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"\"open", {"open"}},
+      {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(splitCommaText(c.text), c.items) << c.text;
 }

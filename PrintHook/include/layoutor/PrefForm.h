@@ -33,6 +33,8 @@ extern const std::array<std::int32_t, 48> kBackgroundPalette;
 // The face name, size and styles, e.g. "Font: DejaVu Sans, 12 pt, bold, italic".
 std::string FontText(const TextFont& font);
 QFont QFontOf(const TextFont& font);
+// A colour number 0x00BBGGRR.
+QColor QColourOf(std::int32_t bgr);
 
 class TPagesDlg : public ui::ModalForm {
  public:

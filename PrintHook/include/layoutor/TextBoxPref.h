@@ -3,6 +3,7 @@
 // font, background, whether the table makes itself when the designer opens, its place on the
 // print sheet and the composition columns it shows.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct TextFont {
   bool strikeout = false;
   bool operator==(const TextFont&) const = default;
 };
+
+// The whole number a text is, all of it; empty for anything else.
+std::optional<int> WholeNumber(const std::string& text);
 
 // Comma text: items separated by commas or blanks, double quotes grouping ("" a quote).
 std::vector<std::string> splitCommaText(const std::string& text);

@@ -397,8 +397,7 @@ TEST_F(RegistryApi, AHiveMadeReadOnlyRefusesChangesAndStillReads) {
   EXPECT_EQ(RegSetValueEx(key, "New", 0, REG_DWORD, data, sizeof value), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValue(key, "Kept"), ERROR_ACCESS_DENIED);
   HKEY refused = nullptr;
-  EXPECT_EQ(RegCreateKeyEx(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &refused, nullptr),
-            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyEx(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &refused, nullptr), ERROR_ACCESS_DENIED);
   EXPECT_EQ(valueNames(key), std::vector<std::string>{"Kept"});
   setDword(create(HKEY_CURRENT_USER, "Other"), "Writable", 1);
 
