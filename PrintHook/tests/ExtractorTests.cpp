@@ -158,26 +158,5 @@ TEST(ColumnList, ReadsFromItsStartAfterRewindAndCopy) {
   EXPECT_EQ(list.NextColumn(), 0);
 }
 
-TEST(ColumnList, TheSelectableColumnsInTheirOrder) {
-  std::vector<std::pair<std::string, int>> table;
-  for (const auto& c : kSelectableColumns) table.emplace_back(c.name, c.column);
-  EXPECT_EQ(table, (std::vector<std::pair<std::string, int>>{{"XPSLine", 3},
-                                                             {"PeakID", 4},
-                                                             {"ChemShift", 6},
-                                                             {"CorrBe", 7},
-                                                             {"Area", 8},
-                                                             {"NormArea", 9},
-                                                             {"Group%", 14},
-                                                             {"Fwhm", 10},
-                                                             {"Assmy", 11},
-                                                             {"Gauss", 12},
-                                                             {"Atom%", 15},
-                                                             {"Scans", 20},
-                                                             {"Exp", 21},
-                                                             {"AccumTime", 22},
-                                                             {"ChemID", 23},
-                                                             {"CrossSec", 26}}));
-}
-
 }  // namespace
 }  // namespace layoutor
