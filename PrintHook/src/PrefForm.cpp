@@ -101,7 +101,7 @@ std::string FontText(const TextFont& font) {
       {font.bold, "bold"}, {font.italic, "italic"}, {font.underline, "underline"}, {font.strikeout, "strikeout"}};
   for (const auto& [on, name] : named)
     if (on) styles += (styles.empty() ? "" : ", ") + std::string(name);
-  return "Font: " + font.name + ", " + std::to_string(std::abs(font.size)) + " pt, " +
+  return "Font: " + font.name + ", " + std::to_string(std::llabs(font.size)) + " pt, " +
          (styles.empty() ? "normal" : styles);
 }
 
@@ -109,7 +109,7 @@ QColor QColourOf(std::int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF
 
 QFont QFontOf(const TextFont& font) {
   QFont made(QString::fromStdString(font.name));
-  made.setPointSize(std::clamp(std::abs(font.size), 1, 1000));
+  made.setPointSize(static_cast<int>(std::clamp(std::llabs(font.size), 1LL, 1000LL)));
   made.setBold(font.bold);
   made.setItalic(font.italic);
   made.setUnderline(font.underline);
@@ -371,8 +371,8 @@ void TPagesDlg::ShapeMouseUp(QWidget* shape) {
 
 void TPagesDlg::BtnFontClick() {
   TextFont font = Shown().font;
-  const auto chosen = ui::dialogs().chooseFont(
-      {font.name, std::abs(font.size), font.bold, font.italic, font.underline, font.strikeout});
+  const auto chosen = ui::dialogs().chooseFont({font.name, static_cast<int>(std::min(std::llabs(font.size), 1000LL)),
+                                                font.bold, font.italic, font.underline, font.strikeout});
   if (!chosen) return;
   font.name = chosen->name;
   font.size = chosen->size;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <limits>
 
 #include "layoutor/PrefForm.h"
 #include "ui/OptionArray.h"
@@ -235,6 +236,9 @@ TEST(FontText, NamesTheStylesInOrderOrNormal) {
   EXPECT_EQ(FontText(font), "Font: Arial, 12 pt, normal");
   font.strikeout = font.underline = font.bold = true;
   EXPECT_EQ(FontText(font), "Font: Arial, 12 pt, bold, underline, strikeout");
+  font.size = std::numeric_limits<int>::min();
+  EXPECT_EQ(FontText(font), "Font: Arial, 2147483648 pt, bold, underline, strikeout");
+  EXPECT_EQ(QFontOf(font).pointSize(), 1000);
 }
 
 }  // namespace
