@@ -41,7 +41,7 @@ Glyphs glyphsOf(const QRawFont& font, const QString& text) {
 
 class PainterCanvas final : public TableCanvas {
  public:
-  PainterCanvas(QPainter& painter, const QColor& background) : painter_(painter) { painter_.setBackground(background); }
+  explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
   void SetFont(const QFont& font, const QColor& colour) override {
     painter_.setFont(font);
     painter_.setPen(colour);
@@ -205,12 +205,11 @@ void TGenericTable::FillFromExtractor(TTblTextExtractor& extractor) {
 QByteArray TGenericTable::RenderToPng() {
   const QSize size(GetWidth(), GetHeight());
   if (size.isEmpty()) return {};
-  const QColor background = palette().color(backgroundRole());
   QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(transparent_ ? QColor(Qt::transparent) : background);
+  picture.fill(transparent_ ? QColor(Qt::transparent) : palette().color(backgroundRole()));
   {
     QPainter painter(&picture);
-    PainterCanvas canvas(painter, background);
+    PainterCanvas canvas(painter);
     TableCanvas* previous = std::exchange(canvas_, &canvas);
     DoDrawText(QRect(0, 0, 100, 100), 0);
     canvas_ = previous;
@@ -224,7 +223,7 @@ QByteArray TGenericTable::RenderToPng() {
 
 void TGenericTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  PainterCanvas canvas(painter, palette().color(backgroundRole()));
+  PainterCanvas canvas(painter);
   paintCanvas_ = &canvas;
   DoDrawText(rect(), 0);
   paintCanvas_ = nullptr;
