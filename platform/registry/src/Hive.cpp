@@ -96,6 +96,7 @@ Hive::~Hive() { sqlite3_close(db_); }
 
 template <typename Body>
 LONG Hive::transaction(Access access, KeyId key, Body body) {
+  if (access == Access::write && readOnly_) return ERROR_ACCESS_DENIED;
   std::lock_guard lock(mutex_);
   try {
     execute(db_, access == Access::write ? "BEGIN IMMEDIATE" : "BEGIN");

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <span>
@@ -60,6 +61,9 @@ class Hive {
   LONG valueAt(KeyId key, DWORD index, StoredValue& value);
   LONG info(KeyId key, KeyInfo& info);
 
+  // While set, every change fails with ERROR_ACCESS_DENIED.
+  void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
  private:
   enum class Access { read, write };
   template <typename Body>
@@ -73,6 +77,7 @@ class Hive {
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  std::atomic<bool> readOnly_ = false;
 };
 
 }  // namespace registry

@@ -4,6 +4,7 @@
 #include "fs/MachineRoot.h"
 #include "trace/Trace.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -143,6 +144,15 @@ void setEmptyClass(char* keyClass, DWORD* keyClassSize) {
 }
 
 }  // namespace
+
+LONG registry::setHiveReadOnly(HKEY predefinedKey, bool readOnly) {
+  if (std::find(predefinedKeys.begin(), predefinedKeys.end(), predefinedKey) == predefinedKeys.end())
+    return ERROR_INVALID_HANDLE;
+  OpenKey key;
+  if (LONG result = Registry::instance().resolve(predefinedKey, key); result != ERROR_SUCCESS) return result;
+  key.hive->setReadOnly(readOnly);
+  return ERROR_SUCCESS;
+}
 
 LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;

@@ -388,6 +388,30 @@ TEST_F(RegistryApi, ANewMachineRootHasItsOwnRegistry) {
   EXPECT_EQ(subKeyNames(HKEY_LOCAL_MACHINE), std::vector<std::string>{"Old"});
 }
 
+TEST_F(RegistryApi, AHiveMadeReadOnlyRefusesChangesAndStillReads) {
+  HKEY key = create(HKEY_LOCAL_MACHINE, "Configuration");
+  setDword(key, "Kept", 7);
+  ASSERT_EQ(registry::setHiveReadOnly(HKEY_LOCAL_MACHINE, true), ERROR_SUCCESS);
+  const DWORD value = 1;
+  const auto* data = reinterpret_cast<const BYTE*>(&value);
+  EXPECT_EQ(RegSetValueEx(key, "New", 0, REG_DWORD, data, sizeof value), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValue(key, "Kept"), ERROR_ACCESS_DENIED);
+  HKEY refused = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &refused, nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(valueNames(key), std::vector<std::string>{"Kept"});
+  setDword(create(HKEY_CURRENT_USER, "Other"), "Writable", 1);
+
+  ASSERT_EQ(registry::setHiveReadOnly(HKEY_LOCAL_MACHINE, false), ERROR_SUCCESS);
+  setDword(key, "New", 1);
+  EXPECT_EQ(registry::setHiveReadOnly(key, true), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryApi, ANewMachineRootStartsWritable) {
+  ASSERT_EQ(registry::setHiveReadOnly(HKEY_LOCAL_MACHINE, true), ERROR_SUCCESS);
+  testing::TempMachineRoot otherRoot;
+  create(HKEY_LOCAL_MACHINE, "Writable");
+}
+
 TEST_F(RegistryApi, ThreadsWriteOneKeyAtOnce) {
   constexpr int threadCount = 6;
   constexpr DWORD valuesPerThread = 50;

@@ -56,7 +56,7 @@ long colourNumber(const QColor& colour) { return colour.red() | colour.green() <
 
 QColor qtColour(long number) { return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF); }
 
-// A font, its size among the sizes offered, bold and italic.
+// A font, its size among the sizes offered, bold, italic and the effects underline and strikeout.
 class FontDialog : public QDialog {
  public:
   FontDialog(const FontChoice& initial, QWidget* parent) : QDialog(parent) {
@@ -70,6 +70,10 @@ class FontDialog : public QDialog {
     bold_->setChecked(initial.bold);
     italic_->setObjectName("italic");
     italic_->setChecked(initial.italic);
+    underline_->setObjectName("underline");
+    underline_->setChecked(initial.underline);
+    strikeout_->setObjectName("strikeout");
+    strikeout_->setChecked(initial.strikeout);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -78,12 +82,18 @@ class FontDialog : public QDialog {
     layout->addRow(QApplication::translate("FontDialog", "Size:"), size_);
     layout->addRow(bold_);
     layout->addRow(italic_);
+    layout->addRow(underline_);
+    layout->addRow(strikeout_);
     layout->addRow(buttons);
   }
 
   FontChoice choice() const {
-    return FontChoice{name_->currentFont().family().toStdString(), size_->currentData().toInt(), bold_->isChecked(),
-                      italic_->isChecked()};
+    return FontChoice{name_->currentFont().family().toStdString(),
+                      size_->currentData().toInt(),
+                      bold_->isChecked(),
+                      italic_->isChecked(),
+                      underline_->isChecked(),
+                      strikeout_->isChecked()};
   }
 
  private:
@@ -91,6 +101,8 @@ class FontDialog : public QDialog {
   QComboBox* size_ = new QComboBox(this);
   QCheckBox* bold_ = new QCheckBox(QApplication::translate("FontDialog", "Bold"), this);
   QCheckBox* italic_ = new QCheckBox(QApplication::translate("FontDialog", "Italic"), this);
+  QCheckBox* underline_ = new QCheckBox(QApplication::translate("FontDialog", "Underline"), this);
+  QCheckBox* strikeout_ = new QCheckBox(QApplication::translate("FontDialog", "Strikeout"), this);
 };
 
 }  // namespace

@@ -84,13 +84,17 @@ TEST_F(QtDialogsTest, TheFontDialogOffersSizes8To18AndGivesTheChoice) {
     EXPECT_EQ(size->currentText(), "10");
     size->setCurrentText("14");
     dialog.findChild<QCheckBox*>("bold")->setChecked(true);
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("underline")->isChecked());
+    dialog.findChild<QCheckBox*>("strikeout")->setChecked(true);
     dialog.accept();
   });
-  const auto font = person.chooseFont({"Sans Serif", 10, false, true});
+  const auto font = person.chooseFont({"Sans Serif", 10, false, true, true, false});
   ASSERT_TRUE(font.has_value());
   EXPECT_EQ(font->size, 14);
   EXPECT_TRUE(font->bold);
   EXPECT_TRUE(font->italic);
+  EXPECT_TRUE(font->underline);
+  EXPECT_TRUE(font->strikeout);
 }
 
 TEST_F(QtDialogsTest, TheFontDialogStartsWithinTheSizesOfferedAndCancelGivesNothing) {

@@ -74,3 +74,10 @@ LONG RegEnumValue(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, 
 LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* keyClassSize, DWORD* reserved, DWORD* subKeys,
                      DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength,
                      DWORD* maxValueLength, DWORD* securityDescriptorSize, void* lastWriteTime);
+
+namespace registry {
+// Makes the hive of a predefined key refuse every change with ERROR_ACCESS_DENIED, as it does
+// for an account without rights to it, until it is allowed again or the machine root changes.
+// For tests: file modes do not stop a root account.
+LONG setHiveReadOnly(HKEY predefinedKey, bool readOnly);
+}  // namespace registry

@@ -68,6 +68,8 @@ struct FontChoice {
   int size = 8;
   bool bold = false;
   bool italic = false;
+  bool underline = false;
+  bool strikeout = false;
 };
 
 // Font sizes offered by the font dialog.
