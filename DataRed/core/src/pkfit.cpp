@@ -54,21 +54,10 @@ PkParam::~PkParam() {
 void PkParam::SetValue(double value) {
   if (active_ && State() != ParamStatus::Free)
     throw EConstraintError("Attempt to write to Slave or Fixed peak parameter");
-  value_ = value;
+  value_ = Limit(value);
 }
 
-double PkParam::GetValue() const {
-  if (active_ && master_ != nullptr) {
-    if (relation_ == Relation::Difference) return master_->GetValue() + constant_;
-    if (relation_ == Relation::Ratio) return master_->GetValue() * constant_;
-  }
-  return value_;
-}
-
-double& PkParam::ValueRef() {
-  if (active_ && State() != ParamStatus::Free) throw EConstraintError("Subscript operator used on read only PkParam");
-  return value_;
-}
+void PkParam::ReadOnly() { throw EConstraintError("Subscript operator used on read only PkParam"); }
 
 void PkParam::SetActive(bool active) {
   if (active_ && !active) StoreCurrentValue();
@@ -104,12 +93,6 @@ void PkParam::ReleaseSlaves() {
   for (PkParam* slave : slaves) slave->Unlink();
 }
 
-ParamStatus PkParam::State() const {
-  if (fixed_) return ParamStatus::Fixed;
-  if (master_ != nullptr) return ParamStatus::Slave;
-  return ParamStatus::Free;
-}
-
 std::string PkParam::DescribeConstraint() const {
   switch (State()) {
     case ParamStatus::Fixed: return "Fixed";
@@ -121,10 +104,7 @@ std::string PkParam::DescribeConstraint() const {
 
 // ---- PkReference
 
-double& PkReference::operator[](std::size_t index) {
-  if (index >= params_.size()) throw EConstraintError("PkReference index out of range");
-  return params_[index]->ValueRef();
-}
+void PkReference::OutOfRange() { throw EConstraintError("PkReference index out of range"); }
 
 // ---- Peak
 
