@@ -182,7 +182,8 @@ struct PointRange {
   std::int32_t end;
 };
 
-PointRange PointsBetween(double low, double high, double x0, double step, std::int32_t n) {
+[[gnu::always_inline]] inline PointRange PointsBetween(double low, double high, double x0, double step,
+                                                       std::int32_t n) {
   const double a = (low - x0) / step;
   const double b = (high - x0) / step;
   if (!std::isfinite(a) || !std::isfinite(b)) return {0, n};
@@ -689,11 +690,14 @@ void ResetFitRandom() {
 
 namespace {
 
-// Thermal noise, >= 0; the generator is drawn from at every temperature so the sequence never depends on it.
-double ThermalNoise(double temperature) {
-  const double u = std::max(FitRandom(), 1e-9);
+// Thermal noise, >= 0, of a draw; the generator is drawn from at every temperature so the sequence never
+// depends on it.
+double NoiseOf(double draw, double temperature) {
+  const double u = std::max(draw, 1e-9);
   return temperature > 0.0 ? -temperature * std::log(u) : 0.0;
 }
+
+double ThermalNoise(double temperature) { return NoiseOf(FitRandom(), temperature); }
 
 struct Simplex {
   NumMatrix& p;
@@ -705,6 +709,16 @@ struct Simplex {
   double temperature;
   NumVector psum;
   NumVector ptry;
+  NumVector vertexNoise;
+
+  // Noise for each vertex in turn, the draws taken together under one lock.
+  void DrawVertexNoise() {
+    {
+      std::lock_guard guard(generatorLock);
+      for (long i = 1; i <= n + 1; ++i) vertexNoise[i] = draw(fitSeed);
+    }
+    for (long i = 1; i <= n + 1; ++i) vertexNoise[i] = NoiseOf(vertexNoise[i], temperature);
+  }
 
   void SumVertices() {
     for (long j = 1; j <= n; ++j) {
@@ -754,14 +768,15 @@ struct Simplex {
 
 void AnnealedSimplex(NumMatrix& p, NumVector& y, long n, NumVector& pb, double& yb, double ftol,
                      const Objective& objective, long& iter, double temperature) {
-  Simplex s{p, y, n, pb, yb, objective, temperature, NumVector(1, n), NumVector(1, n)};
+  Simplex s{p, y, n, pb, yb, objective, temperature, NumVector(1, n), NumVector(1, n), NumVector(1, n + 1)};
   s.SumVertices();
   for (;;) {
     long ilo = 1;
     long ihi = 2;
-    double ylo = y[1] + ThermalNoise(temperature);
+    s.DrawVertexNoise();
+    double ylo = y[1] + s.vertexNoise[1];
     double ynhi = ylo;
-    double yhi = y[2] + ThermalNoise(temperature);
+    double yhi = y[2] + s.vertexNoise[2];
     if (ylo > yhi) {
       ihi = 1;
       ilo = 2;
@@ -770,7 +785,7 @@ void AnnealedSimplex(NumMatrix& p, NumVector& y, long n, NumVector& pb, double& 
       ylo = ynhi;
     }
     for (long i = 3; i <= n + 1; ++i) {
-      const double t = y[i] + ThermalNoise(temperature);
+      const double t = y[i] + s.vertexNoise[i];
       if (t <= ylo) {
         ilo = i;
         ylo = t;
