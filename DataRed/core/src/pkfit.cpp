@@ -192,6 +192,9 @@ struct PointRange {
   return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
+// count rounded up to whole vectors of the widest build, so that a loop over them leaves no scalar remainder.
+constexpr std::int32_t WholeVectors(std::int32_t count) { return (count + 7) / 8 * 8; }
+
 struct LineShape {
   double mean;
   double gaussHeight;
@@ -218,8 +221,11 @@ PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, double x0, doubl
   if (skew == 0.0) {
     const double inverseF = 1.0 / f;
     const PointRange near = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
-    for (std::int32_t i = 0; i < near.begin; ++i) y[i] = LorentzianAt(shape, x0, step, i);
-    for (std::int32_t i = near.begin; i < near.end; ++i) {
+    // The first two passes run on in whole vectors into the range of the next, which then writes it.
+    const std::int32_t lowEnd = std::min(WholeVectors(near.begin), n);
+    const std::int32_t nearEnd = std::min(near.begin + WholeVectors(near.end - near.begin), n);
+    for (std::int32_t i = 0; i < lowEnd; ++i) y[i] = LorentzianAt(shape, x0, step, i);
+    for (std::int32_t i = near.begin; i < nearEnd; ++i) {
       const double u = (x0 + i * step - m) * inverseF;
       y[i] = LorentzianAt(shape, x0, step, i) + gaussHeight * spectrel::ExpOfNonPositive(-u * u);
     }
