@@ -131,19 +131,6 @@ Peak::~Peak() {
   }
 }
 
-PkParam* Peak::Param(int type) { return const_cast<PkParam*>(static_cast<const Peak*>(this)->Param(type)); }
-
-const PkParam* Peak::Param(int type) const {
-  switch (type) {
-    case ptMean: return &mean_;
-    case ptHeight: return &height_;
-    case ptWidth: return &width_;
-    case ptGauss: return &gauss_;
-    case ptAsymm: return &asymmetry_;
-    default: return nullptr;
-  }
-}
-
 void Peak::SetMean(double value) {
   if (value != mean_.GetValue()) mean_.SetValue(value);
 }

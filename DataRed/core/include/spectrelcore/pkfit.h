@@ -129,8 +129,17 @@ class Peak {
   Peak& operator=(const Peak&) = delete;
   ~Peak();
 
-  PkParam* Param(int type);
-  const PkParam* Param(int type) const;
+  PkParam* Param(int type) { return const_cast<PkParam*>(static_cast<const Peak*>(this)->Param(type)); }
+  const PkParam* Param(int type) const {
+    switch (type) {
+      case ptMean: return &mean_;
+      case ptHeight: return &height_;
+      case ptWidth: return &width_;
+      case ptGauss: return &gauss_;
+      case ptAsymm: return &asymmetry_;
+      default: return nullptr;
+    }
+  }
   double Value(ParamType type) const { return Param(type)->GetValue(); }
 
   void SetMean(double value);
