@@ -20,8 +20,8 @@ packages=(
   fonts-dejavu-core
   # The chart's print test reads its PDF page back with pdftoppm.
   poppler-utils
-  # MINPACK's Levenberg-Marquardt for the peak fit's least-squares stage.
-  libcminpack-dev
+  # Eigen: MINPACK's Levenberg-Marquardt on its vectorised QR, for the peak fit's least-squares stage.
+  libeigen3-dev
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #include "LeastSquaresStage.h"
 
-#include <cminpack.h>
+#include <unsupported/Eigen/LevenbergMarquardt>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ namespace {
 
 using Bound = FitResiduals::Bound;
 
-// lmder stops when chi-square and the parameter step change by less than this, relatively, in an iteration.
+// The stage stops when chi-square and the parameter step change by less than this, relatively, in an iteration.
 constexpr double kTolerance = 1e-8;
 // Residual evaluations per free parameter, plus one, before it gives up.
 constexpr int kEvaluationsPerParameter = 200;
@@ -132,55 +132,48 @@ void FitResiduals::Jacobian(const double* x, double* fjac, int ldfjac) {
 
 // ---- LeastSquaresStage
 
-LeastSquaresStage::LeastSquaresStage(TPeakList& list, PKFIT::PkReference& params)
-    : problem_(list, params),
-      x_(params.Count()),
-      fvec_(static_cast<std::size_t>(list.Count())),
-      fjac_(static_cast<std::size_t>(list.Count()) * params.Count()),
-      diag_(params.Count()),
-      qtf_(params.Count()),
-      wa1_(params.Count()),
-      wa2_(params.Count()),
-      wa3_(params.Count()),
-      wa4_(static_cast<std::size_t>(list.Count())),
-      ipvt_(params.Count()) {}
+namespace {
+
+// The residuals and their Jacobian as the minimiser asks for them; a negative answer ends the stage.
+class MinimiserModel : public Eigen::DenseFunctor<double> {
+ public:
+  explicit MinimiserModel(FitResiduals& problem)
+      : Eigen::DenseFunctor<double>(problem.Variables(), problem.Points()), problem_(problem) {}
+
+  int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& residuals) const {
+    return problem_.Residuals(x.data(), residuals.data()) ? 0 : -1;
+  }
+  int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
+    problem_.Jacobian(x.data(), jacobian.data(), static_cast<int>(jacobian.rows()));
+    return 0;
+  }
+
+ private:
+  FitResiduals& problem_;
+};
+
+}  // namespace
+
+LeastSquaresStage::LeastSquaresStage(TPeakList& list, PKFIT::PkReference& params) : problem_(list, params) {}
 
 LeastSquaresStage::Outcome LeastSquaresStage::Run(const Progress& progress) {
-  const int m = problem_.Points();
+  namespace Space = Eigen::LevenbergMarquardtSpace;
   const int n = problem_.Variables();
-  if (n == 0 || m < n) return {};
-  problem_.Read(x_.data());
-  progress_ = &progress;
-  stopped_ = false;
-  failure_ = nullptr;
-  int evaluations = 0;
-  int jacobians = 0;
-  lmder(&Callback, this, m, n, x_.data(), fvec_.data(), fjac_.data(), m, kTolerance, kTolerance, 0.0,
-        kEvaluationsPerParameter * (n + 1), diag_.data(), 1, 100.0, 1, &evaluations, &jacobians, ipvt_.data(),
-        qtf_.data(), wa1_.data(), wa2_.data(), wa3_.data(), wa4_.data());
-  progress_ = nullptr;
-  if (failure_) std::rethrow_exception(failure_);
-  if (!stopped_) problem_.Write(x_.data());
-  return {stopped_, evaluations};
-}
-
-// iflag 0: an iterate to show; 1: residuals at x; 2: their Jacobian at x. A negative answer ends lmder, which
-// keeps in x the last iterate it accepted.
-int LeastSquaresStage::Callback(void* self, int, int, const double* x, double* fvec, double* fjac, int ldfjac,
-                                int iflag) {
-  auto& stage = *static_cast<LeastSquaresStage*>(self);
-  if (stage.stopped_ || stage.failure_) return -1;
-  try {
-    if (iflag == 1) return stage.problem_.Residuals(x, fvec) ? 0 : -1;
-    if (iflag == 2) {
-      stage.problem_.Jacobian(x, fjac, ldfjac);
-      return 0;
-    }
-    stage.problem_.Write(x);
-    stage.stopped_ = *stage.progress_ && (*stage.progress_)();
-    return stage.stopped_ ? -1 : 0;
-  } catch (...) {
-    stage.failure_ = std::current_exception();
-    return -1;
+  if (n == 0 || problem_.Points() < n) return {};
+  MinimiserModel model(problem_);
+  Eigen::LevenbergMarquardt<MinimiserModel> minimiser(model);
+  minimiser.setFtol(kTolerance);
+  minimiser.setXtol(kTolerance);
+  minimiser.setGtol(0.0);
+  minimiser.setMaxfev(kEvaluationsPerParameter * (n + 1));
+  Eigen::VectorXd x(n);
+  problem_.Read(x.data());
+  // Each step leaves x at the iterate it accepted, or where it stood.
+  for (Space::Status status = minimiser.minimizeInit(x); status == Space::NotStarted || status == Space::Running;) {
+    status = minimiser.minimizeOneStep(x);
+    problem_.Write(x.data());
+    if (progress && progress()) return {true, static_cast<long>(minimiser.nfev())};
   }
+  problem_.Write(x.data());
+  return {false, static_cast<long>(minimiser.nfev())};
 }

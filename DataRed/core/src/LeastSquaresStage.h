@@ -1,9 +1,9 @@
 #pragma once
-// The fit's second stage: Levenberg-Marquardt (MINPACK's lmder) over a list's free parameters from
-// where they stand, on the residuals envelope - counts with the line shape's analytic derivatives.
+// The fit's second stage: Levenberg-Marquardt (MINPACK's lmder as Eigen carries it, on Eigen's vectorised
+// column-pivoting QR) over a list's free parameters from where they stand, on the residuals envelope - counts
+// with the line shape's analytic derivatives.
 #include "spectrelcore/pkfit.h"
 
-#include <exception>
 #include <functional>
 #include <vector>
 
@@ -58,19 +58,10 @@ class LeastSquaresStage {
   };
 
   LeastSquaresStage(TPeakList& list, PKFIT::PkReference& params);
-  LeastSquaresStage(const LeastSquaresStage&) = delete;
-  LeastSquaresStage& operator=(const LeastSquaresStage&) = delete;
 
   // Leaves the model at the last iterate; a region with fewer points than free parameters is left as it is.
   Outcome Run(const Progress& progress);
 
  private:
-  static int Callback(void* self, int m, int n, const double* x, double* fvec, double* fjac, int ldfjac, int iflag);
-
   FitResiduals problem_;
-  std::vector<double> x_, fvec_, fjac_, diag_, qtf_, wa1_, wa2_, wa3_, wa4_;
-  std::vector<int> ipvt_;
-  const Progress* progress_ = nullptr;
-  bool stopped_ = false;
-  std::exception_ptr failure_;  // thrown in a callback, rethrown once lmder has returned
 };

@@ -54,21 +54,10 @@ PkParam::~PkParam() {
 void PkParam::SetValue(double value) {
   if (active_ && State() != ParamStatus::Free)
     throw EConstraintError("Attempt to write to Slave or Fixed peak parameter");
-  value_ = value;
+  value_ = Limit(value);
 }
 
-double PkParam::GetValue() const {
-  if (active_ && master_ != nullptr) {
-    if (relation_ == Relation::Difference) return master_->GetValue() + constant_;
-    if (relation_ == Relation::Ratio) return master_->GetValue() * constant_;
-  }
-  return value_;
-}
-
-double& PkParam::ValueRef() {
-  if (active_ && State() != ParamStatus::Free) throw EConstraintError("Subscript operator used on read only PkParam");
-  return value_;
-}
+void PkParam::ReadOnly() { throw EConstraintError("Subscript operator used on read only PkParam"); }
 
 void PkParam::SetActive(bool active) {
   if (active_ && !active) StoreCurrentValue();
@@ -104,12 +93,6 @@ void PkParam::ReleaseSlaves() {
   for (PkParam* slave : slaves) slave->Unlink();
 }
 
-ParamStatus PkParam::State() const {
-  if (fixed_) return ParamStatus::Fixed;
-  if (master_ != nullptr) return ParamStatus::Slave;
-  return ParamStatus::Free;
-}
-
 std::string PkParam::DescribeConstraint() const {
   switch (State()) {
     case ParamStatus::Fixed: return "Fixed";
@@ -121,10 +104,7 @@ std::string PkParam::DescribeConstraint() const {
 
 // ---- PkReference
 
-double& PkReference::operator[](std::size_t index) {
-  if (index >= params_.size()) throw EConstraintError("PkReference index out of range");
-  return params_[index]->ValueRef();
-}
+void PkReference::OutOfRange() { throw EConstraintError("PkReference index out of range"); }
 
 // ---- Peak
 
@@ -148,19 +128,6 @@ Peak::~Peak() {
   for (int type = ptMean; type <= ptAsymm; ++type) {
     Param(type)->Unlink();
     Param(type)->ReleaseSlaves();
-  }
-}
-
-PkParam* Peak::Param(int type) { return const_cast<PkParam*>(static_cast<const Peak*>(this)->Param(type)); }
-
-const PkParam* Peak::Param(int type) const {
-  switch (type) {
-    case ptMean: return &mean_;
-    case ptHeight: return &height_;
-    case ptWidth: return &width_;
-    case ptGauss: return &gauss_;
-    case ptAsymm: return &asymmetry_;
-    default: return nullptr;
   }
 }
 
@@ -202,7 +169,8 @@ struct PointRange {
   std::int32_t end;
 };
 
-PointRange PointsBetween(double low, double high, double x0, double step, std::int32_t n) {
+[[gnu::always_inline]] inline PointRange PointsBetween(double low, double high, double x0, double step,
+                                                       std::int32_t n) {
   const double a = (low - x0) / step;
   const double b = (high - x0) / step;
   if (!std::isfinite(a) || !std::isfinite(b)) return {0, n};
@@ -210,6 +178,9 @@ PointRange PointsBetween(double low, double high, double x0, double step, std::i
   const double last = std::clamp(std::floor(std::max(a, b)) + 1.0, first, static_cast<double>(n));
   return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
+
+// count rounded up to whole vectors of the widest build, so that a loop over them leaves no scalar remainder.
+constexpr std::int32_t WholeVectors(std::int32_t count) { return (count + 7) / 8 * 8; }
 
 struct LineShape {
   double mean;
@@ -237,8 +208,11 @@ PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, double x0, doubl
   if (skew == 0.0) {
     const double inverseF = 1.0 / f;
     const PointRange near = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
-    for (std::int32_t i = 0; i < near.begin; ++i) y[i] = LorentzianAt(shape, x0, step, i);
-    for (std::int32_t i = near.begin; i < near.end; ++i) {
+    // The first two passes run on in whole vectors into the range of the next, which then writes it.
+    const std::int32_t lowEnd = std::min(WholeVectors(near.begin), n);
+    const std::int32_t nearEnd = std::min(near.begin + WholeVectors(near.end - near.begin), n);
+    for (std::int32_t i = 0; i < lowEnd; ++i) y[i] = LorentzianAt(shape, x0, step, i);
+    for (std::int32_t i = near.begin; i < nearEnd; ++i) {
       const double u = (x0 + i * step - m) * inverseF;
       y[i] = LorentzianAt(shape, x0, step, i) + gaussHeight * spectrel::ExpOfNonPositive(-u * u);
     }
@@ -709,11 +683,14 @@ void ResetFitRandom() {
 
 namespace {
 
-// Thermal noise, >= 0; the generator is drawn from at every temperature so the sequence never depends on it.
-double ThermalNoise(double temperature) {
-  const double u = std::max(FitRandom(), 1e-9);
+// Thermal noise, >= 0, of a draw; the generator is drawn from at every temperature so the sequence never
+// depends on it.
+double NoiseOf(double draw, double temperature) {
+  const double u = std::max(draw, 1e-9);
   return temperature > 0.0 ? -temperature * std::log(u) : 0.0;
 }
+
+double ThermalNoise(double temperature) { return NoiseOf(FitRandom(), temperature); }
 
 struct Simplex {
   NumMatrix& p;
@@ -725,6 +702,16 @@ struct Simplex {
   double temperature;
   NumVector psum;
   NumVector ptry;
+  NumVector vertexNoise;
+
+  // Noise for each vertex in turn, the draws taken together under one lock.
+  void DrawVertexNoise() {
+    {
+      std::lock_guard guard(generatorLock);
+      for (long i = 1; i <= n + 1; ++i) vertexNoise[i] = draw(fitSeed);
+    }
+    for (long i = 1; i <= n + 1; ++i) vertexNoise[i] = NoiseOf(vertexNoise[i], temperature);
+  }
 
   void SumVertices() {
     for (long j = 1; j <= n; ++j) {
@@ -774,14 +761,15 @@ struct Simplex {
 
 void AnnealedSimplex(NumMatrix& p, NumVector& y, long n, NumVector& pb, double& yb, double ftol,
                      const Objective& objective, long& iter, double temperature) {
-  Simplex s{p, y, n, pb, yb, objective, temperature, NumVector(1, n), NumVector(1, n)};
+  Simplex s{p, y, n, pb, yb, objective, temperature, NumVector(1, n), NumVector(1, n), NumVector(1, n + 1)};
   s.SumVertices();
   for (;;) {
     long ilo = 1;
     long ihi = 2;
-    double ylo = y[1] + ThermalNoise(temperature);
+    s.DrawVertexNoise();
+    double ylo = y[1] + s.vertexNoise[1];
     double ynhi = ylo;
-    double yhi = y[2] + ThermalNoise(temperature);
+    double yhi = y[2] + s.vertexNoise[2];
     if (ylo > yhi) {
       ihi = 1;
       ilo = 2;
@@ -790,7 +778,7 @@ void AnnealedSimplex(NumMatrix& p, NumVector& y, long n, NumVector& pb, double& 
       ylo = ynhi;
     }
     for (long i = 3; i <= n + 1; ++i) {
-      const double t = y[i] + ThermalNoise(temperature);
+      const double t = y[i] + s.vertexNoise[i];
       if (t <= ylo) {
         ilo = i;
         ylo = t;

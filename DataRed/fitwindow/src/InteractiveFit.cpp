@@ -74,6 +74,7 @@ FitWindowResult RunFitWindow(const FitWindowSetup& setup) {
   if (shown != mrOK) return result;
   result.outcome = FitWindowOutcome::Saved;
   result.report = ReadFitResults(*window.PeakList());
+  result.report.iterations = window.FitEvaluations();
   return result;
 }
 

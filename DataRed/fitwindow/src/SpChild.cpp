@@ -486,8 +486,11 @@ void TFormSpectrumChild::ButtonFitClick() {
     stop = false;
   };
   double chi = -1.0;
+  fitEvaluations_ = 0;
   try {
-    chi = manager.Fit().residual;
+    const FitResult result = manager.Fit();
+    chi = result.residual;
+    fitEvaluations_ = result.evaluations;
   } catch (const std::exception& error) {
     ui::msgBox("Error during fitting operation: " + std::string(error.what()), ui::vbOKOnly | ui::vbCritical);
   }

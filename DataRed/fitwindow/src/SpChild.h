@@ -52,6 +52,8 @@ class TFormSpectrumChild : public ModalForm {
   void AddPeakBox(std::unique_ptr<PKFIT::Peak> peak);
   TPeakList* PeakList() const { return list_.get(); }
   State CurrentState() const { return state_; }
+  // Model evaluations of the window's last fit, both stages; 0 before a fit has run or after one failed.
+  long FitEvaluations() const { return fitEvaluations_; }
   PeakWindow* BoxOf(const PKFIT::Peak* peak) const;
   QRect PeakBoxRect(const PKFIT::Peak& peak) const;
 
@@ -140,6 +142,7 @@ class TFormSpectrumChild : public ModalForm {
   QPointer<PeakWindow> popupBox_;  // the box whose menu is open
   double interval_ = 1.5;
   double ratio_ = 0.5;
+  long fitEvaluations_ = 0;
   bool updatingBoxes_ = false;
   bool inDisplayMode_ = false;
   bool arrowFlag_ = false;

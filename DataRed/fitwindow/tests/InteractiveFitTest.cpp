@@ -82,11 +82,14 @@ class InteractiveFitTest : public ui::testing::UiTest {
 };
 
 TEST_F(InteractiveFitTest, PeaksPlacedAndFittedInTheWindowAreStoredInANewGroup) {
-  script.expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
+  long evaluations = 0;
+  script.expectForm("FormSpectrumChild", [&evaluations](ui::ModalDialog& shown) {
     TFormSpectrumChild& window = fitWindow(shown);
     clickPeak(window, 289.1);
     clickPeak(window, 290.4);
-    fitAndSave(window);
+    QTest::mouseClick(window.ButtonFit, Qt::LeftButton);
+    evaluations = window.FitEvaluations();
+    QTest::mouseClick(window.BtnSaveFit, Qt::LeftButton);
   });
   com::Variant stored = performByName();
   ASSERT_EQ(stored.vt, VT_DISPATCH);
@@ -103,6 +106,11 @@ TEST_F(InteractiveFitTest, PeaksPlacedAndFittedInTheWindowAreStoredInANewGroup) 
   LONG low = 0;
   ASSERT_EQ(group->get_LowBEIndex(&low), S_OK);
   EXPECT_EQ(low, kRegion.low);
+  // The group counts the evaluations of the window's fit.
+  LONG iterations = 0;
+  ASSERT_EQ(group->get_NumIterations(&iterations), S_OK);
+  EXPECT_GT(evaluations, 0);
+  EXPECT_EQ(iterations, evaluations);
 }
 
 TEST_F(InteractiveFitTest, CancelClearsValueAndLeavesTheGroup) {

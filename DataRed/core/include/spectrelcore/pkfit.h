@@ -35,23 +35,32 @@ std::string DescribeTie(const std::string& masterName, ParamType masterType, Rel
 
 class Peak;
 
+// A peak's parameter: its value passes through its type's range on every read and write (position, height
+// and width above zero, the Gaussian share within [0, 1], the asymmetry within [-1, 1]).
 class PkParam {
  public:
   PkParam(Peak& peak, ParamType type, double value, double step);
   PkParam(const PkParam&) = delete;
   PkParam& operator=(const PkParam&) = delete;
-  virtual ~PkParam();
+  ~PkParam();
 
-  virtual void SetValue(double value);
-  virtual double GetValue() const;
-  virtual double& ValueRef();
+  void SetValue(double value);
+  double GetValue() const { return Limit(active_ && master_ != nullptr ? Followed() : value_); }
+  double& ValueRef() {
+    if (active_ && State() != ParamStatus::Free) ReadOnly();
+    value_ = Limit(value_);
+    return value_;
+  }
 
   void SetActive(bool active);
   bool IsActive() const { return active_; }
   bool SetMaster(PkParam* master, Relation relation, double constant);
   bool Unlink();
   void ReleaseSlaves();
-  ParamStatus State() const;
+  ParamStatus State() const {
+    if (fixed_) return ParamStatus::Fixed;
+    return master_ != nullptr ? ParamStatus::Slave : ParamStatus::Free;
+  }
   std::string DescribeConstraint() const;
 
   Peak& Owner() const { return peak_; }
@@ -65,6 +74,21 @@ class PkParam {
  private:
   friend class Peak;
 
+  // A value at or below zero becomes 2^-23.
+  static constexpr double kAboveZero = 1.1920928955078125e-7;
+
+  double Limit(double value) const {
+    if (type_ == ptGauss) return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    if (type_ == ptAsymm) return value < -1.0 ? -1.0 : (value > 1.0 ? 1.0 : value);
+    return value <= 0.0 ? kAboveZero : value;
+  }
+  // The value the tie gives, before the limit; the own value for a relation that is none.
+  double Followed() const {
+    if (relation_ == Relation::Difference) return master_->GetValue() + constant_;
+    if (relation_ == Relation::Ratio) return master_->GetValue() * constant_;
+    return value_;
+  }
+  [[noreturn]] static void ReadOnly();
   void StoreCurrentValue() { value_ = GetValue(); }
 
   double value_;
@@ -79,37 +103,6 @@ class PkParam {
   double constant_ = 0.0;
 };
 
-// A parameter whose value passes through Limit on every read and write.
-template <double (*Limit)(double)>
-class PkLimitedParam : public PkParam {
- public:
-  using PkParam::PkParam;
-  void SetValue(double value) override { PkParam::SetValue(Limit(value)); }
-  double GetValue() const override { return Limit(PkParam::GetValue()); }
-  double& ValueRef() override {
-    double& ref = PkParam::ValueRef();
-    ref = Limit(ref);
-    return ref;
-  }
-};
-
-// A value at or below Min becomes Min + 2^-23.
-template <int Min>
-double AboveMin(double value) {
-  return value <= Min ? Min + 1.1920928955078125e-7 : value;
-}
-
-template <int Min, int Max>
-double WithinRange(double value) {
-  return value < Min ? Min : (value > Max ? Max : value);
-}
-
-template <int Min>
-using PkMinParam = PkLimitedParam<AboveMin<Min>>;
-
-template <int Min, int Max>
-using PkMinMaxParam = PkLimitedParam<WithinRange<Min, Max>>;
-
 // The free-parameter vector of a fit.
 class PkReference {
  public:
@@ -117,9 +110,14 @@ class PkReference {
   void Add(PkParam& param) { params_.push_back(&param); }
   std::size_t Count() const { return params_.size(); }
   const PkParam& Param(std::size_t index) const { return *params_.at(index); }
-  double& operator[](std::size_t index);
+  double& operator[](std::size_t index) {
+    if (index >= params_.size()) OutOfRange();
+    return params_[index]->ValueRef();
+  }
 
  private:
+  [[noreturn]] static void OutOfRange();
+
   std::vector<PkParam*> params_;
 };
 
@@ -131,8 +129,17 @@ class Peak {
   Peak& operator=(const Peak&) = delete;
   ~Peak();
 
-  PkParam* Param(int type);
-  const PkParam* Param(int type) const;
+  PkParam* Param(int type) { return const_cast<PkParam*>(static_cast<const Peak*>(this)->Param(type)); }
+  const PkParam* Param(int type) const {
+    switch (type) {
+      case ptMean: return &mean_;
+      case ptHeight: return &height_;
+      case ptWidth: return &width_;
+      case ptGauss: return &gauss_;
+      case ptAsymm: return &asymmetry_;
+      default: return nullptr;
+    }
+  }
   double Value(ParamType type) const { return Param(type)->GetValue(); }
 
   void SetMean(double value);
@@ -180,11 +187,11 @@ class Peak {
   void ComputeProfile() const;
   void Measure() const;
 
-  PkMinParam<0> mean_;
-  PkMinParam<0> height_;
-  PkMinParam<0> width_;
-  PkMinMaxParam<0, 1> gauss_;
-  PkMinMaxParam<-1, 1> asymmetry_;
+  PkParam mean_;
+  PkParam height_;
+  PkParam width_;
+  PkParam gauss_;
+  PkParam asymmetry_;
   double x0_;
   double xlast_;
   double step_;
