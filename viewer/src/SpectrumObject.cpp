@@ -184,15 +184,8 @@ SHORT SpectrumObject::grapharray() {
 com::ComPtr<ISpectrumDataset> SpectrumObject::spec() { return spec_; }
 void SpectrumObject::setSpec(ISpectrumDataset* value) { spec_ = value; }
 
-com::ComPtr<_ViewCtl> SpectrumObject::cdoc() {
-  ViewCtlObject* control = viewerOf(viewer_);
-  return control ? com::ComPtr<_ViewCtl>(static_cast<_ViewCtl*>(control)) : nullptr;
-}
-
-void SpectrumObject::setCdoc(_ViewCtl* value) {
-  // Only this library's control implements _ViewCtl.
-  viewer_ = value ? static_cast<ViewCtlObject*>(value)->link() : ViewerLink();
-}
+com::ComPtr<_ViewCtl> SpectrumObject::cdoc() { return controlOf(viewer_); }
+void SpectrumObject::setCdoc(_ViewCtl* value) { viewer_ = linkOf(value); }
 
 bool SpectrumObject::sVisible() { return sVisible_; }
 void SpectrumObject::setSVisible(bool value) { sVisible_ = value; }

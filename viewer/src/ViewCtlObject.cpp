@@ -58,6 +58,16 @@ void unbindAnnotations(IAnnotationCollection* annotations, std::initializer_list
 
 }  // namespace
 
+com::ComPtr<_ViewCtl> controlOf(const ViewerLink& link) {
+  ViewCtlObject* control = viewerOf(link);
+  return control ? com::ComPtr<_ViewCtl>(static_cast<_ViewCtl*>(control)) : nullptr;
+}
+
+ViewerLink linkOf(_ViewCtl* control) {
+  // Only this library's control implements _ViewCtl.
+  return control ? static_cast<ViewCtlObject*>(control)->link() : ViewerLink();
+}
+
 ViewerGlobals& globals() {
   static ViewerGlobals values;
   return values;
@@ -485,14 +495,14 @@ void ViewCtlObject::unhookDocFromChart() {
           auto group = itemOf<ICompositionGroup>(groups.get(), g);
           com::ComPtr<IDispatch> groupBinding;
           skipFailure([&] { COM_CHECK(group->get_ObjectRef(groupBinding.out())); });
-          clearByName(groupBinding.get(), {"Spec", "gsc"});
+          clearByName(groupBinding.get(), {"gsc", "BackGrnd"});
           auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
           for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p)
             skipFailure([&] {
               auto peak = itemOf<IPeak>(peaks.get(), p);
               com::ComPtr<IDispatch> peakBinding;
               skipFailure([&] { COM_CHECK(peak->get_ObjectRef(peakBinding.out())); });
-              clearByName(peakBinding.get(), {"pk", "gsc"});
+              clearByName(peakBinding.get(), {"pk", "gsc", "Spec"});
               skipFailure([&] {
                 unbindAnnotations(getObject(peak.get(), &IPeak::get_Annotations).get(),
                                   {"ParentAnnot", "parent", "Spec"});

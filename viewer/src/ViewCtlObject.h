@@ -24,6 +24,7 @@ class Chart;
 
 namespace viewer {
 
+class GtextObject;
 class MarkerObject;
 class Surface;
 
@@ -61,6 +62,9 @@ class ViewCtlObject
 
   // Takes the document off the chart and lets it go.
   void unhookDocFromChart();
+
+  // A new text binding of the annotation, drawn on this control's chart and placed on spec.
+  com::ComPtr<GtextObject> bindAnnotation(IAnnotation* annot, const VARIANT& parent, ISpectrumDataset* spec);
 
  private:
   void startUp();
@@ -122,6 +126,10 @@ class ViewCtlObject
   bool noHeader_ = false;
   bool defaultsSet_ = false;
 };
+
+// The control of a link, or null; the link of a control of this library (null for none).
+com::ComPtr<_ViewCtl> controlOf(const ViewerLink& link);
+ViewerLink linkOf(_ViewCtl* control);
 
 // The process-wide values of the library.
 struct ViewerGlobals {

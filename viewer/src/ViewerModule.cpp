@@ -1,5 +1,8 @@
 // The component server of the viewer library: its classes and their registration.
+#include "BackGroundObject.h"
+#include "GtextObject.h"
 #include "MarkerObject.h"
+#include "PeakObject.h"
 #include "SpectrumObject.h"
 #include "TrackerObject.h"
 #include "ViewCtlObject.h"
@@ -14,7 +17,11 @@ com::ServerModule& serverModule() {
       {{CLSID_ViewCtl, "VornViewer.ViewCtl", VornViewer_coclasses[0].helpString, com::plainCreator<ViewCtlObject>()},
        {CLSID_Spectrum, "VornViewer.Spectrum", VornViewer_coclasses[1].helpString, com::plainCreator<SpectrumObject>()},
        {CLSID_Marker, "VornViewer.Marker", VornViewer_coclasses[2].helpString, com::plainCreator<MarkerObject>()},
-       {CLSID_Tracker, "VornViewer.Tracker", VornViewer_coclasses[3].helpString, com::plainCreator<TrackerObject>()}});
+       {CLSID_Tracker, "VornViewer.Tracker", VornViewer_coclasses[3].helpString, com::plainCreator<TrackerObject>()},
+       {CLSID_peakobj, "VornViewer.peakobj", VornViewer_coclasses[4].helpString, com::plainCreator<PeakObject>()},
+       {CLSID_BackGround, "VornViewer.BackGround", VornViewer_coclasses[5].helpString,
+        com::plainCreator<BackGroundObject>()},
+       {CLSID_Gtext, "VornViewer.Gtext", VornViewer_coclasses[6].helpString, com::plainCreator<GtextObject>()}});
   return module;
 }
 

@@ -12,6 +12,13 @@ class ViewerPeer {
   virtual void LinkViewer(_ViewCtl* viewer) = 0;
 };
 
+// The composition table's face towards the viewer library.
+class CompositionTablePeer : public ViewerPeer {
+ public:
+  // Redraws the areas, the composition and the peaks sheets from the current document.
+  virtual void RedrawComptable() = 0;
+};
+
 class PeerRegistration {
  public:
   void enter(ViewerPeer& peer) { current_ = &peer; }
