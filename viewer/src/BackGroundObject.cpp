@@ -75,6 +75,8 @@ com::Variant BackGroundObject::lseries() { return background_.seriesObject(); }
 void BackGroundObject::setLseries(const VARIANT& value) { background_.release(value); }
 bool BackGroundObject::composit() { return composit_; }
 void BackGroundObject::setComposit(bool value) { composit_ = value; }
+com::ComPtr<ISpectrumDataset> BackGroundObject::spec() { return dataset_; }
+void BackGroundObject::setSpec(ISpectrumDataset* value) { dataset_ = value; }
 com::Variant BackGroundObject::tlseries() { return composite_.seriesObject(); }
 void BackGroundObject::setTlseries(const VARIANT& value) { composite_.release(value); }
 

@@ -7,6 +7,7 @@
 #include "Access.h"
 #include "OverlaySeries.h"
 #include "TextPropForm.h"
+#include "ViewCtlObject.h"
 #include "ViewerPeers.h"
 #include "chart/Chart.h"
 #include "chart/QtCanvas.h"
@@ -227,7 +228,10 @@ com::Variant GtextObject::gsControl() { return chartObjectOf(chart_); }
 
 void GtextObject::setGSControl(const VARIANT& value) { follow(chartIn(value)); }
 
-void GtextObject::setViewer(IDispatch* value) { viewer_ = value; }
+// Held without keeping the control alive.
+void GtextObject::setViewer(IDispatch* value) {
+  viewer_ = linkOf(value ? com::ComPtr<IDispatch>(value).query<_ViewCtl>().get() : nullptr);
+}
 com::ComPtr<IAnnotation> GtextObject::parentAnnot() { return annot_; }
 void GtextObject::setParentAnnot(IAnnotation* value) { annot_ = value; }
 com::Variant GtextObject::parent() { return parent_; }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ViewerLink.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
 #include "com/Implement.h"
@@ -40,7 +41,7 @@ class GtextObject : public com::Object<_GtextImpl<GtextObject>, com::SupportsErr
 
   std::shared_ptr<chart::Chart> chart_;
   int listener_ = 0;
-  com::ComPtr<IDispatch> viewer_;
+  ViewerLink viewer_;
   com::ComPtr<IAnnotation> annot_;
   com::Variant parent_;
   SHORT parenttype_ = 0;

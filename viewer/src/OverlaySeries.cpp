@@ -51,8 +51,8 @@ com::Variant arrayOf(ICompositionGroup& group, HRESULT (ICompositionGroup::*prop
   return value;
 }
 
-GroupCurve curveOf(ICompositionGroup& group, ISpectrumDataset& dataset,
-                   HRESULT (ICompositionGroup::*counts)(VARIANT*), IPeak* envelopeOf) {
+GroupCurve curveOf(ICompositionGroup& group, ISpectrumDataset& dataset, HRESULT (ICompositionGroup::*counts)(VARIANT*),
+                   IPeak* envelopeOf) {
   const LONG n = get(&group, &ICompositionGroup::get_Npts);
   const double shift = get(&dataset, &ISpectrumDataset::get_XShift) + get(&dataset, &ISpectrumDataset::get_BEShift);
   const CountScale scale = CountScale::of(dataset);

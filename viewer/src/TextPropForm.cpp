@@ -66,8 +66,7 @@ QComboBox* listOf(QWidget* parent, const std::array<Named, N>& names) {
 template <class W>
 W* placed(W* widget, const char* name, int top) {
   widget->setObjectName(name);
-  widget->setGeometry(ui::twipsToPixels(1320), ui::twipsToPixels(top), ui::twipsToPixels(2295),
-                      ui::twipsToPixels(315));
+  widget->setGeometry(ui::twipsToPixels(1320), ui::twipsToPixels(top), ui::twipsToPixels(2295), ui::twipsToPixels(315));
   return widget;
 }
 
@@ -87,8 +86,8 @@ TextPropForm::TextPropForm() : ui::Form("frmTextProp") {
   setWindowTitle("Change Annotation Properties");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(3810, 3735);
-  const std::array<const char*, 7> labels{"Caption:", "Text Alignment:", "Color:", "Angle:",
-                                          "Font:",    "Pitch:",          "Effects:"};
+  const std::array<const char*, 7> labels{
+      "Caption:", "Text Alignment:", "Color:", "Angle:", "Font:", "Pitch:", "Effects:"};
   for (std::size_t i = 0; i < labels.size(); ++i) label(this, labels[i], 120 + static_cast<int>(i) * 405);
   caption_ = placed(new QLineEdit(this), "Captiontxt", 120);
   alignment_ = placed(listOf(this, kAlignments), "AlignmentTxt", 525);
@@ -106,8 +105,7 @@ TextPropForm::TextPropForm() : ui::Form("frmTextProp") {
                        ui::twipsToPixels(375));
   done_ = new QPushButton("&Done", this);
   done_->setObjectName("DoneBtn");
-  done_->setGeometry(ui::twipsToPixels(2160), ui::twipsToPixels(3030), ui::twipsToPixels(1215),
-                     ui::twipsToPixels(375));
+  done_->setGeometry(ui::twipsToPixels(2160), ui::twipsToPixels(3030), ui::twipsToPixels(1215), ui::twipsToPixels(375));
   connect(delete_, &QPushButton::clicked, this, ui::guarded([this] {
             DeleteTrue = true;
             hide();

@@ -495,7 +495,7 @@ void ViewCtlObject::unhookDocFromChart() {
           auto group = itemOf<ICompositionGroup>(groups.get(), g);
           com::ComPtr<IDispatch> groupBinding;
           skipFailure([&] { COM_CHECK(group->get_ObjectRef(groupBinding.out())); });
-          clearByName(groupBinding.get(), {"gsc", "BackGrnd"});
+          clearByName(groupBinding.get(), {"Spec", "gsc", "BackGrnd"});
           auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
           for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p)
             skipFailure([&] {

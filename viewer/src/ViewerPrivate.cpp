@@ -21,8 +21,8 @@ com::ComPtr<IAnnotation> CreateAnnotation(ISpectrumDataset* spec, const VARIANT&
   text->setParent(parent);
   if (parenttype > 1)
     skipFailure([&] {
-      const com::Variant properties = com::getProperty(com::ComPtr<IUnknown>(objectIn(&parent)).query<IDispatch>().get(),
-                                                       "Properties");
+      const com::Variant properties =
+          com::getProperty(com::ComPtr<IUnknown>(objectIn(&parent)).query<IDispatch>().get(), "Properties");
       auto list = com::ComPtr<IUnknown>(objectIn(&properties)).query<IPropertyList>();
       com::Variant atomId;
       if (TryGetProperty(list.get(), "AtomID", atomId)) {
@@ -36,9 +36,8 @@ com::ComPtr<IAnnotation> CreateAnnotation(ISpectrumDataset* spec, const VARIANT&
   skipFailure([&] { COM_CHECK(annotation->put_XOffset(place.xOffset)); });
   skipFailure([&] { COM_CHECK(annotation->put_YOffset(vb::CLng(place.yOffset))); });
   skipFailure([&] { text->setEvtrack(!evtrack.isMissing() && evtrack.toBool()); });
-  skipFailure([&] {
-    COM_CHECK(annotation->put_Caption(com::Bstr(caption.isMissing() ? std::string() : caption.toString())));
-  });
+  skipFailure(
+      [&] { COM_CHECK(annotation->put_Caption(com::Bstr(caption.isMissing() ? std::string() : caption.toString()))); });
   skipFailure([&] { COM_CHECK(annotation->put_FontName(com::Bstr("Arial"))); });
   skipFailure([&] { COM_CHECK(annotation->put_FontSize(8)); });
   skipFailure([&] { COM_CHECK(annotation->put_Alignment(2)); });
