@@ -108,7 +108,11 @@ ViewCtlObject::~ViewCtlObject() {
   skipFailure([&] { unhookDocFromChart(); });
   current_.reset();
   if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
-  if (--liveControls == 0) globals().programDb.reset();
+  if (--liveControls == 0) {
+    globals().programDb.reset();
+    globals().activeDataMark.reset();
+    globals().activeEndMark.reset();
+  }
 }
 
 HRESULT ViewCtlObject::FinalConstruct() {

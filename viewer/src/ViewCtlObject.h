@@ -140,6 +140,9 @@ struct ViewerGlobals {
   bool elementMarks = true;
   std::shared_ptr<dao::Database> programDb;
   LineColours lineColours;
+  // The element-line marks being drawn and the end-mark set.
+  com::ComPtr<IDispatch> activeDataMark;
+  com::ComPtr<IDispatch> activeEndMark;
 };
 ViewerGlobals& globals();
 
