@@ -27,4 +27,13 @@ com::ComPtr<IAnnotation> CreateAnnotation(ISpectrumDataset* spec, const VARIANT&
                                           _ViewCtl* viewer, const com::Variant& caption = com::Variant::missing(),
                                           const com::Variant& evtrack = com::Variant::missing());
 
+// Appends to the marks one mark per line of the table (columns: 0 label, 1 atomic number,
+// 2 energy, 3 cross-section, 6 symbol, 7 name) of the peak's element ("AtomID" "Z:energy")
+// within the energies of the dataset's curve, both ends included; `be` marks the anchor line.
+// Ends silently at the first error, keeping the marks appended.
+void MarkElementLines(IDispatch* viewer, ISpectrumDataset* ds, IPeak* pk, const VARIANT& table, _DataMark* marks,
+                      double be);
+// Appends one mark per line of the element named by symbol or name, in any letter case.
+void MarkElementLinesByName(const VARIANT& table, _DataMark* marks, const VARIANT& text);
+
 }  // namespace viewer
