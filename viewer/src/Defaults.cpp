@@ -1,7 +1,10 @@
 #include "Defaults.h"
 
 #include "Access.h"
+#include "Unbinding.h"
 #include "ViewCtlObject.h"
+#include "ui/DialogService.h"
+#include "vb/Errors.h"
 
 namespace viewer {
 namespace {
@@ -57,6 +60,80 @@ com::ComPtr<IDispatch> FindAnnotationAt(IEDoc* doc, SHORT x, SHORT y, SHORT& whi
     }
   }
   return nullptr;
+}
+
+namespace {
+
+void showFailure(const FirstFailure& steps) {
+  if (steps.failed()) ui::msgBox("An error has occured.  The error was '" + steps.text() + "'");
+}
+
+}  // namespace
+
+void DetachDatasetGraphics(ISpectrumDataset* ds, chart::Chart& chart) {
+  if (!ds) return;
+  FirstFailure steps;
+  steps.run([&] {
+    const auto doc = getObject(ds, &ISpectrumDataset::get_Parent);
+    if (!doc) vb::raise(vb::kObjectNotSet);
+    COM_CHECK(getObject(doc.get(), &IEDoc::get_Datasets)->Remove(ds));
+  });
+  if (steps.failed()) return showFailure(steps);
+  steps.run([&] {
+    const auto binding = bindingOf(ds);
+    if (!binding) return;
+    steps.run([&] { com::putProperty(binding.get(), "Visible", com::Variant(false)); });
+    steps.run([&] { removeSeriesOf(binding.get(), "grapharray", &chart); });
+    clearMembers(binding.get(), {"cdoc", "GSControl", "Spec"});
+    COM_CHECK(ds->put_ObjectRef(nullptr));
+  });
+  steps.run([&] {
+    removeAnnotations(*getObject(ds, &ISpectrumDataset::get_Annotations),
+                      {"parent", "GSControl", "ParentAnnot", "Spec"}, true);
+  });
+  com::ComPtr<ICompositionGroupCollection> groups;
+  steps.run([&] { groups = getObject(ds, &ISpectrumDataset::get_CompositionGroups); });
+  for (LONG g = groups ? countOf(groups.get()) : 0; g >= 1; --g)
+    steps.run([&] {
+      auto group = itemOf<ICompositionGroup>(groups.get(), g);
+      auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
+      for (LONG p = countOf(peaks.get()); p >= 1; --p)
+        steps.run([&] {
+          auto peak = itemOf<IPeak>(peaks.get(), p);
+          steps.run([&] { unbindPeak(*peak, &chart); });
+          steps.run([&] {
+            removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), {"GSControl", "parent", "ParentAnnot"},
+                              true);
+          });
+          COM_CHECK(peaks->Remove(peak.get()));
+        });
+      steps.run([&] { clearGroupBinding(*group, &chart); });
+    });
+  showFailure(steps);
+}
+
+void DetachCompositionGraphics(const std::shared_ptr<chart::Chart>& chart, ISpectrumDataset* ds) {
+  if (!ds) return;
+  FirstFailure steps;
+  com::ComPtr<ICompositionGroupCollection> groups;
+  steps.run([&] { groups = getObject(ds, &ISpectrumDataset::get_CompositionGroups); });
+  for (LONG g = groups ? countOf(groups.get()) : 0; g >= 1; --g)
+    steps.run([&] {
+      auto group = itemOf<ICompositionGroup>(groups.get(), g);
+      auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
+      for (LONG p = countOf(peaks.get()); p >= 1; --p)
+        steps.run([&] {
+          auto peak = itemOf<IPeak>(peaks.get(), p);
+          steps.run([&] { unbindPeak(*peak, chart.get()); });
+          steps.run([&] {
+            removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), {"GSControl", "parent"}, true);
+          });
+          COM_CHECK(peaks->Remove(peak.get()));
+        });
+      steps.run([&] { clearGroupBinding(*group, chart.get()); });
+      COM_CHECK(groups->Remove(group.get()));
+    });
+  showFailure(steps);
 }
 
 }  // namespace viewer

@@ -9,15 +9,6 @@
 namespace viewer {
 namespace {
 
-com::ComPtr<IDispatch> bindingOf(IUnknown* object) {
-  com::ComPtr<IDispatch> binding;
-  if (auto group = com::ComPtr<IUnknown>(object).query<ICompositionGroup>())
-    COM_CHECK(group->get_ObjectRef(binding.out()));
-  else if (auto peak = com::ComPtr<IUnknown>(object).query<IPeak>())
-    COM_CHECK(peak->get_ObjectRef(binding.out()));
-  return binding;
-}
-
 // Series point i of a dataset of npts points: its drawn energy and counts, in rising energy.
 std::pair<double, double> pointOf(ISpectrumDataset& dataset, LONG npts, LONG i) {
   double x = 0;

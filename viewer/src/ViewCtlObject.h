@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GraphSets.h"
 #include "MarkerObject.h"
@@ -71,6 +72,17 @@ class ViewCtlObject
   // Follows the events of the chart the control works on.
   void followChart(std::shared_ptr<chart::Chart> chart, com::ComPtr<IDispatch> object);
   void linkPeers();
+  // Automatic repainting and the mouse zoom on.
+  void extrescale();
+  // Removal: the dataset before (else after) one in the document, or null; detaching makes
+  // that neighbour current when the dataset was.
+  com::ComPtr<ISpectrumDataset> neighbourOf(ISpectrumDataset* dataset);
+  void detachDataset(ISpectrumDataset* dataset);
+  // Shifts: the other datasets of the current one's raw data unit; the redraw of the
+  // current one; the element identification window following the shift.
+  std::vector<com::ComPtr<ISpectrumDataset>> sameRawDataUnit();
+  void redrawCurrent();
+  void followShift(double shift, bool showAlways);
   // The zoom tool's command: zoom mode, then the layout.
   void zoomToolClicked();
   bool createDocument(VARIANT* db, const VARIANT& docName);

@@ -1,10 +1,13 @@
 // The control's bindings of composition groups, peaks and annotations.
 #include "Access.h"
 #include "BackGroundObject.h"
+#include "ElementList.h"
 #include "GtextObject.h"
 #include "OverlaySeries.h"
 #include "PeakObject.h"
+#include "Unbinding.h"
 #include "ViewCtlObject.h"
+#include "chart/Chart.h"
 #include "vb/Errors.h"
 
 namespace viewer {
@@ -52,6 +55,99 @@ com::ComPtr<GtextObject> ViewCtlObject::bindAnnotation(IAnnotation* annot, const
   text->setParent(parent);
   COM_CHECK(annot->put_ObjectRef(static_cast<_Gtext*>(text.get())));
   return text;
+}
+
+}  // namespace viewer
+
+namespace viewer {
+
+void ViewCtlObject::extrescale() {
+  graph1_->setAutoRepaint(true);
+  graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomEnabled = true; });
+}
+
+void ViewCtlObject::pkcgColorChange() {
+  if (!cdoc_) return;
+  const LineColours colours = globals().lineColours;
+  const auto recolour = [](IDispatch* binding, long colour) {
+    if (!binding) return;
+    const com::Variant series = com::getProperty(binding, "lseries");
+    if (IUnknown* held = objectIn(&series))
+      com::putProperty(com::ComPtr<IUnknown>(held).query<IDispatch>().get(), "Color", com::Variant(colour));
+  };
+  forEachDataset(cdoc_.get(), [&](const com::ComPtr<ISpectrumDataset>& dataset) {
+    auto groups = getObject(dataset.get(), &ISpectrumDataset::get_CompositionGroups);
+    for (LONG g = 1, groupCount = countOf(groups.get()); g <= groupCount; ++g) {
+      auto group = itemOf<ICompositionGroup>(groups.get(), g);
+      recolour(bindingOf(group.get()).get(), colours.background);
+      auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
+      for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p)
+        recolour(bindingOf(itemOf<IPeak>(peaks.get(), p).get()).get(), colours.peak);
+    }
+  });
+}
+
+void ViewCtlObject::resetElementList() {
+  ElementListWindow* window = loadedElementList();
+  if (!window) return;
+  window->ClearIDs();
+  dynamic_cast<QWidget&>(*window).setWindowTitle("Element List");
+  window->setPk(nullptr);
+  window->AddThird().setChecked(false);
+  globals().activeDataMark.reset();
+}
+
+void ViewCtlObject::adviseNewAreaPeak(IPeak** pk) {
+  const com::ComPtr<IPeak> kept(*pk);
+  __ViewCtlFire::AddAreaPeak(*events_, kept.get());
+}
+
+com::ComPtr<IPeak> ViewCtlObject::currentPeak() { return viewModes_.currentPeak(); }
+void ViewCtlObject::setCurrentPeak(IPeak* value) { viewModes_.setCurrentPeak(value); }
+com::ComPtr<_Dlink> ViewCtlObject::markLink() { return nullptr; }
+
+void ViewCtlObject::areaRemoved(IPeak** pk) {
+  if (cdoc_ && *pk) {
+    const com::ComPtr<IPeak> peak(*pk);
+    const auto group = getObject(peak.get(), &IPeak::get_Parent);
+    unbindPeak(*peak, graph1_.get());
+    removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), {"GSControl"}, true);
+    COM_CHECK(getObject(group.get(), &ICompositionGroup::get_Parent)->RemovePeak(peak.get()));
+    if (countOf(getObject(group.get(), &ICompositionGroup::get_Peaks).get()) == 0 && bindingOf(group.get())) {
+      clearGroupBinding(*group, graph1_.get());
+      COM_CHECK(group->put_ObjectRef(nullptr));
+    }
+  }
+  extrescale();
+  graph1_->repaint();
+  if (cdoc_) COM_CHECK(cdoc_->put_IsDirty(VARIANT_TRUE));
+}
+
+void ViewCtlObject::compRemoved(ICompositionGroup** cg) {
+  graph1_->setAutoRepaint(false);
+  struct Restore {
+    ViewCtlObject& control;
+    ~Restore() {
+      control.extrescale();
+      control.graph1_->repaint();
+    }
+  } restore{*this};
+  const com::ComPtr<ICompositionGroup> group(*cg);
+  if (cdoc_ && group && bindingOf(group.get())) {
+    clearGroupBinding(*group, graph1_.get());
+    COM_CHECK(group->put_ObjectRef(nullptr));
+    auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
+    for (LONG p = countOf(peaks.get()); p >= 1; --p) {
+      auto peak = itemOf<IPeak>(peaks.get(), p);
+      unbindPeak(*peak, graph1_.get());
+      removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), {"GSControl", "ParentAnnot", "Spec"}, false);
+      COM_CHECK(peaks->Remove(peak.get()));
+    }
+    COM_CHECK(getObject(getObject(group.get(), &ICompositionGroup::get_Parent).get(),
+                        &ISpectrumDataset::get_CompositionGroups)
+                  ->Remove(group.get()));
+  }
+  if (cdoc_) COM_CHECK(cdoc_->put_IsDirty(VARIANT_TRUE));
 }
 
 }  // namespace viewer

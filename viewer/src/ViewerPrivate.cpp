@@ -5,6 +5,7 @@
 #include "Access.h"
 #include "GtextObject.h"
 #include "MarkDef.h"
+#include "Unbinding.h"
 #include "vb/Errors.h"
 #include "vb/Strings.h"
 #include "OverlaySeries.h"
@@ -51,6 +52,33 @@ com::ComPtr<IAnnotation> CreateAnnotation(ISpectrumDataset* spec, const VARIANT&
   skipFailure([&] { COM_CHECK(annotation->put_Attribute(0)); });
   skipFailure([&] { COM_CHECK(annotation->put_Visible(VARIANT_TRUE)); });
   return annotation;
+}
+
+void DetachCompositionGroup(ICompositionGroup* cg, SHORT keep) {
+  if (!cg) vb::raise(vb::kObjectNotSet);
+  FirstFailure steps;
+  com::ComPtr<IPeakList> peaks;
+  steps.run([&] { peaks = getObject(cg, &ICompositionGroup::get_Peaks); });
+  const LONG count = peaks ? countOf(peaks.get()) : 0;
+  for (LONG p = 1; p <= count; ++p)
+    steps.run([&] {
+      auto peak = itemOf<IPeak>(peaks.get(), p);
+      steps.run([&] { unbindPeak(*peak); });
+      steps.run([&] { removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), {"GSControl"}, true); });
+    });
+  steps.run([&] {
+    if (!bindingOf(cg)) return;
+    clearGroupBinding(*cg);
+    COM_CHECK(cg->put_ObjectRef(nullptr));
+  });
+  if (keep == 0) {
+    for (LONG p = count; p >= 1; --p) steps.run([&] { COM_CHECK(peaks->Remove(itemOf<IPeak>(peaks.get(), p).get())); });
+    steps.run([&] {
+      COM_CHECK(getObject(getObject(cg, &ICompositionGroup::get_Parent).get(), &ISpectrumDataset::get_CompositionGroups)
+                    ->Remove(cg));
+    });
+  }
+  if (steps.failed()) com::fail(steps.text());
 }
 
 namespace {

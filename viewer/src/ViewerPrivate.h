@@ -27,6 +27,11 @@ com::ComPtr<IAnnotation> CreateAnnotation(ISpectrumDataset* spec, const VARIANT&
                                           _ViewCtl* viewer, const com::Variant& caption = com::Variant::missing(),
                                           const com::Variant& evtrack = com::Variant::missing());
 
+// Takes the group's and its peaks' drawings off the chart and unbinds them, removing the
+// peaks' annotations; with keep 0 the peaks and the group leave the data model too. Goes on
+// past a failing step and raises the first failure at the end.
+void DetachCompositionGroup(ICompositionGroup* cg, SHORT keep);
+
 // Appends to the marks one mark per line of the table (columns: 0 label, 1 atomic number,
 // 2 energy, 3 cross-section, 6 symbol, 7 name) of the peak's element ("AtomID" "Z:energy")
 // within the energies of the dataset's curve, both ends included; `be` marks the anchor line.
