@@ -34,6 +34,11 @@ class OverlayTest : public ViewerTest {
         .writeString("ReferenceEnergy", "1253.6");
   }
 
+  // A changed document would ask to be saved when the control goes.
+  ~OverlayTest() override {
+    if (auto doc = objectOf(control(), "cdoc")) putProperty(doc.get(), "IsDirty", Variant(false));
+  }
+
   IDispatch* control() const { return viewer.get(); }
   ViewCtlObject& object() { return *static_cast<ViewCtlObject*>(viewer.get()); }
   chart::Chart& chart() { return object().spectrumChart(); }
