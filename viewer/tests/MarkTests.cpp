@@ -201,7 +201,10 @@ TEST_F(EndMarkTest, OnlyTheCurrentSpectrumsMarksAreDrawnInsteadOfTheArea) {
   ASSERT_EQ(lines.size(), 2u * 2) << "drawn by the set and, with no background, by the area";
   const chart::Series& curve = seriesOf(spectrum.get());
   EXPECT_DOUBLE_EQ(lines[0].points[1].y, curve.calcYPos(counts(indexAt(296))));
-  EXPECT_TRUE(drawn().ofKind("polyline").size() <= 2) << "the area draws no curve of its own";
+  const std::size_t withArea = drawn().items.size();
+  putProperty(link.get(), "Visible", Variant(false));
+  EXPECT_EQ(drawn().items.size(), withArea) << "the area draws nothing of its own";
+  putProperty(link.get(), "Visible", Variant(true));
   auto other = shown(twoPeaks(), 290);
   putProperty(control(), "CSpectrum", Variant(other.get()));
   EXPECT_TRUE(linesIn(65535).empty());
