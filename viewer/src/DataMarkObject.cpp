@@ -17,13 +17,8 @@ constexpr double kHeightPerSens = 2.8 / 100;
 
 DataMarkObject::DataMarkObject() : marks_(com::make<MarkCollectionObject>()) {}
 
-DataMarkObject::~DataMarkObject() { follow(nullptr); }
-
 void DataMarkObject::follow(std::shared_ptr<chart::Chart> chart) {
-  if (chart_) chart_->afterDraw.remove(listener_);
-  chart_ = std::move(chart);
-  if (chart_)
-    listener_ = chart_->afterDraw.add([this](chart::ChartCanvas& canvas) { skipFailure([&] { draw(canvas); }); });
+  drawing_.follow(std::move(chart), [this](chart::ChartCanvas& canvas) { draw(canvas); });
 }
 
 void DataMarkObject::draw(chart::ChartCanvas& canvas) {
@@ -33,7 +28,7 @@ void DataMarkObject::draw(chart::ChartCanvas& canvas) {
   const chart::Axis& left = control->spectrumChart().leftAxis();
   const double bottom = left.calcPosValue(left.minimum());
   const double height = bottom - left.calcPosValue(left.maximum());
-  const chart::Series& first = chart_->series(0);
+  const chart::Series& first = drawing_.chart()->series(0);
   canvas.clipToAxes();
   canvas.setPen(chart::Pen{chart::clBlack});
   for (const auto& mark : marks_->marks()) {
@@ -46,7 +41,7 @@ void DataMarkObject::draw(chart::ChartCanvas& canvas) {
 
 // Called by name outside a drawing: the marks are drawn by the repaint it asks for.
 void DataMarkObject::gscontrol_OnAfterDraw_() {
-  if (chart_) chart_->repaint();
+  if (drawing_.chart()) drawing_.chart()->repaint();
 }
 
 com::ComPtr<_MarkCollection> DataMarkObject::markCol() { return marks_; }
@@ -61,7 +56,7 @@ void DataMarkObject::setMarkCol(_MarkCollection* value) {
   marks_ = own;
 }
 
-com::Variant DataMarkObject::gsControl() { return chartObjectOf(chart_); }
+com::Variant DataMarkObject::gsControl() { return chartObjectOf(drawing_.chart()); }
 void DataMarkObject::setGSControl(const VARIANT& value) { follow(chartIn(value)); }
 com::ComPtr<_ViewCtl> DataMarkObject::cdoc() { return controlOf(cdoc_); }
 void DataMarkObject::setCdoc(_ViewCtl* value) { cdoc_ = linkOf(value); }

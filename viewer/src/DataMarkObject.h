@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "MarkDef.h"
+#include "ChartFollower.h"
 #include "ViewerLink.h"
 
 namespace chart {
@@ -19,14 +20,12 @@ class DataMarkObject : public com::Object<_DataMarkImpl<DataMarkObject>, com::Su
   TARNEX_DECL__DATAMARK
 
   DataMarkObject();
-  ~DataMarkObject() override;
   void follow(std::shared_ptr<chart::Chart> chart);
 
  private:
   void draw(chart::ChartCanvas& canvas);
 
-  std::shared_ptr<chart::Chart> chart_;
-  int listener_ = 0;
+  ChartFollower drawing_;
   com::ComPtr<MarkCollectionObject> marks_;
   ViewerLink cdoc_;
   com::ComPtr<ISpectrumDataset> spec_;

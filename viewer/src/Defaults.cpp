@@ -95,19 +95,7 @@ void DetachDatasetGraphics(ISpectrumDataset* ds, chart::Chart& chart) {
   steps.run([&] { groups = getObject(ds, &ISpectrumDataset::get_CompositionGroups); });
   for (LONG g = groups ? countOf(groups.get()) : 0; g >= 1; --g)
     steps.run([&] {
-      auto group = itemOf<ICompositionGroup>(groups.get(), g);
-      auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
-      for (LONG p = countOf(peaks.get()); p >= 1; --p)
-        steps.run([&] {
-          auto peak = itemOf<IPeak>(peaks.get(), p);
-          steps.run([&] { unbindPeak(*peak, &chart); });
-          steps.run([&] {
-            removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), {"GSControl", "parent", "ParentAnnot"},
-                              true);
-          });
-          COM_CHECK(peaks->Remove(peak.get()));
-        });
-      steps.run([&] { clearGroupBinding(*group, &chart); });
+      emptyGroup(*itemOf<ICompositionGroup>(groups.get(), g), &chart, {"GSControl", "parent", "ParentAnnot"}, steps);
     });
   showFailure(steps);
 }
@@ -120,17 +108,7 @@ void DetachCompositionGraphics(const std::shared_ptr<chart::Chart>& chart, ISpec
   for (LONG g = groups ? countOf(groups.get()) : 0; g >= 1; --g)
     steps.run([&] {
       auto group = itemOf<ICompositionGroup>(groups.get(), g);
-      auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
-      for (LONG p = countOf(peaks.get()); p >= 1; --p)
-        steps.run([&] {
-          auto peak = itemOf<IPeak>(peaks.get(), p);
-          steps.run([&] { unbindPeak(*peak, chart.get()); });
-          steps.run([&] {
-            removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), {"GSControl", "parent"}, true);
-          });
-          COM_CHECK(peaks->Remove(peak.get()));
-        });
-      steps.run([&] { clearGroupBinding(*group, chart.get()); });
+      emptyGroup(*group, chart.get(), {"GSControl", "parent"}, steps);
       COM_CHECK(groups->Remove(group.get()));
     });
   showFailure(steps);

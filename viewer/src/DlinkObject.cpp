@@ -38,13 +38,8 @@ SHORT pixelOf(double position) { return vb::CInt(position); }
 
 }  // namespace
 
-DlinkObject::~DlinkObject() { follow(nullptr); }
-
 void DlinkObject::follow(std::shared_ptr<chart::Chart> chart) {
-  if (chart_) chart_->afterDraw.remove(listener_);
-  chart_ = std::move(chart);
-  if (chart_)
-    listener_ = chart_->afterDraw.add([this](chart::ChartCanvas& canvas) { skipFailure([&] { afterDraw(canvas); }); });
+  drawing_.follow(std::move(chart), [this](chart::ChartCanvas& canvas) { afterDraw(canvas); });
 }
 
 ISpectrumDataset& DlinkObject::workingCopy() {
@@ -64,7 +59,7 @@ void DlinkObject::afterDraw(chart::ChartCanvas& canvas) {
   }
   if (!visible_) return;
   if (nibX_ == 0) skipFailure([&] { moveNib((dataX_ + dataDX_) / 2); });
-  const chart::Series& first = chart_->series(0);
+  const chart::Series& first = drawing_.chart()->series(0);
   CountScale scale;
   skipFailure([&] {
     if (spectrum_) scale = CountScale::of(*spectrum_);
@@ -94,7 +89,7 @@ void DlinkObject::drawCurve(chart::ChartCanvas& canvas) {
   } else {
     SetErrorInfo(0, nullptr);
   }
-  const chart::Series& first = chart_->series(0);
+  const chart::Series& first = drawing_.chart()->series(0);
   const CountScale scale = CountScale::of(*spectrum_);
   const double shift =
       get(spectrum_.get(), &ISpectrumDataset::get_XShift) + get(spectrum_.get(), &ISpectrumDataset::get_BEShift);
@@ -210,7 +205,7 @@ SHORT DlinkObject::bgtype() { return bgtype_; }
 void DlinkObject::setBgtype(SHORT value) { bgtype_ = value; }
 com::ComPtr<_ViewCtl> DlinkObject::cdoc() { return controlOf(cdoc_); }
 void DlinkObject::setCdoc(_ViewCtl* value) { cdoc_ = linkOf(value); }
-com::Variant DlinkObject::gsControl() { return chartObjectOf(chart_); }
+com::Variant DlinkObject::gsControl() { return chartObjectOf(drawing_.chart()); }
 void DlinkObject::setGSControl(const VARIANT& value) { follow(chartIn(value)); }
 bool DlinkObject::selectEnd() { return selectEnd_; }
 void DlinkObject::setSelectEnd(bool value) { selectEnd_ = value; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ViewerLink.h"
+#include "ChartFollower.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
 #include "com/Implement.h"
@@ -24,7 +25,6 @@ class DlinkObject : public com::Object<_DlinkImpl<DlinkObject>, com::SupportsErr
  public:
   TARNEX_DECL__DLINK
 
-  ~DlinkObject() override;
   void follow(std::shared_ptr<chart::Chart> chart);
 
  private:
@@ -34,8 +34,7 @@ class DlinkObject : public com::Object<_DlinkImpl<DlinkObject>, com::SupportsErr
   // The spectrum's copy the curve is computed on, made again when its counts or shifts changed.
   ISpectrumDataset& workingCopy();
 
-  std::shared_ptr<chart::Chart> chart_;
-  int listener_ = 0;
+  ChartFollower drawing_;
   ViewerLink cdoc_;
   com::ComPtr<ISpectrumDataset> spectrum_;
   com::ComPtr<ISpectrumDataset> copy_;

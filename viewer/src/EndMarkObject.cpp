@@ -31,18 +31,13 @@ long seriesIndexOf(ISpectrumDataset* dataset) {
 
 }  // namespace
 
-EndMarkObject::~EndMarkObject() { follow(nullptr); }
-
 void EndMarkObject::follow(std::shared_ptr<chart::Chart> chart) {
-  if (chart_) chart_->afterDraw.remove(listener_);
-  chart_ = std::move(chart);
-  if (chart_)
-    listener_ = chart_->afterDraw.add([this](chart::ChartCanvas& canvas) { skipFailure([&] { draw(canvas); }); });
+  drawing_.follow(std::move(chart), [this](chart::ChartCanvas& canvas) { draw(canvas); });
 }
 
 void EndMarkObject::draw(chart::ChartCanvas& canvas) {
   ViewCtlObject* control = viewerOf(cdoc_);
-  if (!control || !chart_) return;
+  if (!control || !drawing_.chart()) return;
   const auto current = control->cSpectrum();
   const chart::Axis& left = control->spectrumChart().leftAxis();
   const double bottom = left.calcPosValue(left.minimum());
@@ -53,8 +48,8 @@ void EndMarkObject::draw(chart::ChartCanvas& canvas) {
     // A mark whose spectrum is not on the chart is passed over.
     long index = 0;
     skipFailure([&] { index = seriesIndexOf(spectrum); });
-    if (index <= 0 || static_cast<std::size_t>(index) >= chart_->seriesCount()) continue;
-    const chart::Series& series = chart_->series(static_cast<std::size_t>(index));
+    if (index <= 0 || static_cast<std::size_t>(index) >= drawing_.chart()->seriesCount()) continue;
+    const chart::Series& series = drawing_.chart()->series(static_cast<std::size_t>(index));
     canvas.setPen(chart::Pen{static_cast<chart::Colour>(mark->color())});
     const double x = series.calcXPos(mark->be());
     if (mark->visible()) canvas.line(x, bottom, x, series.calcYPos(mark->idx()));
@@ -65,7 +60,7 @@ void EndMarkObject::draw(chart::ChartCanvas& canvas) {
 
 // Called by name outside a drawing: the marks are drawn by the repaint it asks for.
 void EndMarkObject::gscontrol_OnAfterDraw_() {
-  if (chart_) chart_->repaint();
+  if (drawing_.chart()) drawing_.chart()->repaint();
 }
 
 std::vector<com::ComPtr<EndmarkdefObject>> EndMarkObject::endsOfLink(LONG colour, bool measured) {
@@ -125,7 +120,7 @@ com::ComPtr<_ViewCtl> EndMarkObject::cdoc() { return controlOf(cdoc_); }
 void EndMarkObject::setCdoc(_ViewCtl* value) { cdoc_ = linkOf(value); }
 com::ComPtr<ISpectrumDataset> EndMarkObject::spectrum() { return spectrum_; }
 void EndMarkObject::setSpectrum(ISpectrumDataset* value) { spectrum_ = value; }
-com::Variant EndMarkObject::gsControl() { return chartObjectOf(chart_); }
+com::Variant EndMarkObject::gsControl() { return chartObjectOf(drawing_.chart()); }
 void EndMarkObject::setGSControl(const VARIANT& value) { follow(chartIn(value)); }
 
 }  // namespace viewer

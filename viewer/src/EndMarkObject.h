@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Endmarkdef.h"
+#include "ChartFollower.h"
 #include "ViewerLink.h"
 
 namespace chart {
@@ -19,7 +20,6 @@ class EndMarkObject : public com::Object<_EndMarkImpl<EndMarkObject>, com::Suppo
  public:
   TARNEX_DECL__ENDMARK
 
-  ~EndMarkObject() override;
   void follow(std::shared_ptr<chart::Chart> chart);
   // Draws the marks of the current spectrum on a chart being painted.
   void draw(chart::ChartCanvas& canvas);
@@ -30,8 +30,7 @@ class EndMarkObject : public com::Object<_EndMarkImpl<EndMarkObject>, com::Suppo
   std::vector<com::ComPtr<EndmarkdefObject>> endsOfLink(LONG colour, bool measured);
   bool inCollection(EndmarkdefObject& mark);
 
-  std::shared_ptr<chart::Chart> chart_;
-  int listener_ = 0;
+  ChartFollower drawing_;
   std::vector<com::ComPtr<EndmarkdefObject>> marks_;
   com::ComPtr<_Dlink> markLink_;
   ViewerLink cdoc_;

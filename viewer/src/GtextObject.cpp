@@ -61,23 +61,14 @@ Placement placementOf(LONG angle, LONG alignment, double sdx, double sdy, double
 
 }  // namespace
 
-GtextObject::~GtextObject() { follow(nullptr); }
-
 void GtextObject::follow(std::shared_ptr<chart::Chart> chart) {
-  if (chart_) chart_->afterDraw.remove(listener_);
-  chart_ = std::move(chart);
-  if (!chart_) return;
-  listener_ = chart_->afterDraw.add([this](chart::ChartCanvas& canvas) {
-    try {
-      afterDraw(canvas);
-    } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
-  });
+  drawing_.follow(std::move(chart), [this](chart::ChartCanvas& canvas) { afterDraw(canvas); });
 }
 
 void GtextObject::place() {
   if (!annot_ || !spec_) return;
-  if (!chart_) vb::raise(vb::kObjectNotSet);
-  const chart::Series& first = chart_->series(0);
+  if (!drawing_.chart()) vb::raise(vb::kObjectNotSet);
+  const chart::Series& first = drawing_.chart()->series(0);
   const double shift = shiftOf(*spec_);
   sx_ = static_cast<float>(first.calcXPos(get(annot_.get(), &IAnnotation::get_BeCoord) + shift));
   sy_ = static_cast<float>(first.calcYPos(get(annot_.get(), &IAnnotation::get_YCoord)));
@@ -109,7 +100,7 @@ double GtextObject::depth() {
   if (!binding) vb::raise(vb::kObjectNotSet);
   const long index = com::getProperty(binding.get(), "grapharray").toLong();
   if (index <= 0) vb::raise(vb::kObjectNotSet);
-  return 14.0 * chart_->series(static_cast<std::size_t>(index)).zOrder() + 8;
+  return 14.0 * drawing_.chart()->series(static_cast<std::size_t>(index)).zOrder() + 8;
 }
 
 void GtextObject::afterDraw(chart::ChartCanvas& canvas) {
@@ -127,7 +118,7 @@ void GtextObject::afterDraw(chart::ChartCanvas& canvas) {
     if (energy < atomLowbe_ || energy > atomHighBe_) font.colour = kPureRed;
   }
   const std::string text = labelText();
-  const chart::PointF origin = chart_->project(std::nearbyint(at.x), std::nearbyint(at.y), z);
+  const chart::PointF origin = drawing_.chart()->project(std::nearbyint(at.x), std::nearbyint(at.y), z);
   canvas.clipToAxes();
   canvas.setBrush(chart::Brush{.colour = chart::clBlack});
   canvas.lineWithZ(sx_, sy_, sdx_, sdy_, z);
@@ -147,10 +138,10 @@ void GtextObject::recalc() {
 
 void GtextObject::writeBack() {
   if (!spec_) vb::raise(vb::kObjectNotSet);
-  if (!chart_) vb::raise(vb::kObjectNotSet);
+  if (!drawing_.chart()) vb::raise(vb::kObjectNotSet);
   const double shift = shiftOf(*spec_);
-  const chart::Axis& bottom = chart_->bottomAxis();
-  const chart::Axis& left = chart_->leftAxis();
+  const chart::Axis& bottom = drawing_.chart()->bottomAxis();
+  const chart::Axis& left = drawing_.chart()->leftAxis();
   const double beCoord = bottom.calcPosPoint(std::nearbyint(sx_)) - shift;
   const LONG yCoord = vb::CLng(left.calcPosPoint(std::nearbyint(sy_)));
   const double xOffset = bottom.calcPosPoint(std::nearbyint(sdx_)) - shift;
@@ -172,7 +163,8 @@ bool GtextObject::newXY(SHORT* x, SHORT* y, VARIANT_BOOL* hf) {
 void GtextObject::properties() {
   if (!annot_) vb::raise(vb::kObjectNotSet);
   const com::ComPtr<IAnnotation> annotation = annot_;
-  if (chart_) chart_->interaction.change([](chart::Interaction& how) { how.panning = chart::pmNone; });
+  if (drawing_.chart())
+    drawing_.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmNone; });
   auto* form = new TextPropForm;
   form->place({});
   form->fill(*annotation);
@@ -184,7 +176,8 @@ void GtextObject::properties() {
     ~Finish() {
       form->unload();
       skipFailure([&] {
-        if (text.chart_) text.chart_->interaction.change([](chart::Interaction& how) { how.panning = chart::pmBoth; });
+        if (text.drawing_.chart())
+          text.drawing_.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmBoth; });
       });
       skipFailure([] {
         if (auto* table = dynamic_cast<CompositionTablePeer*>(compositionTables().current())) table->RedrawComptable();
@@ -192,7 +185,7 @@ void GtextObject::properties() {
     }
   } finish{*this, form};
   if (deleted) {
-    const std::shared_ptr<chart::Chart> chart = chart_;
+    const std::shared_ptr<chart::Chart> chart = drawing_.chart();
     meDelete();
     parent_ = com::Variant();
     annot_.reset();
@@ -207,7 +200,7 @@ void GtextObject::properties() {
   });
   if (lowerMovable_) evtrack_ = caption.empty();
   form->applyTo(*annotation);
-  if (chart_) chart_->repaint();
+  if (drawing_.chart()) drawing_.chart()->repaint();
 }
 
 void GtextObject::meDelete() {
@@ -224,7 +217,7 @@ void GtextObject::meDelete() {
   }
 }
 
-com::Variant GtextObject::gsControl() { return chartObjectOf(chart_); }
+com::Variant GtextObject::gsControl() { return chartObjectOf(drawing_.chart()); }
 
 void GtextObject::setGSControl(const VARIANT& value) { follow(chartIn(value)); }
 

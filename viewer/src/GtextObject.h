@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ViewerLink.h"
+#include "ChartFollower.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
 #include "com/Implement.h"
@@ -24,8 +25,6 @@ class GtextObject : public com::Object<_GtextImpl<GtextObject>, com::SupportsErr
  public:
   TARNEX_DECL__GTEXT
 
-  ~GtextObject() override;
-
   // Follows the drawings of the chart; null ends the drawing.
   void follow(std::shared_ptr<chart::Chart> chart);
 
@@ -39,8 +38,7 @@ class GtextObject : public com::Object<_GtextImpl<GtextObject>, com::SupportsErr
   double depth();
   void writeBack();
 
-  std::shared_ptr<chart::Chart> chart_;
-  int listener_ = 0;
+  ChartFollower drawing_;
   ViewerLink viewer_;
   com::ComPtr<IAnnotation> annot_;
   com::Variant parent_;

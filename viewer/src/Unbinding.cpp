@@ -50,4 +50,18 @@ void removeAnnotations(IAnnotationCollection& annotations, std::initializer_list
   }
 }
 
+void emptyGroup(ICompositionGroup& group, chart::Chart* chart, std::initializer_list<const char*> annotationMembers,
+                FirstFailure& steps) {
+  com::ComPtr<IPeakList> peaks;
+  steps.run([&] { peaks = getObject(&group, &ICompositionGroup::get_Peaks); });
+  for (LONG p = peaks ? countOf(peaks.get()) : 0; p >= 1; --p)
+    steps.run([&] {
+      auto peak = itemOf<IPeak>(peaks.get(), p);
+      steps.run([&] { unbindPeak(*peak, chart); });
+      steps.run([&] { removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), annotationMembers, true); });
+      COM_CHECK(peaks->Remove(peak.get()));
+    });
+  steps.run([&] { clearGroupBinding(group, chart); });
+}
+
 }  // namespace viewer

@@ -46,4 +46,10 @@ class FirstFailure {
   std::string text_;
 };
 
+// Takes every peak of the group off the chart and out of it, last first, with their
+// annotations (clearing those members of their bindings), then the group's own series;
+// each failing step is kept in `steps` and passed over.
+void emptyGroup(ICompositionGroup& group, chart::Chart* chart, std::initializer_list<const char*> annotationMembers,
+                FirstFailure& steps);
+
 }  // namespace viewer
