@@ -51,7 +51,8 @@ void PointerMoveWithOverlays(benchmark::State& state) {
     putProperty(annotation.get(), "FontSize", Variant(8L));
     putProperty(annotation.get(), "Visible", Variant(true));
     callMethod(objectOf(getProperty(spectrum.get(), "Annotations")).get(), "Add", {Variant(annotation.get())});
-    callMethod(viewer.get(), "Tovi_addAnnotExt", {Variant(annotation.get()), Variant(spectrum.get()), Variant(spectrum.get())});
+    callMethod(viewer.get(), "Tovi_addAnnotExt",
+               {Variant(annotation.get()), Variant(spectrum.get()), Variant(spectrum.get())});
   }
   putProperty(viewer.get(), "CSpectrum", Variant(spectrum.get()));
   const Variant chart = getProperty(viewer.get(), "miGSControl");

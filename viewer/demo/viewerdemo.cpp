@@ -190,7 +190,8 @@ class DemoWindow : public QMainWindow {
                {last - 5, LONG{5}, LONG{5}, LONG{1}, LONG{2}, false, Variant(slot)});
     const auto fitted = com::ComPtr<IDispatch>::attach(group);
     callMethod(viewer(), "AddBGExt", {Variant(fitted.get())});
-    auto fittedPeak = com::ComPtr<IDispatch>(getProperty(objectOf(fitted.get(), "Peaks").get(), "Item", {Variant(1L)}).pdispVal);
+    auto fittedPeak =
+        com::ComPtr<IDispatch>(getProperty(objectOf(fitted.get(), "Peaks").get(), "Item", {Variant(1L)}).pdispVal);
     callMethod(viewer(), "AddPKExt", {Variant(fittedPeak.get())});
     callMethod(objectOf(carbon.get(), "ObjectRef").get(), "DataUpdate");
     const double be = getProperty(fittedPeak.get(), "Be").toDouble();
