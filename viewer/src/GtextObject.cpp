@@ -1,5 +1,6 @@
 #include "GtextObject.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -130,6 +131,8 @@ void GtextObject::afterDraw(chart::ChartCanvas& canvas) {
 void GtextObject::recalc() {
   if (!annot_) return;
   place();
+  // Text is measured only where the process has fonts.
+  if (!QGuiApplication::instance()) return;
   QImage scratch(1, 1, QImage::Format_ARGB32);
   QPainter painter(&scratch);
   chart::QtCanvas canvas(painter);

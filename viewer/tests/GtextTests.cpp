@@ -251,6 +251,17 @@ TEST_F(GtextTest, NewXYWritesBackRoundedHalvesToEven) {
   EXPECT_EQ(member(annotation.get(), "SDX"), 310);
 }
 
+TEST_F(GtextTest, RecalcByNamePlacesAndMeasures) {
+  auto annotation = label(spectrum.get(), 289, 1500, 292, 3000, "C 1s");
+  drawn();
+  putProperty(annotation.get(), "XOffset", Variant(291.0));
+  putProperty(annotation.get(), "FontSize", Variant(20L));
+  const double before = member(annotation.get(), "height");
+  callMethod(text(annotation.get()).get(), "Recalc");
+  EXPECT_FLOAT_EQ(member(annotation.get(), "SDX"), seriesOf(spectrum.get()).calcXPos(291));
+  EXPECT_GT(member(annotation.get(), "height"), before);
+}
+
 TEST_F(GtextTest, NewXYWithoutADatasetMovesOnlyThePixels) {
   auto annotation = label(spectrum.get(), 289, 1500, 292, 3000, "C 1s");
   auto drawing = text(annotation.get());
