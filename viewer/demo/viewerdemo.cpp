@@ -45,8 +45,9 @@ struct Region {
   double step;
 };
 
+// The C 1s window where the simulated instrument's fresh calibration shows the line.
 constexpr Region kRegions[] = {
-    {"Survey", "Survey", 0, 1100, 2}, {"C1s", "HiRes", 276, 20, 0.2}, {"O1s", "HiRes", 522, 20, 0.2}};
+    {"Survey", "Survey", 0, 1100, 2}, {"C1s", "HiRes", 308, 20, 0.2}, {"O1s", "HiRes", 522, 20, 0.2}};
 constexpr int kPollMs = 200;
 constexpr LONG kResolution = 2;
 constexpr LONG kDwellMs = 10;
@@ -173,7 +174,7 @@ class DemoWindow : public QMainWindow {
   }
 
   // The C 1s made current and fitted over its window as the peak mode does it, labelled at
-  // its peak, with a marked area over its upper half.
+  // its peak, with a marked area over the line beside it.
   void showCarbon() {
     Variant number(short{2});
     auto carbon = com::ComPtr<IDispatch>(callMethod(viewer(), "GetSpectrum", {Variant::byRef(&number)}).pdispVal);
@@ -210,7 +211,7 @@ class DemoWindow : public QMainWindow {
     putProperty(area_.get(), "GSControl", getProperty(viewer(), "miGSControl"));
     putProperty(area_.get(), "cdoc", Variant(viewer()));
     putProperty(area_.get(), "bgtype", Variant(short{2}));
-    for (double end : {kRegions[1].low + kRegions[1].width - 2, be}) {
+    for (double end : {kRegions[1].low + 16, kRegions[1].low + 11.3}) {
       Variant x(end), y(0.0);
       callMethod(area_.get(), "NewX", {Variant::byRef(&x), Variant::byRef(&y)});
     }
