@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "OverlaySeries.h"
 #include "ViewCtlObject.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
@@ -100,15 +101,7 @@ class OverlayTest : public ViewerTest {
       found.push_back(objectOf(peaks.get(), "Item", {Variant(p)}));
     return found;
   }
-  static std::vector<double> numbers(const Variant& array) {
-    com::SafeArray owned;
-    SAFEARRAY* copy = nullptr;
-    EXPECT_EQ(SafeArrayCopy(array.parray, &copy), S_OK);
-    owned = com::SafeArray(copy);
-    std::vector<double> values;
-    for (LONG i = owned.lbound(); i <= owned.ubound(); ++i) values.push_back(owned.variantAt(i).toDouble());
-    return values;
-  }
+  static std::vector<double> numbers(const Variant& array) { return numbersOf(array); }
   // Binds a group and its peaks as the loader does, by name, and redraws the spectrum.
   void bindGroup(IDispatch* spectrum, IDispatch* group) {
     callMethod(control(), "AddBGExt", {Variant(group)});
