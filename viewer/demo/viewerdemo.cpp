@@ -2,7 +2,8 @@
 // survey, C 1s and O 1s are acquired live from the simulated instrument through the
 // spectrometer controller, their counts polled and pushed into the viewer as the run engine
 // does, each saved in place into a project database; the tracker's read-out shows in the
-// status line.
+// status line. When all three are in, the C 1s is fitted and shown with its background and
+// envelope, a label at its peak and a marked area with its Shirley background.
 // "--screenshot file.png" saves the window when the last region is complete and quits.
 #include <QApplication>
 #include <QMainWindow>
@@ -24,6 +25,7 @@
 #include "interfaces/TarnexController.h"
 #include "kernel/QtMessagePump.h"
 #include "interfaces/VornViewer.h"
+#include "registry/Key.h"
 #include "ui/HostedControls.h"
 #include "ui/QtDialogs.h"
 #include "ui/SlotGuard.h"
@@ -43,8 +45,9 @@ struct Region {
   double step;
 };
 
+// The C 1s window where the simulated instrument's fresh calibration shows the line.
 constexpr Region kRegions[] = {
-    {"Survey", "Survey", 0, 1100, 2}, {"C1s", "HiRes", 276, 20, 0.2}, {"O1s", "HiRes", 522, 20, 0.2}};
+    {"Survey", "Survey", 0, 1100, 2}, {"C1s", "HiRes", 308, 20, 0.2}, {"O1s", "HiRes", 522, 20, 0.2}};
 constexpr int kPollMs = 200;
 constexpr LONG kResolution = 2;
 constexpr LONG kDwellMs = 10;
@@ -83,6 +86,8 @@ std::filesystem::path prepareRoot() {
   acqdrv_test::writeFreshParameters();
   controller::InitializeFromRegistry(true);
   controller::SaveDetectorCoefficients();
+  registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration")
+      .writeString("ReferenceEnergy", "1253.6");
   std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", fs::programFolder() / "demo.mdb");
   return root;
 }
@@ -160,14 +165,62 @@ class DemoWindow : public QMainWindow {
     running_ = false;
     if (++regionIndex_ < std::size(kRegions)) return;
     timer_.stop();
-    statusBar()->showMessage("Survey, C 1s and O 1s acquired and saved in place");
+    showCarbon();
+    statusBar()->showMessage("Survey, C 1s and O 1s acquired and saved in place; C 1s fitted");
     if (!screenshot_.empty()) {
       grab().save(QString::fromStdString(screenshot_));
       QApplication::quit();
     }
   }
 
+  // The C 1s made current and fitted over its window as the peak mode does it, labelled at
+  // its peak, with a marked area over the line beside it.
+  void showCarbon() {
+    Variant number(short{2});
+    auto carbon = com::ComPtr<IDispatch>(callMethod(viewer(), "GetSpectrum", {Variant::byRef(&number)}).pdispVal);
+    putProperty(viewer(), "ScanVisible", Variant(false));
+    putProperty(viewer(), "CSpectrum", Variant(carbon.get()));
+    putProperty(viewer(), "ScanVisible", Variant(true));
+    const LONG last = points(kRegions[1]) - 1;
+    auto peak = callMethod(carbon.get(), "AddAreaPeak", {last - 5, last - 5, LONG{5}, LONG{1}, LONG{2}, false});
+    IDispatch* group = objectOf(peak.pdispVal, "Parent").detach();
+    VARIANT slot;
+    slot.vt = VT_BYREF | VT_DISPATCH;
+    slot.ppdispVal = &group;
+    callMethod(carbon.get(), "PeakFitNonInteractive",
+               {last - 5, LONG{5}, LONG{5}, LONG{1}, LONG{2}, false, Variant(slot)});
+    const auto fitted = com::ComPtr<IDispatch>::attach(group);
+    callMethod(viewer(), "AddBGExt", {Variant(fitted.get())});
+    auto fittedPeak =
+        com::ComPtr<IDispatch>(getProperty(objectOf(fitted.get(), "Peaks").get(), "Item", {Variant(1L)}).pdispVal);
+    callMethod(viewer(), "AddPKExt", {Variant(fittedPeak.get())});
+    callMethod(objectOf(carbon.get(), "ObjectRef").get(), "DataUpdate");
+    const double be = getProperty(fittedPeak.get(), "Be").toDouble();
+    auto label = com::createObject<IDispatch>("Spectrel.Annotation");
+    putProperty(label.get(), "BeCoord", Variant(be));
+    putProperty(label.get(), "YCoord", Variant(getProperty(fitted.get(), "Maximum").toLong()));
+    putProperty(label.get(), "XOffset", Variant(be + 3));
+    putProperty(label.get(), "YOffset", Variant(getProperty(fitted.get(), "Maximum").toLong() * 11 / 10));
+    putProperty(label.get(), "FontName", Variant("Arial"));
+    putProperty(label.get(), "FontSize", Variant(9L));
+    putProperty(label.get(), "Angle", Variant(90L));
+    putProperty(label.get(), "Visible", Variant(true));
+    callMethod(objectOf(fittedPeak.get(), "Annotations").get(), "Add", {Variant(label.get())});
+    callMethod(viewer(), "Tovi_addAnnotExt", {Variant(label.get()), Variant(fittedPeak.get()), Variant(carbon.get())});
+    area_ = com::createObject<IDispatch>("VornViewer.Dlink");
+    putProperty(area_.get(), "GSControl", getProperty(viewer(), "miGSControl"));
+    putProperty(area_.get(), "cdoc", Variant(viewer()));
+    putProperty(area_.get(), "bgtype", Variant(short{2}));
+    for (double end : {kRegions[1].low + 16, kRegions[1].low + 11.3}) {
+      Variant x(end), y(0.0);
+      callMethod(area_.get(), "NewX", {Variant::byRef(&x), Variant::byRef(&y)});
+    }
+    putProperty(area_.get(), "Visible", Variant(true));
+    callMethod(getProperty(viewer(), "miGSControl").pdispVal, "Repaint");
+  }
+
   std::string screenshot_;
+  com::ComPtr<IDispatch> area_;
   ui::ControlHost* host_;
   com::ComPtr<TrackSink> sink_;
   com::ComPtr<IDispatch> spectrometer_ = com::createObject<IDispatch>("TarnexController.SpectrometerController");

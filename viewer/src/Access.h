@@ -42,6 +42,12 @@ inline IUnknown* objectIn(const VARIANT* value) {
   return value->vt == VT_DISPATCH ? value->pdispVal : nullptr;
 }
 
+// The binding object a data object holds in its ObjectRef, or null.
+template <class T>
+com::ComPtr<IDispatch> bindingOf(T* object) {
+  return getObject(object, &T::get_ObjectRef);
+}
+
 inline bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
 
 // Runs one step of a routine that skips its failing steps; the error is left behind.

@@ -9,15 +9,6 @@
 namespace viewer {
 namespace {
 
-com::ComPtr<IDispatch> bindingOf(IUnknown* object) {
-  com::ComPtr<IDispatch> binding;
-  if (auto group = com::ComPtr<IUnknown>(object).query<ICompositionGroup>())
-    COM_CHECK(group->get_ObjectRef(binding.out()));
-  else if (auto peak = com::ComPtr<IUnknown>(object).query<IPeak>())
-    COM_CHECK(peak->get_ObjectRef(binding.out()));
-  return binding;
-}
-
 // Series point i of a dataset of npts points: its drawn energy and counts, in rising energy.
 std::pair<double, double> pointOf(ISpectrumDataset& dataset, LONG npts, LONG i) {
   double x = 0;
@@ -184,15 +175,8 @@ SHORT SpectrumObject::grapharray() {
 com::ComPtr<ISpectrumDataset> SpectrumObject::spec() { return spec_; }
 void SpectrumObject::setSpec(ISpectrumDataset* value) { spec_ = value; }
 
-com::ComPtr<_ViewCtl> SpectrumObject::cdoc() {
-  ViewCtlObject* control = viewerOf(viewer_);
-  return control ? com::ComPtr<_ViewCtl>(static_cast<_ViewCtl*>(control)) : nullptr;
-}
-
-void SpectrumObject::setCdoc(_ViewCtl* value) {
-  // Only this library's control implements _ViewCtl.
-  viewer_ = value ? static_cast<ViewCtlObject*>(value)->link() : ViewerLink();
-}
+com::ComPtr<_ViewCtl> SpectrumObject::cdoc() { return controlOf(viewer_); }
+void SpectrumObject::setCdoc(_ViewCtl* value) { viewer_ = linkOf(value); }
 
 bool SpectrumObject::sVisible() { return sVisible_; }
 void SpectrumObject::setSVisible(bool value) { sVisible_ = value; }

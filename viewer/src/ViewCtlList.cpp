@@ -163,8 +163,7 @@ void ViewCtlObject::specNVisible(SHORT* nvalue, VARIANT_BOOL* vvalue) {
       style.active = flag(*vvalue);
     });
   graph1_->repaint();
-  graph1_->setAutoRepaint(true);
-  graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomEnabled = true; });
+  extrescale();
   graph1_->repaint();
 }
 

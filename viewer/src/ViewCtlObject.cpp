@@ -11,6 +11,7 @@
 #include "SpectrumObject.h"
 #include "StartupSettings.h"
 #include "Surface.h"
+#include "Unbinding.h"
 #include "ViewerPeers.h"
 #include "chart/Automation.h"
 #include "chart/Chart.h"
@@ -34,12 +35,6 @@ com::ComPtr<IDispatch> objectRefOf(ISpectrumDataset* dataset) {
   return binding;
 }
 
-void clearByName(IDispatch* object, std::initializer_list<const char*> names) {
-  if (!object) return;
-  for (const char* name : names)
-    skipFailure([&] { com::putProperty(object, name, com::Variant(static_cast<IDispatch*>(nullptr))); });
-}
-
 com::ComPtr<IDispatch> objectRefOf(IAnnotation* annotation) {
   com::ComPtr<IDispatch> binding;
   COM_CHECK(annotation->get_ObjectRef(binding.out()));
@@ -51,12 +46,22 @@ void unbindAnnotations(IAnnotationCollection* annotations, std::initializer_list
   for (LONG a = 1, count = countOf(annotations); a <= count; ++a)
     skipFailure([&] {
       auto annotation = itemOf<IAnnotation>(annotations, a);
-      clearByName(objectRefOf(annotation.get()).get(), members);
+      clearMembers(objectRefOf(annotation.get()).get(), members);
       COM_CHECK(annotation->put_ObjectRef(nullptr));
     });
 }
 
 }  // namespace
+
+com::ComPtr<_ViewCtl> controlOf(const ViewerLink& link) {
+  ViewCtlObject* control = viewerOf(link);
+  return control ? com::ComPtr<_ViewCtl>(static_cast<_ViewCtl*>(control)) : nullptr;
+}
+
+ViewerLink linkOf(_ViewCtl* control) {
+  // Only this library's control implements _ViewCtl.
+  return control ? static_cast<ViewCtlObject*>(control)->link() : ViewerLink();
+}
 
 ViewerGlobals& globals() {
   static ViewerGlobals values;
@@ -98,7 +103,11 @@ ViewCtlObject::~ViewCtlObject() {
   skipFailure([&] { unhookDocFromChart(); });
   current_.reset();
   if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
-  if (--liveControls == 0) globals().programDb.reset();
+  if (--liveControls == 0) {
+    globals().programDb.reset();
+    globals().activeDataMark.reset();
+    globals().activeEndMark.reset();
+  }
 }
 
 HRESULT ViewCtlObject::FinalConstruct() {
@@ -321,8 +330,7 @@ void ViewCtlObject::newDocObj(BSTR* dbpath, BSTR* project, BSTR* experiment, BST
   COM_CHECK(doc->put_DocDescription(*comment));
   cdoc_ = doc;
   raiseListChanged(nullptr, 0, false);
-  graph1_->setAutoRepaint(true);
-  graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomEnabled = true; });
+  extrescale();
 }
 
 void ViewCtlObject::newSpectrum() {
@@ -477,7 +485,7 @@ void ViewCtlObject::unhookDocFromChart() {
     });
     com::ComPtr<IDispatch> binding;
     skipFailure([&] { binding = objectRefOf(dataset.get()); });
-    clearByName(binding.get(), {"Spec"});
+    clearMembers(binding.get(), {"Spec"});
     skipFailure([&] {
       auto groups = getObject(dataset.get(), &ISpectrumDataset::get_CompositionGroups);
       for (LONG g = 1, groupCount = countOf(groups.get()); g <= groupCount; ++g)
@@ -485,14 +493,14 @@ void ViewCtlObject::unhookDocFromChart() {
           auto group = itemOf<ICompositionGroup>(groups.get(), g);
           com::ComPtr<IDispatch> groupBinding;
           skipFailure([&] { COM_CHECK(group->get_ObjectRef(groupBinding.out())); });
-          clearByName(groupBinding.get(), {"Spec", "gsc"});
+          clearMembers(groupBinding.get(), {"Spec", "gsc", "BackGrnd"});
           auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);
           for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p)
             skipFailure([&] {
               auto peak = itemOf<IPeak>(peaks.get(), p);
               com::ComPtr<IDispatch> peakBinding;
               skipFailure([&] { COM_CHECK(peak->get_ObjectRef(peakBinding.out())); });
-              clearByName(peakBinding.get(), {"pk", "gsc"});
+              clearMembers(peakBinding.get(), {"pk", "gsc", "Spec"});
               skipFailure([&] {
                 unbindAnnotations(getObject(peak.get(), &IPeak::get_Annotations).get(),
                                   {"ParentAnnot", "parent", "Spec"});
@@ -500,7 +508,7 @@ void ViewCtlObject::unhookDocFromChart() {
             });
         });
     });
-    clearByName(binding.get(), {"lseries", "cdoc", "GSControl"});
+    clearMembers(binding.get(), {"lseries", "cdoc", "GSControl"});
   });
   skipFailure([&] {
     auto datasets = getObject(doc.get(), &IEDoc::get_Datasets);

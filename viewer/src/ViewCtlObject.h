@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GraphSets.h"
 #include "MarkerObject.h"
@@ -24,6 +25,7 @@ class Chart;
 
 namespace viewer {
 
+class GtextObject;
 class MarkerObject;
 class Surface;
 
@@ -62,11 +64,25 @@ class ViewCtlObject
   // Takes the document off the chart and lets it go.
   void unhookDocFromChart();
 
+  // A new text binding of the annotation, drawn on this control's chart and placed on spec.
+  com::ComPtr<GtextObject> bindAnnotation(IAnnotation* annot, const VARIANT& parent, ISpectrumDataset* spec);
+
  private:
   void startUp();
   // Follows the events of the chart the control works on.
   void followChart(std::shared_ptr<chart::Chart> chart, com::ComPtr<IDispatch> object);
   void linkPeers();
+  // Automatic repainting and the mouse zoom on.
+  void extrescale();
+  // Removal: the dataset before (else after) one in the document, or null; detaching makes
+  // that neighbour current when the dataset was.
+  com::ComPtr<ISpectrumDataset> neighbourOf(ISpectrumDataset* dataset);
+  void detachDataset(ISpectrumDataset* dataset);
+  // Shifts: the other datasets of the current one's raw data unit; the redraw of the
+  // current one; the element identification window following the shift.
+  std::vector<com::ComPtr<ISpectrumDataset>> sameRawDataUnit();
+  void redrawCurrent();
+  void followShift(double shift, bool showAlways);
   // The zoom tool's command: zoom mode, then the layout.
   void zoomToolClicked();
   bool createDocument(VARIANT* db, const VARIANT& docName);
@@ -123,6 +139,10 @@ class ViewCtlObject
   bool defaultsSet_ = false;
 };
 
+// The control of a link, or null; the link of a control of this library (null for none).
+com::ComPtr<_ViewCtl> controlOf(const ViewerLink& link);
+ViewerLink linkOf(_ViewCtl* control);
+
 // The process-wide values of the library.
 struct ViewerGlobals {
   std::string appDir;
@@ -132,6 +152,9 @@ struct ViewerGlobals {
   bool elementMarks = true;
   std::shared_ptr<dao::Database> programDb;
   LineColours lineColours;
+  // The element-line marks being drawn and the end-mark set.
+  com::ComPtr<IDispatch> activeDataMark;
+  com::ComPtr<IDispatch> activeEndMark;
 };
 ViewerGlobals& globals();
 

@@ -3,6 +3,9 @@
 // and the check states of the mode tools as the dispatcher does, and does nothing else.
 #include <string>
 
+#include "com/Com.h"
+#include "interfaces/Spectrel.h"
+
 namespace ui {
 class ToolBands;
 }
@@ -16,6 +19,9 @@ class ViewModes {
   const std::string& mode() const { return mode_; }
   // Switches by mode code; `showSetUp` follows the "DO" and "SU" codes.
   void setViewMode(const std::string& code, bool& showSetUp);
+  // The current peak of the current mode; none in zoom mode.
+  com::ComPtr<IPeak> currentPeak() const { return mode_ == "Z" ? nullptr : currentPeak_; }
+  void setCurrentPeak(IPeak* peak) { currentPeak_ = peak; }
 
  private:
   void check(const std::string& code, bool checked);
@@ -23,6 +29,7 @@ class ViewModes {
 
   ui::ToolBands* bar_ = nullptr;
   std::string mode_;
+  com::ComPtr<IPeak> currentPeak_;
 };
 
 }  // namespace viewer

@@ -12,6 +12,20 @@ class ViewerPeer {
   virtual void LinkViewer(_ViewCtl* viewer) = 0;
 };
 
+// The document control's face towards the viewer library: its scan-item list.
+class DocumentControlPeer : public ViewerPeer {
+ public:
+  // Removes the first scan item that stands for the dataset; none may exist.
+  virtual void RemoveScanItem(ISpectrumDataset* spec) = 0;
+};
+
+// The composition table's face towards the viewer library.
+class CompositionTablePeer : public ViewerPeer {
+ public:
+  // Redraws the areas, the composition and the peaks sheets from the current document.
+  virtual void RedrawComptable() = 0;
+};
+
 class PeerRegistration {
  public:
   void enter(ViewerPeer& peer) { current_ = &peer; }

@@ -50,6 +50,14 @@ TEST_F(AcquisitionPeerTest, SavedInPlaceAndReloadedWithEqualCounts) {
   EXPECT_EQ(savedCounts(), (std::vector<std::int32_t>{7, 8, 9, 10}));
 }
 
+TEST_F(AcquisitionPeerTest, MeasuredAreaIsBoundByName) {
+  ::testing::PeerProcess peer(ACQUISITION_PEER, {});
+  EXPECT_EQ(peer.ask("acquire " + path + " 10"), "acquiring 1");
+  EXPECT_EQ(peer.ask("block 0 50 60 90 200 400 300 150 80 55 50"), "stored");
+  EXPECT_EQ(peer.ask("area 9 0"), "background 1 peak 1");
+  EXPECT_EQ(peer.ask("save"), "saved");
+}
+
 TEST_F(AcquisitionPeerTest, KilledMidRunLeavesItsLastStoredBlock) {
   ::testing::PeerProcess peer(ACQUISITION_PEER, {});
   EXPECT_EQ(peer.ask("acquire " + path + " 3"), "acquiring 1");

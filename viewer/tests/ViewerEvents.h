@@ -35,6 +35,10 @@ class ViewerEvents : public com::Object<com::Dual<__ViewCtl>> {
     if (answerCycle) *cycle = *answerCycle;
     return S_OK;
   }
+  HRESULT AddAreaPeak(IPeak* pk) override {
+    areaPeaks.emplace_back(pk);
+    return S_OK;
+  }
   HRESULT STrack(double energy, double counts, VARIANT_BOOL) override {
     tracks.push_back({energy, counts});
     return S_OK;
@@ -52,6 +56,7 @@ class ViewerEvents : public com::Object<com::Dual<__ViewCtl>> {
   std::vector<Change> changes;
   std::vector<ListChange> lists;
   std::vector<Track> tracks;
+  std::vector<com::ComPtr<IPeak>> areaPeaks;
   std::optional<SHORT> answerCycle;
 };
 

@@ -1,5 +1,6 @@
 // Drives the viewer control as the acquisition program does, reaching it only by ProgID and
-// member names, one command a line: "acquire DBPATH POINTS", "block START COUNT...", "save".
+// member names, one command a line: "acquire DBPATH POINTS", "block START COUNT...", "save",
+// "area LOW HIGH" (an area of the current spectrum measured and bound with its peak).
 // Each command is answered when it is done; "events" answers the events a sink heard.
 #include <iostream>
 #include <sstream>
@@ -85,6 +86,20 @@ int main() {
         callMethod(viewer.get(), "SaveCDocINPlace", {Variant(true)});
         putProperty(viewer.get(), "IsScanning", Variant(false));
         std::cout << "saved" << std::endl;
+      } else if (command == "area") {
+        LONG low = 0, high = 0;
+        words >> low >> high;
+        const Variant spectrum = getProperty(viewer.get(), "CSpectrum");
+        const Variant peak =
+            callMethod(spectrum.pdispVal, "AddAreaPeak",
+                       {Variant(low), Variant(low), Variant(high), Variant(1L), Variant(2L), Variant(false)});
+        callMethod(viewer.get(), "AddPKExt", {peak});
+        const Variant group = getProperty(peak.pdispVal, "Parent");
+        callMethod(viewer.get(), "AddBGExt", {group});
+        callMethod(getProperty(spectrum.pdispVal, "ObjectRef").pdispVal, "DataUpdate");
+        const Variant background = getProperty(group.pdispVal, "ObjectRef");
+        std::cout << "background " << (getProperty(background.pdispVal, "grapharray").toLong() > 1) << " peak "
+                  << (getProperty(peak.pdispVal, "ObjectRef").pdispVal != nullptr) << std::endl;
       } else if (command == "events") {
         std::cout << sink->changes << " " << sink->lists << std::endl;
       }
