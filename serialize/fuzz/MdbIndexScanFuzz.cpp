@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LegacyDatabase.h"
+#include "serializetesting/LegacyDatabase.h"
 #include "FuzzRows.h"
 #include "MdbIndexObject.h"
 #include "dao/DBEngine.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "LegacyDatabase.h"
+#include "serializetesting/LegacyDatabase.h"
 #include "schema/MdbUtils.h"
 #include "SchemaTestSupport.h"
 #include "com/Com.h"

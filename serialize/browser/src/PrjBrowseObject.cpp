@@ -107,9 +107,7 @@ void PrjBrowseObject::setShowIndividualSpectra(bool newVal) {
 com::Variant PrjBrowseObject::fillList() {
   try {
     fill();
-  } catch (const com::ComError& e) {
-    ui::msgBox(fillFailure(databaseName(), e.vbNumber()), ui::vbOKOnly);
-  }
+  } catch (const com::ComError& e) { ui::msgBox(fillFailure(databaseName(), e.vbNumber()), ui::vbOKOnly); }
   return {};
 }
 
@@ -146,8 +144,7 @@ void PrjBrowseObject::addUnit(_MdbRawDataUnit* unit, NodeObject*& projectNode, s
     projectNode = &window_->addNode(nullptr, projectLabel(unitProject));
     project = unitProject;
   }
-  NodeObject& experiment =
-      window_->addNode(projectNode, experimentLabel(text(unit, &_MdbRawDataUnit::get_Experiment)));
+  NodeObject& experiment = window_->addNode(projectNode, experimentLabel(text(unit, &_MdbRawDataUnit::get_Experiment)));
   NodeObject& raw = window_->addNode(&experiment, "Raw Data");
   link(raw, unit);
   if (showIndividualSpectra_) addSpectra(raw, object(unit, &_MdbRawDataUnit::get_Spectra).get());
@@ -169,8 +166,9 @@ void PrjBrowseObject::addSpectra(NodeObject& parent, _MdbSpectrumCollection* spe
     COM_CHECK(spectra->get_Item(Variant(i), spectrum.out()));
     _MdbSpectrumDataset* s = spectrum.get();
     NodeObject& node = window_->addNode(
-        &parent, spectrumLabel(text(s, &_MdbSpectrumDataset::get_SpectrumName), i, get(s, &_MdbSpectrumDataset::get_lbe),
-                               get(s, &_MdbSpectrumDataset::get_ww), get(s, &_MdbSpectrumDataset::get_npts)));
+        &parent,
+        spectrumLabel(text(s, &_MdbSpectrumDataset::get_SpectrumName), i, get(s, &_MdbSpectrumDataset::get_lbe),
+                      get(s, &_MdbSpectrumDataset::get_ww), get(s, &_MdbSpectrumDataset::get_npts)));
     link(node, s);
   }
 }
@@ -249,7 +247,8 @@ std::optional<PrjBrowseObject::Remembered> PrjBrowseObject::rememberSelection() 
   while (item && window_->nodeOf(item)->tagValue().isEmpty()) item = item->child(0);
   if (!item) return std::nullopt;
   com::ComPtr<IDispatch> shown = nodeObjects_.Fetch(window_->nodeOf(item)->tagValue().toLong());
-  if (auto raw = shown.query<_MdbRawDataUnit>()) return Remembered{Remembered::RawUnit, get(raw.get(), &_MdbRawDataUnit::get_id)};
+  if (auto raw = shown.query<_MdbRawDataUnit>())
+    return Remembered{Remembered::RawUnit, get(raw.get(), &_MdbRawDataUnit::get_id)};
   if (auto document = shown.query<_MdbDatesetUnit>())
     return Remembered{Remembered::Document, get(document.get(), &_MdbDatesetUnit::get_id)};
   if (auto spectrum = shown.query<_MdbSpectrumDataset>()) {

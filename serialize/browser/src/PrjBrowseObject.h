@@ -13,10 +13,9 @@
 
 namespace serialize {
 
-class PrjBrowseObject
-    : public com::Object<_PrjBrowseImpl<PrjBrowseObject>, com::SupportsErrorInfo<_PrjBrowse>,
-                         com::ProvidesClassInfo<Serdalon_coclasses, 10>, com::ConnectionPointContainer,
-                         ui::HostedControl> {
+class PrjBrowseObject : public com::Object<_PrjBrowseImpl<PrjBrowseObject>, com::SupportsErrorInfo<_PrjBrowse>,
+                                           com::ProvidesClassInfo<Serdalon_coclasses, 10>,
+                                           com::ConnectionPointContainer, ui::HostedControl> {
  public:
   TARNEX_DECL__PRJBROWSE
 

@@ -73,8 +73,11 @@ TEST(NodeTexts, ProjectsAndExperimentsAreTrimmedAndProjectsCompareWithoutCase) {
     const char* b;
     bool same;
   };
-  const Case cases[] = {{"Alpha", "ALPHA", true}, {" Alpha", "alpha  ", true}, {"Alpha", "Alpha2", false},
-                        {"", "  ", true},          {"A B", "AB", false}};
+  const Case cases[] = {{"Alpha", "ALPHA", true},
+                        {" Alpha", "alpha  ", true},
+                        {"Alpha", "Alpha2", false},
+                        {"", "  ", true},
+                        {"A B", "AB", false}};
   for (const Case& c : cases) EXPECT_EQ(sameProject(c.a, c.b), c.same) << c.a << "|" << c.b;
 }
 
