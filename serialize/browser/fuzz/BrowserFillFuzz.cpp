@@ -1,0 +1,55 @@
+// The browser's fill over hostile project databases, the inputs of the index's fuzz target
+// (serializetesting/ScanFuzzDatabase.h): it shows a tree or a box and never crashes.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+
+#include "PrjBrowseObject.h"
+#include "fs/MachineRoot.h"
+#include "schema/InstalledWorkgroup.h"
+#include "serializetesting/ScanFuzzDatabase.h"
+#include "testing/TempMachineRoot.h"
+
+namespace {
+
+// A machine root with the workgroup, for the whole run.
+struct Setting {
+  Setting() {
+    auto ini = fs::programFolder() / "Veltrane.ini";
+    std::filesystem::create_directories(ini.parent_path());
+    std::ofstream(ini) << "[Workgroup]\nUserName=analyst\nPassword=s3cret\n";
+    ::chmod(ini.c_str(), 0600);
+    serialize::installWorkgroupFile();
+  }
+  testing::TempMachineRoot machineRoot;
+  dao::DBEngine engine;
+};
+
+void startApplication() {
+  static int argc = 1;
+  static char name[] = "BrowserFillFuzz";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QApplication application(argc, argv);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Setting setting;
+  startApplication();
+  const std::filesystem::path file = setting.machineRoot.path() / "browse.mdb";
+  serialize::fuzz::writeScanDatabase(setting.engine, file, std::string_view(reinterpret_cast<const char*>(data), size),
+                                     std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb");
+  auto browser = com::make<serialize::PrjBrowseObject>();
+  com::ComPtr<_PrjBrowse> control(browser.get());
+  control->put_CurrentDatabase(com::Bstr(file.string()));
+  com::takeErrorInfo();
+  control->Refresh(VARIANT_TRUE);
+  return 0;
+}
