@@ -2,17 +2,15 @@
 // spectra a unit (30,000 spectrum nodes): opened to a painted tree, and refreshed with a
 // spectrum selected, which is reselected.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "PrjBrowseObject.h"
 #include "dao/DBEngine.h"
-#include "fs/MachineRoot.h"
-#include "schema/InstalledWorkgroup.h"
+#include "serializetesting/TestRows.h"
+#include "serializetesting/TestWorkgroup.h"
 #include "testing/TempMachineRoot.h"
 
 namespace serialize {
@@ -24,56 +22,42 @@ constexpr int units = 500;
 constexpr int documentsPerUnit = 2;
 constexpr int spectraPerUnit = 20;
 
-long addRow(dao::Database& db, const char* table, std::initializer_list<std::pair<const char*, Variant>> values,
-            const char* key) {
-  auto rs = db.OpenRecordset(table, dao::dbOpenTable);
-  rs->AddNew();
-  for (const auto& [field, value] : values) rs->Fields(field)->Value(value);
-  long id = rs->Fields(key)->Value().toLong();
-  rs->Update();
-  return id;
-}
-
 void addSpectra(dao::Database& db, const char* table, long docId) {
   for (int s = 0; s < spectraPerUnit; ++s)
-    addRow(db, table,
-           {{"DocID", Variant(docId)},
-            {"name", Variant("Region " + std::to_string(s))},
-            {"lbe", Variant(280.0 + s)},
-            {"ww", Variant(20.0)},
-            {"NumScans", Variant(2)},
-            {"npts", Variant(201)}},
-           "ID");
+    test::addRow(db, table,
+                 {{"DocID", Variant(docId)},
+                  {"name", Variant("Region " + std::to_string(s))},
+                  {"lbe", Variant(280.0 + s)},
+                  {"ww", Variant(20.0)},
+                  {"NumScans", Variant(2)},
+                  {"npts", Variant(201)}},
+                 "ID");
 }
 
 // The machine root with its workgroup and the database, made once.
 struct BrowsedDatabase {
   BrowsedDatabase() {
-    auto ini = fs::programFolder() / "Veltrane.ini";
-    std::filesystem::create_directories(ini.parent_path());
-    std::ofstream(ini) << "[Workgroup]\nUserName=analyst\nPassword=s3cret\n";
-    ::chmod(ini.c_str(), 0600);
-    installWorkgroupFile();
+    test::installTestWorkgroup();
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", file);
     dao::DBEngine engine;
     auto db = engine.OpenDatabase(file.string());
     db->BeginTrans();
     for (int u = 0; u < units; ++u) {
       const std::string project = "Project " + std::to_string(u / 10), experiment = "Run " + std::to_string(u);
-      long raw = addRow(*db, "RawtblDoc",
-                        {{"Project", Variant(project)},
-                         {"Experiment", Variant(experiment)},
-                         {"DocDate", Variant::fromDate(45000)},
-                         {"DocType", Variant(3)}},
-                        "DocID");
+      long raw = test::addRow(*db, "RawtblDoc",
+                              {{"Project", Variant(project)},
+                               {"Experiment", Variant(experiment)},
+                               {"DocDate", Variant::fromDate(45000)},
+                               {"DocType", Variant(3)}},
+                              "DocID");
       addSpectra(*db, "RawDataSets", raw);
       for (int d = 0; d < documentsPerUnit; ++d) {
-        long doc = addRow(*db, "tblDoc",
-                          {{"ParentID", Variant(raw)},
-                           {"DocName", Variant("Fit " + std::to_string(d))},
-                           {"Project", Variant(project)},
-                           {"Experiment", Variant(experiment)}},
-                          "DocID");
+        long doc = test::addRow(*db, "tblDoc",
+                                {{"ParentID", Variant(raw)},
+                                 {"DocName", Variant("Fit " + std::to_string(d))},
+                                 {"Project", Variant(project)},
+                                 {"Experiment", Variant(experiment)}},
+                                "DocID");
         addSpectra(*db, "DataSets", doc);
       }
     }

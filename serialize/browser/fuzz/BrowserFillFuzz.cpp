@@ -1,31 +1,21 @@
 // The browser's fill over hostile project databases, the inputs of the index's fuzz target
 // (serializetesting/ScanFuzzDatabase.h): it shows a tree or a box and never crashes.
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 #include "PrjBrowseObject.h"
-#include "fs/MachineRoot.h"
-#include "schema/InstalledWorkgroup.h"
 #include "serializetesting/ScanFuzzDatabase.h"
+#include "serializetesting/TestWorkgroup.h"
 #include "testing/TempMachineRoot.h"
 
 namespace {
 
 // A machine root with the workgroup, for the whole run.
 struct Setting {
-  Setting() {
-    auto ini = fs::programFolder() / "Veltrane.ini";
-    std::filesystem::create_directories(ini.parent_path());
-    std::ofstream(ini) << "[Workgroup]\nUserName=analyst\nPassword=s3cret\n";
-    ::chmod(ini.c_str(), 0600);
-    serialize::installWorkgroupFile();
-  }
+  Setting() { serialize::test::installTestWorkgroup(); }
   testing::TempMachineRoot machineRoot;
   dao::DBEngine engine;
 };

@@ -3,11 +3,9 @@
 // and the browser as a host reaches it: by ProgID, members by name, events through a sink.
 #include <QTest>
 #include <QTreeWidget>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "PrjBrowseObject.h"
@@ -16,7 +14,7 @@
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
 #include "interfaces/Serdalon.h"
-#include "schema/InstalledWorkgroup.h"
+#include "serializetesting/TestWorkgroup.h"
 #include "testing/TempMachineRoot.h"
 #include "uitesting/UiTest.h"
 
@@ -75,11 +73,7 @@ class Advised {
 class BrowserTest : public ui::testing::UiTest {
  protected:
   BrowserTest() {
-    auto ini = fs::programFolder() / "Veltrane.ini";
-    std::filesystem::create_directories(ini.parent_path());
-    std::ofstream(ini) << "[Workgroup]\nUserName=analyst\nPassword=s3cret\n";
-    ::chmod(ini.c_str(), 0600);
-    installWorkgroupFile();
+    installTestWorkgroup();
     COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
   }
 
