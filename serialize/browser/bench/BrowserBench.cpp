@@ -8,6 +8,7 @@
 #include <string>
 
 #include "PrjBrowseObject.h"
+#include "com/Module.h"
 #include "dao/DBEngine.h"
 #include "serializetesting/TestRows.h"
 #include "serializetesting/TestWorkgroup.h"
@@ -22,43 +23,55 @@ constexpr int units = 500;
 constexpr int documentsPerUnit = 2;
 constexpr int spectraPerUnit = 20;
 
-void addSpectra(dao::Database& db, const char* table, long docId) {
+// The tables of the database, open while it is filled.
+struct Tables {
+  explicit Tables(dao::Database& db)
+      : units(db.OpenRecordset("RawtblDoc", dao::dbOpenTable)),
+        documents(db.OpenRecordset("tblDoc", dao::dbOpenTable)),
+        rawSpectra(db.OpenRecordset("RawDataSets", dao::dbOpenTable)),
+        spectra(db.OpenRecordset("DataSets", dao::dbOpenTable)) {}
+  std::shared_ptr<dao::Recordset> units, documents, rawSpectra, spectra;
+};
+
+void addSpectra(dao::Recordset& table, long docId) {
   for (int s = 0; s < spectraPerUnit; ++s)
-    test::addRow(db, table,
-                 {{"DocID", Variant(docId)},
-                  {"name", Variant("Region " + std::to_string(s))},
-                  {"lbe", Variant(280.0 + s)},
-                  {"ww", Variant(20.0)},
-                  {"NumScans", Variant(2)},
-                  {"npts", Variant(201)}},
-                 "ID");
+    test::addRow(table, {{"DocID", Variant(docId)},
+                         {"name", Variant("Region " + std::to_string(s))},
+                         {"lbe", Variant(280.0 + s)},
+                         {"ww", Variant(20.0)},
+                         {"NumScans", Variant(2)},
+                         {"npts", Variant(201)}});
 }
 
-// The machine root with its workgroup and the database, made once.
+// The machine root with the library registered, its workgroup and the database, made once.
 struct BrowsedDatabase {
   BrowsedDatabase() {
+    COM_CHECK(com::registerServerLibrary(SERIALIZE_LIBRARY));
     test::installTestWorkgroup();
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", file);
     dao::DBEngine engine;
     auto db = engine.OpenDatabase(file.string());
     db->BeginTrans();
-    for (int u = 0; u < units; ++u) {
-      const std::string project = "Project " + std::to_string(u / 10), experiment = "Run " + std::to_string(u);
-      long raw = test::addRow(*db, "RawtblDoc",
-                              {{"Project", Variant(project)},
-                               {"Experiment", Variant(experiment)},
-                               {"DocDate", Variant::fromDate(45000)},
-                               {"DocType", Variant(3)}},
-                              "DocID");
-      addSpectra(*db, "RawDataSets", raw);
-      for (int d = 0; d < documentsPerUnit; ++d) {
-        long doc = test::addRow(*db, "tblDoc",
-                                {{"ParentID", Variant(raw)},
-                                 {"DocName", Variant("Fit " + std::to_string(d))},
-                                 {"Project", Variant(project)},
-                                 {"Experiment", Variant(experiment)}},
+    {
+      Tables tables(*db);
+      for (int u = 0; u < units; ++u) {
+        const std::string project = "Project " + std::to_string(u / 10), experiment = "Run " + std::to_string(u);
+        long raw = test::addRow(*tables.units,
+                                {{"Project", Variant(project)},
+                                 {"Experiment", Variant(experiment)},
+                                 {"DocDate", Variant::fromDate(45000)},
+                                 {"DocType", Variant(3)}},
                                 "DocID");
-        addSpectra(*db, "DataSets", doc);
+        addSpectra(*tables.rawSpectra, raw);
+        for (int d = 0; d < documentsPerUnit; ++d) {
+          long doc = test::addRow(*tables.documents,
+                                  {{"ParentID", Variant(raw)},
+                                   {"DocName", Variant("Fit " + std::to_string(d))},
+                                   {"Project", Variant(project)},
+                                   {"Experiment", Variant(experiment)}},
+                                  "DocID");
+          addSpectra(*tables.spectra, doc);
+        }
       }
     }
     db->CommitTrans();
@@ -96,11 +109,12 @@ void BM_OpenToAPaintedTree(benchmark::State& state) {
 BENCHMARK(BM_OpenToAPaintedTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RefreshReselectingASpectrum(benchmark::State& state) {
+  const std::string file = database().file.string();
   auto browser = com::make<PrjBrowseObject>();
   browser->window().resize(400, 800);
   browser->window().show();
   _PrjBrowse* control = browser.get();
-  COM_CHECK(control->put_CurrentDatabase(com::Bstr(database().file.string())));
+  COM_CHECK(control->put_CurrentDatabase(com::Bstr(file)));
   QTreeWidget& tree = browser->window().tree();
   for (auto _ : state) {
     state.PauseTiming();
