@@ -33,13 +33,17 @@ void startApplication() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Setting setting;
   startApplication();
-  const std::filesystem::path file = setting.machineRoot.path() / "browse.mdb";
+  // One browser keeps the workspace it obtained, as a host's browser does; each input is a
+  // file of its own, the one before removed once the browser has let it go.
+  static com::ComPtr<_PrjBrowse> control(com::make<serialize::PrjBrowseObject>().get());
+  static int inputs = 0;
+  const std::filesystem::path before = setting.machineRoot.path() / ("browse" + std::to_string(inputs) + ".mdb");
+  const std::filesystem::path file = setting.machineRoot.path() / ("browse" + std::to_string(++inputs) + ".mdb");
   serialize::fuzz::writeScanDatabase(setting.engine, file, std::string_view(reinterpret_cast<const char*>(data), size),
                                      std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb");
-  auto browser = com::make<serialize::PrjBrowseObject>();
-  com::ComPtr<_PrjBrowse> control(browser.get());
   control->put_CurrentDatabase(com::Bstr(file.string()));
   com::takeErrorInfo();
   control->Refresh(VARIANT_TRUE);
+  std::filesystem::remove(before);
   return 0;
 }
