@@ -77,9 +77,12 @@ void PrjBrowseObject::setCurrentDatabase(std::string_view path) {
     return;
   }
   try {
+    com::ComPtr<Workspace> workspace = getVornWorkspace();
+    // No workgroup file was found or chosen.
+    if (!workspace) vb::raise(vb::kObjectNotSet);
     com::ComPtr<Database> opened;
-    COM_CHECK(getVornWorkspace()->OpenDatabase(com::Bstr(path), Variant::missing(), Variant::missing(),
-                                               Variant::missing(), opened.out()));
+    COM_CHECK(workspace->OpenDatabase(com::Bstr(path), Variant::missing(), Variant::missing(), Variant::missing(),
+                                      opened.out()));
     closeDatabase();
     database_ = opened;
   } catch (const com::ComError& e) {

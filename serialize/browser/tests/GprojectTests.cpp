@@ -139,6 +139,9 @@ TEST_F(GprojectTest, MembersByNameAndByDispid) {
   EXPECT_EQ(getProperty(pane.get(), "SetCurrentView").vt, VT_BSTR);
   EXPECT_EQ(tree().currentItem()->text(0), "Fit") << "SetCurrentView refreshes and keeps the selection";
 
+  press(window().RefreshBtn);
+  EXPECT_EQ(tree().currentItem()->text(0), "Fit") << "the Refresh button refreshes and keeps the selection";
+
   Variant id(docId);
   tree().setCurrentItem(nullptr);
   EXPECT_TRUE(invokeById(pane.get(), 0x60030002, DISPATCH_METHOD, {Variant::byRef(&id)}).toBool());

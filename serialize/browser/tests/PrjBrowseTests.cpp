@@ -181,8 +181,25 @@ TEST_F(PrjBrowseTest, AnEmptiedTreeKeepsItsDatabaseForRefresh) {
   putProperty(browser.get(), "CurrentDatabase", Variant(""));
   EXPECT_EQ(tree().topLevelItemCount(), 0);
   EXPECT_EQ(getProperty(browser.get(), "CurrentDatabase").toString(), path("projects.mdb"));
+  Variant fit(alphaFit);
+  EXPECT_EQ(errorOf([&] { callMethod(browser.get(), "SelectLoadDatasetUnit", {Variant::byRef(&fit)}); }), 91)
+      << "the unit's node is gone";
   callMethod(browser.get(), "Refresh", {Variant(false)});
   EXPECT_EQ(shown(), twoProjects);
+}
+
+TEST_F(PrjBrowseTest, WithoutAWorkgroupOpeningFailsUntilOneIsInstalled) {
+  writeTwoProjects();
+  std::filesystem::remove(fs::programFolder() / "Veltrane.mdw");
+  script.expectOpenFile("", std::nullopt);
+  std::string text;
+  EXPECT_EQ(errorOf([&] { open("projects.mdb"); }, &text), 91) << "no workspace";
+  EXPECT_EQ(text.rfind("Error scanning file '" + path("projects.mdb") + "': ", 0), 0u) << text;
+  EXPECT_EQ(shown(), "Error scanning file\n");
+  installTestWorkgroup();
+  open("projects.mdb");
+  EXPECT_EQ(shown(), twoProjects);
+  EXPECT_NE(callMethod(browser.get(), "GetVornWorkspace").pdispVal, nullptr);
 }
 
 TEST_F(PrjBrowseTest, SelectLoadDatasetUnitSelectsScrollsAndRaisesTheDocumentsEvent) {
