@@ -87,7 +87,6 @@ BrowsedDatabase& database() {
 }
 
 void paint(BrowserWindow& window) {
-  window.tree().expandAll();
   window.repaint();
   QApplication::processEvents();
 }

@@ -14,6 +14,18 @@ class BrowserWindow : public QWidget {
   BrowserWindow();
   ~BrowserWindow() override;
 
+  // The tree is not painted while nodes are removed and added.
+  class Batch {
+   public:
+    explicit Batch(BrowserWindow& window) : tree_(*window.tree_) { tree_.setUpdatesEnabled(false); }
+    ~Batch() { tree_.setUpdatesEnabled(true); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    QTreeWidget& tree_;
+  };
+
   // Appends a node under parent (at the root when null).
   NodeObject& addNode(NodeObject* parent, const std::string& text);
   // Removes every node; their objects fail from then on.

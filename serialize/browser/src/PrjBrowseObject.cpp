@@ -119,6 +119,7 @@ void PrjBrowseObject::fill() {
   nodeObjects_.Clear();
   ui::BusyCursor busy;
   COM_CHECK(index_->ScanFile(com::Bstr(databaseName())));
+  BrowserWindow::Batch batch(*window_);
   window_->clearNodes();
   auto units = object(index_.get(), &_MdbIndex::get_RawDocuments);
   const LONG count = get(units.get(), &_MdbRawDataUnitCollection::get_Count);
@@ -126,11 +127,6 @@ void PrjBrowseObject::fill() {
     window_->addNode(nullptr, "<No data>");
     return;
   }
-  window_->tree().setUpdatesEnabled(false);
-  struct Updating {
-    QTreeWidget& tree;
-    ~Updating() { tree.setUpdatesEnabled(true); }
-  } updating{window_->tree()};
   NodeObject* projectNode = nullptr;
   std::string project;
   for (LONG i = 1; i <= count; ++i) {
