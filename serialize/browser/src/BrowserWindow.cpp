@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "ui/Fonts.h"
 #include "ui/SlotGuard.h"
 
 namespace serialize {
@@ -25,6 +26,7 @@ class FocusingTree : public QTreeWidget {
 }  // namespace
 
 BrowserWindow::BrowserWindow() : tree_(new FocusingTree(this)) {
+  setFont(ui::formFont());
   connect(tree_, &QTreeWidget::itemClicked, this, ui::guarded([this](QTreeWidgetItem* item) {
             if (NodeObject* node = nodeOf(item); node && nodeClicked) nodeClicked(*node);
           }));

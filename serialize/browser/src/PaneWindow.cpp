@@ -1,5 +1,6 @@
 #include "PaneWindow.h"
 
+#include "ui/Fonts.h"
 #include "ui/Twips.h"
 
 namespace serialize {
@@ -19,6 +20,7 @@ PaneWindow::PaneWindow()
       ReplaceBtn(new QPushButton("&Load Data", this)),
       PasteBtn(new QPushButton("&Add Data", this)),
       PrjBrowse1(new ui::ControlHost("Serdalon.PrjBrowse", std::make_shared<ui::PropertyBag>(), this)) {
+  setFont(ui::formFont());
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   projecttxt->setReadOnly(true);
   place(Label1, 0, 90, 1455, 195);
