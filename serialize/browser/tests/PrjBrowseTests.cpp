@@ -5,6 +5,7 @@
 
 #include "BrowserTestSupport.h"
 #include "dao/JetDdl.h"
+#include "dao/JetError.h"
 #include "schema/MdbUtils.h"
 #include "serializetesting/LegacyDatabase.h"
 
@@ -240,9 +241,14 @@ TEST_F(PrjBrowseTest, AFileThatCannotBeOpenedLeavesTheErrorNodeAndItsBytes) {
     open("projects.mdb");
     const bool existed = std::filesystem::exists(path(file));
     const std::string before = existed ? contents(path(file)) : "";
+    long engineNumber = 0;
+    try {
+      engine.OpenDatabase(path(file));
+    } catch (const std::exception& e) { engineNumber = dao::jetErrorNumber(e); }
     std::string text;
     const long number = errorOf([&] { open(file); }, &text);
     EXPECT_NE(number, 0) << file;
+    EXPECT_EQ(number, engineNumber) << file;
     EXPECT_EQ(text.rfind("Error scanning file '" + path(file) + "': ", 0), 0u) << text;
     EXPECT_GT(text.size(), ("Error scanning file '" + path(file) + "': ").size()) << "the engine's description";
     EXPECT_EQ(shown(), "Error scanning file\n") << file;
