@@ -1,6 +1,6 @@
 // Hostile document rows loaded back: reduced documents with their children and raw units,
 // from a copy of the delivered template. The input is lines "<table letter><values>", each
-// adding a row (FuzzRows.h): R RawtblDoc, r RawDataSets, D tblDoc, d DataSets,
+// adding a row (serializetesting/FuzzRows.h): R RawtblDoc, r RawDataSets, D tblDoc, d DataSets,
 // g CompositionGroups, p PeakList, c PeakFitConstraints, a Annotations. Then the first
 // documents of both kinds are loaded, whole and by one dataset, and every dataset row is
 // loaded on its own.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DocSerializerObject.h"
-#include "FuzzRows.h"
+#include "serializetesting/FuzzRows.h"
 #include "com/Com.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"

@@ -116,7 +116,8 @@ void MdbIndexObject::upgrade(dao::Database& db, bool asked) {
 }
 
 bool MdbIndexObject::askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked) {
-  if (IsDataVersionCurrent(*db)) return true;
+  // A question no sink received is no answer: the upgrade then deletes and merges nothing.
+  if (IsDataVersionCurrent(*db) || events_->sinks().empty()) return true;
   VARIANT_BOOL abort = VARIANT_FALSE;
   COM_CHECK(__MdbIndexFire::OnUpdateDb(*events_, dao::automationOf(db).get(), com::Bstr(updateQuestion(*db)), &abort));
   asked = true;

@@ -5,7 +5,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FieldTable.h"
-#include "LegacyDatabase.h"
+#include "serializetesting/LegacyDatabase.h"
 #include "interfaces/Serdalon.h"
 #include "testing/PeerProcess.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "LegacyDatabase.h"
+#include "serializetesting/LegacyDatabase.h"
 #include "schema/MdbUtils.h"
 #include "SchemaTestSupport.h"
 #include "com/Com.h"
@@ -227,6 +227,21 @@ TEST_F(IndexTest, ALegacyDatabaseIsRepairedAndIndexed) {
   EXPECT_EQ(number(getProperty(unit, "Spectra").pdispVal, "Count"), 2);
 }
 
+TEST_F(IndexTest, AnOldDatabaseScannedWithoutASinkIsUpgradedWithoutLosingARow) {
+  ASSERT_EQ(point->Unadvise(cookie), S_OK);
+  db->Close();
+  fromDdl("legacy.mdb", legacyDatabaseDdl())->Close();
+  callMethod(index.get(), "ScanFile", {path("legacy.mdb")});
+  auto upgraded = engine.OpenDatabase(path("legacy.mdb"));
+  std::string version;
+  ASSERT_TRUE(ReadDataVersionText(*upgraded, version));
+  EXPECT_EQ(version, "2.0.3");
+  EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM RawtblDoc WHERE Experiment = 'E'"), 3) << "no unit merged";
+  EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM RawDataSets WHERE obsolete = True"), 1) << "nothing deleted";
+  EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM RawDataSets"), 8);
+  EXPECT_EQ(sink->asked, 0);
+}
+
 // Scans the file in a child process; its exit code is the error number met, 0 for none.
 pid_t scanInChild(const std::string& file) {
   pid_t pid = fork();
@@ -257,7 +272,7 @@ TEST_F(IndexTest, TwoProcessesScanningOneOldDatabaseLeaveItUpgradedOnce) {
   EXPECT_TRUE(IsDataVersionCurrent(*upgraded));
   EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM RawtblDoc WHERE Project = 'L' AND Experiment = 'X'"), 1);
   EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM tblDoc WHERE DocName Like 'DataReduction*'"), 3);
-  EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM DataSets"), 5);
+  EXPECT_EQ(count(*upgraded, "SELECT Count(*) FROM DataSets"), 6) << "no sink was asked: nothing deleted";
 }
 
 TEST_F(IndexTest, AFailedUpgradeLeavesTheFileAsItWas) {

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "DocumentTestSupport.h"
-#include "LegacyDatabase.h"
+#include "serializetesting/LegacyDatabase.h"
 #include "SpectrumRows.h"
 #include "interfaces/Serdalon.h"
 #include "ui/ScriptedDialogs.h"

@@ -1,6 +1,6 @@
 #include "schema/SchemaMaintenance.h"
 
-#include "LegacyDatabase.h"
+#include "serializetesting/LegacyDatabase.h"
 #include "schema/MdbUtils.h"
 #include "SchemaTestSupport.h"
 

@@ -9,6 +9,7 @@
 #include "dao/DBEngine.h"
 #include "dao/JetDdl.h"
 #include "dao/JetError.h"
+#include "serializetesting/TestRows.h"
 #include "testing/MachineRootTest.h"
 
 namespace serialize::test {
@@ -21,17 +22,6 @@ inline long errorOf(const std::function<void()>& call) {
     return dao::jetErrorNumber(e) ? dao::jetErrorNumber(e) : -1;
   }
   return 0;
-}
-
-// Adds a row with the values given; its key as the engine assigned it.
-inline long addRow(dao::Database& db, const std::string& table,
-                   std::initializer_list<std::pair<const char*, com::Variant>> values, const char* key = "ID") {
-  auto rs = db.OpenRecordset(table, dao::dbOpenTable);
-  rs->AddNew();
-  for (const auto& [field, value] : values) rs->Fields(field)->Value(value);
-  long id = rs->Fields(key)->Value().toLong();
-  rs->Update();
-  return id;
 }
 
 // Every row of the tables, as text: what a failed change must leave as it was.

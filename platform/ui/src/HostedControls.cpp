@@ -39,9 +39,41 @@ const HostedWindow* hostedWindow(long handle) {
   return found == registry().windows.end() ? nullptr : &found->second;
 }
 
+HRESULT HostedControl::GetWindowHandle(long* handle) {
+  if (!handle) return E_POINTER;
+  *handle = handle_;
+  return S_OK;
+}
+
+HostedControl::~HostedControl() { unhostWindow(); }
+
+void HostedControl::hostWindow(HostedWindow hosted) {
+  unhostWindow();
+  handle_ = registerHostedWindow(std::move(hosted));
+}
+
+void HostedControl::unhostWindow() {
+  if (handle_) unregisterHostedWindow(handle_);
+  handle_ = 0;
+}
+
+namespace {
+
+// The control's window handle: through IHostedControl, else its hWnd property.
+long windowHandleOf(IDispatch* control) {
+  if (auto hosted = com::ComPtr<IDispatch>(control).query<IHostedControl>()) {
+    long handle = 0;
+    COM_CHECK(hosted->GetWindowHandle(&handle));
+    return handle;
+  }
+  return com::getProperty(control, "hWnd").toLong();
+}
+
+}  // namespace
+
 ControlHost::ControlHost(const std::string& progId, std::shared_ptr<PropertyBag> bag, QWidget* parent)
     : QWidget(parent), control_(com::createObject<IDispatch>(progId)), bag_(std::move(bag)) {
-  handle_ = com::getProperty(control_.get(), "hWnd").toLong();
+  handle_ = windowHandleOf(control_.get());
   const HostedWindow* hosted = hostedWindow(handle_);
   if (!hosted || !hosted->window) throw std::runtime_error(progId + " has no window to show");
   // A control that cannot read its properties fails its load before it is placed.

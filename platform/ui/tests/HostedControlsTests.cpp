@@ -31,5 +31,25 @@ TEST_F(HostedWindows, RegisteredUntilTheControlLetsGo) {
   unregisterHostedWindow(other);
 }
 
+// A control that hands its window out through the hosting interface.
+class WindowControl : public com::Object<HostedControl> {
+ public:
+  explicit WindowControl(QWidget* window) { hostWindow({window, {}, {}, {}}); }
+};
+
+TEST_F(HostedWindows, AControlHandsItsWindowOutThroughTheHostingInterface) {
+  QWidget window;
+  long handle = 0;
+  {
+    com::ComPtr<IUnknown> control(static_cast<IHostedControl*>(com::make<WindowControl>(&window).get()));
+    auto hosted = control.query<IHostedControl>();
+    ASSERT_TRUE(hosted);
+    ASSERT_EQ(hosted->GetWindowHandle(&handle), S_OK);
+    ASSERT_NE(hostedWindow(handle), nullptr);
+    EXPECT_EQ(hostedWindow(handle)->window, &window);
+  }
+  EXPECT_EQ(hostedWindow(handle), nullptr) << "unregistered when the control went";
+}
+
 }  // namespace
 }  // namespace ui::testing

@@ -1,8 +1,8 @@
 #pragma once
 // Controls made by ProgID and shown in a host window. A control registers its window with
 // what it does when the host loads and keeps its design-time properties, and hands the
-// handle out as its hWnd; the host finds the window by that handle and keeps the property
-// bag.
+// handle out through IHostedControl (or as its hWnd); the host finds the window by that
+// handle and keeps the property bag.
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -36,6 +36,32 @@ long registerHostedWindow(HostedWindow hosted);
 void unregisterHostedWindow(long handle);
 // The registered window, or null.
 const HostedWindow* hostedWindow(long handle);
+
+// What a host asks a control made by ProgID for: the handle of its registered window.
+struct IHostedControl : IUnknown {
+  using Base = IUnknown;
+  static constexpr IID iid = com::makeGuid("3E1B7C52-8D24-4F6A-B9C0-71A5D2E94F18");
+  virtual HRESULT GetWindowHandle(long* handle) = 0;
+
+ protected:
+  ~IHostedControl() = default;
+};
+
+// IHostedControl for a control class that lists it among its interfaces; the window is
+// registered by hostWindow and unregistered by unhostWindow or when the control goes.
+class HostedControl : public IHostedControl {
+ public:
+  using Interface = IHostedControl;
+  HRESULT GetWindowHandle(long* handle) override;
+
+ protected:
+  ~HostedControl();
+  void hostWindow(HostedWindow hosted);
+  void unhostWindow();
+
+ private:
+  long handle_ = 0;
+};
 
 // A control made by ProgID placed in this widget, filling it: its properties are read from
 // the bag when it is made, and written back by keepProperties and when the host goes.

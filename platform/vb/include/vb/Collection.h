@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -23,15 +24,21 @@ class Collection {
   void Add(T item, std::optional<std::string> key = std::nullopt, std::optional<CollectionIndex> before = std::nullopt,
            std::optional<CollectionIndex> after = std::nullopt) {
     if (before && after) raise(kInvalidCall);
-    if (key && find(*key) != entries_.size()) raise(kDuplicateKey);
+    std::string lower = key ? LCase(*key) : std::string();
+    if (key && keys_.contains(lower)) raise(kDuplicateKey);
     std::size_t at = before ? position(*before) : after ? position(*after) + 1 : entries_.size();
-    entries_.insert(entries_.begin() + at, Entry{std::move(item), key ? LCase(*key) : std::string(), key.has_value()});
+    entries_.insert(entries_.begin() + at, Entry{std::move(item), lower, key.has_value()});
+    if (key) keys_.insert(std::move(lower));
   }
 
   // Error 9 for an index outside 1 to Count, 5 for a key not there.
   T& Item(const CollectionIndex& index) { return entries_[position(index)].item; }
   const T& Item(const CollectionIndex& index) const { return entries_[position(index)].item; }
-  void Remove(const CollectionIndex& index) { entries_.erase(entries_.begin() + position(index)); }
+  void Remove(const CollectionIndex& index) {
+    auto at = entries_.begin() + position(index);
+    if (at->keyed) keys_.erase(at->key);
+    entries_.erase(at);
+  }
   long Count() const { return static_cast<long>(entries_.size()); }
 
   // The items as they are now, for For Each: changes while looping do not reach the loop.
@@ -51,6 +58,7 @@ class Collection {
   // The place of the keyed entry, or size() when there is none.
   std::size_t find(std::string_view key) const {
     std::string lower = LCase(key);
+    if (!keys_.contains(lower)) return entries_.size();
     auto at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.keyed && e.key == lower; });
     return static_cast<std::size_t>(at - entries_.begin());
   }
@@ -66,6 +74,7 @@ class Collection {
   }
 
   std::vector<Entry> entries_;
+  std::unordered_set<std::string> keys_;  // lower case, for the test of a key in use
 };
 
 }  // namespace vb

@@ -1,0 +1,22 @@
+#pragma once
+// The installation's workgroup in the machine root in use: the account in the program
+// folder's Veltrane.ini, readable by its owner alone, and the workgroup file made with it.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fs/MachineRoot.h"
+#include "schema/InstalledWorkgroup.h"
+
+namespace serialize::test {
+
+inline void installTestWorkgroup() {
+  const auto ini = fs::programFolder() / "Veltrane.ini";
+  std::filesystem::create_directories(ini.parent_path());
+  std::ofstream(ini) << "[Workgroup]\nUserName=analyst\nPassword=s3cret\n";
+  ::chmod(ini.c_str(), 0600);
+  installWorkgroupFile();
+}
+
+}  // namespace serialize::test
