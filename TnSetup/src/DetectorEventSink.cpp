@@ -3,19 +3,28 @@
 #include "ui/FailedCheck.h"
 
 namespace setup {
+namespace {
+
+// A handler may clear or replace its slot while it runs.
+template <class Handler, class... Arguments>
+void deliver(const Handler& slot, const Arguments&... arguments) {
+  if (const Handler handler = slot) handler(arguments...);
+}
+
+}  // namespace
 
 HRESULT DetectorEventSink::OnReadComplete(LONG ResultCode, VARIANT Buffer, LONG ReadID) {
-  if (onReadComplete) onReadComplete(ResultCode, Buffer, ReadID);
+  deliver(onReadComplete, ResultCode, Buffer, ReadID);
   return S_OK;
 }
 
 HRESULT DetectorEventSink::OnSpectrumComplete() {
-  if (onSpectrumComplete) onSpectrumComplete();
+  deliver(onSpectrumComplete);
   return S_OK;
 }
 
 HRESULT DetectorEventSink::OnScanDetectorFailure() {
-  if (onScanDetectorFailure) onScanDetectorFailure();
+  deliver(onScanDetectorFailure);
   return S_OK;
 }
 
