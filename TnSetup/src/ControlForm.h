@@ -75,6 +75,10 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   void DetectorReadComplete(LONG resultCode, const VARIANT& buffer, LONG readId);
   // Copies the points accumulated since the last poll into the chart, the sheet and ScanRecord.
   void PollNewData();
+  // Shows `count` new points of the run from data point `start` on (point k is chart point
+  // npts - 1 - k and sheet row 4 + k) and keeps them in ScanRecord; points outside the
+  // record are dropped.
+  void StoreNewPoints(const LONG* values, LONG count, LONG start);
 
   // The control panel's handlers while no accumulation runs. A click raises what its
   // operation raises: a calibration pressing a button gets the error; the panel's own

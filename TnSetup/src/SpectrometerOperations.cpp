@@ -170,17 +170,7 @@ void TSpControllerForm::DetectorReadComplete(LONG resultCode, const VARIANT& buf
   }
 }
 
-void TSpControllerForm::PollNewData() {
-  const DWORD now = GetTickCount();
-  if (!spectrometer_) return;
-  SAFEARRAY* buffer = ScanRecord.sfaAdviseBuffer.Detach();
-  LONG count = 0, start = 0;
-  const HRESULT hr = HRCHECK(spectrometer_->AdviseNewData(ScanRecord.npts, &buffer, &count, &start));
-  ScanRecord.sfaAdviseBuffer = com::SafeArray(buffer);
-  if (FAILED(hr) || count <= 0 || !buffer) return;
-  const LONG available = static_cast<LONG>(buffer->rgsabound[0].cElements);
-  const LONG* values = nullptr;
-  if (FAILED(SafeArrayAccessData(buffer, reinterpret_cast<void**>(const_cast<LONG**>(&values))))) return;
+void TSpControllerForm::StoreNewPoints(const LONG* values, LONG count, LONG start) {
   LONG* spectrum = nullptr;
   SAFEARRAY* data = ScanRecord.sfaData.get();
   if (data && (data->rgsabound[0].cElements < static_cast<ULONG>(ScanRecord.npts) ||
@@ -188,7 +178,7 @@ void TSpControllerForm::PollNewData() {
     spectrum = nullptr;
   auto& series = spectrumSeries(*chart1_);
   const LONG npts = ScanRecord.npts;
-  for (LONG r = 0; r < std::min(count, available); ++r) {
+  for (LONG r = 0; r < count; ++r) {
     const LONG point = start + r;
     if (point < 0 || point >= npts) continue;
     const LONG v = values[r];
@@ -197,6 +187,20 @@ void TSpControllerForm::PollNewData() {
     dataBook_.setNumberRC(point + 4, 2, v);
   }
   if (spectrum) SafeArrayUnaccessData(data);
+}
+
+void TSpControllerForm::PollNewData() {
+  const DWORD now = GetTickCount();
+  if (!spectrometer_) return;
+  SAFEARRAY* buffer = ScanRecord.sfaAdviseBuffer.Detach();
+  LONG count = 0, start = 0;
+  const HRESULT hr = HRCHECK(spectrometer_->AdviseNewData(ScanRecord.npts, &buffer, &count, &start));
+  ScanRecord.sfaAdviseBuffer = com::SafeArray(buffer);
+  if (FAILED(hr) || count <= 0 || !buffer) return;
+  void* values = nullptr;
+  if (FAILED(SafeArrayAccessData(buffer, &values))) return;
+  StoreNewPoints(static_cast<const LONG*>(values), std::min(count, static_cast<LONG>(buffer->rgsabound[0].cElements)),
+                 start);
   SafeArrayUnaccessData(buffer);
   LONG value = 0;
   HRCHECK(spectrometer_->get_CountRate(&value));

@@ -213,6 +213,37 @@ TEST_F(AcquisitionRunTest, ARefusedStartShowsTheControllersTextAndLeavesThePanel
   EXPECT_TRUE(type(3, 2, "290"));
 }
 
+TEST_F(AcquisitionRunTest, NewPointsGoToTheMirroredChartPointTheirRowAndTheRecord) {
+  TScanParams request;
+  request.npts = 100;
+  form_->LoadScanRecord(request);
+  form_->PrepareSpectrumDisplay(200, 0.1, 100);
+  struct Case {
+    LONG count, start;
+    std::vector<LONG> chartPoints, rows;
+  };
+  const Case cases[] = {
+      {3, 10, {89, 88, 87}, {14, 15, 16}},
+      {4, 98, {1, 0}, {102, 103}},  // past the end: dropped
+      {3, -2, {99}, {4}},           // before the start: dropped
+  };
+  LONG value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    std::vector<LONG> values;
+    for (LONG i = 0; i < c.count; ++i) values.push_back(++value * 10);
+    form_->StoreNewPoints(values.data(), c.count, c.start);
+    const LONG first = std::max<LONG>(c.start, 0);
+    for (std::size_t i = 0; i < c.chartPoints.size(); ++i) {
+      const double expected = values[first - c.start + static_cast<LONG>(i)];
+      EXPECT_EQ(series().y(c.chartPoints[i]), expected);
+      EXPECT_EQ(data().numberRC(c.rows[i], 2), expected);
+      EXPECT_EQ(form_->ScanRecord.sfaData.at<LONG>(c.rows[i] - 4), expected);
+    }
+  }
+  EXPECT_EQ(data().cellType(104, 2), sheet::CellType::Empty);
+}
+
 TEST_F(AcquisitionRunTest, ALateReadCompletionAfterARebuildToFewerPointsStaysInRange) {
   scannedRequest(285, 20, 10, 1);
   panel().clickObject(BT_Accumulate);
