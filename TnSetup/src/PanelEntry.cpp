@@ -33,8 +33,9 @@ std::optional<int> leadingInteger(const std::string& text) {
 }
 
 std::string numberText(double value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  // Fixed notation: an integer reads back as one. The smallest double needs 1075 places.
+  char text[1200];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
   return std::string(text, end);
 }
 
