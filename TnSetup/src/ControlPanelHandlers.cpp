@@ -17,6 +17,16 @@ bool takeIgnoreFlag() { return std::exchange(ignoreValueChange, false); }
 
 VARIANT_BOOL asBool(int value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
+// A sub-object of the controller; one that cannot be had is reported by the failed-call check
+// and fails the setting.
+template <class I>
+com::ComPtr<I> subObject(ISpectrometerController& controller, HRESULT (ISpectrometerController::*get)(I**)) {
+  com::ComPtr<I> object;
+  HRCHECK((controller.*get)(object.out()));
+  if (!object) com::fail("Spectrometer not available");
+  return object;
+}
+
 template <class Getter>
 int stateOf(ISpectrometerController& controller, Getter get) {
   VARIANT_BOOL on = VARIANT_FALSE;
@@ -153,9 +163,8 @@ void TSpControllerForm::SheetControlPanelObjValueChanged(const std::string&, int
       sendSetting(
           id,
           [&] {
-            com::ComPtr<IAperture> aperture;
-            HRCHECK(controller->GetAperture(aperture.out()));
-            if (aperture) COM_CHECK(aperture->put_Aperture(static_cast<EnumAperture>(value)));
+            COM_CHECK(subObject(*controller, &ISpectrometerController::GetAperture)
+                          ->put_Aperture(static_cast<EnumAperture>(value)));
           },
           [&] {
             EnumAperture setting = ApNone;
@@ -167,9 +176,7 @@ void TSpControllerForm::SheetControlPanelObjValueChanged(const std::string&, int
       sendSetting(
           id,
           [&] {
-            com::ComPtr<IChargeCompensation> gun;
-            HRCHECK(controller->GetChargeCompensator(gun.out()));
-            if (gun) COM_CHECK(gun->put_GunOn(asBool(value)));
+            COM_CHECK(subObject(*controller, &ISpectrometerController::GetChargeCompensator)->put_GunOn(asBool(value)));
           },
           [&] { return stateOf(*controller, &ISpectrometerController::get_ChargeCompensatorGunOn); });
       return;
@@ -177,9 +184,8 @@ void TSpControllerForm::SheetControlPanelObjValueChanged(const std::string&, int
       sendSetting(
           id,
           [&] {
-            com::ComPtr<IIonGun> gun;
-            HRCHECK(controller->GetIonGun(gun.out()));
-            if (gun) COM_CHECK(value ? gun->BeginEtch() : gun->AbortEtch());
+            const auto gun = subObject(*controller, &ISpectrometerController::GetIonGun);
+            COM_CHECK(value ? gun->BeginEtch() : gun->AbortEtch());
           },
           [&] { return stateOf(*controller, &ISpectrometerController::get_IonGunEtching); });
       return;
@@ -187,9 +193,7 @@ void TSpControllerForm::SheetControlPanelObjValueChanged(const std::string&, int
       sendSetting(
           id,
           [&] {
-            com::ComPtr<IInterlock> interlock;
-            HRCHECK(controller->GetInterlock(interlock.out()));
-            if (interlock) COM_CHECK(interlock->put_InterlockOn(asBool(value)));
+            COM_CHECK(subObject(*controller, &ISpectrometerController::GetInterlock)->put_InterlockOn(asBool(value)));
           },
           [&] { return stateOf(*controller, &ISpectrometerController::get_InterlockOn); });
       return;
@@ -198,9 +202,7 @@ void TSpControllerForm::SheetControlPanelObjValueChanged(const std::string&, int
       sendSetting(
           id,
           [&] {
-            com::ComPtr<IXRaySource> source;
-            HRCHECK(controller->GetXRaySource(source.out()));
-            if (!source) return;
+            const auto source = subObject(*controller, &ISpectrometerController::GetXRaySource);
             if (id == LB_Xray)
               COM_CHECK(source->put_SpotSize(static_cast<EnumSpotSize>(value)));
             else

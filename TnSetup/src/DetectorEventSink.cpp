@@ -1,14 +1,15 @@
 #include "DetectorEventSink.h"
 
 #include "ui/FailedCheck.h"
+#include "ui/SlotGuard.h"
 
 namespace setup {
 namespace {
 
-// A handler may clear or replace its slot while it runs.
+// A handler may clear or replace its slot while it runs; what it throws is shown.
 template <class Handler, class... Arguments>
 void deliver(const Handler& slot, const Arguments&... arguments) {
-  if (const Handler handler = slot) handler(arguments...);
+  if (const Handler handler = slot) ui::runGuarded([&] { handler(arguments...); });
 }
 
 }  // namespace

@@ -58,6 +58,16 @@ void showAnalyzerReadings(sheet::Book& panel, IAnalyzer& analyzer, int rowSet) {
   panel.setTextRC(RowV1Long, 2, formatted("0x%x", static_cast<unsigned>(raw)));
 }
 
+// Reads the analyzer's value (unused), sets it and shows the other readings.
+void setAnalyzerValue(ISpectrometerController* controller, sheet::Book& panel, const char* what,
+                      HRESULT (IAnalyzer::*get)(double*), HRESULT (IAnalyzer::*put)(double), double value, int row) {
+  auto analyzer = analyzerOf(controller, what);
+  double current = 0;
+  checkSetting((analyzer.get()->*get)(&current), what);
+  checkSetting((analyzer.get()->*put)(value), what);
+  showAnalyzerReadings(panel, *analyzer, row);
+}
+
 chart::Series& spectrumSeries(chart::ChartWidget& chart) { return chart.chart().series(0); }
 
 }  // namespace
@@ -79,30 +89,16 @@ void TSpControllerForm::SetResolution(int resolution) {
 void TSpControllerForm::SetBindingEnergy(double energy) {
   if (!spectrometer_) raiseError("Spectrometer not connected");
   if (!(energy >= 0 && energy <= 1200)) raiseError(formatted("Invalid binding energy requested: %lf", energy));
-  const char* what = "binding energy";
-  auto analyzer = analyzerOf(spectrometer_.get(), what);
-  double current = 0;
-  checkSetting(analyzer->get_AnalyzerEnergy(&current), what);
-  checkSetting(analyzer->put_AnalyzerEnergy(energy), what);
-  showAnalyzerReadings(panel_, *analyzer, RowBindingEnergy);
+  setAnalyzerValue(spectrometer_.get(), panel_, "binding energy", &IAnalyzer::get_AnalyzerEnergy,
+                   &IAnalyzer::put_AnalyzerEnergy, energy, RowBindingEnergy);
 }
 
 void TSpControllerForm::SetV0(double value) {
-  const char* what = "V0";
-  auto analyzer = analyzerOf(spectrometer_.get(), what);
-  double current = 0;
-  checkSetting(analyzer->get_V0(&current), what);
-  checkSetting(analyzer->put_V0(value), what);
-  showAnalyzerReadings(panel_, *analyzer, RowVr);
+  setAnalyzerValue(spectrometer_.get(), panel_, "V0", &IAnalyzer::get_V0, &IAnalyzer::put_V0, value, RowVr);
 }
 
 void TSpControllerForm::SetV1(double value) {
-  const char* what = "V1";
-  auto analyzer = analyzerOf(spectrometer_.get(), what);
-  double current = 0;
-  checkSetting(analyzer->get_V1(&current), what);
-  checkSetting(analyzer->put_V1(value), what);
-  showAnalyzerReadings(panel_, *analyzer, RowV1);
+  setAnalyzerValue(spectrometer_.get(), panel_, "V1", &IAnalyzer::get_V1, &IAnalyzer::put_V1, value, RowV1);
 }
 
 void TSpControllerForm::ShowChannelEnergies(double energy, int resolution) {

@@ -200,6 +200,30 @@ TEST_F(AcquisitionRunTest, ADetectorFailureAnsweredYesStopsTheRun) {
   EXPECT_EQ(mode(), AcqModeNone);
 }
 
+TEST_F(AcquisitionRunTest, ARefusedPauseIsShownAndSetBackAndThePanelFollowsTheController) {
+  scannedRequest(285, 20, 40, 5);
+  panel().clickObject(BT_Accumulate);
+  ASSERT_TRUE(running());
+  // A run whose reads never end fails; the controller tells its client only when pumped.
+  boards_->silenceInterrupt(true);
+  for (int i = 0; i < 2000; ++i) clock_.advance(100);
+  dialogs.expectMsgBox("Error in PauseDataAccumulation().\nUnable to pause", ui::vbOK);
+  panel().setObjValue(CB_Pause, 1);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(panel().object(CB_Pause).value, 0);
+  EXPECT_TRUE(running());
+  dialogs.expectMsgBox("Detector Failure, Abort?", ui::vbNo);
+  const bool failed = runUntil([&] { return mode() == AcqModeNone; });
+  boards_->silenceInterrupt(false);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  // No kept the panel running; the next pause finds the controller idle and stops it.
+  EXPECT_TRUE(running());
+  dialogs.expectMsgBox("Error in PauseDataAccumulation(). Not accumulating data", ui::vbOK);
+  panel().setObjValue(CB_Pause, 1);
+  EXPECT_TRUE(idle());
+}
+
 TEST_F(AcquisitionRunTest, ARefusedStartShowsTheControllersTextAndLeavesThePanelIdle) {
   scannedRequest(285, 20, 40, 0);
   dialogs.expectMsgBox("Spectrometer busy/locked", ui::vbOK);
