@@ -1,5 +1,6 @@
 // The control panel while no accumulation runs: its edit rules, the analyzer settings, the
 // single detector reads and the accessories, on the real controller over simulated boards.
+#include <algorithm>
 #include <cmath>
 
 #include "PanelFixture.h"
@@ -107,24 +108,33 @@ TEST_F(ControlPanelTest, BadNumbersAreRefusedInEveryNumberCell) {
 TEST_F(ControlPanelTest, ChoosingAResolutionSetsItShowsItsPassEnergyAndAppliesTheBindingEnergyAgain) {
   // The controller starts at analyzer index 2.
   panel().setObjValue(LB_Res, 1);
-  panel().setObjValue(LB_Res, 2);
+  const auto chosen = boardWords([&] { panel().setObjValue(LB_Res, 2); });
   LONG resolution = -1;
   analyzer()->get_resolution(&resolution);
   EXPECT_EQ(resolution, 2);
   EXPECT_EQ(panel().numberRC(19, 2), 111);
   EXPECT_NE(panel().textRC(15, 2), "");
-  // The same entry again: no resolution is put, the energy is applied.
+  // The same entry again: no resolution is put, the energy is applied; the boards see what
+  // setting the energy alone makes them see.
   panel().setTextRC(19, 2, "");
   panel().setTextRC(15, 2, "");
-  form_->SheetControlPanelObjValueChanged("LB_Res", LB_Res);
+  const auto chosenAgain = boardWords([&] { form_->SheetControlPanelObjValueChanged("LB_Res", LB_Res); });
   EXPECT_EQ(panel().textRC(19, 2), "");
   EXPECT_NE(panel().textRC(15, 2), "");
+  EXPECT_FALSE(chosenAgain.empty());
+  EXPECT_EQ(chosenAgain, boardWords([&] { form_->SetBindingEnergy(278); }));
+  EXPECT_NE(chosenAgain, chosen);
 }
 
 TEST_F(ControlPanelTest, ReadOnceSetsTheAnalyzerShowsTheChannelsAndThenTheCounts) {
   panel().setObjValue(LB_Res, 0);
   panel().setNumberRC(21, 2, 0);
-  panel().clickObject(BT_ReadOnce);
+  const auto words = boardWords([&] { panel().clickObject(BT_ReadOnce); });
+  // The analyzer is set first, then the read goes to the counter board.
+  const auto toCounter = std::ranges::find(words, sim::Board::Counter, &std::pair<sim::Board, WORD>::first);
+  EXPECT_NE(toCounter, words.begin());
+  EXPECT_NE(toCounter, words.end());
+  EXPECT_TRUE(std::all_of(words.begin(), toCounter, [](const auto& w) { return w.first == sim::Board::Supply; }));
   LONG resolution = -1;
   analyzer()->get_resolution(&resolution);
   EXPECT_EQ(resolution, 0);

@@ -50,13 +50,23 @@ class PanelTest : public SetupTest {
   }
   // The port writes the boards saw while `body` ran.
   std::size_t portWritesDuring(const std::function<void()>& body) {
+    journal(body);
+    std::size_t writes = 0;
+    for (const auto& access : boards_->portAccesses()) writes += access.write;
+    return writes;
+  }
+  // What the boards did while `body` ran, without the times: the board and the word of each event.
+  std::vector<std::pair<sim::Board, WORD>> boardWords(const std::function<void()>& body) {
+    journal(body);
+    std::vector<std::pair<sim::Board, WORD>> words;
+    for (const auto& event : boards_->events()) words.emplace_back(event.board, event.word);
+    return words;
+  }
+  void journal(const std::function<void()>& body) {
     boards_->clearJournal();
     boards_->setJournalling(true);
     body();
     boards_->setJournalling(false);
-    std::size_t writes = 0;
-    for (const auto& access : boards_->portAccesses()) writes += access.write;
-    return writes;
   }
 
   com::ComPtr<ISpectrometerController> controller_;
