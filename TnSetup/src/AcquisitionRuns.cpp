@@ -116,26 +116,39 @@ void TSpControllerForm::BeginPanelAccumulation() {
     ScanRecord.step = ScanRecord.windowWidth / ScanRecord.npts;
     COM_CHECK(spectrometer_->BeginScannedAccumulation(flags, ScanRecord.timeOrScans, ScanRecord.npts, ScanRecord.lowBe,
                                                       ScanRecord.windowWidth, ScanRecord.resolutionIndex));
-    PrepareSpectrumDisplay(ScanRecord.lowBe, ScanRecord.step, ScanRecord.npts);
+    // The controller keeps a point count of 16 bits: show the points it runs.
+    LONG running = 0;
+    if (SUCCEEDED(HRCHECK(spectrometer_->get_PointsInSpectrum(&running)))) ScanRecord.npts = running;
   } else {
     LONG npts = 0;
     COM_CHECK(spectrometer_->BeginUnscannedAccumulation(flags, ScanRecord.resolutionIndex, ScanRecord.timeOrScans,
                                                         ScanRecord.centerBe, &ScanRecord.step, &ScanRecord.lowBe,
                                                         &npts));
     ScanRecord.npts = npts;
-    PrepareSpectrumDisplay(ScanRecord.lowBe, ScanRecord.step, ScanRecord.npts);
-    panel_.setNumberRC(5, 2, ScanRecord.npts);
-    panel_.setNumberRC(4, 2, ScanRecord.npts * ScanRecord.step);
   }
-  LoadScanRecord(ScanRecord);
+  try {
+    PrepareSpectrumDisplay(ScanRecord.lowBe, ScanRecord.step, ScanRecord.npts);
+    if (!ScanRecord.scanned) {
+      panel_.setNumberRC(5, 2, ScanRecord.npts);
+      panel_.setNumberRC(4, 2, ScanRecord.npts * ScanRecord.step);
+    }
+    LoadScanRecord(ScanRecord);
+  } catch (...) {
+    // A run the panel cannot show is not left running.
+    spectrometer_->AbortAccumulation();
+    throw;
+  }
   showRunObjects(true);
 }
 
 void TSpControllerForm::PrepareSpectrumDisplay(double low, double step, int n) {
   auto& series = chart1_->chart().series(0);
   series.clear();
-  for (int i = n - 1, row = 4; i >= 0; --i, ++row) {
+  if (n + 3 > dataBook_.maxRow()) dataBook_.setMaxRow(n + 3);
+  // Point i shows in row 4 + n - 1 - i; the chart keeps its points in ascending x.
+  for (int i = 0; i < n; ++i) {
     const double x = low + step * i;
+    const int row = 4 + n - 1 - i;
     series.addXY(x, 0);
     dataBook_.setNumberRC(row, 1, x);
     dataBook_.setNumberRC(row, 2, 0);

@@ -268,6 +268,16 @@ TEST_F(AcquisitionRunTest, NewPointsGoToTheMirroredChartPointTheirRowAndTheRecor
   EXPECT_EQ(data().cellType(104, 2), sheet::CellType::Empty);
 }
 
+TEST_F(AcquisitionRunTest, ARunOfMorePointsThanTheSheetHasRowsGrowsTheSheet) {
+  scannedRequest(600, 1000, 20000, 1);
+  panel().clickObject(BT_Accumulate);
+  ASSERT_TRUE(running());
+  EXPECT_EQ(series().count(), 20000u);
+  EXPECT_EQ(data().numberRC(20003, 1), 100);
+  stop();
+  EXPECT_TRUE(idle());
+}
+
 TEST_F(AcquisitionRunTest, ALateReadCompletionAfterARebuildToFewerPointsStaysInRange) {
   scannedRequest(285, 20, 10, 1);
   panel().clickObject(BT_Accumulate);
