@@ -1,7 +1,8 @@
 // The spectrometer setup on the simulated instrument: the acquisition driver over simulated
 // boards runs in this process, in a temporary machine root, and the setup is opened by its
 // ProgID as the acquisition program opens it. Given a folder, it saves a picture of each page
-// there and closes the setup.
+// there, runs a survey and a C 1s region from the control panel with pictures during and after
+// each run, and closes the setup.
 //   setupdemo [folder]
 #include <QApplication>
 #include <QTabWidget>
@@ -16,27 +17,75 @@
 #include "controllercore/ConfigurationReader.h"
 #include "enginetesting/SimulatedDriver.h"
 #include "registry/Key.h"
+#include "sheet/qt/SheetView.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/QtDialogs.h"
 
 namespace {
 
-// Saves a picture of each page of the shown setup form, then closes it.
-void savePages(const std::filesystem::path& folder) {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->objectName() != "SpControllerForm" || !window->isVisible()) continue;
-    auto* pages = window->findChild<QTabWidget*>("PageControl1");
-    for (int page = 0; page < pages->count(); ++page) {
-      pages->setCurrentIndex(page);
-      QApplication::processEvents();
-      const auto file = folder / ("setup-" + pages->tabText(page).replace(' ', '-').toLower().toStdString() + ".png");
-      window->grab().save(QString::fromStdString(file.string()));
-      std::printf("%s\n", file.c_str());
-    }
+namespace fs = std::filesystem;
+
+QWidget* setupForm() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "SpControllerForm" && window->isVisible()) return window;
+  return nullptr;
+}
+
+void save(QWidget* window, const fs::path& file) {
+  window->grab().save(QString::fromStdString(file.string()));
+  std::printf("%s\n", file.c_str());
+}
+
+// The panel's runs shown: a region's centre, width, points and scans.
+struct Run {
+  const char* name;
+  double centre, width;
+  int points, scans;
+};
+constexpr Run kRuns[] = {{"survey", 600, 1100, 220, 1}, {"c1s", 285, 20, 128, 2}};
+constexpr int kObjectScanned = 1, kObjectAccumulate = 6;
+
+// Runs the panel's accumulation `run` and the ones after it, saving a picture mid-run and
+// one of the finished spectrum; then closes the setup.
+void runFromPanel(QWidget* window, const fs::path& folder, std::size_t run) {
+  if (run == std::size(kRuns)) {
     window->close();
     return;
   }
-  QTimer::singleShot(200, [folder] { savePages(folder); });
+  auto& panel = window->findChild<sheet::SheetView*>("SheetControlPanel")->book();
+  const Run& r = kRuns[run];
+  panel.setNumberRC(3, 2, r.centre);
+  panel.setNumberRC(4, 2, r.width);
+  panel.setNumberRC(5, 2, r.points);
+  panel.setNumberRC(6, 2, r.scans);
+  panel.setObjValue(kObjectScanned, 1);
+  panel.clickObject(kObjectAccumulate);
+  const auto name = std::string("setup-") + r.name;
+  QTimer::singleShot(3000, window, [=] { save(window, folder / (name + "-running.png")); });
+  auto* poll = new QTimer(window);
+  QObject::connect(poll, &QTimer::timeout, window, [=, &panel] {
+    if (panel.object(kObjectAccumulate).text == "Stop") return;
+    poll->deleteLater();
+    save(window, folder / (name + ".png"));
+    runFromPanel(window, folder, run + 1);
+  });
+  poll->start(3500);
+}
+
+// Saves a picture of each page of the shown setup form, then runs the panel.
+void savePages(const fs::path& folder) {
+  QWidget* window = setupForm();
+  if (!window) {
+    QTimer::singleShot(200, [folder] { savePages(folder); });
+    return;
+  }
+  auto* pages = window->findChild<QTabWidget*>("PageControl1");
+  for (int page = pages->count() - 1; page >= 0; --page) {
+    pages->setCurrentIndex(page);
+    QApplication::processEvents();
+    save(window, folder / ("setup-" + pages->tabText(page).replace(' ', '-').toLower().toStdString() + ".png"));
+  }
+  runFromPanel(window, folder, 0);
 }
 
 }  // namespace
@@ -53,7 +102,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     controller::SimulatedDriver driver;
-    if (argc > 1) QTimer::singleShot(500, [folder = std::filesystem::path(argv[1])] { savePages(folder); });
+    if (argc > 1) QTimer::singleShot(500, [folder = fs::path(argv[1])] { savePages(folder); });
     try {
       auto module = com::createObject<IDispatch>("TarnexSetup.SetupModule");
       com::callMethod(module.get(), "Execute", {com::Variant(static_cast<IUnknown*>(nullptr))});

@@ -11,6 +11,7 @@
 
 #include "ConfigurationSheet.h"
 #include "ControlPanel.h"
+#include "SetupMessages.h"
 #include "WindowLayout.h"
 #include "chart/ChartWidget.h"
 #include "sheet/qt/SheetView.h"
@@ -22,7 +23,6 @@
 namespace setup {
 namespace {
 
-constexpr const char* kTitle = "Spectrometer Setup";
 constexpr chart::Colour kRed = 0x0000FF;
 
 template <class W>
@@ -64,7 +64,8 @@ TSpControllerForm::TSpControllerForm()
   auto* panelLayout = new QVBoxLayout(panelControl_);
   panelLayout->setContentsMargins(0, 0, 0, 0);
   DesignControlPanel(panel_);
-  panelLayout->addWidget(sheetView(panel_, "SheetControlPanel"));
+  panelView_ = sheetView(panel_, "SheetControlPanel");
+  panelLayout->addWidget(panelView_);
   splitter1_->addWidget(panelControl_);
   pages_ = named(new ui::PageControl, "PageControl1");
   splitter1_->addWidget(pages_);
@@ -77,10 +78,14 @@ TSpControllerForm::TSpControllerForm()
   timer1_.setInterval(250);
   timer1_.setEnabled(false);
   InitControlPanel(panel_);
+  installIdleHandlers();
   FormCreate();
 }
 
-TSpControllerForm::~TSpControllerForm() { sink_->disconnect(); }
+TSpControllerForm::~TSpControllerForm() {
+  if (spState == ST_ACCUMULATING) ui::runGuarded([this] { StopPanelAccumulation(); });
+  sink_->disconnect();
+}
 
 void TSpControllerForm::buildPages() {
   chart1_ = named(new chart::ChartWidget, "Chart1");
@@ -96,9 +101,12 @@ void TSpControllerForm::buildPages() {
     s.name = "Series1";
     s.colour = kRed;
     s.showInLegend = false;
+    s.xOrder = chart::loAscending;
   });
+  chart.mouseMoveEvent.add([this](int shift, int x, int y) { ui::runGuarded([&] { Chart1MouseMove(shift, x, y); }); });
 
   auto* acquisition = named(new QSplitter(Qt::Vertical), "Splitter2");
+  designDataSheet();
   auto* dataSheet = sheetView(dataBook_, "DataSheet");
   dataSheet->setToolTip("Double click right button to open editor");
   acquisition->addWidget(dataSheet);
@@ -147,6 +155,16 @@ void TSpControllerForm::buildPages() {
   acquisition->setStretchFactor(1, 1);
   connect(pages_, &QTabWidget::currentChanged, this,
           [this](int index) { ui::runGuarded([&] { PageControl1Change(index); }); });
+}
+
+void TSpControllerForm::designDataSheet() {
+  const char* counters[] = {"CountRate", "ReadID", "Scans", "Secs/read", "Secs"};
+  for (int col = 1; col <= 5; ++col) dataBook_.setTextRC(1, col, counters[col - 1]);
+  const char* columns[] = {"BindingEnergy", "Filtered Counts", "New Counts"};
+  for (int col = 1; col <= 3; ++col) dataBook_.setTextRC(3, col, columns[col - 1]);
+  sheet::FormatChange twoDecimals;
+  twoDecimals.numberFormat = "0.00";
+  dataBook_.applyFormat(sheet::Range{4, 1, 51, 1}, twoDecimals);
 }
 
 void TSpControllerForm::buildConfigurationPage() {
@@ -277,19 +295,22 @@ void TSpControllerForm::SetController(ISpectrometerController* controller) {
   VARIANT_BOOL connected = VARIANT_FALSE;
   HRCHECK(controller->get_IsDriverConnected(&connected));
   if (!connected) {
-    ui::msgBox("Spectrometer driver not started", ui::vbOKOnly | ui::vbCritical, kTitle);
+    ui::msgBox("Spectrometer driver not started", ui::vbOKOnly | ui::vbCritical, kSetupTitle);
     return;
   }
   spectrometer_ = controller;
   sink_->connect(controller);
+  // The state shown is the instrument's own: nothing is sent back.
+  const auto valueChanged = std::exchange(panel_.events().objValueChanged, nullptr);
   ShowAccessoryState(panel_, *controller);
+  panel_.events().objValueChanged = valueChanged;
   v1Manager_->LoadTestParameters(controller);
 }
 
 void TSpControllerForm::PageControl1Change(int index) {
   if (changingBack_) return;
   if (previousPage_ == PageV1Curves && index != PageV1Curves && v1Manager_->IsTestRunning()) {
-    ui::msgBox("Abort V1 test before switching", ui::vbOKOnly | ui::vbExclamation, kTitle);
+    ui::msgBox("Abort V1 test before switching", ui::vbOKOnly | ui::vbExclamation, kSetupTitle);
     changingBack_ = true;
     pages_->setCurrentIndex(PageV1Curves);
     changingBack_ = false;
@@ -311,6 +332,8 @@ void TSpControllerForm::SaveWindowLayout() {
 }
 
 void TSpControllerForm::done(int result) {
+  // No accumulation of the panel outlives the form.
+  if (spState == ST_ACCUMULATING) ui::runGuarded([this] { StopPanelAccumulation(); });
   SaveWindowLayout();
   ModalForm::done(result);
 }

@@ -3,9 +3,11 @@
 // DetectorWidth, DAC, V1 Curves) on the right, bound to a spectrometer controller. It holds
 // what the pages share: the controller, the detector event sink and the two state codes.
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "DetectorEventSink.h"
+#include "ScanRecord.h"
 #include "V1Manager.h"
 #include "sheet/Book.h"
 #include "ui/ModalForm.h"
@@ -62,6 +64,55 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   ISpectrometerConfigurator* Configurator() const { return configurator_.get(); }
   bool configurationModified() const { return configurationModified_; }
 
+  // Spectrometer operations of the control panel; each raises its failure with a text.
+  void SetResolution(int resolution);
+  void SetBindingEnergy(double energy);
+  void SetV0(double value);
+  void SetV1(double value);
+  // The energies of the detector's 128 channels at that energy and resolution (1 to 5).
+  void ShowChannelEnergies(double energy, int resolution);
+  void ReadDetectorOnce();
+  void DetectorReadComplete(LONG resultCode, const VARIANT& buffer, LONG readId);
+  // Copies the points accumulated since the last poll into the chart, the sheet and ScanRecord.
+  void PollNewData();
+  // Shows `count` new points of the run from data point `start` on (point k is chart point
+  // npts - 1 - k and sheet row 4 + k) and keeps them in ScanRecord; points outside the
+  // record are dropped.
+  void StoreNewPoints(const LONG* values, LONG count, LONG start);
+
+  // The control panel's handlers while no accumulation runs. A click raises what its
+  // operation raises: a calibration pressing a button gets the error; the panel's own
+  // events show it.
+  void SheetControlPanelEndEdit(std::string& text, bool& cancel);
+  void SheetControlPanelObjClick(const std::string& name, int id);
+  void SheetControlPanelObjValueChanged(const std::string& name, int id);
+
+  // Accumulation runs of the control panel.
+  using TScanParams = setup::TScanParams;
+  using TScanRecord = setup::TScanRecord;
+  // Writes the request into the panel and loads ScanRecord with it.
+  void PrepareAcquisition(TScanParams& params);
+  void LoadScanRecord(const TScanParams& params);
+  void ResetScanRecord();
+  // Starts a run from the panel's values; a refused start raises and leaves the panel idle.
+  void StartPanelAccumulation();
+  void StopPanelAccumulation();
+  void PrepareSpectrumDisplay(double low, double step, int n);
+  void PanelSpectrumComplete();
+  void PanelDetectorFailure();
+  void PanelStopClick(const std::string& name, int id);
+  void PanelPauseChanged(const std::string& name, int id);
+  void PanelRefuseEdit(std::string& text, bool& cancel);
+  // Shows the point nearest the pointer's column in the chart's title.
+  void Chart1MouseMove(int shift, int x, int y);
+
+  sheet::Book& DataSheet() { return dataBook_; }
+  ui::Timer& Timer1() { return timer1_; }
+  DetectorEventSink& EventSink() { return *sink_; }
+  TScanRecord ScanRecord;
+  // What the detector-failure question calls to stop the running accumulation.
+  std::function<void()> currentStopRoutine;
+
   // Replaces the V1 curve manager.
   void setV1Manager(std::unique_ptr<V1CurveManager> manager) { v1Manager_ = std::move(manager); }
 
@@ -86,6 +137,18 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   void PageControl1Change(int index);
   void applyLayout();
   void SaveWindowLayout();
+  void designDataSheet();
+  void installIdleHandlers();
+  void installRunHandlers();
+  void BeginPanelAccumulation();
+  // Shows the panel's objects as a run (true) or the idle panel has them.
+  void showRunObjects(bool running);
+  EnumAcquisitionMode acquisitionMode();
+  // Sends an accessory setting; a refusal is shown and the object set back to `state`.
+  void sendSetting(int id, const std::function<void()>& send, const std::function<int()>& state);
+  void pause(bool on);
+  // Sets an object to `value` without acting on the change.
+  void setBack(int id, int value);
 
   com::ComPtr<ISpectrometerController> spectrometer_;
   com::ComPtr<ISpectrometerConfigurator> configurator_;
@@ -94,10 +157,12 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   ui::Timer timer1_;
   ui::PageControl* pages_ = nullptr;
   QWidget* panelControl_ = nullptr;
+  sheet::SheetView* panelView_ = nullptr;
   chart::ChartWidget* chart1_ = nullptr;
   QSplitter* splitter1_ = nullptr;
   QWidget* commitButton_ = nullptr;
   bool configurationModified_ = false;
+  DWORD accumulationStart_ = 0;
   QSplitter* v1Splitter_ = nullptr;
   QSplitter* chartSplitters_[5] = {};
   int previousPage_ = PageAcquisition;

@@ -1,21 +1,31 @@
 #include "DetectorEventSink.h"
 
 #include "ui/FailedCheck.h"
+#include "ui/SlotGuard.h"
 
 namespace setup {
+namespace {
+
+// A handler may clear or replace its slot while it runs; what it throws is shown.
+template <class Handler, class... Arguments>
+void deliver(const Handler& slot, const Arguments&... arguments) {
+  if (const Handler handler = slot) ui::runGuarded([&] { handler(arguments...); });
+}
+
+}  // namespace
 
 HRESULT DetectorEventSink::OnReadComplete(LONG ResultCode, VARIANT Buffer, LONG ReadID) {
-  if (onReadComplete) onReadComplete(ResultCode, Buffer, ReadID);
+  deliver(onReadComplete, ResultCode, Buffer, ReadID);
   return S_OK;
 }
 
 HRESULT DetectorEventSink::OnSpectrumComplete() {
-  if (onSpectrumComplete) onSpectrumComplete();
+  deliver(onSpectrumComplete);
   return S_OK;
 }
 
 HRESULT DetectorEventSink::OnScanDetectorFailure() {
-  if (onScanDetectorFailure) onScanDetectorFailure();
+  deliver(onScanDetectorFailure);
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "ControlForm.h"
 #include "SetupFixture.h"
 #include "kernel/Synch.h"
+#include "ControlPanel.h"
 #include "testing/PeerProcess.h"
 
 namespace setup_test {
@@ -59,6 +60,25 @@ TEST_F(SetupModuleTest, AControllerMadeForTheFormEndsWithItAndFreesTheInstrument
   startDriver();
   expectForm();
   EXPECT_EQ(execute(nullptr), "");
+  testing::PeerProcess peer(CONTROLLER_PEER, {});
+  EXPECT_EQ(peer.answer(), "00000000");
+}
+
+TEST_F(SetupModuleTest, ClosingTheFormMidRunStopsTheRunAndEndsTheControllerMadeForIt) {
+  startDriver();
+  EnumAcquisitionMode during = AcqModeNone, after = AcqModeScanned;
+  dialogs.expectForm("SpControllerForm", [&](ui::ModalDialog& shown) {
+    auto& form = dynamic_cast<setup::TSpControllerForm&>(shown);
+    form.ControlPanel().setObjValue(setup::CB_Scanned, 1);
+    form.ControlPanel().setNumberRC(6, 2, 50);
+    form.ControlPanel().clickObject(setup::BT_Accumulate);
+    form.Spectrometer()->get_AcquisitionMode(&during);
+    withClockRunning([&] { form.reject(); });
+    form.Spectrometer()->get_AcquisitionMode(&after);
+  });
+  withClockRunning([&] { EXPECT_EQ(execute(nullptr), ""); });
+  EXPECT_EQ(during, AcqModeScanned);
+  EXPECT_EQ(after, AcqModeNone);
   testing::PeerProcess peer(CONTROLLER_PEER, {});
   EXPECT_EQ(peer.answer(), "00000000");
 }

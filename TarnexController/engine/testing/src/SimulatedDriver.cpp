@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "kernel/PortIo.h"
 #include "kernel/Window.h"
@@ -15,13 +16,24 @@ namespace {
 DRIVER_DISPATCH driverControl = nullptr;
 std::mutex rawWordLock;
 std::optional<ULONG> rawAccessoryWord;
+std::set<ULONG> refusedControls;
 
 std::optional<ULONG> reportedAccessoryWord() {
   std::lock_guard lock(rawWordLock);
   return rawAccessoryWord;
 }
 
+bool refused(ULONG code) {
+  std::lock_guard lock(rawWordLock);
+  return refusedControls.contains(code);
+}
+
 NTSTATUS controlWithRawAccessoryWord(CDevice& device, IRP& irp) {
+  if (refused(irp.IoControlCode)) {
+    irp.IoStatus = {STATUS_DEVICE_BUSY, 0};
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
+    return STATUS_DEVICE_BUSY;
+  }
   const auto word = reportedAccessoryWord();
   if (!word || irp.IoControlCode != AcqdrvIoctlGetAccessoryWord || irp.OutputBufferLength != sizeof(ULONG))
     return driverControl(device, irp);
@@ -51,11 +63,17 @@ SimulatedDriver::~SimulatedDriver() {
   kernel::installBoards(nullptr);
   std::lock_guard lock(rawWordLock);
   rawAccessoryWord.reset();
+  refusedControls.clear();
 }
 
 void SimulatedDriver::reportAccessoryWord(ULONG word) {
   std::lock_guard lock(rawWordLock);
   rawAccessoryWord = word;
+}
+
+void SimulatedDriver::refuseControl(ULONG code) {
+  std::lock_guard lock(rawWordLock);
+  refusedControls.insert(code);
 }
 
 AccumulationRequest scannedRequest(LONG scans, std::int32_t npts, double lowbe, double ww) {

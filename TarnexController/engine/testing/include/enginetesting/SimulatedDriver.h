@@ -21,6 +21,8 @@ class SimulatedDriver {
   sim::SimulatedInstrument& boards() { return *boards_; }
   // From now on the driver reports `word` as its accessory word, whatever its commands set.
   void reportAccessoryWord(ULONG word);
+  // From now on the driver refuses the control request `code` as busy.
+  void refuseControl(ULONG code);
 
  private:
   std::shared_ptr<sim::SimulatedInstrument> boards_;
