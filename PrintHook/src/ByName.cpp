@@ -12,7 +12,31 @@ std::optional<DISPID> IdOfName(IDispatch* object, std::string_view name) {
   return id;
 }
 
-com::Variant ReadByName(IDispatch* object, std::string_view name) { return com::getProperty(object, name); }
+com::Variant ReadById(IDispatch* object, DISPID id) {
+  DISPPARAMS none{};
+  com::Variant result;
+  EXCEPINFO excep{};
+  const HRESULT hr = object->Invoke(id, GUID_NULL, 0x0800, DISPATCH_PROPERTYGET, &none, &result, &excep, nullptr);
+  if (hr == DISP_E_EXCEPTION) {
+    com::Bstr source = com::Bstr::attach(excep.bstrSource), description = com::Bstr::attach(excep.bstrDescription);
+    SysFreeString(excep.bstrHelpFile);
+    throw com::ComError(excep.scode ? excep.scode : hr, description.str(), source.str());
+  }
+  COM_CHECK(hr);
+  return result;
+}
+
+com::Variant ReadByName(IDispatch* object, std::string_view name) {
+  const std::optional<DISPID> id = IdOfName(object, name);
+  if (!id) COM_CHECK(DISP_E_UNKNOWNNAME);
+  return ReadById(object, *id);
+}
+
+std::optional<com::Variant> ReadIfKnown(IDispatch* object, std::string_view name) {
+  const std::optional<DISPID> id = IdOfName(object, name);
+  if (!id) return std::nullopt;
+  return ReadById(object, *id);
+}
 
 com::Variant Converted(const com::Variant& value, VARTYPE type) {
   com::Variant out;

@@ -121,6 +121,7 @@ TForm1::~TForm1() {
   try {
     close();
   } catch (const std::exception& e) { trace::printf("TForm1 destructor: %s", e.what()); }
+  delete Wkbk1;  // before the book it shows
 }
 
 void TForm1::close() {

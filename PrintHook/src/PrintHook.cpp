@@ -14,16 +14,16 @@ namespace {
 constexpr const char* kNoChart = "Print Hook failed to get Chart reference";
 
 com::Variant chartValue(IDispatch* viewer) {
-  if (IdOfName(viewer, "ActiveChart")) return ReadByName(viewer, "ActiveChart");
+  if (std::optional<com::Variant> chart = ReadIfKnown(viewer, "ActiveChart")) return *chart;
   bool showing = true;
-  if (IdOfName(viewer, "ChartShowing")) {
+  if (const std::optional<DISPID> id = IdOfName(viewer, "ChartShowing")) {
     try {
-      showing = Converted(ReadByName(viewer, "ChartShowing"), VT_BOOL).boolVal != VARIANT_FALSE;
+      showing = Converted(ReadById(viewer, *id), VT_BOOL).boolVal != VARIANT_FALSE;
     } catch (const com::ComError&) {}
   }
-  const char* name = showing ? "miGSControl" : "miDepthChart";
-  if (!IdOfName(viewer, name)) com::fail(kNoChart);
-  return ReadByName(viewer, name);
+  std::optional<com::Variant> chart = ReadIfKnown(viewer, showing ? "miGSControl" : "miDepthChart");
+  if (!chart) com::fail(kNoChart);
+  return *chart;
 }
 
 com::ComPtr<IDispatch> queryDispatch(IDispatch* given) {
@@ -45,6 +45,20 @@ com::ComPtr<ITChart> FindChart(IDispatch* viewer) {
   return chart;
 }
 
+void RunDesigner(IDispatch* viewerArg, IDispatch* comptblArg) {
+  if (!viewerArg || !comptblArg) com::fail("Print Hook: unbound interfaces as input arguments");
+  com::ComPtr<IDispatch> viewer = queryDispatch(viewerArg);
+  com::ComPtr<IDispatch> comptbl = queryDispatch(comptblArg);
+  auto form = std::make_unique<TForm1>();
+  com::ComPtr<ITChart> chart = FindChart(viewer.get());
+  form->SetChart(chart.get());
+  form->SetViewer(viewer);
+  form->SetComptbl(std::move(comptbl));
+  form->PlaceChartPicture(chart.get());
+  FillSpectrumData(form->Wkbk1Book, viewer.get());
+  form->ShowModal();
+}
+
 }  // namespace layoutor
 
 class TPlotwisePrintHookImpl
@@ -54,19 +68,13 @@ class TPlotwisePrintHookImpl
   TARNEX_DECL_IPLOTWISEPRINTHOOK
 };
 
+// Every failure reaches the caller as DISP_E_EXCEPTION with its text and this class as source.
 void TPlotwisePrintHookImpl::run(IDispatch* Viewer, IDispatch* Comptbl) {
-  using namespace layoutor;
-  if (!Viewer || !Comptbl) com::fail("Print Hook: unbound interfaces as input arguments");
-  com::ComPtr<IDispatch> viewer = queryDispatch(Viewer);
-  com::ComPtr<IDispatch> comptbl = queryDispatch(Comptbl);
-  auto form = std::make_unique<TForm1>();
-  com::ComPtr<ITChart> chart = FindChart(viewer.get());
-  form->SetChart(chart.get());
-  form->SetViewer(viewer);
-  form->SetComptbl(std::move(comptbl));
-  form->PlaceChartPicture(chart.get());
-  FillSpectrumData(form->Wkbk1Book, viewer.get());
-  form->ShowModal();
+  try {
+    layoutor::RunDesigner(Viewer, Comptbl);
+  } catch (const com::ComError& e) {
+    com::fail(e.description().empty() ? com::systemMessage(e.hr()) : e.description());
+  }
 }
 
 namespace layoutor {

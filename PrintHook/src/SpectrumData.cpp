@@ -33,8 +33,8 @@ void writeValue(sheet::Book& book, int row, const PublishedProp& prop, const com
 
 // The current spectrum's number of scans, when the viewer has a spectrum.
 void writeNScans(sheet::Book& book, IDispatch* viewer) {
-  if (!IdOfName(viewer, "CSpectrum")) return;
-  com::ComPtr<IDispatch> spectrum = ObjectOf(ReadByName(viewer, "CSpectrum"));
+  const std::optional<com::Variant> value = ReadIfKnown(viewer, "CSpectrum");
+  com::ComPtr<IDispatch> spectrum = value ? ObjectOf(*value) : nullptr;
   if (!spectrum) return;
   book.setNumberRC(kNScansRow, kValueCol, Converted(ReadByName(spectrum.get(), "NScans"), VT_I4).lVal);
 }
@@ -51,8 +51,8 @@ void FillSpectrumData(sheet::Book& book, IDispatch* viewer) {
   const std::string valueColumn = sheet::quotedSheetName(book.sheetName(2)) + "!$D$";
   for (int row = 1; row <= kPublishedPropCount; ++row) {
     const PublishedProp& prop = PublishedProps[row - 1];
-    if (IdOfName(viewer, prop.name))
-      writeValue(book, row, prop, ReadByName(viewer, prop.name));
+    if (const std::optional<com::Variant> value = ReadIfKnown(viewer, prop.name))
+      writeValue(book, row, prop, *value);
     else
       book.setTextRC(row, kValueCol, kUnknownValue);
     book.setDefinedName(prop.name, valueColumn + std::to_string(row));

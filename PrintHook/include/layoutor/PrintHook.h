@@ -12,5 +12,7 @@ inline constexpr char kPrintHookProgId[] = "PlotwisePrintHook.FormHelper";
 // The chart the viewer shows: "ActiveChart", else "miGSControl" or, when "ChartShowing" reads
 // false, "miDepthChart". Throws "Print Hook failed to get Chart reference" when none is had.
 com::ComPtr<ITChart> FindChart(IDispatch* viewer);
+// Run's work: the designer on the two controls, shown modally and destroyed, also on failure.
+void RunDesigner(IDispatch* viewer, IDispatch* comptbl);
 
 }  // namespace layoutor
