@@ -214,6 +214,24 @@ TEST_F(Designer, TheUsersPlaceOfTheChartPictureSurvivesTwoRuns) {
   EXPECT_EQ(saved.object(saved.objNameToID("Chart1")).position, (sheet::ObjectPosition{1, 2, 6, 9}));
 }
 
+TEST_F(Designer, TheBoxOfTheCompositionSheetShownMakesItselfWhenItsAutoGenerationIsOn) {
+  fs::IniFile ini;
+  ini.set("TextBoxPeakFit", "AutoGenerate", "1");
+  ini.set("TextBoxCompTable", "AutoGenerate", "1");
+  ini.flush(PrintHookIniPath());
+  compositionBook.setSheet(3);
+  std::vector<std::string> boxes;
+  int parkedRow = 0;
+  expectDesigner([&](TForm1& form) {
+    for (const char* name : {"Pktbl1", "Pktbl2"})
+      if (form.Wkbk1Book.objNameToID(name) > 0) boxes.push_back(name);
+    parkedRow = form.Wkbk1Book.row();
+  });
+  ASSERT_EQ(run(viewerRef.get(), comptblRef.get()), "");
+  EXPECT_EQ(boxes, std::vector<std::string>{"Pktbl1"}) << "only the composition box";
+  EXPECT_EQ(parkedRow, 101);
+}
+
 class DesignerForm : public Designer {
  protected:
   void openForm() {
