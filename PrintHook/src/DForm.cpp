@@ -62,16 +62,18 @@ TForm1::TForm1(QWidget* owner) : ui::ModalForm(owner, "Form1", "Layoutor") {
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setFixedHeight(30);
   ToolBar1->setIconSize(QSize(27, 26));
-  RunDesigner = addAction("RunDesigner", "Open Workbook", &TForm1::RunDesignerExecute);
-  PrintSheet = addAction("PrintSheet", "Print", &TForm1::PrintSheetExecute);
-  ActPrintDlg = addAction("ActPrintDlg", "Print...", &TForm1::ActPrintDlgExecute);
-  CopySheet = addAction("CopySheet", "Copy visible window to clipboard", &TForm1::CopySheetExecute);
+  RunDesigner = addAction("RunDesigner", "Open", "Open Workbook", &TForm1::RunDesignerExecute);
+  PrintSheet = addAction("PrintSheet", "Print", "Print", &TForm1::PrintSheetExecute);
+  ActPrintDlg = addAction("ActPrintDlg", "Print...", "Print...", &TForm1::ActPrintDlgExecute);
+  CopySheet = addAction("CopySheet", "Copy", "Copy visible window to clipboard", &TForm1::CopySheetExecute);
   ToolBar1->addSeparator();
-  GenPkfitTable = addAction("GenPkfitTable", "Add peak fit text box if non-empty", &TForm1::GenPkfitTableExecute);
-  GenCompTable = addAction("GenCompTable", "Add composition table text box if non-empty", &TForm1::GenCompTableExecute);
+  GenPkfitTable =
+      addAction("GenPkfitTable", "Peak fit box", "Add peak fit text box if non-empty", &TForm1::GenPkfitTableExecute);
+  GenCompTable = addAction("GenCompTable", "Composition box", "Add composition table text box if non-empty",
+                           &TForm1::GenCompTableExecute);
   ToolBar1->addSeparator();
-  ShowPrefDialog = addAction("ShowPrefDialog", "Set Preferences", &TForm1::ShowPrefDialogExecute);
-  ActRestoreDflt = addAction("ActRestoreDflt", "Restore Defaults", &TForm1::ActRestoreDfltExecute);
+  ShowPrefDialog = addAction("ShowPrefDialog", "Preferences", "Set Preferences", &TForm1::ShowPrefDialogExecute);
+  ActRestoreDflt = addAction("ActRestoreDflt", "Defaults", "Restore Defaults", &TForm1::ActRestoreDfltExecute);
   ShowHelp = ToolBar1->addAction("Help");
   ShowHelp->setToolTip("Show help screen");
   ShowHelp->setVisible(false);
@@ -96,8 +98,8 @@ TForm1::TForm1(QWidget* owner) : ui::ModalForm(owner, "Form1", "Layoutor") {
   trace::printf("TForm1 constructor: fit col autogen = %s\n", PeakFitPref.autoGenerate ? "true" : "false");
 }
 
-QAction* TForm1::addAction(const char* name, const char* hint, void (TForm1::*handler)()) {
-  QAction* action = ToolBar1->addAction(name);
+QAction* TForm1::addAction(const char* name, const char* label, const char* hint, void (TForm1::*handler)()) {
+  QAction* action = ToolBar1->addAction(label);
   action->setObjectName(name);
   action->setToolTip(hint);
   action->setStatusTip(hint);

@@ -100,7 +100,7 @@ class TForm1 : public ui::ModalForm {
   bool DefaultRestored = false;
 
  private:
-  QAction* addAction(const char* name, const char* hint, void (TForm1::*handler)());
+  QAction* addAction(const char* name, const char* label, const char* hint, void (TForm1::*handler)());
   void printOn(ui::PrintDevice& device, const QImage& picture);
   void readBounds(const fs::IniFile& ini);
   void readTextBoxPrefs(const fs::IniFile& ini);
