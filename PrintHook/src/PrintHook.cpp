@@ -1,5 +1,6 @@
 #include "layoutor/PrintHook.h"
 
+#include <QApplication>
 #include <memory>
 
 #include "com/Module.h"
@@ -49,6 +50,8 @@ void RunDesigner(IDispatch* viewerArg, IDispatch* comptblArg) {
   if (!viewerArg || !comptblArg) com::fail("Print Hook: unbound interfaces as input arguments");
   com::ComPtr<IDispatch> viewer = queryDispatch(viewerArg);
   com::ComPtr<IDispatch> comptbl = queryDispatch(comptblArg);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    com::fail("The print layout designer needs a program with windows (no widget application runs)");
   auto form = std::make_unique<TForm1>();
   com::ComPtr<ITChart> chart = FindChart(viewer.get());
   form->SetChart(chart.get());

@@ -16,6 +16,8 @@
 #include "layoutortesting/CompositionBook.h"
 #include "layoutortesting/HostDouble.h"
 #include "sheet/BookFile.h"
+#include "registry/Key.h"
+#include "testing/PeerProcess.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Clipboard.h"
 #include "uitesting/UiTest.h"
@@ -97,6 +99,22 @@ TEST_F(Designer, RunWithNothingFailsBeforeAnyForm) {
   EXPECT_EQ(run(viewerRef.get(), nullptr), "Print Hook: unbound interfaces as input arguments");
   EXPECT_TRUE(viewer->asked().empty());
   EXPECT_FALSE(std::filesystem::exists(defaultWorkbook()));
+}
+
+TEST_F(Designer, AScriptClientInItsOwnProcessFindsTheHookThroughItsRegistration) {
+  EXPECT_EQ(::testing::runCommand(LAYOUTOR_SCRIPT_CLIENT).first, 1);
+  ASSERT_EQ(com::registerServerLibrary(LAYOUTOR_AUTOMATION_LIBRARY), S_OK);
+  std::string progId;
+  ASSERT_EQ(com::ProgIDFromCLSID(CLSID_PlotwisePrintHook, progId), S_OK);
+  EXPECT_EQ(progId, kPrintHookProgId);
+  const std::string clsidKey = "CLSID\\" + com::toString(CLSID_PlotwisePrintHook);
+  EXPECT_EQ(registry::Key::open(HKEY_CLASSES_ROOT, clsidKey)->readString("").value_or(""),
+            "Print hook for custom printing");
+  EXPECT_EQ(::testing::runCommand(LAYOUTOR_SCRIPT_CLIENT),
+            std::make_pair(0, std::string("PlotwisePrintHook.FormHelper|Print Hook: unbound interfaces as input "
+                                          "arguments\n"
+                                          "PlotwisePrintHook.FormHelper|The print layout designer needs a program "
+                                          "with windows (no widget application runs)\n")));
 }
 
 TEST_F(Designer, TheChartIsFoundByTheNamesTheViewerKnows) {
