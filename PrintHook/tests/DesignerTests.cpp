@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 
@@ -217,6 +218,32 @@ TEST_F(Designer, AnImmediateCloseSavesThePageAndGivesTheChartEveryPropertyBack) 
   EXPECT_EQ(ini.integer("Form", "Height"), 600);
   EXPECT_TRUE(ini.hasSection("TextBoxPeakFit"));
   EXPECT_TRUE(ini.hasSection("TextBoxCompTable"));
+}
+
+TEST_F(Designer, AFileHidingTheLeftGridPenHidesItInThePagePictureOnlyWhileOpen) {
+  PH_PropSettings::TChartSettings restyle;
+  restyle.CaptureFrom(chart.get(), false);
+  restyle.SetProperty("AxisLeft.GridPen.Visible", {com::Variant(false), true});
+  restyle.SaveFile(chartSettingsFile());
+  // The pixels of the chart picture that are not white.
+  auto inked = [](TForm1& form) {
+    const sheet::Book& page = form.Wkbk1Book;
+    const std::string& png = page.object(page.objNameToID("Chart1")).picture;
+    QImage picture;
+    EXPECT_TRUE(picture.loadFromData(QByteArray::fromStdString(png), "PNG"));
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) != qRgb(255, 255, 255);
+    return count;
+  };
+  int hidden = 0, shown = 0;
+  expectDesigner([&](TForm1& form) { hidden = inked(form); });
+  ASSERT_EQ(run(viewerRef.get(), comptblRef.get()), "");
+  std::filesystem::remove(chartSettingsFile());
+  expectDesigner([&](TForm1& form) { shown = inked(form); });
+  ASSERT_EQ(run(viewerRef.get(), comptblRef.get()), "");
+  EXPECT_GT(hidden, 0);
+  EXPECT_LT(hidden, shown) << "the grid lines are drawn again once the form has closed";
 }
 
 TEST_F(Designer, TheUsersPlaceOfTheChartPictureSurvivesTwoRuns) {
