@@ -3,7 +3,9 @@
 // are scripted.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,9 @@
 #include "fs/IniFile.h"
 #include "layoutor/Appdir.h"
 #include "layoutor/DForm.h"
+#include "layoutor/PrefForm.h"
 #include "layoutor/PrintHook.h"
+#include "layoutor/SpectrumData.h"
 #include "layoutor/PropSettings.h"
 #include "layoutortesting/CompositionBook.h"
 #include "layoutortesting/HostDouble.h"
@@ -404,6 +408,35 @@ TEST_F(DesignerForm, ADamagedDefaultWorkbookGivesTheBuiltInPage) {
   EXPECT_GT(form->Wkbk1Book.objNameToID("Chart1"), 0);
   EXPECT_EQ(form->Wkbk1Book.sheetAt(1).print.header, "&A");
   EXPECT_EQ(form->Wkbk1Book.sheetAt(2).print.footer, "Page &P");
+}
+
+TEST_F(DesignerForm, TheDialogActionsRefreshWhatTheyChange) {
+  openForm();
+  sheet::Book& page = form->Wkbk1Book;
+  FillSpectrumData(page, viewerRef.get());
+  viewer->answer("ExperimentName", "O 1s");
+  const int picture = page.objNameToID("Chart1");
+  page.object(picture).picture.clear();
+  script.expectForm("Worksheet Designer", [](ui::ModalDialog& shown) { shown.hide(); });
+  form->RunDesignerExecute();
+  page.setSheet(2);
+  EXPECT_EQ(page.textRC(14, 4), "O 1s") << "the header values are read again";
+  page.setSheet(1);
+  EXPECT_FALSE(page.object(picture).picture.empty()) << "the chart picture is made again";
+
+  page.object(picture).picture.clear();
+  script.expectForm("Chart Editor", [](ui::ModalDialog& shown) { shown.hide(); });
+  form->RunChartEditorExecute();
+  EXPECT_FALSE(page.object(picture).picture.empty());
+
+  script.expectForm("PagesDlg", [](ui::ModalDialog& shown) {
+    auto& dialog = dynamic_cast<TPagesDlg&>(shown);
+    dialog.CBAutoGenerate->click();
+    dialog.OKBtn->click();
+  });
+  form->ShowPrefDialogExecute();
+  EXPECT_TRUE(form->PeakFitPref.autoGenerate) << "read again from the file the dialog wrote";
+  EXPECT_EQ(script.pending(), 0u);
 }
 
 TEST_F(DesignerForm, TheFormShowsItsActionsWithTheirHints) {
