@@ -24,6 +24,7 @@
 #include "registry/Key.h"
 #include "testing/PeerProcess.h"
 #include "testing/TempMachineRoot.h"
+#include "trace/Trace.h"
 #include "ui/Clipboard.h"
 #include "uitesting/UiTest.h"
 
@@ -401,7 +402,13 @@ TEST_F(DesignerForm, TheCopyPutsThePageOnTheClipboardAndLeavesTheActiveCellAtMax
 
 TEST_F(DesignerForm, ADamagedDefaultWorkbookGivesTheBuiltInPage) {
   std::ofstream(defaultWorkbook()) << "not a workbook";
+  trace::CaptureSink traces;
   openForm();
+  const std::vector<std::string> lines = traces.lines();
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.rfind("Error retrieving default workbook: ", 0) == 0; }),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "TForm1 constructor: fit col autogen = false"), lines.end());
   EXPECT_EQ(form->Wkbk1Book.sheetName(1), "Presentation");
   EXPECT_EQ(form->Wkbk1Book.textRC(3, 4), "Your group name here");
   EXPECT_EQ(form->Wkbk1Book.definedName("ExperimentName_2"), "SpectrumData!$D$14");
