@@ -72,6 +72,14 @@ int main(int argc, char** argv) {
   sheet::Book composition;
   testing::fillCompositionBook(composition, 3);
   composition.setSheet(3);
+  // The three C 1s states of the fit: line, binding energy, FWHM, area, cross section,
+  // scans, normalised area and atomic per cent in the columns the composition box shows.
+  const char* states[3][8] = {{"C-C", "284.80", "1.10", "7120", "1.000", "8", "7120", "71.4"},
+                              {"C-O", "286.30", "1.15", "1930", "1.000", "8", "1930", "19.4"},
+                              {"O-C=O", "288.90", "1.20", "920", "1.000", "8", "920", "9.2"}};
+  const int columns[8] = {23, 7, 10, 8, 26, 20, 9, 15};
+  for (int peak = 0; peak < 3; ++peak)
+    for (int c = 0; c < 8; ++c) composition.setTextRC(peak + 2, columns[c], states[peak][c]);
   com::ComPtr<IDispatch> compositionRef = testing::dispatchOf(composition);
   comptbl->answer("Comptbl", com::Variant(compositionRef.get()));
 
