@@ -1,6 +1,6 @@
 #include "layoutor/DForm.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -8,9 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "chart/Automation.h"
 #include "chart/ChartEditor.h"
-#include "chart/Outputs.h"
 #include "layoutor/Appdir.h"
 #include "layoutor/ByName.h"
 #include "layoutor/FitTable.h"
@@ -36,14 +34,6 @@ std::string defaultWorkbookPath() { return ChartSettingsDirectory() + "/" + kDef
 std::string chartSettingsPath() { return ChartSettingsDirectory() + "/" + kPrintHookIniName; }
 
 std::string tableName(int number) { return "Pktbl" + std::to_string(number); }
-
-QByteArray pngOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 // Marks the header's and the footer's captions to be given back like every other property.
 void flagCaptions(PH_PropSettings::TChartSettings& settings) {
@@ -264,14 +254,20 @@ QSize TForm1::ChartPictureExtent(const sheet::ObjectPosition& place) {
 }
 
 QByteArray TForm1::ChartToPicture(ITChart* chart, int width, int height) {
-  std::shared_ptr<chart::Chart> model = chart::chartOf(chart);
-  if (!model || width <= 0 || height <= 0) return {};
-  QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  chart::drawChart(*model, painter, QRectF(0, 0, width, height));
-  painter.end();
-  return pngOf(image);
+  if (width <= 0 || height <= 0) return {};
+  const std::string file = ChartSettingsDirectory() + "/Chart1.png";
+  try {
+    com::ComPtr<IExport> exporter;
+    COM_CHECK(chart->get_Export(exporter.out()));
+    COM_CHECK(exporter->SaveToPNG(com::Bstr(file).get(), width, height));
+  } catch (const com::ComError& e) {
+    trace::printf("TForm1::ChartToPicture: %s", e.description().c_str());
+    return {};
+  }
+  QFile picture(QString::fromStdString(file));
+  const QByteArray bytes = picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
+  picture.remove();
+  return bytes;
 }
 
 void TForm1::PlaceChartPicture(ITChart* chart) {

@@ -50,7 +50,7 @@ class TForm1 : public ui::ModalForm {
   sheet::ObjectPosition PixelToRC(int width, int height, int centre, int top);
   TwipsBox RCToTwips(const sheet::ObjectPosition& place);
   QSize ChartPictureExtent(const sheet::ObjectPosition& place);
-  // The chart as a PNG picture of that pixel size; empty for a chart not of this process.
+  // The chart as a PNG picture of that pixel size, through its Export; empty when none is made.
   QByteArray ChartToPicture(ITChart* chart, int width, int height);
   // Places the chart's picture in "Chart1", made at (0, 5, 10, 22) when the page has none.
   void PlaceChartPicture(ITChart* chart);
