@@ -320,6 +320,37 @@ TEST_F(DesignerForm, ThePeakFitBoxTwiceMakesTwoNumberedBoxesAtOnePlaceAndThePlac
   EXPECT_EQ(at.top, moved.top);
 }
 
+TEST_F(DesignerForm, AnUnknownKindOrFilterOrAPlaceOffTheSheetMakesNoBox) {
+  openForm();
+  struct Case {
+    std::function<void()> arrange;
+    int kind;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[] {}, 2, "AddTableObj: invalid table type selected"},
+      {[&] { form->CompTableFilter = 3; }, tkComposition, "AddTableObj: invalid table filter selected"},
+      {[&] {
+         form->CompTableFilter = tfAllColumns;
+         form->PeakFitPref.centre = 300000;
+       },
+       tkComposition, "Invalid locations in PixelToRC"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    try {
+      form->AddTableObj(c.kind);
+      ADD_FAILURE() << c.message;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(dynamic_cast<const com::ComError*>(&e) ? dynamic_cast<const com::ComError&>(e).description()
+                                                       : std::string(e.what()),
+                c.message);
+    }
+    EXPECT_EQ(form->NextTableNumber, 1);
+    EXPECT_EQ(form->Wkbk1Book.objNameToID("Pktbl1"), 0);
+  }
+}
+
 TEST_F(DesignerForm, AHeaderOnlySheetMakesNoBoxAndKeepsTheNumber) {
   sheet::Book headerOnly;
   testing::fillCompositionBook(headerOnly, 0);
