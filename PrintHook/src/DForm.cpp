@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
