@@ -2,25 +2,15 @@
 // 2,000 points. Goal: at most 20 ms for the four together.
 #include <benchmark/benchmark.h>
 
-#include "chart/Automation.h"
 #include "layoutor/PropSettings.h"
+#include "layoutortesting/SpectraChart.h"
 #include "testing/TempMachineRoot.h"
 
 namespace {
 
 void CaptureSaveLoadApply(benchmark::State& state) {
   const testing::TempMachineRoot root;
-  auto chart = chart::chartAutomation(std::make_shared<chart::Chart>());
-  for (int s = 0; s < 50; ++s) {
-    LONG index = 0;
-    chart->AddSeries(scFastLine, &index);
-    com::ComPtr<ISeries> series;
-    chart->get_Series(index, series.out());
-    for (int i = 0; i < 2000; ++i) {
-      LONG point = 0;
-      series->AddXY(i * 0.05, (s + 1) * 100.0 + i % 37, com::Bstr(), chart::clTeeColor, &point);
-    }
-  }
+  const auto chart = layoutor::testing::spectraChart(50, 2000);
   const auto path = root.path() / "PlotwisePrintHook.ini";
   for (auto _ : state) {
     PH_PropSettings::TChartSettings captured;

@@ -277,6 +277,7 @@ class Chart : public Recording<ITChart> {
   REC_PROP(Cursor, LONG, LONG)
   REC_GET(MouseX, LONG)
   REC_GET(MouseY, LONG)
+  HRESULT get_Export(IExport**) override { return E_NOTIMPL; }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "chart/Automation.h"
 #include "chart/QtCanvas.h"
 #include "ui/Clipboard.h"
 
@@ -34,12 +35,27 @@ QByteArray chartSvg(Chart& chart, QSize size, const DrawOptions& options) {
   return ui::clipboard::svgBytes(size, painting(chart, size, options));
 }
 
-bool saveChartPicture(Chart& chart, const QString& path, QSize size, const DrawOptions& options) {
-  const bool png = QFileInfo(path).suffix().compare("png", Qt::CaseInsensitive) == 0;
-  const QByteArray bytes =
-      png ? ui::clipboard::pngBytes(size, painting(chart, size, options)) : chartSvg(chart, size, options);
+namespace {
+
+bool saveBytes(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool savePng(Chart& chart, const std::string& path, int width, int height) {
+  const QSize size(width, height);
+  return saveBytes(QString::fromStdString(path), ui::clipboard::pngBytes(size, painting(chart, size, {})));
+}
+
+// Set when the layer is loaded: the automation face's Export draws through it.
+[[maybe_unused]] const bool pngWriterSet = (setPngWriter(&savePng), true);
+
+}  // namespace
+
+bool saveChartPicture(Chart& chart, const QString& path, QSize size, const DrawOptions& options) {
+  const bool png = QFileInfo(path).suffix().compare("png", Qt::CaseInsensitive) == 0;
+  return saveBytes(
+      path, png ? ui::clipboard::pngBytes(size, painting(chart, size, options)) : chartSvg(chart, size, options));
 }
 
 void copyChart(Chart& chart, QSize size, const DrawOptions& options) {

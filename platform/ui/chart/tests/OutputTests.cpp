@@ -1,10 +1,12 @@
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QXmlStreamReader>
 
 #include "chart/testing/RecordingCanvas.h"
 #include "uitesting/UiTest.h"
+#include "chart/Automation.h"
 #include "chart/Outputs.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Clipboard.h"
@@ -56,6 +58,30 @@ TEST_F(OutputTest, APngFileHoldsThePictureAtItsSize) {
 TEST_F(OutputTest, AFileThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(saveChartPicture(chart, path("missing/folder/mychart.wmf"), QSize(100, 100)));
   EXPECT_FALSE(saveChartPicture(chart, path("missing/folder/chart.png"), QSize(100, 100)));
+}
+
+TEST_F(OutputTest, ExportSavesAPngByNameWhateverTheExtension) {
+  auto shared = std::make_shared<Chart>();
+  Series& series = shared->addSeries(scFastLine);
+  for (int i = 0; i < 50; ++i) series.addXY(i, i % 7);
+  const com::ComPtr<ITChart> face = chartAutomation(shared);
+  const com::Variant exporter = com::getProperty(face.get(), "Export");
+  com::callMethod(exporter.pdispVal, "SaveToPNG", {path("mychart.wmf").toStdString(), 320, 200});
+  QImage picture;
+  ASSERT_TRUE(picture.load(path("mychart.wmf"), "PNG"));
+  EXPECT_EQ(picture.size(), QSize(320, 200));
+
+  const std::pair<std::string, LONG> failing[] = {{path("none.png").toStdString(), 0},
+                                                  {(root.path() / "missing" / "chart.png").string(), 320}};
+  for (const auto& [file, width] : failing) {
+    try {
+      com::callMethod(exporter.pdispVal, "SaveToPNG", {file, width, 200});
+      ADD_FAILURE() << file;
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.hr(), DISP_E_EXCEPTION);
+      EXPECT_FALSE(e.description().empty());
+    }
+  }
 }
 
 TEST_F(OutputTest, TheClipboardHoldsPngAndSvg) {

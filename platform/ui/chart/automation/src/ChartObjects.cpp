@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 
 #include "Objects.h"
@@ -185,6 +186,19 @@ LONG ChartObject::cursor() { return interaction().read(&Interaction::cursor); }
 void ChartObject::setCursor(LONG Value) { interaction().write(&Interaction::cursor, Value); }
 LONG ChartObject::mouseX() { return pixel(chart_->mousePosition().x); }
 LONG ChartObject::mouseY() { return pixel(chart_->mousePosition().y); }
+com::ComPtr<IExport> ChartObject::export_() { return com::make<ExportObject>(chart_); }
+
+namespace {
+std::atomic<PngWriter> pngWriter = nullptr;
+}  // namespace
+
+void ExportObject::saveToPNG(std::string_view FileName, LONG Width, LONG Height) {
+  if (Width <= 0 || Height <= 0) com::fail("The picture needs a width and a height of 1 pixel or more");
+  const PngWriter writer = pngWriter.load();
+  if (!writer) com::fail("This program cannot draw charts into pictures");
+  if (!writer(*chart_, std::string(FileName), Width, Height))
+    com::fail("The picture cannot be written to " + std::string(FileName));
+}
 
 namespace {
 
@@ -212,6 +226,8 @@ std::shared_ptr<Chart> chartOf(IUnknown* value) {
   auto* object = com::implementationOf<automation::ChartObject>(value);
   return object ? object->model() : nullptr;
 }
+
+void setPngWriter(PngWriter writer) { automation::pngWriter = writer; }
 
 }  // namespace chart
 

@@ -147,6 +147,15 @@ class SeriesObject : public Dual<SeriesObject, ISeriesImpl, ISeries> {
   Series* series_;
 };
 
+class ExportObject : public Dual<ExportObject, IExportImpl, IExport> {
+ public:
+  explicit ExportObject(std::shared_ptr<Chart> chart) : chart_(std::move(chart)) {}
+  TARNEX_DECL_IEXPORT
+
+ private:
+  std::shared_ptr<Chart> chart_;
+};
+
 class ChartObject : public Dual<ChartObject, ITChartImpl, ITChart> {
  public:
   ChartObject() : ChartObject(std::make_shared<Chart>()) {}

@@ -1,6 +1,7 @@
 #pragma once
 // The chart's automation face: what script clients and other components call by name.
 #include <memory>
+#include <string>
 
 #include "chart/Chart.h"
 #include "interfaces/TeeChart.h"
@@ -11,5 +12,10 @@ namespace chart {
 com::ComPtr<ITChart> chartAutomation(std::shared_ptr<Chart> chart);
 // The chart behind a chart object of this process, or null for any other value.
 std::shared_ptr<Chart> chartOf(IUnknown* value);
+
+// Writes the chart as a PNG file of that pixel size; false when the file cannot be written.
+// The layer that draws the chart on a painter sets it; until then Export.SaveToPNG fails.
+using PngWriter = bool (*)(Chart& chart, const std::string& path, int width, int height);
+void setPngWriter(PngWriter writer);
 
 }  // namespace chart
