@@ -2,21 +2,29 @@
 // boards runs in this process, in a temporary machine root, and the setup is opened by its
 // ProgID as the acquisition program opens it. Given a folder, it saves a picture of each page
 // there, runs a survey and a C 1s region from the control panel with pictures during and after
-// each run, and closes the setup.
+// each run, and closes the setup. With --dac the instrument looks at a copper sample and its
+// supply constant is 0.3 % above the configured one: the DAC calibration runs on its page
+// until it converges, a picture of the page is saved in the folder, and the setup closes.
 //   setupdemo [folder]
+//   setupdemo --dac folder
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "com/Com.h"
 #include "com/Dispatch.h"
+#include "com/Module.h"
 #include "controller/ControllerEnd.h"
 #include "controllercore/ConfigEntries.h"
 #include "controllercore/ConfigurationReader.h"
 #include "enginetesting/SimulatedDriver.h"
 #include "registry/Key.h"
+#include "sim/InstrumentSettings.h"
 #include "sheet/qt/SheetView.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/QtDialogs.h"
@@ -43,7 +51,7 @@ struct Run {
   int points, scans;
 };
 constexpr Run kRuns[] = {{"survey", 600, 1100, 220, 1}, {"c1s", 285, 20, 128, 2}};
-constexpr int kObjectScanned = 1, kObjectAccumulate = 6;
+constexpr int kObjectScanned = 1, kObjectAccumulate = 6, kObjectXrayOperate = 17;
 
 // Runs the panel's accumulation `run` and the ones after it, saving a picture mid-run and
 // one of the finished spectrum; then closes the setup.
@@ -88,6 +96,24 @@ void savePages(const fs::path& folder) {
   runFromPanel(window, folder, 0);
 }
 
+// Runs the DAC calibration of the shown setup form, saves a picture of its page at the end
+// and closes the setup.
+void calibrateDac(const fs::path& folder) {
+  QWidget* window = setupForm();
+  if (!window) {
+    QTimer::singleShot(200, [folder] { calibrateDac(folder); });
+    return;
+  }
+  window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(3);
+  window->findChild<sheet::SheetView*>("SheetControlPanel")->book().setObjValue(kObjectXrayOperate, 1);
+  QTimer::singleShot(0, window, [=] {
+    window->findChild<QPushButton*>("BtnDACStart")->click();
+    save(window, folder / "setup-dac-calibration.png");
+    std::printf("%s\n", window->findChild<QPlainTextEdit*>("MemoDAC")->toPlainText().toStdString().c_str());
+    window->close();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,10 +125,20 @@ int main(int argc, char** argv) {
       .writeDword("MsResSettleTime", 0);
   controller::InitializeFromRegistry(true);
   ui::QtDialogs dialogs;
+  com::registerServerLibrary(SPECTREL_LIBRARY);
+  const bool dac = argc > 2 && std::string(argv[1]) == "--dac";
+  if (dac) {
+    auto simulation = registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey);
+    simulation.writeString("Sample", "Cu");
+    simulation.writeString("Cal_V0_Q41", "40.12");
+  }
   int status = 0;
   {
     controller::SimulatedDriver driver;
-    if (argc > 1) QTimer::singleShot(500, [folder = fs::path(argv[1])] { savePages(folder); });
+    if (dac)
+      QTimer::singleShot(500, [folder = fs::path(argv[2])] { calibrateDac(folder); });
+    else if (argc > 1)
+      QTimer::singleShot(500, [folder = fs::path(argv[1])] { savePages(folder); });
     try {
       auto module = com::createObject<IDispatch>("TarnexSetup.SetupModule");
       com::callMethod(module.get(), "Execute", {com::Variant(static_cast<IUnknown*>(nullptr))});

@@ -61,6 +61,8 @@ void TSpControllerForm::PrepareAcquisition(TScanParams& params) {
   }
   panel_.setObjValue(LB_Xray, params.xraySelection);
   panel_.setNumberRC(7, 2, params.resolutionIndex);
+  // The resolution list shows that cell, and the start takes the list's value.
+  setBack(LB_Res, params.resolutionIndex);
   panel_.setObjValue(CB_Scanned, params.scanned ? 1 : 0);
   panel_.setNumberRC(3, 2, params.scanned ? params.lowBe + params.windowWidth * 0.5 : params.centerBe);
   LONG count = params.timeOrScans;

@@ -79,6 +79,10 @@ TSpControllerForm::TSpControllerForm()
   timer1_.setEnabled(false);
   InitControlPanel(panel_);
   installIdleHandlers();
+  dacStartClick_ = [this] { BtnDACStartClick(); };
+  dtWdStartClick_ = [this] {
+    if (BtnDtWdStartIdleClick) BtnDtWdStartIdleClick();
+  };
   FormCreate();
 }
 
@@ -117,7 +121,12 @@ void TSpControllerForm::buildPages() {
 
   auto* detectorWidth = named(new QWidget, "DetectorWidthContent");
   auto* dw = new QVBoxLayout(detectorWidth);
-  dw->addWidget(button("BtnDtWdStart", "Start"));
+  btnDtWdStart_ = button("BtnDtWdStart", "Start");
+  connect(btnDtWdStart_, &QPushButton::clicked, this, ui::guarded([this] {
+            // The handler may replace itself while it runs.
+            if (const auto click = dtWdStartClick_) click();
+          }));
+  dw->addWidget(btnDtWdStart_);
   dw->addWidget(memo(
       "Memo2", {"Please install a clean Au sample, turn on Xray gun to 600 spot, push ", "start button when ready."},
       true));
@@ -126,22 +135,26 @@ void TSpControllerForm::buildPages() {
   auto* acqTime = sheetView(acqTimeBook_, "SheetAcqTime");
   acqTime->resize(345, 124);
   dw->addWidget(acqTime);
-  auto* memoDetCalib = memo("MemoDetCalib", {}, true);
-  memoDetCalib->setMinimumHeight(213);
-  dw->addWidget(memoDetCalib);
+  memoDetCalib_ = memo("MemoDetCalib", {}, true);
+  memoDetCalib_->setMinimumHeight(213);
+  dw->addWidget(memoDetCalib_);
   buildCalibrationPage(PageDetectorWidth, "Splitter3", "Panel1", detectorWidth);
 
   auto* dac = named(new QWidget, "DACContent");
   auto* dacLayout = new QVBoxLayout(dac);
-  dacLayout->addWidget(button("BtnDACStart", "Start"));
+  btnDACStart_ = button("BtnDACStart", "Start");
+  connect(btnDACStart_, &QPushButton::clicked, this, ui::guarded([this] {
+            if (const auto click = dacStartClick_) click();
+          }));
+  dacLayout->addWidget(btnDACStart_);
   dacLayout->addWidget(memo("Memo3",
                             {"Please install a clean Cu sample, turn on Xray gun to 600 spot, push ",
                              "start button when ready. This module changes the DAC calibration ",
                              "constant to set the (Cu2p3/2 - Cu2s) energy difference to 810.08 eV."},
                             true));
-  auto* memoDac = memo("MemoDAC", {}, true);
-  memoDac->setMinimumHeight(249);
-  dacLayout->addWidget(memoDac);
+  memoDac_ = memo("MemoDAC", {}, true);
+  memoDac_->setMinimumHeight(249);
+  dacLayout->addWidget(memoDac_);
   buildCalibrationPage(PageDAC, "Splitter4", "Panel3", dac);
   buildV1Page();
 

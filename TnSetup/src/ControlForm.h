@@ -5,14 +5,19 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "DetectorEventSink.h"
 #include "ScanRecord.h"
 #include "V1Manager.h"
+#include "interfaces/Spectrel.h"
 #include "sheet/Book.h"
 #include "ui/ModalForm.h"
 #include "ui/Timer.h"
 
+class QPlainTextEdit;
+class QPushButton;
 class QSplitter;
 class QWidget;
 
@@ -113,6 +118,33 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   // What the detector-failure question calls to stop the running accumulation.
   std::function<void()> currentStopRoutine;
 
+  // Calibrations: a run clears the abort flag at its start and returns to idle at its end
+  // (ClearAbortFlagAndReturnToIdleWhenDone); each spectrum is an accumulation of the panel.
+  enum class Calibration { DAC, DetectorWidth };
+  // Stops the panel's accumulation, restores the idle handlers, both start buttons and the
+  // states; the abort flag stays.
+  void ReturnToIdle();
+  // Accumulates one spectrum into ScanRecord, logging `announcement` after the preparation:
+  // true when complete, false after a user abort (the detector-width calibration raises
+  // "User abort" instead). A refused start, a failed fetch or a stopped accumulation raises.
+  bool AcquireCalibrationSpectrum(TScanParams& params, Calibration calibration, const std::string& announcement = {});
+  void CalibrationSpectrumComplete();
+  void ControlPanelAbortClick(const std::string& name, int id);
+  void ConfirmDacAbort();
+  void ConfirmDetectorWidthAbort();
+  // The DAC page: the start button's handler while it reads "Start", and the procedure.
+  void BtnDACStartClick();
+  void RunDacCalibration();
+  QPushButton& BtnDACStart() { return *btnDACStart_; }
+  QPushButton& BtnDtWdStart() { return *btnDtWdStart_; }
+  QPlainTextEdit& MemoDAC() { return *memoDac_; }
+  QPlainTextEdit& MemoDetCalib() { return *memoDetCalib_; }
+  // The detector-width start button's handler while it reads "Start".
+  std::function<void()> BtnDtWdStartIdleClick;
+  // When set, the DAC calibration takes each line's fitted binding energy from it in place
+  // of the search and fit of the spectrum in ScanRecord.
+  std::function<double(const TScanRecord&)> DacFittedEnergy;
+
   // Replaces the V1 curve manager.
   void setV1Manager(std::unique_ptr<V1CurveManager> manager) { v1Manager_ = std::move(manager); }
 
@@ -149,10 +181,27 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   void pause(bool on);
   // Sets an object to `value` without acting on the change.
   void setBack(int id, int value);
+  void calibrationLog(Calibration calibration, const std::string& line);
+  // The calibration's start button turns into its abort button and procState names it.
+  void enterCalibration(Calibration calibration);
+  // One Cu line of a DAC pass: its fitted binding energy, or none after a user abort.
+  std::optional<double> measureDacLine(TScanParams& params, IDataReductionEngine& engine, double lowBe, int scans,
+                                       const std::string& announcement, const std::string& notFound);
+  void scaleDacConstant(const std::string& name, double ratio);
+  double configurationReal(const std::string& name);
+  long configurationInteger(const std::string& name);
 
   com::ComPtr<ISpectrometerController> spectrometer_;
   com::ComPtr<ISpectrometerConfigurator> configurator_;
   com::ComPtr<DetectorEventSink> sink_;
+  QPushButton* btnDACStart_ = nullptr;
+  QPushButton* btnDtWdStart_ = nullptr;
+  std::function<void()> dacStartClick_;
+  std::function<void()> dtWdStartClick_;
+  QPlainTextEdit* memoDac_ = nullptr;
+  QPlainTextEdit* memoDetCalib_ = nullptr;
+  // Why the awaited calibration spectrum cannot come; empty while it may.
+  std::string calibrationFailure_;
   std::unique_ptr<V1CurveManager> v1Manager_;
   ui::Timer timer1_;
   ui::PageControl* pages_ = nullptr;

@@ -76,6 +76,11 @@ InstrumentSettings InstrumentSettings::fromRegistry() {
   readDouble(configuration, "Cal_V0_300_Q46", settings.calV0Q46[0]);
   readDouble(configuration, "Cal_V0_1500_Q46", settings.calV0Q46[1]);
   readDouble(configuration, "Cal_V0_3000_Q46", settings.calV0Q46[2]);
+  const auto simulation = openKey(simulationKey);
+  readDouble(simulation, "Cal_V0_Q41", settings.calV0Q41);
+  readDouble(simulation, "Cal_V0_300_Q46", settings.calV0Q46[0]);
+  readDouble(simulation, "Cal_V0_1500_Q46", settings.calV0Q46[1]);
+  readDouble(simulation, "Cal_V0_3000_Q46", settings.calV0Q46[2]);
   const auto detector = openKey(detectorKey);
   for (std::size_t res = 0; res < settings.passEnergy.size(); ++res) {
     const std::string number = std::to_string(res + 1);

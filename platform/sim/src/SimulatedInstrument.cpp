@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/Clock.h"
+#include "sim/Sample.h"
 
 namespace sim {
 
@@ -17,7 +18,8 @@ constexpr ULONG statusPort = 4;
 
 SimulatedInstrument::SimulatedInstrument(InstrumentSettings settings, SpectrumModel model)
     : settings_(settings),
-      model_(std::move(model)),
+      givenModel_(std::move(model)),
+      model_(givenModel_),
       counterPorts_(settings.counterControlIdle),
       supplyPorts_(settings.supplyControlIdle),
       accessoryPorts_(settings.accessoryControlIdle),
@@ -117,6 +119,7 @@ void SimulatedInstrument::latched(Board board, WORD word) {
     case Board::Counter:
       switch (counter_.take(word)) {
         case CounterBoard::Command::Start:
+          followSample();
           countChannels_ = supply_.detectorChannels();
           countPassEnergy_ = supply_.passEnergy();
           countEnd_ = kernel::clock().now() + counter_.countTime();
@@ -127,6 +130,17 @@ void SimulatedInstrument::latched(Board board, WORD word) {
       }
       break;
   }
+}
+
+// Lock held.
+void SimulatedInstrument::followSample() {
+  const std::uint64_t now = kernel::clock().now();
+  if (now < nextSampleLook_) return;
+  nextSampleLook_ = now + sampleLookInterval;
+  auto sample = registrySample();
+  if (sample == sample_) return;
+  sample_ = std::move(sample);
+  model_ = (sample_ ? sampleModel(*sample_) : std::nullopt).value_or(givenModel_);
 }
 
 void SimulatedInstrument::countEnded(void* context) {

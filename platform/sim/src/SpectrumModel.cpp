@@ -39,6 +39,25 @@ SpectrumModel SpectrumModel::standard() {
   return model;
 }
 
+SpectrumModel SpectrumModel::gold() {
+  SpectrumModel model = standard();
+  model.lines = {
+      {"Au 4f", 83.98, 6000, 0.7, 3.68, 7.54 / 9.58, 0.05},
+      {"Au 4d", 335.1, 3500, 3.0, 18.1, 2.0 / 3.0, 0.2},
+  };
+  return model;
+}
+
+SpectrumModel SpectrumModel::copper() {
+  SpectrumModel model = standard();
+  model.lines = {
+      {"Cu 2p", 932.60, 12000, 1.1, 19.8, 0.50, 0},
+      {"Cu 3s", 932.60 - 810.08, 1500, 2.5, 0, 0, 0},
+      {"Cu 3p", 75.1, 3000, 1.6, 2.4, 0.50, 0.1},
+  };
+  return model;
+}
+
 double SpectrumModel::intensityAt(double bindingEnergy, double passEnergy) const {
   const double analyzer = relativeResolution * passEnergy;
   double total = std::max(0.0, backgroundIntensity + backgroundSlope * bindingEnergy);

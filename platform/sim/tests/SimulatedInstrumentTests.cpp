@@ -5,6 +5,7 @@
 #include "kernel/Driver.h"
 #include "kernel/VirtualClock.h"
 #include "registry/Key.h"
+#include "sim/InstrumentSettings.h"
 #include "sim/SimulatedInstrument.h"
 #include "testing/MachineRootTest.h"
 
@@ -186,6 +187,64 @@ TEST_F(SimulatedInstrumentTest, InstallBuildsTheBoardsFromTheRegistry) {
   WRITE_PORT_UCHAR(0x380 + 2, 0x10);
   EXPECT_EQ(installed->accessoryWord(), 0x00AA);
   kernel::installBoards(nullptr);
+}
+
+TEST_F(SimulatedInstrumentTest, TheSupplyConstantsAreTheSimulationKeysTruthElseTheConfigurations) {
+  auto configuration = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration");
+  configuration.writeString("Cal_V0_Q41", "41.5");
+  configuration.writeString("Cal_V0_1500_Q46", "160");
+  auto simulation = registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey);
+  simulation.writeString("Cal_V0_Q41", "41.6245");
+  simulation.writeString("Cal_V0_300_Q46", "642");
+  simulation.writeString("Cal_V0_3000_Q46", "not a number");
+  const auto settings = sim::InstrumentSettings::fromRegistry();
+  EXPECT_DOUBLE_EQ(settings.calV0Q41, 41.6245);
+  EXPECT_EQ(settings.calV0Q46, (std::array<double, 3>{642, 160, 80}));
+}
+
+// Counts around 122.5 eV, where the copper sample has its 3s line and the standard one none.
+class SampleTest : public SimulatedInstrumentTest {
+ protected:
+  void SetUp() override {
+    settings_.photonEnergy = 122.52 + settings_.passEnergy[2];
+    instrument_ = std::make_shared<sim::SimulatedInstrument>(settings_);
+    SimulatedInstrumentTest::SetUp();
+  }
+  double total(unsigned milliseconds) {
+    double sum = 0;
+    for (WORD word : count(milliseconds)) sum += word;
+    return sum;
+  }
+  void choose(const char* sample) {
+    registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey).writeString("Sample", sample);
+  }
+};
+
+TEST_F(SampleTest, TheNamedSampleIsCountedAndAChangeIsTakenUpWithinALookInterval) {
+  const double standard = total(1000);
+  choose("Cu");
+  clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
+  EXPECT_GT(total(1000), standard * 1.15);
+  // A change just after a look waits for the next one.
+  total(10);
+  choose("Standard");
+  EXPECT_GT(total(100) * 10, standard * 1.15);
+  clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
+  EXPECT_NEAR(total(1000), standard, standard * 0.1);
+}
+
+TEST_F(SampleTest, NoOrAnUnknownSampleCountsTheGivenModel) {
+  sim::SpectrumModel empty;
+  empty.backgroundIntensity = 100;
+  instrument_ = std::make_shared<sim::SimulatedInstrument>(settings_, empty);
+  const double given = total(1000);
+  EXPECT_NEAR(given, 100 * 15.3, 200);
+  choose("Ag");
+  clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
+  EXPECT_NEAR(total(1000), given, 200);
+  choose("cu");
+  clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
+  EXPECT_GT(total(1000), given * 2);
 }
 
 }  // namespace

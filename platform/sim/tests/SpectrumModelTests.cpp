@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "sim/Sample.h"
 #include "sim/SpectrumModel.h"
 
 namespace {
@@ -45,6 +47,47 @@ TEST(SpectrumModelTest, LorentzianShareWidensTheWings) {
   model.lorentzianFraction = 0.3;
   EXPECT_NEAR(model.intensityAt(400.5, 0), 500, 1e-6);
   EXPECT_GT(model.intensityAt(403, 0), 100 * gaussianWing);
+}
+
+// The energies of a model's local maxima between two binding energies, at a pass energy.
+std::vector<double> maxima(const sim::SpectrumModel& model, double low, double high, double passEnergy) {
+  std::vector<double> found;
+  constexpr double step = 0.01;
+  for (double e = low + step; e < high - step; e += step) {
+    const double here = model.intensityAt(e, passEnergy);
+    if (here > model.intensityAt(e - step, passEnergy) && here >= model.intensityAt(e + step, passEnergy))
+      found.push_back(e);
+  }
+  return found;
+}
+
+TEST(SampleModelTest, NamesChooseTheLineTablesWithoutRegardToCase) {
+  ASSERT_TRUE(sim::sampleModel("Standard"));
+  EXPECT_EQ(sim::sampleModel("standard")->lines.size(), sim::SpectrumModel::standard().lines.size());
+  ASSERT_TRUE(sim::sampleModel("AU"));
+  EXPECT_EQ(sim::sampleModel("AU")->lines.front().name, "Au 4f");
+  ASSERT_TRUE(sim::sampleModel("Cu"));
+  EXPECT_EQ(sim::sampleModel("Cu")->lines.front().name, "Cu 2p");
+  EXPECT_FALSE(sim::sampleModel("Ag"));
+  EXPECT_FALSE(sim::sampleModel(""));
+}
+
+TEST(SampleModelTest, CopperShowsOnlyIts3sLineBetween112And132AndIts2pLineAt932) {
+  const auto copper = sim::SpectrumModel::copper();
+  const auto threeS = maxima(copper, 112, 132, 111);
+  ASSERT_EQ(threeS.size(), 1u);
+  EXPECT_NEAR(threeS[0], 122.52, 0.05);
+  const auto twoP = maxima(copper, 922, 942, 111);
+  ASSERT_EQ(twoP.size(), 1u);
+  EXPECT_NEAR(twoP[0], 932.60, 0.05);
+}
+
+TEST(SampleModelTest, GoldHasIts4fDoubletAtTheReferenceEnergies) {
+  const auto gold = sim::SpectrumModel::gold();
+  const auto doublet = maxima(gold, 80, 92, 0);
+  ASSERT_EQ(doublet.size(), 2u);
+  EXPECT_NEAR(doublet[0], 83.98, 0.02);
+  EXPECT_NEAR(doublet[1], 83.98 + 3.68, 0.02);
 }
 
 }  // namespace

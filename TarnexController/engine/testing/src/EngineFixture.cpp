@@ -58,12 +58,12 @@ bool EngineTest::runUntil(const std::function<bool()>& done, std::uint64_t limit
   }
 }
 
-void EngineTest::withClockRunning(const std::function<void()>& call) {
+void runWithClockMoving(kernel::VirtualClock& clock, const std::function<void()>& call, std::uint64_t stepMs) {
   // The clock moves only while every thread waits in the kernel, so the end is awaited there too.
   std::atomic<bool> done = false;
   HANDLE stopped = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   std::thread ticker([&] {
-    while (!done) clock_.advance(10);
+    while (!done) clock.advance(stepMs);
     SetEvent(stopped);
   });
   auto stop = [&] {
@@ -79,6 +79,10 @@ void EngineTest::withClockRunning(const std::function<void()>& call) {
     throw;
   }
   stop();
+}
+
+void EngineTest::withClockRunning(const std::function<void()>& call, std::uint64_t stepMs) {
+  runWithClockMoving(clock_, call, stepMs);
 }
 
 }  // namespace controller

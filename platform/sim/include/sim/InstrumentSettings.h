@@ -9,6 +9,10 @@
 
 namespace sim {
 
+// The simulated instrument's own key under HKEY_LOCAL_MACHINE: the sample it looks at and
+// what it truly is where that differs from its configuration.
+inline constexpr const char* simulationKey = "SOFTWARE\\Corvane\\Tarnex\\Simulation";
+
 struct InstrumentSettings {
   // As in the driver's "Parameters" key.
   ULONG counterBase = 640;
@@ -36,6 +40,7 @@ struct InstrumentSettings {
   std::uint64_t seed = 1;
 
   // The settings of the machine's registry; a value that is missing or unreadable keeps its default.
+  // The supply constants are the simulation key's, else the configuration's.
   static InstrumentSettings fromRegistry();
 };
 

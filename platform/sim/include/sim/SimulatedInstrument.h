@@ -4,10 +4,14 @@
 // sets, with Poisson noise, for the count time on the kernel clock, then raising
 // its interrupt), the analyzer supply and the accessory output word. Each board
 // answers at its base: data word at +0, control byte at +2, and on the counter
-// board the status word at +4.
+// board the status word at +4. It counts the sample that the simulation key names
+// (sim/Sample.h), looking at that key at a count's start at most once a second of the
+// kernel clock; with no sample named it counts the model it was given.
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -45,6 +49,9 @@ struct PortAccess {
 
 class SimulatedInstrument final : public kernel::PortIo {
  public:
+  // How long a sample named in the registry may go unnoticed, in ms of the kernel clock.
+  static constexpr std::uint64_t sampleLookInterval = 1000;
+
   explicit SimulatedInstrument(InstrumentSettings settings, SpectrumModel model = SpectrumModel::standard());
   ~SimulatedInstrument() override;
   SimulatedInstrument(const SimulatedInstrument&) = delete;
@@ -83,9 +90,13 @@ class SimulatedInstrument final : public kernel::PortIo {
   void access(bool write, bool word, ULONG port, WORD value);
   CounterBoard::Buffer count(const AnalyzerSupply::Channels& channels, double passEnergy, unsigned milliseconds);
   static void countEnded(void* context);
+  void followSample();
 
   const InstrumentSettings settings_;
-  const SpectrumModel model_;
+  const SpectrumModel givenModel_;
+  SpectrumModel model_;
+  std::optional<std::string> sample_;
+  std::uint64_t nextSampleLook_ = 0;
   mutable std::mutex mutex_;
   StrobedPort counterPorts_;
   StrobedPort supplyPorts_;

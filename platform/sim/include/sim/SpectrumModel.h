@@ -26,6 +26,9 @@ struct SpectrumModel {
 
   // A few common lines: C 1s, N 1s, O 1s, Si 2p, Au 4f and Cu 2p.
   static SpectrumModel standard();
+  // Clean reference samples: Au 4f and 4d; Cu 2p, 3s and 3p.
+  static SpectrumModel gold();
+  static SpectrumModel copper();
 
   // Counts per second per eV at a binding energy, for the analyzer at that pass energy.
   double intensityAt(double bindingEnergy, double passEnergy) const;

@@ -12,6 +12,10 @@
 
 namespace controller {
 
+// Runs `call` while another thread moves the clock on in steps of `stepMs`; for calls that
+// wait on the kernel's threads.
+void runWithClockMoving(kernel::VirtualClock& clock, const std::function<void()>& call, std::uint64_t stepMs);
+
 class EngineTest : public ::testing::MachineRootTest {
  protected:
   EngineTest();
@@ -23,8 +27,8 @@ class EngineTest : public ::testing::MachineRootTest {
   // `done` holds; false when it still does not after `limitMs`.
   bool runUntil(const std::function<bool()>& done, std::uint64_t limitMs = 600000, std::uint64_t stepMs = 100);
   // Runs a call that ends an accumulation or the controller: their threads need the clock to
-  // move to see the end.
-  void withClockRunning(const std::function<void()>& call);
+  // move to see the end. The clock moves on in steps of `stepMs` while the call runs.
+  void withClockRunning(const std::function<void()>& call, std::uint64_t stepMs = 10);
 
   kernel::VirtualClock clock_{1000};
   std::unique_ptr<SimulatedDriver> driver_;
