@@ -221,6 +221,24 @@ TEST_F(DacCalibrationTest, RefusalsOfARunWriteNothing) {
   }
 }
 
+TEST_F(DacCalibrationTest, ARegistryThatRefusesTheConstantEndsTheRun) {
+  fitted({122.30, 932.58});
+  const auto fit = form_->DacFittedEnergy;
+  form_->DacFittedEnergy = [&](const TScanRecord& record) {
+    if (energies_.size() == 1) registry::setHiveReadOnly(HKEY_LOCAL_MACHINE, true);
+    return fit(record);
+  };
+  dialogs.expectMsgBox("", ui::vbOK);
+  start();
+  registry::setHiveReadOnly(HKEY_LOCAL_MACHINE, false);
+  const auto lines = log();
+  EXPECT_EQ(lines[lines.size() - 2], "Increasing DAC constant from 40.00 to 40.01");
+  EXPECT_TRUE(lines.back().starts_with("Aborting due to exception: ")) << lines.back();
+  EXPECT_GT(lines.back().size(), std::string("Aborting due to exception: ").size());
+  EXPECT_FALSE(configuration().readString("Cal_V0_Q41"));
+  expectIdle(true);
+}
+
 TEST_F(DacCalibrationTest, TheRunEndsAfterTenPassesThatDoNotConverge) {
   std::vector<double> energies;
   for (int pass = 0; pass < 10; ++pass) energies.insert(energies.end(), {122.30, 932.58});
