@@ -11,6 +11,7 @@
 #include "MainForm.h"
 #include "ShellViews.h"
 #include "com/Module.h"
+#include "ui/StatusPanels.h"
 #include "fs/MachineRoot.h"
 #include "serializetesting/TestWorkgroup.h"
 #include "spectrelcoretesting/ZuziviFiles.h"
@@ -24,7 +25,7 @@ constexpr int kFiles = 100;
 
 struct ImportFolder {
   ImportFolder() {
-    COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
+    for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY}) COM_CHECK(com::registerServerLibrary(library));
     serialize::test::installTestWorkgroup();
     stdfs::create_directories(folder);
     for (int i = 0; i < kFiles; ++i) {
@@ -54,8 +55,12 @@ void BM_ImportOneHundredTwoRegionFiles(benchmark::State& state) {
     state.ResumeTiming();
     form.findChild<QPushButton*>("cmdImport")->click();
     state.PauseTiming();
-    if (form.logText().find("Saved " + (data.folder / "run1099.mrs").string()) == std::string::npos)
-      state.SkipWithError("the last file was not saved");
+    if (form.logText().find("Saved " + (data.folder / "run1099.mrs").string()) == std::string::npos) {
+      state.SkipWithError(("the last file was not saved: " +
+                           form.findChild<ui::StatusPanels*>("StatusBar1")->panelText(1).toStdString())
+                              .c_str());
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["files/s"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
