@@ -17,7 +17,6 @@
 #include "MdbSelectDlg.h"
 #include "ShellViews.h"
 #include "TemplateCopy.h"
-#include "com/Dispatch.h"
 #include "com/Module.h"
 #include "fs/FindCaseInsensitive.h"
 #include "fs/MachineRoot.h"
