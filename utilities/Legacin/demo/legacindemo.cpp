@@ -1,0 +1,68 @@
+// The import utility on a temporary machine root with the libraries registered and the
+// workgroup installed: the folder view shows the sample data file's folder, the destination is
+// a new project database, and the sample is imported once, as by a double click, so that the
+// log shows its line. "--screenshot file.png" saves the window after the import and quits.
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "MainForm.h"
+#include "ShellViews.h"
+#include "com/Module.h"
+#include "fs/MachineRoot.h"
+#include "schema/InstalledWorkgroup.h"
+#include "ui/QtDialogs.h"
+#include "ui/SlotGuard.h"
+
+namespace {
+
+std::filesystem::path prepareRoot() {
+  const auto root = std::filesystem::temp_directory_path() / ("legacindemo-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root);
+  setenv("TARNEX_ROOT", root.c_str(), 1);
+  for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY}) COM_CHECK(com::registerServerLibrary(library));
+  std::filesystem::create_directories(fs::programFolder());
+  std::random_device random;
+  const auto ini = fs::programFolder() / "Veltrane.ini";
+  std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
+  std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  serialize::installWorkgroupFile();
+  const auto vornTemplate = std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb";
+  std::filesystem::copy_file(vornTemplate, fs::programFolder() / "VornTemplate.mdb");
+  std::filesystem::copy_file(vornTemplate, fs::dataFolder() / "demo.mdb");
+  return root;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ui::setApplicationTitle("Legacin");
+  std::string screenshot;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
+  const auto root = prepareRoot();
+  ui::QtDialogs dialogs;
+  // The form deletes itself when it is closed.
+  auto* form = new legacin::MainForm(std::filesystem::path(SAMPLE_FILE).parent_path());
+  form->findChild<QLineEdit*>("EdtDstPath")->setText(QString::fromStdString((fs::dataFolder() / "demo.mdb").string()));
+  form->show();
+  QTimer::singleShot(300, form, ui::guarded([&] {
+                       QListWidget* list = form->views().fileView();
+                       auto found = list->findItems("sample.mrs", Qt::MatchExactly);
+                       if (!found.isEmpty()) {
+                         list->setCurrentItem(found.first());
+                         emit list->itemDoubleClicked(found.first());
+                       }
+                       if (screenshot.empty()) return;
+                       form->grab().save(QString::fromStdString(screenshot));
+                       form->close();
+                     }));
+  const int result = app.exec();
+  std::filesystem::remove_all(root);
+  return result;
+}

@@ -1,0 +1,15 @@
+// Legacin: imports the data files of the older instrument data systems into project databases.
+#include <QApplication>
+
+#include "MainForm.h"
+#include "fs/MachineRoot.h"
+#include "ui/QtDialogs.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ui::setApplicationTitle("Legacin");
+  ui::QtDialogs dialogs;
+  auto* form = new legacin::MainForm(fs::dataFolder());
+  form->show();
+  return application.exec();
+}
