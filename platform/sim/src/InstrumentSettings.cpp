@@ -88,6 +88,8 @@ InstrumentSettings InstrumentSettings::fromRegistry() {
         settings.channelCoefficients[res] = coefficients(*text).value_or(settings.channelCoefficients[res]);
     } catch (const registry::RegistryError&) {}
   }
+  settings.readLensTruth();
+  settings.lensTransmission = true;
   return settings;
 }
 
