@@ -84,13 +84,16 @@ V1CurveManager::V1CurveManager(TSpControllerForm& form) : m_form(form), sheet_(f
 }
 
 V1CurveManager::~V1CurveManager() {
-  V1TestSet params;
-  for (int index = 0; index < kV1Tests; ++index) params[index] = testRow(index);
-  try {
-    WriteTestParameters(params);
-  } catch (const std::exception& e) {
-    trace::printf("%s", e.what());
-    LogSetupError(e.what());
+  // Rows that were never filled hold no set-up to keep.
+  if (setUpShown_) {
+    V1TestSet params;
+    for (int index = 0; index < kV1Tests; ++index) params[index] = testRow(index);
+    try {
+      WriteTestParameters(params);
+    } catch (const std::exception& e) {
+      trace::printf("%s", e.what());
+      LogSetupError(e.what());
+    }
   }
   auto& events = sheet_.events();
   events.endEdit = nullptr;
@@ -160,6 +163,7 @@ void V1CurveManager::LoadTestParameters() {
       trace::printf("%s", e.what());
       errors.push_back(e.what());
     }
+    setUpShown_ = true;
     for (int index = 0; index < kV1Tests; ++index) {
       showTestRow(index, params[index]);
       const int row = TestRow(index / 2, index % 2);

@@ -26,7 +26,7 @@ class V1CurveManager {
   static constexpr int kCurves = 10;
 
   explicit V1CurveManager(TSpControllerForm& form);
-  // Stores the test set-up; a failure goes to the setup error log.
+  // Stores the test set-up shown, if any; a failure goes to the setup error log.
   ~V1CurveManager();
   V1CurveManager(const V1CurveManager&) = delete;
   V1CurveManager& operator=(const V1CurveManager&) = delete;
@@ -83,6 +83,7 @@ class V1CurveManager {
   std::int16_t runningRes_ = 0, runningRange_ = 0;
   sheet::Fill plainLook_;
   V1SlopeInterceptTable table_;
+  bool setUpShown_ = false;
 };
 
 // The count-rate display of a read total: the decade's exponent and the bar's position 0 to 1000.

@@ -307,6 +307,19 @@ TEST_F(V1PageTest, AHandEntered1200IsStoredAtTheCloseAndRefusedAtTheNextOpening)
   EXPECT_EQ(registry::Key::create(HKEY_LOCAL_MACHINE, kSetupKey).readString("ParamsRes2High"), "0,1200,200,350,10,15");
 }
 
+TEST_F(V1PageTest, AFormThatNeverShowedTheSetUpStoresNone) {
+  open();
+  book().setNumberRC(14, ColTimePerStep, 7);
+  reopen();
+  const auto stored = registry::Key::create(HKEY_LOCAL_MACHINE, kSetupKey).readString("ParamsRes4Low");
+  {
+    TSpControllerForm unbound;
+    EXPECT_EQ(unbound.V1ParamsBook().cellType(14, ColTimePerStep), sheet::CellType::Empty);
+  }
+  EXPECT_EQ(registry::Key::create(HKEY_LOCAL_MACHINE, kSetupKey).readString("ParamsRes4Low"), stored);
+  EXPECT_EQ(stored, "1,84,800,1100,25,7");
+}
+
 TEST_F(V1PageTest, AStoreThatFailsAtTheCloseGoesToTheErrorLog) {
   open();
   registry::setHiveReadOnly(HKEY_LOCAL_MACHINE, true);
