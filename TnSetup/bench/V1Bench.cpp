@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <atomic>
 #include <thread>
 
@@ -55,9 +56,12 @@ void BM_RunRes4Pair(benchmark::State& state) {
   {
     controller::SimulatedDriver driver;
     auto controller = com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
-    com::ComPtr<IDetector> detector;
-    controller->GetDetector(detector.out());
-    detector->put_DwellTime(100);
+    {
+      // Released at once: a held sub-object is locked for every other client.
+      com::ComPtr<IDetector> detector;
+      controller->GetDetector(detector.out());
+      detector->put_DwellTime(100);
+    }
     auto form = std::make_unique<setup::TSpControllerForm>();
     form->SetController(controller.get());
     std::int64_t points = 0;
@@ -65,11 +69,11 @@ void BM_RunRes4Pair(benchmark::State& state) {
       withClockRunning(clock, [&] { form->V1ParamsBook().clickObject(setup::BT_Run); });
       points += form->V1Manager().Curve(3, 0).PointCount() + form->V1Manager().Curve(3, 1).PointCount();
     }
+    if (points == 0) state.SkipWithError(form->MemoV1().toPlainText().toStdString().c_str());
     state.counters["points"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
     withClockRunning(clock, [&] {
       form.reset();
       controller = nullptr;
-      detector = nullptr;
       controller::endSpectrometerController();
     });
   }
