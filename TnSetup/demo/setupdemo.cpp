@@ -78,6 +78,10 @@ void runV1Curves(QWidget* window, const fs::path& folder) {
   if (sheet.events().selChange) sheet.events().selChange();
   QApplication::processEvents();
   save(window, folder / "setup-v1-high.png");
+  // The derived and the stored lines.
+  sheet.setTopRow(10);
+  QApplication::processEvents();
+  save(window, folder / "setup-v1-lines.png");
   window->close();
 }
 

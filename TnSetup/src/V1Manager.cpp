@@ -106,7 +106,11 @@ void V1CurveManager::setRunCaption(const char* caption) {
   m_form.V1SheetView().refresh();
 }
 
-void V1CurveManager::log(const std::string& line) { m_form.MemoV1().appendPlainText(QString::fromStdString(line)); }
+void V1CurveManager::log(const std::string& line) {
+  QPlainTextEdit& memo = m_form.MemoV1();
+  memo.appendPlainText(QString::fromStdString(line));
+  memo.moveCursor(QTextCursor::End);
+}
 
 void V1CurveManager::setLook(int row, int col, Look look) {
   sheet::Fill fill = plainLook_;

@@ -65,8 +65,8 @@ void DesignV1Sheet(sheet::Book& book) {
     book.setTextRC(TestRow(res, 1), 3, "High BE");
     book.setTextRC(LineRow(res), 6, "RES " + std::to_string(res + 1));
   }
-  book.setColWidth(2, 14 * 256);
-  book.setColWidth(3, 9 * 256);
+  const int widths[] = {2, 8, 8, 7, 7};  // characters of columns A to E
+  for (int col = 1; col <= 5; ++col) book.setColWidth(col, widths[col - 1] * 256);
   sheet::FormatChange twoDecimals;
   twoDecimals.numberFormat = "0.00";
   book.applyFormat(sheet::Range{5, ColVrMax, 15, ColVrMax}, twoDecimals);
