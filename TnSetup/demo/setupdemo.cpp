@@ -2,7 +2,9 @@
 // boards runs in this process, in a temporary machine root, and the setup is opened by its
 // ProgID as the acquisition program opens it. Given a folder, it saves a picture of each page
 // there, runs a survey and a C 1s region from the control panel with pictures during and after
-// each run, and closes the setup. With --dac the instrument looks at a copper sample and its
+// each run, then the V1 curves of RES 4 at 1 s per step on an instrument whose true V1 line lies
+// off the configured one, with Calculate and Update registry and pictures of the reviewed
+// curves, and closes the setup. With --dac the instrument looks at a copper sample and its
 // supply constant is 0.3 % above the configured one: the DAC calibration runs on its page
 // until it converges, a picture of the page is saved in the folder, and the setup closes.
 //   setupdemo [folder]
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -52,12 +55,49 @@ struct Run {
 };
 constexpr Run kRuns[] = {{"survey", 600, 1100, 220, 1}, {"c1s", 285, 20, 128, 2}};
 constexpr int kObjectScanned = 1, kObjectAccumulate = 6, kObjectXrayOperate = 17;
+constexpr int kObjectRun = 2, kObjectCalculate = 3, kObjectUpdate = 4;
+constexpr int kV1Page = 4, kReviewColumn = 4, kTimePerStepColumn = 10, kRes4LowRow = 14, kRes4HighRow = 15;
+// RES 4's true line, through V1 875 at the Vr of 84 eV and V1 300 at that of 1100 eV.
+constexpr double kTrueSlope = 575.0 / 1016.0;
+constexpr double kTrueOffset = 300 - 223.5 * kTrueSlope;
+
+// A number as the registry stores it, whatever the locale.
+std::string plainNumber(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// Runs the V1 curves of RES 4 on the V1 Curves page, derives and stores the line, saves the
+// reviewed curves and closes the setup.
+void runV1Curves(QWidget* window, const fs::path& folder) {
+  window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(kV1Page);
+  auto& sheet = window->findChild<sheet::SheetView*>("SheetV1Params")->book();
+  sheet.setNumberRC(kRes4LowRow, kTimePerStepColumn, 1);
+  sheet.setNumberRC(kRes4HighRow, kTimePerStepColumn, 1);
+  sheet.setActiveCell(kRes4LowRow, kReviewColumn);
+  if (sheet.events().selChange) sheet.events().selChange();
+  QTimer::singleShot(6000, window, [=] { save(window, folder / "setup-v1-running.png"); });
+  sheet.clickObject(kObjectRun);
+  sheet.clickObject(kObjectCalculate);
+  sheet.clickObject(kObjectUpdate);
+  QApplication::processEvents();
+  save(window, folder / "setup-v1-low.png");
+  sheet.setActiveCell(kRes4HighRow, kReviewColumn);
+  if (sheet.events().selChange) sheet.events().selChange();
+  QApplication::processEvents();
+  save(window, folder / "setup-v1-high.png");
+  // The derived and the stored lines.
+  sheet.setTopRow(10);
+  QApplication::processEvents();
+  save(window, folder / "setup-v1-lines.png");
+  window->close();
+}
 
 // Runs the panel's accumulation `run` and the ones after it, saving a picture mid-run and
 // one of the finished spectrum; then closes the setup.
 void runFromPanel(QWidget* window, const fs::path& folder, std::size_t run) {
   if (run == std::size(kRuns)) {
-    window->close();
+    runV1Curves(window, folder);
     return;
   }
   auto& panel = window->findChild<sheet::SheetView*>("SheetControlPanel")->book();
@@ -124,6 +164,9 @@ int main(int argc, char** argv) {
   registry::Key::create(HKEY_LOCAL_MACHINE, controller::keyPath(controller::ConfigKey::Parameters))
       .writeDword("MsResSettleTime", 0);
   controller::InitializeFromRegistry(true);
+  auto truth = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Simulation");
+  truth.writeString("V1SlopeRes4", plainNumber(kTrueSlope));
+  truth.writeString("V1OffsetRes4", plainNumber(kTrueOffset));
   ui::QtDialogs dialogs;
   com::registerServerLibrary(SPECTREL_LIBRARY);
   const bool dac = argc > 2 && std::string(argv[1]) == "--dac";

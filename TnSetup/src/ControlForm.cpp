@@ -12,6 +12,7 @@
 #include "ConfigurationSheet.h"
 #include "ControlPanel.h"
 #include "SetupMessages.h"
+#include "V1Sheet.h"
 #include "WindowLayout.h"
 #include "chart/ChartWidget.h"
 #include "sheet/qt/SheetView.h"
@@ -53,9 +54,7 @@ sheet::SheetView* sheetView(sheet::Book& book, const char* name) {
 }  // namespace
 
 TSpControllerForm::TSpControllerForm()
-    : ModalForm(nullptr, "SpControllerForm", "Tarnex Spectrometer Setup"),
-      sink_(com::make<DetectorEventSink>()),
-      v1Manager_(std::make_unique<V1CurveManager>()) {
+    : ModalForm(nullptr, "SpControllerForm", "Tarnex Spectrometer Setup"), sink_(com::make<DetectorEventSink>()) {
   resize(808, 614);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -74,6 +73,7 @@ TSpControllerForm::TSpControllerForm()
   layout->addWidget(splitter1_, 1);
   layout->addWidget(named(new QStatusBar, "StatusBar1"));
   buildPages();
+  v1Manager_ = std::make_unique<V1CurveManager>(*this);
 
   timer1_.setInterval(250);
   timer1_.setEnabled(false);
@@ -87,6 +87,8 @@ TSpControllerForm::TSpControllerForm()
 }
 
 TSpControllerForm::~TSpControllerForm() {
+  // The manager stores the test set-up from the page, which goes with the form.
+  v1Manager_.reset();
   if (spState == ST_ACCUMULATING) ui::runGuarded([this] { StopPanelAccumulation(); });
   sink_->disconnect();
 }
@@ -222,16 +224,16 @@ void TSpControllerForm::buildV1Page() {
   auto* panel4 = named(new QWidget, "Panel4");
   panel4->setFixedWidth(74);
   auto* column = new QVBoxLayout(panel4);
-  auto* countRate = named(new QLabel("CountRate"), "CountRate");
+  auto* countRate = countRate_ = named(new QLabel("CountRate"), "CountRate");
   countRate->setAlignment(Qt::AlignCenter);
   column->addWidget(countRate);
-  auto* bar = named(new QProgressBar, "BarV1CountRate");
+  auto* bar = barV1CountRate_ = named(new QProgressBar, "BarV1CountRate");
   bar->setOrientation(Qt::Vertical);
   bar->setRange(0, 1000);
   bar->setTextVisible(false);
   column->addWidget(bar, 1);
   row->addWidget(panel4);
-  auto* chartV1 = named(new chart::ChartWidget, "ChartV1");
+  auto* chartV1 = chartV1_ = named(new chart::ChartWidget, "ChartV1");
   chartV1->chart().legend.change([](chart::Legend& l) { l.visible = false; });
   chartV1->chart().aspect.change([](chart::Aspect& a) { a.view3D = false; });
   chartV1->chart().addSeries(chart::scPoint).style.change([](chart::SeriesStyle& s) {
@@ -242,9 +244,12 @@ void TSpControllerForm::buildV1Page() {
     s.pointerSize = 2;
   });
   row->addWidget(chartV1, 1);
-  row->addWidget(memo("MemoV1", {}, true));
+  memoV1_ = memo("MemoV1", {}, true);
+  row->addWidget(memoV1_);
   v1Splitter_->addWidget(panelV1);
-  v1Splitter_->addWidget(sheetView(v1ParamsBook_, "SheetV1Params"));
+  DesignV1Sheet(v1ParamsBook_);
+  v1SheetView_ = sheetView(v1ParamsBook_, "SheetV1Params");
+  v1Splitter_->addWidget(v1SheetView_);
   v1Splitter_->setStretchFactor(0, 1);
   v1Splitter_->setStretchFactor(1, 0);
   connect(v1Splitter_, &QSplitter::splitterMoved, this, [this] { v1TableHeight_ = SheetV1Params().height(); });
@@ -317,12 +322,12 @@ void TSpControllerForm::SetController(ISpectrometerController* controller) {
   const auto valueChanged = std::exchange(panel_.events().objValueChanged, nullptr);
   ShowAccessoryState(panel_, *controller);
   panel_.events().objValueChanged = valueChanged;
-  v1Manager_->LoadTestParameters(controller);
+  v1Manager_->LoadTestParameters();
 }
 
 void TSpControllerForm::PageControl1Change(int index) {
   if (changingBack_) return;
-  if (previousPage_ == PageV1Curves && index != PageV1Curves && v1Manager_->IsTestRunning()) {
+  if (previousPage_ == PageV1Curves && index != PageV1Curves && v1Manager_->IsTestRunning) {
     ui::msgBox("Abort V1 test before switching", ui::vbOKOnly | ui::vbExclamation, kSetupTitle);
     changingBack_ = true;
     pages_->setCurrentIndex(PageV1Curves);

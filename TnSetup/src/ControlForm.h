@@ -16,7 +16,9 @@
 #include "ui/ModalForm.h"
 #include "ui/Timer.h"
 
+class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QWidget;
@@ -118,6 +120,15 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   // What the detector-failure question calls to stop the running accumulation.
   std::function<void()> currentStopRoutine;
 
+  // The V1 Curves page.
+  V1CurveManager& V1Manager() { return *v1Manager_; }
+  sheet::Book& V1ParamsBook() { return v1ParamsBook_; }
+  sheet::SheetView& V1SheetView() { return *v1SheetView_; }
+  QPlainTextEdit& MemoV1() { return *memoV1_; }
+  chart::ChartWidget& ChartV1() { return *chartV1_; }
+  QProgressBar& BarV1CountRate() { return *barV1CountRate_; }
+  QLabel& CountRateLabel() { return *countRate_; }
+
   // Calibrations: a run clears the abort flag at its start and returns to idle at its end
   // (ClearAbortFlagAndReturnToIdleWhenDone); each spectrum is an accumulation of the panel.
   enum class Calibration { DAC, DetectorWidth };
@@ -144,9 +155,6 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   // When set, the DAC calibration takes each line's fitted binding energy from it in place
   // of the search and fit of the spectrum in ScanRecord.
   std::function<double(const TScanRecord&)> DacFittedEnergy;
-
-  // Replaces the V1 curve manager.
-  void setV1Manager(std::unique_ptr<V1CurveManager> manager) { v1Manager_ = std::move(manager); }
 
   SpState spState = ST_IDLE;
   ProcState procState = SP_NONE;
@@ -213,6 +221,11 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   bool configurationModified_ = false;
   DWORD accumulationStart_ = 0;
   QSplitter* v1Splitter_ = nullptr;
+  sheet::SheetView* v1SheetView_ = nullptr;
+  QPlainTextEdit* memoV1_ = nullptr;
+  chart::ChartWidget* chartV1_ = nullptr;
+  QProgressBar* barV1CountRate_ = nullptr;
+  QLabel* countRate_ = nullptr;
   QSplitter* chartSplitters_[5] = {};
   int previousPage_ = PageAcquisition;
   bool changingBack_ = false;

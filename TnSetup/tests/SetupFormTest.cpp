@@ -30,11 +30,6 @@ class SetupFormTest : public SetupTest {
   ISpectrometerController* controller() { return makeController().query<ISpectrometerController>().get(); }
 };
 
-class RunningTest : public setup::V1CurveManager {
- public:
-  bool IsTestRunning() const override { return true; }
-};
-
 TEST_F(SetupFormTest, ADriverNotStartedLeavesTheFormUnbound) {
   dialogs.expectMsgBox("Spectrometer driver not started", ui::vbOK);
   TSpControllerForm form;
@@ -124,12 +119,12 @@ TEST_F(SetupFormTest, LeavingV1CurvesDuringATestIsRefused) {
   form.show();
   auto& pages = form.PageControl1();
   pages.setCurrentIndex(TSpControllerForm::PageV1Curves);
-  form.setV1Manager(std::make_unique<RunningTest>());
+  form.V1Manager().IsTestRunning = true;
   dialogs.expectMsgBox("Abort V1 test before switching", ui::vbOK);
   pages.setCurrentIndex(TSpControllerForm::PageAcquisition);
   EXPECT_EQ(pages.currentIndex(), TSpControllerForm::PageV1Curves);
   EXPECT_FALSE(form.PanelControl().isVisible());
-  form.setV1Manager(std::make_unique<setup::V1CurveManager>());
+  form.V1Manager().IsTestRunning = false;
   pages.setCurrentIndex(TSpControllerForm::PageAcquisition);
   EXPECT_EQ(pages.currentIndex(), TSpControllerForm::PageAcquisition);
   EXPECT_EQ(dialogs.pending(), 0u);

@@ -1,5 +1,7 @@
 #include "AcqdrvFixture.h"
 
+#include "sim/LensTransmission.h"
+
 #include <cstring>
 
 #include "kernel/Synch.h"
@@ -78,6 +80,12 @@ ULONG AcqdrvTest::query(ULONG code) {
   ULONG value = 0;
   std::memcpy(&value, request->output().data(), sizeof value);
   return value;
+}
+
+ULONG AcqdrvTest::v1OnLine(ULONG vr) {
+  const sim::InstrumentSettings fresh;
+  const double v1 = sim::optimumV1(fresh, 2, vr / fresh.calV0Q41);
+  return static_cast<ULONG>(v1 * fresh.calV1Q41);
 }
 
 DataPoint AcqdrvTest::readRecord(ULONG vr, ULONG v1, ULONG settleMs, ULONG accumMs, ULONG id) {

@@ -64,6 +64,9 @@ class AcqdrvTest : public ::testing::MachineRootTest {
   ULONG query(ULONG code);
 
   static DataPoint readRecord(ULONG vr, ULONG v1, ULONG settleMs, ULONG accumMs, ULONG id = 0);
+  // The V1 word on a fresh configuration's V1 line of resolution 2 for a Vr word, where the
+  // simulated lens passes everything.
+  static ULONG v1OnLine(ULONG vr);
   // The words a board latched, in order.
   std::vector<WORD> latched(sim::Board board) const;
   // When the counter board was last told to start.

@@ -143,7 +143,7 @@ TEST_F(ControlCodeTest, EachCodeChecksItsLengthsAndValuesAndReturnsItsStatusAndB
 TEST_F(ControlCodeTest, ReadReturnsTheCallersIdentifierAndTheCounts) {
   ASSERT_EQ(startDriver(), STATUS_SUCCESS);
   ASSERT_TRUE(open());
-  auto request = send(AcqdrvIoctlCollectData, readRecord(4000, 2000, 0, 500, 0xCAFE), sizeof(DataPoint));
+  auto request = send(AcqdrvIoctlCollectData, readRecord(4000, v1OnLine(4000), 0, 500, 0xCAFE), sizeof(DataPoint));
   ASSERT_TRUE(request->pending());
   clock_.advance(500);
   ASSERT_TRUE(request->done());

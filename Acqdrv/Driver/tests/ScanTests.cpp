@@ -22,7 +22,9 @@ ULONG vrFor(double bindingEnergy) {
 class ScanTest : public AcqdrvTest {
  protected:
   DataPoint readAt(double bindingEnergy, ULONG dwellMs = 500) {
-    auto request = send(AcqdrvIoctlCollectData, readRecord(vrFor(bindingEnergy), 0, 0, dwellMs), sizeof(DataPoint));
+    auto request =
+        send(AcqdrvIoctlCollectData, readRecord(vrFor(bindingEnergy), v1OnLine(vrFor(bindingEnergy)), 0, dwellMs),
+             sizeof(DataPoint));
     clock_.advance(dwellMs);
     EXPECT_TRUE(request->done());
     EXPECT_EQ(request->status(), STATUS_SUCCESS);

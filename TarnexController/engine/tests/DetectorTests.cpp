@@ -253,6 +253,8 @@ class XDetectorTest : public DetectorTest {
 TEST_F(XDetectorTest, ASingleReadIsDeliveredOnTheCreatingThreadWithItsIdentifier) {
   XDetector reader;
   watch(reader);
+  // At an energy the analyzer's lens passes.
+  ASSERT_EQ(reader.SetEnergy(284.6), S_OK);
   EXPECT_EQ(reader.StartSingleRead(41), ReadPending);
   ASSERT_TRUE(runUntil([&] { return !deliveries_.empty(); }));
   EXPECT_EQ(deliveries_[0].result, S_OK);

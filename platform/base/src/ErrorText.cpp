@@ -12,6 +12,7 @@ std::string systemErrorText(DWORD code) {
       {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
       {ERROR_ACCESS_DENIED, "Access is denied."},
       {ERROR_INVALID_HANDLE, "The handle is invalid."},
+      {ERROR_INVALID_DATA, "The data is invalid."},
       {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
       {ERROR_OUTOFMEMORY, "Not enough storage is available to complete this operation."},
       {ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process."},

@@ -81,6 +81,16 @@ InstrumentSettings InstrumentSettings::fromRegistry() {
   readDouble(simulation, "Cal_V0_300_Q46", settings.calV0Q46[0]);
   readDouble(simulation, "Cal_V0_1500_Q46", settings.calV0Q46[1]);
   readDouble(simulation, "Cal_V0_3000_Q46", settings.calV0Q46[2]);
+  // The true lens: the simulation key's values, else the configuration's.
+  for (const auto* key : {&configuration, &simulation}) {
+    readDouble(*key, "Cal_V1_Q41", settings.calV1Q41);
+    for (std::size_t res = 0; res < settings.v1Slope.size(); ++res) {
+      const std::string number = std::to_string(res + 1);
+      readDouble(*key, "V1SlopeRes" + number, settings.v1Slope[res]);
+      readDouble(*key, "V1OffsetRes" + number, settings.v1Offset[res]);
+    }
+  }
+  settings.lensTransmission = true;
   const auto detector = openKey(detectorKey);
   for (std::size_t res = 0; res < settings.passEnergy.size(); ++res) {
     const std::string number = std::to_string(res + 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/Clock.h"
+#include "sim/LensTransmission.h"
 #include "sim/Sample.h"
 
 namespace sim {
@@ -122,6 +123,8 @@ void SimulatedInstrument::latched(Board board, WORD word) {
           followSample();
           countChannels_ = supply_.detectorChannels();
           countPassEnergy_ = supply_.passEnergy();
+          countTransmission_ = lensTransmission(settings_, supply_.resolution(), supply_.retardVoltage(),
+                                                supply_.v1Word() / settings_.calV1Q41);
           countEnd_ = kernel::clock().now() + counter_.countTime();
           countTimer_.Start(counter_.countTime());
           break;
@@ -150,7 +153,8 @@ void SimulatedInstrument::countEnded(void* context) {
     std::lock_guard lock(self.mutex_);
     if (!self.counter_.counting() || kernel::clock().now() < self.countEnd_)
       return;  // stopped or started again meanwhile
-    self.counter_.finish(self.count(self.countChannels_, self.countPassEnergy_, self.counter_.countTime()));
+    self.counter_.finish(
+        self.count(self.countChannels_, self.countPassEnergy_, self.countTransmission_, self.counter_.countTime()));
     raise = !self.silent_;
     if (raise) self.record(BoardEvent::Kind::Interrupt, Board::Counter, self.counter_.status());
   }
@@ -159,12 +163,13 @@ void SimulatedInstrument::countEnded(void* context) {
 
 // Lock held. The first word handed out is the channel at offset 63, the last the one at −64.
 CounterBoard::Buffer SimulatedInstrument::count(const AnalyzerSupply::Channels& channels, double passEnergy,
-                                                unsigned milliseconds) {
+                                                double transmission, unsigned milliseconds) {
   CounterBoard::Buffer counts{};
   if (milliseconds == 0) return counts;  // nothing counted in no time
   for (unsigned i = 0; i < counts.size(); ++i) {
     const DetectorChannel& channel = channels[channels.size() - 1 - i];
-    const double mean = model_.intensityAt(channel.bindingEnergy, passEnergy) * channel.width * milliseconds / 1000.0;
+    const double mean =
+        model_.intensityAt(channel.bindingEnergy, passEnergy) * channel.width * milliseconds / 1000.0 * transmission;
     long value = 0;
     if (mean > 0) value = std::poisson_distribution<long>(mean)(noise_);
     counts[i] = static_cast<WORD>(std::min<long>(value, 0xFFFF));

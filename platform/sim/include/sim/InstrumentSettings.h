@@ -36,11 +36,20 @@ struct InstrumentSettings {
                                                                {0, 0, 21.5 / 128},
                                                                {0, 0, 1.45 / 128}}};
 
+  // The lens: every count is multiplied by its transmission at the V1 the supply sets (see
+  // LensTransmission.h). A board set built from the registry has it; a bare one counts as if
+  // V1 always lay on the line.
+  bool lensTransmission = false;
+  double calV1Q41 = 40.0;
+  // V1 = slope × Vr + offset of the most counts, per resolution.
+  std::array<double, 5> v1Slope = {0.423228, 0.442913, 0.492126, 0.511811, 0.5};
+  std::array<double, 5> v1Offset = {60.5, 84.015748, 142.721457, 217.363701, 100.0};
+
   // Seed of the counting noise.
   std::uint64_t seed = 1;
 
   // The settings of the machine's registry; a value that is missing or unreadable keeps its default.
-  // The supply constants are the simulation key's, else the configuration's.
+  // The supply constants and the lens are the simulation key's, else the configuration's.
   static InstrumentSettings fromRegistry();
 };
 

@@ -88,7 +88,8 @@ class SimulatedInstrument final : public kernel::PortIo {
   void latched(Board board, WORD word);
   void record(BoardEvent::Kind kind, Board board, WORD word);
   void access(bool write, bool word, ULONG port, WORD value);
-  CounterBoard::Buffer count(const AnalyzerSupply::Channels& channels, double passEnergy, unsigned milliseconds);
+  CounterBoard::Buffer count(const AnalyzerSupply::Channels& channels, double passEnergy, double transmission,
+                             unsigned milliseconds);
   static void countEnded(void* context);
   void followSample();
 
@@ -108,6 +109,7 @@ class SimulatedInstrument final : public kernel::PortIo {
   // The count in progress: the channels it counts at and when it ends.
   AnalyzerSupply::Channels countChannels_{};
   double countPassEnergy_ = 0;
+  double countTransmission_ = 1;
   std::uint64_t countEnd_ = 0;
   bool silent_ = false;
   bool journalling_ = false;
