@@ -5,6 +5,7 @@
 
 #include "Access.h"
 #include "ChartSetup.h"
+#include "CountLabels.h"
 #include "DocNameForms.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
@@ -99,7 +100,7 @@ ViewCtlObject::ViewCtlObject()
 
 ViewCtlObject::~ViewCtlObject() {
   ui::runGuarded([&] { askToSaveOnExit(); });
-  if (gsControl_) gsControl_->mouseMoveEvent.remove(gsMouseMove_);
+  unfollowChart();
   skipFailure([&] { unhookDocFromChart(); });
   current_.reset();
   if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
@@ -119,6 +120,7 @@ HRESULT ViewCtlObject::FinalConstruct() {
 
 void ViewCtlObject::startUp() {
   followChart(graph1_, chart::chartAutomation(graph1_));
+  followOwnCharts();
   graph1_->series(0).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->series(1).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->repaint();
@@ -153,10 +155,35 @@ void ViewCtlObject::startUp() {
 }
 
 void ViewCtlObject::followChart(std::shared_ptr<chart::Chart> chart, com::ComPtr<IDispatch> object) {
-  if (gsControl_) gsControl_->mouseMoveEvent.remove(gsMouseMove_);
+  unfollowChart();
   gsControl_ = std::move(chart);
   gsControlObject_ = std::move(object);
-  gsMouseMove_ = gsControl_->mouseMoveEvent.add([chart = gsControl_.get()](int, int, int) { chart->repaint(); });
+  chart::Chart& followed = *gsControl_;
+  const int move = followed.mouseMoveEvent.add([&followed](int, int, int) { followed.repaint(); });
+  const int before = followed.beforeDraw.add([viewer = link()] {
+    if (ViewCtlObject* control = viewerOf(viewer)) control->beforeDraw();
+  });
+  const int click = followed.clickSeries.add([viewer = link()](std::size_t series, std::size_t, int, int, int, int) {
+    if (ViewCtlObject* control = viewerOf(viewer)) ui::runGuarded([&] { control->seriesClicked(series); });
+  });
+  const int label = followed.axisLabel.add([](int axis, int series, int, std::string& text) {
+    if (axis == 0 && series == -1) abbreviateCount(text);
+  });
+  const int undone = followed.zoomUndone.add([viewer = link()] {
+    if (ViewCtlObject* control = viewerOf(viewer)) control->extrescale();
+  });
+  unfollowChart_ = [&followed, move, before, click, label, undone] {
+    followed.mouseMoveEvent.remove(move);
+    followed.beforeDraw.remove(before);
+    followed.clickSeries.remove(click);
+    followed.axisLabel.remove(label);
+    followed.zoomUndone.remove(undone);
+  };
+}
+
+void ViewCtlObject::unfollowChart() {
+  if (unfollowChart_) unfollowChart_();
+  unfollowChart_ = nullptr;
 }
 
 std::string ViewCtlObject::nextSeriesName() {
