@@ -1,5 +1,6 @@
 #include "ColorForm.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 
 #include "Access.h"
@@ -21,10 +22,18 @@ QString swatchStyle(std::int32_t colour) {
       .arg((colour >> 16) & 0xFF, 2, 16, QChar('0'));
 }
 
+// No option of the array stays checked.
+void uncheck(ui::OptionArray& options) {
+  QRadioButton* checked = options.value() >= 0 ? options.option(options.value()) : nullptr;
+  if (!checked) return;
+  checked->group()->setExclusive(false);
+  checked->setChecked(false);
+  checked->group()->setExclusive(true);
+}
+
 }  // namespace
 
-ColorForm::ColorForm()
-    : ui::Form(kName), colours_(new ui::OptionArray(this)), styles_(new ui::OptionArray(this)) {
+ColorForm::ColorForm() : ui::Form(kName), colours_(new ui::OptionArray(this)), styles_(new ui::OptionArray(this)) {
   setWindowTitle("Change Color and Line Style");
   auto* grid = new QGridLayout(this);
   for (std::int16_t i = 0; i < 16; ++i) {
@@ -49,14 +58,17 @@ void ColorForm::setSpec(ISpectrumDataset* spec) {
     auto properties = getObject(spec, &ISpectrumDataset::get_Properties);
     const com::Variant colour = GetPropertyOr(properties.get(), "Color", com::Variant(QBColorValue(0)));
     const long value = colour.toLong();
-    colours_->setValue(-1);
+    uncheck(*colours_);
     for (std::int16_t i = 0; i < 16; ++i)
       if (QBColorValue(i) == value) {
         colours_->setValue(i);
         break;
       }
     const long style = GetPropertyOr(properties.get(), "LineStyle", com::Variant(0)).toLong();
-    styles_->setValue(style >= 0 && style <= 6 ? static_cast<int>(style) : -1);
+    if (style >= 0 && style <= 6)
+      styles_->setValue(static_cast<int>(style));
+    else
+      uncheck(*styles_);
   });
 }
 

@@ -95,7 +95,8 @@ SHORT maxRegionCycle(const Datasets& datasets, ISpectrumDataset* dataset) {
   for (const auto& other : datasets)
     if (groupIdOf(other.get()) == group && ui::equalNoCase(nameOf(other.get()), name))
       largest = std::max(largest, cycleOf(other.get()));
-  return static_cast<SHORT>(std::clamp<LONG>(largest, std::numeric_limits<SHORT>::min(), std::numeric_limits<SHORT>::max()));
+  return static_cast<SHORT>(
+      std::clamp<LONG>(largest, std::numeric_limits<SHORT>::min(), std::numeric_limits<SHORT>::max()));
 }
 
 }  // namespace viewer

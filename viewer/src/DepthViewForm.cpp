@@ -50,7 +50,8 @@ void setUpChart(chart::Chart& chart) {
   });
 }
 
-void addTools(ui::Band& band, std::initializer_list<std::tuple<const char*, ui::ToolKind, const char*, const char*>> tools) {
+void addTools(ui::Band& band,
+              std::initializer_list<std::tuple<const char*, ui::ToolKind, const char*, const char*>> tools) {
   for (const auto& [name, kind, caption, tip] : tools) band.addTool(name, kind, caption)->setTip(tip);
 }
 
@@ -67,7 +68,8 @@ DepthViewForm::DepthViewForm()
   toolbar_->setObjectName("ActiveBar1");
   setUpChart(*chart_);
   constexpr auto kButton = ui::ToolKind::Button;
-  constexpr auto kCheck = ui::ToolKind::Check;
+  // The code sets every check mark: a click leaves it as it is.
+  constexpr auto kCheck = ui::ToolKind::Button;
   ui::Band& band = *toolbar_->addBand("mnuGBand", "Graphic Band");
   addTools(band, {{"mnuEdit", kButton, "Edit", ""},
                   {"MnuCopy", kButton, "Copy", ""},
@@ -78,14 +80,15 @@ DepthViewForm::DepthViewForm()
                   {"mnuOrient", kCheck, "Cycle 1 in front", "Toggle spectrum order from 1 in front to 1 in back"},
                   {"mnuViewHolder", kButton, "View", "Change the view of this form"}});
   ui::Band& views = *toolbar_->addBand("mnuView", "View", ui::BandType::Popup);
-  addTools(views, {{"mnuALL", kCheck, "All", ""},
-                   {"mnuCurCycle", kCheck, "Current Cycle Only", "Show only the current cycle from the element set"},
-                   {"mnuFCL", kCheck, "First, Current, Last",
-                    "Show the first, current and last spectrum of this element"}});
+  addTools(views,
+           {{"mnuALL", kCheck, "All", ""},
+            {"mnuCurCycle", kCheck, "Current Cycle Only", "Show only the current cycle from the element set"},
+            {"mnuFCL", kCheck, "First, Current, Last", "Show the first, current and last spectrum of this element"}});
   band.tool("mnuViewHolder")->setSubBand(&views);
   toolbar_->recalcLayout();
   for (int i = 0; i < 3; ++i) status_->addPanel();
-  connect(toolbar_, &ui::ToolBands::click, this, [this](ui::Tool* tool) { ui::runGuarded([&] { toolClicked(*tool); }); });
+  connect(toolbar_, &ui::ToolBands::click, this,
+          [this](ui::Tool* tool) { ui::runGuarded([&] { toolClicked(*tool); }); });
   connect(toolbar_, &ui::ToolBands::textChange, this,
           [this](ui::Tool* tool) { ui::runGuarded([&] { separationChanged(*tool); }); });
   chart_->afterDraw.add([this](chart::ChartCanvas& canvas) { drawMarks(canvas); });
@@ -131,7 +134,12 @@ void DepthViewForm::setScofield(const VARIANT& rows) {
   const com::SafeArray table(value.parray);
   skipFailure([&] {
     for (LONG row = table.lbound(2); row <= table.ubound(2); ++row) {
-      const auto cell = [&](LONG column) { return com::Variant(table.at<VARIANT>(column, row)); };
+      const auto cell = [&](LONG column) {
+        VARIANT raw = table.at<VARIANT>(column, row);
+        com::Variant value(raw);
+        VariantClear(&raw);
+        return value;
+      };
       Scofield line{cell(0).changedTo(VT_BSTR).toString(), cell(4).toDouble(), cell(5).toDouble()};
       scofield_.push_back(std::move(line));
     }
@@ -258,7 +266,8 @@ void DepthViewForm::processAll() {
   if (rebuild_) {
     chart_->removeAllSeries();
     links_.clear();
-    if (buildable()) skipFailure([&] {
+    if (buildable())
+      skipFailure([&] {
         collectElementSpectra();
         if (links_.empty()) return;
         const Order order = drawOrder();
@@ -274,8 +283,9 @@ void DepthViewForm::processAll() {
   } else {
     for (const Link& link : links_)
       if (link.series && *link.series < chart_->seriesCount())
-        chart_->series(*link.series).style.change(
-            [&](chart::SeriesStyle& style) { style.colour = link.cycle == cycle_ ? kRed : kBlack; });
+        chart_->series(*link.series).style.change([&](chart::SeriesStyle& style) {
+          style.colour = link.cycle == cycle_ ? kRed : kBlack;
+        });
   }
   rebuild_ = false;
 }
@@ -284,7 +294,8 @@ void DepthViewForm::processFCL() {
   if (rebuild_) {
     chart_->removeAllSeries();
     links_.clear();
-    if (buildable()) skipFailure([&] {
+    if (buildable())
+      skipFailure([&] {
         collectElementSpectra();
         if (links_.empty()) return;
         const Order order = drawOrder();
@@ -315,7 +326,8 @@ void DepthViewForm::processSingle() {
   if (rebuild_) {
     chart_->removeAllSeries();
     links_.clear();
-    if (buildable()) skipFailure([&] {
+    if (buildable())
+      skipFailure([&] {
         collectElementSpectra();
         if (Link* current = currentLink()) createDPLine(*current, 0, kBlack);
       });
@@ -365,7 +377,8 @@ void DepthViewForm::pointerAt(int x) {
     double energy = 0;
     COM_CHECK(spec->BEofIndex(i, &energy));
     const double counts = series.y(static_cast<std::size_t>(d));
-    status_->setPanelText(2, QString::fromStdString(vb::Format(energy, "####.##") + " , Counts: " + shortestNumber(counts)));
+    status_->setPanelText(
+        2, QString::fromStdString(vb::Format(energy, "####.##") + " , Counts: " + shortestNumber(counts)));
     std::string lines;
     for (const Scofield& line : scofield_)
       if (line.low <= energy && energy <= line.high) lines += line.name + "  ";
@@ -384,12 +397,14 @@ void DepthViewForm::toolClicked(ui::Tool& tool) {
   } else if (is("MnuPrint")) {
     chart::previewChart(*chart_, "Vorn Previewer", widget_->size());
   } else if (is("mnuStagger")) {
+    tool.setChecked(!tool.isChecked());
     settings_.stagger = tool.isChecked();
     rebuild_ = true;
     Repaint();
     saveSettings();
   } else if (is("mnuOrient")) {
-    settings_.orient = tool.isChecked() ? 0 : 1;
+    settings_.orient = tool.isChecked() ? 1 : 0;
+    tool.setChecked(settings_.orient == 0);
     tool.setCaption(settings_.orient ? "Cycle 1 in Back" : "Cycle 1 in Front");
     rebuild_ = true;
     Repaint();
@@ -454,7 +469,8 @@ void DepthViewForm::resizeEvent(QResizeEvent* event) {
                        status_->sizeHint().height());
   widget_->move(0, top);
   if (width() > 1000 && height() > 1000)
-    widget_->resize(QWidget::width(), QWidget::height() - status_->height() - toolbar_->band("mnuGBand")->pixelHeight());
+    widget_->resize(QWidget::width(),
+                    QWidget::height() - status_->height() - toolbar_->band("mnuGBand")->pixelHeight());
 }
 
 }  // namespace viewer

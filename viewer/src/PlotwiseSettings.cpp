@@ -17,7 +17,9 @@
 namespace viewer {
 namespace {
 
-std::string record(const char* key, const std::string& value) { return std::string("\"") + key + "\"," + value + "\r\n"; }
+std::string record(const char* key, const std::string& value) {
+  return std::string("\"") + key + "\"," + value + "\r\n";
+}
 
 // A number item, or a flag read as VB reads it (-1 and 0).
 std::optional<double> numberOf(const vb::WriteItem& item) {
@@ -38,8 +40,8 @@ std::filesystem::path plotwisePath() { return fs::findCaseInsensitive(fs::progra
 
 std::string plotwiseText(const PlotwiseSettings& settings) {
   return record("Seperation", shortestNumber(settings.separation)) +
-         record("Stagger", settings.stagger ? "#TRUE#" : "#FALSE#") + record("Orient", std::to_string(settings.orient)) +
-         record("View", std::to_string(settings.view));
+         record("Stagger", settings.stagger ? "#TRUE#" : "#FALSE#") +
+         record("Orient", std::to_string(settings.orient)) + record("View", std::to_string(settings.view));
 }
 
 PlotwiseSettings readPlotwise(std::string_view text) {
@@ -51,9 +53,7 @@ PlotwiseSettings readPlotwise(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     try {
       for (vb::WriteItem& item : vb::readItems(text.substr(start, end - start))) items.push_back(std::move(item));
-    } catch (const std::exception&) {
-      break;
-    }
+    } catch (const std::exception&) { break; }
     start = end + 1;
   }
   for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
@@ -62,7 +62,7 @@ PlotwiseSettings readPlotwise(std::string_view text) {
     const vb::WriteItem& value = items[i + 1];
     if (ui::equalNoCase(*key, "Seperation")) {
       const auto number = numberOf(value);
-      if (!number) break;
+      if (!number || !std::isfinite(*number)) break;
       settings.separation = *number;
     } else if (ui::equalNoCase(*key, "Stagger")) {
       const auto number = numberOf(value);

@@ -176,8 +176,8 @@ void PrefForm::apply() {
   if (globals().programDb) writeLineColours(*globals().programDb, {background_, peak_});
   globals().lineColours = {background_, peak_};
   if (control) control->pkcgColorChange();
-  const auto bottom =
-      axisField(*bottom_, "Baxis", "The value you placed in the bottom axis density field is invalid.  Update aborted.");
+  const auto bottom = axisField(*bottom_, "Baxis",
+                                "The value you placed in the bottom axis density field is invalid.  Update aborted.");
   if (bottom) {
     globals().bottomGrid = static_cast<std::int16_t>(readSetting("Baxis") == "-1" ? -1 : *bottom);
     if (chart_) chart_->bottomAxis().settings.change([&](chart::AxisSettings& axis) { axis.increment = *bottom; });

@@ -27,7 +27,7 @@ struct ModeTool {
   const char* tool;
   const char* code;
 };
-constexpr ModeTool kModeTools[] = {{"mnuAdd", "AS"},      {"mnuSubtract", "SS"},   {"mnuSubSat", "ST"},
+constexpr ModeTool kModeTools[] = {{"mnuAdd", "AS"},       {"mnuSubtract", "SS"},      {"mnuSubSat", "ST"},
                                    {"mnuIntegrate", "IS"}, {"mnuDifferentiate", "DS"}, {"mnuSmooth", "S"},
                                    {"mnuDoit", "DO"},      {"mnuShoSetUp", "SU"}};
 

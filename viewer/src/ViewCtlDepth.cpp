@@ -3,6 +3,7 @@
 
 #include "Access.h"
 #include "ChartSetup.h"
+#include "Defaults.h"
 #include "DepthGroups.h"
 #include "DepthViewForm.h"
 #include "Surface.h"
@@ -145,8 +146,7 @@ void ViewCtlObject::depthSeriesClicked(std::size_t index) {
 }
 
 void ViewCtlObject::raiseDPTrack(SHORT cycle, const std::string& element) {
-  if (DepthViewForm* view = DepthViewForm::loaded(); view && view->host() == this)
-    view->dpTrack(cycle, element);
+  if (DepthViewForm* view = DepthViewForm::loaded(); view && view->host() == this) view->dpTrack(cycle, element);
   __ViewCtlFire::DPTrack(*events_, cycle, com::Bstr(element));
 }
 
@@ -201,20 +201,26 @@ SHORT ViewCtlObject::getNextGrpCycle(LONG group) { return nextGroupCycle(dataset
 SHORT ViewCtlObject::maxCycle_(ISpectrumDataset* dataset) { return maxRegionCycle(datasets(), dataset); }
 
 com::Variant ViewCtlObject::deleteGroup(LONG group, std::string_view elname) {
-  resetToPlaceholders(*graph1_);
-  auto collection = getObject(cdoc_.get(), &IEDoc::get_Datasets);
+  // The group's datasets leave the document with their drawings cut loose, while the
+  // chart still holds their series; then the chart is emptied and the rest hidden.
   bool currentRemoved = false;
-  for (const auto& dataset : datasets()) {
-    const bool matches = elname == "*" || ui::equalNoCase(nameOf(dataset.get()), elname);
-    if (matches && groupIdOf(dataset.get()) == group) {
-      COM_CHECK(collection->Remove(dataset.get()));
-      currentRemoved = currentRemoved || dataset == current_;
-      continue;
-    }
-    auto binding = bindingIn(dataset.get());
+  const Datasets all = datasets();
+  std::vector<bool> removed(all.size());
+  for (std::size_t d = 0; d < all.size(); ++d) {
+    ISpectrumDataset* dataset = all[d].get();
+    if (groupIdOf(dataset) != group || (elname != "*" && !ui::equalNoCase(nameOf(dataset), elname))) continue;
+    DetachDatasetGraphics(dataset, *graph1_);
+    removed[d] = true;
+    currentRemoved = currentRemoved || dataset == current_.get();
+  }
+  resetToPlaceholders(*graph1_);
+  for (std::size_t d = 0; d < all.size(); ++d) {
+    if (removed[d]) continue;
+    ISpectrumDataset* dataset = all[d].get();
+    auto binding = bindingIn(dataset);
     if (!binding) continue;
     com::putProperty(binding.get(), "SVisible", com::Variant(false));
-    auto groups = getObject(dataset.get(), &ISpectrumDataset::get_CompositionGroups);
+    auto groups = getObject(dataset, &ISpectrumDataset::get_CompositionGroups);
     for (LONG g = 1, groupCount = countOf(groups.get()); g <= groupCount; ++g) {
       auto composition = itemOf<ICompositionGroup>(groups.get(), g);
       auto peaks = getObject(composition.get(), &ICompositionGroup::get_Peaks);
@@ -223,7 +229,8 @@ com::Variant ViewCtlObject::deleteGroup(LONG group, std::string_view elname) {
       clearSeriesOf(getObject(composition.get(), &ICompositionGroup::get_ObjectRef).get());
     }
     clearSeriesOf(binding.get());
-    com::callMethod(binding.get(), "DataUpdate");
+    // Hidden: a redraw would put its curve back on the emptied chart.
+    com::putProperty(binding.get(), "Visible", com::Variant(false));
   }
   // The current spectrum never names a dataset that left the document.
   if (currentRemoved) setCSpectrum(nullptr);

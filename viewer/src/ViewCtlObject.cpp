@@ -101,6 +101,7 @@ ViewCtlObject::ViewCtlObject()
 ViewCtlObject::~ViewCtlObject() {
   ui::runGuarded([&] { askToSaveOnExit(); });
   unfollowChart();
+  QObject::disconnect(popMenuChosen_);
   skipFailure([&] { unhookDocFromChart(); });
   current_.reset();
   if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
@@ -124,8 +125,11 @@ void ViewCtlObject::startUp() {
   graph1_->series(0).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->series(1).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->repaint();
-  if (surface_)
+  if (surface_) {
     if (ui::Tool* markers = surface_->toolbar().band("mnuGBand")->tool("mnuMarkers")) markers->setChecked(true);
+    // Available once the current spectrum belongs to a depth profile.
+    surface_->toolbar().band("mnuGBand")->tool("mnuCToggle")->setEnabled(false);
+  }
   gShoIt_ = true;
   graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomAnimated = false; });
   graph1_->leftAxis().settings.change([](chart::AxisSettings& settings) { settings.startPosition = 15; });
@@ -256,8 +260,14 @@ void ViewCtlObject::setMiGSControl(IDispatch* value) {
 }
 
 void ViewCtlObject::setMiPopMenu(IDispatch* value) {
-  if (value && !ui::popupMenuOf(value)) vb::raise(vb::kTypeMismatch);
+  ui::PopupMenu* menu = value ? ui::popupMenuOf(value) : nullptr;
+  if (value && !menu) vb::raise(vb::kTypeMismatch);
+  QObject::disconnect(popMenuChosen_);
   popMenu_ = value;
+  if (menu)
+    popMenuChosen_ = QObject::connect(menu, &ui::PopupMenu::chosen, [viewer = link()](int index) {
+      if (ViewCtlObject* control = viewerOf(viewer)) ui::runGuarded([&] { control->popMenuChosen(index); });
+    });
 }
 
 com::ComPtr<IDispatch> ViewCtlObject::mParent() {

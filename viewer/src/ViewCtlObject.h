@@ -1,6 +1,7 @@
 #pragma once
 // The spectrum viewer control: one document on a chart, its current spectrum, its spectrum
 // list and the events its hosts follow.
+#include <QObject>
 #include <QSize>
 #include <array>
 #include <functional>
@@ -26,7 +27,7 @@
 namespace chart {
 class Chart;
 class ChartCanvas;
-}
+}  // namespace chart
 namespace ui {
 class Tool;
 }
@@ -132,6 +133,7 @@ class ViewCtlObject
   void spectrumMouseUp(int button, int x, int y);
   void showDepthPopup(int x, int y);
   void depthPopupChosen(int index);
+  void popMenuChosen(int index);
   // Depth profiles.
   void trackDepth(int x);
   void depthDrawn(chart::ChartCanvas& canvas);
@@ -157,6 +159,7 @@ class ViewCtlObject
   com::ComPtr<IDispatch> gsControlObject_;
   std::function<void()> unfollowChart_;
   com::ComPtr<IDispatch> popMenu_;
+  QMetaObject::Connection popMenuChosen_;
   com::ComPtr<IDispatch> pop1_, dpPop_, setSpecs_;
   Previewer tp1_;
   GraphSets graphSets_;

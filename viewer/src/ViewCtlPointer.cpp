@@ -52,17 +52,17 @@ void writeBack(VARIANT* target, double value) {
 
 }  // namespace
 
-com::ComPtr<IDispatch> ViewCtlObject::bindingOfCurrent() const { return current_ ? bindingOf(current_.get()) : nullptr; }
+com::ComPtr<IDispatch> ViewCtlObject::bindingOfCurrent() const {
+  return current_ ? bindingOf(current_.get()) : nullptr;
+}
 
 void ViewCtlObject::followOwnCharts() {
   graph1_->mouseUpEvent.add(onControl<int, int, int, int>(
       link(), [](ViewCtlObject& control, int button, int, int x, int y) { control.spectrumMouseUp(button, x, y); }));
   depthChart_->mouseMoveEvent.add(
       onControl<int, int, int>(link(), [](ViewCtlObject& control, int, int x, int) { control.trackDepth(x); }));
-  depthChart_->afterDraw.add(
-      onControl<chart::ChartCanvas&>(link(), [](ViewCtlObject& control, chart::ChartCanvas& canvas) {
-        control.depthDrawn(canvas);
-      }));
+  depthChart_->afterDraw.add(onControl<chart::ChartCanvas&>(
+      link(), [](ViewCtlObject& control, chart::ChartCanvas& canvas) { control.depthDrawn(canvas); }));
   depthChart_->clickSeries.add(onControl<std::size_t, std::size_t, int, int, int, int>(
       link(), [](ViewCtlObject& control, std::size_t series, std::size_t, int, int, int, int) {
         control.depthSeriesClicked(series);
@@ -78,16 +78,33 @@ void ViewCtlObject::followOwnCharts() {
       if (end && *end == '\0') text = shortestNumber(value);
     }
   });
-  depthChart_->mouseUpEvent.add(onControl<int, int, int, int>(link(), [](ViewCtlObject& control, int button, int,
-                                                                          int x, int y) {
-    if (button == chart::mbRight) control.showDepthPopup(x, y);
-  }));
-  if (surface_)
-    QObject::connect(&surface_->dpPop(), &ui::PopupMenu::chosen, surface_.get(),
-                     [viewer = link()](int index) {
-                       if (ViewCtlObject* control = viewerOf(viewer))
-                         ui::runGuarded([&] { control->depthPopupChosen(index); });
-                     });
+  depthChart_->mouseUpEvent.add(
+      onControl<int, int, int, int>(link(), [](ViewCtlObject& control, int button, int, int x, int y) {
+        if (button == chart::mbRight) control.showDepthPopup(x, y);
+      }));
+  if (!surface_) return;
+  const auto guarded = [viewer = link()](auto handler) {
+    return [viewer, handler](auto... args) {
+      if (ViewCtlObject* control = viewerOf(viewer)) ui::runGuarded([&] { handler(*control, args...); });
+    };
+  };
+  QObject::connect(&surface_->dpPop(), &ui::PopupMenu::chosen, surface_.get(),
+                   guarded([](ViewCtlObject& control, int index) { control.depthPopupChosen(index); }));
+  QObject::connect(&surface_->pop1(), &ui::PopupMenu::chosen, surface_.get(),
+                   guarded([](ViewCtlObject& control, int index) {
+                     if (index == 0) control.openColourDialog();
+                   }));
+  ui::ToolBands& bar = surface_->toolbar();
+  QObject::connect(&bar, &ui::ToolBands::click, surface_.get(),
+                   guarded([](ViewCtlObject& control, ui::Tool* tool) { control.toolClicked(*tool); }));
+  QObject::connect(&bar, &ui::ToolBands::textChange, surface_.get(),
+                   guarded([](ViewCtlObject& control, ui::Tool* tool) { control.docTextChanged(*tool); }));
+  QObject::connect(&bar, &ui::ToolBands::relaidOut, surface_.get(),
+                   guarded([](ViewCtlObject& control) { control.surface()->arrange(); }));
+}
+
+void ViewCtlObject::popMenuChosen(int index) {
+  if (index == 1) toggleCharts();
 }
 
 void ViewCtlObject::beforeDraw() {
