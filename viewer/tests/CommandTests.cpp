@@ -11,6 +11,7 @@
 #include "fs/MachineRoot.h"
 #include "ui/Clipboard.h"
 #include "ui/Printing.h"
+#include "ui/ToolBandsAutomation.h"
 
 namespace viewer::test {
 namespace {
@@ -345,6 +346,51 @@ TEST_F(CommandTest, ZoomShowsThePointsAndAnnouncesTheScale) {
   EXPECT_EQ(events.scales, 1);
   EXPECT_NEAR(chart().bottomAxis().maximum() - chart().bottomAxis().minimum(), 20, 1e-6);
   events.Release();
+}
+
+}  // namespace
+}  // namespace viewer::test
+
+namespace viewer::test {
+namespace {
+
+class ProcessToolTest : public CommandTest {
+ protected:
+  // A tool of a view mode's own bar, as the modes hand them in.
+  Variant modeTool(const char* name) {
+    ui::Tool* tool = modeBar.addTool(name, ui::ToolKind::Button);
+    return Variant(static_cast<IDispatch*>(ui::toolAutomation(tool).get()));
+  }
+  ui::ToolBands modeBar;
+};
+
+TEST_F(ProcessToolTest, PeakProcessAsksForAnAreaFirst) {
+  dialogs.expectMsgBox("You must select an area before using this function.", ui::vbOK);
+  callMethod(control(), "PeakProcess", {modeTool("mnuProcess")});
+  EXPECT_FALSE(tool("mnuGBand", "mnuPeak").isChecked()) << "the toolbar is not touched";
+  callMethod(control(), "PeakProcess", {modeTool("mnuTxtSpec")});
+  EXPECT_TRUE(tool("mnuGBand", "mnuPeak").isChecked());
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(ProcessToolTest, PeakProcessWithoutADocumentDoesNothing) {
+  callMethod(control(), "Clear");
+  object().setCdoc(nullptr);
+  callMethod(control(), "PeakProcess", {modeTool("mnuProcess")});
+  EXPECT_FALSE(tool("mnuGBand", "mnuPeak").isChecked());
+}
+
+TEST_F(ProcessToolTest, AreaProcessClosesTheElementBandAndMarksTheAreaMode) {
+  ui::Band& band = *surface().toolbar().band("mnuElementList");
+  for (const char* name : {"mnuDone", "CLOSE", "mnuUnKnown"}) {
+    band.show();
+    tool("mnuGBand", "mnuArea").setChecked(false);
+    callMethod(control(), "AreaProcess", {modeTool(name)});
+    EXPECT_TRUE(band.isHidden()) << name;
+    EXPECT_TRUE(tool("mnuGBand", "mnuArea").isChecked()) << name;
+  }
+  const Variant notATool(static_cast<IDispatch*>(objectOf(control(), "cdoc").get()));
+  EXPECT_THROW(callMethod(control(), "AreaProcess", {notATool}), com::ComError);
 }
 
 }  // namespace
