@@ -91,8 +91,8 @@ DepthViewForm::DepthViewForm()
           [this](ui::Tool* tool) { ui::runGuarded([&] { toolClicked(*tool); }); });
   connect(toolbar_, &ui::ToolBands::textChange, this,
           [this](ui::Tool* tool) { ui::runGuarded([&] { separationChanged(*tool); }); });
-  chart_->afterDraw.add([this](chart::ChartCanvas& canvas) { drawMarks(canvas); });
-  chart_->mouseMoveEvent.add([this](int, int x, int) { ui::runGuarded([&] { pointerAt(x); }); });
+  afterDraw_ = chart_->afterDraw.add([this](chart::ChartCanvas& canvas) { drawMarks(canvas); });
+  mouseMove_ = chart_->mouseMoveEvent.add([this](int, int x, int) { ui::runGuarded([&] { pointerAt(x); }); });
   chart_->axisLabel.add([](int axis, int series, int, std::string& text) {
     if (axis == 0 && series == -1) abbreviateCount(text);
   });
@@ -100,6 +100,9 @@ DepthViewForm::DepthViewForm()
 }
 
 DepthViewForm::~DepthViewForm() {
+  // The chart may outlive the window in a client's hands.
+  chart_->afterDraw.remove(afterDraw_);
+  chart_->mouseMoveEvent.remove(mouseMove_);
   if (gsControl_) gsControl_->afterDraw.remove(gsAfterDraw_);
 }
 

@@ -107,6 +107,8 @@ class DepthViewForm : public ui::Form {
   std::vector<Scofield> scofield_;
   std::shared_ptr<chart::Chart> gsControl_;
   int gsAfterDraw_ = 0;
+  int afterDraw_ = 0;
+  int mouseMove_ = 0;
   com::ComPtr<IDispatch> lauchObj_;
 
   std::vector<Link> links_;
