@@ -3,7 +3,10 @@
 // spectrometer controller, their counts polled and pushed into the viewer as the run engine
 // does, each saved in place into a project database; the tracker's read-out shows in the
 // status line. When all three are in, the C 1s is fitted and shown with its background and
-// envelope, a label at its peak and a marked area with its Shirley background.
+// envelope, a label at its peak and a marked area with its Shirley background. Then a depth
+// profile of three cycles over C 1s and O 1s is acquired (one group, cycle and etch time set
+// as the run engine sets them), an area measured on each, and the depth chart and the
+// Depth Profile Viewer show it.
 // "--screenshot file.png" saves the window when the last region is complete and quits.
 #include <QApplication>
 #include <QMainWindow>
@@ -27,6 +30,7 @@
 #include "interfaces/VornViewer.h"
 #include "registry/Key.h"
 #include "ui/HostedControls.h"
+#include "ui/PopupMenu.h"
 #include "ui/QtDialogs.h"
 #include "ui/SlotGuard.h"
 
@@ -49,6 +53,8 @@ struct Region {
 constexpr Region kRegions[] = {
     {"Survey", "Survey", 0, 1100, 2}, {"C1s", "HiRes", 308, 20, 0.2}, {"O1s", "HiRes", 522, 20, 0.2}};
 constexpr int kPollMs = 200;
+constexpr short kCycles = 3;
+constexpr double kEtchSeconds = 90;
 constexpr LONG kResolution = 2;
 constexpr LONG kDwellMs = 10;
 
@@ -118,8 +124,25 @@ class DemoWindow : public QMainWindow {
 
   LONG points(const Region& region) const { return static_cast<LONG>(region.width / region.step + 0.5) + 1; }
 
+  // The acquisitions in order: the three regions, then the depth profile's cycles.
+  struct Run {
+    const Region* region;
+    short cycle = 1;
+    bool depth = false;
+  };
+  static std::vector<Run> plannedRuns() {
+    std::vector<Run> runs;
+    for (const Region& region : kRegions) runs.push_back({&region});
+    for (short cycle = 1; cycle <= kCycles; ++cycle)
+      for (const Region* region : {&kRegions[1], &kRegions[2]}) runs.push_back({region, cycle, true});
+    return runs;
+  }
+
   // The header as the run engine writes it, a first save, then the controller's scan.
-  void startRegion(const Region& region) {
+  void startRegion(const Run& run) {
+    const Region& region = *run.region;
+    // The depth-profile run asks for its group once, before its first spectrum.
+    if (run.depth && group_ == 0) group_ = callMethod(viewer(), "GetNextGrpNum", {Variant(short{1})}).toLong();
     if (getProperty(viewer(), "CSpectrum").pdispVal) putProperty(viewer(), "ScanVisible", Variant(false));
     putProperty(viewer(), "IsScanning", Variant(true));
     callMethod(viewer(), "NewSpectrum");
@@ -132,7 +155,13 @@ class DemoWindow : public QMainWindow {
     putProperty(viewer(), "LowBE", Variant(region.low));
     putProperty(viewer(), "WindowWidth", Variant(region.width));
     putProperty(viewer(), "Resolution", Variant(kResolution + 1));
-    putProperty(viewer(), "cycle", Variant(short{1}));
+    putProperty(viewer(), "cycle", Variant(run.cycle));
+    if (run.depth) {
+      putProperty(viewer(), "GroupID", Variant(group_));
+      Variant etch((run.cycle - 1) * kEtchSeconds / 86400.0);
+      etch.vt = VT_DATE;
+      putProperty(viewer(), "EtchTime", etch);
+    }
     putProperty(viewer(), "RegName", Variant(region.name));
     putProperty(viewer(), "Method", Variant(region.method));
     putProperty(viewer(), "Spectrum", Variant(region.name));
@@ -149,8 +178,9 @@ class DemoWindow : public QMainWindow {
 
   // One poll: the points accumulated since the last one go to the viewer.
   void step() {
-    const Region& region = kRegions[regionIndex_];
-    if (!running_) startRegion(region);
+    const Run& run = runs_[regionIndex_];
+    const Region& region = *run.region;
+    if (!running_) startRegion(run);
     const bool idle = getProperty(spectrometer_.get(), "AcquisitionMode").toLong() == AcqModeNone;
     Variant returned(0), begin(0);
     callMethod(
@@ -163,10 +193,15 @@ class DemoWindow : public QMainWindow {
     callMethod(viewer(), "SaveCDocINPlace", {Variant(true)});
     putProperty(viewer(), "IsScanning", Variant(false));
     running_ = false;
-    if (++regionIndex_ < std::size(kRegions)) return;
+    if (run.depth) measureArea(region);
+    if (++regionIndex_ == std::size(kRegions)) {
+      showCarbon();
+      statusBar()->showMessage("Survey, C 1s and O 1s acquired and saved in place; C 1s fitted; depth profile next");
+    }
+    if (regionIndex_ < runs_.size()) return;
     timer_.stop();
-    showCarbon();
-    statusBar()->showMessage("Survey, C 1s and O 1s acquired and saved in place; C 1s fitted");
+    showDepthProfile();
+    statusBar()->showMessage("Depth profile of C 1s and O 1s over three cycles");
     if (!screenshot_.empty()) {
       grab().save(QString::fromStdString(screenshot_));
       QApplication::quit();
@@ -219,7 +254,27 @@ class DemoWindow : public QMainWindow {
     callMethod(getProperty(viewer(), "miGSControl").pdispVal, "Repaint");
   }
 
+  // The area of the line in the current spectrum's window, as the area mode measures it.
+  void measureArea(const Region& region) {
+    auto spectrum = getProperty(viewer(), "CSpectrum");
+    const LONG last = points(region) - 1;
+    auto peak = callMethod(spectrum.pdispVal, "AddAreaPeak", {last - 5, last - 5, LONG{5}, LONG{1}, LONG{1}, false});
+    callMethod(viewer(), "AddBGExt", {Variant(objectOf(peak.pdispVal, "Parent").get())});
+  }
+
+  // The depth chart of the group with C 1s current, and the Depth Profile Viewer over it.
+  void showDepthProfile() {
+    putProperty(viewer(), "ccycle", Variant(kCycles));
+    putProperty(viewer(), "CGrpID", Variant(group_));
+    putProperty(viewer(), "CElement", Variant(kRegions[1].name));
+    callMethod(viewer(), "DPList", {Variant(true)});
+    callMethod(viewer(), "ShowChart", {Variant(short{1})});
+    if (auto* menu = host_->findChild<ui::PopupMenu*>("DPPop")) menu->item(0)->trigger();
+  }
+
   std::string screenshot_;
+  const std::vector<Run> runs_ = plannedRuns();
+  LONG group_ = 0;
   com::ComPtr<IDispatch> area_;
   ui::ControlHost* host_;
   com::ComPtr<TrackSink> sink_;

@@ -5,9 +5,9 @@
 
 namespace viewer {
 
-void Previewer::show(QSize size) const {
+void Previewer::show(QSize size, const chart::DrawOptions& options) const {
   if (!chart_) vb::raise(vb::kObjectNotSet);
-  chart::previewChart(*chart_, "Vorn Previewer", size);
+  chart::previewChart(*chart_, "Vorn Previewer", size, options);
 }
 
 }  // namespace viewer

@@ -12,7 +12,7 @@ class Previewer {
   void setChart(std::shared_ptr<chart::Chart> chart) { chart_ = std::move(chart); }
   const std::shared_ptr<chart::Chart>& chart() const { return chart_; }
   // Modal through the dialog service; the chart as `size` pixels show it.
-  void show(QSize size) const;
+  void show(QSize size, const chart::DrawOptions& options = {}) const;
 
  private:
   std::shared_ptr<chart::Chart> chart_;

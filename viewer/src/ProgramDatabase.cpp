@@ -49,6 +49,17 @@ LineColours readLineColours(dao::Database& database) {
   return {longOf(rows->Fields("BackGroundColor")->Value()), longOf(rows->Fields("PeakColor")->Value())};
 }
 
+void writeLineColours(dao::Database& database, const LineColours& colours) {
+  auto rows = database.OpenRecordset("tblSystemOptions");
+  if (rows->Eof())
+    rows->AddNew();
+  else
+    rows->Edit();
+  rows->Fields("BackGroundColor")->Value(com::Variant(static_cast<LONG>(colours.background)));
+  rows->Fields("PeakColor")->Value(com::Variant(static_cast<LONG>(colours.peak)));
+  rows->Update();
+}
+
 com::Variant readScofield(dao::Database& database) {
   auto rows = database.OpenRecordset("scofield");
   if (rows->Eof()) return {};

@@ -31,6 +31,8 @@ struct LineColours {
 };
 // The first row of "tblSystemOptions"; the defaults when it has none.
 LineColours readLineColours(dao::Database& database);
+// Writes them into the first row, adding one when there is none.
+void writeLineColours(dao::Database& database, const LineColours& colours);
 
 // Every row of "scofield", one column per row, as the engine's row array gives them.
 com::Variant readScofield(dao::Database& database);

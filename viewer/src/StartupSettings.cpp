@@ -43,6 +43,9 @@ StartupSettings readStartupSettings() {
   return settings;
 }
 
+std::string readSetting(const char* name) { return readText(configuration(), name); }
+void writeSetting(const char* name, std::string_view value) { configuration().writeString(name, value); }
+
 double axisIncrement(std::int16_t stored) { return stored == -1 ? 1 : stored; }
 
 std::int16_t readHotspot() {

@@ -2,6 +2,8 @@
 // The display settings the control reads at creation from the configuration key, and the
 // hot-spot size it keeps there.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace viewer {
 
@@ -17,6 +19,10 @@ StartupSettings readStartupSettings();
 
 // An axis increment of a stored grid value: -1 ("Auto") gives 1.
 double axisIncrement(std::int16_t stored);
+
+// A value of the configuration key as text, whichever way it was stored; empty when missing.
+std::string readSetting(const char* name);
+void writeSetting(const char* name, std::string_view value);
 
 // "HSpot" as stored; an empty or missing value stores "8" and gives 8.
 std::int16_t readHotspot();

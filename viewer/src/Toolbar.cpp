@@ -17,8 +17,9 @@ void addTools(ui::Band& band, std::initializer_list<ToolEntry> tools) {
   }
 }
 
+// The code sets every check mark: a click leaves it as it is.
 constexpr auto kButton = ui::ToolKind::Button;
-constexpr auto kCheck = ui::ToolKind::Check;
+constexpr auto kCheck = ui::ToolKind::Button;
 
 }  // namespace
 

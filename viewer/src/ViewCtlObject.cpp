@@ -5,6 +5,7 @@
 
 #include "Access.h"
 #include "ChartSetup.h"
+#include "CountLabels.h"
 #include "DocNameForms.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
@@ -99,7 +100,8 @@ ViewCtlObject::ViewCtlObject()
 
 ViewCtlObject::~ViewCtlObject() {
   ui::runGuarded([&] { askToSaveOnExit(); });
-  if (gsControl_) gsControl_->mouseMoveEvent.remove(gsMouseMove_);
+  unfollowChart();
+  QObject::disconnect(popMenuChosen_);
   skipFailure([&] { unhookDocFromChart(); });
   current_.reset();
   if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
@@ -119,11 +121,15 @@ HRESULT ViewCtlObject::FinalConstruct() {
 
 void ViewCtlObject::startUp() {
   followChart(graph1_, chart::chartAutomation(graph1_));
+  followOwnCharts();
   graph1_->series(0).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->series(1).style.change([](chart::SeriesStyle& style) { style.active = false; });
   graph1_->repaint();
-  if (surface_)
+  if (surface_) {
     if (ui::Tool* markers = surface_->toolbar().band("mnuGBand")->tool("mnuMarkers")) markers->setChecked(true);
+    // Available once the current spectrum belongs to a depth profile.
+    surface_->toolbar().band("mnuGBand")->tool("mnuCToggle")->setEnabled(false);
+  }
   gShoIt_ = true;
   graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomAnimated = false; });
   graph1_->leftAxis().settings.change([](chart::AxisSettings& settings) { settings.startPosition = 15; });
@@ -153,10 +159,35 @@ void ViewCtlObject::startUp() {
 }
 
 void ViewCtlObject::followChart(std::shared_ptr<chart::Chart> chart, com::ComPtr<IDispatch> object) {
-  if (gsControl_) gsControl_->mouseMoveEvent.remove(gsMouseMove_);
+  unfollowChart();
   gsControl_ = std::move(chart);
   gsControlObject_ = std::move(object);
-  gsMouseMove_ = gsControl_->mouseMoveEvent.add([chart = gsControl_.get()](int, int, int) { chart->repaint(); });
+  chart::Chart& followed = *gsControl_;
+  const int move = followed.mouseMoveEvent.add([&followed](int, int, int) { followed.repaint(); });
+  const int before = followed.beforeDraw.add([viewer = link()] {
+    if (ViewCtlObject* control = viewerOf(viewer)) control->beforeDraw();
+  });
+  const int click = followed.clickSeries.add([viewer = link()](std::size_t series, std::size_t, int, int, int, int) {
+    if (ViewCtlObject* control = viewerOf(viewer)) ui::runGuarded([&] { control->seriesClicked(series); });
+  });
+  const int label = followed.axisLabel.add([](int axis, int series, int, std::string& text) {
+    if (axis == 0 && series == -1) abbreviateCount(text);
+  });
+  const int undone = followed.zoomUndone.add([viewer = link()] {
+    if (ViewCtlObject* control = viewerOf(viewer)) control->extrescale();
+  });
+  unfollowChart_ = [&followed, move, before, click, label, undone] {
+    followed.mouseMoveEvent.remove(move);
+    followed.beforeDraw.remove(before);
+    followed.clickSeries.remove(click);
+    followed.axisLabel.remove(label);
+    followed.zoomUndone.remove(undone);
+  };
+}
+
+void ViewCtlObject::unfollowChart() {
+  if (unfollowChart_) unfollowChart_();
+  unfollowChart_ = nullptr;
 }
 
 std::string ViewCtlObject::nextSeriesName() {
@@ -229,8 +260,14 @@ void ViewCtlObject::setMiGSControl(IDispatch* value) {
 }
 
 void ViewCtlObject::setMiPopMenu(IDispatch* value) {
-  if (value && !ui::popupMenuOf(value)) vb::raise(vb::kTypeMismatch);
+  ui::PopupMenu* menu = value ? ui::popupMenuOf(value) : nullptr;
+  if (value && !menu) vb::raise(vb::kTypeMismatch);
+  QObject::disconnect(popMenuChosen_);
   popMenu_ = value;
+  if (menu)
+    popMenuChosen_ = QObject::connect(menu, &ui::PopupMenu::chosen, [viewer = link()](int index) {
+      if (ViewCtlObject* control = viewerOf(viewer)) ui::runGuarded([&] { control->popMenuChosen(index); });
+    });
 }
 
 com::ComPtr<IDispatch> ViewCtlObject::mParent() {

@@ -1,12 +1,17 @@
 #pragma once
 // The spectrum viewer control: one document on a chart, its current spectrum, its spectrum
 // list and the events its hosts follow.
+#include <QObject>
+#include <QSize>
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GraphSets.h"
+#include "chart/Geometry.h"
 #include "MarkerObject.h"
 #include "Previewer.h"
 #include "ProgramDatabase.h"
@@ -21,6 +26,10 @@
 
 namespace chart {
 class Chart;
+class ChartCanvas;
+}  // namespace chart
+namespace ui {
+class Tool;
 }
 
 namespace viewer {
@@ -61,6 +70,21 @@ class ViewCtlObject
   // Re-raises the tracker's report to the hosts.
   void raiseTrack(double energy, double counts);
 
+  // The toolbar command of a tool of this control's toolbar.
+  void toolClicked(ui::Tool& tool);
+  // Measures one found peak as an area peak with its drawing; answers the new peak, or
+  // empty when none was made. Given by the code that measures areas.
+  using FoundAreaMeasure =
+      std::function<com::Variant(IPeakDescriptor* descriptor, ISpectrumDataset* spec, LONG bgtype, IDispatch* chart)>;
+  void setFoundAreaMeasure(FoundAreaMeasure measure) { foundArea_ = std::move(measure); }
+  const std::shared_ptr<chart::Chart>& sharedDepthChart() const { return depthChart_; }
+  // The depth-profile curves: one per element, in the order the elements first occur.
+  struct DepthCurve {
+    std::string elname;
+    std::size_t series;
+  };
+  const std::vector<DepthCurve>& dpCol() const { return dpCol_; }
+
   // Takes the document off the chart and lets it go.
   void unhookDocFromChart();
 
@@ -71,9 +95,8 @@ class ViewCtlObject
   void startUp();
   // Follows the events of the chart the control works on.
   void followChart(std::shared_ptr<chart::Chart> chart, com::ComPtr<IDispatch> object);
+  void unfollowChart();
   void linkPeers();
-  // Automatic repainting and the mouse zoom on.
-  void extrescale();
   // Removal: the dataset before (else after) one in the document, or null; detaching makes
   // that neighbour current when the dataset was.
   com::ComPtr<ISpectrumDataset> neighbourOf(ISpectrumDataset* dataset);
@@ -85,6 +108,38 @@ class ViewCtlObject
   void followShift(double shift, bool showAlways);
   // The zoom tool's command: zoom mode, then the layout.
   void zoomToolClicked();
+  // Toolbar commands.
+  ui::Tool* toolOf(const char* band, const char* name) const;
+  bool toolChecked(const char* band, const char* name) const;
+  void setViewMode(const std::string& code);
+  void relayOut();
+  void toolkitClicked(ui::Tool& tool);
+  void openColourDialog();
+  void showDepth(bool depth);
+  void toggleCharts();
+  void markersClicked();
+  void copyPicture();
+  void printPicture();
+  void zoomToggle();
+  void autoFind();
+  void closeToolkit();
+  void docTextChanged(ui::Tool& tool);
+  const std::shared_ptr<chart::Chart>& shownChart();
+  QSize pictureSize() const;
+  // Pointer events of the charts.
+  void followOwnCharts();
+  void beforeDraw();
+  void seriesClicked(std::size_t index);
+  void spectrumMouseUp(int button, int x, int y);
+  void showDepthPopup(int x, int y);
+  void depthPopupChosen(int index);
+  void popMenuChosen(int index);
+  // Depth profiles.
+  void trackDepth(int x);
+  void depthDrawn(chart::ChartCanvas& canvas);
+  void depthSeriesClicked(std::size_t index);
+  std::vector<com::ComPtr<ISpectrumDataset>> datasets() const;
+  void raiseDPTrack(SHORT cycle, const std::string& element);
   bool createDocument(VARIANT* db, const VARIANT& docName);
   // Asks whether to save a changed document; Yes saves it.
   void askToSaveOnExit();
@@ -92,7 +147,7 @@ class ViewCtlObject
   void raiseListChanged(ISpectrumDataset* current, SHORT cycle, bool writeBackCycle);
   com::ComPtr<IPropertyList> docProperties() const;
   void markDatasetsDirty();
-  com::ComPtr<_Spectrum> bindingOfCurrent() const;
+  com::ComPtr<IDispatch> bindingOfCurrent() const;
 
   std::shared_ptr<ViewCtlObject*> self_;
   com::ConnectionPoint* events_;
@@ -102,8 +157,9 @@ class ViewCtlObject
   long windowHandle_ = 0;
   std::shared_ptr<chart::Chart> gsControl_;
   com::ComPtr<IDispatch> gsControlObject_;
-  int gsMouseMove_ = 0;
+  std::function<void()> unfollowChart_;
   com::ComPtr<IDispatch> popMenu_;
+  QMetaObject::Connection popMenuChosen_;
   com::ComPtr<IDispatch> pop1_, dpPop_, setSpecs_;
   Previewer tp1_;
   GraphSets graphSets_;
@@ -137,6 +193,16 @@ class ViewCtlObject
   bool gShoIt_ = true;
   bool noHeader_ = false;
   bool defaultsSet_ = false;
+
+  FoundAreaMeasure foundArea_;
+  // The left axis's low end that the peak processing records for Zoom.
+  double recordedYMin_ = 0;
+  LONG cGrpID_ = 0;
+  std::string gcElement_;
+  std::vector<DepthCurve> dpCol_;
+  // The depth chart's tracked point, drawn after each drawing; none before the first move.
+  std::optional<chart::PointF> depthMark_;
+  std::size_t depthMarkSeries_ = 0;
 };
 
 // The control of a link, or null; the link of a control of this library (null for none).
@@ -152,6 +218,9 @@ struct ViewerGlobals {
   bool elementMarks = true;
   std::shared_ptr<dao::Database> programDb;
   LineColours lineColours;
+  // The zoom window the zoom toggle remembers: bottom maximum and minimum, left maximum and
+  // minimum; all 0 until a zoomed view is left.
+  std::array<double, 4> zoomWindow{};
   // The element-line marks being drawn and the end-mark set.
   com::ComPtr<IDispatch> activeDataMark;
   com::ComPtr<IDispatch> activeEndMark;

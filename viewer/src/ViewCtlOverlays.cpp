@@ -61,11 +61,6 @@ com::ComPtr<GtextObject> ViewCtlObject::bindAnnotation(IAnnotation* annot, const
 
 namespace viewer {
 
-void ViewCtlObject::extrescale() {
-  graph1_->setAutoRepaint(true);
-  graph1_->interaction.change([](chart::Interaction& interaction) { interaction.zoomEnabled = true; });
-}
-
 void ViewCtlObject::pkcgColorChange() {
   if (!cdoc_) return;
   const LineColours colours = globals().lineColours;

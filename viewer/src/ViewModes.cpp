@@ -42,6 +42,7 @@ void ViewModes::check(const std::string& code, bool checked) {
 }
 
 void ViewModes::setViewMode(const std::string& code, bool& showSetUp) {
+  received_.push_back(code);
   const std::string previous = mode_;
   if (code != previous) check(previous, false);
   if (code == "DO") {

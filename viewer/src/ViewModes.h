@@ -2,6 +2,7 @@
 // Stands in for the view-mode dispatcher until the view modes exist: it keeps the mode code
 // and the check states of the mode tools as the dispatcher does, and does nothing else.
 #include <string>
+#include <vector>
 
 #include "com/Com.h"
 #include "interfaces/Spectrel.h"
@@ -17,6 +18,8 @@ class ViewModes {
   // The toolbar whose tools show the mode; none without a window.
   void setToolbar(ui::ToolBands* bar) { bar_ = bar; }
   const std::string& mode() const { return mode_; }
+  // Every code received, in order.
+  const std::vector<std::string>& received() const { return received_; }
   // Switches by mode code; `showSetUp` follows the "DO" and "SU" codes.
   void setViewMode(const std::string& code, bool& showSetUp);
   // The current peak of the current mode; none in zoom mode.
@@ -29,6 +32,7 @@ class ViewModes {
 
   ui::ToolBands* bar_ = nullptr;
   std::string mode_;
+  std::vector<std::string> received_;
   com::ComPtr<IPeak> currentPeak_;
 };
 

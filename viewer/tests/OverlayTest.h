@@ -57,6 +57,16 @@ class OverlayTest : public ViewerTest {
     return spectrum;
   }
   static com::ComPtr<IDispatch> binding(IDispatch* object) { return objectOf(object, "ObjectRef"); }
+  // Writes a property-list entry of a spectrum, replacing one of that name.
+  static void setEntry(IDispatch* spectrum, const char* name, const Variant& value) {
+    auto properties = objectOf(spectrum, "Properties");
+    try {
+      callMethod(properties.get(), "Remove", {Variant(name)});
+    } catch (const com::ComError&) {}
+    callMethod(properties.get(), "Add", {Variant(name), value});
+  }
+  // Makes the dataset at that position (from 1) current.
+  void makeCurrent(SHORT position) { callMethod(control(), "SetCurrentSpectrum", {position}); }
   static long seriesIndexOf(IDispatch* object, const char* member = "grapharray") {
     return getProperty(binding(object).get(), member).toLong();
   }
