@@ -6,6 +6,7 @@
 #include "Access.h"
 #include "ChartSetup.h"
 #include "DocNameForms.h"
+#include "LoadSaveDoc.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
 #include "SpectrumObject.h"
@@ -169,7 +170,10 @@ std::string ViewCtlObject::nextSeriesName() {
 com::Variant ViewCtlObject::appDir() { return com::Variant(globals().appDir); }
 void ViewCtlObject::setAppDir(const VARIANT& value) { globals().appDir = com::Variant(value).toString(); }
 com::Variant ViewCtlObject::docPrefix() { return docPrefix_; }
-void ViewCtlObject::setDocPrefix(const VARIANT& value) { docPrefix_ = com::Variant(value); }
+void ViewCtlObject::setDocPrefix(const VARIANT& value) {
+  checkedPrefix(com::Variant(value));
+  docPrefix_ = com::Variant(value);
+}
 com::Bstr ViewCtlObject::scounter() { return com::Bstr(nextSeriesName()); }
 com::Variant ViewCtlObject::symbol() { return com::Variant(symbol_); }
 
