@@ -1,5 +1,6 @@
 // Documents read straight from the document tables through their stored queries, the
 // objects bound to the viewer's chart as they arrive.
+#include <algorithm>
 #include <vector>
 
 #include "Access.h"
@@ -257,15 +258,15 @@ void setDocumentFields(dao::Recordset& rs, IEDoc& doc, const std::string& path) 
 
 // The type-2 rows of the document: under its document row when it has one, else under the
 // latest of its dataset rows that carries any.
-void loadDocumentAnnotations(dao::Database& db, IEDoc& doc, Packer& packer) {
+void loadDocumentAnnotations(dao::Database& db, IEDoc& doc, LONG docId, Packer& packer) {
   auto rs = openStored(db, documentAnnotationsQuery);
   if (rs->Bof() && rs->Eof()) return;
   std::vector<LONG> parents;
-  const LONG docId = get(&doc, &IEDoc::get_DocID);
-  if (docId > 0) parents.push_back(docId);
-  forEachDataset(&doc, [&](const com::ComPtr<ISpectrumDataset>& dataset) { parents.push_back(idOf(dataset.get())); });
+  if (docId > 0)
+    parents.push_back(docId);
+  else
+    forEachDataset(&doc, [&](const com::ComPtr<ISpectrumDataset>& dataset) { parents.push_back(idOf(dataset.get())); });
   std::sort(parents.rbegin(), parents.rend());
-  if (docId > 0) parents = {docId};
   for (LONG parent : parents) {
     bool found = false;
     eachMatch(*rs, "[parent] = ? AND [annotationtype] = 2", {Variant(parent)}, [&] {
@@ -307,6 +308,8 @@ DATE loadDocument(Loader kind, _ViewCtl* viewer, com::ComPtr<IEDoc>& doc, const 
   setDocumentFields(*rs, *doc, path);
   DATE result = 0;
   skipFailure([&] { result = rs->Fields("DocDate")->Value().changedTo(VT_DATE).date; });
+  LONG documentRow = 0;
+  skipFailure([&] { documentRow = rs->Fields("docId")->Value().changedTo(VT_I4).lVal; });
 
   DocumentLoad load(kind, viewer, queries);
   while (!rs->NoMatch()) {
@@ -321,7 +324,7 @@ DATE loadDocument(Loader kind, _ViewCtl* viewer, com::ComPtr<IEDoc>& doc, const 
   std::vector<com::ComPtr<ISpectrumDataset>> datasets;
   forEachDataset(doc.get(), [&](const com::ComPtr<ISpectrumDataset>& dataset) { datasets.push_back(dataset); });
   if (!load.readStages(*db, datasets)) return 0;
-  skipFailure([&] { loadDocumentAnnotations(*db, *doc, load.packer); });
+  skipFailure([&] { loadDocumentAnnotations(*db, *doc, documentRow, load.packer); });
   return result;
 }
 

@@ -184,7 +184,8 @@ class DocumentWriter {
       set(rs, "ScriptCopyID", [&] { return GetPropertyOr(propertiesOf(&doc_).get(), "ScriptCopyID", Variant()); });
     }
     set(rs, "DocDate", [&] { return member(&doc_, "DocDate"); });
-    set(rs, "docId", [] { return Variant(0); });
+    // The reduced dataset table's document key must name a document row: with none it is Null.
+    set(rs, "docId", [&] { return prefix_.empty() ? Variant::null() : Variant(0); });
     set(rs, "History", [&] { return textOr(member(dataset, "History"), "None"); });
     plain("comment", "Comment");
     set(rs, "user", [&] { return textOr(member(dataset, "SOperator"), "Unknown"); });
