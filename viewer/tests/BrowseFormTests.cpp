@@ -99,9 +99,10 @@ TEST_F(BrowseFormTest, SplitRunsOfAProjectGiveTheAccessMessage) {
 }
 
 TEST_F(BrowseFormTest, PasteAndCancelCloseTheWindowWithTheirFlags) {
-  for (const auto& [button, flag] : {std::pair{&BrowseForm::pasteButton, 1}, {&BrowseForm::cancelButton, 2}}) {
+  QPushButton* buttons[] = {&form->pasteButton(), &form->cancelButton()};
+  for (int flag = 1; flag <= 2; ++flag) {
     form->show();
-    QTest::mouseClick(&(form->*button)(), Qt::LeftButton);
+    QTest::mouseClick(buttons[flag - 1], Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->exitflag, flag);
   }
