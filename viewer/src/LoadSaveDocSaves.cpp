@@ -278,7 +278,7 @@ class DocumentWriter {
                                  {"MidBEIndex", "MidBEIndex"},
                                  {"HighBEIndex", "HighBEIndex"},
                                  {"area", "Area"}})
-        set(rs, field, [&] { return member(group, name); });
+        set(rs, field, [&, name = name] { return member(group, name); });
       Variant line;
       if (TryGetProperty(propertiesOf(group).get(), "XPSLine", line)) set(rs, "XPSLine", [&] { return line; });
       const bool fitted = member(group, "WasFitted").toBool();
@@ -325,7 +325,7 @@ class DocumentWriter {
                                  {"SrcEnergy", "SrcEnergy"},
                                  {"SensFactorExponent", "SensFactorExp"},
                                  {"EnvDataType", "EnvDataType"}})
-        whole = set(rs, field, [&] { return member(peak, name); }) && whole;
+        whole = set(rs, field, [&, name = name] { return member(peak, name); }) && whole;
       if (kind_ == SaveKind::Processed)
         whole =
             set(rs, "CrossSec",

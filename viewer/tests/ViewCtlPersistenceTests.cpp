@@ -2,11 +2,14 @@
 // document control and the analysis program call them, and the measured found peak.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "LoadSaveDocTest.h"
 #include "ViewCtlObject.h"
 #include "ViewerEvents.h"
+#include "chart/Chart.h"
+#include "chart/testing/RecordingCanvas.h"
 #include "dao/Automation.h"
 #include "dao/Recordset.h"
 #include "viewer/Helpers.h"
@@ -266,6 +269,29 @@ INSTANTIATE_TEST_SUITE_P(EachCheckpoint, FailedCheckpointTest, ::testing::Values
   std::erase(name, ' ');
   return name;
 });
+
+}  // namespace
+}  // namespace viewer::test
+
+namespace viewer::test {
+namespace {
+
+TEST_F(PersistenceTest, ALoadedFittedDocumentIsDrawnWithItsOverlays) {
+  auto doc = document("Steel", "run1", 2, path);
+  show(doc.get(), "RAW");
+  ASSERT_TRUE(SaveRawDocInPlace(viewer.get()));
+  COM_CHECK(viewer->putref_cdoc(nullptr));
+  Variant name(path), project("Steel"), experiment("run1");
+  callMethod(viewer.get(), "loadPriorDoc",
+             {Variant::byRef(&name), Variant::byRef(&project), Variant::byRef(&experiment)});
+  chart::testing::RecordingCanvas canvas;
+  static_cast<ViewCtlObject*>(viewer.get())->spectrumChart().draw(canvas, {0, 0, 800, 600});
+  // Two spectra, two backgrounds and two envelopes at least; the labels of both datasets and peaks.
+  EXPECT_GE(canvas.ofKind("polyline").size(), 6u);
+  const auto texts = canvas.texts();
+  for (const char* caption : {"scan 1", "scan 2", "peak 1", "peak 2"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
+}
 
 }  // namespace
 }  // namespace viewer::test
