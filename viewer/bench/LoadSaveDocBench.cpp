@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "DocumentBuilder.h"
 #include "LoadSaveDoc.h"
@@ -31,14 +32,26 @@ struct Fixture {
     path = (root.path() / "bench.mdb").string();
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
     viewer = com::createObject<_ViewCtl>("VornViewer.ViewCtl");
-    auto db = dao::DBEngine::instance().OpenDatabase(path);
-    auto serializer = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
+    std::vector<com::ComPtr<IEDoc>> documents;
     for (int d = 1; d <= kDocuments; ++d) {
-      auto doc = document("Steel", "run" + std::to_string(d), kSpectra, path, kPoints);
-      COM_CHECK(viewer->putref_cdoc(doc.get()));
+      documents.push_back(document("Steel", "run" + std::to_string(d), kSpectra, path, kPoints));
+      COM_CHECK(viewer->putref_cdoc(documents.back().get()));
       viewer::SaveProcessedDoc(viewer.get());
-      COM_CHECK(serializer->SaveEdoc(dao::automationOf(db).get(), doc.get(), &serializedId));
     }
+    // The serializer saves one of them as an analysis of its raw unit.
+    auto db = dao::DBEngine::instance().OpenDatabase(path);
+    Variant database(static_cast<IDispatch*>(dao::automationOf(db).get()));
+    auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+    IDispatch* doc = documents[4].get();
+    callMethod(serializer.get(), "SaveRawDataUnit",
+               {database, Variant(doc), Variant("Steel"), Variant("run5"), Variant("raw"), Variant(false), Variant(),
+                Variant(0)});
+    auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+    callMethod(index.get(), "ScanFile", {Variant(path)});
+    const Variant unit = callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {Variant("Steel"), Variant("run5")});
+    callMethod(getProperty(doc, "Properties").pdispVal, "Add", {Variant("RawDataUnit"), unit});
+    putProperty(doc, "DocName", Variant("DR5"));
+    serializedId = callMethod(serializer.get(), "SaveEdoc", {database, Variant(doc)}).toLong();
     COM_CHECK(viewer->putref_cdoc(nullptr));
   }
   testing::TempMachineRoot root;

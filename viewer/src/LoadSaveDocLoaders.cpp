@@ -1,6 +1,7 @@
 // Documents read straight from the document tables through their stored queries, the
 // objects bound to the viewer's chart as they arrive.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "Access.h"
@@ -53,16 +54,35 @@ std::shared_ptr<dao::Recordset> openStored(dao::Database& db, const char* name) 
   return db.QueryDefs(name)->OpenRecordset(dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead);
 }
 
-// Calls `visit` for each row that matches the criteria, in the query's order.
-template <class Visit>
-void eachMatch(dao::Recordset& rs, std::string_view criteria, const std::vector<Variant>& args, Visit&& visit) {
-  if (rs.Bof() && rs.Eof()) return;
-  rs.FindFirst(criteria, args);
-  while (!rs.NoMatch()) {
-    if (!visit()) return;
-    rs.FindNext(criteria, args);
+// The rows of a stage's query by their parent key (and kind), read in one pass, each parent's
+// rows in the query's order.
+class RowsByParent {
+ public:
+  RowsByParent(dao::Recordset& rs, const char* keyField, const char* kindField = nullptr) : rs_(rs) {
+    if (rs.Bof() && rs.Eof()) return;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+      Variant key, kind(0);
+      if (FAILED(rs.Fields(keyField)->Value().tryChange(VT_I4, key))) continue;
+      if (kindField && FAILED(rs.Fields(kindField)->Value().tryChange(VT_I4, kind))) continue;
+      rows_[{key.lVal, kind.lVal}].push_back(rs.GetBookmark());
+    }
   }
-}
+
+  // Calls `visit` on each row of the parent until it answers false.
+  template <class Visit>
+  void each(LONG parent, LONG kind, Visit&& visit) {
+    const auto found = rows_.find({parent, kind});
+    if (found == rows_.end()) return;
+    for (const dao::Bookmark& row : found->second) {
+      rs_.SetBookmark(row);
+      if (!visit()) return;
+    }
+  }
+
+ private:
+  dao::Recordset& rs_;
+  std::map<std::pair<LONG, LONG>, std::vector<dao::Bookmark>> rows_;
+};
 
 LONG idOf(IDispatch* object) { return com::getProperty(object, "ID").toLong(); }
 
@@ -115,9 +135,10 @@ class DocumentLoad {
   bool groups(dao::Database& db) {
     auto rs = openStage(db, queries_.groups, "Composition Groups", false);
     if (!rs) return !stopped_;
+    RowsByParent rows(*rs, "DatasetID");
     for (const auto& dataset : datasets_) {
       const bool visible = flag(get(dataset.get(), &ISpectrumDataset::get_Visible));
-      eachMatch(*rs, "[DatasetID] = ?", {Variant(idOf(dataset.get()))}, [&] {
+      rows.each(idOf(dataset.get()), 0, [&] {
         com::ComPtr<ICompositionGroup> group;
         if (!ReadCompGroupRecord(*rs, group, packer)) return ask(couldNotRead("a Composition Group"));
         addTo(dataset.get(), "CompositionGroups", group.get());
@@ -136,10 +157,11 @@ class DocumentLoad {
   bool peaks(dao::Database& db) {
     auto rs = openStage(db, queries_.peaks, "Peaks", false);
     if (!rs) return !stopped_;
+    RowsByParent rows(*rs, "peakgroupid");
     for (const auto& dataset : datasets_) {
       const bool visible = flag(get(dataset.get(), &ISpectrumDataset::get_Visible));
       for (const auto& group : itemsOf<ICompositionGroup>(dataset.get(), "CompositionGroups"))
-        eachMatch(*rs, "[peakgroupid] = ?", {Variant(idOf(group.get()))}, [&] {
+        rows.each(idOf(group.get()), 0, [&] {
           com::ComPtr<IPeak> peak;
           if (!ReadPeakRecord(*rs, peak, *group, packer)) return ask(couldNotRead("a Peak"));
           addTo(group.get(), "Peaks", peak.get());
@@ -159,8 +181,9 @@ class DocumentLoad {
   bool constraints(dao::Database& db) {
     auto rs = openStage(db, queries_.constraints, "Peak Constraints", true);
     if (!rs) return !stopped_;
+    RowsByParent rows(*rs, "Peakid");
     forEachPeak([&](ISpectrumDataset&, IPeak& peak) {
-      eachMatch(*rs, "[Peakid] = ?", {Variant(idOf(&peak))}, [&] {
+      rows.each(idOf(&peak), 0, [&] {
         com::ComPtr<IPeakFitConstraint> constraint;
         try {
           ReadConstraintRecord(*rs, constraint, packer);
@@ -178,17 +201,19 @@ class DocumentLoad {
   bool annotations(dao::Database& db) {
     auto rs = openStage(db, queries_.annotations, "Scan Annotations", true);
     if (!rs) return !stopped_;
+    RowsByParent rows(*rs, "parent", "annotationtype");
     for (const auto& dataset : datasets_) {
-      annotationsOf(*rs, *dataset, dataset.get(), 0, "an annotation for a scan");
+      annotationsOf(*rs, rows, *dataset, dataset.get(), 0, "an annotation for a scan");
       for (const auto& group : itemsOf<ICompositionGroup>(dataset.get(), "CompositionGroups"))
         for (const auto& peak : itemsOf<IPeak>(group.get(), "Peaks"))
-          annotationsOf(*rs, *dataset, peak.get(), 1, "an annotation for a peak");
+          annotationsOf(*rs, rows, *dataset, peak.get(), 1, "an annotation for a peak");
     }
     return true;
   }
 
-  void annotationsOf(dao::Recordset& rs, ISpectrumDataset& dataset, IDispatch* parent, LONG type, const char* what) {
-    eachMatch(rs, "[parent] = ? AND [annotationtype] = ?", {Variant(idOf(parent)), Variant(type)}, [&] {
+  void annotationsOf(dao::Recordset& rs, RowsByParent& rows, ISpectrumDataset& dataset, IDispatch* parent, LONG type,
+                     const char* what) {
+    rows.each(idOf(parent), type, [&] {
       com::ComPtr<IAnnotation> annotation;
       try {
         ReadAnnotationRecord(rs, annotation, packer);
@@ -260,6 +285,7 @@ void setDocumentFields(dao::Recordset& rs, IEDoc& doc, const std::string& path) 
 // latest of its dataset rows that carries any.
 void loadDocumentAnnotations(dao::Database& db, IEDoc& doc, LONG docId, Packer& packer) {
   auto rs = openStored(db, documentAnnotationsQuery);
+  RowsByParent byParent(*rs, "parent", "annotationtype");
   if (rs->Bof() && rs->Eof()) return;
   std::vector<LONG> parents;
   if (docId > 0)
@@ -269,7 +295,7 @@ void loadDocumentAnnotations(dao::Database& db, IEDoc& doc, LONG docId, Packer& 
   std::sort(parents.rbegin(), parents.rend());
   for (LONG parent : parents) {
     bool found = false;
-    eachMatch(*rs, "[parent] = ? AND [annotationtype] = 2", {Variant(parent)}, [&] {
+    byParent.each(parent, 2, [&] {
       com::ComPtr<IAnnotation> annotation;
       skipFailure([&] {
         ReadAnnotationRecord(*rs, annotation, packer);
