@@ -167,7 +167,6 @@ class DocumentLoad {
           addTo(group.get(), "Peaks", peak.get());
           if (kind_ == Loader::Raw)
             skipFailure([&] {
-              if (bindingOf(peak.get())) COM_CHECK(peak->put_ObjectRef(nullptr));
               IPeak* bound = peak.get();
               COM_CHECK(viewer_->AddPKExt(&bound));
               com::putProperty(bindingOf(peak.get()).get(), "Visible", Variant(visible));
