@@ -198,6 +198,9 @@ CREATE VIEW qrytblrawPeakList AS SELECT * FROM RawPeakList ORDER BY PeakID;
 CREATE VIEW qrytblrawPeakFitconstraints AS SELECT * FROM RawPeakFitConstraints ORDER BY constraintid;
 CREATE VIEW qryRawDataSetAnnotations AS SELECT * FROM RawAnnotations ORDER BY annotationid;
 CREATE PROCEDURE qryRawMarkOld (iparm Long) AS UPDATE RawDataSets SET obsolete = True WHERE ID = [iparm];
+-- Deletes the raw spectra of a project and experiment, and with them their groups, peaks and constraints.
+CREATE PROCEDURE qryDelRawExperiment (pparm Text(255), eparm Text(255)) AS
+  DELETE FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
 CREATE VIEW qryListRawProjects AS
   SELECT [Project Name], [experiment name], First([Experiment Comment]) AS [Experiment Comment], Min(ID) AS firstofID
   FROM RawDataSets WHERE obsolete = False GROUP BY [Project Name], [experiment name]

@@ -1,5 +1,6 @@
 // The spectrum list of the control: datasets added, bound, found and shown.
 #include "Access.h"
+#include "GtextObject.h"
 #include "SpectrumObject.h"
 #include "SpectrumRow.h"
 #include "ViewCtlObject.h"
@@ -73,12 +74,52 @@ com::Variant ViewCtlObject::hookupSpec() {
       com::putProperty(binding.get(), "Visible", com::Variant(false));
       com::putProperty(binding.get(), "SVisible", com::Variant(false));
     });
+    skipFailure([&] { bindUnboundOverlays(dataset.get()); });
     skipFailure([&] {
       com::putProperty(bindingOf(dataset.get()).get(), "Visible",
                        com::Variant(flag(get(dataset.get(), &ISpectrumDataset::get_Visible))));
     });
   });
   return {};
+}
+
+void ViewCtlObject::bindUnboundOverlays(ISpectrumDataset* dataset) {
+  const com::Variant owner(static_cast<IDispatch*>(dataset));
+  auto annotations = getObject(dataset, &ISpectrumDataset::get_Annotations);
+  for (LONG a = 1, count = countOf(annotations.get()); a <= count; ++a)
+    skipFailure([&] {
+      auto annotation = itemOf<IAnnotation>(annotations.get(), a);
+      if (!getObject(annotation.get(), &IAnnotation::get_ObjectRef)) bindAnnotation(annotation.get(), owner, dataset);
+    });
+  auto groups = getObject(dataset, &ISpectrumDataset::get_CompositionGroups);
+  for (LONG g = 1, groupCount = countOf(groups.get()); g <= groupCount; ++g)
+    skipFailure([&] {
+      auto group = itemOf<ICompositionGroup>(groups.get(), g);
+      ICompositionGroup* cg = group.get();
+      if (!getObject(cg, &ICompositionGroup::get_ObjectRef)) {
+        addBGExt(&cg);
+        com::callMethod(getObject(cg, &ICompositionGroup::get_ObjectRef).get(), "DataUpdate",
+                        {com::Variant(static_cast<IDispatch*>(cg))});
+      }
+      auto peaks = getObject(cg, &ICompositionGroup::get_Peaks);
+      for (LONG p = 1, peakCount = countOf(peaks.get()); p <= peakCount; ++p)
+        skipFailure([&] {
+          auto peak = itemOf<IPeak>(peaks.get(), p);
+          IPeak* pk = peak.get();
+          if (!getObject(pk, &IPeak::get_ObjectRef)) {
+            addPKExt(&pk);
+            com::callMethod(getObject(pk, &IPeak::get_ObjectRef).get(), "DataUpdate",
+                            {com::Variant(static_cast<IDispatch*>(cg)), com::Variant(static_cast<IDispatch*>(pk))});
+          }
+          auto peakAnnotations = getObject(pk, &IPeak::get_Annotations);
+          for (LONG a = 1, count = countOf(peakAnnotations.get()); a <= count; ++a)
+            skipFailure([&] {
+              auto annotation = itemOf<IAnnotation>(peakAnnotations.get(), a);
+              if (!getObject(annotation.get(), &IAnnotation::get_ObjectRef))
+                bindAnnotation(annotation.get(), com::Variant(static_cast<IDispatch*>(pk)), dataset);
+            });
+        });
+    });
 }
 
 com::Variant ViewCtlObject::setCurrentSpectrum(SHORT* specnum) {

@@ -7,6 +7,7 @@
 #include "ChartSetup.h"
 #include "CountLabels.h"
 #include "DocNameForms.h"
+#include "LoadSaveDoc.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
 #include "SpectrumObject.h"
@@ -146,6 +147,9 @@ void ViewCtlObject::startUp() {
     axis.labels.roundFirstLabel = settings.roundFirstLabel;
   });
   tp1_.setChart(graph1_);
+  foundArea_ = [this](IPeakDescriptor* descriptor, ISpectrumDataset* spec, LONG bgtype, IDispatch*) {
+    return addFoundArea(descriptor, spec, bgtype, graph1_);
+  };
   viewModes_.setToolbar(surface_ ? &surface_->toolbar() : nullptr);
   viewModes_.setViewMode("Z", gShoIt_);
   symbol_ = 13;
@@ -200,7 +204,10 @@ std::string ViewCtlObject::nextSeriesName() {
 com::Variant ViewCtlObject::appDir() { return com::Variant(globals().appDir); }
 void ViewCtlObject::setAppDir(const VARIANT& value) { globals().appDir = com::Variant(value).toString(); }
 com::Variant ViewCtlObject::docPrefix() { return docPrefix_; }
-void ViewCtlObject::setDocPrefix(const VARIANT& value) { docPrefix_ = com::Variant(value); }
+void ViewCtlObject::setDocPrefix(const VARIANT& value) {
+  checkedPrefix(com::Variant(value));
+  docPrefix_ = com::Variant(value);
+}
 com::Bstr ViewCtlObject::scounter() { return com::Bstr(nextSeriesName()); }
 com::Variant ViewCtlObject::symbol() { return com::Variant(symbol_); }
 

@@ -91,6 +91,11 @@ class ViewCtlObject
   // A new text binding of the annotation, drawn on this control's chart and placed on spec.
   com::ComPtr<GtextObject> bindAnnotation(IAnnotation* annot, const VARIANT& parent, ISpectrumDataset* spec);
 
+  // A found peak measured as an area of spec with its series and label on the chart: the new
+  // peak, or empty (after a message) when the area cannot be made.
+  com::Variant addFoundArea(IPeakDescriptor* descriptor, ISpectrumDataset* spec, LONG bgtype,
+                            const std::shared_ptr<chart::Chart>& chart);
+
  private:
   void startUp();
   // Follows the events of the chart the control works on.
@@ -143,6 +148,12 @@ class ViewCtlObject
   bool createDocument(VARIANT* db, const VARIANT& docName);
   // Asks whether to save a changed document; Yes saves it.
   void askToSaveOnExit();
+  // After an experiment's deletion: the document released, no current spectrum.
+  void afterExperimentDeleted();
+  // Binds the dataset's annotations, groups, peaks and peak annotations that have no binding.
+  void bindUnboundOverlays(ISpectrumDataset* dataset);
+  // Binds a document just installed and shows each dataset as it is stored.
+  void showLoadedDocument();
   void raiseSpectrumChanged(ISpectrumDataset* before, ISpectrumDataset* after);
   void raiseListChanged(ISpectrumDataset* current, SHORT cycle, bool writeBackCycle);
   com::ComPtr<IPropertyList> docProperties() const;
