@@ -210,6 +210,46 @@ struct Grid {
   std::int32_t n;
 };
 
+// The Lorentzian part at count points, the two halves side by side so that one division serves a point of each:
+// 1/a = b / (a b), within two units in the last place. A denominator is capped so that two of them multiply to a
+// finite number; a capped point's Lorentzian part is below 1e-150 of the height. Adds to the envelope when given.
+PKFIT_WIDE_VECTORS void PutLorentzians(const LineShape& shape, const double* __restrict x, std::int32_t count,
+                                       double* __restrict y, double* __restrict envelope) {
+  const auto denominator = [&shape](double energy) {
+    constexpr double kCap = 1e150;
+    const double d = energy - shape.mean;
+    const double q = 1.0 + shape.lorentzScale * d * d;
+    return q > kCap ? kCap : q;
+  };
+  const std::int32_t half = count / 2;
+  if (envelope != nullptr) {
+    for (std::int32_t i = 0; i < half; ++i) {
+      const double low = denominator(x[i]);
+      const double high = denominator(x[i + half]);
+      const double t = shape.lorentzHeight / (low * high);
+      y[i] = high * t;
+      envelope[i] += high * t;
+      y[i + half] = low * t;
+      envelope[i + half] += low * t;
+    }
+  } else {
+    for (std::int32_t i = 0; i < half; ++i) {
+      const double low = denominator(x[i]);
+      const double high = denominator(x[i + half]);
+      const double t = shape.lorentzHeight / (low * high);
+      y[i] = high * t;
+      y[i + half] = low * t;
+    }
+  }
+  if (count % 2 == 0) return;
+  y[count - 1] = LorentzianAt(shape, x[count - 1]);
+  if (envelope != nullptr) envelope[count - 1] += y[count - 1];
+}
+
+PKFIT_WIDE_VECTORS void AddProfile(const double* profile, std::int32_t n, double* envelope) {
+  for (std::int32_t i = 0; i < n; ++i) envelope[i] += profile[i];
+}
+
 // Stores a point's value, and adds it to the envelope when there is one.
 template <bool kAdding>
 [[gnu::always_inline]] inline void Put(double value, std::int32_t i, double* y, double* envelope) {
@@ -225,7 +265,7 @@ template <bool kAdding>
   const auto [m, gaussHeight, lorentzHeight, f, lorentzScale, skew] = shape;
   const auto [x, x0, step, n] = grid;
   if (gaussHeight == 0.0) {
-    for (std::int32_t i = 0; i < n; ++i) Put<kAdding>(LorentzianAt(shape, x[i]), i, y, envelope);
+    PutLorentzians(shape, x, n, y, envelope);
     return;
   }
   if (skew == 0.0) {
@@ -234,14 +274,14 @@ template <bool kAdding>
     // The middle pass runs in whole vectors; the Gaussian part is added only within the reach.
     const std::int32_t middleBegin = near.begin / 8 * 8;
     const std::int32_t middleEnd = std::min(middleBegin + WholeVectors(near.end - middleBegin), n);
-    for (std::int32_t i = 0; i < middleBegin; ++i) Put<kAdding>(LorentzianAt(shape, x[i]), i, y, envelope);
+    PutLorentzians(shape, x, middleBegin, y, envelope);
     for (std::int32_t i = middleBegin; i < middleEnd; ++i) {
       const double u = (x[i] - m) * inverseF;
       const double gaussian = gaussHeight * spectrel::ExpOfNonPositive(-u * u);
       const double lorentzian = LorentzianAt(shape, x[i]);
       Put<kAdding>(i >= near.begin && i < near.end ? lorentzian + gaussian : lorentzian, i, y, envelope);
     }
-    for (std::int32_t i = middleEnd; i < n; ++i) Put<kAdding>(LorentzianAt(shape, x[i]), i, y, envelope);
+    PutLorentzians(shape, x + middleEnd, n - middleEnd, y + middleEnd, kAdding ? envelope + middleEnd : nullptr);
     return;
   }
   // Where the scale is zero the Gaussian part has died away; beyond it the formula holds as it stands.
@@ -263,10 +303,6 @@ PKFIT_WIDE_VECTORS void SampleLineShapeAdding(const LineShape& shape, const Grid
   SampleLineShapeOn<true>(shape, grid, y, envelope);
 }
 
-PKFIT_WIDE_VECTORS void AddProfile(const double* profile, std::int32_t n, double* envelope) {
-  for (std::int32_t i = 0; i < n; ++i) envelope[i] += profile[i];
-}
-
 // Rows of n values each: d/d mean, height, width, G/L, asymmetry of the line shape with the given height h,
 // G/L share g, width w and asymmetry a, at the same points and over the same reach as SampleLineShape.
 struct GradientRows {
@@ -277,14 +313,13 @@ struct GradientRows {
   double* asymmetry;
 };
 
-PKFIT_WIDE_VECTORS void SampleLineShapeGradient(const LineShape& shape, double h, double g, double w, const Grid& grid,
-                                                const GradientRows& rows) {
+PKFIT_WIDE_VECTORS void SampleLineShapeGradient(const LineShape& shape, double h, double g, double w, double x0,
+                                                double step, std::int32_t n, const GradientRows& rows) {
   const auto [m, gaussHeight, lorentzHeight, f, lorentzScale, skew] = shape;
-  const auto [x, x0, step, n] = grid;
   const double a = skew * w;
   const double c = f / w;
   for (std::int32_t i = 0; i < n; ++i) {
-    const double d = x[i] - m;
+    const double d = x0 + i * step - m;
     const double lr = 1.0 / (1.0 + lorentzScale * d * d);
     const double slope = 2.0 * lorentzHeight * lorentzScale * d * lr * lr;
     rows.mean[i] = slope;
@@ -297,7 +332,7 @@ PKFIT_WIDE_VECTORS void SampleLineShapeGradient(const LineShape& shape, double h
   PointRange reach{0, n};
   if (skew == 0.0) reach = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
   for (std::int32_t i = reach.begin; i < reach.end; ++i) {
-    const double d = x[i] - m;
+    const double d = x0 + i * step - m;
     const double spread = a * d + w;
     const double u = d / (c * spread);
     const double e = spread != 0.0 ? spectrel::ExpOfNonPositive(-u * u) : 0.0;
@@ -353,8 +388,7 @@ void Peak::ProfileGradient(std::span<double> rows) const {
   double w = 0.0;
   const LineShape shape = ShapeOf(values, h, g, w);
   double* row = rows.data();
-  SampleLineShapeGradient(shape, h, g, w, {energies_.data(), x0_, step_, n_},
-                          {row, row + n_, row + 2 * n_, row + 3 * n_, row + 4 * n_});
+  SampleLineShapeGradient(shape, h, g, w, x0_, step_, n_, {row, row + n_, row + 2 * n_, row + 3 * n_, row + 4 * n_});
 }
 
 // Area and FWHM of the current profile.

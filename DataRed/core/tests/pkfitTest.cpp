@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -148,6 +149,30 @@ TEST(PeakShape, ProfileFollowsTheFormulaAtEveryPoint) {
     double worst = 0.0;
     for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(peak.Profile()[i] - expected[i]));
     EXPECT_LT(worst, 1e-12 * c.height) << c.what;
+  }
+}
+
+TEST(PeakShape, LorentzianHoldsToTheLastPlacesFarIntoItsTails) {
+  // Relative, so that the tails far below the height are held as closely as the top.
+  for (const int n : {400, 401, 7, 1}) {
+    const double x0 = 10.0;
+    const double step = 0.05;
+    const Peak peak(17.3, 0.9, 2000.0, 0.0, 0.0, x0, step, n, "L");
+    for (int i = 0; i < n; ++i) {
+      const long double d = static_cast<long double>(x0 + i * step) - 17.3L;
+      const long double expected = 2000.0L / (1.0L + 4.0L * d * d / (0.9L * 0.9L));
+      EXPECT_NEAR(peak.Profile()[i] / static_cast<double>(expected), 1.0, 1e-14) << n << " points, at " << i;
+    }
+  }
+}
+
+TEST(PeakShape, MeanFarBeyondTheRegionDrawsNothing) {
+  for (const double mean : {1e80, 1e200, std::numeric_limits<double>::infinity()}) {
+    const Peak peak(mean, 1.0, 1000.0, 50.0, 0.0, 0.0, 0.1, 41, "Far");
+    for (double y : peak.Profile()) {
+      EXPECT_GE(y, 0.0) << mean;
+      EXPECT_LT(y, 1e-100) << mean;
+    }
   }
 }
 
