@@ -425,6 +425,27 @@ TEST(PeakListTest, EnvelopeIsBackgroundPlusPeaks) {
   EXPECT_EQ(list->EnvelopeReversed(), std::vector<std::int32_t>(envelope.rbegin(), envelope.rend()));
 }
 
+TEST(PeakListTest, ResidualsHoldEveryPeakWhetherItsProfileIsKeptOrDrawnAgain) {
+  const std::vector<std::int32_t> counts(203, 100);
+  auto list = MakeList(counts, 10.0, 0.1);
+  list->AddPeak(MakePeak(*list, 12.0, 0.8, 500.0, 80.0));
+  list->AddPeak(MakePeak(*list, 17.5, 1.5, 300.0, 60.0, 30.0, "Pk02"));
+  list->AddPeak(MakePeak(*list, 25.0, 0.6, 200.0, 0.0, 0.0, "Pk03"));
+  std::vector<double> residuals(counts.size());
+  const auto expectSum = [&](const char* when) {
+    list->Residuals(residuals);
+    for (std::size_t i = 0; i < residuals.size(); ++i) {
+      double envelope = list->BackgroundValues()[i];
+      for (std::size_t p = 0; p < list->PeakCount(); ++p) envelope += list->PeakAt(p)->Profile()[i];
+      ASSERT_EQ(residuals[i], envelope - 100.0) << when << ", at " << i;
+    }
+  };
+  expectSum("all kept");
+  list->PeakAt(0)->SetMean(13.3);
+  list->PeakAt(2)->SetHeight(250.0);
+  expectSum("two drawn again");
+}
+
 TEST(PeakListTest, ShirleyBackgroundFollowsTheAreaOfThePeak) {
   // A Gaussian on a Shirley step from 200 counts (low energy) to 600 counts (high energy).
   const std::int32_t n = 201;
