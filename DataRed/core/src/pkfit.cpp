@@ -120,8 +120,10 @@ Peak::Peak(double mean, double width, double height, double gaussPercent, double
       step_(step),
       name_(std::move(name)),
       n_(std::max(n, 0)),
+      energies_(static_cast<std::size_t>(n_)),
       profile_(static_cast<std::size_t>(n_)) {
-  ComputeProfile();
+  for (std::int32_t i = 0; i < n_; ++i) energies_[static_cast<std::size_t>(i)] = x0_ + i * step_;
+  ComputeProfile(nullptr);
 }
 
 Peak::~Peak() {
@@ -147,12 +149,15 @@ void Peak::SetGaussPercent(double percent) { gauss_.SetValue(percent * 0.01); }
 
 void Peak::SetAsymmetryPercent(double percent) { asymmetry_.SetValue(percent * 0.01); }
 
-void Peak::EnsureCurrent() const {
+bool Peak::IsCurrent() const {
+  if (!computed_) return false;
   for (int type = ptMean; type <= ptAsymm; ++type)
-    if (!computed_ || shapeOf_[type - 1] != Param(type)->GetValue()) {
-      ComputeProfile();
-      return;
-    }
+    if (shapeOf_[type - 1] != Param(type)->GetValue()) return false;
+  return true;
+}
+
+void Peak::EnsureCurrent() const {
+  if (!IsCurrent()) ComputeProfile(nullptr);
 }
 
 // Built for wider vectors as well; the machine's own build is chosen when the library loads.
@@ -179,7 +184,7 @@ struct PointRange {
   return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
-// count rounded up to whole vectors of the widest build, so that a loop over them leaves no scalar remainder.
+// count rounded up to whole vectors of the widest build.
 constexpr std::int32_t WholeVectors(std::int32_t count) { return (count + 7) / 8 * 8; }
 
 struct LineShape {
@@ -191,42 +196,111 @@ struct LineShape {
   double skew;          // asymmetry / W
 };
 
-// The Lorentzian part at grid point i.
-inline double LorentzianAt(const LineShape& shape, double x0, double step, std::int32_t i) {
-  const double d = x0 + i * step - shape.mean;
+// The Lorentzian part at energy x.
+inline double LorentzianAt(const LineShape& shape, double x) {
+  const double d = x - shape.mean;
   return shape.lorentzHeight / (1.0 + shape.lorentzScale * d * d);
 }
 
-// The line shape at the grid points x0 + i * step: the Lorentzian part over the region, the Gaussian part
-// added in the same pass where it counts.
-PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, double x0, double step, std::int32_t n, double* y) {
+// The grid the line shape is sampled on: the energies x0 + i * step of its n points.
+struct Grid {
+  const double* x;
+  double x0;
+  double step;
+  std::int32_t n;
+};
+
+// The Lorentzian part at count points, the two halves side by side so that one division serves a point of each:
+// 1/a = b / (a b), within two units in the last place. A denominator is capped so that two of them multiply to a
+// finite number; a capped point's Lorentzian part is below 1e-150 of the height. Adds to the envelope when given.
+PKFIT_WIDE_VECTORS void PutLorentzians(const LineShape& shape, const double* __restrict x, std::int32_t count,
+                                       double* __restrict y, double* __restrict envelope) {
+  const auto denominator = [&shape](double energy) {
+    constexpr double kCap = 1e150;
+    const double d = energy - shape.mean;
+    const double q = 1.0 + shape.lorentzScale * d * d;
+    return q > kCap ? kCap : q;
+  };
+  const std::int32_t half = count / 2;
+  if (envelope != nullptr) {
+    for (std::int32_t i = 0; i < half; ++i) {
+      const double low = denominator(x[i]);
+      const double high = denominator(x[i + half]);
+      const double t = shape.lorentzHeight / (low * high);
+      y[i] = high * t;
+      envelope[i] += high * t;
+      y[i + half] = low * t;
+      envelope[i + half] += low * t;
+    }
+  } else {
+    for (std::int32_t i = 0; i < half; ++i) {
+      const double low = denominator(x[i]);
+      const double high = denominator(x[i + half]);
+      const double t = shape.lorentzHeight / (low * high);
+      y[i] = high * t;
+      y[i + half] = low * t;
+    }
+  }
+  if (count % 2 == 0) return;
+  y[count - 1] = LorentzianAt(shape, x[count - 1]);
+  if (envelope != nullptr) envelope[count - 1] += y[count - 1];
+}
+
+PKFIT_WIDE_VECTORS void AddProfile(const double* profile, std::int32_t n, double* envelope) {
+  for (std::int32_t i = 0; i < n; ++i) envelope[i] += profile[i];
+}
+
+// Stores a point's value, and adds it to the envelope when there is one.
+template <bool kAdding>
+[[gnu::always_inline]] inline void Put(double value, std::int32_t i, double* y, double* envelope) {
+  y[i] = value;
+  if constexpr (kAdding) envelope[i] += value;
+}
+
+// The line shape at the grid points: the Lorentzian part over the region, the Gaussian part added in the same
+// pass where it counts.
+template <bool kAdding>
+[[gnu::always_inline]] inline void SampleLineShapeOn(const LineShape& shape, const Grid& grid, double* y,
+                                                     double* envelope) {
   const auto [m, gaussHeight, lorentzHeight, f, lorentzScale, skew] = shape;
+  const auto [x, x0, step, n] = grid;
   if (gaussHeight == 0.0) {
-    for (std::int32_t i = 0; i < n; ++i) y[i] = LorentzianAt(shape, x0, step, i);
+    PutLorentzians(shape, x, n, y, envelope);
     return;
   }
   if (skew == 0.0) {
     const double inverseF = 1.0 / f;
     const PointRange near = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
-    // The first two passes run on in whole vectors into the range of the next, which then writes it.
-    const std::int32_t lowEnd = std::min(WholeVectors(near.begin), n);
-    const std::int32_t nearEnd = std::min(near.begin + WholeVectors(near.end - near.begin), n);
-    for (std::int32_t i = 0; i < lowEnd; ++i) y[i] = LorentzianAt(shape, x0, step, i);
-    for (std::int32_t i = near.begin; i < nearEnd; ++i) {
-      const double u = (x0 + i * step - m) * inverseF;
-      y[i] = LorentzianAt(shape, x0, step, i) + gaussHeight * spectrel::ExpOfNonPositive(-u * u);
+    // The middle pass runs in whole vectors; the Gaussian part is added only within the reach.
+    const std::int32_t middleBegin = near.begin / 8 * 8;
+    const std::int32_t middleEnd = std::min(middleBegin + WholeVectors(near.end - middleBegin), n);
+    PutLorentzians(shape, x, middleBegin, y, envelope);
+    for (std::int32_t i = middleBegin; i < middleEnd; ++i) {
+      const double u = (x[i] - m) * inverseF;
+      const double gaussian = gaussHeight * spectrel::ExpOfNonPositive(-u * u);
+      const double lorentzian = LorentzianAt(shape, x[i]);
+      Put<kAdding>(i >= near.begin && i < near.end ? lorentzian + gaussian : lorentzian, i, y, envelope);
     }
-    for (std::int32_t i = near.end; i < n; ++i) y[i] = LorentzianAt(shape, x0, step, i);
+    PutLorentzians(shape, x + middleEnd, n - middleEnd, y + middleEnd, kAdding ? envelope + middleEnd : nullptr);
     return;
   }
   // Where the scale is zero the Gaussian part has died away; beyond it the formula holds as it stands.
   for (std::int32_t i = 0; i < n; ++i) {
-    const double d = x0 + i * step - m;
+    const double d = x[i] - m;
     const double scale = (d * skew + 1.0) * f;
     const double u = d / scale;
-    const double lorentzian = LorentzianAt(shape, x0, step, i);
-    y[i] = scale != 0.0 ? lorentzian + gaussHeight * spectrel::ExpOfNonPositive(-u * u) : lorentzian;
+    const double lorentzian = LorentzianAt(shape, x[i]);
+    Put<kAdding>(scale != 0.0 ? lorentzian + gaussHeight * spectrel::ExpOfNonPositive(-u * u) : lorentzian, i, y,
+                 envelope);
   }
+}
+
+PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, const Grid& grid, double* y) {
+  SampleLineShapeOn<false>(shape, grid, y, nullptr);
+}
+
+PKFIT_WIDE_VECTORS void SampleLineShapeAdding(const LineShape& shape, const Grid& grid, double* y, double* envelope) {
+  SampleLineShapeOn<true>(shape, grid, y, envelope);
 }
 
 // Rows of n values each: d/d mean, height, width, G/L, asymmetry of the line shape with the given height h,
@@ -282,7 +356,7 @@ LineShape ShapeOf(const double (&values)[5], double& h, double& g, double& w) {
 
 }  // namespace
 
-void Peak::ComputeProfile() const {
+void Peak::ComputeProfile(double* envelope) const {
   for (int type = ptMean; type <= ptAsymm; ++type) shapeOf_[type - 1] = Param(type)->GetValue();
   computed_ = true;
   measured_ = false;
@@ -290,7 +364,19 @@ void Peak::ComputeProfile() const {
   double h = 0.0;
   double g = 0.0;
   double w = 0.0;
-  SampleLineShape(ShapeOf(shapeOf_, h, g, w), x0_, step_, n_, profile_.data());
+  const LineShape shape = ShapeOf(shapeOf_, h, g, w);
+  const Grid grid{energies_.data(), x0_, step_, n_};
+  if (envelope != nullptr)
+    SampleLineShapeAdding(shape, grid, profile_.data(), envelope);
+  else
+    SampleLineShape(shape, grid, profile_.data());
+}
+
+void Peak::AddProfileTo(double* envelope) const {
+  if (IsCurrent())
+    AddProfile(profile_.data(), n_, envelope);
+  else
+    ComputeProfile(envelope);
 }
 
 void Peak::ProfileGradient(std::span<double> rows) const {
@@ -491,10 +577,6 @@ void TPeakList::SetBackground(std::span<const std::int32_t> counts) {
 
 namespace {
 
-PKFIT_WIDE_VECTORS void AddProfile(const double* profile, std::int32_t n, double* envelope) {
-  for (std::int32_t i = 0; i < n; ++i) envelope[i] += profile[i];
-}
-
 // The sum of (count - envelope)^2, in four running sums so that it vectorises.
 PKFIT_WIDE_VECTORS double SquaredResiduals(const double* counts, const double* envelope, std::int32_t n) {
   double sums[4] = {};
@@ -515,7 +597,7 @@ PKFIT_WIDE_VECTORS double SquaredResiduals(const double* counts, const double* e
 
 const std::vector<double>& TPeakList::EnvelopeValues() const {
   std::copy(background_.begin(), background_.end(), envelope_.begin());
-  for (const auto& peak : peaks_) AddProfile(peak->Profile().data(), n_, envelope_.data());
+  for (const auto& peak : peaks_) peak->AddProfileTo(envelope_.data());
   return envelope_;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -148,6 +149,30 @@ TEST(PeakShape, ProfileFollowsTheFormulaAtEveryPoint) {
     double worst = 0.0;
     for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(peak.Profile()[i] - expected[i]));
     EXPECT_LT(worst, 1e-12 * c.height) << c.what;
+  }
+}
+
+TEST(PeakShape, LorentzianHoldsToTheLastPlacesFarIntoItsTails) {
+  // Relative, so that the tails far below the height are held as closely as the top.
+  for (const int n : {400, 401, 7, 1}) {
+    const double x0 = 10.0;
+    const double step = 0.05;
+    const Peak peak(17.3, 0.9, 2000.0, 0.0, 0.0, x0, step, n, "L");
+    for (int i = 0; i < n; ++i) {
+      const long double d = static_cast<long double>(x0 + i * step) - 17.3L;
+      const long double expected = 2000.0L / (1.0L + 4.0L * d * d / (0.9L * 0.9L));
+      EXPECT_NEAR(peak.Profile()[i] / static_cast<double>(expected), 1.0, 1e-14) << n << " points, at " << i;
+    }
+  }
+}
+
+TEST(PeakShape, MeanFarBeyondTheRegionDrawsNothing) {
+  for (const double mean : {1e80, 1e200, std::numeric_limits<double>::infinity()}) {
+    const Peak peak(mean, 1.0, 1000.0, 50.0, 0.0, 0.0, 0.1, 41, "Far");
+    for (double y : peak.Profile()) {
+      EXPECT_GE(y, 0.0) << mean;
+      EXPECT_LT(y, 1e-100) << mean;
+    }
   }
 }
 
@@ -398,6 +423,27 @@ TEST(PeakListTest, EnvelopeIsBackgroundPlusPeaks) {
   for (std::size_t i = 0; i < envelope.size(); ++i)
     EXPECT_EQ(envelope[i], static_cast<std::int32_t>(list->BackgroundValues()[i] + p1[i] + p2[i] + 0.5));
   EXPECT_EQ(list->EnvelopeReversed(), std::vector<std::int32_t>(envelope.rbegin(), envelope.rend()));
+}
+
+TEST(PeakListTest, ResidualsHoldEveryPeakWhetherItsProfileIsKeptOrDrawnAgain) {
+  const std::vector<std::int32_t> counts(203, 100);
+  auto list = MakeList(counts, 10.0, 0.1);
+  list->AddPeak(MakePeak(*list, 12.0, 0.8, 500.0, 80.0));
+  list->AddPeak(MakePeak(*list, 17.5, 1.5, 300.0, 60.0, 30.0, "Pk02"));
+  list->AddPeak(MakePeak(*list, 25.0, 0.6, 200.0, 0.0, 0.0, "Pk03"));
+  std::vector<double> residuals(counts.size());
+  const auto expectSum = [&](const char* when) {
+    list->Residuals(residuals);
+    for (std::size_t i = 0; i < residuals.size(); ++i) {
+      double envelope = list->BackgroundValues()[i];
+      for (std::size_t p = 0; p < list->PeakCount(); ++p) envelope += list->PeakAt(p)->Profile()[i];
+      ASSERT_EQ(residuals[i], envelope - 100.0) << when << ", at " << i;
+    }
+  };
+  expectSum("all kept");
+  list->PeakAt(0)->SetMean(13.3);
+  list->PeakAt(2)->SetHeight(250.0);
+  expectSum("two drawn again");
 }
 
 TEST(PeakListTest, ShirleyBackgroundFollowsTheAreaOfThePeak) {

@@ -183,8 +183,12 @@ class Peak {
  private:
   friend class ::TPeakList;
 
+  bool IsCurrent() const;
   void EnsureCurrent() const;
-  void ComputeProfile() const;
+  // Samples the profile, adding it to the envelope when one is given.
+  void ComputeProfile(double* envelope) const;
+  // Adds the profile to the envelope, sampling it first when the parameters have moved.
+  void AddProfileTo(double* envelope) const;
   void Measure() const;
 
   PkParam mean_;
@@ -199,6 +203,7 @@ class Peak {
   std::string name_;
   std::int32_t n_;
   std::int32_t id_ = 0;
+  std::vector<double> energies_;  // x0 + i * step
 
   // Shape cache: the profile belongs to the parameter values it was computed from; area and
   // FWHM are measured on it when asked for.
