@@ -190,7 +190,12 @@ ALTER TABLE PeakFitConstraints ADD CONSTRAINT PeakListPeakFitConstraints FOREIGN
 
 -- Any row proves that raw spectra of the project and experiment are stored, legacy rows included.
 CREATE PROCEDURE qryRawExperimentbyName (pparm Text(255), eparm Text(255)) AS
-  SELECT ID, docId FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
+  SELECT ID, docId, ScriptCopyID FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
+-- The stored spectra of a project and experiment, raw and analysed, removed before a save in place.
+CREATE PROCEDURE qryDelRawExperiment (pparm Text(255), eparm Text(255)) AS
+  DELETE FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
+CREATE PROCEDURE qryDelExperiment (pparm Text(255), eparm Text(255)) AS
+  DELETE FROM DataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
 
 CREATE VIEW qrytblrawdatasets AS SELECT * FROM RawDataSets WHERE obsolete = False ORDER BY ID;
 CREATE VIEW qryRawCompGroups AS SELECT * FROM RawCompositionGroups ORDER BY CompositionGroupID;

@@ -22,6 +22,9 @@
 namespace chart {
 class Chart;
 }
+namespace dao {
+class Database;
+}
 
 namespace viewer {
 
@@ -60,6 +63,11 @@ class ViewCtlObject
 
   // Re-raises the tracker's report to the hosts.
   void raiseTrack(double energy, double counts);
+
+  // The in-place save into an open database, inside the caller's transaction; the recovery
+  // file is the caller's to delete once the save is committed.
+  void saveCDocInto(const std::shared_ptr<dao::Database>& database, bool onlyCurrent);
+  void deleteRecoveryFileAfterSave();
 
   // Takes the document off the chart and lets it go.
   void unhookDocFromChart();
