@@ -3,12 +3,15 @@
 // spectrometer controller, their counts polled and pushed into the viewer as the run engine
 // does, each saved in place into a project database; the tracker's read-out shows in the
 // status line. When all three are in, the C 1s is fitted and shown with its background and
-// envelope, a label at its peak and a marked area with its Shirley background.
+// envelope, a label at its peak and a marked area with its Shirley background. Below the
+// viewer the document control lists the document's spectra; a depth profile of three cycles
+// over C 1s and O 1s joins the document at the end and shows as its group.
 // "--screenshot file.png" saves the window when the last region is complete and quits.
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -96,9 +99,15 @@ class DemoWindow : public QMainWindow {
  public:
   explicit DemoWindow(std::string screenshot) : screenshot_(std::move(screenshot)) {
     setWindowTitle("Tarnex viewer");
-    resize(1000, 700);
-    host_ = new ui::ControlHost("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>(), this);
-    setCentralWidget(host_);
+    resize(1000, 900);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    // The document control first: the viewer links itself to it when it loads.
+    docHost_ = new ui::ControlHost("VornViewer.DocCtl", std::make_shared<ui::PropertyBag>(), central);
+    host_ = new ui::ControlHost("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>(), central);
+    layout->addWidget(host_, 3);
+    layout->addWidget(docHost_, 2);
+    setCentralWidget(central);
     sink_ = com::make<TrackSink>(*statusBar());
     com::ComPtr<IConnectionPoint> point;
     COM_CHECK(com::ComPtr<IDispatch>(viewer()).query<IConnectionPointContainer>()->FindConnectionPoint(DIID___ViewCtl,
@@ -166,6 +175,7 @@ class DemoWindow : public QMainWindow {
     if (++regionIndex_ < std::size(kRegions)) return;
     timer_.stop();
     showCarbon();
+    addDepthProfile();
     statusBar()->showMessage("Survey, C 1s and O 1s acquired and saved in place; C 1s fitted");
     if (!screenshot_.empty()) {
       grab().save(QString::fromStdString(screenshot_));
@@ -219,8 +229,34 @@ class DemoWindow : public QMainWindow {
     callMethod(getProperty(viewer(), "miGSControl").pdispVal, "Repaint");
   }
 
+  // Three cycles over C 1s and O 1s of one depth profile, shaped like the C 1s.
+  void addDepthProfile() {
+    Variant number(short{2});
+    auto carbon = com::ComPtr<IDispatch>(callMethod(viewer(), "GetSpectrum", {Variant::byRef(&number)}).pdispVal);
+    const Variant counts = getProperty(carbon.get(), "Data");
+    for (LONG cycle = 1; cycle <= 3; ++cycle)
+      for (const char* element : {"C 1s", "O 1s"}) {
+        auto dataset = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
+        putProperty(dataset.get(), "Data", counts);
+        putProperty(dataset.get(), "LowBe", getProperty(carbon.get(), "LowBe"));
+        putProperty(dataset.get(), "DBe", getProperty(carbon.get(), "DBe"));
+        putProperty(dataset.get(), "YScale", Variant(1.0 / cycle));
+        putProperty(dataset.get(), "GroupID", Variant(LONG{1001}));
+        putProperty(dataset.get(), "Name", Variant(element));
+        putProperty(dataset.get(), "Cycle", Variant(cycle));
+        putProperty(dataset.get(), "Recipe", Variant("Depth"));
+        putProperty(dataset.get(), "Template", Variant("Depth profile"));
+        callMethod(objectOf(dataset.get(), "Properties").get(), "Add",
+                   {Variant("Color"), Variant(LONG{element[0] == 'C' ? 255 : 32768})});
+        callMethod(viewer(), "AddSpecObj", {Variant(dataset.get()), Variant("P")});
+      }
+    callMethod(viewer(), "HookupSpec");
+    callMethod(viewer(), "UpdateDocList");
+  }
+
   std::string screenshot_;
   com::ComPtr<IDispatch> area_;
+  ui::ControlHost* docHost_;
   ui::ControlHost* host_;
   com::ComPtr<TrackSink> sink_;
   com::ComPtr<IDispatch> spectrometer_ = com::createObject<IDispatch>("TarnexController.SpectrometerController");

@@ -81,13 +81,13 @@ DocCtlObject::DocCtlObject() : events_(&addConnectionPoint(DIID___DocCtl)) {
 }
 
 DocCtlObject::~DocCtlObject() {
+  // The process-wide reference goes first, so no key reaches a control that is going.
+  documentControls().leave(*this);
   ui::runGuarded([&] {
     if (cdoc_) COM_CHECK(com::ComPtr<IDispatch>(cdoc_).query<_ViewCtl>()->Clear());
   });
   LinkViewer(nullptr);
   miParent_.reset();
-  // The process-wide reference goes with its control, so no key reaches a control that has gone.
-  documentControls().leave(*this);
   if (documentControlCreated == this) {
     documentControlCreated = nullptr;
     selection.reset();

@@ -226,14 +226,19 @@ void DocCtlObject::killSavedScripts(const std::string& docpath, const std::strin
 }
 
 void DocCtlObject::killAProject_(BSTR* docpath, BSTR* project) {
-  killSavedScripts(std::string(com::view(*docpath)), "qryListSavedScriptsfromDoc", std::string(com::view(*project)),
-                   std::nullopt);
-  ProjNameEdited = false;
+  // A failure ends the deletion without a message; what was deleted stays deleted.
+  try {
+    killSavedScripts(std::string(com::view(*docpath)), "qryListSavedScriptsfromDoc", std::string(com::view(*project)),
+                     std::nullopt);
+    ProjNameEdited = false;
+  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
 }
 
 void DocCtlObject::killAnExperiment(BSTR* docpath, BSTR* project, BSTR* experiment) {
-  killSavedScripts(std::string(com::view(*docpath)), "qryListSavedScriptsfromDocExp", std::string(com::view(*project)),
-                   std::string(com::view(*experiment)));
+  try {
+    killSavedScripts(std::string(com::view(*docpath)), "qryListSavedScriptsfromDocExp", std::string(com::view(*project)),
+                     std::string(com::view(*experiment)));
+  } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
 }
 
 }  // namespace viewer
