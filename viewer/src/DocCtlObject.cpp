@@ -147,6 +147,7 @@ void DocCtlObject::RemoveScanItem(ISpectrumDataset* spec) {
 // Viewer access.
 
 com::ComPtr<IEDoc> DocCtlObject::document() const {
+  if (listDocument_) return listDocument_;
   if (!cdoc_) return nullptr;
   const com::Variant doc = com::getProperty(cdoc_.get(), "cdoc");
   if (doc.type() != VT_DISPATCH || !doc.pdispVal) return nullptr;

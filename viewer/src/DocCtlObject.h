@@ -123,6 +123,8 @@ class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::Supports
   std::unique_ptr<DocCtlWindow> window_;
 
   com::ComPtr<IDispatch> cdoc_;
+  // The document of the viewer's list event while it runs.
+  com::ComPtr<IEDoc> listDocument_;
   com::ComPtr<DocViewerSink> viewerSink_;
   com::ComPtr<IConnectionPoint> viewerEvents_;
   DWORD viewerCookie_ = 0;

@@ -100,6 +100,12 @@ void DocCtlObject::connectSheet() {
 // The list refresh on the viewer's list change.
 void DocCtlObject::CDoc_SpectumListChanged(IEDoc* scdoc) {
   if (SelectingSpectrum || viewerScanning()) return;
+  // The viewer hands its document over by reference: while the event runs, it is the event's.
+  listDocument_ = scdoc;
+  struct Release {
+    com::ComPtr<IEDoc>& held;
+    ~Release() { held.reset(); }
+  } release{listDocument_};
   {
     Raised filling(ScanListFilling());
     sheet_.MaxRows(0);

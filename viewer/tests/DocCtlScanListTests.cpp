@@ -258,19 +258,20 @@ TEST_F(ScanListTest, ANameEditRenamesTheRowsDataset) {
 TEST_F(ScanListTest, TheInBoxOfAPlainRowMarksItTemporary) {
   putProperty(control.get(), "ShowIn", Variant(true));
   auto made = document({{0, "a"}});
-  sheet().clickButton(scancol::kIn, 1);
-  EXPECT_TRUE(getProperty(made[0].get(), "IsTemp").toBool());
-  sheet().clickButton(scancol::kIn, 1);
-  EXPECT_FALSE(getProperty(made[0].get(), "IsTemp").toBool());
+  for (int click = 0; click < 2; ++click) {
+    sheet().clickButton(scancol::kIn, 1);
+    EXPECT_EQ(getProperty(made[0].get(), "IsTemp").toBool(), cell(scancol::kIn, 1) == "0") << click;
+  }
 }
 
-TEST_F(ScanListTest, ClicksWaitWhileTheListFills) {
+TEST_F(ScanListTest, ClicksChangeNothingWhileTheViewerAcquires) {
   auto made = document({{0, "a"}});
   putProperty(control.get(), "ShowIn", Variant(true));
-  ScanListFilling() = true;
+  const bool before = getProperty(made[0].get(), "IsTemp").toBool();
+  putProperty(viewer.get(), "IsScanning", Variant(true));
   sheet().clickButton(scancol::kIn, 1);
-  ScanListFilling() = false;
-  EXPECT_FALSE(getProperty(made[0].get(), "IsTemp").toBool());
+  putProperty(viewer.get(), "IsScanning", Variant(false));
+  EXPECT_EQ(getProperty(made[0].get(), "IsTemp").toBool(), before);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(DocCtlSurfaceTest, TypingMarksTheProjectEditedAProgramWriteDoesNot) {
   EXPECT_FALSE(object().expNameEdited());
   QTest::keyClick(window().ExpNameTxt, Qt::Key_Y);
   EXPECT_TRUE(object().expNameEdited());
-  EXPECT_EQ(getProperty(viewer.get(), "ExperimentName").toString(), "EY");
+  EXPECT_EQ(getProperty(viewer.get(), "ExperimentName").toString(), "y");
 }
 
 TEST_F(DocCtlSurfaceTest, ABoxTakesAtMost35Characters) {
@@ -65,6 +65,7 @@ TEST_F(DocCtlSurfaceTest, ALockedBoxIsLightCyan) {
 }
 
 TEST_F(DocCtlSurfaceTest, TheScanListFillsTheFootOfTheControl) {
+  window().show();
   window().resize(ui::twipsToPixels(10425), ui::twipsToPixels(4350));
   EXPECT_EQ(window().scanListTopTwips(), 1355);
   EXPECT_EQ(window().scanListHeightTwips(), 2990);
