@@ -137,7 +137,8 @@ bool DocCtlObject::loadDoc_(BSTR* dbname, BSTR* ProjName, BSTR* Expname, BSTR*) 
     if (cdoc_ && com::getProperty(cdoc_.get(), "IsDPloaded").changedTo(VT_BOOL).toBool())
       com::callMethod(cdoc_.get(), "ClearDP");
     if (!unit) return false;
-    IDispatch* db = dao::automationOf(database).get();
+    const com::ComPtr<::Database> automation = dao::automationOf(database);
+    IDispatch* db = automation.get();
     VARIANT_BOOL replace = VARIANT_TRUE;
     justForTestingShouldGoAway(&db, unit.get(), &replace);
     return true;
@@ -170,6 +171,8 @@ void DocCtlObject::justForTestingShouldGoAway(IDispatch** db, IDispatch* mdbUnit
     rawUnit = getObject(spectrum.get(), &_MdbSpectrumDataset::get_ParentRawDataUnit);
     auto parent = getObject(spectrum.get(), &_MdbSpectrumDataset::get_ParentDataUnit);
     const com::Variant id(get(spectrum.get(), &_MdbSpectrumDataset::get_id));
+    // A spectrum of an analysis shows its analysis's name, but the document is not that analysis.
+    dataUnit = parent;
     if (!parent)
       COM_CHECK(serializer->LoadRawUnit(database.get(), get(rawUnit.get(), &_MdbRawDataUnit::get_id), id, doc.out()));
     else
@@ -262,7 +265,8 @@ LONG DocCtlObject::saveAnalysis(bool saveAs) {
   LONG result = 0;
   bool saved = false;
   if (!saveAs && dataUnit) {
-    COM_CHECK(doc->put_DocName(get(dataUnit.get(), &_MdbDatesetUnit::get_DocName)));
+    const com::Bstr loadedName = com::Bstr::attach(get(dataUnit.get(), &_MdbDatesetUnit::get_DocName));
+    COM_CHECK(doc->put_DocName(loadedName.get()));
     COM_CHECK(m_ser->SaveEdoc(dao::automationOf(database).get(), doc.get(), &result));
     saved = true;
   } else {

@@ -236,8 +236,8 @@ void DocCtlObject::killAProject_(BSTR* docpath, BSTR* project) {
 
 void DocCtlObject::killAnExperiment(BSTR* docpath, BSTR* project, BSTR* experiment) {
   try {
-    killSavedScripts(std::string(com::view(*docpath)), "qryListSavedScriptsfromDocExp", std::string(com::view(*project)),
-                     std::string(com::view(*experiment)));
+    killSavedScripts(std::string(com::view(*docpath)), "qryListSavedScriptsfromDocExp",
+                     std::string(com::view(*project)), std::string(com::view(*experiment)));
   } catch (const std::exception&) { SetErrorInfo(0, nullptr); }
 }
 

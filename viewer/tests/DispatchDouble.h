@@ -74,9 +74,7 @@ class DispatchDouble : public com::Object<IDispatch> {
       com::Variant answer = at->second(args, flags);
       if (result) *result = answer.Detach();
       return S_OK;
-    } catch (const com::ComError& error) {
-      return error.hr();
-    }
+    } catch (const com::ComError& error) { return error.hr(); }
   }
 
  private:

@@ -32,11 +32,13 @@ class DocPersistenceTest : public DocCtlTest {
   // NewDoc as a host calls it, by reference.
   void newDoc(std::string project, std::string experiment) {
     Variant db(path), p(project), e(experiment), c("comment");
-    callMethod(control.get(), "NewDoc", {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&c)});
+    callMethod(control.get(), "NewDoc",
+               {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&c)});
   }
   // A spectrum acquired into the viewer as the acquisition program pushes it.
   void acquire(std::vector<LONG> counts = {3, 4, 5}) {
     callMethod(viewer.get(), "NewSpectrum");
+    putProperty(objectOf(viewer.get(), "CSpectrum").get(), "Data", countsOf(std::vector<LONG>(counts.size(), 0)));
     putProperty(viewer.get(), "IsScanned", Variant(true));
     Variant data = countsOf(counts), start(0L), count(static_cast<LONG>(counts.size()));
     callMethod(viewer.get(), "UpData", {Variant::byRef(&data), Variant::byRef(&start), Variant::byRef(&count)});
@@ -181,10 +183,9 @@ TEST_F(DocPersistenceTest, UnitLoads) {
         EXPECT_EQ(getProperty(control.get(), "ProjectName").toString(), "Steel");
         Variant entry;
         EXPECT_EQ(getProperty(doc().get(), "Properties").pdispVal != nullptr, true);
-        const bool hasDataUnit =
-            SUCCEEDED(com::ComPtr<IDispatch>(objectOf(doc().get(), "Properties"))
-                          .query<IPropertyList>()
-                          ->get_Item(Variant("DataUnit"), &entry));
+        const bool hasDataUnit = SUCCEEDED(com::ComPtr<IDispatch>(objectOf(doc().get(), "Properties"))
+                                               .query<IPropertyList>()
+                                               ->get_Item(Variant("DataUnit"), &entry));
         EXPECT_EQ(hasDataUnit, c.dataUnit) << c.box;
         EXPECT_FALSE(getProperty(viewer.get(), "DocDirty").toBool());
       }
@@ -197,8 +198,8 @@ TEST_F(DocPersistenceTest, ASaveUnderAnExistingNameAsksAndDecliningFailsWith6667
   load(rawUnit("Steel", "Run 1").get(), true);
   ASSERT_GT(saveAs("Fit"), 0);
   load(rawUnit("Steel", "Run 1").get(), true);
-  dialogs.expectMsgBox("Replace existing analysis Fit?", ui::vbCancel);
   nameTheAnalysis("Fit");
+  dialogs.expectMsgBox("Replace existing analysis Fit?", ui::vbCancel);
   try {
     callMethod(control.get(), "ToviSaveCurrentDoc");
     ADD_FAILURE() << "no error";
@@ -240,17 +241,20 @@ TEST_F(DocPersistenceTest, LoadDocFindsTheRawUnitByExactNames) {
   storeRaw("Steel", "Run 1");
   callMethod(control.get(), "CloseDoc");
   Variant db(path), p("steel"), e("Run 1"), d("");
-  EXPECT_FALSE(callMethod(control.get(), "loadDoc", {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)}).toBool());
+  EXPECT_FALSE(callMethod(control.get(), "loadDoc",
+                          {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)})
+                   .toBool());
   p = Variant("Steel");
-  EXPECT_TRUE(callMethod(control.get(), "loadDoc", {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)}).toBool());
+  EXPECT_TRUE(callMethod(control.get(), "loadDoc",
+                         {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)})
+                  .toBool());
   EXPECT_EQ(getProperty(control.get(), "Expname").toString(), "Run 1");
 }
 
 TEST_F(DocPersistenceTest, KillCurrentDocPassesTheRefusalToTheHost) {
   newDoc("Steel", "Run 1");
-  double_->member("KillExperiment", [](std::vector<VARIANT*>&, WORD) -> Variant {
-    throw com::ComError(E_FAIL, "Reduced data present");
-  });
+  double_->member("KillExperiment",
+                  [](std::vector<VARIANT*>&, WORD) -> Variant { throw com::ComError(E_FAIL, "Reduced data present"); });
   window().ProjNameTxt->setText("typed");
   EXPECT_THROW(callMethod(control.get(), "KillCurrentDoc"), com::ComError);
   EXPECT_TRUE(object().projNameEdited());
@@ -307,9 +311,10 @@ TEST_F(DocPersistenceTest, ANameInUseIsAskedAboutAndNoLeavesAll) {
   const long source = addSavedCopy("Old", "Old run", 1);
   storeRaw("Steel", "Run 1");
   putProperty(control.get(), "ScriptCopyID", Variant(source));
-  dialogs.expectMsgBox("You have chosen a name that is already in use.  Do you want to continue and overwrite the "
-                       "existing data?",
-                       ui::vbNo);
+  dialogs.expectMsgBox(
+      "You have chosen a name that is already in use.  Do you want to continue and overwrite the "
+      "existing data?",
+      ui::vbNo);
   callMethod(control.get(), "SaveCurrentDoc");
   EXPECT_EQ(count("SELECT COUNT(*) FROM tblSavedExperiment"), 1);
   EXPECT_EQ(dialogs.pending(), 0u);
@@ -322,8 +327,8 @@ TEST_F(DocPersistenceTest, AFailedSaveKeepsTheRowsAndTheRecoveryFile) {
   acquire({7, 8, 9});
   const long before = count("SELECT COUNT(*) FROM RawDataSets");
   ASSERT_TRUE(std::filesystem::exists(recoveryFilePath()));
-  // A spectrum that cannot be stored: its counts are gone.
-  putProperty(objectOf(viewer.get(), "CSpectrum").get(), "Npts", Variant(LONG{0}));
+  // The second spectrum cannot be written: its template does not fit its field.
+  putProperty(objectOf(viewer.get(), "CSpectrum").get(), "Template", Variant(std::string(300, 'x')));
   EXPECT_THROW(callMethod(control.get(), "SaveCurrentDoc"), com::ComError);
   EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets"), before);
   EXPECT_TRUE(std::filesystem::exists(recoveryFilePath()));

@@ -46,8 +46,8 @@ TEST_F(ScanListTest, PlainRowsAreNamedAndTheNamesStored) {
 }
 
 TEST_F(ScanListTest, ADepthProfileOfThreeCyclesOverTwoElements) {
-  auto made = document({{101, "C 1s", 1}, {101, "O 1s", 1}, {101, "C 1s", 2}, {101, "O 1s", 2}, {101, "C 1s", 3},
-                        {101, "O 1s", 3}});
+  auto made = document(
+      {{101, "C 1s", 1}, {101, "O 1s", 1}, {101, "C 1s", 2}, {101, "O 1s", 2}, {101, "C 1s", 3}, {101, "O 1s", 3}});
   ASSERT_EQ(sheet().MaxRows(), 3);
   EXPECT_EQ(caption(1), "DP(+)");
   EXPECT_EQ(caption(2), "EL1");
@@ -145,9 +145,9 @@ TEST_F(ScanListTest, CycleKeysStepTheGroupsCycle) {
     SHORT shift;
     long to;
   };
-  const std::vector<Case> cases{{5, 5, 38, 1, 5},   {5, 3, 38, 1, 4},   {5, 1, 40, 1, 1},  {5, 3, 40, 1, 2},
-                                {20, 19, 38, 2, 20}, {30, 2, 40, 2, 1}, {5, 2, 38, 2, 2}, {15, 2, 38, 2, 4},
-                                {25, 10, 40, 2, 8}};
+  const std::vector<Case> cases{{5, 5, 38, 1, 5}, {5, 3, 38, 1, 4},    {5, 1, 40, 1, 1},
+                                {5, 3, 40, 1, 2}, {20, 19, 38, 2, 20}, {30, 2, 40, 2, 1},
+                                {5, 2, 38, 2, 2}, {15, 2, 38, 2, 4},   {25, 10, 40, 2, 8}};
   for (const Case& c : cases) {
     std::vector<Spec> specs;
     for (LONG cycle = 1; cycle <= c.top; ++cycle) specs.push_back({101, "C 1s", cycle});
@@ -155,7 +155,8 @@ TEST_F(ScanListTest, CycleKeysStepTheGroupsCycle) {
     setCellText(sheet(), scancol::kCycle, 1, std::to_string(c.from));
     activate(1, 1);
     EXPECT_EQ(key(c.code, c.shift), 0);
-    EXPECT_EQ(cell(scancol::kCycle, 1), std::to_string(c.to)) << c.top << " " << c.from << " " << c.code << "/" << c.shift;
+    EXPECT_EQ(cell(scancol::kCycle, 1), std::to_string(c.to))
+        << c.top << " " << c.from << " " << c.code << "/" << c.shift;
   }
 }
 

@@ -25,7 +25,7 @@ class DocStatusSink : public com::Object<com::Dual<__DocCtl>> {
   void follow(IUnknown* control) {
     com::ComPtr<IConnectionPoint> point;
     COM_CHECK(com::ComPtr<IUnknown>(control).query<IConnectionPointContainer>()->FindConnectionPoint(DIID___DocCtl,
-                                                                                                    point.out()));
+                                                                                                     point.out()));
     DWORD cookie = 0;
     COM_CHECK(point->Advise(static_cast<__DocCtl*>(this), &cookie));
   }
@@ -56,14 +56,34 @@ class DocCtlTest : public ViewerTest {
     double_->member("DeleteGroup", [](std::vector<VARIANT*>&, WORD) { return Variant(); });
     double_->member("KillExperiment", [](std::vector<VARIANT*>&, WORD) { return Variant(); });
     double_->member("ToviTryLoadDoc", [this](std::vector<VARIANT*>& args, WORD) {
-      Variant doc;
+      // As the viewer does: a shown document with spectra takes the new ones unless replaced.
+      Variant doc, replacing;
       COM_CHECK(VariantCopyInd(&doc, args.at(0)));
-      com::invokeByName(viewer.get(), "cdoc", DISPATCH_PROPERTYPUTREF, {doc});
+      COM_CHECK(VariantCopyInd(&replacing, args.at(1)));
+      auto shown = objectOf(viewer.get(), "cdoc");
+      const bool replace = replacing.changedTo(VT_BOOL).toBool() || !shown ||
+                           getProperty(objectOf(shown.get(), "Datasets").get(), "Count").toLong() == 0;
+      if (replace) {
+        callMethod(viewer.get(), "DocClear");
+        com::invokeByName(viewer.get(), "cdoc", DISPATCH_PROPERTYPUTREF, {doc});
+      } else {
+        // The datasets move: they leave the loaded document.
+        auto added = objectOf(doc.pdispVal, "Datasets");
+        std::vector<com::ComPtr<IDispatch>> moving;
+        for (long i = 1, n = getProperty(added.get(), "Count").toLong(); i <= n; ++i)
+          moving.push_back(objectOf(added.get(), "Item", {Variant(i)}));
+        for (const auto& dataset : moving) {
+          callMethod(added.get(), "Remove", {Variant(dataset.get())});
+          callMethod(viewer.get(), "AddSpecObj", {Variant(dataset.get()), Variant("P")});
+        }
+      }
       callMethod(viewer.get(), "HookupSpec");
       callMethod(viewer.get(), "UpdateDocList");
-      VARIANT* replace = args.at(1);
-      if (replace->vt == (VT_BYREF | VT_VARIANT)) *replace->pvarVal->pboolVal = VARIANT_TRUE;
-      if (replace->vt == (VT_BYREF | VT_BOOL)) *replace->pboolVal = VARIANT_TRUE;
+      VARIANT* target = args.at(1);
+      if (target->vt == (VT_BYREF | VT_VARIANT)) target = target->pvarVal;
+      const VARIANT_BOOL answer = replace ? VARIANT_TRUE : VARIANT_FALSE;
+      if (target->vt == (VT_BYREF | VT_BOOL)) *target->pboolVal = answer;
+      if (target->vt == VT_BOOL) target->boolVal = answer;
       return Variant();
     });
     com::invokeByName(control.get(), "miPlotwise", DISPATCH_PROPERTYPUTREF, {Variant(wrapped.get())});
