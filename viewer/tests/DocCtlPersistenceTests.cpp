@@ -11,6 +11,7 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
+#include "testing/PeerProcess.h"
 #include "viewer/RecoveryFile.h"
 
 namespace viewer::test {
@@ -332,6 +333,18 @@ TEST_F(DocPersistenceTest, AFailedSaveKeepsTheRowsAndTheRecoveryFile) {
   EXPECT_THROW(callMethod(control.get(), "SaveCurrentDoc"), com::ComError);
   EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets"), before);
   EXPECT_TRUE(std::filesystem::exists(recoveryFilePath()));
+}
+
+TEST_F(DocPersistenceTest, ASaveWhileAnotherProgramHasTheDatabaseOpen) {
+  const long copy = addSavedCopy("Steel", "Run 1", 1);
+  storeRaw("Steel", "Run 1");
+  putProperty(control.get(), "ScriptCopyID", Variant(copy));
+  ::testing::PeerProcess reader(READER_PEER, {path});
+  EXPECT_EQ(reader.ask("open"), "open 1");
+  acquire({7, 8, 9});
+  callMethod(control.get(), "SaveCurrentDoc");
+  EXPECT_EQ(reader.ask("count"), "2");
+  EXPECT_EQ(reader.ask("close"), "closed");
 }
 
 TEST_F(DocPersistenceTest, KillingAProjectOrExperimentRemovesItsSavedCopies) {
