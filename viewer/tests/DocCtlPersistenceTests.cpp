@@ -252,6 +252,28 @@ TEST_F(DocPersistenceTest, LoadDocFindsTheRawUnitByExactNames) {
   EXPECT_EQ(getProperty(control.get(), "Expname").toString(), "Run 1");
 }
 
+TEST_F(DocPersistenceTest, LoadDocShowsAFailureOtherThanNotFound) {
+  Variant db((fs::programFolder() / "missing.mdb").string()), p("Steel"), e("Run 1"), d("");
+  dialogs.expectMsgBox("missing.mdb", ui::vbOK);
+  EXPECT_FALSE(callMethod(control.get(), "loadDoc",
+                          {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)})
+                   .toBool());
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(DocPersistenceTest, AUnitLoadWhileTheViewerAcquiresChangesNoName) {
+  storeRaw("Steel", "Run 1");
+  window().AnalysisNameTxt->setText("live");
+  putProperty(control.get(), "ProjectName", Variant("Live"));
+  putProperty(viewer.get(), "IsScanning", Variant(true));
+  load(rawUnit("Steel", "Run 1").get(), true);
+  putProperty(viewer.get(), "IsScanning", Variant(false));
+  EXPECT_EQ(analysisBox(), "live");
+  EXPECT_EQ(getProperty(control.get(), "ProjectName").toString(), "Live");
+  EXPECT_EQ(docName(), "");
+  for (const std::string& call : double_->calls) EXPECT_NE(call.rfind("tovitryloaddoc", 0), 0u);
+}
+
 TEST_F(DocPersistenceTest, KillCurrentDocPassesTheRefusalToTheHost) {
   newDoc("Steel", "Run 1");
   double_->member("KillExperiment",
