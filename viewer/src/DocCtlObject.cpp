@@ -81,12 +81,13 @@ DocCtlObject::DocCtlObject() : events_(&addConnectionPoint(DIID___DocCtl)) {
 }
 
 DocCtlObject::~DocCtlObject() {
-  // The process-wide reference goes first, so no key reaches a control that is going.
-  documentControls().leave(*this);
   ui::runGuarded([&] {
     if (cdoc_) COM_CHECK(com::ComPtr<IDispatch>(cdoc_).query<_ViewCtl>()->Clear());
   });
-  LinkViewer(nullptr);
+  // A viewer that goes with the link may still ask this control to save its analysis.
+  ui::runGuarded([&] { LinkViewer(nullptr); });
+  // Then the process-wide reference goes, so no key reaches a control that has gone.
+  documentControls().leave(*this);
   miParent_.reset();
   if (documentControlCreated == this) {
     documentControlCreated = nullptr;

@@ -43,6 +43,7 @@ class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::Supports
   // Towards the viewer library.
   void LinkViewer(_ViewCtl* viewer) override;
   void RemoveScanItem(ISpectrumDataset* spec) override;
+  bool SaveAnalysis(IEDoc* doc) override;
 
   DocCtlWindow* window() const { return window_.get(); }
   bool projNameEdited() const { return ProjNameEdited; }
@@ -111,7 +112,7 @@ class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::Supports
   bool AskSaveChanges();
   void AddDepthProfileAreas(IEDoc* doc);
   std::string NextAnalysisName(_MdbRawDataUnit* rawUnit);
-  LONG saveAnalysis(bool saveAs);
+  LONG saveAnalysis(bool saveAs, com::ComPtr<IEDoc> doc);
   void CopySavedExperiment(dao::Database& database, LONG id, const std::string& project, const std::string& experiment,
                            const std::string& comment, LONG& copyId);
   void killSavedScripts(const std::string& docpath, const std::string& query, const std::string& project,

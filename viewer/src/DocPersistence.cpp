@@ -242,13 +242,17 @@ LONG DocCtlObject::toviSaveCurrentDoc(VARIANT* saveAs) {
   com::Variant given;
   if (saveAs) COM_CHECK(VariantCopyInd(&given, saveAs));
   const bool as = !given.isEmpty() && !given.isMissing() && given.changedTo(VT_BOOL).toBool();
-  return saveAnalysis(as);
+  return saveAnalysis(as, document());
 }
 
-LONG DocCtlObject::toviSaveCurrentDocAs() { return saveAnalysis(true); }
+LONG DocCtlObject::toviSaveCurrentDocAs() { return saveAnalysis(true, document()); }
 
-LONG DocCtlObject::saveAnalysis(bool saveAs) {
-  auto doc = document();
+bool DocCtlObject::SaveAnalysis(IEDoc* doc) {
+  saveAnalysis(false, doc);
+  return true;
+}
+
+LONG DocCtlObject::saveAnalysis(bool saveAs, com::ComPtr<IEDoc> doc) {
   if (!doc) vb::raise(vb::kObjectNotSet);
   m_ser = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
   auto sink = com::make<SerializerSink>(this);
@@ -286,7 +290,7 @@ LONG DocCtlObject::saveAnalysis(bool saveAs) {
     // later plain save cannot write over it.
     if (saved && result > 0 && hasDataUnit) COM_CHECK(properties->Remove(com::Variant("DataUnit")));
   }
-  if (result > 0) com::putProperty(cdoc_.get(), "DocDirty", com::Variant(false));
+  if (result > 0 && cdoc_) com::putProperty(cdoc_.get(), "DocDirty", com::Variant(false));
   return result;
 }
 
@@ -295,7 +299,7 @@ bool DocCtlObject::AskSaveChanges() {
   if (ui::msgBox("The current analysis has been changed.  Would you like to save it?", ui::vbYesNo | ui::vbQuestion) !=
       ui::vbYes)
     return false;
-  saveAnalysis(false);
+  saveAnalysis(false, document());
   return true;
 }
 

@@ -227,6 +227,22 @@ TEST_F(DocPersistenceTest, ALoadedAnalysisSavesUnderItsNameUntilSavedAsAnother) 
   EXPECT_EQ(count("SELECT COUNT(*) FROM tblDoc"), 3);
 }
 
+TEST_F(DocPersistenceTest, TheViewersExitQuestionSavesTheAnalysisThroughTheControl) {
+  storeRaw("Steel", "Run 1");
+  putProperty(control.get(), "DocMode", Variant(""));
+  load(rawUnit("Steel", "Run 1").get(), true);
+  putProperty(doc().get(), "IsDirty", Variant(true));
+  // The control holds the viewer last; letting it go ends the viewer, which asks.
+  hostDouble->property("ViewCtl1");
+  viewer.reset();
+  wrapped.reset();
+  dialogs.expectMsgBox("Would you like to save it before exiting?", ui::vbYes);
+  nameTheAnalysis("At exit");
+  com::invokeByName(control.get(), "miPlotwise", DISPATCH_PROPERTYPUTREF, {Variant(static_cast<IDispatch*>(nullptr))});
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tblDoc WHERE DocName = 'At exit'"), 1);
+}
+
 TEST_F(DocPersistenceTest, CancellingTheNameSavesNothing) {
   storeRaw("Steel", "Run 1");
   load(rawUnit("Steel", "Run 1").get(), true);

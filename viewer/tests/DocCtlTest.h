@@ -91,6 +91,7 @@ class DocCtlTest : public ViewerTest {
   }
 
   ~DocCtlTest() override {
+    if (!viewer) return;
     if (auto doc = objectOf(viewer.get(), "cdoc")) putProperty(doc.get(), "IsDirty", Variant(false));
     putProperty(viewer.get(), "DocDirty", Variant(false));
   }
