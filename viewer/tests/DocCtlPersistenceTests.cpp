@@ -205,8 +205,16 @@ TEST_F(DocPersistenceTest, ASaveUnderAnExistingNameAsksAndDecliningFailsWith6667
     callMethod(control.get(), "ToviSaveCurrentDoc");
     ADD_FAILURE() << "no error";
   } catch (const com::ComError& error) {
+    EXPECT_EQ(error.vbNumber(), 6667);
     EXPECT_NE(std::string(error.what()).find("This analysis already exists"), std::string::npos) << error.what();
   }
+  // Save As asks the same and fails the same way.
+  nameTheAnalysis("Fit");
+  dialogs.expectMsgBox("Replace existing analysis Fit?", ui::vbCancel);
+  try {
+    callMethod(control.get(), "ToviSaveCurrentDocAs");
+    ADD_FAILURE() << "no error";
+  } catch (const com::ComError& error) { EXPECT_EQ(error.vbNumber(), 6667); }
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
