@@ -10,7 +10,9 @@
 #include "dao/Field.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
+#include "dao/JetDdl.h"
 #include "fs/MachineRoot.h"
+#include "serializetesting/LegacyDatabase.h"
 #include "testing/PeerProcess.h"
 #include "viewer/RecoveryFile.h"
 
@@ -283,6 +285,23 @@ TEST_F(DocPersistenceTest, LoadDocShowsAFailureOtherThanNotFound) {
                           {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)})
                    .toBool());
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(DocPersistenceTest, LoadDocAsksBeforeAnOldDatabaseIsUpgraded) {
+  const std::string old = (fs::programFolder() / "old.mdb").string();
+  {
+    auto db = dao::DBEngine::instance().CreateDatabase(old);
+    dao::runDdl(*db, serialize::test::legacyDatabaseDdl());
+  }
+  const std::string before = fileText(old);
+  Variant db(old), p("P1"), e("E1"), d("");
+  dialogs.expectMsgBox("' is about to be updated. Fields will be added and spectra marked obsolete will be deleted.",
+                       ui::vbCancel);
+  EXPECT_FALSE(callMethod(control.get(), "loadDoc",
+                          {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)})
+                   .toBool());
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(fileText(old), before) << "nothing upgraded, nothing loaded";
 }
 
 TEST_F(DocPersistenceTest, AUnitLoadWhileTheViewerAcquiresChangesNoName) {
