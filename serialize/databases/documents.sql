@@ -190,7 +190,13 @@ ALTER TABLE PeakFitConstraints ADD CONSTRAINT PeakListPeakFitConstraints FOREIGN
 
 -- Any row proves that raw spectra of the project and experiment are stored, legacy rows included.
 CREATE PROCEDURE qryRawExperimentbyName (pparm Text(255), eparm Text(255)) AS
-  SELECT ID, docId FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
+  SELECT ID, docId, ScriptCopyID FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
+-- The stored spectra of a project and experiment, raw and analysed, removed before a save in place;
+-- a raw spectrum's groups, peaks and constraints go with it.
+CREATE PROCEDURE qryDelRawExperiment (pparm Text(255), eparm Text(255)) AS
+  DELETE FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
+CREATE PROCEDURE qryDelExperiment (pparm Text(255), eparm Text(255)) AS
+  DELETE FROM DataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
 
 CREATE VIEW qrytblrawdatasets AS SELECT * FROM RawDataSets WHERE obsolete = False ORDER BY ID;
 CREATE VIEW qryRawCompGroups AS SELECT * FROM RawCompositionGroups ORDER BY CompositionGroupID;
@@ -198,9 +204,6 @@ CREATE VIEW qrytblrawPeakList AS SELECT * FROM RawPeakList ORDER BY PeakID;
 CREATE VIEW qrytblrawPeakFitconstraints AS SELECT * FROM RawPeakFitConstraints ORDER BY constraintid;
 CREATE VIEW qryRawDataSetAnnotations AS SELECT * FROM RawAnnotations ORDER BY annotationid;
 CREATE PROCEDURE qryRawMarkOld (iparm Long) AS UPDATE RawDataSets SET obsolete = True WHERE ID = [iparm];
--- Deletes the raw spectra of a project and experiment, and with them their groups, peaks and constraints.
-CREATE PROCEDURE qryDelRawExperiment (pparm Text(255), eparm Text(255)) AS
-  DELETE FROM RawDataSets WHERE [Project Name] = [pparm] AND [experiment name] = [eparm];
 CREATE VIEW qryListRawProjects AS
   SELECT [Project Name], [experiment name], First([Experiment Comment]) AS [Experiment Comment], Min(ID) AS firstofID
   FROM RawDataSets WHERE obsolete = False GROUP BY [Project Name], [experiment name]

@@ -21,6 +21,8 @@ CREATE PROCEDURE qrySavedExplistByExperimentName (pparm Text(255), eparm Text(25
 CREATE PROCEDURE qryDelSavedExperimentbyProject (pparm Text(255), eparm Text(255)) AS
   DELETE FROM tblSavedExperiment WHERE [cproject name] = [pparm] AND [cexperiment name] = [eparm];
 CREATE PROCEDURE qrySaveexperimentbyid (eparm Long) AS SELECT * FROM tblSavedExperiment WHERE ID = [eparm];
+CREATE PROCEDURE qrySaveExplistbyLink (eparm Long) AS
+  SELECT * FROM tblSavedExpList WHERE experimentlink = [eparm] ORDER BY Sort, ID;
 
 -- Function templates and position tables.
 CREATE TABLE tblTemplate (

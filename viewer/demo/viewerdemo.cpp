@@ -6,12 +6,14 @@
 // envelope, a label at its peak and a marked area with its Shirley background. Then a depth
 // profile of three cycles over C 1s and O 1s is acquired (one group, cycle and etch time set
 // as the run engine sets them), an area measured on each, and the depth chart and the
-// Depth Profile Viewer show it.
+// Depth Profile Viewer show it. Below the viewer the document control lists the document's
+// spectra, the depth profile as its group.
 // "--screenshot file.png" saves the window when the last region is complete and quits.
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -102,9 +104,15 @@ class DemoWindow : public QMainWindow {
  public:
   explicit DemoWindow(std::string screenshot) : screenshot_(std::move(screenshot)) {
     setWindowTitle("Tarnex viewer");
-    resize(1000, 700);
-    host_ = new ui::ControlHost("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>(), this);
-    setCentralWidget(host_);
+    resize(1000, 900);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    // The document control first: the viewer links itself to it when it loads.
+    docHost_ = new ui::ControlHost("VornViewer.DocCtl", std::make_shared<ui::PropertyBag>(), central);
+    host_ = new ui::ControlHost("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>(), central);
+    layout->addWidget(host_, 3);
+    layout->addWidget(docHost_, 2);
+    setCentralWidget(central);
     sink_ = com::make<TrackSink>(*statusBar());
     com::ComPtr<IConnectionPoint> point;
     COM_CHECK(com::ComPtr<IDispatch>(viewer()).query<IConnectionPointContainer>()->FindConnectionPoint(DIID___ViewCtl,
@@ -276,6 +284,7 @@ class DemoWindow : public QMainWindow {
   const std::vector<Run> runs_ = plannedRuns();
   LONG group_ = 0;
   com::ComPtr<IDispatch> area_;
+  ui::ControlHost* docHost_;
   ui::ControlHost* host_;
   com::ComPtr<TrackSink> sink_;
   com::ComPtr<IDispatch> spectrometer_ = com::createObject<IDispatch>("TarnexController.SpectrometerController");

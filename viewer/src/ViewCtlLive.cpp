@@ -130,6 +130,12 @@ void ViewCtlObject::saveCDocINPlace(VARIANT* appendOnly) {
   const com::Variant append = appendOnly ? com::Variant(*appendOnly) : com::Variant();
   const bool onlyCurrent = !append.isEmpty() && !append.isMissing() && append.changedTo(VT_BOOL).boolVal;
   auto database = dao::DBEngine::instance().OpenDatabase(path);
+  saveCDocInto(database, onlyCurrent);
+  deleteRecoveryFile();
+}
+
+void ViewCtlObject::saveCDocInto(const std::shared_ptr<dao::Database>& database, bool onlyCurrent) {
+  if (!cdoc_) return;
   auto serializer = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
   com::Bstr project = projectName(), experiment = experimentName(), description = docDescription();
   BSTR projectArg = project.Detach(), experimentArg = experiment.Detach(), descriptionArg = description.Detach();
@@ -145,7 +151,8 @@ void ViewCtlObject::saveCDocINPlace(VARIANT* appendOnly) {
   SysFreeString(descriptionArg);
   COM_CHECK(hr);
   if (written <= 0) throw com::vbError(10506, "Plotwise", "The spectrum was not saved; its recovery file is kept.");
-  deleteRecoveryFile();
 }
+
+void ViewCtlObject::deleteRecoveryFileAfterSave() { deleteRecoveryFile(); }
 
 }  // namespace viewer

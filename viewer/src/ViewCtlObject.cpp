@@ -474,12 +474,15 @@ void ViewCtlObject::askToSaveOnExit() {
                  ui::vbYesNo | ui::vbQuestion);
   if (answer != ui::vbYes) return;
   const std::string prefix = docPrefix_.type() == VT_BSTR ? docPrefix_.toString() : std::string();
-  if (prefix != "RAW" && prefix != "Raw") {
-    ui::msgBox("The analysis document was not saved: no document control is linked to this viewer.", ui::vbCritical);
-    return;
-  }
   try {
-    saveCDocINPlace(nullptr);
+    if (prefix == "RAW" || prefix == "Raw") {
+      saveCDocINPlace(nullptr);
+      return;
+    }
+    // An analysis is saved by the document control, as its own save does it.
+    auto* documentControl = dynamic_cast<DocumentControlPeer*>(documentControls().current());
+    if (!documentControl || !documentControl->SaveAnalysis(cdoc_.get()))
+      ui::msgBox("The analysis document was not saved: no document control is linked to this viewer.", ui::vbCritical);
   } catch (const std::exception& error) {
     ui::msgBox(std::string("The document was not saved: ") + error.what(), ui::vbCritical);
   }

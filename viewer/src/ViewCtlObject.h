@@ -31,6 +31,9 @@ class ChartCanvas;
 namespace ui {
 class Tool;
 }
+namespace dao {
+class Database;
+}
 
 namespace viewer {
 
@@ -84,6 +87,10 @@ class ViewCtlObject
     std::size_t series;
   };
   const std::vector<DepthCurve>& dpCol() const { return dpCol_; }
+  // The in-place save into an open database, inside the caller's transaction; the recovery
+  // file is the caller's to delete once the save is committed.
+  void saveCDocInto(const std::shared_ptr<dao::Database>& database, bool onlyCurrent);
+  void deleteRecoveryFileAfterSave();
 
   // Takes the document off the chart and lets it go.
   void unhookDocFromChart();

@@ -1,6 +1,7 @@
 // The component server of the viewer library: its classes and their registration.
 #include "BackGroundObject.h"
 #include "DataMarkObject.h"
+#include "DocCtlObject.h"
 #include "DlinkObject.h"
 #include "EndMarkObject.h"
 #include "GtextObject.h"
@@ -33,7 +34,8 @@ com::ServerModule& serverModule() {
         com::plainCreator<DataMarkObject>()},
        {CLSID_Endmarkdef, "VornViewer.Endmarkdef", VornViewer_coclasses[11].helpString,
         com::plainCreator<EndmarkdefObject>()},
-       {CLSID_EndMark, "VornViewer.EndMark", VornViewer_coclasses[12].helpString, com::plainCreator<EndMarkObject>()}});
+       {CLSID_EndMark, "VornViewer.EndMark", VornViewer_coclasses[12].helpString, com::plainCreator<EndMarkObject>()},
+       {CLSID_DocCtl, "VornViewer.DocCtl", VornViewer_coclasses[13].helpString, com::plainCreator<DocCtlObject>()}});
   return module;
 }
 

@@ -17,6 +17,9 @@ class DocumentControlPeer : public ViewerPeer {
  public:
   // Removes the first scan item that stands for the dataset; none may exist.
   virtual void RemoveScanItem(ISpectrumDataset* spec) = 0;
+  // Saves an analysis document when its viewer's exit question is answered Yes; false when
+  // this peer does not save analyses.
+  virtual bool SaveAnalysis(IEDoc*) { return false; }
 };
 
 // The composition table's face towards the viewer library.

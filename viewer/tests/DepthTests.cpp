@@ -9,6 +9,7 @@
 #include "Surface.h"
 #include "ViewerEvents.h"
 #include "ViewerPeers.h"
+#include "ViewerPrivate.h"
 #include "fs/MachineRoot.h"
 #include "ui/Forms.h"
 
@@ -285,7 +286,7 @@ TEST_F(DepthViewTest, FirstCurrentLastRefillKeepsTheStagger) {
 
 TEST_F(DepthViewTest, SkippedCyclesDoNotShiftTheHighlight) {
   auto groups = objectOf(spectra[0].get(), "CompositionGroups");
-  callMethod(groups.get(), "Remove", {Variant(objectOf(groups.get(), "Item", {Variant(1L)}).get())});
+  DetachCompositionGroup(objectOf(groups.get(), "Item", {Variant(1L)}).query<ICompositionGroup>().get(), 0);
   DepthViewForm& view = open();
   ASSERT_EQ(view.links().size(), 2u) << "a cycle without groups is left out";
   view.dpTrack(2, "C 1s");
