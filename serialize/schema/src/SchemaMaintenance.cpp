@@ -11,6 +11,7 @@ namespace {
 using com::Variant;
 
 constexpr long xpsLineSize = 32;
+constexpr const char* chemicalIdDescription = "For future use";
 
 const FieldDefinition propertyListField{.name = "PropertyList",
                                         .type = dao::dbMemo,
@@ -55,6 +56,13 @@ const FieldDefinition xpsLineField{.name = "XpsLine",
                                    .description = "E.g. 'C 1s', 'S 2p'",
                                    .size = xpsLineSize,
                                    .allowZeroLength = true};
+
+bool describedForFutureUse(dao::Property& description) {
+  try {
+    const Variant value = description.Value();
+    return !value.isNull() && value.toString() == chemicalIdDescription;
+  } catch (const std::exception&) { return false; }
+}
 
 const char* spectrumTable(bool raw) { return raw ? "RawDataSets" : "DataSets"; }
 
@@ -223,12 +231,13 @@ bool bothTablesExist(dao::Database& db, const Link& l) {
   return db.TableDefs().find(l.table) && db.TableDefs().find(l.foreignTable);
 }
 
-void relate(dao::Database& db, const Link& l) {
-  CreateRelation(db, l.name, l.table, l.foreignTable, l.field, l.foreignField);
-}
-
 bool related(dao::Database& db, const Link& l) {
   return HasRelation(db, l.name, l.table, l.foreignTable, l.field, l.foreignField);
+}
+
+// A relation already made as it should be is left as it is.
+void relate(dao::Database& db, const Link& l) {
+  if (!related(db, l)) CreateRelation(db, l.name, l.table, l.foreignTable, l.field, l.foreignField);
 }
 
 // A database whose rows refuse one of the child relations keeps it unmade.
@@ -324,8 +333,7 @@ bool peakTablesCurrent(dao::Database& db) {
   }
   for (const char* peaks : {"RawPeakList", "PeakList"}) {
     try {
-      if (db.TableDefs(peaks)->Fields("ChemicalID")->Properties("Description")->Value().toString() != "For future use")
-        return false;
+      if (!describedForFutureUse(*db.TableDefs(peaks)->Fields("ChemicalID")->Properties("Description"))) return false;
     } catch (const std::exception&) {
       // UpdatePeakList cannot describe it either.
       return true;
@@ -410,8 +418,10 @@ void UpdatePeakList(dao::Database& db) {
     widenXpsLine(db, raw ? "RawCompositionGroups" : "CompositionGroups");
   }
   try {
-    for (const char* table : {"RawPeakList", "PeakList"})
-      db.TableDefs(table)->Fields("ChemicalID")->Properties("Description")->Value(Variant("For future use"));
+    for (const char* table : {"RawPeakList", "PeakList"}) {
+      auto description = db.TableDefs(table)->Fields("ChemicalID")->Properties("Description");
+      if (!describedForFutureUse(*description)) description->Value(Variant(chemicalIdDescription));
+    }
     EnsureDataVersion(db, {2, 0, 2});
   } catch (const std::exception&) {
     // A "ChemicalID" without its description ends this step.
