@@ -71,7 +71,7 @@ void startApplication() {
 // One browser keeps the workspace it obtained, as a host's browser does.
 _PrjBrowse& browser(const Setting& setting) {
   static com::ComPtr<_PrjBrowse> control = [&] {
-    StartupAllocations startup;
+    [[maybe_unused]] StartupAllocations startup;
     startApplication();
     com::ComPtr<_PrjBrowse> made(com::make<serialize::PrjBrowseObject>().get());
     made->put_CurrentDatabase(com::Bstr(setting.bases.templateFile.string()));
