@@ -1,6 +1,7 @@
 #include "Catalog.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "JetText.h"
 #include "JetTranslator.h"
@@ -170,19 +171,21 @@ void Catalog::load() {
     t->columns.push_back(std::move(col));
   }
   if (meta) {
+    // Each column under its table's folded name and its own name as stored.
+    std::unordered_map<std::string, ColumnInfo*> columns;
+    for (auto& [key, t] : tables)
+      for (ColumnInfo& c : t.columns) columns.emplace(key + '\0' + c.name, &c);
     for (const auto& r : db_.query("SELECT tbl, fld, type, size, attributes, required, allowzerolength, "
                                    "defaultvalue FROM MSysFields")) {
-      auto it = tables.find(jettext::fold(r[0].asText()));
-      if (it == tables.end()) continue;
-      for (ColumnInfo& c : it->second.columns) {
-        if (c.name != r[1].asText()) continue;
-        c.type = static_cast<DataTypeEnum>(r[2].asInteger());
-        c.size = static_cast<long>(r[3].asInteger());
-        c.attributes = static_cast<long>(r[4].asInteger());
-        c.required = r[5].asInteger() != 0;
-        c.allowZeroLength = r[6].asInteger() != 0;
-        c.defaultValue = r[7].isText() ? r[7].asText() : std::string();
-      }
+      auto it = columns.find(jettext::fold(r[0].asText()) + '\0' + r[1].asText());
+      if (it == columns.end()) continue;
+      ColumnInfo& c = *it->second;
+      c.type = static_cast<DataTypeEnum>(r[2].asInteger());
+      c.size = static_cast<long>(r[3].asInteger());
+      c.attributes = static_cast<long>(r[4].asInteger());
+      c.required = r[5].asInteger() != 0;
+      c.allowZeroLength = r[6].asInteger() != 0;
+      c.defaultValue = r[7].isText() ? r[7].asText() : std::string();
     }
     for (const auto& r : db_.query("SELECT name, sql FROM MSysQueries"))
       queries[jettext::fold(r[0].asText())] = {r[0].asText(), r[1].asText()};
