@@ -1,5 +1,8 @@
 #include "MdbIndexObject.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "DatabaseArgument.h"
 #include "dao/Transaction.h"
 #include "FieldTable.h"
@@ -21,28 +24,59 @@ std::string textOrEmpty(const Variant& value) { return value.isNull() ? std::str
 
 Variant field(dao::Recordset& rs, const char* name) { return rs.Fields(name)->Value(); }
 
-// The rows of one parent, in the order they were stored.
-std::shared_ptr<dao::QueryDef> parentQuery(dao::Database& db, const char* table, const char* field, const char* key) {
-  return db.CreateQueryDef("", std::string("PARAMETERS parentId Long; SELECT ") + table + ".* From " + table +
-                                   " WHERE (((" + table + "." + field + ")=[parentId])) ORDER BY " + table + "." + key +
-                                   ";");
-}
+// The rows of a table whose parent key names a row of the parent table, read in one
+// statement: the values of the named fields of each row, grouped by that key in the order
+// they were stored. A parent without rows has an empty group.
+class RowsByParent {
+ public:
+  using Row = std::vector<Variant>;
 
-std::shared_ptr<dao::Recordset> rowsOf(dao::QueryDef& query, LONG parentId) {
-  query.Parameters("parentId")->Value(Variant(parentId));
-  return query.OpenRecordset(dao::dbOpenSnapshot);
+  RowsByParent(dao::Database& db, const std::string& table, const std::string& key, const std::string& order,
+               const std::string& parents, std::initializer_list<const char*> fields) {
+    std::string selected = table + "." + key;
+    for (const char* name : fields) selected += ", " + table + ".[" + name + "]";
+    auto rs = db.OpenRecordset("SELECT " + selected + " FROM " + table + " WHERE " + table + "." + key + " IN (" +
+                                   parents + ") ORDER BY " + table + "." + key + ", " + table + "." + order + ";",
+                               dao::dbOpenSnapshot);
+    std::shared_ptr<dao::Field> parent = rs->Fields(key);
+    std::vector<std::shared_ptr<dao::Field>> columns;
+    for (const char* name : fields) columns.push_back(rs->Fields(name));
+    for (; !rs->Eof(); rs->MoveNext()) {
+      Row row;
+      row.reserve(columns.size());
+      for (const auto& column : columns) row.push_back(column->Value());
+      groups_[parent->Value().toLong()].push_back(std::move(row));
+    }
+  }
+
+  const std::vector<Row>& of(LONG parent) const {
+    static const std::vector<Row> none;
+    auto found = groups_.find(parent);
+    return found == groups_.end() ? none : found->second;
+  }
+
+ private:
+  std::unordered_map<LONG, std::vector<Row>> groups_;
+};
+
+const char* const rawUnitIds = "SELECT RawtblDoc.DocID FROM RawtblDoc";
+
+// The fields of a spectrum row the index keeps, in the order spectrumValues reads them.
+RowsByParent spectrumRows(dao::Database& db, const char* table, const std::string& parents) {
+  return RowsByParent(db, table, "DocID", "ID", parents, {"name", "region", "id", "lbe", "ww", "NumScans", "npts"});
 }
 
 // A spectrum row's values for the index; its name by the naming rule with its position.
-SpectrumDatasetObject::Values spectrumValues(dao::Recordset& rs, LONG docId, long position) {
-  return {spectrumNameOf(field(rs, "name"), field(rs, "region"), position),
-          required(field(rs, "id")).toLong(),
+SpectrumDatasetObject::Values spectrumValues(const RowsByParent::Row& row, LONG docId, long position) {
+  const Variant &name = row[0], &region = row[1];
+  return {spectrumNameOf(name, region, position),
+          required(row[2]).toLong(),
           docId,
-          required(field(rs, "lbe")).toDouble(),
-          required(field(rs, "ww")).toDouble(),
-          required(field(rs, "NumScans")).toLong(),
-          required(field(rs, "npts")).toLong(),
-          textOrEmpty(field(rs, "region"))};
+          required(row[3]).toDouble(),
+          required(row[4]).toDouble(),
+          required(row[5]).toLong(),
+          required(row[6]).toLong(),
+          textOrEmpty(region)};
 }
 
 // Closes the scan's own connection when the scan ends, also on failure.
@@ -104,9 +138,11 @@ void MdbIndexObject::scanFile(std::string_view FileName) {
 }
 
 // The upgrade is one transaction: another program scanning the file meanwhile waits and
-// then finds it upgraded, and a failed upgrade leaves the file as it was.
+// then finds it upgraded, and a failed upgrade leaves the file as it was. A database with
+// nothing to upgrade or repair is only read.
 void MdbIndexObject::upgrade(dao::Database& db, bool asked) {
   dao::inTransaction(db, [&] {
+    if (!asked && !UpgradeNeeded(db)) return;
     serialize::UpdateDb(db, asked ? Repair::AfterAsking : Repair::WithoutDeleting);
     std::string version;
     if (asked && (!ReadDataVersionText(db, version) || CompareVersionStrings(version, "2.0.3") < 0))
@@ -124,10 +160,17 @@ bool MdbIndexObject::askUpdate(const std::shared_ptr<dao::Database>& db, bool& a
   return abort == VARIANT_FALSE;
 }
 
+struct MdbIndexObject::Rows {
+  RowsByParent rawSpectra, documents, docSpectra;
+};
+
+// Each table is read in one statement; the units are then built in the order of their query.
 void MdbIndexObject::buildIndex(dao::Database& db) {
-  auto rawSpectra = parentQuery(db, "RawDataSets", "DocID", "ID");
-  auto documents = parentQuery(db, "tblDoc", "ParentID", "DocID");
-  auto docSpectra = parentQuery(db, "DataSets", "DocID", "ID");
+  const Rows rows{
+      spectrumRows(db, "RawDataSets", rawUnitIds),
+      RowsByParent(db, "tblDoc", "ParentID", "DocID", rawUnitIds, {"Project", "Experiment", "DocName", "DocID"}),
+      spectrumRows(db, "DataSets",
+                   std::string("SELECT tblDoc.DocID FROM tblDoc WHERE tblDoc.ParentID IN (") + rawUnitIds + ")")};
   auto rs = db.OpenRecordset(
       "SELECT RawtblDoc.* FROM RawtblDoc ORDER BY RawtblDoc.Project, RawtblDoc.Experiment,RawtblDoc.DocID;",
       dao::dbOpenSnapshot);
@@ -143,33 +186,31 @@ void MdbIndexObject::buildIndex(dao::Database& db) {
     com::ComPtr<_MdbRawDataUnit> added(unit.get());
     rawDocuments_->addUnit(added);
     rawUnits_.add(added, std::to_string(header.id));
-    indexRawSpectra(*rawSpectra, *unit);
-    indexDatasetUnits(*docSpectra, *documents, *unit);
+    indexRawSpectra(rows, *unit);
+    indexDatasetUnits(rows, *unit);
   }
 }
 
-void MdbIndexObject::indexRawSpectra(dao::QueryDef& query, RawDataUnitObject& unit) {
-  auto rs = rowsOf(query, unit.header().id);
-  for (long n = 1; !rs->Eof(); rs->MoveNext(), ++n) {
-    SpectrumDatasetObject::Values values = spectrumValues(*rs, unit.header().id, n);
+void MdbIndexObject::indexRawSpectra(const Rows& rows, RawDataUnitObject& unit) {
+  long n = 0;
+  for (const auto& row : rows.rawSpectra.of(unit.header().id)) {
+    SpectrumDatasetObject::Values values = spectrumValues(row, unit.header().id, ++n);
     std::string key = values.name;
     LONG id = values.id;
     rawSpectra_.add(unit.spectrumItems().addSpectrum(std::move(values), &unit, nullptr, key), std::to_string(id));
   }
 }
 
-void MdbIndexObject::indexDatasetUnits(dao::QueryDef& spectraQuery, dao::QueryDef& query, RawDataUnitObject& unit) {
-  auto rs = rowsOf(query, unit.header().id);
-  for (; !rs->Eof(); rs->MoveNext()) {
-    DatasetUnitObject& document = unit.childItems().addDocument(required(field(*rs, "Project")).toString(),
-                                                                required(field(*rs, "Experiment")).toString(),
-                                                                required(field(*rs, "DocName")).toString(), &unit);
-    LONG docId = field(*rs, "DocID").toLong();
+void MdbIndexObject::indexDatasetUnits(const Rows& rows, RawDataUnitObject& unit) {
+  for (const auto& row : rows.documents.of(unit.header().id)) {
+    DatasetUnitObject& document = unit.childItems().addDocument(
+        required(row[0]).toString(), required(row[1]).toString(), required(row[2]).toString(), &unit);
+    LONG docId = row[3].toLong();
     document.setId(docId);
     documents_.add(com::ComPtr<_MdbDatesetUnit>(&document), std::to_string(docId));
-    auto spectra = rowsOf(spectraQuery, docId);
-    for (long n = 1; !spectra->Eof(); spectra->MoveNext(), ++n) {
-      SpectrumDatasetObject::Values values = spectrumValues(*spectra, docId, n);
+    long n = 0;
+    for (const auto& spectrum : rows.docSpectra.of(docId)) {
+      SpectrumDatasetObject::Values values = spectrumValues(spectrum, docId, ++n);
       LONG id = values.id;
       docSpectra_.add(document.spectrumItems().addSpectrum(std::move(values), &unit, &document, {}),
                       std::to_string(id));

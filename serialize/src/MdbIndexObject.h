@@ -21,9 +21,10 @@ class MdbIndexObject : public com::Object<_MdbIndexImpl<MdbIndexObject>, com::Su
   // False when the client refused the upgrade; `asked` tells whether it was asked.
   bool askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked);
   void upgrade(dao::Database& db, bool asked);
+  struct Rows;
   void buildIndex(dao::Database& db);
-  void indexRawSpectra(dao::QueryDef& query, RawDataUnitObject& unit);
-  void indexDatasetUnits(dao::QueryDef& spectraQuery, dao::QueryDef& query, RawDataUnitObject& unit);
+  void indexRawSpectra(const Rows& rows, RawDataUnitObject& unit);
+  void indexDatasetUnits(const Rows& rows, RawDataUnitObject& unit);
 
   std::string fileName_;
   com::ComPtr<RawDataUnitCollectionObject> rawDocuments_;

@@ -8,6 +8,7 @@
 
 #include "serializetesting/LegacyDatabase.h"
 #include "schema/MdbUtils.h"
+#include "schema/SchemaMaintenance.h"
 #include "SchemaTestSupport.h"
 #include "com/Com.h"
 #include "dao/Automation.h"
@@ -200,6 +201,104 @@ TEST_F(IndexTest, UnitsComeInProjectExperimentAndIdOrder) {
 std::string contents(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The bytes of the file and of its write-ahead log: a connection held open keeps whatever a
+// scan writes in the log.
+std::string writtenTo(const std::string& file) {
+  std::error_code missing;
+  const auto logged = std::filesystem::file_size(file + "-wal", missing);
+  return contents(file) + "|log " + std::to_string(missing ? 0 : logged);
+}
+
+TEST_F(IndexTest, ACurrentDatabaseIsOnlyReadByTheScan) {
+  addSpectrum(true, addUnit("P", "E"), Variant("C 1s"));
+  db->Close();
+  scan();
+  const std::string file = path("VornTemplate.mdb");
+  auto held = engine.OpenDatabase(file);
+  ASSERT_FALSE(UpgradeNeeded(*held));
+  const std::string before = writtenTo(file);
+  const auto modified = std::filesystem::last_write_time(file);
+  auto again = com::createObject<IDispatch>("Serdalon.MdbIndex");
+  callMethod(again.get(), "ScanFile", {file});
+  EXPECT_EQ(writtenTo(file), before);
+  EXPECT_EQ(std::filesystem::last_write_time(file), modified);
+  EXPECT_EQ(number(getProperty(again.get(), "RawDocuments").pdispVal, "Count"), 1);
+  EXPECT_EQ(sink->asked, 0);
+}
+
+// A spectrum row of the document, project and charge shift given as SQL values.
+std::string spectrumRow(const char* table, const std::string& doc, const char* project, const char* shift) {
+  return std::string("INSERT INTO ") + table +
+         " (DocID, [Project Name], [Experiment Name], DocDate, GroupID, BeShift, lbe, ww, NumScans, npts) VALUES (" +
+         doc + ", " + project + ", 'X', 10, 205, " + shift + ", 100, 20, 2, 201);";
+}
+
+// The id of a new raw unit, as SQL.
+std::string unitOf(dao::Database& d) {
+  return std::to_string(addRow(d, "RawtblDoc",
+                               {{"Project", Variant("P")},
+                                {"Experiment", Variant("X")},
+                                {"DocDate", Variant::fromDate(45000)},
+                                {"DocType", Variant(3)}},
+                               "DocID"));
+}
+
+// A current database that an older program or a lost change left with something to upgrade
+// or repair is upgraded and repaired by the scan as before, without asking.
+TEST_F(IndexTest, ACurrentDatabaseWithSomethingToRepairIsRepairedByTheScan) {
+  db->Close();
+  using Check = std::function<bool(dao::Database&)>;
+  auto none = [this](const char* sql) { return [this, sql](dao::Database& d) { return count(d, sql) == 0; }; };
+  struct Case {
+    const char* what;
+    std::function<void(dao::Database&)> damage;
+    Check repaired;
+  };
+  const Case cases[] = {
+      {"an older version",
+       [](dao::Database& d) {
+         WriteDataVersion(d, {2, 0, 2});
+       },
+       IsDataVersionCurrent},
+      {"an acquired spectrum of no unit",
+       [](dao::Database& d) { d.Execute(spectrumRow("RawDataSets", "0", "'L'", "0")); },
+       none("SELECT Count(*) FROM RawDataSets WHERE DocID = 0")},
+      {"a reduced spectrum of no document",
+       [](dao::Database& d) { d.Execute(spectrumRow("DataSets", "Null", "'L'", "0")); },
+       none("SELECT Count(*) FROM DataSets WHERE DocID Is Null")},
+      {"a project name with blanks around it",
+       [](dao::Database& d) { d.Execute(spectrumRow("RawDataSets", unitOf(d), "' P '", "0")); },
+       none("SELECT Count(*) FROM RawDataSets WHERE [Project Name] = ' P '")},
+      {"a Null charge shift", [](dao::Database& d) { d.Execute(spectrumRow("RawDataSets", unitOf(d), "'P'", "Null")); },
+       none("SELECT Count(*) FROM RawDataSets WHERE BeShift Is Null")},
+      {"the relation of documents and spectra dropped",
+       [](dao::Database& d) { d.Relations().Delete("TblDocDatasets"); },
+       [](dao::Database& d) { return HasRelation(d, "TblDocDatasets", "TblDoc", "Datasets", "DocId", "DocId"); }},
+      {"a field of the documents dropped",
+       [](dao::Database& d) { d.TableDefs("tblDoc")->Fields().Delete("PropertyList"); },
+       [](dao::Database& d) { return d.TableDefs("tblDoc")->Fields().find("PropertyList") != nullptr; }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string file = path("case" + std::to_string(++n) + ".mdb");
+    std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", file);
+    auto scanOnce = [&] { callMethod(com::createObject<IDispatch>("Serdalon.MdbIndex").get(), "ScanFile", {file}); };
+    scanOnce();
+    {
+      auto d = engine.OpenDatabase(file);
+      ASSERT_FALSE(UpgradeNeeded(*d)) << c.what;
+      c.damage(*d);
+      EXPECT_TRUE(UpgradeNeeded(*d)) << c.what;
+      EXPECT_FALSE(c.repaired(*d)) << c.what;
+      d->Close();
+    }
+    scanOnce();
+    auto d = engine.OpenDatabase(file);
+    EXPECT_TRUE(c.repaired(*d)) << c.what;
+    EXPECT_FALSE(UpgradeNeeded(*d)) << c.what;
+  }
 }
 
 TEST_F(IndexTest, ARefusedUpgradeLeavesTheFileAndTheIndexAlone) {

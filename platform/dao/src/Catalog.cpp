@@ -1,6 +1,7 @@
 #include "Catalog.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "JetText.h"
 #include "JetTranslator.h"
@@ -151,42 +152,50 @@ void Catalog::load() {
   std::map<std::string, TableInfo> tables;
   std::map<std::string, std::pair<std::string, std::string>> queries;
   bool meta = !db_.query("SELECT 1 FROM sqlite_master WHERE type='table' AND name='MSysFields'").empty();
-  for (const auto& row : db_.query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")) {
-    const std::string& name = row[0].asText();
+  // Every table's columns in one statement, table by table in the order they were made.
+  TableInfo* t = nullptr;
+  for (const auto& c : db_.query("SELECT m.name, c.name, c.type, c.pk FROM sqlite_master AS m, "
+                                 "pragma_table_info(m.name) AS c WHERE m.type = 'table' ORDER BY m.rowid, c.cid")) {
+    const std::string& name = c[0].asText();
     if (isSystemName(name)) continue;
-    TableInfo t;
-    t.name = name;
-    for (const auto& c : db_.query("SELECT name, type, pk FROM pragma_table_info(?)", {text(name)})) {
-      ColumnInfo col;
-      col.name = c[0].asText();
-      bool counter = false;
-      col.type = inferredType(c[1].isText() ? c[1].asText() : std::string(), counter, c[2].asInteger() == 1);
-      if (counter) col.attributes = dbAutoIncrField | dbFixedField;
-      col.allowZeroLength = true;
-      t.columns.push_back(std::move(col));
+    if (!t || t->name != name) {
+      t = &tables[jettext::fold(name)];
+      t->name = name;
     }
-    tables[jettext::fold(name)] = std::move(t);
+    ColumnInfo col;
+    col.name = c[1].asText();
+    bool counter = false;
+    col.type = inferredType(c[2].isText() ? c[2].asText() : std::string(), counter, c[3].asInteger() == 1);
+    if (counter) col.attributes = dbAutoIncrField | dbFixedField;
+    col.allowZeroLength = true;
+    t->columns.push_back(std::move(col));
   }
   if (meta) {
+    // Each column under its table's folded name and its own name as stored.
+    std::unordered_map<std::string, ColumnInfo*> columns;
+    for (auto& [key, t] : tables)
+      for (ColumnInfo& c : t.columns) columns.emplace(key + '\0' + c.name, &c);
     for (const auto& r : db_.query("SELECT tbl, fld, type, size, attributes, required, allowzerolength, "
                                    "defaultvalue FROM MSysFields")) {
-      auto it = tables.find(jettext::fold(r[0].asText()));
-      if (it == tables.end()) continue;
-      for (ColumnInfo& c : it->second.columns) {
-        if (c.name != r[1].asText()) continue;
-        c.type = static_cast<DataTypeEnum>(r[2].asInteger());
-        c.size = static_cast<long>(r[3].asInteger());
-        c.attributes = static_cast<long>(r[4].asInteger());
-        c.required = r[5].asInteger() != 0;
-        c.allowZeroLength = r[6].asInteger() != 0;
-        c.defaultValue = r[7].isText() ? r[7].asText() : std::string();
-      }
+      auto it = columns.find(jettext::fold(r[0].asText()) + '\0' + r[1].asText());
+      if (it == columns.end()) continue;
+      ColumnInfo& c = *it->second;
+      c.type = static_cast<DataTypeEnum>(r[2].asInteger());
+      c.size = static_cast<long>(r[3].asInteger());
+      c.attributes = static_cast<long>(r[4].asInteger());
+      c.required = r[5].asInteger() != 0;
+      c.allowZeroLength = r[6].asInteger() != 0;
+      c.defaultValue = r[7].isText() ? r[7].asText() : std::string();
     }
     for (const auto& r : db_.query("SELECT name, sql FROM MSysQueries"))
       queries[jettext::fold(r[0].asText())] = {r[0].asText(), r[1].asText()};
   }
   tables_ = std::move(tables);
   queries_ = std::move(queries);
+  noteVersions();
+}
+
+void Catalog::noteVersions() {
   auto versions = db_.query(
       "SELECT (SELECT schema_version FROM pragma_schema_version), "
       "(SELECT user_version FROM pragma_user_version), "
@@ -197,9 +206,12 @@ void Catalog::load() {
   ++generation_;
 }
 
-void Catalog::changed() {
+void Catalog::changed(Cached cached) {
   db_.exec("PRAGMA user_version = " + std::to_string(userVersion_ + 1));
-  load();
+  if (cached == Cached::Stale)
+    load();
+  else
+    noteVersions();
 }
 
 void Catalog::ensureSystemTables() { db_.exec(systemTables); }
@@ -256,7 +268,7 @@ void Catalog::createTable(const TableInfo& t, const std::vector<IndexInfo>& inde
   for (const IndexInfo& idx : indexes) createSqlIndex(t.name, idx);
   rebuildTriggers();
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 void Catalog::dropTable(std::string_view name) {
@@ -294,7 +306,7 @@ void Catalog::renameTable(std::string_view from, std::string_view to) {
   load();
   rebuildTriggers();
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 void Catalog::addColumn(std::string_view tableName, const ColumnInfo& c) {
@@ -311,7 +323,7 @@ void Catalog::addColumn(std::string_view tableName, const ColumnInfo& c) {
   load();
   rebuildTriggers();
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 void Catalog::dropColumn(std::string_view tableName, std::string_view column) {
@@ -339,7 +351,7 @@ void Catalog::dropColumn(std::string_view tableName, std::string_view column) {
   load();
   rebuildTriggers();
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 void Catalog::renameColumn(std::string_view tableName, std::string_view from, std::string_view to) {
@@ -371,7 +383,7 @@ void Catalog::renameColumn(std::string_view tableName, std::string_view from, st
   load();
   rebuildTriggers();
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 void Catalog::updateColumn(std::string_view tableName, const ColumnInfo& column) {
@@ -391,7 +403,7 @@ void Catalog::updateColumn(std::string_view tableName, const ColumnInfo& column)
   load();
   rebuildTriggers();
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 std::vector<IndexInfo> Catalog::indexes(std::string_view tableName) const {
@@ -565,7 +577,7 @@ void Catalog::createRelation(const RelationInfo& relation) {
                text(stored.fields[i].foreignName)});
   rebuildTriggers();
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 void Catalog::dropRelation(std::string_view name) {
@@ -579,7 +591,7 @@ void Catalog::dropRelation(std::string_view name) {
   db_.query("DELETE FROM MSysProps WHERE container = 'Relations' AND object = ?", {text(stored)});
   rebuildTriggers();
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 std::vector<PropertyInfo> Catalog::properties(const PropertyOwner& owner) const {
@@ -602,7 +614,7 @@ void Catalog::setProperty(const PropertyOwner& owner, const PropertyInfo& proper
             {text(owner.container), text(owner.object), text(owner.field), text(stored), number(property.type),
              property.value});
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 void Catalog::dropProperty(const PropertyOwner& owner, std::string_view name) {
@@ -614,7 +626,7 @@ void Catalog::dropProperty(const PropertyOwner& owner, std::string_view name) {
   db_.query("DELETE FROM MSysProps WHERE container = ? AND object = ? AND field = ? AND name = ?",
             {text(owner.container), text(owner.object), text(owner.field), text(stored)});
   sp.release();
-  changed();
+  changed(Cached::Current);
 }
 
 void Catalog::rebuildTriggers() {

@@ -102,7 +102,11 @@ class Catalog : public SchemaLookup {
  private:
   void ensureSystemTables();
   void load();
-  void changed();  // reloads after a change made through this connection
+  // What the catalog holds of tables and queries after a change made through this connection.
+  enum class Cached { Stale, Current };
+  // Tells other connections of the change, and reads again what it made stale.
+  void changed(Cached cached = Cached::Stale);
+  void noteVersions();
   void rebuildTriggers();
   std::string columnDefinition(const ColumnInfo& c) const;
   void insertColumnRow(const std::string& table, const ColumnInfo& c, int ordinal);

@@ -244,6 +244,7 @@ std::vector<std::vector<SqlValue>> SqliteConnection::query(std::string_view sql,
   std::vector<std::vector<SqlValue>> rows;
   while (st.step()) {
     std::vector<SqlValue> row;
+    row.reserve(static_cast<std::size_t>(st.columnCount()));
     for (int c = 0; c < st.columnCount(); ++c) row.push_back(st.column(c));
     rows.push_back(std::move(row));
   }

@@ -34,10 +34,24 @@ BrowserWindow::BrowserWindow() : tree_(new FocusingTree(this)) {
 
 BrowserWindow::~BrowserWindow() { clearNodes(); }
 
+BrowserWindow::Batch::Batch(BrowserWindow& window) : window_(window) {
+  window_.tree_->setUpdatesEnabled(false);
+  window_.batched_ = true;
+}
+
+BrowserWindow::Batch::~Batch() {
+  window_.batched_ = false;
+  window_.tree_->addTopLevelItems(window_.waiting_);
+  window_.waiting_.clear();
+  window_.tree_->setUpdatesEnabled(true);
+}
+
 NodeObject& BrowserWindow::addNode(NodeObject* parent, const std::string& text) {
   auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(text)});
   if (parent)
     parent->item().addChild(item);
+  else if (batched_)
+    waiting_.append(item);
   else
     tree_->addTopLevelItem(item);
   auto node = com::make<NodeObject>(item);
@@ -48,6 +62,8 @@ NodeObject& BrowserWindow::addNode(NodeObject* parent, const std::string& text) 
 void BrowserWindow::clearNodes() {
   for (auto& [item, node] : nodes_) node->detach();
   nodes_.clear();
+  qDeleteAll(waiting_);
+  waiting_.clear();
   tree_->clear();
 }
 

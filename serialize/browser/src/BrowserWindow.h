@@ -14,16 +14,17 @@ class BrowserWindow : public QWidget {
   BrowserWindow();
   ~BrowserWindow() override;
 
-  // The tree is not painted while nodes are removed and added.
+  // While a batch lasts the tree is not painted and new top-level nodes, built up apart from
+  // the tree, wait; they join it at the batch's end, also when the batch ends by an error.
   class Batch {
    public:
-    explicit Batch(BrowserWindow& window) : tree_(*window.tree_) { tree_.setUpdatesEnabled(false); }
-    ~Batch() { tree_.setUpdatesEnabled(true); }
+    explicit Batch(BrowserWindow& window);
+    ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
    private:
-    QTreeWidget& tree_;
+    BrowserWindow& window_;
   };
 
   // Appends a node under parent (at the root when null).
@@ -44,6 +45,8 @@ class BrowserWindow : public QWidget {
  private:
   QTreeWidget* tree_;
   std::unordered_map<QTreeWidgetItem*, com::ComPtr<NodeObject>> nodes_;
+  bool batched_ = false;
+  QList<QTreeWidgetItem*> waiting_;
 };
 
 }  // namespace serialize

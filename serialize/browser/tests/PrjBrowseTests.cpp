@@ -276,6 +276,23 @@ TEST_F(PrjBrowseTest, ANodeKeptAcrossARefillFailsWithError91) {
   EXPECT_EQ(errorOf([&] { getProperty(getProperty(unit.get(), "Tag").pdispVal, "Text"); }), 91);
 }
 
+TEST_F(PrjBrowseTest, BrowsingACurrentDatabaseWritesNothingToIt) {
+  writeTwoProjects();
+  const std::string file = path("projects.mdb");
+  auto held = engine.OpenDatabase(file);  // keeps in the log whatever a browse would write
+  const std::string before = contents(file);
+  const auto modified = std::filesystem::last_write_time(file);
+  open("projects.mdb");
+  callMethod(browser.get(), "Refresh");
+  putProperty(browser.get(), "ShowIndividualSpectra", Variant(false));
+  EXPECT_EQ(find(tree(), "Fit")->childCount(), 0);
+  EXPECT_EQ(contents(file), before);
+  EXPECT_EQ(std::filesystem::last_write_time(file), modified);
+  std::error_code missing;
+  const auto logged = std::filesystem::file_size(file + "-wal", missing);
+  EXPECT_TRUE(missing || logged == 0) << logged << " bytes logged";
+}
+
 TEST_F(PrjBrowseTest, ALegacyDatabaseIsUpgradedWithoutLosingARow) {
   auto legacy = engine.CreateDatabase(path("legacy.mdb"));
   dao::runDdl(*legacy, legacyDatabaseDdl());

@@ -39,6 +39,14 @@ TEST_F(TwoProcessTest, RefreshShowsWhatThePeerSavedAndKeepsTheSelection) {
   EXPECT_EQ(tree().currentItem()->text(0), "Fit");
 }
 
+TEST_F(TwoProcessTest, TablesThePeerKeepsFromWritingAreStillBrowsed) {
+  ASSERT_EQ(peer.ask("deny"), "denying");
+  callMethod(pane.get(), "Refresh");
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_NE(find(tree(), "Fit"), nullptr);
+  EXPECT_EQ(peer.ask("allow"), "allowed");
+}
+
 TEST_F(TwoProcessTest, ASaveHeldOpenByThePeerGivesTheFillsBox) {
   ASSERT_EQ(peer.ask("hold"), "holding");
   script.expectMsgBox(

@@ -52,6 +52,8 @@ const FieldDefinition xRayTypeField{.name = "XRayType",
 
 constexpr const char* spectrumTables[] = {"Datasets", "RawDatasets"};
 
+constexpr long relationAttributes = dao::dbRelationLeft | dao::dbRelationUpdateCascade | dao::dbRelationDeleteCascade;
+
 void appendRelation(dao::Database& db, const std::string& name, const std::string& table,
                     const std::string& foreignTable, long attributes,
                     const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -170,9 +172,7 @@ void CreateRelation(dao::Database& db, const std::string& name, const std::strin
     } catch (const std::exception&) { old = nullptr; }
   }
   try {
-    appendRelation(db, name, table, foreignTable,
-                   dao::dbRelationLeft | dao::dbRelationUpdateCascade | dao::dbRelationDeleteCascade,
-                   {{field, foreignField}});
+    appendRelation(db, name, table, foreignTable, relationAttributes, {{field, foreignField}});
   } catch (const std::exception&) {
     if (old) {
       std::vector<std::pair<std::string, std::string>> fields;
@@ -187,9 +187,31 @@ void CreateRelation(dao::Database& db, const std::string& name, const std::strin
   }
 }
 
+bool HasRelation(dao::Database& db, const std::string& name, const std::string& table, const std::string& foreignTable,
+                 const std::string& field, const std::string& foreignField) {
+  std::shared_ptr<dao::Relation> relation = db.Relations().find(name);
+  if (!relation || relation->Attributes() != relationAttributes || !dao::sameName(relation->Table(), table) ||
+      !dao::sameName(relation->ForeignTable(), foreignTable) || relation->Fields().Count() != 1)
+    return false;
+  const auto stored = relation->Fields().Item(0L);
+  return dao::sameName(stored->Name(), field) && dao::sameName(stored->ForeignName(), foreignField);
+}
+
 void UpgradeDatasetFields(dao::Database& db) {
   AddBeShiftFields(db);
   AddSpectrumSourceFields(db);
+}
+
+bool HasDatasetFields(dao::Database& db) {
+  for (const char* name : spectrumTables) {
+    auto table = db.TableDefs().find(name);
+    if (!table || !table->Fields().find(beShiftField.name)) return false;
+    for (const FieldDefinition& field : spectrumSourceFields)
+      if (!table->Fields().find(field.name)) return false;
+    auto xRayType = table->Fields().find(xRayTypeField.name);
+    if (!xRayType || xRayType->Type() != dao::dbMemo) return false;
+  }
+  return true;
 }
 
 void AddBeShiftFields(dao::Database& db) {

@@ -11,6 +11,7 @@ namespace {
 using com::Variant;
 
 constexpr long xpsLineSize = 32;
+constexpr const char* chemicalIdDescription = "For future use";
 
 const FieldDefinition propertyListField{.name = "PropertyList",
                                         .type = dao::dbMemo,
@@ -55,6 +56,13 @@ const FieldDefinition xpsLineField{.name = "XpsLine",
                                    .description = "E.g. 'C 1s', 'S 2p'",
                                    .size = xpsLineSize,
                                    .allowZeroLength = true};
+
+bool describedForFutureUse(dao::Property& description) {
+  try {
+    const Variant value = description.Value();
+    return !value.isNull() && value.toString() == chemicalIdDescription;
+  } catch (const std::exception&) { return false; }
+}
 
 const char* spectrumTable(bool raw) { return raw ? "RawDataSets" : "DataSets"; }
 
@@ -200,29 +208,46 @@ void deleteOrphanedAnnotations(dao::Database& db) {
       "Annotations.Parent = tblDoc.DocID WHERE (((Annotations.Annotationtype)=2) AND ((tblDoc.DocID) Is Null));");
 }
 
-// The cascading relations below the spectra; a database whose rows refuse one keeps it unmade.
+// A relation the upgrade makes: its name, primary and foreign table and fields.
+struct Link {
+  std::string name, table, foreignTable, field, foreignField;
+};
+
+const Link documentSpectra{"TblDocDatasets", "TblDoc", "Datasets", "DocId", "DocId"};
+
+// The cascading relations below the spectra, of both the acquired and the reduced tables.
+std::vector<Link> childLinks() {
+  std::vector<Link> links;
+  for (std::string p : {"Raw", ""}) {
+    links.push_back({p + "DatasetsCompositionGroups", p + "DataSets", p + "CompositionGroups", "ID", "DatasetID"});
+    links.push_back({p + "CompositionGroupsPeakList", p + "CompositionGroups", p + "PeakList", "CompositionGroupID",
+                     "PeakGroupID"});
+    links.push_back({p + "PeakListPeakFitConstraints", p + "PeakList", p + "PeakFitConstraints", "PeakID", "PeakID"});
+  }
+  return links;
+}
+
+bool bothTablesExist(dao::Database& db, const Link& l) {
+  return db.TableDefs().find(l.table) && db.TableDefs().find(l.foreignTable);
+}
+
+bool related(dao::Database& db, const Link& l) {
+  return HasRelation(db, l.name, l.table, l.foreignTable, l.field, l.foreignField);
+}
+
+// A relation already made as it should be is left as it is.
+void relate(dao::Database& db, const Link& l) {
+  if (!related(db, l)) CreateRelation(db, l.name, l.table, l.foreignTable, l.field, l.foreignField);
+}
+
+// A database whose rows refuse one of the child relations keeps it unmade.
 void relateChildTables(dao::Database& db) {
-  struct Link {
-    const char* name;
-    const char* table;
-    const char* foreignTable;
-    const char* field;
-    const char* foreignField;
-  };
-  for (const char* prefix : {"Raw", ""}) {
-    std::string p = prefix;
-    const Link links[] = {
-        {"DatasetsCompositionGroups", "DataSets", "CompositionGroups", "ID", "DatasetID"},
-        {"CompositionGroupsPeakList", "CompositionGroups", "PeakList", "CompositionGroupID", "PeakGroupID"},
-        {"PeakListPeakFitConstraints", "PeakList", "PeakFitConstraints", "PeakID", "PeakID"},
-    };
-    for (const Link& l : links) {
-      if (!db.TableDefs().find(p + l.table) || !db.TableDefs().find(p + l.foreignTable)) continue;
-      try {
-        CreateRelation(db, p + l.name, p + l.table, p + l.foreignTable, l.field, l.foreignField);
-      } catch (const std::exception&) {
-        // Rows without their parent: the relation waits until they are gone.
-      }
+  for (const Link& l : childLinks()) {
+    if (!bothTablesExist(db, l)) continue;
+    try {
+      relate(db, l);
+    } catch (const std::exception&) {
+      // Rows without their parent: the relation waits until they are gone.
     }
   }
 }
@@ -263,7 +288,74 @@ void MakeDocNamesUnique(dao::Database& db, long primary) {
               {Variant(d.name), Variant(d.id)});
 }
 
+bool anyRow(dao::Database& db, const std::string& sql) { return !db.OpenRecordset(sql, dao::dbOpenSnapshot)->Eof(); }
+
+// Spectrum names that UpdateDb fills in or trims.
+std::string namesToRepair() {
+  std::string where;
+  for (const char* field : {"[Project Name]", "[Experiment Name]"})
+    where += std::string(" OR ") + field + " = '' OR Len(" + field + ") <> Len(Trim(" + field + "))";
+  return where;
+}
+
+bool rowsNeedRepair(dao::Database& db) {
+  return anyRow(db, "SELECT TOP 1 ID FROM RawDataSets WHERE BeShift Is Null OR (obsolete = No AND DocID = 0)" +
+                        namesToRepair() + ";") ||
+         anyRow(db,
+                "SELECT TOP 1 ID FROM DataSets WHERE BeShift Is Null OR (obsolete = No AND (DocID Is Null OR DocID "
+                "NOT IN (SELECT DocID FROM tblDoc)))" +
+                    namesToRepair() + ";");
+}
+
+bool hasFields(dao::Database& db, const char* name, const FieldDefinition (&fields)[5]) {
+  auto table = db.TableDefs().find(name);
+  if (!table) return false;
+  for (const FieldDefinition& field : fields)
+    if (!table->Fields().find(field.name)) return false;
+  return true;
+}
+
+bool xpsLineWide(dao::Database& db, const char* name) {
+  auto table = db.TableDefs().find(name);
+  if (!table) return true;
+  auto field = table->Fields().find("XpsLine");
+  return !field || field->Type() != dao::dbText || field->Size() >= xpsLineSize;
+}
+
+// What UpdatePeakList would change: a missing or narrow "XpsLine", an undescribed "ChemicalID".
+bool peakTablesCurrent(dao::Database& db) {
+  for (bool raw : {true, false}) {
+    const char* peaks = raw ? "RawPeakList" : "PeakList";
+    auto table = db.TableDefs().find(peaks);
+    if (!table || !table->Fields().find("XpsLine") || !xpsLineWide(db, peaks) ||
+        !xpsLineWide(db, raw ? "RawCompositionGroups" : "CompositionGroups"))
+      return false;
+  }
+  for (const char* peaks : {"RawPeakList", "PeakList"}) {
+    try {
+      if (!describedForFutureUse(*db.TableDefs(peaks)->Fields("ChemicalID")->Properties("Description"))) return false;
+    } catch (const std::exception&) {
+      // UpdatePeakList cannot describe it either.
+      return true;
+    }
+  }
+  return true;
+}
+
+bool relationsCurrent(dao::Database& db) {
+  if (!related(db, documentSpectra)) return false;
+  for (const Link& l : childLinks())
+    if (bothTablesExist(db, l) && !related(db, l)) return false;
+  return true;
+}
+
 }  // namespace
+
+bool UpgradeNeeded(dao::Database& db) {
+  return !IsDataVersionCurrent(db) || !hasFields(db, "RawtblDoc", rawDocFields) ||
+         !hasFields(db, "tblDoc", docFields) || !HasDatasetFields(db) || !peakTablesCurrent(db) ||
+         !relationsCurrent(db) || rowsNeedRepair(db);
+}
 
 long addRawUnit(dao::Database& db, const RawUnit& unit, const Variant& comment) {
   auto rs = db.OpenRecordset("RawtblDoc", dao::dbOpenTable, dao::dbAppendOnly);
@@ -326,8 +418,10 @@ void UpdatePeakList(dao::Database& db) {
     widenXpsLine(db, raw ? "RawCompositionGroups" : "CompositionGroups");
   }
   try {
-    for (const char* table : {"RawPeakList", "PeakList"})
-      db.TableDefs(table)->Fields("ChemicalID")->Properties("Description")->Value(Variant("For future use"));
+    for (const char* table : {"RawPeakList", "PeakList"}) {
+      auto description = db.TableDefs(table)->Fields("ChemicalID")->Properties("Description");
+      if (!describedForFutureUse(*description)) description->Value(Variant(chemicalIdDescription));
+    }
     EnsureDataVersion(db, {2, 0, 2});
   } catch (const std::exception&) {
     // A "ChemicalID" without its description ends this step.
@@ -359,11 +453,11 @@ void UpdateDb(dao::Database& db, Repair repair) {
   attachLegacySpectra(db);
   if (repair == Repair::AfterAsking) {
     deleteOrphans(db, "TblDoc", "Datasets", "DocId", "DocId");
-    CreateRelation(db, "TblDocDatasets", "TblDoc", "Datasets", "DocId", "DocId");
+    relate(db, documentSpectra);
     deleteOrphanedAnnotations(db);
   } else {
     try {
-      CreateRelation(db, "TblDocDatasets", "TblDoc", "Datasets", "DocId", "DocId");
+      relate(db, documentSpectra);
     } catch (const std::exception&) {
       // Obsolete spectra without a document stay until the client agrees to their removal.
     }

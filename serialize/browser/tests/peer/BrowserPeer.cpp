@@ -1,11 +1,14 @@
 // A second program working on the project database that a browser shows. Argument: the
 // database. Commands, one a line: "save <project> <experiment>" saves a raw unit of one
 // spectrum and prints "saved <DocID>"; "hold" begins a save that changes the raw units and
-// prints "holding"; "release" rolls it back and prints "released". Ends with its input.
+// prints "holding"; "release" rolls it back and prints "released"; "deny" keeps everyone else
+// from writing the spectrum tables and prints "denying", "allow" lets them again and prints
+// "allowed". Ends with its input.
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "com/Com.h"
 #include "com/Dispatch.h"
@@ -38,6 +41,7 @@ int run(const char* file) {
   auto db = engine.OpenDatabase(file);
   Variant database(static_cast<IDispatch*>(dao::automationOf(db).get()));
   auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  std::vector<std::shared_ptr<dao::Recordset>> denied;
   for (std::string line; std::getline(std::cin, line);) {
     std::istringstream words(line);
     std::string command, project, experiment;
@@ -51,6 +55,13 @@ int run(const char* file) {
     } else if (command == "release") {
       db->Rollback();
       std::printf("released\n");
+    } else if (command == "deny") {
+      for (const char* table : {"RawDataSets", "DataSets"})
+        denied.push_back(db->OpenRecordset(table, dao::dbOpenTable, dao::dbDenyWrite));
+      std::printf("denying\n");
+    } else if (command == "allow") {
+      denied.clear();
+      std::printf("allowed\n");
     }
     std::fflush(stdout);
   }

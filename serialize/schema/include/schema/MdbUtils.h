@@ -58,8 +58,13 @@ void ReplaceFieldKeepingValues(dao::Database& db, dao::TableDef& table, const Fi
 // the same name; when the new one cannot be made, the old one is put back.
 void CreateRelation(dao::Database& db, const std::string& name, const std::string& table,
                     const std::string& foreignTable, const std::string& field, const std::string& foreignField);
+// True when the database holds the relation just as CreateRelation makes it.
+bool HasRelation(dao::Database& db, const std::string& name, const std::string& table, const std::string& foreignTable,
+                 const std::string& field, const std::string& foreignField);
 
 void UpgradeDatasetFields(dao::Database& db);
+// True when both spectrum tables have every field UpgradeDatasetFields adds, "XRayType" as Memo.
+bool HasDatasetFields(dao::Database& db);
 void AddBeShiftFields(dao::Database& db);
 std::string BeShiftNullFixSql(bool raw);
 void AddSpectrumSourceFields(dao::Database& db);

@@ -18,6 +18,9 @@ enum class Repair { AfterAsking, WithoutDeleting };
 // The whole upgrade, in order: document-table fields, peak tables, legacy spectra attached
 // to documents, the relations of the document tables.
 void UpdateDb(dao::Database& db, Repair repair = Repair::AfterAsking);
+// True when UpdateDb without deleting or EnsureCurrentDataVersion would change the database:
+// an older version, a field, width or relation missing, or rows to repair. Reads only.
+bool UpgradeNeeded(dao::Database& db);
 // The document-table fields and the spectrum-table fields; the version becomes at least 2.0.2.
 void UpdateDocTables(dao::Database& db);
 // "XpsLine" on both peak tables, wide enough for "Cu 2p3/2", filled once from the groups.

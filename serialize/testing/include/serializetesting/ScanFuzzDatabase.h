@@ -31,14 +31,24 @@ inline const Table scanTables[] = {
     {'a', "Annotations", {"Parent", "Annotationtype", "Caption"}},
 };
 
+// The files an input's database is copied from: the template, and an old database (none:
+// each old database is made anew from the old tables).
+struct ScanBases {
+  std::filesystem::path templateFile;
+  std::filesystem::path oldFile{};
+};
+
 // Writes the input's database as `file`, replacing what was there.
 inline void writeScanDatabase(dao::DBEngine& engine, const std::filesystem::path& file, std::string_view input,
-                              const std::filesystem::path& templateFile) {
+                              const ScanBases& bases) {
   const std::vector<std::string_view> lines = split(input, '\n');
   std::filesystem::remove(file);
   std::shared_ptr<dao::Database> db;
   if (!lines.empty() && lines[0] == "T") {
-    std::filesystem::copy_file(templateFile, file);
+    std::filesystem::copy_file(bases.templateFile, file);
+    db = engine.OpenDatabase(file.string());
+  } else if (!bases.oldFile.empty()) {
+    std::filesystem::copy_file(bases.oldFile, file);
     db = engine.OpenDatabase(file.string());
   } else {
     db = engine.CreateDatabase(file.string());
@@ -52,6 +62,11 @@ inline void writeScanDatabase(dao::DBEngine& engine, const std::filesystem::path
   }
   addRows(*db, scanTables, lines);
   db->Close();
+}
+
+inline void writeScanDatabase(dao::DBEngine& engine, const std::filesystem::path& file, std::string_view input,
+                              const std::filesystem::path& templateFile) {
+  writeScanDatabase(engine, file, input, ScanBases{templateFile});
 }
 
 }  // namespace serialize::fuzz
