@@ -126,9 +126,9 @@ TEST_F(SimulatedInstrumentTest, SilencedBoardFinishesWithoutInterrupting) {
 }
 
 TEST_F(SimulatedInstrumentTest, ReadOutStartsWithTheHighestChannel) {
-  // One narrow line right where channel offset +63 looks.
+  // One narrow line in the middle of channel offset +63.
   const double centre = settings_.photonEnergy - settings_.passEnergy[2];
-  const double top = centre + 63 * settings_.channelCoefficients[2][2];
+  const double top = centre + 63.5 * settings_.channelCoefficients[2][2];
   sim::SpectrumModel model;
   model.lines = {{"X", top, 1e6, 0.05, 0, 0, 0}};
   instrument_ = std::make_shared<sim::SimulatedInstrument>(settings_, model);
