@@ -202,6 +202,26 @@ TEST_F(SimulatedInstrumentTest, TheSupplyConstantsAreTheSimulationKeysTruthElseT
   EXPECT_EQ(settings.calV0Q46, (std::array<double, 3>{642, 160, 80}));
 }
 
+TEST_F(SimulatedInstrumentTest, PassEnergiesAndDetectorsAreTheSimulationKeysTruthElseTheConfigurations) {
+  auto configuration = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration");
+  configuration.writeString("PassEvRes1", "30");
+  configuration.writeString("DetWidthRes1", "6.4");
+  configuration.writeString("DetWidthRes2", "12.8");
+  auto simulation = registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey);
+  simulation.writeString("PassEvRes2", "60.15");
+  simulation.writeString("DetWidthRes2", "25.6");
+  simulation.writeString("DetWidthRes3", "not a number");
+  simulation.writeString("DetConstantsRes4", "0.0001,0.002,0.3");
+  const auto settings = sim::InstrumentSettings::fromRegistry();
+  const sim::InstrumentSettings fresh;
+  EXPECT_EQ(settings.passEnergy,
+            (std::array<double, 5>{30, 60.15, fresh.passEnergy[2], fresh.passEnergy[3], fresh.passEnergy[4]}));
+  EXPECT_EQ(settings.channelCoefficients[0], (std::array<double, 3>{0, 0, 0.05}));
+  EXPECT_EQ(settings.channelCoefficients[1], (std::array<double, 3>{0, 0, 0.2}));
+  EXPECT_EQ(settings.channelCoefficients[2], fresh.channelCoefficients[2]);
+  EXPECT_EQ(settings.channelCoefficients[3], (std::array<double, 3>{0.0001, 0.002, 0.3}));
+}
+
 // Counts around 122.5 eV, where the copper sample has its 3s line and the standard one none.
 class SampleTest : public SimulatedInstrumentTest {
  protected:
