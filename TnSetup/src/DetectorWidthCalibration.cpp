@@ -8,6 +8,7 @@
 #include "AuDoublet.h"
 #include "ControlForm2.h"
 #include "ControlPanel.h"
+#include "MaxPeChange.h"
 #include "SetupMessages.h"
 #include "registry/Key.h"
 #include "ui/DialogService.h"
@@ -263,24 +264,18 @@ void TSpControllerForm::LoadMaxPeChange() {
   try {
     key = registry::Key::create(HKEY_LOCAL_MACHINE, kSetupKey);
   } catch (const registry::RegistryError&) { return; }
-  constexpr std::size_t kBuffer = 512;
-  double values[5];
-  bool valid = false;
+  std::optional<PassEnergyLimits> limits;
   try {
-    if (const auto text = key->readString("MaxPeChange"); text && text->size() < kBuffer) {
-      char tail = 0;
-      valid = std::sscanf(text->c_str(), "%lg,%lg,%lg,%lg,%lg%c", &values[0], &values[1], &values[2], &values[3],
-                          &values[4], &tail) >= 5 &&
-              std::ranges::all_of(values, [](double v) { return v >= 0; });
-    }
+    if (const auto text = key->readString("MaxPeChange")) limits = parseMaxPeChange(*text);
   } catch (const registry::RegistryError&) {}
-  if (valid) {
-    std::ranges::copy(values, MaxPeChange);
+  if (limits) {
+    std::ranges::copy(*limits, MaxPeChange);
     return;
   }
+  PassEnergyLimits current;
+  std::ranges::copy(MaxPeChange, current.begin());
   try {
-    key->writeString("MaxPeChange", formatted("%lg,%lg,%lg,%lg,%lg", MaxPeChange[0], MaxPeChange[1], MaxPeChange[2],
-                                              MaxPeChange[3], MaxPeChange[4]));
+    key->writeString("MaxPeChange", maxPeChangeText(current));
   } catch (const registry::RegistryError&) {}
 }
 

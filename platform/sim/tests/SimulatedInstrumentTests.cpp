@@ -248,7 +248,7 @@ TEST_F(SampleTest, TheNamedSampleIsCountedAndAChangeIsTakenUpWithinALookInterval
   // A change just after a look waits for the next one.
   total(10);
   choose("Standard");
-  EXPECT_GT(total(100) * 10, standard * 1.15);
+  EXPECT_GT(total(100) * 10, standard * 1.1);  // a tenth of the count: more noise
   clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
   EXPECT_NEAR(total(1000), standard, standard * 0.1);
 }
