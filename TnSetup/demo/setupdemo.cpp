@@ -7,8 +7,11 @@
 // curves, and closes the setup. With --dac the instrument looks at a copper sample and its
 // supply constant is 0.3 % above the configured one: the DAC calibration runs on its page
 // until it converges, a picture of the page is saved in the folder, and the setup closes.
+// With --dw it looks at a gold sample through detectors 2 % narrower and pass energies 0.15 eV
+// higher than configured: the DetectorWidth page calibrates them with short accumulations.
 //   setupdemo [folder]
 //   setupdemo --dac folder
+//   setupdemo --dw folder
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -154,6 +157,49 @@ void calibrateDac(const fs::path& folder) {
   });
 }
 
+// Runs the detector-width calibration of the shown setup form with one second and one scan
+// per measurement, saves a picture of its page at the end and closes the setup.
+void calibrateDetectorWidths(const fs::path& folder) {
+  QWidget* window = setupForm();
+  if (!window) {
+    QTimer::singleShot(200, [folder] { calibrateDetectorWidths(folder); });
+    return;
+  }
+  window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+  window->findChild<sheet::SheetView*>("SheetControlPanel")->book().setObjValue(kObjectXrayOperate, 1);
+  auto& times = window->findChild<sheet::SheetView*>("SheetAcqTime")->book();
+  for (int col = 1; col <= 3; ++col) {
+    times.setNumberRC(1, col, 1);
+    times.setNumberRC(2, col, 1);
+  }
+  QTimer::singleShot(0, window, [=] {
+    window->findChild<QPushButton*>("BtnDtWdStart")->click();
+    save(window, folder / "setup-detector-width-calibration.png");
+    std::printf("%s\n", window->findChild<QPlainTextEdit*>("MemoDetCalib")->toPlainText().toStdString().c_str());
+    window->close();
+  });
+}
+
+// The gold sample, and an instrument whose detectors and pass energies differ from the
+// configuration; resolution 2's detector is configured 8 eV wide to hold the doublet.
+void prepareGold() {
+  const sim::InstrumentSettings fresh;
+  auto simulation = registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey);
+  simulation.writeString("Sample", "Au");
+  auto configuration =
+      registry::Key::create(HKEY_LOCAL_MACHINE, controller::keyPath(controller::ConfigKey::Configuration));
+  auto detector = registry::Key::create(HKEY_LOCAL_MACHINE, controller::keyPath(controller::ConfigKey::Detector));
+  configuration.writeString("DetWidthRes2", "8");
+  for (int res = 1; res <= 5; ++res) {
+    const double width = res == 2 ? 8.0 : fresh.channelCoefficients[res - 1][2] * 128;
+    const std::string n = std::to_string(res);
+    detector.writeString("DetConstantsRes" + n, "0,0," + std::to_string(width / 128));
+    if (res < 2 || res > 4) continue;
+    simulation.writeString("DetWidthRes" + n, std::to_string(width * 0.98));
+    simulation.writeString("PassEvRes" + n, std::to_string(fresh.passEnergy[res - 1] + 0.15));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,13 +209,15 @@ int main(int argc, char** argv) {
   // The real clock would wait out the resolution settle of a fresh start first.
   registry::Key::create(HKEY_LOCAL_MACHINE, controller::keyPath(controller::ConfigKey::Parameters))
       .writeDword("MsResSettleTime", 0);
+  const bool dac = argc > 2 && std::string(argv[1]) == "--dac";
+  const bool dw = argc > 2 && std::string(argv[1]) == "--dw";
+  if (dw) prepareGold();
   controller::InitializeFromRegistry(true);
   auto truth = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Simulation");
   truth.writeString("V1SlopeRes4", plainNumber(kTrueSlope));
   truth.writeString("V1OffsetRes4", plainNumber(kTrueOffset));
   ui::QtDialogs dialogs;
   com::registerServerLibrary(SPECTREL_LIBRARY);
-  const bool dac = argc > 2 && std::string(argv[1]) == "--dac";
   if (dac) {
     auto simulation = registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey);
     simulation.writeString("Sample", "Cu");
@@ -180,6 +228,8 @@ int main(int argc, char** argv) {
     controller::SimulatedDriver driver;
     if (dac)
       QTimer::singleShot(500, [folder = fs::path(argv[2])] { calibrateDac(folder); });
+    else if (dw)
+      QTimer::singleShot(500, [folder = fs::path(argv[2])] { calibrateDetectorWidths(folder); });
     else if (argc > 1)
       QTimer::singleShot(500, [folder = fs::path(argv[1])] { savePages(folder); });
     try {

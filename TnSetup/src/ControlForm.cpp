@@ -80,9 +80,7 @@ TSpControllerForm::TSpControllerForm()
   InitControlPanel(panel_);
   installIdleHandlers();
   dacStartClick_ = [this] { BtnDACStartClick(); };
-  dtWdStartClick_ = [this] {
-    if (BtnDtWdStartIdleClick) BtnDtWdStartIdleClick();
-  };
+  dtWdStartClick_ = [this] { BtnDtWdStartClick(); };
   FormCreate();
 }
 
@@ -134,6 +132,7 @@ void TSpControllerForm::buildPages() {
       true));
   dw->addWidget(named(new QLabel("Secs unscanned mode:"), "Label1"));
   dw->addWidget(named(new QLabel("Scans for pe adjustment"), "Label2"));
+  designAcqTimeSheet();
   auto* acqTime = sheetView(acqTimeBook_, "SheetAcqTime");
   acqTime->resize(345, 124);
   dw->addWidget(acqTime);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DetectorEventSink.h"
 #include "ScanRecord.h"
@@ -150,11 +152,29 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   QPushButton& BtnDtWdStart() { return *btnDtWdStart_; }
   QPlainTextEdit& MemoDAC() { return *memoDac_; }
   QPlainTextEdit& MemoDetCalib() { return *memoDetCalib_; }
-  // The detector-width start button's handler while it reads "Start".
-  std::function<void()> BtnDtWdStartIdleClick;
   // When set, the DAC calibration takes each line's fitted binding energy from it in place
   // of the search and fit of the spectrum in ScanRecord.
   std::function<double(const TScanRecord&)> DacFittedEnergy;
+
+  // The DetectorWidth page: widths and pass energies of resolutions 2 to 4 from the Au 4f
+  // doublet, resolutions 1 and 5 derived from resolution 2.
+  void BtnDtWdStartClick();
+  bool CalibrateDetectorWidths();
+  bool CalibrateResolution(int resBase0, int seconds);
+  bool CalibrateDetectorWidth(int resBase0, int seconds, double& be4f7, double& be4f5);
+  double AdjustPassEnergy(int resBase0, double be4f7, double be4f5);
+  void ScanForPassEnergy(int resBase0, int scans);
+  void GetDetectorCalibration(int resBase0, double& width, double constants[3]);
+  void SetDetectorCalibration(int resBase0, double width, const double constants[3], bool logErrors);
+  int GetAccumulationTime(int resBase0, int row);
+  void LoadMaxPeChange();
+  // One acquisition of the Au 4f region: true with the doublet's energies when the abort flag
+  // is clear; raises on a user abort or when fewer than two peaks are found.
+  bool MeasureAuDoublet(TScanParams& params, double& be4f7, double& be4f5);
+  sheet::Book& SheetAcqTime() { return acqTimeBook_; }
+  // When set, a doublet measurement takes the pair's energies (4f7, 4f5) from it in place of
+  // the search and fit of the spectrum in ScanRecord; none stands for fewer than two peaks.
+  std::function<std::optional<std::pair<double, double>>(const TScanRecord&)> AuMeasuredEnergies;
 
   SpState spState = ST_IDLE;
   ProcState procState = SP_NONE;
@@ -196,6 +216,11 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   std::optional<double> measureDacLine(TScanParams& params, IDataReductionEngine& engine, double lowBe, int scans,
                                        const std::string& announcement, const std::string& notFound);
   void scaleDacConstant(const std::string& name, double ratio);
+  // WriteToRegistry, then each of WriteErrors logged under a heading; returns their texts.
+  std::vector<std::string> commitConfiguration(Calibration calibration);
+  void designAcqTimeSheet();
+  TScanParams auRequest(int resBase0, bool scanned);
+  void storeConfigurationValue(const std::string& name, const com::Variant& value);
   double configurationReal(const std::string& name);
   long configurationInteger(const std::string& name);
 

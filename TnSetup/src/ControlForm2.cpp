@@ -32,11 +32,6 @@ bool outsideTolerance(double be2p, double be3s) {
   return std::abs(std::abs(be2p - be3s) - kCuSeparation) > kTolerance + 1e-9;
 }
 
-std::string errorText(const std::exception& error) {
-  if (const auto* com = dynamic_cast<const com::ComError*>(&error)) return controllerText(*com);
-  return error.what();
-}
-
 template <class T>
 com::ComPtr<T> created(REFCLSID clsid, const char* what) {
   com::ComPtr<T> object;
@@ -87,9 +82,7 @@ void TSpControllerForm::ReturnToIdle() {
   installIdleHandlers();
   sink_->onSpectrumComplete = nullptr;
   btnDtWdStart_->setText("Start");
-  dtWdStartClick_ = [this] {
-    if (BtnDtWdStartIdleClick) BtnDtWdStartIdleClick();
-  };
+  dtWdStartClick_ = [this] { BtnDtWdStartClick(); };
   btnDACStart_->setText("Start");
   dacStartClick_ = [this] { BtnDACStartClick(); };
   spState = ST_IDLE;
@@ -246,6 +239,10 @@ bool FindSinglePeak(ICompositionGroup* group, com::ComPtr<IPeakList>& list, com:
                       [&](const Fitted& other) { return other.area > 0 && largest / other.area < 25.0; });
 }
 
+com::ComPtr<IDataReductionEngine> CreateReductionEngine() {
+  return created<IDataReductionEngine>(CLSID_DataReductionEngine, "data reduction engine");
+}
+
 const char* DacConstantName(long supplyType, long supplyRange) {
   if (supplyType == 0 || supplyType == 1) return "Cal_V0_Q41";
   if (supplyType != 2) return nullptr;
@@ -320,6 +317,23 @@ std::optional<double> TSpControllerForm::measureDacLine(TScanParams& params, IDa
   raiseError(message);
 }
 
+std::vector<std::string> TSpControllerForm::commitConfiguration(Calibration calibration) {
+  COM_CHECK(configurator_->WriteToRegistry());
+  com::ComPtr<ICollection> errors;
+  COM_CHECK(configurator_->get_WriteErrors(errors.out()));
+  LONG errorCount = 0;
+  if (errors) COM_CHECK(errors->get_Count(&errorCount));
+  std::vector<std::string> texts;
+  if (errorCount > 0) calibrationLog(calibration, "!!!!Errors writing to registry!!!!");
+  for (LONG i = 1; i <= errorCount; ++i) {
+    com::Variant item;
+    COM_CHECK(errors->get_Item(i, &item));
+    texts.push_back(item.toString());
+    calibrationLog(calibration, "   " + texts.back());
+  }
+  return texts;
+}
+
 // Scales the supply constant by the measured separation over the true one, stores it and
 // makes the controller use it; refuses what cannot be a correction.
 void TSpControllerForm::scaleDacConstant(const std::string& name, double ratio) {
@@ -337,23 +351,9 @@ void TSpControllerForm::scaleDacConstant(const std::string& name, double ratio) 
   calibrationLog(Calibration::DAC, formatted("%s DAC constant from %.2f to %.2f",
                                              ratio > 1.0 ? "Increasing" : "Decreasing", old, scaled));
   COM_CHECK(configurator_->put_ValueEntry(com::Bstr(name), com::Variant(scaled)));
-  COM_CHECK(configurator_->WriteToRegistry());
-  com::ComPtr<ICollection> errors;
-  COM_CHECK(configurator_->get_WriteErrors(errors.out()));
-  LONG errorCount = 0;
-  if (errors) COM_CHECK(errors->get_Count(&errorCount));
-  bool constantNotWritten = false;
-  if (errorCount > 0) {
-    calibrationLog(Calibration::DAC, "!!!!Errors writing to registry!!!!");
-    for (LONG i = 1; i <= errorCount; ++i) {
-      com::Variant item;
-      COM_CHECK(errors->get_Item(i, &item));
-      const std::string text = item.toString();
-      calibrationLog(Calibration::DAC, "   " + text);
-      if (text.find(name) != std::string::npos) constantNotWritten = true;
-    }
-  }
-  if (constantNotWritten) raiseError("The DAC constant " + name + " was not written to the registry");
+  const auto errors = commitConfiguration(Calibration::DAC);
+  if (std::ranges::any_of(errors, [&](const std::string& text) { return text.find(name) != std::string::npos; }))
+    raiseError("The DAC constant " + name + " was not written to the registry");
   COM_CHECK(configurator_->ReadFromRegistry());
   const double stored = configurationReal(name);
   if (!(std::abs(stored - scaled) <= 1e-12 * std::abs(scaled)))
@@ -383,7 +383,7 @@ void TSpControllerForm::RunDacCalibration() {
     params.dither = panel_.object(CB_Dither).value != 0;
     params.signatureCorrection = panel_.object(CB_Sig).value != 0;
     params.interlock = panel_.object(CB_Interlock).value != 0;
-    const auto engine = created<IDataReductionEngine>(CLSID_DataReductionEngine, "data reduction engine");
+    const auto engine = CreateReductionEngine();
     enterCalibration(Calibration::DAC);
 
     const long supplyType = configurationInteger("SupplyType");

@@ -40,6 +40,8 @@ com::ComPtr<IPeakDescriptorCollection> SelectStrongDescriptors(IPeakDescriptorCo
 // positive area of more than a 25th of it. No group gives an empty list and false.
 bool FindSinglePeak(ICompositionGroup* group, com::ComPtr<IPeakList>& list, com::ComPtr<IPeak>& peak);
 
+com::ComPtr<IDataReductionEngine> CreateReductionEngine();
+
 // The configuration value of the supply constant, by SupplyType and, on a Q46, SupplyRange;
 // null outside the table.
 const char* DacConstantName(long supplyType, long supplyRange);

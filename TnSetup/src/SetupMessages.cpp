@@ -27,4 +27,9 @@ std::string controllerText(const com::ComError& error) {
   return error.description().empty() ? com::systemMessage(error.hr()) : error.description();
 }
 
+std::string errorText(const std::exception& error) {
+  if (const auto* com = dynamic_cast<const com::ComError*>(&error)) return controllerText(*com);
+  return error.what();
+}
+
 }  // namespace setup

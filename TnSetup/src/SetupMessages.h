@@ -23,5 +23,7 @@ class SetupError : public std::runtime_error {
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // What the controller said of a refused call.
 std::string controllerText(const com::ComError& error);
+// The text of an error a calibration caught: the controller's for a refused call.
+std::string errorText(const std::exception& error);
 
 }  // namespace setup

@@ -317,11 +317,10 @@ TEST_F(DacCalibrationTest, TheCopperLinesAreFoundWhereTheyAre) {
     if (FindSinglePeak(fit.group.get(), peaks, peak)) COM_CHECK(peak->get_Be(&be));
     return be;
   };
-  // The lines of a spectrum lie about a third of a step high; their separation is true.
   const double be3s = measure(112, 2);
   const double be2p = measure(922, 1);
-  EXPECT_NEAR(be3s, 122.52, 0.08);
-  EXPECT_NEAR(be2p, 932.60, 0.08);
+  EXPECT_NEAR(be3s, 122.52, 0.05);
+  EXPECT_NEAR(be2p, 932.60, 0.05);
   EXPECT_NEAR(be2p - be3s, 810.08, 0.05);
   // The standard sample has nothing there, once the instrument has looked at the sample again.
   simulation().writeString("Sample", "Standard");

@@ -56,8 +56,10 @@ AnalyzerSupply::Channels AnalyzerSupply::detectorChannels() const {
   auto energy = [&](double c) { return centre + c * (k1 + c * (k2 + c * k3)); };
   Channels result;
   for (unsigned i = 0; i < channels; ++i) {
-    const double offset = static_cast<double>(i) - 64;
-    result[i] = {energy(offset), std::abs(energy(offset + 1) - energy(offset))};
+    // Channel c lies between boundaries c and c + 1, as the controller's merge takes it.
+    const double low = energy(static_cast<double>(i) - 64);
+    const double high = energy(static_cast<double>(i) - 63);
+    result[i] = {(low + high) / 2, std::abs(high - low)};
   }
   return result;
 }

@@ -1,6 +1,7 @@
 #include "sim/InstrumentSettings.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,19 @@ std::optional<std::array<double, 3>> coefficients(const std::string& text) {
   return set;
 }
 
+// The pass energy and the detector channels the instrument truly has at one resolution.
+void readTruth(const std::optional<registry::Key>& simulation, const std::string& number, double& passEnergy,
+               std::array<double, 3>& channelCoefficients) {
+  readDouble(simulation, "PassEvRes" + number, passEnergy);
+  double width = std::nan("");
+  readDouble(simulation, "DetWidthRes" + number, width);
+  if (!std::isnan(width)) channelCoefficients = {0, 0, width / 128};
+  try {
+    if (auto text = simulation ? simulation->readString("DetConstantsRes" + number) : std::nullopt)
+      channelCoefficients = coefficients(*text).value_or(channelCoefficients);
+  } catch (const registry::RegistryError&) {}
+}
+
 }  // namespace
 
 InstrumentSettings InstrumentSettings::fromRegistry() {
@@ -102,6 +116,7 @@ InstrumentSettings InstrumentSettings::fromRegistry() {
       if (auto text = detector ? detector->readString("DetConstantsRes" + number) : std::nullopt)
         settings.channelCoefficients[res] = coefficients(*text).value_or(settings.channelCoefficients[res]);
     } catch (const registry::RegistryError&) {}
+    readTruth(simulation, number, settings.passEnergy[res], settings.channelCoefficients[res]);
   }
   return settings;
 }

@@ -55,6 +55,7 @@ TEST(AnalyzerSupplyTest, ResolutionCommandsOfEachModel) {
   }
 }
 
+// Channel c spans the polynomial's boundaries c and c + 1 and is seen at their mid-point.
 TEST(AnalyzerSupplyTest, ChannelsLieAroundTheCentreOnTheResolutionsPolynomial) {
   auto settings = supply(0);
   settings.channelCoefficients[1] = {1e-5, 2e-4, 0.05};
@@ -63,9 +64,9 @@ TEST(AnalyzerSupplyTest, ChannelsLieAroundTheCentreOnTheResolutionsPolynomial) {
   const double centre = 1486.6 - settings.passEnergy[1] - 1000.0;
   const auto channels = board.detectorChannels();
   auto energy = [&](double c) { return centre + 1e-5 * c * c * c + 2e-4 * c * c + 0.05 * c; };
-  EXPECT_NEAR(channels[64].bindingEnergy, centre, 1e-9);
-  EXPECT_NEAR(channels[0].bindingEnergy, energy(-64), 1e-9);
-  EXPECT_NEAR(channels[127].bindingEnergy, energy(63), 1e-9);
+  EXPECT_NEAR(channels[64].bindingEnergy, (centre + energy(1)) / 2, 1e-9);
+  EXPECT_NEAR(channels[0].bindingEnergy, (energy(-64) + energy(-63)) / 2, 1e-9);
+  EXPECT_NEAR(channels[127].bindingEnergy, (energy(63) + energy(64)) / 2, 1e-9);
   EXPECT_NEAR(channels[100].width, energy(37) - energy(36), 1e-9);
 }
 

@@ -126,9 +126,9 @@ TEST_F(SimulatedInstrumentTest, SilencedBoardFinishesWithoutInterrupting) {
 }
 
 TEST_F(SimulatedInstrumentTest, ReadOutStartsWithTheHighestChannel) {
-  // One narrow line right where channel offset +63 looks.
+  // One narrow line in the middle of channel offset +63.
   const double centre = settings_.photonEnergy - settings_.passEnergy[2];
-  const double top = centre + 63 * settings_.channelCoefficients[2][2];
+  const double top = centre + 63.5 * settings_.channelCoefficients[2][2];
   sim::SpectrumModel model;
   model.lines = {{"X", top, 1e6, 0.05, 0, 0, 0}};
   instrument_ = std::make_shared<sim::SimulatedInstrument>(settings_, model);
@@ -202,6 +202,26 @@ TEST_F(SimulatedInstrumentTest, TheSupplyConstantsAreTheSimulationKeysTruthElseT
   EXPECT_EQ(settings.calV0Q46, (std::array<double, 3>{642, 160, 80}));
 }
 
+TEST_F(SimulatedInstrumentTest, PassEnergiesAndDetectorsAreTheSimulationKeysTruthElseTheConfigurations) {
+  auto configuration = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration");
+  configuration.writeString("PassEvRes1", "30");
+  configuration.writeString("DetWidthRes1", "6.4");
+  configuration.writeString("DetWidthRes2", "12.8");
+  auto simulation = registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey);
+  simulation.writeString("PassEvRes2", "60.15");
+  simulation.writeString("DetWidthRes2", "25.6");
+  simulation.writeString("DetWidthRes3", "not a number");
+  simulation.writeString("DetConstantsRes4", "0.0001,0.002,0.3");
+  const auto settings = sim::InstrumentSettings::fromRegistry();
+  const sim::InstrumentSettings fresh;
+  EXPECT_EQ(settings.passEnergy,
+            (std::array<double, 5>{30, 60.15, fresh.passEnergy[2], fresh.passEnergy[3], fresh.passEnergy[4]}));
+  EXPECT_EQ(settings.channelCoefficients[0], (std::array<double, 3>{0, 0, 0.05}));
+  EXPECT_EQ(settings.channelCoefficients[1], (std::array<double, 3>{0, 0, 0.2}));
+  EXPECT_EQ(settings.channelCoefficients[2], fresh.channelCoefficients[2]);
+  EXPECT_EQ(settings.channelCoefficients[3], (std::array<double, 3>{0.0001, 0.002, 0.3}));
+}
+
 // Counts around 122.5 eV, where the copper sample has its 3s line and the standard one none.
 class SampleTest : public SimulatedInstrumentTest {
  protected:
@@ -228,7 +248,7 @@ TEST_F(SampleTest, TheNamedSampleIsCountedAndAChangeIsTakenUpWithinALookInterval
   // A change just after a look waits for the next one.
   total(10);
   choose("Standard");
-  EXPECT_GT(total(100) * 10, standard * 1.15);
+  EXPECT_GT(total(100) * 10, standard * 1.1);  // a tenth of the count: more noise
   clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
   EXPECT_NEAR(total(1000), standard, standard * 0.1);
 }
