@@ -20,17 +20,29 @@ namespace {
 
 using com::Variant;
 
-struct StageQueries {
-  const char* datasets;
-  const char* groups;
-  const char* peaks;
-  const char* constraints;
-  const char* annotations;
+// A stage's stored query with the fields its rows are read in order by: their parent's
+// key first, which its index serves.
+struct StageQuery {
+  const char* name;
+  const char* order;
 };
-constexpr StageQueries rawQueries{"qrytblrawdatasets", "qryRawCompGroups", "qrytblrawPeakList",
-                                  "qrytblrawPeakFitconstraints", "qryRawDataSetAnnotations"};
-constexpr StageQueries reducedQueries{"qrytbldatasets", "qryCompGroups", "qrytblPeakList", "qrytblPeakFitconstraints",
-                                      "qryDataSetAnnotations"};
+struct StageQueries {
+  StageQuery datasets;
+  StageQuery groups;
+  StageQuery peaks;
+  StageQuery constraints;
+  StageQuery annotations;
+};
+constexpr StageQueries rawQueries{{"qrytblrawdatasets", "ID"},
+                                  {"qryRawCompGroups", "DatasetID, CompositionGroupID"},
+                                  {"qrytblrawPeakList", "PeakGroupID, PeakID"},
+                                  {"qrytblrawPeakFitconstraints", "PeakID, constraintid"},
+                                  {"qryRawDataSetAnnotations", "parent, annotationtype, annotationid"}};
+constexpr StageQueries reducedQueries{{"qrytbldatasets", "ID"},
+                                      {"qryCompGroups", "DatasetID, CompositionGroupID"},
+                                      {"qrytblPeakList", "PeakGroupID, PeakID"},
+                                      {"qrytblPeakFitconstraints", "PeakID, constraintid"},
+                                      {"qryDataSetAnnotations", "parent, annotationtype, annotationid"}};
 // Document annotations live in the reduced annotations table for raw units too.
 constexpr const char* documentAnnotationsQuery = "qryDataSetAnnotations";
 
@@ -53,6 +65,63 @@ std::string openFailed(const char* stage, const std::string& error, bool loadAsM
 std::shared_ptr<dao::Recordset> openStored(dao::Database& db, const char* name) {
   return db.QueryDefs(name)->OpenRecordset(dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead);
 }
+
+// The stages' rows of one project and experiment: each stored query narrowed to the rows
+// under the experiment's spectra, so that a load reads no other document's rows. A stage
+// whose narrowing fails (a parent stage's query is missing, say) reads its whole query.
+class ExperimentRows {
+ public:
+  ExperimentRows(const StageQueries& queries, std::string project, std::string experiment)
+      : queries_(queries), project_(std::move(project)), experiment_(std::move(experiment)) {}
+
+  std::shared_ptr<dao::Recordset> datasets(dao::Database& db) const {
+    return open(db, queries_.datasets, "[project name] = [pparm] AND [experiment name] = [eparm]");
+  }
+  std::shared_ptr<dao::Recordset> groups(dao::Database& db) const {
+    return stage(db, queries_.groups, "DatasetID IN (" + datasetIds() + ")");
+  }
+  std::shared_ptr<dao::Recordset> peaks(dao::Database& db) const {
+    return stage(db, queries_.peaks, "PeakGroupID IN (" + groupIds() + ")");
+  }
+  std::shared_ptr<dao::Recordset> constraints(dao::Database& db) const {
+    return stage(db, queries_.constraints, "PeakID IN (" + peakIds() + ")");
+  }
+  std::shared_ptr<dao::Recordset> annotations(dao::Database& db) const {
+    return stage(db, queries_.annotations, "parent IN (" + datasetIds() + ") OR parent IN (" + peakIds() + ")");
+  }
+
+ private:
+  std::shared_ptr<dao::Recordset> stage(dao::Database& db, const StageQuery& query, const std::string& where) const {
+    try {
+      return open(db, query, where);
+    } catch (const std::exception&) {
+      SetErrorInfo(0, nullptr);
+      return openStored(db, query.name);
+    }
+  }
+  std::shared_ptr<dao::Recordset> open(dao::Database& db, const StageQuery& query, const std::string& where) const {
+    auto narrowed = db.CreateQueryDef("", std::string("PARAMETERS pparm Text(255), eparm Text(255); SELECT * FROM [") +
+                                              query.name + "] WHERE " + where + " ORDER BY " + query.order);
+    narrowed->Parameters("pparm")->Value(Variant(project_));
+    narrowed->Parameters("eparm")->Value(Variant(experiment_));
+    return narrowed->OpenRecordset(dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead);
+  }
+  std::string datasetIds() const {
+    return std::string("SELECT ID FROM [") + queries_.datasets.name +
+           "] WHERE [project name] = [pparm] AND [experiment name] = [eparm]";
+  }
+  std::string groupIds() const {
+    return std::string("SELECT CompositionGroupID FROM [") + queries_.groups.name + "] WHERE DatasetID IN (" +
+           datasetIds() + ")";
+  }
+  std::string peakIds() const {
+    return std::string("SELECT PeakID FROM [") + queries_.peaks.name + "] WHERE PeakGroupID IN (" + groupIds() + ")";
+  }
+
+  StageQueries queries_;
+  std::string project_;
+  std::string experiment_;
+};
 
 // The rows of a stage's query by their parent key (and kind), read in one pass, each parent's
 // rows in the query's order.
@@ -104,8 +173,7 @@ void addTo(IDispatch* owner, const char* collection, IDispatch* item) {
 
 class DocumentLoad {
  public:
-  DocumentLoad(Loader kind, _ViewCtl* viewer, const StageQueries& queries)
-      : kind_(kind), viewer_(viewer), queries_(queries) {}
+  DocumentLoad(Loader kind, _ViewCtl* viewer, const ExperimentRows& rows) : kind_(kind), viewer_(viewer), rows_(rows) {}
 
   // The datasets already read: false when the operator stopped the load.
   bool readStages(dao::Database& db, const std::vector<com::ComPtr<ISpectrumDataset>>& datasets) {
@@ -133,7 +201,7 @@ class DocumentLoad {
 
  private:
   bool groups(dao::Database& db) {
-    auto rs = openStage(db, queries_.groups, "Composition Groups", false);
+    auto rs = openStage(db, &ExperimentRows::groups, "Composition Groups", false);
     if (!rs) return !stopped_;
     RowsByParent rows(*rs, "DatasetID");
     for (const auto& dataset : datasets_) {
@@ -155,7 +223,7 @@ class DocumentLoad {
   }
 
   bool peaks(dao::Database& db) {
-    auto rs = openStage(db, queries_.peaks, "Peaks", false);
+    auto rs = openStage(db, &ExperimentRows::peaks, "Peaks", false);
     if (!rs) return !stopped_;
     RowsByParent rows(*rs, "peakgroupid");
     for (const auto& dataset : datasets_) {
@@ -178,7 +246,7 @@ class DocumentLoad {
   }
 
   bool constraints(dao::Database& db) {
-    auto rs = openStage(db, queries_.constraints, "Peak Constraints", true);
+    auto rs = openStage(db, &ExperimentRows::constraints, "Peak Constraints", true);
     if (!rs) return !stopped_;
     RowsByParent rows(*rs, "Peakid");
     forEachPeak([&](ISpectrumDataset&, IPeak& peak) {
@@ -198,7 +266,7 @@ class DocumentLoad {
   }
 
   bool annotations(dao::Database& db) {
-    auto rs = openStage(db, queries_.annotations, "Scan Annotations", true);
+    auto rs = openStage(db, &ExperimentRows::annotations, "Scan Annotations", true);
     if (!rs) return !stopped_;
     RowsByParent rows(*rs, "parent", "annotationtype");
     for (const auto& dataset : datasets_) {
@@ -246,9 +314,10 @@ class DocumentLoad {
   }
 
   // The stage's query, or null: the operator was asked whether to go on without it.
-  std::shared_ptr<dao::Recordset> openStage(dao::Database& db, const char* query, const char* stage, bool loadAsMuch) {
+  using Stage = std::shared_ptr<dao::Recordset> (ExperimentRows::*)(dao::Database&) const;
+  std::shared_ptr<dao::Recordset> openStage(dao::Database& db, Stage rowsOf, const char* stage, bool loadAsMuch) {
     try {
-      return openStored(db, query);
+      return (rows_.*rowsOf)(db);
     } catch (const std::exception& error) {
       SetErrorInfo(0, nullptr);
       stopped_ = !ask(openFailed(stage, errorText(error), loadAsMuch));
@@ -258,7 +327,7 @@ class DocumentLoad {
 
   Loader kind_;
   _ViewCtl* viewer_;
-  StageQueries queries_;
+  const ExperimentRows& rows_;
   std::vector<com::ComPtr<ISpectrumDataset>> datasets_;
   bool stopped_ = false;
 };
@@ -308,25 +377,29 @@ void loadDocumentAnnotations(dao::Database& db, IEDoc& doc, LONG docId, Packer& 
   }
 }
 
+// The database at `path` and the experiment's spectra in it, or false: a box has said why.
+bool openExperiment(const std::string& path, const ExperimentRows& rows, std::shared_ptr<dao::Database>& db,
+                    std::shared_ptr<dao::Recordset>& rs) {
+  try {
+    db = dao::DBEngine::instance().OpenDatabase(path);
+    rs = rows.datasets(*db);
+  } catch (const std::exception& error) {
+    ui::msgBox("An error occured while attempting to load the DataSets.  The error was " + errorText(error) +
+               ".  It is not possible to continue.");
+    return false;
+  }
+  return true;
+}
+
 DATE loadDocument(Loader kind, _ViewCtl* viewer, com::ComPtr<IEDoc>& doc, const std::string& path,
                   const std::string& project, const std::string& experiment) {
   SetErrorInfo(0, nullptr);
   if (!doc) doc = com::createObject<IEDoc>("Spectrel.EDoc");
+  const ExperimentRows rows(kind == Loader::Processed ? reducedQueries : rawQueries, project, experiment);
   std::shared_ptr<dao::Database> db;
   std::shared_ptr<dao::Recordset> rs;
-  const StageQueries& queries = kind == Loader::Processed ? reducedQueries : rawQueries;
-  const std::string criteria = "[project name] = ? AND [experiment name] = ?";
-  const std::vector<Variant> names{Variant(project), Variant(experiment)};
-  try {
-    db = dao::DBEngine::instance().OpenDatabase(path);
-    rs = openStored(*db, queries.datasets);
-    if (!(rs->Bof() && rs->Eof())) rs->FindFirst(criteria, names);
-  } catch (const std::exception& error) {
-    ui::msgBox("An error occured while attempting to load the DataSets.  The error was " + errorText(error) +
-               ".  It is not possible to continue.");
-    return 0;
-  }
-  if ((rs->Bof() && rs->Eof()) || rs->NoMatch()) {
+  if (!openExperiment(path, rows, db, rs)) return 0;
+  if (rs->Bof() && rs->Eof()) {
     if (kind == Loader::Processed) ui::msgBox("Error: Could not find document.");
     return 0;
   }
@@ -336,14 +409,13 @@ DATE loadDocument(Loader kind, _ViewCtl* viewer, com::ComPtr<IEDoc>& doc, const 
   LONG documentRow = 0;
   skipFailure([&] { documentRow = rs->Fields("docId")->Value().changedTo(VT_I4).lVal; });
 
-  DocumentLoad load(kind, viewer, queries);
-  while (!rs->NoMatch()) {
+  DocumentLoad load(kind, viewer, rows);
+  for (; !rs->Eof(); rs->MoveNext()) {
     com::ComPtr<ISpectrumDataset> dataset;
     if (ReadDatasetRecord(*rs, dataset, *doc, load.packer))
       load.bindDataset(*dataset);
     else if (!ask(couldNotRead("a scan")))
       break;
-    rs->FindNext(criteria, names);
   }
   rs->Close();
   std::vector<com::ComPtr<ISpectrumDataset>> datasets;
@@ -368,32 +440,22 @@ DATE LoadProcessedDoc(_ViewCtl* viewer, com::ComPtr<IEDoc>& doc, const std::stri
 DATE ReloadRawDoc(com::ComPtr<IDispatch>& collection, const std::string& path, const std::string& project,
                   const std::string& experiment) {
   if (!collection) collection = com::make<DatasetListObject>();
-  const std::string criteria = "[project name] = ? AND [experiment name] = ?";
-  const std::vector<Variant> names{Variant(project), Variant(experiment)};
+  const ExperimentRows rows(rawQueries, project, experiment);
   std::shared_ptr<dao::Database> db;
   std::shared_ptr<dao::Recordset> rs;
-  try {
-    db = dao::DBEngine::instance().OpenDatabase(path);
-    rs = openStored(*db, rawQueries.datasets);
-    if (!(rs->Bof() && rs->Eof())) rs->FindFirst(criteria, names);
-  } catch (const std::exception& error) {
-    ui::msgBox("An error occured while attempting to load the DataSets.  The error was " + errorText(error) +
-               ".  It is not possible to continue.");
-    return 0;
-  }
-  if ((rs->Bof() && rs->Eof()) || rs->NoMatch()) {
+  if (!openExperiment(path, rows, db, rs)) return 0;
+  if (rs->Bof() && rs->Eof()) {
     ui::msgBox("Error: Could not find document.");
     return 0;
   }
-  DocumentLoad load(Loader::Reload, nullptr, rawQueries);
-  while (!rs->NoMatch()) {
+  DocumentLoad load(Loader::Reload, nullptr, rows);
+  for (; !rs->Eof(); rs->MoveNext()) {
     com::ComPtr<ISpectrumDataset> dataset;
     if (ReadRawDatasetRecord(*rs, dataset, load.packer))
       com::callMethod(collection.get(), "Add", {Variant(static_cast<IDispatch*>(dataset.get()))});
     else if (!ask("An error was detected while trying to read a scan.  The database may be corrupted.  Would you "
                   "like to continue and attempt to load anything possible?"))
       break;
-    rs->FindNext(criteria, names);
   }
   rs->Close();
   std::vector<com::ComPtr<ISpectrumDataset>> datasets;

@@ -50,9 +50,11 @@ double SpectrumObject::dataUpdate() {
   skipFailure([&] {
     const LONG npts = get(&dataset, &ISpectrumDataset::get_Npts);
     const bool scanned = flag(get(&dataset, &ISpectrumDataset::get_IsScanned));
+    if (!chart_) return;
+    chart::BatchedChanges batch(*chart_);
     if (!curve) {
       ViewCtlObject* control = viewerOf(viewer_);
-      if (!chart_ || !control) return;
+      if (!control) return;
       curve = &chart_->addSeries(chart::scFastLine);
       seriesName_ = control->nextSeriesName();
       curve->style.change([&](chart::SeriesStyle& style) { style.name = seriesName_; });

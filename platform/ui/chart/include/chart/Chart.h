@@ -238,4 +238,23 @@ class Chart final : public ChangeSink {
   std::optional<RectF> band_;
 };
 
+// Changes made while it lives ask for no repaint each: at its end automatic repainting is
+// as it was and, when on, asks for one.
+class BatchedChanges {
+ public:
+  explicit BatchedChanges(Chart& chart) : chart_(chart), repaints_(chart.autoRepaint()) {
+    chart_.setAutoRepaint(false);
+  }
+  ~BatchedChanges() {
+    chart_.setAutoRepaint(repaints_);
+    chart_.modified();
+  }
+  BatchedChanges(const BatchedChanges&) = delete;
+  BatchedChanges& operator=(const BatchedChanges&) = delete;
+
+ private:
+  Chart& chart_;
+  bool repaints_;
+};
+
 }  // namespace chart
