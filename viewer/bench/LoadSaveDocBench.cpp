@@ -79,7 +79,7 @@ void LoadProcessedDocument(benchmark::State& state) {
   }
   state.counters["documents/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel("goal: at least the serializer's documents/s");
+  state.SetLabel("the serializer's rate is shown beside");
 }
 BENCHMARK(LoadProcessedDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
 
