@@ -219,6 +219,8 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   // WriteToRegistry, then each of WriteErrors logged under a heading; returns their texts.
   std::vector<std::string> commitConfiguration(Calibration calibration);
   void designAcqTimeSheet();
+  // A 20 eV, 128-point request with the X-rays on, at the detector's dwell and aperture.
+  TScanParams calibrationRequest(int resBase0, bool scanned);
   TScanParams auRequest(int resBase0, bool scanned);
   void storeConfigurationValue(const std::string& name, const com::Variant& value);
   double configurationReal(const std::string& name);

@@ -367,22 +367,9 @@ void TSpControllerForm::RunDacCalibration() {
   ClearAbortFlagAndReturnToIdleWhenDone guard(*this);
   try {
     calibrationLog(Calibration::DAC, "Beginning DAC calibration");
-    TScanParams params;
-    params.scanned = true;
-    params.windowWidth = 20.0;
-    params.npts = 128;
-    params.resolutionIndex = 2;
-    LONG dwell = 0;
-    COM_CHECK(spectrometer_->get_DetectorDwell(&dwell));
-    params.dwell = dwell;
-    EnumAperture aperture = ApNone;
-    COM_CHECK(spectrometer_->get_ApertureSetting(&aperture));
-    params.aperture = aperture;
-    params.xrayMustOperate = true;
-    params.xraySelection = XRay400;
+    TScanParams params = calibrationRequest(2, true);
     params.dither = panel_.object(CB_Dither).value != 0;
     params.signatureCorrection = panel_.object(CB_Sig).value != 0;
-    params.interlock = panel_.object(CB_Interlock).value != 0;
     const auto engine = CreateReductionEngine();
     enterCalibration(Calibration::DAC);
 

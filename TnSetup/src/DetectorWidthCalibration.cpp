@@ -171,7 +171,7 @@ void TSpControllerForm::ScanForPassEnergy(int resBase0, int scans) {
   if (MeasureAuDoublet(params, be4f7, be4f5)) AdjustPassEnergy(resBase0, be4f7, be4f5);
 }
 
-TSpControllerForm::TScanParams TSpControllerForm::auRequest(int resBase0, bool scanned) {
+TSpControllerForm::TScanParams TSpControllerForm::calibrationRequest(int resBase0, bool scanned) {
   TScanParams params;
   params.windowWidth = 20.0;
   params.npts = 128;
@@ -183,11 +183,16 @@ TSpControllerForm::TScanParams TSpControllerForm::auRequest(int resBase0, bool s
   params.aperture = aperture;
   params.resolutionIndex = resBase0;
   params.scanned = scanned;
-  params.dither = !scanned && panel_.object(CB_Dither).value != 0;
-  params.signatureCorrection = !scanned && panel_.object(CB_Sig).value != 0;
   params.xrayMustOperate = true;
   params.interlock = panel_.object(CB_Interlock).value != 0;
   params.xraySelection = XRay400;
+  return params;
+}
+
+TSpControllerForm::TScanParams TSpControllerForm::auRequest(int resBase0, bool scanned) {
+  TScanParams params = calibrationRequest(resBase0, scanned);
+  params.dither = !scanned && panel_.object(CB_Dither).value != 0;
+  params.signatureCorrection = !scanned && panel_.object(CB_Sig).value != 0;
   return params;
 }
 

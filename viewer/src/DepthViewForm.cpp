@@ -265,24 +265,30 @@ bool DepthViewForm::buildable() const {
   return grpid_ != 0 && scanList_ && control && !datasetsOf(control->cdoc().get()).empty();
 }
 
+void DepthViewForm::rebuildWith(const std::function<void()>& draw) {
+  chart_->removeAllSeries();
+  links_.clear();
+  if (buildable())
+    skipFailure([&] {
+      collectElementSpectra();
+      draw();
+    });
+}
+
 void DepthViewForm::processAll() {
   if (rebuild_) {
-    chart_->removeAllSeries();
-    links_.clear();
-    if (buildable())
-      skipFailure([&] {
-        collectElementSpectra();
-        if (links_.empty()) return;
-        const Order order = drawOrder();
-        const double step = getMaxY(order) * settings_.separation;
-        long k = static_cast<long>(links_.size()) - 1;
-        for (std::size_t p = order.first;; p += order.step) {
-          Link& link = links_[p];
-          createDPLine(link, settings_.stagger ? k * step : 0, link.cycle == cycle_ ? kRed : kBlack);
-          --k;
-          if (p == order.last) break;
-        }
-      });
+    rebuildWith([&] {
+      if (links_.empty()) return;
+      const Order order = drawOrder();
+      const double step = getMaxY(order) * settings_.separation;
+      long k = static_cast<long>(links_.size()) - 1;
+      for (std::size_t p = order.first;; p += order.step) {
+        Link& link = links_[p];
+        createDPLine(link, settings_.stagger ? k * step : 0, link.cycle == cycle_ ? kRed : kBlack);
+        --k;
+        if (p == order.last) break;
+      }
+    });
   } else {
     for (const Link& link : links_)
       if (link.series && *link.series < chart_->seriesCount())
@@ -295,21 +301,17 @@ void DepthViewForm::processAll() {
 
 void DepthViewForm::processFCL() {
   if (rebuild_) {
-    chart_->removeAllSeries();
-    links_.clear();
-    if (buildable())
-      skipFailure([&] {
-        collectElementSpectra();
-        if (links_.empty()) return;
-        const Order order = drawOrder();
-        const double step = getMaxY(order) * settings_.separation;
-        const long k = static_cast<long>(links_.size()) - 1;
-        const auto offset = [&](long m) { return settings_.stagger ? m * step : 0; };
-        fclOffset_ = offset(k - 1);
-        createDPLine(links_[order.first], offset(k), kBlack);
-        createDPLine(*currentLink(), fclOffset_, kRed);
-        createDPLine(links_[order.last], offset(k - 2), kGreen);
-      });
+    rebuildWith([&] {
+      if (links_.empty()) return;
+      const Order order = drawOrder();
+      const double step = getMaxY(order) * settings_.separation;
+      const long k = static_cast<long>(links_.size()) - 1;
+      const auto offset = [&](long m) { return settings_.stagger ? m * step : 0; };
+      fclOffset_ = offset(k - 1);
+      createDPLine(links_[order.first], offset(k), kBlack);
+      createDPLine(*currentLink(), fclOffset_, kRed);
+      createDPLine(links_[order.last], offset(k - 2), kGreen);
+    });
   } else if (!links_.empty() && chart_->seriesCount() >= 2) {
     skipFailure([&] {
       const Order order = drawOrder();
@@ -327,13 +329,9 @@ void DepthViewForm::processFCL() {
 
 void DepthViewForm::processSingle() {
   if (rebuild_) {
-    chart_->removeAllSeries();
-    links_.clear();
-    if (buildable())
-      skipFailure([&] {
-        collectElementSpectra();
-        if (Link* current = currentLink()) createDPLine(*current, 0, kBlack);
-      });
+    rebuildWith([&] {
+      if (Link* current = currentLink()) createDPLine(*current, 0, kBlack);
+    });
   } else if (!links_.empty() && chart_->seriesCount() >= 1) {
     skipFailure([&] {
       Link& current = *currentLink();

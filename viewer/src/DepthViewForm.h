@@ -2,6 +2,7 @@
 // "Depth Profile Viewer": the spectra of one element region across the cycles of a depth
 // profile, stacked as a waterfall in its own chart, the current cycle in red; the ends of
 // the marked area drawn across the stack.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,8 @@ class DepthViewForm : public ui::Form {
   void fillLine(chart::Series& series, ISpectrumDataset* spec, double offset, long colour);
   Link* currentLink();
   bool buildable() const;
+  // Draws the links anew: `draw` runs once they are collected.
+  void rebuildWith(const std::function<void()>& draw);
   void processAll();
   void processFCL();
   void processSingle();

@@ -2,6 +2,7 @@
 // selection, and what clicks, edits and keys do.
 #include <cmath>
 
+#include "base/Raised.h"
 #include "Access.h"
 #include "DocCtlObject.h"
 #include "ScanListUtils.h"
@@ -19,17 +20,7 @@ using ui::grid::Sheet;
 constexpr SHORT kDelete = 46, kSpace = 32, kUp = 38, kDown = 40;
 constexpr SHORT kShift = 1, kCtrl = 2;
 
-// Sets a flag for the length of a scope.
-class Raised {
- public:
-  explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Raised() { flag_ = false; }
-  Raised(const Raised&) = delete;
-  Raised& operator=(const Raised&) = delete;
-
- private:
-  bool& flag_;
-};
+using base::Raised;
 
 std::string nameOf(ISpectrumDataset* spec) { return com::Bstr::attach(get(spec, &ISpectrumDataset::get_Name)).str(); }
 

@@ -153,4 +153,21 @@ inline com::ComPtr<IEDoc> document(const std::string& project, const std::string
   return doc;
 }
 
+// Lets go of the text bindings of a reloaded list of datasets: each annotation's ObjectRef
+// emptied, the datasets' and their peaks'.
+inline void releaseTextBindings(IDispatch* collection) {
+  auto release = [](IDispatch* owner) {
+    for (LONG n = 1; n <= countIn(owner, "Annotations"); ++n)
+      putProperty(itemAt(owner, "Annotations", n).get(), "ObjectRef", Variant(static_cast<IDispatch*>(nullptr)));
+  };
+  for (LONG d = 1; d <= getProperty(collection, "Count").toLong(); ++d) {
+    auto each = com::ComPtr<IDispatch>(callMethod(collection, "Item", {Variant(d)}).pdispVal);
+    release(each.get());
+    for (LONG g = 1; g <= countIn(each.get(), "CompositionGroups"); ++g) {
+      auto group = itemAt(each.get(), "CompositionGroups", g);
+      for (LONG p = 1; p <= countIn(group.get(), "Peaks"); ++p) release(itemAt(group.get(), "Peaks", p).get());
+    }
+  }
+}
+
 }  // namespace viewer::test

@@ -137,20 +137,7 @@ TEST_F(PersistenceTest, AReloadAppendsToTheCollectionItIsHanded) {
   reload();
   EXPECT_EQ(getProperty(collection.pdispVal, "Count").toLong(), 4);
   EXPECT_FALSE(shown());
-  for (LONG d = 1; d <= 4; ++d) {
-    auto each = com::ComPtr<IDispatch>(callMethod(collection.pdispVal, "Item", {Variant(d)}).pdispVal);
-    for (LONG n = 1; n <= countIn(each.get(), "Annotations"); ++n)
-      putProperty(itemAt(each.get(), "Annotations", n).get(), "ObjectRef", Variant(static_cast<IDispatch*>(nullptr)));
-    for (LONG g = 1; g <= countIn(each.get(), "CompositionGroups"); ++g) {
-      auto group = itemAt(each.get(), "CompositionGroups", g);
-      for (LONG p = 1; p <= countIn(group.get(), "Peaks"); ++p) {
-        auto peak = itemAt(group.get(), "Peaks", p);
-        for (LONG n = 1; n <= countIn(peak.get(), "Annotations"); ++n)
-          putProperty(itemAt(peak.get(), "Annotations", n).get(), "ObjectRef",
-                      Variant(static_cast<IDispatch*>(nullptr)));
-      }
-    }
-  }
+  releaseTextBindings(collection.pdispVal);
 }
 
 TEST_F(PersistenceTest, APriorDocumentLoadsFromTheTablesOfThePrefix) {

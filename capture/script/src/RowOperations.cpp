@@ -1,6 +1,7 @@
 // The line operations of the script object: the seven line-editing buttons and the marker.
 #include <QAbstractButton>
 
+#include "base/Raised.h"
 #include "dao/Database.h"
 #include "dao/Field.h"
 #include "dao/Recordset.h"
@@ -27,17 +28,7 @@ void setSort(dao::Recordset& row, const com::Variant& sort) {
   row.Update();
 }
 
-// Clears a flag on every way out.
-class Raised {
- public:
-  explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Raised() { flag_ = false; }
-  Raised(const Raised&) = delete;
-  Raised& operator=(const Raised&) = delete;
-
- private:
-  bool& flag_;
-};
+using base::Raised;
 
 }  // namespace
 
