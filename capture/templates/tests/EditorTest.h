@@ -23,6 +23,10 @@
 
 namespace vorntemplates::test {
 
+inline std::string text(const com::Variant& value) {
+  return value.isNull() || value.isEmpty() ? std::string() : value.toString();
+}
+
 struct Stored {
   std::string type;
   std::optional<std::string> name;
