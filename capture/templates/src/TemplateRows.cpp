@@ -23,10 +23,10 @@ std::shared_ptr<dao::Recordset> templateSet(dao::Database& db, const std::string
 }
 
 bool nameUsed(dao::Database& db, const std::string& name) {
-  auto all = db.OpenRecordset("qrytemplatesetAll", dao::dbOpenSnapshot);
-  if (all->RecordCount() == 0) return false;
-  all->FindFirst("[templateName] = ?", {com::Variant(name)});
-  return !all->NoMatch();
+  auto query = db.CreateQueryDef(
+      "", "PARAMETERS pname Text(255); SELECT Count(*) AS Named FROM qrytemplatesetAll WHERE templateName = [pname]");
+  query->Parameters("pname")->Value(com::Variant(name));
+  return (*query->OpenRecordset(dao::dbOpenSnapshot))["Named"].Value().toLong() > 0;
 }
 
 bool nameUsedElsewhere(dao::Database& db, const std::string& type, const std::string& name, long id) {
