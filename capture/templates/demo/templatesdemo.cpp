@@ -36,7 +36,8 @@ void addTemplates(dao::Database& db) {
     }
     rows->Update();
   }
-  for (const auto& [type, name] : std::vector<std::pair<const char*, const char*>>{{"Survey", "Wide"}, {"Etch", "Slow"}}) {
+  for (const auto& [type, name] :
+       std::vector<std::pair<const char*, const char*>>{{"Survey", "Wide"}, {"Etch", "Slow"}}) {
     rows->AddNew();
     (*rows)["TemplateType"] = com::Variant(type);
     (*rows)["templateName"] = com::Variant(name);
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
   addTemplates(*db);
   vorncore::testing::RecordingScriptHost host;
   vorntemplates::defineTemplateEditors(
-      {[db] { return db; },
-       [&host](std::string& time, bool& error, std::string& message) { return host.Time_Sec_Convert(time, error, message); }});
+      {[db] { return db; }, [&host](std::string& time, bool& error,
+                                    std::string& message) { return host.Time_Sec_Convert(time, error, message); }});
 
   const QStringList args = app.arguments();
   const qsizetype shot = args.indexOf("--screenshot");

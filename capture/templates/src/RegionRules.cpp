@@ -17,22 +17,24 @@ bool validResolution(short res) {
 }
 
 bool within(const com::Variant& value, double low, double high) {
-  if (!isNumber(value)) return false;
-  const double number = value.toDouble();
-  return number > low && number < high;
+  const auto number = numberOf(value);
+  return number && *number > low && *number < high;
 }
 
 }  // namespace
 
-bool isNumber(const com::Variant& value) {
-  if (value.isNull() || value.isEmpty()) return false;
-  if (value.type() == VT_BSTR) return vb::IsNumeric(value.toString());
-  return value.type() != VT_BOOL;
+std::optional<double> numberOf(const com::Variant& value) {
+  if (value.isNull() || value.isEmpty() || value.type() == VT_BOOL) return std::nullopt;
+  if (value.type() == VT_BSTR && !vb::IsNumeric(value.toString())) return std::nullopt;
+  com::Variant number;
+  if (FAILED(value.tryChange(VT_R8, number))) return std::nullopt;
+  return number.toDouble();
 }
 
 short resolutionOf(const com::Variant& value) {
-  if (!isNumber(value)) return 0;
-  const double rounded = vb::Round(value.toDouble());
+  const auto number = numberOf(value);
+  if (!number) return 0;
+  const double rounded = vb::Round(*number);
   return rounded < -32768 || rounded > 32767 ? short{0} : static_cast<short>(rounded);
 }
 
@@ -60,9 +62,8 @@ std::optional<RegionFault> checkRegionRows(const std::vector<RegionRow>& rows, c
     std::string message;
     convert(time, error, message);
     if (error) return fault("Scan/Time");
-    if (!isNumber(row.Res)) return fault("Res");
-    const double res = vb::Round(row.Res.toDouble());
-    if (res < 1 || res > 5) return fault("Res");
+    const auto res = numberOf(row.Res);
+    if (!res || vb::Round(*res) < 1 || vb::Round(*res) > 5) return fault("Res");
     if (row.scanned && !within(row.EvStep, 0, 5)) return fault("ev/stp");
   }
   return std::nullopt;

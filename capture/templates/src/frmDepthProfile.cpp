@@ -119,7 +119,7 @@ bool frmDepthProfile::storeTemplate() {
   }
   try {
     dao::inTransaction(*database(), [&] {
-      if (renamed && !was.empty() && !rows::nameUsedElsewhere(*database(), kind().type, was, id)) {
+      if (renamed && !was.empty() && !typed.empty() && !rows::nameUsedElsewhere(*database(), kind().type, was, id)) {
         auto query = database()->QueryDefs("qryDepthProfile");
         query->Parameters("pname")->Value(com::Variant(was));
         for (auto regions = query->OpenRecordset(); !regions->Eof(); regions->MoveNext()) {
@@ -198,10 +198,10 @@ void frmDepthProfile::cellChanged(int col) {
   const com::Variant res = SSDBGrid1->cellValue(kRes);
   if (col == kScanned) {
     SSDBGrid1->cellValue(scanned ? kWW : kEvStep, scanned ? com::Variant(20.0) : com::Variant::null());
-    if (isNumber(res))
+    if (numberOf(res))
       SSDBGrid1->cellValue(scanned ? kEvStep : kWW,
                            scanned ? EvStepForRes(resolutionOf(res)) : DetWidthForRes(resolutionOf(res)));
-  } else if (col == kRes && scanned && isNumber(res)) {
+  } else if (col == kRes && scanned && numberOf(res)) {
     SSDBGrid1->cellValue(kEvStep, EvStepForRes(resolutionOf(res)));
   }
 }
@@ -211,12 +211,13 @@ void frmDepthProfile::cellCommitted(int col) {
   const bool scanned = scannedRow(SSDBGrid1->Row());
   if (col == kWW && scanned) {
     SSDBGrid1->Col(kWW);
-    const com::Variant width = SSDBGrid1->cellValue(kWW);
-    if (!isNumber(width) || width.toDouble() == 0) ui::msgBox("You must enter a non zero window width", ui::vbOKOnly);
+    const auto width = numberOf(SSDBGrid1->cellValue(kWW));
+    if (!width || *width == 0) ui::msgBox("You must enter a non zero window width", ui::vbOKOnly);
   } else if (col == kRes && !scanned) {
     const com::Variant res = SSDBGrid1->cellValue(kRes);
-    if (!isNumber(res)) return;
-    if (res.toDouble() != vb::Round(res.toDouble())) {
+    const auto number = numberOf(res);
+    if (!number) return;
+    if (*number != vb::Round(*number)) {
       ui::msgBox("Res # must be an integer value.  Correct input and try again.", ui::vbOKOnly);
       return;
     }

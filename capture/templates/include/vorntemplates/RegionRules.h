@@ -16,9 +16,10 @@ double DetWidthForRes(short res);
 // 0.065, 0.1, 0.2, 0.4 and for 5 again 0.065; for another resolution as DetWidthForRes.
 double EvStepForRes(short res);
 
+// The value as a number: none when it is not one or does not fit a double.
+std::optional<double> numberOf(const com::Variant& value);
 // A resolution number as the lookups take it: rounded, 0 when it does not fit.
 short resolutionOf(const com::Variant& value);
-bool isNumber(const com::Variant& value);
 
 struct RegionRow {
   com::Variant CBE, WW, ScansTime, Res, EvStep;
