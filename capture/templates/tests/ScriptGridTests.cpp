@@ -7,6 +7,7 @@
 #include "dao/Field.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/Twips.h"
 #include "uitesting/UiTest.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vornscript/VornScript.h"
@@ -63,12 +64,15 @@ class ScriptGridTest : private WithApplication, public vornscript::test::ScriptD
   // The operator presses the template button of the line, then works in the editor that opens.
   void pressTemplateButton(std::function<void(TemplateEditor&)> work) {
     QTimer::singleShot(0, [&] {
-      auto* editor = dynamic_cast<TemplateEditor*>(ui::forms().find("Survey"));
+      TemplateEditor* editor = nullptr;
+      for (const EditorKind& kind : editorKinds())
+        if (!editor) editor = dynamic_cast<TemplateEditor*>(ui::forms().find(kind.form));
       ASSERT_NE(editor, nullptr);
       EXPECT_TRUE(editor->isVisible());
       EXPECT_EQ(editor->parentWidget(), &form) << "owned by the main window";
+      const std::string name = editor->name();
       work(*editor);
-      if (ui::isFormLoaded("Survey")) editor->unload();
+      if (ui::isFormLoaded(name)) editor->unload();
     });
     script.moverecord(1);
     form.sheet.clickButton(2, 3);
@@ -121,6 +125,38 @@ TEST_F(ScriptGridTest, ANewTemplatePastedIntoTheCellIsCommittedIntoTheLine) {
   EXPECT_EQ(form.sheet.textAt(7, 1), "EV/Step");
   EXPECT_EQ(window.calls(),
             (Texts{"avoidsetfocus true", "TreeView1Enabled false", "TreeView1Enabled true", "avoidsetfocus false"}));
+}
+
+TEST_F(ScriptGridTest, TheLinesFunctionTypeOpensItsEditorOverTheCell) {
+  form.show();
+  const QPoint cell = form.Xscript.mapToGlobal(form.Xscript.cellRect(1, 3).topLeft());
+  const std::pair<const char*, const char*> cases[] = {{"SURVEY", "Survey"},
+                                                       {"ResHi", "HiresDlg"},
+                                                       {"hisen", "HiSenDlg"},
+                                                       {"Scanned", "Scanned"},
+                                                       {"UnScanned", "UnScanned"},
+                                                       {"Etch", "Etch"},
+                                                       {"System", "frmSystem"},
+                                                       {"Neutralizer", "Netralizer"},
+                                                       {"iosystem", "IOControl"},
+                                                       {"IOcontrol", "IOControl"},
+                                                       {"depth profile", "frmDepthProfile"}};
+  for (const auto& [type, window] : cases) {
+    SCOPED_TRACE(type);
+    form.sheet.Col(1);
+    form.sheet.Row(2);
+    form.sheet.Text(type);
+    std::string opened;
+    QPoint placed;
+    pressTemplateButton([&](TemplateEditor& editor) {
+      opened = editor.name();
+      placed = QPoint(editor.left(), editor.top());
+      editor.CancelBtn->click();
+    });
+    EXPECT_EQ(opened, window);
+    EXPECT_EQ(placed, QPoint(ui::pixelsToTwips(cell.x()), ui::pixelsToTwips(cell.y())));
+    EXPECT_EQ(line("funcName"), "Wide");
+  }
 }
 
 TEST_F(ScriptGridTest, CancelKeepsTheCellButItsTemplatesEditsReachTheLine) {
