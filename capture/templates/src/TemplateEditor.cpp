@@ -42,15 +42,10 @@ QWidget* labelled(const char* label, QWidget* control) {
   return box;
 }
 
+// Dialogs have no task-bar entry and no minimise and maximise boxes.
 Qt::WindowFlags flagsOf(WindowStyle window) {
-  switch (window) {
-    case WindowStyle::FixedDialog:
-      return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    case WindowStyle::SizableDialog:
-      return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    case WindowStyle::Sizable: break;
-  }
-  return Qt::Window;
+  if (window == WindowStyle::Sizable) return Qt::Window;
+  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 }
 
 }  // namespace
@@ -142,13 +137,12 @@ void TemplateEditor::buildSlots(QGridLayout& grid) {
     ui::data::BoundCheckBox* fixed =
         slot.fixedFlag ? bound(new ui::data::BoundCheckBox(this), *Data1, "s" + n) : nullptr;
     fixedBoxes.push_back(fixed);
-    for (QWidget* control : {static_cast<QWidget*>(caption), valueWidget, static_cast<QWidget*>(fixed)}) {
+    const std::pair<QWidget*, int> placed[] = {{caption, 0}, {valueWidget, 1}, {fixed, 2}};
+    for (const auto& [control, row] : placed) {
       if (!control) continue;
-      if (!slot.shown) control->hide();
+      control->setVisible(slot.shown);
+      grid.addWidget(control, line + row, column);
     }
-    grid.addWidget(caption, line, column);
-    if (valueWidget) grid.addWidget(valueWidget, line + 1, column);
-    if (fixed) grid.addWidget(fixed, line + 2, column);
   }
 }
 
@@ -217,6 +211,7 @@ void TemplateEditor::repositioned() {
   }
   if (fmsenb1) showLockState();
   if (Defaulttxt) Defaulttxt->setText(rows::isTrue(stored("default")) ? "Yes" : "No");
+  followTemplate();
   captionPosition();
 }
 

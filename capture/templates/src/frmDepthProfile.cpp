@@ -80,20 +80,13 @@ std::string frmDepthProfile::newTemplateName() {
   return name;
 }
 
-void frmDepthProfile::openRegions(const std::string& name) {
+std::shared_ptr<dao::Recordset> frmDepthProfile::regionsOf(const std::string& name) const {
   auto query = database()->QueryDefs("qryDepthProfile");
   query->Parameters("pname")->Value(com::Variant(name));
-  Details->Recordset(query->OpenRecordset());
+  return query->OpenRecordset();
 }
 
-void frmDepthProfile::repositioned() {
-  const auto& set = Data1->Recordset();
-  if (!Data1->hasCurrentRow() || set->EditMode() == dao::dbEditAdd) return;
-  Defaulttxt->setText(rows::isTrue(stored("default")) ? "Yes" : "No");
-  openRegions(rows::text(stored("templateName")));
-  showLockState();
-  captionPosition();
-}
+void frmDepthProfile::followTemplate() { Details->Recordset(regionsOf(rows::text(stored("templateName")))); }
 
 void frmDepthProfile::validating(int& action, bool& save) {
   if (action == ui::data::DataActionDelete) return;
@@ -120,9 +113,7 @@ bool frmDepthProfile::storeTemplate() {
   try {
     dao::inTransaction(*database(), [&] {
       if (renamed && !was.empty() && !typed.empty() && !rows::nameUsedElsewhere(*database(), kind().type, was, id)) {
-        auto query = database()->QueryDefs("qryDepthProfile");
-        query->Parameters("pname")->Value(com::Variant(was));
-        for (auto regions = query->OpenRecordset(); !regions->Eof(); regions->MoveNext()) {
+        for (auto regions = regionsOf(was); !regions->Eof(); regions->MoveNext()) {
           regions->Edit();
           (*regions)["TableName"] = com::Variant(typed);
           regions->Update();
@@ -134,7 +125,7 @@ bool frmDepthProfile::storeTemplate() {
     ui::msgBox(error.what(), ui::vbCritical);
     return false;
   }
-  if (renamed) openRegions(typed);
+  if (renamed) followTemplate();
   return true;
 }
 
@@ -144,9 +135,7 @@ bool frmDepthProfile::deleteCurrent() {
   dao::inTransaction(*database(), [&] {
     deleted = Data1->Delete();
     if (!deleted || name.empty() || rows::nameUsedElsewhere(*database(), kind().type, name, 0)) return;
-    auto query = database()->QueryDefs("qryDepthProfile");
-    query->Parameters("pname")->Value(com::Variant(name));
-    for (auto regions = query->OpenRecordset(); !regions->Eof(); regions->MoveNext()) regions->Delete();
+    for (auto regions = regionsOf(name); !regions->Eof(); regions->MoveNext()) regions->Delete();
   });
   return deleted;
 }

@@ -422,6 +422,30 @@ TEST_F(TemplateEditorTest, TheLockDropsUnstoredTypingAndLocksTheTextAtTheNextMov
   EXPECT_EQ(column("Survey", "Locked"), (Texts{"False", "False"})) << "the toggle unlocks";
 }
 
+TEST_F(TemplateEditorTest, HiddenSlotsStayBound) {
+  struct Case {
+    const char* form;
+    std::size_t count;
+    std::size_t shown;
+  };
+  for (const Case& c : {Case{"UnScanned", 6, 5}, Case{"IOControl", 11, 2}, Case{"frmDepthProfile", 8, 8}}) {
+    SCOPED_TRACE(c.form);
+    TemplateEditor& editor = open(c.form);
+    editor.show();
+    ASSERT_EQ(editor.captionBoxes.size(), c.count);
+    EXPECT_EQ(editor.fixedBoxes.back()->DataField(), "s" + std::to_string(c.count));
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < c.count; ++i) {
+      const bool visible = editor.captionBoxes[i]->isVisible();
+      EXPECT_EQ(dynamic_cast<QWidget*>(editor.valueBoxes[i])->isVisible(), visible);
+      EXPECT_EQ(editor.fixedBoxes[i]->isVisible(), visible);
+      shown += visible ? 1 : 0;
+    }
+    EXPECT_EQ(shown, c.shown);
+    editor.unload();
+  }
+}
+
 TEST_F(TemplateEditorTest, FixedCaptionsAreReadOnlyExceptInTheIOControlEditor) {
   for (const EditorKind& kind : editorKinds()) {
     SCOPED_TRACE(kind.form);

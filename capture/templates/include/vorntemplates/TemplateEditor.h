@@ -56,14 +56,12 @@ class TemplateEditor : public ui::Form, public vornscript::TemplateEditorForm {
   const std::shared_ptr<dao::Database>& database() const { return database_; }
   const EditorServices& services() const { return services_; }
   QVBoxLayout& body() const { return *body_; }
-  void showLockState();
-  void captionPosition();
   // Reloads the bound controls from the stored row, then stores Locked.
   void storeLocked(bool locked);
   static void refuseUsedName();
 
-  // Where a kind differs from the frame.
-  virtual void repositioned();
+  // Where a kind differs from the frame: what else shows the current template.
+  virtual void followTemplate() {}
   virtual void validating(int& action, bool& save);
   // Stores the bound values without the stamp; false (the error shown) when refused.
   virtual bool storeTemplate();
@@ -75,6 +73,9 @@ class TemplateEditor : public ui::Form, public vornscript::TemplateEditorForm {
 
  private:
   void buildSlots(QGridLayout& grid);
+  void repositioned();
+  void showLockState();
+  void captionPosition();
   void deleteClicked();
   void setAsDefault();
   void paste();

@@ -25,7 +25,7 @@ class frmDepthProfile final : public TemplateEditor {
   QToolButton *AddBtn, *RemBtn;
 
  protected:
-  void repositioned() override;
+  void followTemplate() override;
   void validating(int& action, bool& save) override;
   bool storeTemplate() override;
   bool mayPaste() override { return CheckRegions(); }
@@ -34,7 +34,7 @@ class frmDepthProfile final : public TemplateEditor {
   std::string newTemplateName() override;
 
  private:
-  void openRegions(const std::string& name);
+  std::shared_ptr<dao::Recordset> regionsOf(const std::string& name) const;
   void addRegion();
   void removeRegion();
   bool scannedRow(long row) const;
