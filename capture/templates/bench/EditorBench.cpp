@@ -59,21 +59,21 @@ void OpenEditor(benchmark::State& state) {
     benchmark::DoNotOptimize(&editor);
     ui::forms().unload("Survey");
   }
-  state.SetLabel("goal <= 100 ms");
+  state.SetLabel("goal <= 50 ms");
 }
 BENCHMARK(OpenEditor)->Unit(benchmark::kMillisecond);
 
 void NameCheck(benchmark::State& state) {
   auto& db = *templates().db;
   for (auto _ : state) benchmark::DoNotOptimize(vorntemplates::rows::nameUsed(db, "etch 499"));
-  state.SetLabel("goal <= 10 ms");
+  state.SetLabel("goal <= 5 ms");
 }
 BENCHMARK(NameCheck)->Unit(benchmark::kMillisecond);
 
 void NameList(benchmark::State& state) {
   auto set = vorntemplates::rows::templateSet(*templates().db, "Survey");
   for (auto _ : state) benchmark::DoNotOptimize(vorntemplates::rows::nameList(*set));
-  state.SetLabel("goal <= 10 ms");
+  state.SetLabel("goal <= 5 ms");
 }
 BENCHMARK(NameList)->Unit(benchmark::kMillisecond);
 

@@ -309,9 +309,24 @@ TEST_F(TemplateEditorTest, ARowThatFailsToStoreKeepsItsEditsAndTheMoveStops) {
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_EQ(editor.Data1->Caption(), "1 of 2");
   EXPECT_EQ(editor.Comment->text().size(), 300);
+  dialogs.expectMsgBox("", ui::vbOK);
+  editor.CancelBtn->click();
+  EXPECT_TRUE(ui::isFormLoaded("Scanned")) << "the window stays open with the edits";
+  EXPECT_EQ(dialogs.pending(), 0u);
   type(*editor.Comment, "short");
   EXPECT_TRUE(editor.Data1->MoveNext());
   EXPECT_EQ(column("Scanned", "comment"), (Texts{"short", "Null"}));
+}
+
+TEST_F(PasteTest, ATemplateThatFailsToStoreIsNotPasted) {
+  TemplateEditor& editor = openOverCell("Etch");
+  type(*editor.Comment, std::string(300, 'x'));
+  dialogs.expectMsgBox("", ui::vbOK);
+  editor.PastBtn->click();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_TRUE(ui::isFormLoaded("Etch"));
+  EXPECT_EQ(grid.Row(), 5) << "the grid is not touched";
+  EXPECT_EQ(editor.Comment->text().size(), 300);
 }
 
 TEST_F(TemplateEditorTest, DeletingTheLastTemplateMakesANewOne) {
