@@ -41,7 +41,7 @@ class ScriptGridTest : private WithApplication, public vornscript::test::ScriptD
     script.RemoteDB(projectDb);
     addTemplate("Wide", "1", true);
     addTemplate("Alpha", "2", false);
-    addRecipe(*projectDb, "Steel", "Depth", {{"Survey", "Wide", {"LBE"}, {"1"}}});
+    addRecipe(*projectDb, "Steel", "Depth", {{"Survey", "Wide", {"LBE"}, {"1"}}, {"Survey", "Wide", {"LBE"}, {"1"}}});
     EXPECT_TRUE(script.LoadScriptType(projectPath.string(), "Steel", "Depth", true, std::nullopt, "Normal"));
   }
   ~ScriptGridTest() override {
@@ -62,7 +62,7 @@ class ScriptGridTest : private WithApplication, public vornscript::test::ScriptD
   }
 
   // The operator presses the template button of the line, then works in the editor that opens.
-  void pressTemplateButton(std::function<void(TemplateEditor&)> work) {
+  void pressTemplateButton(std::function<void(TemplateEditor&)> work, int k = 1) {
     QTimer::singleShot(0, [&] {
       TemplateEditor* editor = nullptr;
       for (const EditorKind& kind : editorKinds())
@@ -74,15 +74,24 @@ class ScriptGridTest : private WithApplication, public vornscript::test::ScriptD
       work(*editor);
       if (ui::isFormLoaded(name)) editor->unload();
     });
-    script.moverecord(1);
-    form.sheet.clickButton(2, 3);
+    script.moverecord(k);
+    form.sheet.clickButton(2, 3 * k);
   }
-  std::string line(const std::string& field) {
+  std::string line(const std::string& field, int k = 1) {
     auto lines = programDb->OpenRecordset(
         "SELECT * FROM tblExpList WHERE experimentlink = " +
         std::to_string(form.ExperimentRS.Recordset()->Fields("ID")->Value().toLong()) + " ORDER BY Sort");
+    lines->Move(k - 1);
     const auto value = (*lines)[field].Value();
     return value.isNull() ? "Null" : value.toString();
+  }
+  Texts column(const std::string& type) {
+    Texts names;
+    for (auto rs =
+             projectDb->OpenRecordset("SELECT * FROM tblTemplate WHERE TemplateType = '" + type + "' ORDER BY ID");
+         !rs->Eof(); rs->MoveNext())
+      names.push_back(rs->Fields("templateName")->Value().toString());
+    return names;
   }
   static void type(ui::data::BoundTextBox& box, const std::string& text) {
     box.setText(QString::fromStdString(text));
@@ -157,6 +166,23 @@ TEST_F(ScriptGridTest, TheLinesFunctionTypeOpensItsEditorOverTheCell) {
     EXPECT_EQ(placed, QPoint(ui::pixelsToTwips(cell.x()), ui::pixelsToTwips(cell.y())));
     EXPECT_EQ(line("funcName"), "Wide");
   }
+}
+
+TEST_F(ScriptGridTest, ASecondActivationMovesTheOpenEditorToTheNewCell) {
+  pressTemplateButton([this](TemplateEditor& editor) {
+    editor.Data1->MoveFirst();
+    EXPECT_EQ(editor.Tname->text().toStdString(), "Alpha");
+    pressTemplateButton(
+        [](TemplateEditor& again) {
+          EXPECT_EQ(again.Tname->text().toStdString(), "Wide") << "the second cell's template";
+          type(*again.Tname, "Gold");
+          again.PastBtn->click();
+        },
+        2);
+  });
+  EXPECT_EQ(line("funcName", 1), "Wide");
+  EXPECT_EQ(line("funcName", 2), "Gold");
+  EXPECT_EQ(column("Survey"), (Texts{"Gold", "Alpha"})) << "renamed, not added";
 }
 
 TEST_F(ScriptGridTest, CancelKeepsTheCellButItsTemplatesEditsReachTheLine) {
