@@ -87,10 +87,8 @@ class ScriptGridTest : private WithApplication, public vornscript::test::ScriptD
   }
   Texts column(const std::string& type) {
     Texts names;
-    for (auto rs =
-             projectDb->OpenRecordset("SELECT * FROM tblTemplate WHERE TemplateType = '" + type + "' ORDER BY ID");
-         !rs->Eof(); rs->MoveNext())
-      names.push_back(rs->Fields("templateName")->Value().toString());
+    for (auto rs = projectDb->OpenRecordset("SELECT * FROM tblTemplate ORDER BY ID"); !rs->Eof(); rs->MoveNext())
+      if ((*rs)["TemplateType"].Value().toString() == type) names.push_back((*rs)["templateName"].Value().toString());
     return names;
   }
   static void type(ui::data::BoundTextBox& box, const std::string& text) {
