@@ -125,7 +125,8 @@ CREATE PROCEDURE qrytblpositiontabls (tparm Text(255)) AS
   SELECT * FROM tblPositionTabls WHERE TableName = [tparm] ORDER BY Sort, ID;
 CREATE VIEW qryUniqueTables AS SELECT DISTINCT TableName FROM tblPositionTabls ORDER BY TableName;
 
--- Regions of depth-profile templates, by the template's name.
+-- Regions of depth-profile templates, by the template's name; a depth-profile run writes its group,
+-- cycle, etch time and colour into them.
 CREATE TABLE tblDepthProfile (
   ID COUNTER PRIMARY KEY,
   TableName TEXT(255),
@@ -135,12 +136,16 @@ CREATE TABLE tblDepthProfile (
   WW DOUBLE,
   [Scans/Time] TEXT(50),
   [Res#] DOUBLE,
-  [EV/Step] DOUBLE
+  [EV/Step] DOUBLE,
+  GrpID LONG,
+  Cycle LONG,
+  etchtime DOUBLE,
+  Color LONG
 );
 CREATE VIEW qrytbldepthprofile AS SELECT * FROM tblDepthProfile ORDER BY TableName, ID;
 CREATE PROCEDURE qryDepthProfile (pname Text(255)) AS SELECT * FROM tblDepthProfile WHERE TableName = [pname] ORDER BY ID;
 CREATE PROCEDURE qryGetDepthPFList (pparm Text(255)) AS
-  SELECT * FROM tblDepthProfile WHERE TableName = [pparm] ORDER BY ID;
+  SELECT *, [Res#] AS res FROM tblDepthProfile WHERE TableName = [pparm] ORDER BY ID;
 
 -- Marks the file as a project database.
 CREATE TABLE tbldbdesc (

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 
 #include "QtApplication.h"
-#include "ScriptDatabases.h"
+#include "vornscript/testing/ScriptDatabases.h"
 #include "dao/Field.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"

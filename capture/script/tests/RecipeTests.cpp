@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "QtApplication.h"
-#include "ScriptDatabases.h"
+#include "vornscript/testing/ScriptDatabases.h"
 #include "com/ComError.h"
 #include "dao/Field.h"
 #include "dao/Parameter.h"

@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 #include "QtApplication.h"
-#include "ScriptDatabases.h"
+#include "vornscript/testing/ScriptDatabases.h"
 #include "vornscript/testing/ScriptForm.h"
 #include "dao/Field.h"
 #include "ui/ScriptedDialogs.h"

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "QtApplication.h"
-#include "ScriptDatabases.h"
+#include "vornscript/testing/ScriptDatabases.h"
 #include "vornscript/testing/ScriptForm.h"
 #include "com/ComError.h"
 #include "ui/Printing.h"

@@ -92,4 +92,16 @@ com::Variant BoundComboBox::value() const { return textOrNull(BoundText()); }
 
 void BoundComboBox::showValue(const com::Variant& value) { BoundText(textOf(value)); }
 
+BoundTextComboBox::BoundTextComboBox(const std::vector<std::string>& entries, QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  for (const std::string& entry : entries) addItem(QString::fromStdString(entry));
+  connect(this, &QComboBox::activated, this, [this] { DataChanged(true); });
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this] { DataChanged(true); });
+}
+
+com::Variant BoundTextComboBox::value() const { return textOrNull(currentText().toStdString()); }
+
+void BoundTextComboBox::showValue(const com::Variant& value) { setEditText(QString::fromStdString(textOf(value))); }
+
 }  // namespace ui::data

@@ -241,5 +241,25 @@ TEST_F(DataControlTest, BoundComboShowsTheListFieldAndStoresTheBoundColumn) {
   EXPECT_EQ(combo.currentIndex(), -1) << "a bound text not in the list chooses nothing";
 }
 
+TEST_F(DataControlTest, ATextComboShowsAnyTextAndStoresAChoiceOrTypedText) {
+  BoundTextComboBox combo({"Survey", "Wide"});
+  combo.DataField("Name");
+  combo.DataSource(&data);
+  EXPECT_EQ(combo.currentText(), "Survey");
+  data.MoveNext();
+  EXPECT_EQ(combo.currentText(), "HiRes") << "a value that is not offered";
+  EXPECT_FALSE(combo.DataChanged());
+  combo.setCurrentIndex(1);
+  emit combo.activated(1);
+  data.MoveNext();
+  EXPECT_EQ(storedName(2), "Wide");
+  QTest::keyClicks(combo.lineEdit(), "X");
+  EXPECT_TRUE(combo.DataChanged());
+  data.MoveFirst();
+  EXPECT_EQ(storedName(3), "DepthX");
+  combo.setReadOnly(true);
+  EXPECT_FALSE(combo.isEnabled());
+}
+
 }  // namespace
 }  // namespace ui::data

@@ -109,4 +109,17 @@ class BoundComboBox : public QComboBox, public BoundControl {
   std::string boundColumn_;
 };
 
+// Offers fixed entries and also takes typed text; its text is the field's value, empty for Null.
+class BoundTextComboBox : public QComboBox, public BoundControl {
+ public:
+  BoundTextComboBox(const std::vector<std::string>& entries, QWidget* parent = nullptr);
+
+  bool hasReadOnlyState() const override { return true; }
+  void setReadOnly(bool readOnly) override { setEnabled(!readOnly); }
+
+ protected:
+  com::Variant value() const override;
+  void showValue(const com::Variant& value) override;
+};
+
 }  // namespace ui::data

@@ -74,6 +74,7 @@ class SheetView : public QTableView, private SheetObserver {
  public:
   explicit SheetView(Sheet& sheet, QWidget* parent = nullptr);
   ~SheetView() override;
+  using QTableView::scrollTo;
 
   Sheet& sheet() const { return sheet_; }
   // The cell's rectangle relative to the control, and whether any of it is in view.
