@@ -15,10 +15,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "acqdrvtesting/FreshParameters.h"
 #include "controllercore/CoefficientRegistry.h"
 #include "controllercore/ConfigurationReader.h"
+#include "schema/InstalledWorkgroup.h"
 #include "schema/ProgramDatabases.h"
 #include "com/Com.h"
 #include "com/Module.h"
@@ -32,7 +35,6 @@
 #include "ui/PopupMenu.h"
 #include "ui/QtDialogs.h"
 #include "ui/SlotGuard.h"
-#include "serializetesting/TestWorkgroup.h"
 
 namespace {
 
@@ -76,10 +78,17 @@ class TrackSink : public com::Object<com::Dual<__ViewCtl>> {
 
 // The temporary machine root: the libraries registered, the databases and the workgroup installed.
 std::filesystem::path prepareRoot() {
-  const auto root = serialize::test::makeDemoRoot("viewerdemo");
+  const auto root = std::filesystem::temp_directory_path() / ("viewerdemo-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root);
+  setenv("TARNEX_ROOT", root.c_str(), 1);
   for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY, VIEWER_LIBRARY})
     COM_CHECK(com::registerServerLibrary(library));
   serialize::installProgramDatabases(TARNEX_DATABASES);
+  std::random_device random;
+  const auto ini = fs::programFolder() / "Veltrane.ini";
+  std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
+  std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  serialize::installWorkgroupFile();
   // A fresh installation's instrument settings, the detector's defaults stored (the warning
   // of their absence goes to the log before the window's dialogs exist).
   acqdrv_test::writeFreshParameters();

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "com/Com.h"
 #include "com/Module.h"
@@ -17,10 +19,10 @@
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
 #include "interfaces/Serdalon.h"
+#include "schema/InstalledWorkgroup.h"
 #include "ui/HostedControls.h"
 #include "ui/QtDialogs.h"
 #include "ui/SlotGuard.h"
-#include "serializetesting/TestWorkgroup.h"
 
 namespace {
 
@@ -31,8 +33,16 @@ using com::Variant;
 // The temporary machine root: the libraries registered, the workgroup installed and the
 // sample imported into demo.mdb.
 std::filesystem::path prepareRoot() {
-  const auto root = serialize::test::makeDemoRoot("browserdemo");
+  const auto root = std::filesystem::temp_directory_path() / ("browserdemo-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root);
+  setenv("TARNEX_ROOT", root.c_str(), 1);
   for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY}) COM_CHECK(com::registerServerLibrary(library));
+  std::filesystem::create_directories(fs::programFolder());
+  std::random_device random;
+  const auto ini = fs::programFolder() / "Veltrane.ini";
+  std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
+  std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  serialize::installWorkgroupFile();
   std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", root / "demo.mdb");
   return root;
 }

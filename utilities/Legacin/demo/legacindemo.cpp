@@ -7,20 +7,30 @@
 #include <QListWidget>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "MainForm.h"
 #include "ShellViews.h"
 #include "com/Module.h"
 #include "fs/MachineRoot.h"
+#include "schema/InstalledWorkgroup.h"
 #include "ui/QtDialogs.h"
 #include "ui/SlotGuard.h"
-#include "serializetesting/TestWorkgroup.h"
 
 namespace {
 
 std::filesystem::path prepareRoot() {
-  const auto root = serialize::test::makeDemoRoot("legacindemo");
+  const auto root = std::filesystem::temp_directory_path() / ("legacindemo-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root);
+  setenv("TARNEX_ROOT", root.c_str(), 1);
   for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY}) COM_CHECK(com::registerServerLibrary(library));
+  std::filesystem::create_directories(fs::programFolder());
+  std::random_device random;
+  const auto ini = fs::programFolder() / "Veltrane.ini";
+  std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
+  std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  serialize::installWorkgroupFile();
   const auto vornTemplate = std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb";
   std::filesystem::copy_file(vornTemplate, fs::programFolder() / "VornTemplate.mdb");
   std::filesystem::copy_file(vornTemplate, fs::dataFolder() / "demo.mdb");
