@@ -189,6 +189,16 @@ for sheet in book.worksheets:
         start, end = image.anchor._from, image.anchor.to
         print("picture", image.width, image.height, image.format, "from", start.col, start.colOff // 9525, start.row,
               start.rowOff // 9525, "to", end.col, end.colOff // 9525, end.row)
+    for chart in sheet._charts:
+        x, y = chart.x_axis, chart.y_axis
+        print("chart", chart.tagname, "legend", chart.legend is not None, "at", chart.anchor._from.col,
+              chart.anchor._from.row)
+        for s in chart.series:
+            colour = s.spPr.ln.solidFill.srgbClr
+            print("series", s.tx.v, s.xVal.numRef.f, s.yVal.numRef.f, getattr(colour, "val", colour))
+        for name, axis in (("x", x), ("y", y)):
+            title = axis.title.tx.rich.p[0].r[0].t if axis.title else None
+            print("axis", name, axis.scaling.orientation, axis.scaling.min, axis.scaling.max, axis.crosses, title)
 for name in sorted(book.defined_names.definedName, key=lambda n: n.name):
     print("name", name.name, name.attr_text)
 )";
@@ -269,6 +279,33 @@ TEST_F(BookFiles, TheXlsxHoldsWhatTheBookHoldsAsOpenpyxlReadsIt) {
   std::string values = openpyxlListing(path("Vorn.xlsx"), false);
   for (const char* expected : {"H4 1200.4999997\n", "I3 '#DIV/0!'\n", "I4 'Run 7 by me'\n", "I5 'TRUE'\n"})
     EXPECT_NE(values.find(expected), std::string::npos) << expected << "\nin\n" << values;
+}
+
+TEST_F(BookFiles, ChartsGoToTheXlsxWithTheirNamedSeriesAndAxes) {
+  Book book;
+  book.setSheetName(1, "Sheet1");
+  for (int row = 1; row <= 3; ++row) {
+    book.setNumberRC(row, 1, 290 - row);
+    book.setNumberRC(row, 2, row * 10);
+  }
+  book.setDefinedName("Energies", "$A$1:$A$3");
+  Chart chart;
+  chart.series = {{"Spectrum", "Energies", "$B$1:$B$3", 0x0000FF}};
+  chart.hasLegend = false;
+  chart.xAxis = {"Binding Energy (eV)", true, true, 280.0, 300.0};
+  chart.yAxis.title = "Counts";
+  chart.position = {3, 1, 11, 21};
+  book.sheets()[0].charts.push_back(chart);
+  writeEx(book, path("chart.xlsx"), FileType::Xlsx);
+  std::string listing = openpyxlListing(path("chart.xlsx"), true);
+  for (const char* expected : {
+           "chart scatterChart legend False at 3 1\n",
+           "series Spectrum Sheet1!$A$1:$A$3 Sheet1!$B$1:$B$3 FF0000\n",
+           // The file keeps a crossing where the axis that crosses is: on the Y axis.
+           "axis x maxMin 280.0 300.0 autoZero Binding Energy (eV)\n",
+           "axis y minMax None None min Counts\n",
+       })
+    EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\nin\n" << listing;
 }
 
 TEST_F(BookFiles, AnXlsxTheLibraryRefusesIsReportedAndLeavesNoFile) {
