@@ -1,9 +1,8 @@
 // Documents whose texts and counts come from the input, written as VAMAS files: the file has
 // the header, one block per dataset and the closing line, every line ended by CR LF, whatever
 // the region names, comments and counts hold. The input: the document's description, a byte of
-// datasets (1 to 4), then per
-// dataset a byte of points (2 to 16), the counts, and a region, a comment and an experiment name,
-// each a length byte and its text.
+// datasets (1 to 4), then per dataset a byte of points (2 to 16), the counts, and a region, a
+// comment and an experiment name; each text is a length byte and its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
