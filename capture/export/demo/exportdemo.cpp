@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
       std::exit(shown && shown->grab().save(args[shot + 1]) ? 0 : 1);
     });
   if (args.contains("--scofield")) {
-    auto* editor = new vornexport::frmScofield;
+    auto* editor = &vornexport::frmScofield::Load();
     editor->show();
     QObject::connect(editor, &QObject::destroyed, &app, &QApplication::quit);
     return app.exec();

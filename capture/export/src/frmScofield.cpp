@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "ui/Forms.h"
 #include "ui/SlotGuard.h"
 #include "ui/Twips.h"
 #include "vorncore/ProgramDatabase.h"
@@ -9,6 +10,7 @@
 namespace vornexport {
 namespace {
 
+constexpr const char* kName = "frmScofield";
 constexpr int kSmallest = 2000;
 constexpr int kGap = 20;
 constexpr int kGridGap = 40;
@@ -37,7 +39,12 @@ std::optional<ScofieldLayout> scofieldLayout(QSize inner, QSize done, int naviga
                         {0, gridHeight}};
 }
 
-frmScofield::frmScofield() : ui::Form("frmScofield") {
+frmScofield& frmScofield::Load() {
+  ui::forms().define(kName, [] { return new frmScofield; });
+  return dynamic_cast<frmScofield&>(ui::forms().load(kName));
+}
+
+frmScofield::frmScofield() : ui::Form(kName) {
   setWindowTitle("Scofield Table Editor");
   Data1 = new ui::data::DataControl(this);
   Data1->setObjectName("Data1");

@@ -26,6 +26,9 @@ std::optional<ScofieldLayout> scofieldLayout(QSize inner, QSize done, int naviga
 
 class frmScofield final : public ui::Form {
  public:
+  // The loaded editor, loading it (and its rows) when it is not.
+  static frmScofield& Load();
+
   frmScofield();
 
   ui::data::DataControl* Data1;
