@@ -86,10 +86,14 @@ TEST_F(Vamas, ADepthProfileCountsItsRegionsOnceAndEveryCycleAsABlock) {
   for (LONG cycle = 1; cycle <= 5; ++cycle)
     for (const char* region : {"C1s", "O1s"})
       addDataset(doc.get(), {.region = region, .method = "Depth Profile", .cycle = cycle, .groupId = 7});
-  auto lines = linesOf(exported(doc.get()));
+  const std::string file = exported(doc.get());
+  auto lines = linesOf(file);
   EXPECT_EQ(counts(lines), (std::pair<std::string, std::string>{"2", "10"}));
   EXPECT_EQ(lines.back(), "end of experiment");
   EXPECT_EQ(lines.size(), 22u + 10u * 53u + 1u);
+  const std::string read = readBack(file);
+  EXPECT_NE(read.find("### block #9 O 1s\n"), std::string::npos) << read;
+  EXPECT_EQ(read.find("### block #10"), std::string::npos) << read;
 }
 
 TEST_F(Vamas, TheBlockCountIsThatOfTheBlocksWritten) {
@@ -111,8 +115,12 @@ TEST_F(Vamas, OnlyVisibleRegionsOfAnAllHiddenDocumentGiveNoBlock) {
   auto doc = makeDocument();
   addDataset(doc.get(), {.visible = false});
   addDataset(doc.get(), {.method = "Depth Profile", .visible = false, .cycle = 1});
-  auto lines = linesOf(exported(doc.get(), false));
+  const std::string file = exported(doc.get(), false);
+  auto lines = linesOf(file);
   EXPECT_EQ(counts(lines), (std::pair<std::string, std::string>{"0", "0"}));
+  const std::string read = readBack(file);
+  EXPECT_NE(read.find("# number of spectral regions: 0"), std::string::npos) << read;
+  EXPECT_EQ(read.find("### block"), std::string::npos) << read;
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[22], "end of experiment");
   auto all = linesOf(exported(doc.get(), true));
