@@ -171,18 +171,25 @@ bool pngSize(const std::string& png, double& width, double& height) {
   return width > 0 && height > 0;
 }
 
+// The offset in the position's first cell and the scale of something of width by height pixels
+// stretched over the cells the position covers.
+template <class Options>
+void placeOver(const Sheet& sheet, const ObjectPosition& p, double width, double height, Options& options) {
+  PixelPoint from = pixelsAt(sheet, p.x1, p.y1), to = pixelsAt(sheet, p.x2, p.y2);
+  PixelPoint cell = pixelsAt(sheet, std::floor(p.x1), std::floor(p.y1));
+  options.x_offset = static_cast<std::int32_t>(std::lround(from.x - cell.x));
+  options.y_offset = static_cast<std::int32_t>(std::lround(from.y - cell.y));
+  options.x_scale = (to.x - from.x) / width;
+  options.y_scale = (to.y - from.y) / height;
+}
+
 // A picture over the cells its position covers; one the library cannot place is left out.
 void writePicture(lxw_worksheet* worksheet, const Sheet& sheet, const SheetObject& picture) {
   double width = 0, height = 0;
   if (!pngSize(picture.picture, width, height)) return;
   const ObjectPosition& p = picture.position;
-  PixelPoint from = pixelsAt(sheet, p.x1, p.y1), to = pixelsAt(sheet, p.x2, p.y2);
-  PixelPoint cell = pixelsAt(sheet, std::floor(p.x1), std::floor(p.y1));
   lxw_image_options options{};
-  options.x_offset = static_cast<std::int32_t>(std::lround(from.x - cell.x));
-  options.y_offset = static_cast<std::int32_t>(std::lround(from.y - cell.y));
-  options.x_scale = (to.x - from.x) / width;
-  options.y_scale = (to.y - from.y) / height;
+  placeOver(sheet, p, width, height, options);
   std::string name = utf8(picture.name);
   options.description = name.data();
   worksheet_insert_image_buffer_opt(worksheet, static_cast<lxw_row_t>(p.y1), static_cast<lxw_col_t>(p.x1),
@@ -224,13 +231,8 @@ void writeChart(lxw_workbook* workbook, lxw_worksheet* worksheet, const Book& bo
   axisSettings(out->x_axis, chart.xAxis);
   axisSettings(out->y_axis, chart.yAxis);
   const ObjectPosition& p = chart.position;
-  PixelPoint from = pixelsAt(sheet, p.x1, p.y1), to = pixelsAt(sheet, p.x2, p.y2);
-  PixelPoint cell = pixelsAt(sheet, std::floor(p.x1), std::floor(p.y1));
   lxw_chart_options options{};
-  options.x_offset = static_cast<std::int32_t>(std::lround(from.x - cell.x));
-  options.y_offset = static_cast<std::int32_t>(std::lround(from.y - cell.y));
-  options.x_scale = (to.x - from.x) / kChartPixelsWide;
-  options.y_scale = (to.y - from.y) / kChartPixelsHigh;
+  placeOver(sheet, p, kChartPixelsWide, kChartPixelsHigh, options);
   check(
       worksheet_insert_chart_opt(worksheet, static_cast<lxw_row_t>(p.y1), static_cast<lxw_col_t>(p.x1), out, &options),
       "a chart of sheet " + utf8(sheet.name));
