@@ -97,7 +97,6 @@ void frmExp::Parameters(IEDoc* doc, const std::string& project, const std::strin
 }
 
 void frmExp::readInstrument() {
-  institution_ = model_ = kNotSet;
   registry::Key key = configurationKey();
   institution_ = storedOrNotSet(key, "Institution");
   model_ = storedOrNotSet(key, "VornModel");

@@ -230,6 +230,15 @@ TEST_F(ExportDialogs, WithoutADocumentNothingIsWrittenAndNoSuccessIsShown) {
   EXPECT_FALSE(run(nullptr));
 }
 
+TEST_F(ExportDialogs, AFailingVamasExportReachesTheCallerAndKeepsTheWindow) {
+  knownInstrument();
+  expectFormat(&frmSourceInfo::cmdVamas);
+  dialogs.expectSaveFile("Export File Dialog", path("empty.vms").string());
+  EXPECT_THROW(run(makeDocument().get()), com::ComError);
+  EXPECT_TRUE(ui::isFormLoaded("frmExp"));
+  EXPECT_EQ(fileText(path("empty.vms")), "");
+}
+
 TEST_F(ExportDialogs, AnExcelExportWritesTheWorkbookAndClearsTheLabel) {
   knownInstrument();
   FileRequests files;

@@ -74,6 +74,8 @@ class SheetView : public QTableView, private SheetObserver {
  public:
   explicit SheetView(Sheet& sheet, QWidget* parent = nullptr);
   ~SheetView() override;
+  // The view's own scrolling to an index, beside the sheet's scrolling to a cell.
+  using QTableView::scrollTo;
 
   Sheet& sheet() const { return sheet_; }
   // The cell's rectangle relative to the control, and whether any of it is in view.
