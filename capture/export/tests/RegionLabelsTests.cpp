@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "vornexport/RegionLabels.h"
 
 namespace vornexport {
@@ -28,7 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"Valence band", {"Valence band", "Valence band", ""}},
                       RegionCase{"Au4f7/2", {"Au4f7/2", "Au4f7/2", ""}}, RegionCase{"C-1s", {"C-1s", "C-1s", ""}},
                       RegionCase{"1s", {"1s", "1s", ""}}, RegionCase{"C", {"C", "C", ""}},
-                      RegionCase{"", {"", "None", ""}}, RegionCase{"   ", {"   ", "None", ""}}));
+                      RegionCase{"", {"", "None", ""}}, RegionCase{"   ", {"   ", "None", ""}}),
+    [](const ::testing::TestParamInfo<RegionCase>& info) {
+      std::string name = "Case" + std::to_string(info.index) + "_";
+      for (char c : std::string(info.param.region)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace vornexport
