@@ -1,35 +1,10 @@
 #include "ExportTest.h"
+#include "sheettesting/OpenpyxlListing.h"
 #include "vornexport/BookBuilder.h"
 #include "vornexport/ExportCode.h"
 
 namespace vornexport::test {
 namespace {
-
-// What openpyxl finds in the workbook: cells, names and the charts with their series and axes.
-std::string listing(const std::filesystem::path& file) {
-  const char* script = R"(
-import sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1])
-for sheet in book.worksheets:
-    print("sheet", sheet.title)
-    for row in sheet.iter_rows():
-        for cell in row:
-            if cell.value is not None:
-                print(cell.coordinate, repr(cell.value))
-    print("charts", len(sheet._charts))
-    for chart in sheet._charts:
-        print("legend", chart.legend is not None)
-        for s in chart.series:
-            colour = s.spPr.ln.solidFill.srgbClr
-            print("series", s.tx.v, s.xVal.numRef.f, s.yVal.numRef.f, getattr(colour, "val", colour))
-        x = chart.x_axis
-        print("x", x.scaling.orientation, x.scaling.min, x.scaling.max, x.title.tx.rich.p[0].r[0].t)
-        print("y crosses", chart.y_axis.crosses, chart.y_axis.title.tx.rich.p[0].r[0].t)
-for name in sorted(book.defined_names.definedName, key=lambda n: n.name):
-    print("name", name.name, name.attr_text)
-)";
-  return outputOf(TARNEX_DEBIAN_PYTHON, {"-c", script, QString::fromStdString(file.string())});
-}
 
 class XlsxExport : public ExportTest {};
 
@@ -42,7 +17,7 @@ TEST_F(XlsxExport, TheWorkbookHoldsTheCellsNamesAndChartsAsOpenpyxlReadsThem) {
   BookBuilder book(path("Results.xlsx").string(), [&](const std::string& file) { opened = file; });
   ASSERT_TRUE(ExportCode::ExportDocToExcel(doc.get(), true, book));
   EXPECT_EQ(opened, path("Results.xlsx").string());
-  const std::string read = listing(path("Results.xlsx"));
+  const std::string read = sheet::testing::openpyxlListing(path("Results.xlsx").string(), true);
   for (const char* expected : {
            "sheet Sheet1\nA1 'Spectrum 1'\nB1 'Spectrum exported from /data/Steel.mdb'\n",
            "A9 282.5\nB9 10\n",
@@ -51,8 +26,8 @@ TEST_F(XlsxExport, TheWorkbookHoldsTheCellsNamesAndChartsAsOpenpyxlReadsThem) {
            "sheet Sheet2\nA1 'O 1s'\n",
            "C8 'PkGrp1_BE'\nD8 'PkGrp1_Count'\nE8 'oxide'\nF8 'PkFitEnv1'\n",
            "C9 533\n",
-           "charts 1\nlegend False\nseries Spectrum Sheet1!$A$9:$A$14 Sheet1!$B$9:$B$14 000000\n"
-           "x maxMin 280.0 283.0 Binding Energy (eV)\ny crosses min Counts\n",
+           "chart scatterChart legend False at 8 1\nseries Spectrum Sheet1!$A$9:$A$14 Sheet1!$B$9:$B$14 000000\n"
+           "axis x maxMin 280.0 283.0 autoZero Binding Energy (eV)\naxis y minMax None None min Counts\n",
            "series Bckg1 Sheet2!$C$9:$C$11 Sheet2!$D$9:$D$11 FF0000\n",
            "series Sheet2_Pk1_col5 Sheet2!$C$9:$C$11 Sheet2!$E$9:$E$11 0000FF\n",
            "series PkFitEnv1 Sheet2!$C$9:$C$11 Sheet2!$F$9:$F$11 FF00FF\n",
