@@ -1,7 +1,7 @@
 // The export window on a sample document of two spectra, in a temporary machine root: the
 // instrument dialog, the format dialog and the file dialog follow as on a fresh workstation.
-// "--scofield" shows the cross-section table editor instead; "--screenshot file.png" saves the
-// first window shown and quits.
+// "--format" shows the format dialog alone and "--scofield" the cross-section table editor;
+// "--screenshot file.png" saves the first window shown and quits.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,6 +15,7 @@
 #include "ui/QtDialogs.h"
 #include "vornexport/frmExp.h"
 #include "vornexport/frmScofield.h"
+#include "vornexport/frmSourceInfo.h"
 #include "vornexport/testing/SampleDocuments.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
           QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
       std::exit(shown && shown->grab().save(args[shot + 1]) ? 0 : 1);
     });
+  if (args.contains("--format")) {
+    auto* format = new vornexport::frmSourceInfo;
+    format->prams("exit", "Steel", "Run7:Pos2", "demo document");
+    format->show();
+    QObject::connect(format->fraFormat, &QObject::destroyed, &app, &QApplication::quit);
+    return app.exec();
+  }
   if (args.contains("--scofield")) {
     auto* editor = &vornexport::frmScofield::Load();
     editor->show();

@@ -28,14 +28,14 @@ frmSourceInfo::frmSourceInfo() : ui::Form("frmSourceInfo") {
   fraSource = new QGroupBox("Active Experiment in Capture Viewer", this);
   fraSource->setGeometry(8, 8, 424, 110);
   lblSourcePrj = new QLabel("Source Project", fraSource);
-  lblSourcePrj->setGeometry(10, 22, 130, 20);
-  txtSourcePrj = readOnlyBox(fraSource, "txtSourcePrj", {144, 20, 270, 22});
+  lblSourcePrj->setGeometry(10, 22, 150, 20);
+  txtSourcePrj = readOnlyBox(fraSource, "txtSourcePrj", {164, 20, 250, 22});
   lblSourceExp = new QLabel("Source Experiment", fraSource);
-  lblSourceExp->setGeometry(10, 50, 130, 20);
-  txtSourceExp = readOnlyBox(fraSource, "txtSourceExp", {144, 48, 270, 22});
+  lblSourceExp->setGeometry(10, 50, 150, 20);
+  txtSourceExp = readOnlyBox(fraSource, "txtSourceExp", {164, 48, 250, 22});
   lblSourceDesc = new QLabel("Experiment Description", fraSource);
-  lblSourceDesc->setGeometry(10, 78, 130, 20);
-  txtSourceDesc = readOnlyBox(fraSource, "txtSourceDesc", {144, 76, 270, 22});
+  lblSourceDesc->setGeometry(10, 78, 150, 20);
+  txtSourceDesc = readOnlyBox(fraSource, "txtSourceDesc", {164, 76, 250, 22});
 
   fraRegions = new QGroupBox("Region Control for Active Experiment", this);
   fraRegions->setGeometry(8, 126, 424, 80);

@@ -298,6 +298,23 @@ TEST_F(ExportDialogs, TheTextExportOfAnEmptyDocumentIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(fs::programFolder() / "fakedata.txt"));
 }
 
+TEST_F(ExportDialogs, TheFormatDialogOpensWithAllRegionsAndItsButtonsLeftToRight) {
+  auto* form = new frmSourceInfo;
+  EXPECT_EQ(form->windowTitle(), "Review Source Information - EXPORTER");
+  EXPECT_TRUE(form->optRegAll[0]->isChecked());
+  EXPECT_FALSE(form->optRegAll[1]->isEnabled());
+  EXPECT_TRUE(form->txtSourcePrj->locked());
+  std::vector<QString> captions;
+  int left = -1;
+  for (QPushButton* button : {form->cmdCancel, form->cmdVamas, form->cmdExcel, form->cmdFake}) {
+    captions.push_back(button->text());
+    EXPECT_GT(button->x(), left);
+    left = button->x();
+  }
+  EXPECT_EQ(captions, (std::vector<QString>{"Cancel", "VAMAS", "EXCEL", "Fakedata"}));
+  form->unload();
+}
+
 struct NameCase {
   const char* experiment;
   const char* proposed;
