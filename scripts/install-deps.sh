@@ -14,6 +14,8 @@ packages=(
   # The worksheet writes .xlsx through libxlsxwriter; its tests read the files back with
   # openpyxl, which needs Pillow for the pictures.
   libxlsxwriter-dev python3-openpyxl python3-pil
+  # The VAMAS export's tests read its files back with xylib's xyconv.
+  libxy-bin
   # xraylib: the source of the built-in Scofield cross-sections (its generator and its test).
   libxrl-dev python3-xraylib
   # A fixed-pitch family for the printer fonts (Courier and its kin), whatever else is installed.

@@ -404,6 +404,15 @@ std::string Book::definedName(const std::string& name) const {
   return it == names_.end() ? std::string() : it->second.text;
 }
 
+std::string Book::definedReference(const std::string& name) const {
+  auto it = names_.find(upper(name));
+  if (it == names_.end()) return {};
+  auto reference = parseReference(it->second.text);
+  if (!reference) return it->second.text;
+  if (reference->sheet.empty()) reference->sheet = sheetName(it->second.sheet + 1);
+  return referenceText(*reference);
+}
+
 void Book::setDefinedName(const std::string& name, const std::string& reference) {
   bool plain = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_') &&
                std::all_of(name.begin(), name.end(),

@@ -1,5 +1,5 @@
 // Type 4 through libxlsxwriter: the book's cells, formulas with their results, names, formats,
-// columns and rows, protection, print settings and pictures.
+// columns and rows, protection, print settings, pictures and charts.
 #include <xlsxwriter.h>
 
 #include <QFileInfo>
@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kDefaultRowPoints = kDefaultRowTwips / 20.0;
 constexpr int kDefaultColumnPixels = 64;  // the library's column without a width
+constexpr double kChartPixelsWide = 480;  // the library's chart before scaling
+constexpr double kChartPixelsHigh = 288;
 
 [[noreturn]] void fail(const std::string& what, const std::string& detail) {
   throw BookError("Cannot write " + what + ": " + detail);
@@ -169,23 +171,71 @@ bool pngSize(const std::string& png, double& width, double& height) {
   return width > 0 && height > 0;
 }
 
+// The offset in the position's first cell and the scale of something of width by height pixels
+// stretched over the cells the position covers.
+template <class Options>
+void placeOver(const Sheet& sheet, const ObjectPosition& p, double width, double height, Options& options) {
+  PixelPoint from = pixelsAt(sheet, p.x1, p.y1), to = pixelsAt(sheet, p.x2, p.y2);
+  PixelPoint cell = pixelsAt(sheet, std::floor(p.x1), std::floor(p.y1));
+  options.x_offset = static_cast<std::int32_t>(std::lround(from.x - cell.x));
+  options.y_offset = static_cast<std::int32_t>(std::lround(from.y - cell.y));
+  options.x_scale = (to.x - from.x) / width;
+  options.y_scale = (to.y - from.y) / height;
+}
+
 // A picture over the cells its position covers; one the library cannot place is left out.
 void writePicture(lxw_worksheet* worksheet, const Sheet& sheet, const SheetObject& picture) {
   double width = 0, height = 0;
   if (!pngSize(picture.picture, width, height)) return;
   const ObjectPosition& p = picture.position;
-  PixelPoint from = pixelsAt(sheet, p.x1, p.y1), to = pixelsAt(sheet, p.x2, p.y2);
-  PixelPoint cell = pixelsAt(sheet, std::floor(p.x1), std::floor(p.y1));
   lxw_image_options options{};
-  options.x_offset = static_cast<std::int32_t>(std::lround(from.x - cell.x));
-  options.y_offset = static_cast<std::int32_t>(std::lround(from.y - cell.y));
-  options.x_scale = (to.x - from.x) / width;
-  options.y_scale = (to.y - from.y) / height;
+  placeOver(sheet, p, width, height, options);
   std::string name = utf8(picture.name);
   options.description = name.data();
   worksheet_insert_image_buffer_opt(worksheet, static_cast<lxw_row_t>(p.y1), static_cast<lxw_col_t>(p.x1),
                                     reinterpret_cast<const unsigned char*>(picture.picture.data()),
                                     picture.picture.size(), &options);
+}
+
+// A series' values as a range of a sheet, which the library reads its cached values from.
+std::string seriesRange(const Book& book, const Sheet& sheet, const std::string& values) {
+  std::string named = book.definedReference(values);
+  if (!named.empty()) return "=" + utf8(named);
+  auto reference = parseReference(values);
+  if (reference && reference->sheet.empty()) reference->sheet = sheet.name;
+  return "=" + utf8(reference ? referenceText(*reference) : values);
+}
+
+void axisSettings(lxw_chart_axis* axis, const ChartAxis& settings) {
+  if (!settings.title.empty()) chart_axis_set_name(axis, utf8(settings.title).c_str());
+  if (settings.reversed) chart_axis_set_reverse(axis);
+  if (settings.crossesAtMinimum) chart_axis_set_crossing_min(axis);
+  if (settings.minimum) chart_axis_set_min(axis, *settings.minimum);
+  if (settings.maximum) chart_axis_set_max(axis, *settings.maximum);
+}
+
+void writeChart(lxw_workbook* workbook, lxw_worksheet* worksheet, const Book& book, const Sheet& sheet,
+                const Chart& chart) {
+  lxw_chart* out = workbook_add_chart(workbook, LXW_CHART_SCATTER_STRAIGHT);
+  if (!out) fail("a chart of sheet " + utf8(sheet.name), "the library refused it");
+  for (const ChartSeries& series : chart.series) {
+    lxw_chart_series* line = chart_add_series(out, seriesRange(book, sheet, series.xValues).c_str(),
+                                              seriesRange(book, sheet, series.yValues).c_str());
+    if (!line) fail("series " + utf8(series.name), "the library refused it");
+    chart_series_set_name(line, utf8(series.name).c_str());
+    lxw_chart_line pen{};
+    pen.color = rgb(series.colour);
+    chart_series_set_line(line, &pen);
+  }
+  if (!chart.hasLegend) chart_legend_set_position(out, LXW_CHART_LEGEND_NONE);
+  axisSettings(out->x_axis, chart.xAxis);
+  axisSettings(out->y_axis, chart.yAxis);
+  const ObjectPosition& p = chart.position;
+  lxw_chart_options options{};
+  placeOver(sheet, p, kChartPixelsWide, kChartPixelsHigh, options);
+  check(
+      worksheet_insert_chart_opt(worksheet, static_cast<lxw_row_t>(p.y1), static_cast<lxw_col_t>(p.x1), out, &options),
+      "a chart of sheet " + utf8(sheet.name));
 }
 
 void writePrintSettings(lxw_worksheet* worksheet, const PrintSettings& print, bool screenGridLines) {
@@ -232,15 +282,14 @@ void writeSheet(lxw_workbook* workbook, const Book& book, int number, const std:
     writeCell(worksheet, key, cell, book.valueAt(number - 1, key.row, key.col), formats[cell.format]);
   for (const SheetObject& object : s.objects)
     if (object.kind == ObjectKind::Picture && object.visible) writePicture(worksheet, s, object);
+  for (const Chart& chart : s.charts) writeChart(workbook, worksheet, book, s, chart);
   if (s.isProtected) worksheet_protect(worksheet, nullptr, nullptr);
   writePrintSettings(worksheet, s.print, book.view().showGridLines);
 }
 
 void writeNames(lxw_workbook* workbook, const Book& book) {
   for (const auto& [key, name] : book.definedNames()) {
-    auto reference = parseReference(name.text);
-    if (reference && reference->sheet.empty()) reference->sheet = book.sheetName(name.sheet + 1);
-    std::string text = "=" + utf8(reference ? referenceText(*reference) : name.text);
+    std::string text = "=" + utf8(book.definedReference(name.name));
     check(workbook_define_name(workbook, name.name.c_str(), text.c_str()), "name " + name.name);
   }
 }

@@ -2,12 +2,12 @@
 
 #include <zlib.h>
 
-#include <QProcess>
 #include <filesystem>
 #include <fstream>
 
 #include "SampleBooks.h"
 #include "sheet/BookFile.h"
+#include "sheettesting/OpenpyxlListing.h"
 #include "testing/MachineRootTest.h"
 
 namespace sheet {
@@ -16,6 +16,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using sheet::testing::everyFeatureBook;
 using sheet::testing::expectSameBook;
+using sheet::testing::openpyxlListing;
 
 class BookFiles : public ::testing::MachineRootTest {
  protected:
@@ -156,51 +157,6 @@ TEST_F(BookFiles, NumberFormatsDifferingOnlyInBytesThatAreNotUtf8StayTwo) {
   EXPECT_EQ(read.cellFormat(2, 1).numberFormat, "0.00 \xB0m");
 }
 
-// What openpyxl finds in a written .xlsx: values as cached, formulas, names, formats, columns
-// and rows, protection, print settings and pictures.
-std::string openpyxlListing(const std::string& file, bool formulas) {
-  const char* script = R"(
-import sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1], data_only=sys.argv[2] == "values")
-def colour(c):
-    return c.rgb if c is not None and c.type == "rgb" else c.type if c is not None else None
-for sheet in book.worksheets:
-    print("sheet", sheet.title)
-    for row in sheet.iter_rows():
-        for cell in row:
-            if cell.value is not None:
-                print(cell.coordinate, repr(cell.value))
-    for coordinate in ("H1", "H2", "I4") if sheet.title == "Areas" else ():
-        c = sheet[coordinate]
-        f, b = c.font, c.border
-        print("format", coordinate, repr(c.number_format), f.name, f.sz, f.b, f.i, f.u, colour(f.color),
-              c.fill.patternType, colour(c.fill.fgColor), colour(c.fill.bgColor),
-              b.left.style, colour(b.left.color), b.bottom.style, colour(b.bottom.color),
-              c.alignment.horizontal, c.protection.locked, c.protection.hidden)
-    print("hidden", sorted(k for k, d in sheet.column_dimensions.items() if d.hidden),
-          sorted(k for k, d in sheet.row_dimensions.items() if d.hidden))
-    print("width H", sheet.column_dimensions["H"].width, "height 2", sheet.row_dimensions[2].height)
-    print("protected", sheet.protection.sheet)
-    setup, options, margins = sheet.page_setup, sheet.print_options, sheet.page_margins
-    print("print", setup.orientation, setup.scale, setup.fitToWidth, sheet.sheet_properties.pageSetUpPr.fitToPage
-          if sheet.sheet_properties.pageSetUpPr else None, options.gridLines, options.headings, margins.left,
-          margins.header, repr(sheet.oddHeader.center.text), repr(sheet.oddFooter.center.text))
-    for image in sheet._images:
-        start, end = image.anchor._from, image.anchor.to
-        print("picture", image.width, image.height, image.format, "from", start.col, start.colOff // 9525, start.row,
-              start.rowOff // 9525, "to", end.col, end.colOff // 9525, end.row)
-for name in sorted(book.defined_names.definedName, key=lambda n: n.name):
-    print("name", name.name, name.attr_text)
-)";
-  QProcess python;
-  python.start(QStringLiteral(TARNEX_DEBIAN_PYTHON),
-               {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(file),
-                QString::fromLatin1(formulas ? "formulas" : "values")});
-  python.waitForFinished(60000);
-  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  return python.readAllStandardOutput().toStdString();
-}
-
 // A PNG of one colour.
 std::string png(std::uint32_t width, std::uint32_t height) {
   auto word = [](std::uint32_t value) {
@@ -269,6 +225,33 @@ TEST_F(BookFiles, TheXlsxHoldsWhatTheBookHoldsAsOpenpyxlReadsIt) {
   std::string values = openpyxlListing(path("Vorn.xlsx"), false);
   for (const char* expected : {"H4 1200.4999997\n", "I3 '#DIV/0!'\n", "I4 'Run 7 by me'\n", "I5 'TRUE'\n"})
     EXPECT_NE(values.find(expected), std::string::npos) << expected << "\nin\n" << values;
+}
+
+TEST_F(BookFiles, ChartsGoToTheXlsxWithTheirNamedSeriesAndAxes) {
+  Book book;
+  book.setSheetName(1, "Sheet1");
+  for (int row = 1; row <= 3; ++row) {
+    book.setNumberRC(row, 1, 290 - row);
+    book.setNumberRC(row, 2, row * 10);
+  }
+  book.setDefinedName("Energies", "$A$1:$A$3");
+  Chart chart;
+  chart.series = {{"Spectrum", "Energies", "$B$1:$B$3", 0x0000FF}};
+  chart.hasLegend = false;
+  chart.xAxis = {"Binding Energy (eV)", true, true, 280.0, 300.0};
+  chart.yAxis.title = "Counts";
+  chart.position = {3, 1, 11, 21};
+  book.sheets()[0].charts.push_back(chart);
+  writeEx(book, path("chart.xlsx"), FileType::Xlsx);
+  std::string listing = openpyxlListing(path("chart.xlsx"), true);
+  for (const char* expected : {
+           "chart scatterChart legend False at 3 1\n",
+           "series Spectrum Sheet1!$A$1:$A$3 Sheet1!$B$1:$B$3 FF0000\n",
+           // The file keeps a crossing where the axis that crosses is: on the Y axis.
+           "axis x maxMin 280.0 300.0 autoZero Binding Energy (eV)\n",
+           "axis y minMax None None min Counts\n",
+       })
+    EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\nin\n" << listing;
 }
 
 TEST_F(BookFiles, AnXlsxTheLibraryRefusesIsReportedAndLeavesNoFile) {

@@ -74,6 +74,7 @@ class SheetView : public QTableView, private SheetObserver {
  public:
   explicit SheetView(Sheet& sheet, QWidget* parent = nullptr);
   ~SheetView() override;
+  // The view's own scrolling to an index, beside the sheet's scrolling to a cell.
   using QTableView::scrollTo;
 
   Sheet& sheet() const { return sheet_; }

@@ -140,6 +140,8 @@ class Book : private FormulaContext {
 
   // Book-level names, found without regard to case.
   std::string definedName(const std::string& name) const;
+  // The name's reference with its sheet ("Sheet1!$A$9:$A$20"); empty when there is no such name.
+  std::string definedReference(const std::string& name) const;
   void setDefinedName(const std::string& name, const std::string& reference);
   void deleteDefinedName(const std::string& name);
   const std::map<std::string, DefinedName>& definedNames() const { return names_; }

@@ -1,5 +1,5 @@
 #pragma once
-// Books in files: the control's own format (type 5, read and written, every field kept) and
+// Books in files: the control's own format (type 5, read and written, every field but charts kept) and
 // the interchange format .xlsx (type 4, written only).
 #include <QByteArray>
 #include <string>

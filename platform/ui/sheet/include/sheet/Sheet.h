@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,39 @@ inline std::vector<std::string> itemsOf(const SheetObject& object) {
   return out;
 }
 
+// A straight-line XY series: its values are book-level names or references.
+struct ChartSeries {
+  std::string name;
+  std::string xValues;
+  std::string yValues;
+  Colour colour = 0;
+  bool operator==(const ChartSeries&) const = default;
+};
+
+struct ChartAxis {
+  std::string title;
+  bool reversed = false;
+  bool crossesAtMinimum = false;  // the other axis crosses this one at its minimum
+  std::optional<double> minimum, maximum;
+  bool operator==(const ChartAxis&) const = default;
+};
+
+// An embedded XY chart of straight lines without markers.
+struct Chart {
+  std::vector<ChartSeries> series;
+  bool hasLegend = true;
+  ChartAxis xAxis, yAxis;
+  ObjectPosition position = {0, 0, 8, 15};
+  bool operator==(const Chart&) const = default;
+};
+
 struct Sheet {
   std::string name;
   std::map<CellKey, Cell> cells;
   std::map<int, ColumnInfo> columns;
   std::map<int, RowInfo> rows;
   std::vector<SheetObject> objects;
+  std::vector<Chart> charts;  // written to .xlsx only
   PrintSettings print;
   int maxRow = 16384;
   int maxCol = 256;

@@ -1,0 +1,58 @@
+#pragma once
+// What the spreadsheet export writes a workbook through: worksheets of cells, workbook-level
+// names of blocks, and per worksheet one embedded XY chart of straight lines.
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace vornexport {
+
+// A text, a 32-bit integer or a double.
+using CellValue = std::variant<std::string, long, double>;
+
+struct CellBlock {
+  int firstRow = 1, firstCol = 1, lastRow = 1, lastCol = 1;
+  bool operator==(const CellBlock&) const = default;
+};
+
+struct ChartSeriesSpec {
+  std::string formula;  // =SERIES(, 'Book'!X, 'Book'!Y,1)
+  std::string xName;
+  std::string yName;
+  std::string name;
+  int colourIndex = 1;  // of the spreadsheet palette: 1 black, 2 white, 5 blue, 7 magenta
+  bool operator==(const ChartSeriesSpec&) const = default;
+};
+
+struct ChartAxisSpec {
+  bool reversed = false;
+  bool crossesAtMinimum = false;
+  std::optional<double> minimum, maximum;
+  std::string title;
+  bool operator==(const ChartAxisSpec&) const = default;
+};
+
+class WorkbookBuilder {
+ public:
+  virtual ~WorkbookBuilder() = default;
+
+  // The workbook's name as series formulas give it.
+  virtual std::string workbookName() const = 0;
+  // A new worksheet, current from now on; its name.
+  virtual std::string addWorksheet() = 0;
+  virtual void setCell(int row, int col, const CellValue& value) = 0;
+  // A workbook-level name of a block of the current worksheet.
+  virtual void nameBlock(const std::string& name, const CellBlock& block) = 0;
+  // A new chart of the current worksheet, current from now on.
+  virtual void addChart() = 0;
+  virtual void addSeries(const ChartSeriesSpec& series) = 0;
+  virtual void setLegend(bool shown) = 0;
+  virtual void setXAxis(const ChartAxisSpec& axis) = 0;
+  virtual void setYAxis(const ChartAxisSpec& axis) = 0;
+  // Embeds the current chart in the current worksheet.
+  virtual void placeChart() = 0;
+  // The workbook is done: saved, and shown where that can be.
+  virtual void finish() = 0;
+};
+
+}  // namespace vornexport

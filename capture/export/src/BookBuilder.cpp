@@ -1,0 +1,86 @@
+#include "vornexport/BookBuilder.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+#include <filesystem>
+
+#include "sheet/BookFile.h"
+#include "sheet/Reference.h"
+
+namespace vornexport {
+namespace {
+
+constexpr int kWhite = 2;
+constexpr int kRed = 3;
+constexpr double kChartColumns = 8;
+constexpr double kChartRows = 20;
+
+sheet::ChartAxis axisOf(const ChartAxisSpec& spec) {
+  return {spec.title, spec.reversed, spec.crossesAtMinimum, spec.minimum, spec.maximum};
+}
+
+}  // namespace
+
+BookBuilder::BookBuilder(std::string path, std::function<void(const std::string&)> open)
+    : path_(std::move(path)), open_(std::move(open)) {}
+
+std::string BookBuilder::workbookName() const { return std::filesystem::path(path_).stem().string(); }
+
+std::string BookBuilder::addWorksheet() {
+  if (++sheets_ > book_.numSheets()) book_.setNumSheets(sheets_);
+  const std::string name = "Sheet" + std::to_string(sheets_);
+  book_.setSheetName(sheets_, name);
+  book_.setSheet(sheets_);
+  return name;
+}
+
+void BookBuilder::setCell(int row, int col, const CellValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value))
+    book_.setTextRC(row, col, *text);
+  else if (const auto* whole = std::get_if<long>(&value))
+    book_.setNumberRC(row, col, static_cast<double>(*whole));
+  else
+    book_.setNumberRC(row, col, std::get<double>(value));
+}
+
+void BookBuilder::nameBlock(const std::string& name, const CellBlock& block) {
+  sheet::Reference reference{
+      {}, {block.firstRow, block.firstCol, true, true}, {block.lastRow, block.lastCol, true, true}, true};
+  book_.setDefinedName(name, sheet::referenceText(reference));
+}
+
+void BookBuilder::addChart() { chart_ = {}; }
+
+void BookBuilder::addSeries(const ChartSeriesSpec& series) {
+  chart_.series.push_back({series.name, series.xName, series.yName, colourOf(series.colourIndex)});
+}
+
+void BookBuilder::setLegend(bool shown) { chart_.hasLegend = shown; }
+void BookBuilder::setXAxis(const ChartAxisSpec& axis) { chart_.xAxis = axisOf(axis); }
+void BookBuilder::setYAxis(const ChartAxisSpec& axis) { chart_.yAxis = axisOf(axis); }
+
+void BookBuilder::placeChart() {
+  // Beside the last column written, from the second row.
+  const double left = book_.lastCol() + 1;
+  chart_.position = {left, 1, left + kChartColumns, 1 + kChartRows};
+  book_.sheets()[static_cast<std::size_t>(sheets_ - 1)].charts.push_back(chart_);
+}
+
+void BookBuilder::finish() {
+  sheet::writeEx(book_, path_, sheet::FileType::Xlsx);
+  if (open_) open_(path_);
+}
+
+// Index 2 of the palette is white, on which a background curve would vanish: red takes its place.
+sheet::Colour BookBuilder::colourOf(int index) const {
+  return book_.paletteEntry((index == kWhite ? kRed : index) - 1);
+}
+
+void openWithDesktop(const std::string& path) {
+  const QString platform = QGuiApplication::platformName();
+  if (!qGuiApp || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+}  // namespace vornexport

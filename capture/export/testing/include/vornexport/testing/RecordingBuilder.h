@@ -1,0 +1,58 @@
+#pragma once
+// A workbook builder that keeps what it is given, sheet by sheet.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vornexport/WorkbookBuilder.h"
+
+namespace vornexport::testing {
+
+struct RecordedChart {
+  std::vector<ChartSeriesSpec> series;
+  bool legend = true;
+  ChartAxisSpec xAxis, yAxis;
+  bool placed = false;
+};
+
+struct RecordedSheet {
+  std::string name;
+  std::map<std::pair<int, int>, CellValue> cells;  // by row and column
+  std::vector<RecordedChart> charts;
+};
+
+class RecordingBuilder final : public WorkbookBuilder {
+ public:
+  std::string workbookName() const override { return "Results"; }
+  std::string addWorksheet() override {
+    sheets.push_back({"Sheet" + std::to_string(sheets.size() + 1), {}, {}});
+    return sheets.back().name;
+  }
+  void setCell(int row, int col, const CellValue& value) override { sheets.back().cells[{row, col}] = value; }
+  void nameBlock(const std::string& name, const CellBlock& block) override {
+    names[name] = {sheets.back().name, block};
+  }
+  void addChart() override { sheets.back().charts.emplace_back(); }
+  void addSeries(const ChartSeriesSpec& series) override { chart().series.push_back(series); }
+  void setLegend(bool shown) override { chart().legend = shown; }
+  void setXAxis(const ChartAxisSpec& axis) override { chart().xAxis = axis; }
+  void setYAxis(const ChartAxisSpec& axis) override { chart().yAxis = axis; }
+  void placeChart() override { chart().placed = true; }
+  void finish() override { finished = true; }
+
+  // The cell's value, or an empty text when nothing was written there.
+  CellValue cell(std::size_t sheet, int row, int col) const {
+    auto it = sheets.at(sheet).cells.find({row, col});
+    return it == sheets.at(sheet).cells.end() ? CellValue(std::string()) : it->second;
+  }
+
+  std::vector<RecordedSheet> sheets;
+  std::map<std::string, std::pair<std::string, CellBlock>> names;  // sheet and block
+  bool finished = false;
+
+ private:
+  RecordedChart& chart() { return sheets.back().charts.back(); }
+};
+
+}  // namespace vornexport::testing
