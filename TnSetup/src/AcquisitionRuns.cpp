@@ -249,7 +249,7 @@ void TSpControllerForm::Chart1MouseMove(int, int x, int) {
       hi = mid;
   }
   const std::size_t k = value - series.x(lo) >= series.x(hi) - value ? hi : lo;
-  const std::string title = formatted("%.2lf, %g", series.x(k), series.y(k));
+  const std::string title = cFormatted("%.2lf, %g", series.x(k), series.y(k));
   chart1_->chart().header.change([&](chart::Titles& t) { t.text = {title}; });
 }
 

@@ -41,6 +41,15 @@ std::string cFormatted(const char* format, ...) {
   return text;
 }
 
+int cScanned(const char* text, const char* format, ...) {
+  CLocaleScope scope;
+  va_list arguments;
+  va_start(arguments, format);
+  const int converted = std::vsscanf(text, format, arguments);
+  va_end(arguments);
+  return converted;
+}
+
 double cToDouble(const char* text, const char** end) {
   char* stop = nullptr;
   const double value = strtod_l(text, &stop, cLocale());

@@ -303,15 +303,15 @@ std::optional<double> TSpControllerForm::measureDacLine(TScanParams& params, IDa
     const LONG descriptors = valueOf(*fit.descriptors, &IPeakDescriptorCollection::get_Count);
     for (LONG i = 1; i <= descriptors; ++i) {
       const auto d = descriptorAt(*fit.descriptors, i);
-      log(formatted("be=%g,  pw=%g,  ht=%g", valueOf(*d, &IPeakDescriptor::get_Mean),
-                    valueOf(*d, &IPeakDescriptor::get_Fwhm),
-                    static_cast<double>(valueOf(*d, &IPeakDescriptor::get_Height))));
+      log(cFormatted("be=%g,  pw=%g,  ht=%g", valueOf(*d, &IPeakDescriptor::get_Mean),
+                     valueOf(*d, &IPeakDescriptor::get_Fwhm),
+                     static_cast<double>(valueOf(*d, &IPeakDescriptor::get_Height))));
     }
     log("------Peaks found after fitting-------");
     for (LONG i = 1; i <= count; ++i) {
       const auto p = peakAt(*peaks, i);
-      log(formatted("be=%g,  pw=%g,  ht=%g", valueOf(*p, &IPeak::get_Be), valueOf(*p, &IPeak::get_Fwhm),
-                    valueOf(*p, &IPeak::get_Height)));
+      log(cFormatted("be=%g,  pw=%g,  ht=%g", valueOf(*p, &IPeak::get_Be), valueOf(*p, &IPeak::get_Fwhm),
+                     valueOf(*p, &IPeak::get_Height)));
     }
   }
   raiseError(message);
@@ -343,13 +343,13 @@ void TSpControllerForm::scaleDacConstant(const std::string& name, double ratio) 
   }
   const double old = configurationReal(name);
   if (!std::isfinite(old) || old == 0)
-    raiseError(formatted("The DAC constant %s is %g and cannot be scaled", name.c_str(), old));
+    raiseError(cFormatted("The DAC constant %s is %g and cannot be scaled", name.c_str(), old));
   if (!(ratio >= kLowestRatio && ratio <= kHighestRatio))
-    raiseError(formatted("The measured separation %.2f eV is too far from %.2f eV to be the Cu 2p3/2 and Cu 3s lines",
-                         ratio * kCuSeparation, kCuSeparation));
+    raiseError(cFormatted("The measured separation %.2f eV is too far from %.2f eV to be the Cu 2p3/2 and Cu 3s lines",
+                          ratio * kCuSeparation, kCuSeparation));
   const double scaled = ratio * old;
-  calibrationLog(Calibration::DAC, formatted("%s DAC constant from %.2f to %.2f",
-                                             ratio > 1.0 ? "Increasing" : "Decreasing", old, scaled));
+  calibrationLog(Calibration::DAC, cFormatted("%s DAC constant from %.2f to %.2f",
+                                              ratio > 1.0 ? "Increasing" : "Decreasing", old, scaled));
   COM_CHECK(configurator_->put_ValueEntry(com::Bstr(name), com::Variant(scaled)));
   const auto errors = commitConfiguration(Calibration::DAC);
   if (std::ranges::any_of(errors, [&](const std::string& text) { return text.find(name) != std::string::npos; }))
@@ -357,7 +357,7 @@ void TSpControllerForm::scaleDacConstant(const std::string& name, double ratio) 
   COM_CHECK(configurator_->ReadFromRegistry());
   const double stored = configurationReal(name);
   if (!(std::abs(stored - scaled) <= 1e-12 * std::abs(scaled)))
-    raiseError(formatted("The registry holds %s = %g after writing %g", name.c_str(), stored, scaled));
+    raiseError(cFormatted("The registry holds %s = %g after writing %g", name.c_str(), stored, scaled));
   COM_CHECK(spectrometer_->InitializeSpectrometer(VARIANT_TRUE));
   FillConfigurationSheet();
 }
@@ -389,31 +389,31 @@ void TSpControllerForm::RunDacCalibration() {
     const long supplyType = configurationInteger("SupplyType");
     if (supplyType < 0 || supplyType >= 3) {
       ui::failedCheck("val>=int(SUPPLY_Q41) && val<int(SUPPLY_MAX)", __FILE__, __LINE__);
-      raiseError(formatted("SupplyType %ld is not a supply of the table (0 to 2)", supplyType));
+      raiseError(cFormatted("SupplyType %ld is not a supply of the table (0 to 2)", supplyType));
     }
     long supplyRange = 0;
     if (supplyType == 2) {
       supplyRange = configurationInteger("SupplyRange");
       if (supplyRange < 0 || supplyRange >= 3) {
         ui::failedCheck("val>=int(RANGEQ46_Zero) && val<int(RANGEQ46_MAX)", __FILE__, __LINE__);
-        raiseError(formatted("SupplyRange %ld is not a range of the table (0 to 2)", supplyRange));
+        raiseError(cFormatted("SupplyRange %ld is not a range of the table (0 to 2)", supplyRange));
       }
     }
     const std::string constant = DacConstantName(supplyType, supplyRange);
 
     for (int pass = 0; !abortFlag && outsideTolerance(be2p, be3s); ++pass) {
       if (pass == kMostPasses)
-        raiseError(formatted("The separation is still %.2f eV after %d passes", std::abs(be2p - be3s), kMostPasses));
+        raiseError(cFormatted("The separation is still %.2f eV after %d passes", std::abs(be2p - be3s), kMostPasses));
       const auto cu3s =
           measureDacLine(params, *engine, 112.0, 2, "Taking spectrum of Cu3s1", "Unable to find Cu3s! Aborting...");
       if (!cu3s) break;
       be3s = *cu3s;
-      calibrationLog(Calibration::DAC, formatted("Found Cu3s at %.2f", be3s));
+      calibrationLog(Calibration::DAC, cFormatted("Found Cu3s at %.2f", be3s));
       const auto cu2p =
           measureDacLine(params, *engine, 922.0, 1, "Taking spectrum of Cu2p3", "Unable to find Cu2p3! Aborting...");
       if (!cu2p) break;
       be2p = *cu2p;
-      calibrationLog(Calibration::DAC, formatted("Found Cu2p3 at %.2f", be2p));
+      calibrationLog(Calibration::DAC, cFormatted("Found Cu2p3 at %.2f", be2p));
       if (outsideTolerance(be2p, be3s)) scaleDacConstant(constant, std::abs(be2p - be3s) * kInverseSeparation);
     }
     if (!abortFlag) calibrationLog(Calibration::DAC, "DAC calibration completed");

@@ -61,19 +61,19 @@ bool TSpControllerForm::CalibrateDetectorWidths() {
   abortFlag = false;
   for (int resBase0 = 1; resBase0 <= 3; ++resBase0) {
     if (!CalibrateResolution(resBase0, GetAccumulationTime(resBase0, 1))) return !abortFlag;
-    calibrationLog(Calibration::DetectorWidth, formatted("Res%d completed", resBase0 + 1));
+    calibrationLog(Calibration::DetectorWidth, cFormatted("Res%d completed", resBase0 + 1));
   }
   double width = 0;
   double constants[3];
   GetDetectorCalibration(1, width, constants);
   calibrationLog(Calibration::DetectorWidth,
-                 formatted("Setting res1 detector width to half of that of res2: %f", 0.5 * width));
+                 cFormatted("Setting res1 detector width to half of that of res2: %f", 0.5 * width));
   const double half[3] = {constants[0], constants[1], 0.5 * constants[2]};
   SetDetectorCalibration(0, 0.5 * width, half, true);
   ScanForPassEnergy(0, GetAccumulationTime(1, 2));
   if (configurationInteger("SupplyType") == 2) {
     calibrationLog(Calibration::DetectorWidth,
-                   formatted("Setting res5 detector width to 1/5 of that of res2: %f", 0.2 * width));
+                   cFormatted("Setting res5 detector width to 1/5 of that of res2: %f", 0.2 * width));
     const double fifth[3] = {constants[0], constants[1], 0.2 * constants[2]};
     SetDetectorCalibration(4, 0.2 * width, fifth, true);
   }
@@ -88,8 +88,8 @@ bool TSpControllerForm::CalibrateResolution(int resBase0, int seconds) {
     double be4f7 = 0, be4f5 = 0;
     for (int pass = 0;; ++pass) {
       if (pass == kMostPassEnergyRounds)
-        raiseError(formatted("The pass energy of resolution %d still changes after %d rounds", resBase0 + 1,
-                             kMostPassEnergyRounds));
+        raiseError(cFormatted("The pass energy of resolution %d still changes after %d rounds", resBase0 + 1,
+                              kMostPassEnergyRounds));
       if (pass > 0)
         calibrationLog(Calibration::DetectorWidth,
                        "Recalibrating detector width due to pass energy adjustment > 0.1eV");
@@ -114,8 +114,8 @@ bool TSpControllerForm::CalibrateDetectorWidth(int resBase0, int seconds, double
   try {
     for (int measurement = 0; !abortFlag && outsideTolerance(be4f7, be4f5); ++measurement) {
       if (measurement == kMostWidthMeasurements)
-        raiseError(formatted("The separation is still %.2f eV after %d measurements", std::abs(be4f5 - be4f7),
-                             kMostWidthMeasurements));
+        raiseError(cFormatted("The separation is still %.2f eV after %d measurements", std::abs(be4f5 - be4f7),
+                              kMostWidthMeasurements));
       TScanParams params = auRequest(resBase0, false);
       params.centerBe = (be4f7 + be4f5) / 2;
       params.timeOrScans = seconds;
@@ -124,15 +124,15 @@ bool TSpControllerForm::CalibrateDetectorWidth(int resBase0, int seconds, double
       const double ratio = separation > 0 ? kAu4fSeparation / separation : 0;
       if (!(ratio >= kLowestRatio && ratio <= kHighestRatio))
         raiseError(
-            formatted("The peaks at %.2f and %.2f eV are %.2f eV apart: too far from %.2f eV to be the Au 4f "
-                      "doublet",
-                      be4f7, be4f5, separation, kAu4fSeparation));
+            cFormatted("The peaks at %.2f and %.2f eV are %.2f eV apart: too far from %.2f eV to be the Au 4f "
+                       "doublet",
+                       be4f7, be4f5, separation, kAu4fSeparation));
       double width = 0;
       double constants[3];
       GetDetectorCalibration(resBase0, width, constants);
       calibrationLog(Calibration::DetectorWidth,
-                     formatted("%s detector width from %.2f to %.2f", ratio > 1.0 ? "Increasing" : "Decreasing", width,
-                               width * ratio));
+                     cFormatted("%s detector width from %.2f to %.2f", ratio > 1.0 ? "Increasing" : "Decreasing", width,
+                                width * ratio));
       const double scaled[3] = {constants[0], constants[1], ratio * constants[2]};
       SetDetectorCalibration(resBase0, width * ratio, scaled, true);
       FillConfigurationSheet();
@@ -153,7 +153,7 @@ double TSpControllerForm::AdjustPassEnergy(int resBase0, double be4f7, double) {
   const double corrected = be4f7 + old - kAu4f7;
   if (std::abs(corrected - old) > kPassEnergyThreshold) {
     storeConfigurationValue(name, com::Variant(corrected));
-    calibrationLog(Calibration::DetectorWidth, formatted("Changing pass energy value from %g to %g", old, corrected));
+    calibrationLog(Calibration::DetectorWidth, cFormatted("Changing pass energy value from %g to %g", old, corrected));
     commitConfiguration(Calibration::DetectorWidth);
     FillConfigurationSheet();
     COM_CHECK(spectrometer_->InitializeSpectrometer(VARIANT_TRUE));
@@ -206,7 +206,7 @@ void TSpControllerForm::GetDetectorCalibration(int resBase0, double& width, doub
   COM_CHECK(configurator_->get_ValueEntry(com::Bstr(name), &value));
   const std::string text = value.isEmpty() ? std::string() : value.toString();
   // Without three numbers the detector is linear, as the controller reads it.
-  if (std::sscanf(text.c_str(), " %lf, %lf, %lf", &constants[0], &constants[1], &constants[2]) != 3) {
+  if (cScanned(text.c_str(), " %lf, %lf, %lf", &constants[0], &constants[1], &constants[2]) != 3) {
     constants[0] = constants[1] = 0;
     constants[2] = width / kChannels;
   }
@@ -216,7 +216,7 @@ void TSpControllerForm::SetDetectorCalibration(int resBase0, double width, const
   storeConfigurationValue(entry("DetWidthRes", resBase0), com::Variant(width));
   storeConfigurationValue(
       entry("DetConstantsRes", resBase0),
-      com::Variant(com::Bstr(formatted("%.6f,%.6f,%.6f", constants[0], constants[1], constants[2]))));
+      com::Variant(com::Bstr(cFormatted("%.6f,%.6f,%.6f", constants[0], constants[1], constants[2]))));
   if (logErrors)
     commitConfiguration(Calibration::DetectorWidth);
   else
@@ -248,14 +248,14 @@ int TSpControllerForm::GetAccumulationTime(int resBase0, int row) {
   const int whole = std::isfinite(value) && std::abs(value) < 1e9 ? static_cast<int>(value) : 0;
   if (whole < 1) {
     calibrationLog(Calibration::DetectorWidth,
-                   formatted("Invalid accumulation time entry for resolution %d\r\nUsing %d %s default", resBase0 + 1,
-                             fallback, unit));
+                   cFormatted("Invalid accumulation time entry for resolution %d\r\nUsing %d %s default", resBase0 + 1,
+                              fallback, unit));
     return fallback;
   }
   if (!error.empty())
     calibrationLog(Calibration::DetectorWidth,
-                   formatted("Error retrieving accumulation time for resolution %d: %s\r\nUsing %d %s default",
-                             resBase0 + 1, error.c_str(), whole, unit));
+                   cFormatted("Error retrieving accumulation time for resolution %d: %s\r\nUsing %d %s default",
+                              resBase0 + 1, error.c_str(), whole, unit));
   return whole;
 }
 
@@ -305,7 +305,7 @@ bool TSpControllerForm::MeasureAuDoublet(TScanParams& params, double& be4f7, dou
   }
   std::tie(be4f7, be4f5) = *pair;
   calibrationLog(Calibration::DetectorWidth,
-                 formatted("Found Au4f7 at %.2f, Au4f5 at %.2f, diff = %.2f", be4f7, be4f5, be4f5 - be4f7));
+                 cFormatted("Found Au4f7 at %.2f, Au4f5 at %.2f, diff = %.2f", be4f7, be4f5, be4f5 - be4f7));
   return !abortFlag;
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CText.h"
 #include "com/ComError.h"
 
 namespace setup {
@@ -19,8 +20,6 @@ class SetupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 [[noreturn]] void raiseError(const std::string& text);
-// printf-style text.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // What the controller said of a refused call.
 std::string controllerText(const com::ComError& error);
 // The text of an error a calibration caught: the controller's for a refused call.

@@ -23,7 +23,7 @@ DWORD lastPollTime = 0;
 enum PanelRow { RowBindingEnergy = 13, RowVr = 15, RowV1 = 16, RowVrLong = 17, RowV1Long = 18, RowPassEnergy = 19 };
 
 void checkSetting(HRESULT hr, const char* what) {
-  if (FAILED(hr)) raiseError(formatted("Failed to set spectrometer %s: 0x%X", what, static_cast<unsigned>(hr)));
+  if (FAILED(hr)) raiseError(cFormatted("Failed to set spectrometer %s: 0x%X", what, static_cast<unsigned>(hr)));
 }
 
 com::ComPtr<IAnalyzer> analyzerOf(ISpectrometerController* controller, const char* what) {
@@ -52,10 +52,10 @@ void showAnalyzerReadings(sheet::Book& panel, IAnalyzer& analyzer, int rowSet) {
   }
   LONG raw = 0;
   HRCHECK(analyzer.get_V0_long(&raw));
-  panel.setTextRC(RowVrLong, 2, formatted("0x%x", static_cast<unsigned>(raw)));
+  panel.setTextRC(RowVrLong, 2, cFormatted("0x%x", static_cast<unsigned>(raw)));
   raw = 0;
   HRCHECK(analyzer.get_V1_long(&raw));
-  panel.setTextRC(RowV1Long, 2, formatted("0x%x", static_cast<unsigned>(raw)));
+  panel.setTextRC(RowV1Long, 2, cFormatted("0x%x", static_cast<unsigned>(raw)));
 }
 
 // Reads the analyzer's value (unused), sets it and shows the other readings.
@@ -74,7 +74,7 @@ chart::Series& spectrumSeries(chart::ChartWidget& chart) { return chart.chart().
 
 void TSpControllerForm::SetResolution(int resolution) {
   if (!spectrometer_) raiseError("Spectrometer not connected");
-  if (resolution < 1 || resolution > 5) raiseError(formatted("Invalid resolution requested: %d", resolution));
+  if (resolution < 1 || resolution > 5) raiseError(cFormatted("Invalid resolution requested: %d", resolution));
   const char* what = "resolution";
   auto analyzer = analyzerOf(spectrometer_.get(), what);
   LONG current = 0;
@@ -88,7 +88,7 @@ void TSpControllerForm::SetResolution(int resolution) {
 
 void TSpControllerForm::SetBindingEnergy(double energy) {
   if (!spectrometer_) raiseError("Spectrometer not connected");
-  if (!(energy >= 0 && energy <= 1200)) raiseError(formatted("Invalid binding energy requested: %lf", energy));
+  if (!(energy >= 0 && energy <= 1200)) raiseError(cFormatted("Invalid binding energy requested: %lf", energy));
   setAnalyzerValue(spectrometer_.get(), panel_, "binding energy", &IAnalyzer::get_AnalyzerEnergy,
                    &IAnalyzer::put_AnalyzerEnergy, energy, RowBindingEnergy);
 }

@@ -233,7 +233,7 @@ void V1CurveManager::ReviewCurve(int res, int range) {
   series.clear();
   for (int i = 0; i < curve.PointCount(); ++i)
     series.addXY(curve.V1Start + i * curve.V1Step, static_cast<double>(curve.CountAt(i)));
-  setChartTitle(m_form, formatted("Res %d %s at %.2lf eV", res + 1, rangeText(range), curve.TestBE));
+  setChartTitle(m_form, cFormatted("Res %d %s at %.2lf eV", res + 1, rangeText(range), curve.TestBE));
 }
 
 void V1CurveManager::SheetObjClick(int id) {
@@ -266,18 +266,18 @@ void V1CurveManager::RunTests() {
       if (sheet_.object(CB_V1_R1LBE + i).value == 0) continue;
       std::string error;
       if (!PrepareTest(curves_[i], res, range, error)) {
-        log(formatted("Skipping res %d %s: %s", res + 1, rangeText(range), error.c_str()));
+        log(cFormatted("Skipping res %d %s: %s", res + 1, rangeText(range), error.c_str()));
         continue;
       }
       try {
         runTest(res, range);
       } catch (const std::exception& e) {
-        log(formatted("Skipping res %d %s due to exception: %s", res + 1, rangeText(range), e.what()));
+        log(cFormatted("Skipping res %d %s due to exception: %s", res + 1, rangeText(range), e.what()));
       }
     }
   } catch (const std::exception& e) {
     ui::msgBox(e.what(), ui::vbOKOnly | ui::vbCritical, "Spectrometer setup");
-    log(formatted("Abort due to exception: %s", e.what()));
+    log(cFormatted("Abort due to exception: %s", e.what()));
   }
   setCountRate(0);
   IsTestRunning = false;
@@ -287,7 +287,7 @@ void V1CurveManager::RunTests() {
 }
 
 void V1CurveManager::runTest(int res, int range) {
-  log(formatted("Starting res %d %s", res + 1, rangeText(range)));
+  log(cFormatted("Starting res %d %s", res + 1, rangeText(range)));
   TV1Curve& curve = Curve(res, range);
   curve.OnPoint = [this](TV1Curve& c, int index, std::int64_t counts, bool& abort) {
     CurvePoint(c, index, counts, abort);
@@ -362,9 +362,9 @@ void V1CurveManager::CurvePoint(TV1Curve& curve, int index, std::int64_t, bool& 
   if (curveIndex(curve) == 2 * reviewedRes_ + reviewedRange_) {
     curveSeries(m_form).addXY(v1, static_cast<double>(counts));
     m_form.ChartV1().chart().repaint();
-    setChartTitle(m_form, formatted("Res %d %s at %.2f eV", runningRes_ + 1, rangeText(runningRange_), curve.TestBE));
+    setChartTitle(m_form, cFormatted("Res %d %s at %.2f eV", runningRes_ + 1, rangeText(runningRange_), curve.TestBE));
   }
-  log(formatted("Count Rate at %.2f was %lld", v1, static_cast<long long>(counts)));
+  log(cFormatted("Count Rate at %.2f was %lld", v1, static_cast<long long>(counts)));
 }
 
 void V1CurveManager::CurveQueryAbort(TV1Curve&, bool& abort) { abort = AbortRequested; }
@@ -390,14 +390,14 @@ void V1CurveManager::CalculateSlopes() {
       const int row = TestRow(res, range);
       vr[range] = curve.Valid ? curve.Vr : sheet_.numberRC(row, ColVrMax);
       if (!numberIn(row, ColV1Max, v1Max[range])) {
-        log(formatted("Calculate: skipping res %d due to invalid value for V1Max at %s", res + 1,
-                      range == 0 ? "lowbe" : "highbe"));
+        log(cFormatted("Calculate: skipping res %d due to invalid value for V1Max at %s", res + 1,
+                       range == 0 ? "lowbe" : "highbe"));
         skipped = true;
       }
     }
     if (skipped) continue;
     if (vr[1] == vr[0]) {
-      log(formatted("Calculate: skipping res %d due to Vr being equal at high and low binding energies", res + 1));
+      log(cFormatted("Calculate: skipping res %d due to Vr being equal at high and low binding energies", res + 1));
       continue;
     }
     const double slope = (v1Max[1] - v1Max[0]) / (vr[1] - vr[0]);

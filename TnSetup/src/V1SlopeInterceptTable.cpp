@@ -21,15 +21,15 @@ double readValue(HKEY key, const std::string& name, double fallback, std::vector
   double value = fallback;
   if (status == ERROR_SUCCESS && !ParseStoredNumber(text, value)) status = ERROR_INVALID_DATA;
   if (status != ERROR_SUCCESS)
-    log.push_back(formatted("Error reading registry value %s: %s", name.c_str(), RegistryMessage(status).c_str()));
+    log.push_back(cFormatted("Error reading registry value %s: %s", name.c_str(), RegistryMessage(status).c_str()));
   return value;
 }
 
 void writeValue(HKEY key, const std::string& name, double value, std::vector<std::string>& log) {
   const std::string text = cFormatted("%lf", value);
   if (const LONG status = WriteRegistryText(key, name, text); status != ERROR_SUCCESS)
-    log.push_back(formatted("Error writing registry value %s=%s: %s", name.c_str(), text.c_str(),
-                            RegistryMessage(status).c_str()));
+    log.push_back(cFormatted("Error writing registry value %s=%s: %s", name.c_str(), text.c_str(),
+                             RegistryMessage(status).c_str()));
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void V1SlopeInterceptTable::Read() {
   if (const LONG status = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kConfigurationKey, 0, KEY_READ | KEY_WRITE, &key);
       status != ERROR_SUCCESS) {
     readLog_.push_back(
-        formatted("Error opening registry key %s: %s", kConfigurationKey, RegistryMessage(status).c_str()));
+        cFormatted("Error opening registry key %s: %s", kConfigurationKey, RegistryMessage(status).c_str()));
     return;
   }
   for (int res = 0; res < kResolutions; ++res) {
@@ -72,7 +72,7 @@ void V1SlopeInterceptTable::Write() {
   if (const LONG status = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kConfigurationKey, 0, KEY_READ | KEY_WRITE, &key);
       status != ERROR_SUCCESS) {
     writeLog_.push_back(
-        formatted("Error opening registry key %s: %s", kConfigurationKey, RegistryMessage(status).c_str()));
+        cFormatted("Error opening registry key %s: %s", kConfigurationKey, RegistryMessage(status).c_str()));
     return;
   }
   for (int res = 0; res < kResolutions; ++res) {

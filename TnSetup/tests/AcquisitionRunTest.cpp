@@ -73,7 +73,7 @@ TEST_F(AcquisitionRunTest, AScannedRunShowsItsPointsLiveAndEndsWithTheCarbonLine
   form_->Chart1().grab();
   const int column = static_cast<int>(std::lround(series().calcXPos(series().x(peak))));
   form_->Chart1MouseMove(0, column, 10);
-  EXPECT_EQ(form_->Chart1().chart().header->text.at(0), formatted("%.2lf, %g", series().x(peak), series().y(peak)));
+  EXPECT_EQ(form_->Chart1().chart().header->text.at(0), cFormatted("%.2lf, %g", series().x(peak), series().y(peak)));
   form_->reject();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 
+#include "CommaLocale.h"
 #include "AuDoublet.h"
 #include "ControlForm2.h"
 #include "SetupMessages.h"
@@ -224,23 +225,24 @@ TEST_F(DetectorWidthTest, AMeasurementWithinTheToleranceWritesNoWidthAndStillAdj
   shortTimes();
   measured({kExact, kExact, kExact, kExact, kExact, kExact, kExact});
   start();
-  EXPECT_EQ(log(), (std::vector<std::string>{
-                       "Beginning calibration of resolution 2", "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68",
-                       "Scanning Au peak for final adjustment to pass energy",
-                       "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68", "Res2 completed",
-                       "Beginning calibration of resolution 3", "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68",
-                       "Scanning Au peak for final adjustment to pass energy",
-                       "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68", "Res3 completed",
-                       "Beginning calibration of resolution 4", "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68",
-                       "Scanning Au peak for final adjustment to pass energy",
-                       "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68", "Res4 completed",
-                       formatted("Setting res1 detector width to half of that of res2: %f", stored("DetWidthRes2") / 2),
-                       "Scanning Au peak for final adjustment to pass energy",
-                       "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68"}));
+  EXPECT_EQ(
+      log(),
+      (std::vector<std::string>{
+          "Beginning calibration of resolution 2", "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68",
+          "Scanning Au peak for final adjustment to pass energy", "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68",
+          "Res2 completed", "Beginning calibration of resolution 3",
+          "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68", "Scanning Au peak for final adjustment to pass energy",
+          "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68", "Res3 completed",
+          "Beginning calibration of resolution 4", "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68",
+          "Scanning Au peak for final adjustment to pass energy", "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68",
+          "Res4 completed",
+          cFormatted("Setting res1 detector width to half of that of res2: %f", stored("DetWidthRes2") / 2),
+          "Scanning Au peak for final adjustment to pass energy",
+          "Found Au4f7 at 83.98, Au4f5 at 87.66, diff = 3.68"}));
   EXPECT_EQ(linesStartingWith("Increasing") + linesStartingWith("Decreasing") + linesStartingWith("Changing"), 0u);
   EXPECT_NEAR(stored("DetWidthRes2"), freshWidth2(), 1e-6);
   EXPECT_NEAR(stored("DetWidthRes1"), freshWidth2() / 2, 1e-6);
-  EXPECT_EQ(constants(1), formatted("%.6f,%.6f,%.6f", 0.0, 0.0, freshWidth2() / 128 / 2));
+  EXPECT_EQ(constants(1), cFormatted("%.6f,%.6f,%.6f", 0.0, 0.0, freshWidth2() / 128 / 2));
   // The requests: unscanned around the doublet's middle, then scanned over 75.82 to 95.82.
   ASSERT_EQ(requests_.size(), 7u);
   const int resolutions[] = {1, 1, 2, 2, 3, 3, 0};
@@ -272,17 +274,28 @@ TEST_F(DetectorWidthTest, ANarrowDoubletWidensTheDetectorAndItsThirdCoefficient)
   dialogs.expectMsgBox("Unable to find two Au peaks! Aborting...", ui::vbOK);
   start();
   const double ratio = 3.68 / 3.60;
-  EXPECT_EQ(
-      linesStartingWith(formatted("Increasing detector width from %.2f to %.2f", freshWidth2(), freshWidth2() * ratio)),
-      1u);
+  EXPECT_EQ(linesStartingWith(
+                cFormatted("Increasing detector width from %.2f to %.2f", freshWidth2(), freshWidth2() * ratio)),
+            1u);
   EXPECT_NEAR(stored("DetWidthRes2"), freshWidth2() * ratio, 1e-6);
-  EXPECT_EQ(constants(2), formatted("%.6f,%.6f,%.6f", 0.0001, 0.002, 0.04 * ratio));
+  EXPECT_EQ(constants(2), cFormatted("%.6f,%.6f,%.6f", 0.0001, 0.002, 0.04 * ratio));
   EXPECT_NEAR(std::stod(configurationPageValue("DetWidthRes2")), freshWidth2() * ratio, 1e-6);
   // Resolution 3 ended the run; resolution 2's values stay.
   EXPECT_EQ(log().back(), "Aborting due to exception: Unable to find two Au peaks! Aborting...");
   EXPECT_EQ(linesStartingWith("Res2 completed"), 1u);
   EXPECT_NEAR(stored("DetWidthRes1"), sim::InstrumentSettings{}.channelCoefficients[0][2] * 128, 1e-6);
   expectIdle(true);
+}
+
+TEST_F(DetectorWidthTest, TheConstantsAreStoredWithDecimalPointsWhateverTheLocale) {
+  shortTimes();
+  COM_CHECK(form_->Configurator()->put_ValueEntry(com::Bstr("DetConstantsRes2"),
+                                                  com::Variant(com::Bstr("0.0001, 0.002,0.04"))));
+  COM_CHECK(form_->Configurator()->WriteToRegistry());
+  measured({std::pair(84.0, 87.60), kExact, kExact, std::nullopt});
+  dialogs.expectMsgBox("Unable to find two Au peaks! Aborting...", ui::vbOK);
+  if (!setup_test::underCommaLocale([&] { start(); })) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+  EXPECT_EQ(constants(2), "0.000100,0.002000,0.040889");
 }
 
 TEST_F(DetectorWidthTest, ConstantsWithoutThreeNumbersAreTakenAsTheLinearDetector) {
@@ -292,7 +305,7 @@ TEST_F(DetectorWidthTest, ConstantsWithoutThreeNumbersAreTakenAsTheLinearDetecto
   measured({std::pair(84.0, 87.60), kExact, kExact, std::nullopt});
   dialogs.expectMsgBox("Unable to find two Au peaks! Aborting...", ui::vbOK);
   start();
-  EXPECT_EQ(constants(2), formatted("%.6f,%.6f,%.6f", 0.0, 0.0, freshWidth2() / 128 * 3.68 / 3.60));
+  EXPECT_EQ(constants(2), cFormatted("%.6f,%.6f,%.6f", 0.0, 0.0, freshWidth2() / 128 * 3.68 / 3.60));
 }
 
 TEST_F(DetectorWidthTest, ThePassEnergyFollowsTheMeasured4f7) {
@@ -343,10 +356,10 @@ TEST_F(DetectorWidthTest, AQ46SupplyDerivesResolution5FromResolution2) {
   shortTimes();
   measured({kExact, kExact, kExact, kExact, kExact, kExact, kExact});
   start();
-  EXPECT_EQ(linesStartingWith(formatted("Setting res5 detector width to 1/5 of that of res2: %f", freshWidth2() / 5)),
+  EXPECT_EQ(linesStartingWith(cFormatted("Setting res5 detector width to 1/5 of that of res2: %f", freshWidth2() / 5)),
             1u);
   EXPECT_NEAR(stored("DetWidthRes5"), freshWidth2() / 5, 1e-6);
-  EXPECT_EQ(constants(5), formatted("%.6f,%.6f,%.6f", 0.0, 0.0, freshWidth2() / 128 / 5));
+  EXPECT_EQ(constants(5), cFormatted("%.6f,%.6f,%.6f", 0.0, 0.0, freshWidth2() / 128 / 5));
   expectIdle(false);
 }
 

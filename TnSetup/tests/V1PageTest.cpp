@@ -69,7 +69,7 @@ class V1PageTest : public SetupTest {
     form_->SetController(controller_.get());
     form_->PageControl1().setCurrentIndex(TSpControllerForm::PageV1Curves);
   }
-  static std::string cFormattedTruth(double value) { return formatted("%.17g", value); }
+  static std::string cFormattedTruth(double value) { return cFormatted("%.17g", value); }
   sheet::Book& book() { return form_->V1ParamsBook(); }
   V1CurveManager& manager() { return form_->V1Manager(); }
   QStringList log() { return form_->MemoV1().toPlainText().split('\n'); }

@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+#include "CommaLocale.h"
 #include "SetupMessages.h"
 #include "V1Registry.h"
 #include "V1SlopeInterceptTable.h"
@@ -17,15 +18,6 @@ namespace {
 using namespace setup;
 
 constexpr const char* kNotFound = "The system cannot find the file specified.";
-
-// Runs `body` under a locale whose decimal point is a comma, when one is installed.
-bool underCommaLocale(const std::function<void()>& body) {
-  const std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return false;
-  body();
-  std::setlocale(LC_ALL, previous.c_str());
-  return true;
-}
 
 class V1StorageTest : public ::testing::MachineRootTest {
  protected:
