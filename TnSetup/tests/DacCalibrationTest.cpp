@@ -221,6 +221,66 @@ TEST_F(DacCalibrationTest, RefusalsOfARunWriteNothing) {
   }
 }
 
+TEST_F(DacCalibrationTest, AnEmptyConfigurationValueEndsTheRunWritingNothing) {
+  struct Case {
+    const char* name;
+    DWORD supplyType;
+    std::vector<double> energies;
+  };
+  const Case cases[] = {{"SupplyType", 0, {}}, {"SupplyRange", 2, {}}, {"Cal_V0_Q41", 0, {122.30, 932.58}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    registry::Key::create(HKEY_LOCAL_MACHINE, kParametersKey).writeDword("SupplyType", c.supplyType);
+    form_->FillConfigurationSheet();
+    COM_CHECK(form_->Configurator()->put_ValueEntry(com::Bstr(c.name), com::Variant()));
+    form_->MemoDAC().clear();
+    fitted(c.energies);
+    const std::string error = std::string("The configuration has no value ") + c.name;
+    dialogs.expectMsgBox(error, ui::vbOK);
+    start();
+    EXPECT_EQ(log().back(), "Aborting due to exception: " + error);
+    EXPECT_EQ(linesStartingWith("Taking spectrum"), c.energies.size());
+    EXPECT_TRUE(energies_.empty());
+    EXPECT_FALSE(configuration().readString("Cal_V0_Q41"));
+    expectIdle(true);
+  }
+}
+
+TEST_F(DacCalibrationTest, AStartTheControllerRefusesEndsTheRun) {
+  // A read of the detector is outstanding: the controller takes no accumulation meanwhile.
+  com::ComPtr<IDetector> detector;
+  ASSERT_EQ(controller_->GetDetector(detector.out()), S_OK);
+  fitted({});
+  dialogs.expectMsgBox("Spectrometer busy/locked", ui::vbOK);
+  withClockRunning(
+      [&] {
+        LONG readId = 0;
+        ASSERT_EQ(detector->ReadData(&readId), S_OK);
+        form_->BtnDACStart().click();
+      },
+      100);
+  EXPECT_EQ(log(), (std::vector<std::string>{"Beginning DAC calibration", "Taking spectrum of Cu3s1",
+                                             "Aborting due to exception: Spectrometer busy/locked"}));
+  EXPECT_FALSE(configuration().readString("Cal_V0_Q41"));
+  expectIdle(true);
+}
+
+TEST_F(DacCalibrationTest, AFailedFetchOfTheSpectrumEndsTheRunWithTheControllersText) {
+  fitted({});
+  // The spectrum's end is told after the accumulation was stopped elsewhere: there is no data.
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(controller_->AbortAccumulation(), S_OK);
+    form_->CalibrationSpectrumComplete();
+  });
+  const std::string error = "GetSpectrumData: Spectrometer is not acquiring data";
+  dialogs.expectMsgBox(error, ui::vbOK);
+  start();
+  EXPECT_EQ(log().back(), "Aborting due to exception: " + error);
+  EXPECT_FALSE(form_->ScanRecord.complete);
+  EXPECT_EQ(linesStartingWith("Found"), 0u);
+  expectIdle(true);
+}
+
 TEST_F(DacCalibrationTest, ARegistryThatRefusesTheConstantEndsTheRun) {
   fitted({122.30, 932.58});
   const auto fit = form_->DacFittedEnergy;

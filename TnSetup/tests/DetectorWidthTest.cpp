@@ -102,6 +102,20 @@ class DetectorWidthTest : public PanelTest {
     EXPECT_EQ(mode(), AcqModeNone);
     EXPECT_EQ(dialogs.pending(), 0u);
   }
+  // Abort, answered Yes, pressed during the spectrum after the last measured pair; then the
+  // boxes the abort raises.
+  void abortAfterTheLastPair(const std::vector<std::string>& boxes = {}) {
+    const auto fit = form_->AuMeasuredEnergies;
+    form_->AuMeasuredEnergies = [this, fit, boxes](const TScanRecord& record) {
+      if (pairs_.size() == 1)
+        QTimer::singleShot(0, [this, boxes] {
+          dialogs.expectMsgBox("Abort detector width setup?", ui::vbYes);
+          for (const std::string& box : boxes) dialogs.expectMsgBox(box, ui::vbOK);
+          form_->BtnDtWdStart().click();
+        });
+      return fit(record);
+    };
+  }
   // Short accumulations: one second unscanned, one scan.
   void shortTimes() {
     for (int col = 1; col <= 3; ++col) {
@@ -299,13 +313,50 @@ TEST_F(DetectorWidthTest, TheConstantsAreStoredWithDecimalPointsWhateverTheLocal
 }
 
 TEST_F(DetectorWidthTest, ConstantsWithoutThreeNumbersAreTakenAsTheLinearDetector) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;  // none: the configuration answers Empty
+  };
+  const Case cases[] = {{"two numbers", "0.1,x"}, {"an empty text", ""}, {"no value", std::nullopt}};
   shortTimes();
-  COM_CHECK(form_->Configurator()->put_ValueEntry(com::Bstr("DetConstantsRes2"), com::Variant(com::Bstr("0.1,x"))));
-  COM_CHECK(form_->Configurator()->WriteToRegistry());
-  measured({std::pair(84.0, 87.60), kExact, kExact, std::nullopt});
-  dialogs.expectMsgBox("Unable to find two Au peaks! Aborting...", ui::vbOK);
-  start();
-  EXPECT_EQ(constants(2), cFormatted("%.6f,%.6f,%.6f", 0.0, 0.0, freshWidth2() / 128 * 3.68 / 3.60));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_->FillConfigurationSheet();
+    COM_CHECK(form_->Configurator()->put_ValueEntry(com::Bstr("DetConstantsRes2"),
+                                                    c.stored ? com::Variant(com::Bstr(*c.stored)) : com::Variant()));
+    if (c.stored) COM_CHECK(form_->Configurator()->WriteToRegistry());
+    com::Variant width;
+    COM_CHECK(form_->Configurator()->get_ValueEntry(com::Bstr("DetWidthRes2"), &width));
+    measured({std::pair(84.0, 87.60), kExact, kExact, std::nullopt});
+    dialogs.expectMsgBox("Unable to find two Au peaks! Aborting...", ui::vbOK);
+    start();
+    EXPECT_EQ(constants(2), cFormatted("%.6f,%.6f,%.6f", 0.0, 0.0, width.changedTo(VT_R8).dblVal / 128 * 3.68 / 3.60));
+  }
+}
+
+TEST_F(DetectorWidthTest, AnEmptyEntryEndsTheStepWithAnError) {
+  struct Case {
+    const char* name;
+    std::vector<Pair> pairs;
+    bool box;  // else only logged
+  };
+  const Case cases[] = {{"DetWidthRes2", {std::pair(84.0, 87.60)}, true}, {"PassEvRes2", {kExact}, false}};
+  shortTimes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_->FillConfigurationSheet();
+    form_->MemoDetCalib().clear();
+    const auto before = written();
+    COM_CHECK(form_->Configurator()->put_ValueEntry(com::Bstr(c.name), com::Variant()));
+    measured(c.pairs);
+    const std::string error = std::string("The configuration has no value ") + c.name;
+    if (c.box) dialogs.expectMsgBox(error, ui::vbOK);
+    start();
+    EXPECT_EQ(log().back(), "Aborting due to exception: " + error);
+    EXPECT_EQ(written(), before);
+    EXPECT_TRUE(pairs_.empty());
+    expectIdle(true);
+  }
 }
 
 TEST_F(DetectorWidthTest, ThePassEnergyFollowsTheMeasured4f7) {
@@ -430,20 +481,36 @@ TEST_F(DetectorWidthTest, AUserAbortEndsTheProcedureWhereItIs) {
   // During resolution 2's pass-energy scan: logged only.
   form_->MemoDetCalib().clear();
   measured({kExact});
-  const auto fit = form_->AuMeasuredEnergies;
-  form_->AuMeasuredEnergies = [&](const TScanRecord& record) {
-    QTimer::singleShot(0, [&] {
-      dialogs.expectMsgBox("Abort detector width setup?", ui::vbYes);
-      form_->BtnDtWdStart().click();
-    });
-    return fit(record);
-  };
+  abortAfterTheLastPair();
   start();
   const auto lines = log();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "Scanning Au peak for final adjustment to pass energy");
   EXPECT_EQ(lines[lines.size() - 2], "User abort!");
   EXPECT_EQ(lines.back(), "Aborting due to exception: User abort");
+  expectIdle(true);
+}
+
+TEST_F(DetectorWidthTest, AnAbortDuringResolution1sScanLeavesThroughTheFormsErrorReport) {
+  registry::Key::create(HKEY_LOCAL_MACHINE, kParametersKey).writeDword("SupplyType", 2);
+  form_->FillConfigurationSheet();
+  shortTimes();
+  // Resolution 4's pass-energy scan is the last before resolution 1's.
+  measured({kExact, kExact, kExact, kExact, kExact, kExact});
+  abortAfterTheLastPair({"User abort"});
+  start();
+  const auto lines = log();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 4], "Res4 completed");
+  EXPECT_EQ(lines[lines.size() - 3],
+            cFormatted("Setting res1 detector width to half of that of res2: %f", stored("DetWidthRes2") / 2));
+  EXPECT_EQ(lines[lines.size() - 2], "Scanning Au peak for final adjustment to pass energy");
+  EXPECT_EQ(lines.back(), "User abort!");
+  // Resolution 1's width stays written; resolution 5 keeps its configured width.
+  EXPECT_NEAR(stored("DetWidthRes1"), stored("DetWidthRes2") / 2, 1e-6);
+  EXPECT_NEAR(stored("DetWidthRes5"), sim::InstrumentSettings{}.channelCoefficients[4][2] * 128, 1e-6);
+  EXPECT_EQ(linesStartingWith("Setting res5"), 0u);
+  EXPECT_TRUE(pairs_.empty());
   expectIdle(true);
 }
 

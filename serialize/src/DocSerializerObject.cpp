@@ -9,6 +9,7 @@
 #include "ImportedDocuments.h"
 #include "MdbIndexObject.h"
 #include "schema/MdbUtils.h"
+#include "schema/SchemaMaintenance.h"
 #include "PropertyAccess.h"
 #include "ReducedDocuments.h"
 #include "ui/DialogService.h"
@@ -217,7 +218,12 @@ LONG DocSerializerObject::saveZuziviImport(Database* db, IEDoc* doc, BSTR* msg) 
   }
   for (const auto& spectrum : spectra) NormaliseImportedDataset(*spectrum);
   auto index = com::make<MdbIndexObject>();
-  COM_CHECK(index->UpdateDb(db));
+  // A file brought up to date here stays so through this serializer's own imports; what
+  // another program may have left since is checked for.
+  if (!importTargetsUpdated_.contains(database->Name()) || UpgradeNeeded(*database)) {
+    COM_CHECK(index->UpdateDb(db));
+    importTargetsUpdated_.insert(database->Name());
+  }
   auto text = [&](const char* name) { return com::getProperty(doc, name).toString(); };
   std::string project = ProjectFromPath(text("DocPath"), "Imports");
   std::string imported = text("DocName");

@@ -2,6 +2,8 @@
 // EDocSerializer2: saves documents into a project database and loads them back; tells
 // whether a project and experiment are stored and removes them.
 #include <memory>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "DocumentLoader.h"
@@ -31,6 +33,8 @@ class DocSerializerObject
   com::ConnectionPoint* events_;
   com::ComPtr<_MdbIndex> mdbIndex_;
   bool abort_ = false;
+  // The files this serializer has brought up to date for an import.
+  std::set<std::string> importTargetsUpdated_;
 };
 
 }  // namespace serialize

@@ -57,6 +57,23 @@ TEST_F(ImportedDocumentTest, AnImportIsSavedUnderAFreeExperimentWithAReducedCopy
   EXPECT_EQ(rows("SELECT Count(*) FROM RawtblDoc WHERE Project = 'Imports' AND Experiment = 'bare'"), 1);
 }
 
+// The upgrade before an import runs once per serializer and file, and again when the file
+// needs it. An annotation of no spectrum, which only that upgrade deletes, shows where it ran.
+TEST_F(ImportedDocumentTest, ASerializerBringsAnImportTargetUpToDateOnceAndWhenItNeedsIt) {
+  std::string msg;
+  const char* file = "C:\\data\\Steel\\run1.dat";
+  ASSERT_GT(import(imported("run1", file).get(), msg), 0);
+  db->Execute("INSERT INTO Annotations (Parent, Annotationtype) VALUES (999999, 0);");
+  ASSERT_GT(import(imported("run2", file).get(), msg), 0);
+  EXPECT_EQ(rows("SELECT Count(*) FROM Annotations"), 1) << "its own imports left the file current";
+  // Another program leaves a name with a trailing blank.
+  db->Execute("UPDATE RawDataSets SET [Project Name] = 'Steel ';");
+  ASSERT_GT(import(imported("run3", file).get(), msg), 0);
+  EXPECT_EQ(rows("SELECT Count(*) FROM Annotations"), 0);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets WHERE [Project Name] = 'Steel'"),
+            rows("SELECT Count(*) FROM RawDataSets"));
+}
+
 TEST(ProjectFromPathTest, TheLastFolderWithoutExtensionOrTheFallback) {
   const std::pair<const char*, const char*> cases[] = {{"C:\\data\\Steel\\run1.dat", "Steel"},
                                                        {"C:\\data\\Steel.old\\run1.dat", "Steel"},

@@ -272,6 +272,8 @@ class DemoWindow : public QMainWindow {
 
   // The depth chart of the group with C 1s current, and the Depth Profile Viewer over it.
   void showDepthProfile() {
+    // The document control lists the document once nothing is acquired.
+    callMethod(viewer(), "UpdateDocList");
     putProperty(viewer(), "ccycle", Variant(kCycles));
     putProperty(viewer(), "CGrpID", Variant(group_));
     putProperty(viewer(), "CElement", Variant(kRegions[1].name));

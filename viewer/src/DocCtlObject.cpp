@@ -82,7 +82,7 @@ DocCtlObject::DocCtlObject() : events_(&addConnectionPoint(DIID___DocCtl)) {
 
 DocCtlObject::~DocCtlObject() {
   ui::runGuarded([&] {
-    if (cdoc_) COM_CHECK(com::ComPtr<IDispatch>(cdoc_).query<_ViewCtl>()->Clear());
+    if (cdoc_) COM_CHECK(cdoc_->Clear());
   });
   // A viewer that goes with the link may still ask this control to save its analysis.
   ui::runGuarded([&] { LinkViewer(nullptr); });
@@ -105,7 +105,7 @@ void DocCtlObject::LinkViewer(_ViewCtl* viewer) {
   }
   if (viewerSink_) viewerSink_->unlink();
   viewerSink_.reset();
-  cdoc_ = viewer ? com::ComPtr<IDispatch>(static_cast<IDispatch*>(viewer)) : nullptr;
+  cdoc_ = viewer;
   if (!cdoc_) return;
   viewerSink_ = com::make<DocViewerSink>(this);
   auto container = cdoc_.query<IConnectionPointContainer>();
@@ -121,13 +121,10 @@ void DocCtlObject::setMiPlotwise(IDispatch* newVal) {
   }
   auto control = com::ComPtr<IDispatch>(newVal).query<_ViewCtl>();
   if (!control) vb::raise(vb::kTypeMismatch);
-  // The object given is the one called: a viewer wrapped by its host keeps its wrapper.
-  LinkViewer(nullptr);
   LinkViewer(control.get());
-  cdoc_ = newVal;
 }
 
-com::ComPtr<_ViewCtl> DocCtlObject::miPlotwise() { return cdoc_ ? cdoc_.query<_ViewCtl>() : nullptr; }
+com::ComPtr<_ViewCtl> DocCtlObject::miPlotwise() { return cdoc_; }
 
 void DocCtlObject::setMiParent(IDispatch* newVal) { miParent_ = newVal; }
 
@@ -150,19 +147,25 @@ void DocCtlObject::RemoveScanItem(ISpectrumDataset* spec) {
 com::ComPtr<IEDoc> DocCtlObject::document() const {
   if (listDocument_) return listDocument_;
   if (!cdoc_) return nullptr;
-  const com::Variant doc = com::getProperty(cdoc_.get(), "cdoc");
-  if (doc.type() != VT_DISPATCH || !doc.pdispVal) return nullptr;
-  return com::ComPtr<IDispatch>(doc.pdispVal).query<IEDoc>();
+  return getObject(cdoc_.get(), &_ViewCtl::get_cdoc);
 }
 
 com::ComPtr<ISpectrumDataset> DocCtlObject::currentSpectrum() const {
-  const com::Variant spec = com::getProperty(cdoc_.get(), "CSpectrum");
-  if (spec.type() != VT_DISPATCH || !spec.pdispVal) return nullptr;
-  return com::ComPtr<IDispatch>(spec.pdispVal).query<ISpectrumDataset>();
+  return getObject(cdoc_.get(), &_ViewCtl::get_CSpectrum);
 }
 
 bool DocCtlObject::viewerScanning() const {
-  return cdoc_ && com::getProperty(cdoc_.get(), "IsScanning").changedTo(VT_BOOL).toBool();
+  if (!cdoc_) return false;
+  com::Variant scanning;
+  COM_CHECK(cdoc_->get_IsScanning(&scanning));
+  return scanning.changedTo(VT_BOOL).toBool();
+}
+
+bool DocCtlObject::viewerDocDirty() const { return cdoc_ && flag(get(cdoc_.get(), &_ViewCtl::get_DocDirty)); }
+
+void DocCtlObject::saveViewerDocInPlace() {
+  com::Variant appendOnly(false);
+  COM_CHECK(cdoc_->SaveCDocINPlace(&appendOnly));
 }
 
 com::ComPtr<ISpectrumDataset> DocCtlObject::dataset(long n) const {
@@ -171,25 +174,26 @@ com::ComPtr<ISpectrumDataset> DocCtlObject::dataset(long n) const {
   return itemOf<ISpectrumDataset>(getObject(doc.get(), &IEDoc::get_Datasets).get(), n);
 }
 
-void DocCtlObject::tellViewer(const char* member, const com::Variant& value, WORD flags) {
-  try {
-    if (flags == DISPATCH_PROPERTYPUT)
-      com::putProperty(cdoc_.get(), member, value);
-    else
-      com::callMethod(cdoc_.get(), member, {value});
-  } catch (const com::ComError& error) {
-    if (error.hr() != DISP_E_UNKNOWNNAME) throw;
-    SetErrorInfo(0, nullptr);
-  }
+void DocCtlObject::showInViewer(SHORT cycle, LONG group, const std::string& element, ISpectrumDataset* spec) {
+  COM_CHECK(cdoc_->put_ccycle(cycle));
+  COM_CHECK(cdoc_->put_CGrpID(group));
+  COM_CHECK(cdoc_->put_CElement(com::Variant(element)));
+  COM_CHECK(cdoc_->putref_CSpectrum(spec));
 }
 
-com::ComPtr<IDispatch> DocCtlObject::chart() const {
-  const com::Variant chart = com::getProperty(cdoc_.get(), "miGSControl");
-  if (chart.type() != VT_DISPATCH || !chart.pdispVal) vb::raise(vb::kObjectNotSet);
-  return chart.pdispVal;
+void DocCtlObject::enableDepthList(bool enabled) {
+  VARIANT_BOOL done = VARIANT_FALSE;
+  COM_CHECK(cdoc_->DPList(enabled ? VARIANT_TRUE : VARIANT_FALSE, &done));
 }
 
-void DocCtlObject::repaintChart() { com::callMethod(chart().get(), "Repaint"); }
+com::ComPtr<ITChart> DocCtlObject::chart() const {
+  auto chart = getObject(cdoc_.get(), &_ViewCtl::get_miGSControl);
+  auto typed = chart ? chart.query<ITChart>() : nullptr;
+  if (!typed) vb::raise(vb::kObjectNotSet);
+  return typed;
+}
+
+void DocCtlObject::repaintChart() { COM_CHECK(chart()->Repaint()); }
 
 void DocCtlObject::raiseDocStatus(const std::string& text) {
   BSTR msg = com::Bstr(text).Detach();
@@ -208,7 +212,7 @@ void DocCtlObject::setLastRunDateTxt(std::string_view newVal) { lastRunDateTxt_ 
 
 void DocCtlObject::setDocMode(const VARIANT& newVal) {
   docMode_ = variantText(newVal);
-  if (cdoc_) com::putProperty(cdoc_.get(), "docPrefix", com::Variant(docMode_));
+  if (cdoc_) COM_CHECK(cdoc_->put_docPrefix(com::Variant(docMode_)));
 }
 
 com::Variant DocCtlObject::docMode() { return com::Variant(docMode_); }
@@ -246,12 +250,12 @@ void DocCtlObject::projectBoxChanged() {
       if (com::Bstr::attach(get(doc.get(), &IEDoc::get_DocPath)).str().empty())
         COM_CHECK(doc->put_DocPath(com::Bstr(defaultDataDir_)));
     });
-    com::putProperty(cdoc_.get(), "ProjectName", com::Variant(projectText()));
+    COM_CHECK(cdoc_->put_ProjectName(com::Bstr(projectText())));
   });
 }
 
 void DocCtlObject::experimentBoxChanged() {
-  if (cdoc_) com::putProperty(cdoc_.get(), "ExperimentName", com::Variant(experimentText()));
+  if (cdoc_) COM_CHECK(cdoc_->put_ExperimentName(com::Bstr(experimentText())));
   if (!SettingExpName) ExpNameEdited = true;
 }
 

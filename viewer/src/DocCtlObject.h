@@ -15,6 +15,7 @@
 #include "com/Implement.h"
 #include "grid/Sheet.h"
 #include "interfaces/Serdalon.h"
+#include "interfaces/TeeChart.h"
 #include "interfaces/VornViewer.h"
 #include "ui/HostedControls.h"
 
@@ -66,15 +67,18 @@ class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::Supports
                    const std::string& project, const std::string& experiment);
 
  private:
-  // Viewer access, late bound so that any viewer of the library serves.
-  IDispatch* viewer() const { return cdoc_.get(); }
+  // Viewer access.
   com::ComPtr<IEDoc> document() const;
   com::ComPtr<ISpectrumDataset> currentSpectrum() const;
   bool viewerScanning() const;
   com::ComPtr<ISpectrumDataset> dataset(long n) const;
-  // Tells the viewer a depth-profile value; a viewer without depth-profile members is left as it is.
-  void tellViewer(const char* member, const com::Variant& value, WORD flags);
-  com::ComPtr<IDispatch> chart() const;
+  // Makes the spectrum the viewer's current one, with the depth-profile cycle, group and
+  // element it stands for (0, 0, "" for a plain spectrum).
+  void showInViewer(SHORT cycle, LONG group, const std::string& element, ISpectrumDataset* spec);
+  void enableDepthList(bool enabled);
+  bool viewerDocDirty() const;
+  void saveViewerDocInPlace();
+  com::ComPtr<ITChart> chart() const;
   void repaintChart();
   void linkHostViewer();
   void raiseDocStatus(const std::string& text);
@@ -95,7 +99,6 @@ class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::Supports
   SHORT ShowElementCycle(LONG group, const std::string& element, bool show, std::optional<SHORT> cycle,
                          std::optional<bool> keep);
   SHORT GroupMaxCycle(LONG group) const;
-  SHORT elementMaxCycle(ISpectrumDataset* spec) const;
   void Scanlist_ButtonClicked(long column, long row);
   void Scanlist_Change(long column, long row);
   void Scanlist_LeaveCell(long column, long row, long newColumn, long newRow);
@@ -123,7 +126,7 @@ class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::Supports
   ui::grid::Sheet sheet_;
   std::unique_ptr<DocCtlWindow> window_;
 
-  com::ComPtr<IDispatch> cdoc_;
+  com::ComPtr<_ViewCtl> cdoc_;
   // The document of the viewer's list event while it runs.
   com::ComPtr<IEDoc> listDocument_;
   com::ComPtr<DocViewerSink> viewerSink_;

@@ -145,7 +145,7 @@ void DocCtlObject::cdoc_DPTrack(SHORT cycle, const std::string& element) {
   if (InRowClick) return;
   auto doc = document();
   if (!doc) return;
-  const LONG group = com::getProperty(cdoc_.get(), "CGrpID").changedTo(VT_I4).lVal;
+  const LONG group = get(cdoc_.get(), &_ViewCtl::get_CGrpID);
   com::ComPtr<ISpectrumDataset> tracked;
   forEachDataset(doc.get(), [&](const com::ComPtr<ISpectrumDataset>& spec) {
     if (!tracked && get(spec.get(), &ISpectrumDataset::get_GroupID) == group &&
@@ -161,15 +161,18 @@ void DocCtlObject::cdoc_DPTrack(SHORT cycle, const std::string& element) {
   }
   if (!row) return;
   if (sheet_.rowHidden(row)) setRowHidden(sheet_, row, false);
+  // The group takes the tracked cycle first, so that selecting the row shows that cycle.
+  if (const long groupRow = groupRowOf(row)) setCellText(sheet_, scancol::kCycle, groupRow, std::to_string(cycle));
   if (sheet_.ActiveRow() != row) {
     sheet_.Col(1);
     sheet_.Row(row);
     sheet_.Action(ui::grid::ActionActiveCell);
     SelectScanRow(1, row);
   } else {
-    raiseDocStatus("Cycle:" + std::to_string(cycle) + " of " + std::to_string(elementMaxCycle(tracked.get())));
+    SHORT top = 0;
+    COM_CHECK(cdoc_->maxCycle(tracked.get(), &top));
+    raiseDocStatus("Cycle:" + std::to_string(cycle) + " of " + std::to_string(top));
   }
-  if (const long groupRow = groupRowOf(row)) setCellText(sheet_, scancol::kCycle, groupRow, std::to_string(cycle));
 }
 
 long DocCtlObject::groupRowOf(long row) const {
@@ -199,18 +202,6 @@ SHORT DocCtlObject::GroupMaxCycle(LONG group) const {
   return static_cast<SHORT>(top);
 }
 
-SHORT DocCtlObject::elementMaxCycle(ISpectrumDataset* spec) const {
-  const LONG group = get(spec, &ISpectrumDataset::get_GroupID);
-  const std::string name = nameOf(spec);
-  LONG top = get(spec, &ISpectrumDataset::get_Cycle);
-  if (auto doc = document())
-    forEachDataset(doc.get(), [&](const com::ComPtr<ISpectrumDataset>& each) {
-      if (get(each.get(), &ISpectrumDataset::get_GroupID) == group && ui::equalNoCase(nameOf(each.get()), name))
-        top = std::max(top, get(each.get(), &ISpectrumDataset::get_Cycle));
-    });
-  return static_cast<SHORT>(top);
-}
-
 // The row selection.
 void DocCtlObject::SelectScanRow(long column, long row) {
   const RowKind kind = rowKind(sheet_, row);
@@ -224,7 +215,7 @@ void DocCtlObject::SelectScanRow(long column, long row) {
     return;
   Raised inRowClick(InRowClick);
   auto gsc = chart();
-  com::putProperty(gsc.get(), "AutoRepaint", com::Variant(false));
+  COM_CHECK(gsc->put_AutoRepaint(VARIANT_FALSE));
   if (row > 0) {
     sheet_.Col(sheet_.ActiveCol());
     sheet_.Row(row);
@@ -245,13 +236,9 @@ void DocCtlObject::SelectScanRow(long column, long row) {
           const LONG group = get(dataset(n).get(), &ISpectrumDataset::get_GroupID);
           if (!shown) n = ShowElementCycle(group, element, false, cycle, true);
           if (n != 0) {
-            com::putProperty(cdoc_.get(), "ccycle", com::Variant(cycle));
-            tellViewer("CGrpID", com::Variant(group), DISPATCH_PROPERTYPUT);
-            tellViewer("CElement", com::Variant(element), DISPATCH_PROPERTYPUT);
-            com::invokeByName(cdoc_.get(), "CSpectrum", DISPATCH_PROPERTYPUTREF,
-                              {com::Variant(static_cast<IDispatch*>(dataset(n).get()))});
+            showInViewer(cycle, group, element, dataset(n).get());
             raiseDocStatus("Cycle:" + std::to_string(cycle));
-            tellViewer("DPList", com::Variant(true), DISPATCH_METHOD);
+            enableDepthList(true);
           }
         }
       } else if (kind == RowKind::Group) {
@@ -265,30 +252,22 @@ void DocCtlObject::SelectScanRow(long column, long row) {
           n = ShowElementCycle(group, element, shown, cycle, true);
         }
         if (n != 0) {
-          com::putProperty(cdoc_.get(), "ccycle", com::Variant(cycle));
-          tellViewer("CGrpID", com::Variant(group), DISPATCH_PROPERTYPUT);
-          tellViewer("CElement", com::Variant(element), DISPATCH_PROPERTYPUT);
-          com::invokeByName(cdoc_.get(), "CSpectrum", DISPATCH_PROPERTYPUTREF,
-                            {com::Variant(static_cast<IDispatch*>(dataset(n).get()))});
-          tellViewer("DPList", com::Variant(true), DISPATCH_METHOD);
+          showInViewer(cycle, group, element, dataset(n).get());
+          enableDepthList(true);
         }
         raiseDocStatus("Cycle:" + std::to_string(cycle));
       } else {
         auto spec = dataset(n);
-        com::invokeByName(cdoc_.get(), "CSpectrum", DISPATCH_PROPERTYPUTREF,
-                          {com::Variant(static_cast<IDispatch*>(spec.get()))});
+        showInViewer(0, 0, "", spec.get());
         setBinding(spec.get(), "Visible", true);
-        com::putProperty(cdoc_.get(), "ccycle", com::Variant(SHORT{0}));
-        tellViewer("CGrpID", com::Variant(LONG{0}), DISPATCH_PROPERTYPUT);
-        tellViewer("CElement", com::Variant(""), DISPATCH_PROPERTYPUT);
         raiseDocStatus("");
-        tellViewer("DPList", com::Variant(false), DISPATCH_METHOD);
+        enableDepthList(false);
       }
     }
     highlightRow(row);
   }
-  com::putProperty(gsc.get(), "AutoRepaint", com::Variant(true));
-  com::callMethod(gsc.get(), "Repaint");
+  COM_CHECK(gsc->put_AutoRepaint(VARIANT_TRUE));
+  COM_CHECK(gsc->Repaint());
 }
 
 void DocCtlObject::SelectScanRowOnce(long row) {
@@ -360,11 +339,8 @@ void DocCtlObject::Scanlist_ButtonClicked(long column, long row) {
       });
       skipFailure([&] { CDoc_SpectumListChanged(document().get()); });
     } else if (kind == RowKind::Plain) {
-      skipFailure([&] {
-        com::invokeByName(cdoc_.get(), "CSpectrum", DISPATCH_PROPERTYPUTREF,
-                          {com::Variant(static_cast<IDispatch*>(dataset(n).get()))});
-      });
-      skipFailure([&] { com::putProperty(cdoc_.get(), "IsTemp", com::Variant(!ticked)); });
+      skipFailure([&] { COM_CHECK(cdoc_->putref_CSpectrum(dataset(n).get())); });
+      skipFailure([&] { COM_CHECK(cdoc_->put_IsTemp(com::Variant(!ticked))); });
       skipFailure([&] { repaintChart(); });
     }
   }
@@ -378,10 +354,13 @@ void DocCtlObject::Scanlist_ButtonClicked(long column, long row) {
 
 void DocCtlObject::hideElementFromChart(LONG group, const std::string& element) {
   auto gsc = chart();
-  com::callMethod(gsc.get(), "RemoveAllSeries");
-  for (SHORT s = 0; s < 2; ++s) {
-    com::callMethod(gsc.get(), "AddSeries", {com::Variant(LONG{6})});
-    com::putProperty(com::getProperty(gsc.get(), "Series", {com::Variant(s)}).pdispVal, "Active", com::Variant(false));
+  COM_CHECK(gsc->RemoveAllSeries());
+  for (LONG s = 0; s < 2; ++s) {
+    LONG index = 0;
+    COM_CHECK(gsc->AddSeries(scFastLine, &index));
+    com::ComPtr<ISeries> series;
+    COM_CHECK(gsc->get_Series(index, series.out()));
+    COM_CHECK(series->put_Active(VARIANT_FALSE));
   }
   forEachDataset(document().get(), [&](const com::ComPtr<ISpectrumDataset>& spec) {
     if (get(spec.get(), &ISpectrumDataset::get_GroupID) == group && ui::equalNoCase(nameOf(spec.get()), element)) {
@@ -474,8 +453,10 @@ void DocCtlObject::deleteKey() {
     if (!h || rowKind(sheet_, h) != RowKind::Plain) return;
     const long n = wholeNumber(cellText(sheet_, scancol::kDataset, h));
     if (n < 1) return;
-    com::callMethod(cdoc_.get(), "DeleteSpectrum", {com::Variant(static_cast<SHORT>(n))});
-    com::callMethod(cdoc_.get(), "UpdateDocList");
+    SHORT number = static_cast<SHORT>(n);
+    com::Variant ignored;
+    COM_CHECK(cdoc_->DeleteSpectrum(&number, &ignored));
+    COM_CHECK(cdoc_->UpdateDocList());
     return;
   }
   const long n = wholeNumber(cellText(sheet_, scancol::kDataset, r));
@@ -483,7 +464,8 @@ void DocCtlObject::deleteKey() {
   auto spec = dataset(n);
   const LONG group = get(spec.get(), &ISpectrumDataset::get_GroupID);
   const std::string name = kind == RowKind::Element ? nameOf(spec.get()) : std::string("*");
-  com::callMethod(cdoc_.get(), "DeleteGroup", {com::Variant(group), com::Variant(name)});
+  com::Variant ignored;
+  COM_CHECK(cdoc_->DeleteGroup(group, com::Bstr(name), &ignored));
   repaintChart();
 }
 

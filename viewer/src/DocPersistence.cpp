@@ -106,11 +106,11 @@ void DocCtlObject::OnUpdate(IDispatch* db, VARIANT_BOOL* abort) {
 
 com::Variant DocCtlObject::newDoc(BSTR* dbpath, BSTR* project, BSTR* experiment, BSTR* comment) {
   linkHostViewer();
-  if (document() && com::getProperty(cdoc_.get(), "DocDirty").changedTo(VT_BOOL).toBool())
-    com::callMethod(cdoc_.get(), "SaveCDocINPlace", {com::Variant(false)});
-  com::callMethod(cdoc_.get(), "NewDocObj",
-                  {com::Variant(textOf(*dbpath)), com::Variant(textOf(*project)), com::Variant(textOf(*experiment)),
-                   com::Variant(textOf(*comment))});
+  if (document() && viewerDocDirty()) saveViewerDocInPlace();
+  com::Bstr path(textOf(*dbpath)), projectName(textOf(*project)), experimentName(textOf(*experiment)),
+      description(textOf(*comment));
+  BSTR args[] = {path.get(), projectName.get(), experimentName.get(), description.get()};
+  COM_CHECK(cdoc_->NewDocObj(&args[0], &args[1], &args[2], &args[3]));
   writeProject(textOf(*project));
   writeExperiment(textOf(*experiment));
   setExpDesc(com::Variant(textOf(*comment)));
@@ -134,8 +134,7 @@ bool DocCtlObject::loadDoc_(BSTR* dbname, BSTR* ProjName, BSTR* Expname, BSTR*) 
     }
     COM_CHECK(index->LookupRawDatasetUnitByProjExp(*ProjName, *Expname, unit.out()));
     index.reset();
-    if (cdoc_ && com::getProperty(cdoc_.get(), "IsDPloaded").changedTo(VT_BOOL).toBool())
-      com::callMethod(cdoc_.get(), "ClearDP");
+    if (cdoc_ && flag(get(cdoc_.get(), &_ViewCtl::IsDPloaded))) COM_CHECK(cdoc_->ClearDP());
     if (!unit) return false;
     const com::ComPtr<::Database> automation = dao::automationOf(database);
     IDispatch* db = automation.get();
@@ -187,18 +186,17 @@ void DocCtlObject::justForTestingShouldGoAway(IDispatch** db, IDispatch* mdbUnit
   }
   // A viewer that acquires takes no document: nothing here may change its names.
   if (viewerScanning()) return;
-  com::Variant replacing(*replace != VARIANT_FALSE);
-  com::Variant byRef = com::Variant::byRef(&replacing);
-  com::callMethod(cdoc_.get(), "ToviTryLoadDoc", {com::Variant(static_cast<IDispatch*>(doc.get())), byRef});
-  *replace = replacing.changedTo(VT_BOOL).toBool() ? VARIANT_TRUE : VARIANT_FALSE;
+  IEDoc* loaded = doc.get();
+  com::Variant ignored;
+  COM_CHECK(cdoc_->ToviTryLoadDoc(&loaded, replace, &ignored));
   if (window_) window_->Scanlist->setEnabled(true);
   if (!rawUnit || *replace == VARIANT_FALSE) return;
   const std::string comment = com::Bstr::attach(get(rawUnit.get(), &_MdbRawDataUnit::get_Comment)).str();
   writeProject(com::Bstr::attach(get(rawUnit.get(), &_MdbRawDataUnit::get_Project)).str());
   writeExperiment(com::Bstr::attach(get(rawUnit.get(), &_MdbRawDataUnit::get_Experiment)).str());
   setExpDesc(com::Variant(comment));
-  com::putProperty(cdoc_.get(), "DocDescription", com::Variant(comment));
-  com::putProperty(cdoc_.get(), "DocDirty", com::Variant(false));
+  COM_CHECK(cdoc_->put_DocDescription(com::Bstr(comment)));
+  COM_CHECK(cdoc_->put_DocDirty(VARIANT_FALSE));
   if (!dataUnit) {
     if (window_) window_->AnalysisNameTxt->setText("Raw data");
     COM_CHECK(doc->put_DocName(com::Bstr(NextAnalysisName(rawUnit.get()))));
@@ -290,12 +288,12 @@ LONG DocCtlObject::saveAnalysis(bool saveAs, com::ComPtr<IEDoc> doc) {
     // later plain save cannot write over it.
     if (saved && result > 0 && hasDataUnit) COM_CHECK(properties->Remove(com::Variant("DataUnit")));
   }
-  if (result > 0 && cdoc_) com::putProperty(cdoc_.get(), "DocDirty", com::Variant(false));
+  if (result > 0 && cdoc_) COM_CHECK(cdoc_->put_DocDirty(VARIANT_FALSE));
   return result;
 }
 
 bool DocCtlObject::AskSaveChanges() {
-  if (!cdoc_ || !com::getProperty(cdoc_.get(), "DocDirty").changedTo(VT_BOOL).toBool()) return false;
+  if (!viewerDocDirty()) return false;
   if (ui::msgBox("The current analysis has been changed.  Would you like to save it?", ui::vbYesNo | ui::vbQuestion) !=
       ui::vbYes)
     return false;
@@ -309,7 +307,7 @@ void DocCtlObject::closeDocPolitely() {
 }
 
 void DocCtlObject::closeDoc() {
-  if (cdoc_) com::callMethod(cdoc_.get(), "Clear");
+  if (cdoc_) COM_CHECK(cdoc_->Clear());
   if (window_) {
     SettingProjName = SettingExpName = true;
     for (ui::TextBox* box : {window_->ProjNameTxt, window_->ExpNameTxt, window_->ExpDescTxt, window_->AnalysisNameTxt})
@@ -337,8 +335,11 @@ void DocCtlObject::killCurrentDoc() {
     std::string source = docText(doc.get(), &IEDoc::get_DocPath);
     if (source.empty()) source = com::getProperty(miParent_.get(), "CurrentProject").toString();
     // The serializer's refusal ("Reduced data present") reaches the host.
-    com::callMethod(cdoc_.get(), "KillExperiment",
-                    {com::Variant(source), com::Variant(projectText()), com::Variant(experimentText())});
+    com::Variant sourceArg(source);
+    com::Bstr project(projectText()), experiment(experimentText());
+    BSTR projectArg = project.get(), experimentArg = experiment.get();
+    com::Variant ignored;
+    COM_CHECK(cdoc_->KillExperiment(&sourceArg, &projectArg, &experimentArg, &ignored));
   }
   ProjNameEdited = false;
 }

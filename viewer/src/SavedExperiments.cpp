@@ -116,11 +116,12 @@ void DocCtlObject::saveCurrentDoc() {
         vb::raise(vb::kObjectNotSet);
     }
   }
-  const std::string deleteQuery = com::getProperty(cdoc_.get(), "docPrefix").changedTo(VT_BSTR).toString().empty()
-                                      ? "qryDelExperiment"
-                                      : "qryDelRawExperiment";
+  com::Variant prefix;
+  COM_CHECK(cdoc_->get_docPrefix(&prefix));
+  const std::string deleteQuery =
+      prefix.changedTo(VT_BSTR).toString().empty() ? "qryDelExperiment" : "qryDelRawExperiment";
   if (!database) {
-    com::callMethod(cdoc_.get(), "SaveCDocINPlace", {com::Variant(false)});
+    saveViewerDocInPlace();
     return;
   }
   saveInPlace(database, deleteQuery, project, experiment);
@@ -128,9 +129,8 @@ void DocCtlObject::saveCurrentDoc() {
 
 void DocCtlObject::saveInPlace(const std::shared_ptr<dao::Database>& database, const std::string& deleteQuery,
                                const std::string& project, const std::string& experiment) {
-  auto control = cdoc_.query<_ViewCtl>();
-  if (!control) vb::raise(vb::kObjectNotSet);
-  auto* viewer = static_cast<ViewCtlObject*>(control.get());
+  if (!cdoc_) vb::raise(vb::kObjectNotSet);
+  auto* viewer = static_cast<ViewCtlObject*>(cdoc_.get());
   // The old rows go only together with the new save; a failed save leaves them, and the
   // recovery file, as they were.
   dao::inTransaction(*database, [&] {

@@ -8,7 +8,6 @@
 #include "PlotwiseSettings.h"
 #include "Surface.h"
 #include "ViewerEvents.h"
-#include "ViewerPeers.h"
 #include "ViewerPrivate.h"
 #include "fs/MachineRoot.h"
 #include "ui/Forms.h"
@@ -44,21 +43,10 @@ class AreaModeDouble : public com::Object<IDispatch> {
   com::ComPtr<IDispatch> link;
 };
 
-// A document control as the depth window sees it: present.
-class DocumentControlDouble : public DocumentControlPeer {
- public:
-  void LinkViewer(_ViewCtl*) override {}
-  void RemoveScanItem(ISpectrumDataset*) override {}
-};
-
 class DepthTest : public OverlayTest {
  protected:
-  DepthTest() {
-    surface().resize(900, 700);
-    documentControls().enter(documentControl);
-  }
+  DepthTest() { surface().resize(900, 700); }
   ~DepthTest() override {
-    documentControls().leave(documentControl);
     if (DepthViewForm* view = DepthViewForm::loaded()) view->unload();
   }
   Surface& surface() { return *object().surface(); }
@@ -103,7 +91,8 @@ class DepthTest : public OverlayTest {
     depthChart().draw(canvas, {0, 0, 800, 600});
   }
 
-  DocumentControlDouble documentControl;
+  // The depth window works with the process's document control.
+  com::ComPtr<_DocCtl> documentControl = com::createObject<_DocCtl>("VornViewer.DocCtl");
   std::vector<com::ComPtr<IDispatch>> spectra;
 };
 

@@ -14,10 +14,39 @@
 #include "fs/MachineRoot.h"
 #include "serializetesting/LegacyDatabase.h"
 #include "testing/PeerProcess.h"
+#include "ui/NoCase.h"
 #include "viewer/RecoveryFile.h"
 
 namespace viewer::test {
 namespace {
+
+// The host's window as the control reaches it, by name: its project database and its viewer.
+class HostWindow : public com::Object<IDispatch> {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR** names, UINT, LCID, DISPID* ids) override {
+    const std::string name = names[0];
+    ids[0] = ui::equalNoCase(name, "CurrentProject") ? kCurrentProject
+             : ui::equalNoCase(name, "ViewCtl1")     ? kViewCtl1
+                                                     : DISPID_UNKNOWN;
+    return ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+    if (!(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
+    *result = (id == kCurrentProject ? Variant(currentProject) : Variant(viewCtl1.get())).Detach();
+    return S_OK;
+  }
+
+  std::string currentProject;
+  com::ComPtr<IDispatch> viewCtl1;
+
+ private:
+  static constexpr DISPID kCurrentProject = 1, kViewCtl1 = 2;
+};
 
 class DocPersistenceTest : public DocCtlTest {
  protected:
@@ -26,9 +55,8 @@ class DocPersistenceTest : public DocCtlTest {
     std::filesystem::create_directories(fs::programFolder());
     path = (fs::programFolder() / "project.mdb").string();
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
-    host = DispatchDouble::make(hostDouble);
-    hostDouble->property("CurrentProject", Variant(path));
-    hostDouble->property("ViewCtl1", Variant(wrapped.get()));
+    host->currentProject = path;
+    host->viewCtl1 = viewer.get();
     com::invokeByName(control.get(), "miParent", DISPATCH_PROPERTYPUTREF, {Variant(host.get())});
   }
 
@@ -106,9 +134,10 @@ class DocPersistenceTest : public DocCtlTest {
     return id;
   }
 
+  long datasetCount() { return getProperty(objectOf(doc().get(), "Datasets").get(), "Count").toLong(); }
+
   std::string path;
-  DispatchDouble* hostDouble = nullptr;
-  com::ComPtr<IDispatch> host;
+  com::ComPtr<HostWindow> host = com::make<HostWindow>();
 };
 
 TEST_F(DocPersistenceTest, NewDocLinksTheHostsViewerAndFillsTheBoxes) {
@@ -243,9 +272,8 @@ TEST_F(DocPersistenceTest, TheViewersExitQuestionSavesTheAnalysisThroughTheContr
   load(rawUnit("Steel", "Run 1").get(), true);
   putProperty(doc().get(), "IsDirty", Variant(true));
   // The control holds the viewer last; letting it go ends the viewer, which asks.
-  hostDouble->property("ViewCtl1");
+  host->viewCtl1.reset();
   viewer.reset();
-  wrapped.reset();
   dialogs.expectMsgBox("Would you like to save it before exiting?", ui::vbYes);
   nameTheAnalysis("At exit");
   com::invokeByName(control.get(), "miPlotwise", DISPATCH_PROPERTYPUTREF, {Variant(static_cast<IDispatch*>(nullptr))});
@@ -308,27 +336,48 @@ TEST_F(DocPersistenceTest, AUnitLoadWhileTheViewerAcquiresChangesNoName) {
   storeRaw("Steel", "Run 1");
   window().AnalysisNameTxt->setText("live");
   putProperty(control.get(), "ProjectName", Variant("Live"));
+  const auto live = doc();
+  const long spectra = datasetCount();
   putProperty(viewer.get(), "IsScanning", Variant(true));
   load(rawUnit("Steel", "Run 1").get(), true);
   putProperty(viewer.get(), "IsScanning", Variant(false));
   EXPECT_EQ(analysisBox(), "live");
   EXPECT_EQ(getProperty(control.get(), "ProjectName").toString(), "Live");
   EXPECT_EQ(docName(), "");
-  for (const std::string& call : double_->calls) EXPECT_NE(call.rfind("tovitryloaddoc", 0), 0u);
+  EXPECT_EQ(doc(), live) << "the viewer keeps its live document";
+  EXPECT_EQ(datasetCount(), spectra);
 }
 
 TEST_F(DocPersistenceTest, KillCurrentDocPassesTheRefusalToTheHost) {
-  newDoc("Steel", "Run 1");
-  double_->member("KillExperiment",
-                  [](std::vector<VARIANT*>&, WORD) -> Variant { throw com::ComError(E_FAIL, "Reduced data present"); });
-  window().ProjNameTxt->setText("typed");
-  EXPECT_THROW(callMethod(control.get(), "KillCurrentDoc"), com::ComError);
+  storeRaw("Steel", "Run 1");
+  load(rawUnit("Steel", "Run 1").get(), true);
+  ASSERT_GT(saveAs("Fit"), 0);
+  const long stored = count("SELECT COUNT(*) FROM RawDataSets");
+  window().ProjNameTxt->setText("");
+  window().ProjNameTxt->setText("Steel");
+  try {
+    callMethod(control.get(), "KillCurrentDoc");
+    ADD_FAILURE() << "an experiment with an analysis was deleted";
+  } catch (const com::ComError& error) {
+    EXPECT_EQ(error.vbNumber(), 6666);
+    EXPECT_EQ(error.description(), "Reduced data present");
+  }
   EXPECT_TRUE(object().projNameEdited());
-  double_->member("KillExperiment", [](std::vector<VARIANT*>&, WORD) { return Variant(); });
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets"), stored);
+}
+
+TEST_F(DocPersistenceTest, KillCurrentDocDeletesFromTheHostsProject) {
+  storeRaw("Steel", "Run 1");
+  storeRaw("Steel", "Run 2");
+  window().ProjNameTxt->setText("");
+  window().ProjNameTxt->setText("Steel");
+  // Without a path of its own the document's data is in the host's current project.
   putProperty(doc().get(), "DocPath", Variant(""));
   callMethod(control.get(), "KillCurrentDoc");
-  EXPECT_EQ(double_->calls.back(), "killexperiment " + path + " typed Run 1");
   EXPECT_FALSE(object().projNameEdited());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets WHERE [Experiment Name] = 'Run 2'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets WHERE [Experiment Name] = 'Run 1'"), 1);
+  EXPECT_FALSE(objectOf(viewer.get(), "cdoc")) << "the viewer lets the deleted experiment go";
 }
 
 TEST_F(DocPersistenceTest, ScriptCopyIdFollowsTheDocumentAndItsRows) {

@@ -2,6 +2,9 @@
 
 #include "DocCtlTest.h"
 #include "ScanListUtils.h"
+#include "ViewCtlObject.h"
+#include "chart/Chart.h"
+#include "chart/testing/RecordingCanvas.h"
 
 namespace viewer::test {
 namespace {
@@ -90,8 +93,8 @@ TEST_F(ScanListTest, AGroupRowShowsEachElementsCurrentCycle) {
   for (std::size_t i : {0u, 1u}) EXPECT_FALSE(getProperty(binding(made[i].get()).get(), "Visible").toBool()) << i;
   EXPECT_EQ(status->texts, std::vector<std::string>{"Cycle:2"});
   EXPECT_EQ(getProperty(viewer.get(), "ccycle").toLong(), 2);
-  EXPECT_EQ(getProperty(wrapped.get(), "CElement").toString(), "O 1s");
-  EXPECT_EQ(getProperty(wrapped.get(), "CGrpID").toLong(), 101);
+  EXPECT_EQ(getProperty(viewer.get(), "CElement").toString(), "O 1s");
+  EXPECT_EQ(getProperty(viewer.get(), "CGrpID").toLong(), 101);
   EXPECT_EQ(objectOf(viewer.get(), "CSpectrum"), made[3]);
 }
 
@@ -105,19 +108,56 @@ TEST_F(ScanListTest, APlainRowIsShownWhenSelectedEvenUnticked) {
   EXPECT_EQ(status->texts.back(), "");
 }
 
-TEST_F(ScanListTest, TrackingTheDepthProfileSelectsTheElementRow) {
-  std::vector<Spec> specs;
-  for (LONG cycle = 1; cycle <= 5; ++cycle)
-    for (const char* name : {"C 1s", "O 1s"}) specs.push_back({101, name, cycle});
-  document(specs);
-  key(32, 0);  // expand
-  putProperty(wrapped.get(), "CGrpID", Variant(LONG{101}));
-  auto& docCtl = object();
-  docCtl.cdoc_DPTrack(2, "o 1s");
+// The pointer over the viewer's depth chart at an etch time tracks that cycle in the list.
+class DepthTrackTest : public ScanListTest {
+ protected:
+  // Five cycles of C 1s and O 1s, etched 60 s apart, expanded in the list.
+  DepthTrackTest() {
+    std::vector<Spec> specs;
+    for (LONG cycle = 1; cycle <= 5; ++cycle)
+      for (const char* name : {"C 1s", "O 1s"}) specs.push_back({101, name, cycle});
+    const auto made = document(specs);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      Variant etch((i / 2) * 60.0 / 86400.0);
+      etch.vt = VT_DATE;
+      callMethod(objectOf(made[i].get(), "Properties").get(), "Add", {Variant("EtchTime"), etch});
+    }
+    activate(1, 1);
+    key(32, 0);
+  }
+  // Shows the depth chart of the group the list selected and moves the pointer to an etch time.
+  void pointAt(double seconds) {
+    callMethod(viewer.get(), "ShowChart", {SHORT{1}});
+    chart::Chart& depth = *static_cast<ViewCtlObject*>(viewer.get())->sharedDepthChart();
+    chart::testing::RecordingCanvas canvas;
+    depth.draw(canvas, {0, 0, 800, 600});
+    status->texts.clear();
+    depth.mouseMove(0, {depth.bottomAxis().calcPosValue(seconds), 300});
+  }
+};
+
+TEST_F(DepthTrackTest, OnTheActiveElementRowTheCycleIsReported) {
+  sheet().clickCell(1, 3);
+  ASSERT_EQ(cell(scancol::kScan, 3), "O 1s");
+  pointAt(60);
+  EXPECT_EQ(status->texts, std::vector<std::string>{"Cycle:2 of 5"});
   EXPECT_EQ(sheet().ActiveRow(), 3);
-  docCtl.cdoc_DPTrack(2, "O 1s");
-  EXPECT_EQ(status->texts.back(), "Cycle:2 of 5");
   EXPECT_EQ(cell(scancol::kCycle, 1), "2");
+  EXPECT_EQ(getProperty(objectOf(viewer.get(), "CSpectrum").get(), "Cycle").toLong(), 2);
+}
+
+TEST_F(DepthTrackTest, FromAnotherRowTheElementRowIsSelected) {
+  sheet().clickCell(1, 3);
+  activate(1, 1);
+  pointAt(180);
+  EXPECT_EQ(sheet().ActiveRow(), 3);
+  EXPECT_EQ(yellowRows(), 1);
+  EXPECT_EQ(cell(scancol::kCycle, 1), "4");
+  EXPECT_EQ(status->texts, std::vector<std::string>{"Cycle:4"});
+  auto current = objectOf(viewer.get(), "CSpectrum");
+  EXPECT_EQ(getProperty(current.get(), "Cycle").toLong(), 4) << "the tracked cycle is shown";
+  EXPECT_EQ(getProperty(current.get(), "Name").toString(), "O 1s");
+  EXPECT_TRUE(getProperty(binding(current.get()).get(), "Visible").toBool());
 }
 
 TEST_F(ScanListTest, SpaceExpandsAndCollapsesAGroup) {
@@ -191,21 +231,30 @@ TEST_F(ScanListTest, DeleteAsksAndDeletesByTheRowsOwnDataset) {
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
-TEST_F(ScanListTest, DeleteOnGroupAndElementRowsDeletesThroughTheViewer) {
-  document({{101, "C 1s", 1}, {101, "O 1s", 1}});
+TEST_F(ScanListTest, DeleteOnElementAndGroupRowsDeletesTheirSpectra) {
+  auto made = document({{0, "plain"}, {101, "C 1s", 1}, {101, "O 1s", 1}, {101, "C 1s", 2}, {101, "O 1s", 2}});
   const std::string question =
       "Deleting a spectrum will remove it and all changes that have been made to it in this document.  Is this what "
       "you want?";
-  activate(1, 3);
+  auto remaining = [&] {
+    std::vector<std::string> names;
+    auto datasets = objectOf(doc().get(), "Datasets");
+    for (long i = 1, n = getProperty(datasets.get(), "Count").toLong(); i <= n; ++i)
+      names.push_back(getProperty(objectOf(datasets.get(), "Item", {Variant(i)}).get(), "Name").toString());
+    return names;
+  };
+  ASSERT_EQ(cell(scancol::kScan, 4), "O 1s");
+  activate(1, 4);
   dialogs.expectMsgBox(question, ui::vbYes);
   key(46, 0);
-  activate(1, 1);
+  EXPECT_EQ(remaining(), (std::vector<std::string>{"plain", "C 1s", "C 1s"}));
+  EXPECT_EQ(sheet().MaxRows(), 3) << "the list is refilled without the element";
+  activate(1, 2);
   dialogs.expectMsgBox(question, ui::vbYes);
   key(46, 0);
-  std::vector<std::string> deletes;
-  for (const std::string& call : double_->calls)
-    if (call.starts_with("deletegroup")) deletes.push_back(call);
-  EXPECT_EQ(deletes, (std::vector<std::string>{"deletegroup 101 O 1s", "deletegroup 101 *"}));
+  EXPECT_EQ(remaining(), std::vector<std::string>{"plain"});
+  EXPECT_EQ(sheet().MaxRows(), 1);
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(ScanListTest, DeleteIsRefusedWhileTheViewerAcquires) {

@@ -1,12 +1,8 @@
 #pragma once
-// The document control's tests: a control linked to a viewer whose depth-profile members
-// (not in every viewer build) are played by a double wrapped around the real viewer; the
-// double records what the control tells it and loads documents as the viewer does.
+// The document control's tests: a control linked to a real viewer, as a host links them.
 #include <QTest>
-#include <map>
 #include <string>
 
-#include "DispatchDouble.h"
 #include "DocCtlObject.h"
 #include "ScanListUtils.h"
 #include "ViewerPeers.h"
@@ -44,49 +40,8 @@ struct Spec {
 
 class DocCtlTest : public ViewerTest {
  protected:
-  DocCtlTest()
-      : viewer(makeViewer()),
-        wrapped(DispatchDouble::make(double_, viewer.get())),
-        control(com::createObject<_DocCtl>("VornViewer.DocCtl")) {
-    double_->property("CGrpID", Variant(LONG{0}));
-    double_->property("CElement", Variant(""));
-    double_->member("DPList", [](std::vector<VARIANT*>&, WORD) { return Variant(true); });
-    double_->member("IsDPloaded", [](std::vector<VARIANT*>&, WORD) { return Variant(false); });
-    double_->member("ClearDP", [](std::vector<VARIANT*>&, WORD) { return Variant(); });
-    double_->member("DeleteGroup", [](std::vector<VARIANT*>&, WORD) { return Variant(); });
-    double_->member("KillExperiment", [](std::vector<VARIANT*>&, WORD) { return Variant(); });
-    double_->member("ToviTryLoadDoc", [this](std::vector<VARIANT*>& args, WORD) {
-      // As the viewer does: a shown document with spectra takes the new ones unless replaced.
-      Variant doc, replacing;
-      COM_CHECK(VariantCopyInd(&doc, args.at(0)));
-      COM_CHECK(VariantCopyInd(&replacing, args.at(1)));
-      auto shown = objectOf(viewer.get(), "cdoc");
-      const bool replace = replacing.changedTo(VT_BOOL).toBool() || !shown ||
-                           getProperty(objectOf(shown.get(), "Datasets").get(), "Count").toLong() == 0;
-      if (replace) {
-        callMethod(viewer.get(), "DocClear");
-        com::invokeByName(viewer.get(), "cdoc", DISPATCH_PROPERTYPUTREF, {doc});
-      } else {
-        // The datasets move: they leave the loaded document.
-        auto added = objectOf(doc.pdispVal, "Datasets");
-        std::vector<com::ComPtr<IDispatch>> moving;
-        for (long i = 1, n = getProperty(added.get(), "Count").toLong(); i <= n; ++i)
-          moving.push_back(objectOf(added.get(), "Item", {Variant(i)}));
-        for (const auto& dataset : moving) {
-          callMethod(added.get(), "Remove", {Variant(dataset.get())});
-          callMethod(viewer.get(), "AddSpecObj", {Variant(dataset.get()), Variant("P")});
-        }
-      }
-      callMethod(viewer.get(), "HookupSpec");
-      callMethod(viewer.get(), "UpdateDocList");
-      VARIANT* target = args.at(1);
-      if (target->vt == (VT_BYREF | VT_VARIANT)) target = target->pvarVal;
-      const VARIANT_BOOL answer = replace ? VARIANT_TRUE : VARIANT_FALSE;
-      if (target->vt == (VT_BYREF | VT_BOOL)) *target->pboolVal = answer;
-      if (target->vt == VT_BOOL) target->boolVal = answer;
-      return Variant();
-    });
-    com::invokeByName(control.get(), "miPlotwise", DISPATCH_PROPERTYPUTREF, {Variant(wrapped.get())});
+  DocCtlTest() : viewer(makeViewer()), control(com::createObject<_DocCtl>("VornViewer.DocCtl")) {
+    com::invokeByName(control.get(), "miPlotwise", DISPATCH_PROPERTYPUTREF, {Variant(viewer.get())});
     status->follow(control.get());
   }
 
@@ -150,8 +105,6 @@ class DocCtlTest : public ViewerTest {
   static com::ComPtr<IDispatch> binding(IDispatch* dataset) { return objectOf(dataset, "ObjectRef"); }
 
   com::ComPtr<_ViewCtl> viewer;
-  DispatchDouble* double_ = nullptr;
-  com::ComPtr<IDispatch> wrapped;
   com::ComPtr<_DocCtl> control;
   com::ComPtr<DocStatusSink> status = com::make<DocStatusSink>();
 };

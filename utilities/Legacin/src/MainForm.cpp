@@ -190,13 +190,12 @@ void MainForm::importItem(QListWidgetItem* item) {
 
 std::string MainForm::ImportFile(const std::string& file, const std::string& destination) {
   auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
-  auto serializer = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
-  com::ComPtr<Workspace> workspace;
+  if (!serializer_) serializer_ = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
   try {
     if (!veltrane_) veltrane_ = com::createObject<_Veltrane>("Serdalon.Veltrane");
-    COM_CHECK(veltrane_->GetVeltraneWorkspace(workspace.out()));
-  } catch (const std::exception&) { workspace.reset(); }
-  if (!workspace) {
+    if (!workspace_) COM_CHECK(veltrane_->GetVeltraneWorkspace(workspace_.out()));
+  } catch (const std::exception&) { workspace_.reset(); }
+  if (!workspace_) {
     ui::msgBox("Sorry, unable to locate system database for manipulating databases", ui::vbCritical);
     return {};
   }
@@ -205,12 +204,12 @@ std::string MainForm::ImportFile(const std::string& file, const std::string& des
   try {
     com::ComPtr<IEDoc> doc;
     COM_CHECK(engine->ImportSpectra(com::Bstr(file), FileTypeUnspecified, doc.out()));
-    COM_CHECK(workspace->OpenDatabase(com::Bstr(destination), com::Variant::missing(), com::Variant::missing(),
-                                      com::Variant::missing(), db.out()));
+    COM_CHECK(workspace_->OpenDatabase(com::Bstr(destination), com::Variant::missing(), com::Variant::missing(),
+                                       com::Variant::missing(), db.out()));
     if (docPath(doc.get()).empty()) COM_CHECK(doc->put_DocPath(com::Bstr(file)));
     BSTR message = com::Bstr("").Detach();
     LONG docId = 0;
-    const HRESULT saved = serializer->SaveZuziviImport(db.get(), doc.get(), &message, &docId);
+    const HRESULT saved = serializer_->SaveZuziviImport(db.get(), doc.get(), &message, &docId);
     const std::string reason = com::Bstr::attach(message).str();
     COM_CHECK(saved);
     result = legacin::ImportResult(file, databaseName(db.get()), docId, reason, doc.get());

@@ -76,6 +76,10 @@ class MainForm : public ui::Form {
   ui::StatusPanels* StatusBar1_;
   MdbSelectDlg* dialog_ = nullptr;
   com::ComPtr<_Veltrane> veltrane_;
+  // Kept for the imports of the session: the secured workspace, and the serializer that
+  // brings a destination up to date once.
+  com::ComPtr<Workspace> workspace_;
+  com::ComPtr<_EDocSerializer2> serializer_;
   std::string log_;
   bool logStarted_ = false;
 };

@@ -180,7 +180,8 @@ bool ShellViews::isMarked(const QListWidgetItem* item) { return item->data(kMark
 
 void ShellViews::showMark(QListWidgetItem* item) {
   const bool shown = marksShown_ && isMarked(item);
-  item->setIcon(shown ? QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton) : QIcon());
+  if (shown && markIcon_.isNull()) markIcon_ = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+  item->setIcon(shown ? markIcon_ : QIcon());
 }
 
 }  // namespace legacin

@@ -2,6 +2,7 @@
 // The shell's three views over the file system, bound together: a box with the path of the
 // folder shown, a tree of folders and the list of the shown folder's files that match a
 // pattern. A file of the list can carry a mark (an imported file), shown while marks are on.
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <filesystem>
@@ -73,6 +74,7 @@ class ShellViews : public QObject {
   std::filesystem::path folder_;
   std::set<QListWidgetItem*> selected_;
   bool marksShown_ = false;
+  QIcon markIcon_;
 };
 
 }  // namespace legacin
