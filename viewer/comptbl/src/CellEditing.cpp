@@ -35,8 +35,10 @@ IPeak* objectOfRow(ComptblObject& table, int sheet, int row) {
   return nullptr;
 }
 
+// Annotation 1 is the peak's label, 2 its XPS-line text; a peak without it keeps none.
 void setAnnotationCaption(IPeak* peak, LONG position, const std::string& caption) {
   auto annotations = getObject(peak, &IPeak::get_Annotations);
+  if (countOf(annotations.get()) < position) return;
   com::ComPtr<IAnnotation> annotation;
   COM_CHECK(annotations->get_Item(com::Variant(position), annotation.out()));
   if (annotation) COM_CHECK(annotation->put_Caption(com::Bstr(caption)));
