@@ -183,6 +183,7 @@ void ComptblObject::spectrumChanged(ISpectrumDataset* nspec) {
 
 void ComptblObject::spectrumListChanged(IEDoc* doc, ISpectrumDataset* curspec) {
   if (!doc) return;
+  document_ = doc;
   Redrawing redrawing(redrawing_);
   lists_.areas.clear();
   lists_.groups.clear();
@@ -225,7 +226,7 @@ void ComptblObject::redraw(int sheet) {
   } else if (sheet == kPeaksSheet) {
     PeaksSheet(context).redraw(lists_);
   } else {
-    CompositionSheet(context).redraw(viewer_.document().get());
+    CompositionSheet(context).redraw(viewer_ ? viewer_.document().get() : document_.get());
   }
 }
 

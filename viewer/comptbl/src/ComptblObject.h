@@ -92,6 +92,8 @@ class ComptblObject : public com::Object<_ComptblImpl<ComptblObject>, com::Suppo
   DWORD viewerCookie_ = 0;
   com::ComPtr<IDispatch> programdb_;
   std::shared_ptr<dao::Database> database_;
+  // The document last handed in, for a table that follows no viewer.
+  com::ComPtr<IEDoc> document_;
   std::string shiftText_;
   bool redrawing_ = false;
 };
