@@ -270,6 +270,7 @@ class DemoWindow : public QMainWindow {
     }
     putProperty(area_.get(), "Visible", Variant(true));
     callMethod(getProperty(viewer(), "miGSControl").pdispVal, "Repaint");
+    showInTable();
   }
 
   // The area of the line in the current spectrum's window, as the area mode measures it.
@@ -278,6 +279,15 @@ class DemoWindow : public QMainWindow {
     const LONG last = points(region) - 1;
     auto peak = callMethod(spectrum.pdispVal, "AddAreaPeak", {last - 5, last - 5, LONG{5}, LONG{1}, LONG{1}, false});
     callMethod(viewer(), "AddBGExt", {Variant(objectOf(peak.pdispVal, "Parent").get())});
+    showInTable();
+  }
+
+  // The composition table rebuilt from the viewer's current spectrum, as after the area mode.
+  void showInTable() {
+    Variant doc = getProperty(viewer(), "cdoc"), spectrum = getProperty(viewer(), "CSpectrum"),
+            cycle = getProperty(viewer(), "ccycle");
+    callMethod(tableHost_->control(), "CDoc_SpectumListChanged",
+               {Variant::byRef(&doc), Variant::byRef(&spectrum), Variant::byRef(&cycle)});
   }
 
   // The depth chart of the group with C 1s current, and the Depth Profile Viewer over it.
