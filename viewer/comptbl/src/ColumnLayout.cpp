@@ -5,6 +5,8 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "SheetFrame.h"
+#include "sheet/Reference.h"
 
 namespace viewer::comptbl {
 namespace {
@@ -35,20 +37,22 @@ int ColumnLayout::maxCol(int sheet) const {
 }
 
 void ColumnLayout::lay(sheet::Book& book) const {
-  const int shown = book.sheet();
-  for (const ColumnRow& row : rows_) {
-    if (row.sheet < 1 || row.sheet > book.numSheets() || row.colnumber < 1) continue;
-    book.setSheet(row.sheet);
-    book.setTextRC(1, row.colnumber, row.heading);
-    book.setColText(row.colnumber, "");
-    book.setColHidden(row.colnumber, !row.visible);
-    if (row.visible && row.width) book.setColWidth(row.colnumber, static_cast<short>(*row.width));
-  }
+  SheetSelected shown(book, book.sheet());
   for (int sheet = book.numSheets(); sheet >= 1; --sheet) {
     book.setSheet(sheet);
-    book.setMaxCol(std::max(1, maxCol(sheet)));
+    book.setMaxCol(std::clamp(maxCol(sheet), 1, sheet::kLastColumn));
   }
-  book.setSheet(shown);
+  // A row the book cannot show is passed over.
+  for (const ColumnRow& row : rows_) {
+    if (row.sheet < 1 || row.sheet > book.numSheets()) continue;
+    tolerate([&] {
+      book.setSheet(row.sheet);
+      book.setTextRC(1, row.colnumber, row.heading);
+      book.setColText(row.colnumber, "");
+      book.setColHidden(row.colnumber, !row.visible);
+      if (row.visible && row.width) book.setColWidth(row.colnumber, static_cast<short>(*row.width));
+    });
+  }
 }
 
 void ColumnLayout::writeHeadings(sheet::Book& book, int sheet, bool fitWidths) const {
