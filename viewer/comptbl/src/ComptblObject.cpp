@@ -220,6 +220,8 @@ void ComptblObject::rebuildFromViewer() {
 RowContext ComptblObject::rowContext() { return {book_, layout_, references_, viewer_.scofield()}; }
 
 void ComptblObject::redraw(int sheet) {
+  // The selections a rebuild makes are no user's.
+  Redrawing redrawing(redrawing_);
   RowContext context = rowContext();
   if (sheet == kAreasSheet) {
     if (auto shift = AreasSheet(context).redraw(lists_.areas)) setShiftText(*shift);

@@ -73,6 +73,7 @@ class ComptblObject : public com::Object<_ComptblImpl<ComptblObject>, com::Suppo
     explicit Peer(ComptblObject& table) : table_(table) {}
     void LinkViewer(_ViewCtl* viewer) override { table_.setCdoc(viewer); }
     void RedrawComptable() override { table_.redrawComptable(); }
+    void setPagenum(SHORT sheet) override { table_.setPagenum(sheet); }
 
    private:
     ComptblObject& table_;

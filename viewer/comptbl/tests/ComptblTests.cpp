@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ComptblTest.h"
+#include "ComptblWindow.h"
 #include "sheet/Book.h"
 
 namespace viewer::comptbl::test {
@@ -134,6 +135,30 @@ TEST_F(TwoElementTest, TypingYesExcludesAndBlanksTheDerivedCells) {
   EXPECT_NE(text(1, 3, 14), "");
   EXPECT_NEAR(number(1, 2, 15), 100, 1e-9);
   EXPECT_EQ(text(3, 3, 3), "");
+}
+
+}  // namespace
+}  // namespace viewer::comptbl::test
+
+namespace viewer::comptbl::test {
+namespace {
+
+TEST_F(ComptblTest, TheViewerLibraryReachesTheLastTableMade) {
+  auto* peer = dynamic_cast<CompositionTablePeer*>(compositionTables().current());
+  ASSERT_NE(peer, nullptr);
+  peer->setPagenum(2);
+  EXPECT_EQ(getProperty(tableDispatch(), "pagenum").toShort(), 2);
+  auto viewerControl = makeViewer();
+  peer->LinkViewer(viewerControl.get());
+  EXPECT_EQ(getProperty(tableDispatch(), "cdoc").pdispVal, static_cast<IDispatch*>(viewerControl.get()));
+  table.reset();
+  EXPECT_EQ(compositionTables().current(), nullptr);
+}
+
+TEST_F(ComptblTest, PrinterSetUpGoesThroughTheDialogService) {
+  dialogs.expectPrinterSetup(std::string("Laser"));
+  object().window()->ActiveBar1->band("MnuFile")->tool("printsetup")->trigger();
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 }  // namespace
