@@ -2,7 +2,6 @@
 // after the user types one exponent.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <filesystem>
 
 #include "ComptblDocuments.h"
@@ -74,11 +73,3 @@ void RecalculationAfterOneEdit(benchmark::State& state) {
 BENCHMARK(RecalculationAfterOneEdit)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}

@@ -4,6 +4,7 @@
 #include "ComptblObject.h"
 #include "ComptblWindow.h"
 #include "PeakFacts.h"
+#include "ScopedFlag.h"
 #include "ui/DialogService.h"
 #include "ui/NoCase.h"
 #include "ui/SlotGuard.h"
@@ -17,15 +18,6 @@ constexpr int kKeyDelete = 46;
 constexpr int kKeyC = 67;
 constexpr int kKeyV = 86;
 constexpr int kCtrl = 2;
-
-class Guard {
- public:
-  explicit Guard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Guard() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
 
 // The area (Areas sheet) or peak (Peaks sheet) behind a data row, or null.
 IPeak* objectOfRow(ComptblObject& table, int sheet, int row) {
@@ -61,7 +53,7 @@ void CellEditing::connect() {
 
 void CellEditing::endEdit(std::string& text, bool&) {
   if (editing_) return;
-  Guard guard(editing_);
+  ScopedFlag guard(editing_);
   sheet::Book& book = table_.book();
   const int sheet = book.sheet(), col = book.col(), row = book.row();
   const std::string previous = book.textRC(row, col);
@@ -144,7 +136,7 @@ void CellEditing::lineEdited(int sheet, int row, std::string& text, const std::s
 
 void CellEditing::selectionChanged() {
   if (table_.redrawing() || selecting_) return;
-  Guard guard(selecting_);
+  ScopedFlag guard(selecting_);
   sheet::Book& book = table_.book();
   const int row = book.row();
   if (row <= 1) return;

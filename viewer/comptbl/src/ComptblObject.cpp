@@ -8,6 +8,7 @@
 #include "CompositionSheet.h"
 #include "Formulas.h"
 #include "PeaksSheet.h"
+#include "ScopedFlag.h"
 #include "dao/Automation.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -58,16 +59,6 @@ class ComptblViewerSink : public com::Object<com::Dual<__ViewCtl>> {
 };
 
 namespace {
-
-class Redrawing {
- public:
-  explicit Redrawing(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-  ~Redrawing() { flag_ = was_; }
-
- private:
-  bool& flag_;
-  bool was_;
-};
 
 // Column 2 (the include flag) hidden while the Areas or Peaks sheet is printed.
 class IncludeFlagHidden {
@@ -184,7 +175,7 @@ void ComptblObject::spectrumChanged(ISpectrumDataset* nspec) {
 void ComptblObject::spectrumListChanged(IEDoc* doc, ISpectrumDataset* curspec) {
   if (!doc) return;
   document_ = doc;
-  Redrawing redrawing(redrawing_);
+  ScopedFlag redrawing(redrawing_);
   lists_.areas.clear();
   lists_.groups.clear();
   lists_.peakRows.clear();
@@ -221,7 +212,7 @@ RowContext ComptblObject::rowContext() { return {book_, layout_, references_, vi
 
 void ComptblObject::redraw(int sheet) {
   // The selections a rebuild makes are no user's.
-  Redrawing redrawing(redrawing_);
+  ScopedFlag redrawing(redrawing_);
   RowContext context = rowContext();
   if (sheet == kAreasSheet) {
     if (auto shift = AreasSheet(context).redraw(lists_.areas)) setShiftText(*shift);
@@ -233,7 +224,7 @@ void ComptblObject::redraw(int sheet) {
 }
 
 void ComptblObject::redrawAll() {
-  Redrawing redrawing(redrawing_);
+  ScopedFlag redrawing(redrawing_);
   redraw(kAreasSheet);
   redraw(kCompositionSheet);
   redraw(kPeaksSheet);
