@@ -36,6 +36,19 @@ void setAnnotationCaption(IPeak* peak, LONG position, const std::string& caption
   if (annotation) COM_CHECK(annotation->put_Caption(com::Bstr(caption)));
 }
 
+// Whether the user may type into every cell that the text pasted at the selection covers.
+bool userMayPaste(const sheet::Book& book, const std::string& text) {
+  const sheet::Range at = book.selection();
+  int row = at.firstRow, col = at.firstCol;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (!book.userMayEdit(row, col)) return false;
+    if (i == text.size()) break;
+    if (text[i] == '\t') ++col;
+    if (text[i] == '\n' && i + 1 < text.size()) ++row, col = at.firstCol;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CellEditing::connect() {
@@ -152,12 +165,17 @@ void CellEditing::selectionChanged() {
 
 void CellEditing::keyDown(int& keyCode, int& shift) {
   tolerate([&] {
-    if (keyCode == kKeyDelete && shift == 0) return popup(kDelete);
+    sheet::Book& book = table_.book();
+    if (keyCode == kKeyDelete && shift == 0) {
+      // The rows have moved after a delete: the key clears no cell of theirs.
+      if (book.sheet() != kCompositionSheet) keyCode = 0;
+      return popup(kDelete);
+    }
     if (shift != kCtrl) return;
     if (keyCode == kKeyC) {
-      clipText_ = table_.book().clip();
+      clipText_ = book.clip();
     } else if (keyCode == kKeyV) {
-      if (!clipText_.empty()) table_.book().setClip(clipText_);
+      if (!clipText_.empty() && userMayPaste(book, clipText_)) book.setClip(clipText_);
     } else {
       return;
     }

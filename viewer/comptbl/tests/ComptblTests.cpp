@@ -151,8 +151,21 @@ TEST_F(ComptblTest, TheViewerLibraryReachesTheLastTableMade) {
   auto viewerControl = makeViewer();
   peer->LinkViewer(viewerControl.get());
   EXPECT_EQ(getProperty(tableDispatch(), "cdoc").pdispVal, static_cast<IDispatch*>(viewerControl.get()));
+  // A host may keep the book longer than the table.
+  auto kept = book();
   table.reset();
   EXPECT_EQ(compositionTables().current(), nullptr);
+  putProperty(kept.get(), "Sheet", Variant(1L));
+  EXPECT_EQ(getProperty(kept.get(), "TextRC", {Variant(1L), Variant(3L)}).toString(), "XPSLine");
+}
+
+TEST_F(ComptblTest, ALayoutTableWithoutRowsIsRefused) {
+  database->Execute("DELETE FROM tblCompTblNames");
+  auto other = com::createObject<IDispatch>("VornViewer.Comptbl");
+  EXPECT_THROW(
+      putProperty(other.get(), "programdb", Variant(static_cast<IDispatch*>(dao::automationOf(database).get()))),
+      com::ComError);
+  EXPECT_THROW(putProperty(other.get(), "programdb", Variant(3L)), com::ComError);
 }
 
 TEST_F(ComptblTest, PrinterSetUpGoesThroughTheDialogService) {

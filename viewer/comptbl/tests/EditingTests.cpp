@@ -150,11 +150,12 @@ TEST_F(EditingTest, SelectingARowMakesItsAreaCurrentAndBelowTheDataResetsTheList
 
 TEST_F(EditingTest, DeleteRemovesTheAreaUnderTheCursor) {
   b().setSheet(1);
-  b().setActiveCell(2, 3);
+  b().setActiveCell(2, 2);
   QTest::keyClick(view().cellArea(), Qt::Key_Delete);
   ASSERT_EQ(object().lists().areas.size(), 1u);
   EXPECT_EQ(object().lists().areas[0].get(), oxygen.get());
   EXPECT_EQ(text(1, 2, 3), "O 1s");
+  EXPECT_EQ(text(1, 2, 2), "Y") << "the row that moved up keeps its flag";
   EXPECT_EQ(text(1, 3, 3), "");
   EXPECT_EQ(viewer.repaints, 1);
   // On the Composition sheet the key does nothing.
@@ -175,11 +176,20 @@ TEST_F(EditingTest, ThePopupDeletesTheFittedGroupUnderTheCursor) {
 
 TEST_F(EditingTest, CtrlCAndCtrlVCopyCellText) {
   b().setSheet(2);
-  b().sheets()[1].isProtected = false;
   b().setActiveCell(2, 4);
   QTest::keyClick(view().cellArea(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(text(2, 2, 4), "P1") << "nothing copied yet";
   QTest::keyClick(view().cellArea(), Qt::Key_C, Qt::ControlModifier);
+  b().setActiveCell(3, 4);
+  QTest::keyClick(view().cellArea(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text(2, 3, 4), "P1");
+  // A locked cell takes nothing.
+  b().setActiveCell(3, 3);
+  QTest::keyClick(view().cellArea(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text(2, 3, 3), "");
+  // With Shift as well the keys are the book's.
+  b().setActiveCell(2, 8);
+  QTest::keyClick(view().cellArea(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   b().setActiveCell(3, 4);
   QTest::keyClick(view().cellArea(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(text(2, 3, 4), "P1");
