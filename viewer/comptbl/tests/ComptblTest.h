@@ -3,10 +3,7 @@
 // and given that database, and a stand-in viewer.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <string>
-#include <vector>
+#include <memory>
 
 #include "ComptblObject.h"
 #include "ComptblDocuments.h"
@@ -20,11 +17,6 @@
 
 namespace viewer::comptbl::test {
 
-using com::callMethod;
-using com::getProperty;
-using com::putProperty;
-using com::Variant;
-using viewer::test::DispatchDouble;
 using viewer::test::ViewerTest;
 
 class ComptblTest : public ViewerTest {
