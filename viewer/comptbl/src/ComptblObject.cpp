@@ -130,6 +130,7 @@ void ComptblObject::setProgramdb(const VARIANT& newVal) {
   IUnknown* object = objectIn(&newVal);
   if (!object) vb::raise(vb::kObjectNotSet);
   com::ComPtr<IDispatch> database = com::ComPtr<IUnknown>(object).query<IDispatch>();
+  if (!database) vb::raise(vb::kTypeMismatch);
   setOProgramdb(database.get());
   layout_ = ColumnLayout::read(*database_);
   layout_.lay(book_);
