@@ -125,3 +125,25 @@ TEST_F(PeaksSheetTest, EventsKeepTheListsBeforeAndAfterTheDatabase) {
 
 }  // namespace
 }  // namespace viewer::comptbl::test
+
+namespace viewer::comptbl::test {
+namespace {
+
+TEST_F(PeaksSheetTest, FollowsTheViewerControlsEvents) {
+  fittedGroup(spectrum.get(), {285.0});
+  auto control = makeViewer();
+  IDispatch* real = static_cast<IDispatch*>(control.get());
+  com::invokeByName(real, "cdoc", DISPATCH_PROPERTYPUTREF, {Variant(static_cast<IDispatch*>(viewer.doc.get()))});
+  com::invokeByName(tableDispatch(), "cdoc", DISPATCH_PROPERTYPUTREF, {Variant(real)});
+  com::invokeByName(real, "CSpectrum", DISPATCH_PROPERTYPUTREF, {Variant(static_cast<IDispatch*>(spectrum.get()))});
+  EXPECT_EQ(text(2, 2, 8), "1000") << "the new current spectrum's fitted group";
+  auto area = measureArea(spectrum.get(), 110, 80, 50);
+  Variant measured(static_cast<IDispatch*>(area.get()));
+  callMethod(real, "AdviseNewAreaPeak", {Variant::byRef(&measured)});
+  ASSERT_EQ(object().lists().areas.size(), 1u);
+  EXPECT_EQ(text(1, 2, 1), "2");
+  EXPECT_EQ(text(1, 2, 26), "0");
+}
+
+}  // namespace
+}  // namespace viewer::comptbl::test
