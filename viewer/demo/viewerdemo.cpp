@@ -6,8 +6,9 @@
 // envelope, a label at its peak and a marked area with its Shirley background. Then a depth
 // profile of three cycles over C 1s and O 1s is acquired (one group, cycle and etch time set
 // as the run engine sets them), an area measured on each, and the depth chart and the
-// Depth Profile Viewer show it. Below the viewer the document control lists the document's
-// spectra, the depth profile as its group.
+// Depth Profile Viewer show it. Below the viewer the composition table shows the current
+// spectrum's areas and peaks, and the document control lists the document's spectra, the
+// depth profile as its group.
 // "--screenshot file.png" saves the window when the last region is complete and quits.
 #include <QApplication>
 #include <QMainWindow>
@@ -25,6 +26,9 @@
 #include "schema/ProgramDatabases.h"
 #include "com/Com.h"
 #include "com/Module.h"
+#include "dao/Automation.h"
+#include "dao/DBEngine.h"
+#include "dao/Database.h"
 #include "fs/MachineRoot.h"
 #include "enginetesting/SimulatedDriver.h"
 #include "interfaces/TarnexController.h"
@@ -109,8 +113,14 @@ class DemoWindow : public QMainWindow {
     auto* layout = new QVBoxLayout(central);
     // The document control first: the viewer links itself to it when it loads.
     docHost_ = new ui::ControlHost("VornViewer.DocCtl", std::make_shared<ui::PropertyBag>(), central);
+    tableHost_ = new ui::ControlHost("VornViewer.Comptbl", std::make_shared<ui::PropertyBag>(), central);
+    putProperty(tableHost_->control(), "programdb",
+                Variant(static_cast<IDispatch*>(dao::automationOf(dao::DBEngine::instance().OpenDatabase(
+                                                                      (fs::programFolder() / "programdb.mdb").string()))
+                                                    .get())));
     host_ = new ui::ControlHost("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>(), central);
     layout->addWidget(host_, 3);
+    layout->addWidget(tableHost_, 2);
     layout->addWidget(docHost_, 2);
     setCentralWidget(central);
     sink_ = com::make<TrackSink>(*statusBar());
@@ -260,6 +270,7 @@ class DemoWindow : public QMainWindow {
     }
     putProperty(area_.get(), "Visible", Variant(true));
     callMethod(getProperty(viewer(), "miGSControl").pdispVal, "Repaint");
+    showInTable();
   }
 
   // The area of the line in the current spectrum's window, as the area mode measures it.
@@ -268,6 +279,15 @@ class DemoWindow : public QMainWindow {
     const LONG last = points(region) - 1;
     auto peak = callMethod(spectrum.pdispVal, "AddAreaPeak", {last - 5, last - 5, LONG{5}, LONG{1}, LONG{1}, false});
     callMethod(viewer(), "AddBGExt", {Variant(objectOf(peak.pdispVal, "Parent").get())});
+    showInTable();
+  }
+
+  // The composition table rebuilt from the viewer's current spectrum, as after the area mode.
+  void showInTable() {
+    Variant doc = getProperty(viewer(), "cdoc"), spectrum = getProperty(viewer(), "CSpectrum"),
+            cycle = getProperty(viewer(), "ccycle");
+    callMethod(tableHost_->control(), "CDoc_SpectumListChanged",
+               {Variant::byRef(&doc), Variant::byRef(&spectrum), Variant::byRef(&cycle)});
   }
 
   // The depth chart of the group with C 1s current, and the Depth Profile Viewer over it.
@@ -287,6 +307,7 @@ class DemoWindow : public QMainWindow {
   LONG group_ = 0;
   com::ComPtr<IDispatch> area_;
   ui::ControlHost* docHost_;
+  ui::ControlHost* tableHost_;
   ui::ControlHost* host_;
   com::ComPtr<TrackSink> sink_;
   com::ComPtr<IDispatch> spectrometer_ = com::createObject<IDispatch>("TarnexController.SpectrometerController");

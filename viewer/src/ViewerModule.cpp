@@ -1,5 +1,6 @@
 // The component server of the viewer library: its classes and their registration.
 #include "BackGroundObject.h"
+#include "ComptblObject.h"
 #include "DataMarkObject.h"
 #include "DocCtlObject.h"
 #include "DlinkObject.h"
@@ -35,7 +36,9 @@ com::ServerModule& serverModule() {
        {CLSID_Endmarkdef, "VornViewer.Endmarkdef", VornViewer_coclasses[11].helpString,
         com::plainCreator<EndmarkdefObject>()},
        {CLSID_EndMark, "VornViewer.EndMark", VornViewer_coclasses[12].helpString, com::plainCreator<EndMarkObject>()},
-       {CLSID_DocCtl, "VornViewer.DocCtl", VornViewer_coclasses[13].helpString, com::plainCreator<DocCtlObject>()}});
+       {CLSID_DocCtl, "VornViewer.DocCtl", VornViewer_coclasses[13].helpString, com::plainCreator<DocCtlObject>()},
+       {CLSID_Comptbl, "VornViewer.Comptbl", VornViewer_coclasses[14].helpString,
+        com::plainCreator<comptbl::ComptblObject>()}});
   return module;
 }
 

@@ -27,6 +27,8 @@ class CompositionTablePeer : public ViewerPeer {
  public:
   // Redraws the areas, the composition and the peaks sheets from the current document.
   virtual void RedrawComptable() = 0;
+  // Shows sheet 1 (areas) or 2 (peaks), as the view modes choose.
+  virtual void setPagenum(SHORT sheet) = 0;
 };
 
 class PeerRegistration {

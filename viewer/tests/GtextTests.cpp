@@ -19,6 +19,7 @@ class CompositionTableDouble : public CompositionTablePeer {
   ~CompositionTableDouble() override { compositionTables().leave(*this); }
   void LinkViewer(_ViewCtl*) override {}
   void RedrawComptable() override { ++redraws; }
+  void setPagenum(SHORT) override {}
   int redraws = 0;
 };
 

@@ -18,6 +18,9 @@ class BookObject : public com::Object<IF1BookImpl<BookObject>, com::SupportsErro
 
   TARNEX_DECL_IF1BOOK
 
+  // The book this object stands for; one of its own lives as long as the object.
+  Book& book() { return book_; }
+
   template <class Body>
   static HRESULT errorBoundary(REFIID iid, Body&& body) noexcept {
     return com::boundary(iid, kBookProgId, std::forward<Body>(body));
