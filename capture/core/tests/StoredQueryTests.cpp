@@ -79,7 +79,7 @@ TEST_F(StoredQueries, ProgramDatabase) {
         "FieldBorder", "FieldEnabled", "FieldType", "fname", "WR", "RowCnt", "DDList"},
        21},
       {"qrytblcolor", {}, {"C0", "C24"}, 1},
-      {"qryCompTblNames", {}, {"colnumber", "width"}, 0},
+      {"qryCompTblNames", {}, {"colnumber", "heading", "visible", "width", "sheet"}, 75},
       {"qrytblprinter", {}, {"portrait", "Scale", "leftmargin", "RightMargin", "fittopage"}, 1},
       {"qryMostRecentClean", {{"oparm", 2L}}, {}, 1},
       {"qryDelLastRun", {}, {}, 1},
