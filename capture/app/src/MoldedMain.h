@@ -224,4 +224,8 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   std::map<ui::data::BoundTextBox*, QString> focusTexts_;
 };
 
+// Loads the main window as the program starts, which runs the start-up; null when it ended the
+// start-up, or when the window could not be made (that failure shown).
+MoldedMain* LoadMainWindow(vorncore::RunEnginePort& run);
+
 }  // namespace vorncap

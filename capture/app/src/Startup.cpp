@@ -9,6 +9,7 @@
 #include "kernel/UserName.h"
 #include "registry/Key.h"
 #include "ui/DialogService.h"
+#include "ui/Forms.h"
 #include "vb/Strings.h"
 #include "vorncore/SharedModules.h"
 #include "vorndialogs/frmSetUpMotors.h"
@@ -30,6 +31,17 @@ void skipFailure(Step step) {
 }
 
 }  // namespace
+
+MoldedMain* LoadMainWindow(vorncore::RunEnginePort& run) {
+  ui::forms().define("MoldedMain", [&run] { return new MoldedMain(run); });
+  try {
+    ui::forms().load("MoldedMain");
+  } catch (const std::exception& failure) {
+    ui::msgBox(kLoadFailure + std::string(failure.what()));
+    return nullptr;
+  }
+  return static_cast<MoldedMain*>(ui::forms().find("MoldedMain"));
+}
 
 void MoldedMain::formLoad() {
   if (!registry::Key::exists(HKEY_LOCAL_MACHINE, kDetectorKey)) {

@@ -5,7 +5,6 @@
 #include "RunEngineStandIn.h"
 #include "ui/DialogService.h"
 #include "ui/Events.h"
-#include "ui/Forms.h"
 #include "ui/QtDialogs.h"
 
 int main(int argc, char** argv) {
@@ -14,14 +13,7 @@ int main(int argc, char** argv) {
   ui::QtDialogs dialogs;
   ui::ensureMessagePump();
   vorncap::RunEngineStandIn run;
-  ui::forms().define("MoldedMain", [&run] { return new vorncap::MoldedMain(run); });
-  try {
-    ui::forms().load("MoldedMain");
-  } catch (const std::exception& failure) {
-    ui::msgBox(std::string("An error occured during the program load.  The error was: ") + failure.what());
-    return 1;
-  }
-  ui::Form* window = ui::forms().find("MoldedMain");
+  vorncap::MoldedMain* window = vorncap::LoadMainWindow(run);
   if (!window) return 1;
   window->showMaximized();
   return application.exec();
