@@ -9,6 +9,7 @@
 #include "BigDisplay.h"
 #include "MenuLayout.h"
 #include "TimeConversion.h"
+#include "dao/Recordset.h"
 #include "ui/Forms.h"
 #include "ui/NoCase.h"
 #include "ui/SlotGuard.h"
@@ -112,12 +113,9 @@ MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
   scriptObject_ = std::make_unique<ScriptObject>(*script_, *this);
   engine_ = std::make_unique<StateEngine>(
       StateEngineParts{*scriptObject_, *this, *documents_, *viewer_, runEngine_, databases_});
-  tree_ = std::make_unique<ProjectTree>(
-      ProjectTreeParts{*TreeView1_, RecipeView_, databases_, *this, *documents_, *scriptObject_, [this] {
-                         CategoryTxt->clear();
-                         Experimentname_->clear();
-                         ExperimentDesc->clear();
-                       }});
+  tree_ = std::make_unique<ProjectTree>(ProjectTreeParts{*TreeView1_, RecipeView_, databases_, *this, *documents_,
+                                                         *scriptObject_, [this] { clearNameFields(); },
+                                                         [this] { showNameFields(); }});
   loader_ = std::make_unique<vorncore::ProjectLoader>(databases_, *this, *documents_, *scriptObject_);
   events_ = std::make_unique<ControlEvents>(
       pgraph1->control(), DocCtl1->control(),
@@ -130,6 +128,8 @@ MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
 MoldedMain::~MoldedMain() {
   static_cast<Face*>(static_cast<_MoldedMain*>(face_.get()))->detach();
   events_.reset();
+  // The grid shows the sheet, a member that goes before the window's children.
+  delete Xscript;
 }
 
 void MoldedMain::createControls() {
@@ -227,15 +227,20 @@ void MoldedMain::createControls() {
   for (const auto& [button, name, caption, buttonTop] : rowButtons)
     *button = placed(new QPushButton(caption, SSPanel1), name, 0, buttonTop, 430, 375);
   DupBtn->hide();
-  top->setSizes({ui::twipsToPixels(4830), ui::twipsToPixels(8910), ui::twipsToPixels(450)});
+  // The panes share what the splitter gains in their design proportions.
+  top->setStretchFactor(0, 4830);
+  top->setStretchFactor(1, 8910);
+  top->setStretchFactor(2, 0);
   // The document control first: the viewer links itself to it when it is made.
   DocCtl1 = new ui::ControlHost("VornViewer.DocCtl", std::make_shared<ui::PropertyBag>(), bottom);
   DocCtl1->setObjectName("DocCtl1");
   pgraph1 = new ui::ControlHost("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>(), bottom);
   pgraph1->setObjectName("pgraph1");
   bottom->insertWidget(0, pgraph1);
-  bottom->setSizes({ui::twipsToPixels(8790), ui::twipsToPixels(5490)});
-  SSSplitter1->setSizes({ui::twipsToPixels(3030), ui::twipsToPixels(5040)});
+  bottom->setStretchFactor(0, 8790);
+  bottom->setStretchFactor(1, 5490);
+  SSSplitter1->setStretchFactor(0, 3030);
+  SSSplitter1->setStretchFactor(1, 5040);
 
   Pop1 = new ui::PopupMenu(this);
   Pop1->setObjectName("Pop1");
@@ -303,6 +308,18 @@ bool MoldedMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove && watched == Xscript->viewport() && !gridHasFocus_ && !avoidsetfocus_)
     Xscript->setFocus();
   return ui::Form::eventFilter(watched, event);
+}
+
+void MoldedMain::clearNameFields() {
+  for (auto* field : {CategoryTxt, Experimentname_, ExperimentDesc}) field->clear();
+}
+
+// The working copy's header read again.
+void MoldedMain::showNameFields() {
+  if (auto rows = ExperimentRS_->Recordset()) {
+    rows->Requery();
+    ExperimentRS_->UpdateControls();
+  }
 }
 
 void MoldedMain::keyDown(int& keyCode, int& shift) {

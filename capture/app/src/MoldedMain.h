@@ -52,6 +52,7 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   // The program folder.
   const std::string& AppPath() const { return appPath_; }
   IDispatch* GetPgraph() const { return pgraph1->control(); }
+  vornscript::VornScript& ScriptObj() const { return *script_; }
   void ShowMotionControlPnl(bool show);
   // The window's members that its controls and the script object reach by name.
   IDispatch* dispatch() const { return face_.get(); }
@@ -197,6 +198,8 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   void showOperatorName();
   void createController();
   void nameFieldFocus(ui::data::BoundTextBox* field, const char* kind);
+  void clearNameFields();
+  void showNameFields();
 
   vorncore::RunEnginePort& runEngine_;
   vorncore::ProgramDatabases& databases_;

@@ -178,8 +178,12 @@ bool ProjectTree::renameRecipe(const QTreeWidgetItem* node, const std::string& n
   std::string database, category, recipe, saved;
   parts_.script.GetNormalScripDetails(database, category, recipe, saved);
   if (ui::equalNoCase(database, parts_.databases.CurrentProjectDbPath) && ui::equalNoCase(saved, "false") &&
-      ui::equalNoCase(category, textOf(project)) && ui::equalNoCase(recipe, node->text(0).toStdString()))
-    return parts_.script.changeScriptName("Normal", "Exp", name);
+      ui::equalNoCase(category, textOf(project)) &&
+      ui::equalNoCase(recipe, textOf((*row)["experiment name"].Value()))) {
+    if (!parts_.script.changeScriptName("Normal", "Exp", name)) return false;
+    parts_.showNameFields();
+    return true;
+  }
   statement(db, "PARAMETERS p1 Text, p2 Long; UPDATE tblExperiment SET [experiment name] = p1 WHERE ID = p2",
             {com::Variant(name), id})
       ->Execute();

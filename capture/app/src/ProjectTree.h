@@ -29,8 +29,10 @@ struct ProjectTreeParts {
   vorncore::MainWindowPort& window;
   vorncore::DocumentControlPort& documents;
   vorncore::ScriptPort& script;
-  // Empties the recipe's name fields when the view changes.
+  // Empties the recipe's name fields when the view changes; shows them again after the working
+  // copy was renamed.
   std::function<void()> clearNameFields;
+  std::function<void()> showNameFields;
 };
 
 class ProjectTree : public QObject {
