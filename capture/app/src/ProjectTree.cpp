@@ -86,27 +86,31 @@ void ProjectTree::fill() {
   const View& view = experimentView() ? kExperimentView : kRecipeView;
   rows_ = db.OpenRecordset(view.query, dao::dbOpenDynaset);
   auto& rows = *rows_;
+  long position = 0;  // of the current row
+  const auto next = [&] {
+    rows.MoveNext();
+    ++position;
+  };
   const auto addExperiment = [&](const QString& projectKey) {
     auto* node = tree.addNode(projectKey, "E" + qtext(rows["ID"].Value()), qtext(rows[view.experiment].Value()),
-                              QString::number(rows.AbsolutePosition()));
+                              QString::number(position));
     tree.setNodeImages(node, 2);
   };
   while (!rows.Eof()) {
     const std::string project = textOf(rows[view.project].Value());
     const QString projectKey = "P" + QString::fromStdString(project);
-    auto* node =
-        tree.addNode({}, projectKey, QString::fromStdString(project), QString::number(rows.AbsolutePosition()));
+    auto* node = tree.addNode({}, projectKey, QString::fromStdString(project), QString::number(position));
     tree.setNodeImages(node, 1);
     if (!rows[view.experiment].Value().isNull()) addExperiment(projectKey);
     std::string experiment = textOf(rows[view.experiment].Value());
-    rows.MoveNext();
+    next();
     while (!rows.Eof() && ui::equalNoCase(textOf(rows[view.project].Value()), project)) {
       const std::string name = textOf(rows[view.experiment].Value());
       if (!experimentView() || !ui::equalNoCase(name, experiment)) {
         addExperiment(projectKey);
         experiment = name;
       }
-      rows.MoveNext();
+      next();
     }
   }
 }

@@ -31,8 +31,7 @@ void loadDriver() {
 
 }  // namespace
 
-InstalledRootTest::InstalledRootTest() {
-  ui::testing::application();
+InstalledRoot::InstalledRoot() {
   acqdrv_test::writeFreshParameters();
   controller::InitializeFromRegistry(true);
   controller::SaveDetectorCoefficients();
@@ -49,19 +48,19 @@ InstalledRootTest::InstalledRootTest() {
   configuration.writeString("InterfaceType", "None");
 }
 
-InstalledRootTest::~InstalledRootTest() {
+InstalledRoot::~InstalledRoot() {
   if (databases.SecuredWorkspace) databases.SecuredWorkspace->Close();
   databases = {};
 }
 
-std::string InstalledRootTest::newProject(const std::string& name) const {
+std::string InstalledRoot::newProject(const std::string& name) const {
   const auto path = fs::dataFolder() / name;
   std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", path);
   return path.string();
 }
 
-long InstalledRootTest::addRecipe(const std::string& path, const std::string& category, const std::string& name,
-                                  int lines) const {
+long InstalledRoot::addRecipe(const std::string& path, const std::string& category, const std::string& name,
+                              int lines) const {
   auto db = dao::DBEngine::instance().OpenDatabase(path);
   auto recipes = db->OpenRecordset("tblExperiment", dao::dbOpenDynaset);
   recipes->AddNew();
@@ -81,5 +80,7 @@ long InstalledRootTest::addRecipe(const std::string& path, const std::string& ca
   db->Close();
   return id;
 }
+
+InstalledRootTest::InstalledRootTest() { ui::testing::application(); }
 
 }  // namespace vorncap::test
