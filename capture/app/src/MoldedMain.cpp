@@ -104,6 +104,8 @@ MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
       keys_(*this, [this](int& keyCode, int& shift) { keyDown(keyCode, shift); }) {
   setWindowTitle("Vorn Capture");
   createControls();
+  // The design's size, for a window that is not maximised.
+  resize(14625, 11400);
   layOutControls();
   face_ = com::ComPtr<IDispatch>(static_cast<_MoldedMain*>(com::make<Face>(*this).get()));
   viewer_ = std::make_unique<HostedViewer>(pgraph1->control());
@@ -259,6 +261,13 @@ void MoldedMain::layOutControls() {
   const int height = client->height() - SSSplitter1->y();
   if (width > 0) SSSplitter1->resize(width, SSSplitter1->height());
   if (height > 0) SSSplitter1->resize(SSSplitter1->width(), height);
+  // The panes take their design proportions once the splitter has a size.
+  if (!panesPlaced_ && width > 0 && height > 0) {
+    panesPlaced_ = true;
+    SSSplitter1->setSizes({height * 3030 / 8070, height * 5040 / 8070});
+    static_cast<QSplitter*>(SSSplitter1->widget(0))->setSizes({width * 4830 / 14190, width * 8910 / 14190, 0});
+    static_cast<QSplitter*>(SSSplitter1->widget(1))->setSizes({width * 8790 / 14280, width * 5490 / 14280});
+  }
   for (QPushButton* button : {DupBtn, UpBtn, DownBtn, NewBtn, delBtn, MUP, MDN}) button->move(0, button->y());
 }
 

@@ -223,6 +223,7 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   std::string currentRunKind_;
   bool avoidsetfocus_ = false;
   bool gridHasFocus_ = false;
+  bool panesPlaced_ = false;
   RunFields run_;
   std::map<ui::data::BoundTextBox*, QString> focusTexts_;
 };

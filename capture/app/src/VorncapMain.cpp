@@ -6,6 +6,7 @@
 #include "ui/DialogService.h"
 #include "ui/Events.h"
 #include "ui/QtDialogs.h"
+#include "vorncore/ProgramDatabase.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -16,5 +17,8 @@ int main(int argc, char** argv) {
   vorncap::MoldedMain* window = vorncap::LoadMainWindow(run);
   if (!window) return 1;
   window->showMaximized();
-  return application.exec();
+  const int code = application.exec();
+  // The databases close while the engine is still there.
+  vorncore::programDatabases() = {};
+  return code;
 }
