@@ -59,6 +59,16 @@ std::string InstalledRoot::newProject(const std::string& name) const {
   return path.string();
 }
 
+void InstalledRoot::addRecentEntries(int count) const {
+  auto db = dao::DBEngine::instance().OpenDatabase((fs::programFolder() / "programdb.mdb").string());
+  auto list = db->OpenRecordset("qrytblMostRecent", dao::dbOpenDynaset);
+  for (int i = 1; i <= count; ++i) {
+    list->AddNew();
+    (*list)["ProjectName"] = com::Variant("/data/p" + std::to_string(i) + ".mdb");
+    list->Update();
+  }
+}
+
 long InstalledRoot::addRecipe(const std::string& path, const std::string& category, const std::string& name,
                               int lines) const {
   auto db = dao::DBEngine::instance().OpenDatabase(path);

@@ -21,6 +21,8 @@ class InstalledRoot {
 
   // A new project database copied from the template into the data folder.
   std::string newProject(const std::string& name) const;
+  // Adds entries to the most-recent list, the newest "/data/p<count>.mdb".
+  void addRecentEntries(int count) const;
   // Adds a recipe with `lines` script rows; its ID.
   long addRecipe(const std::string& path, const std::string& category, const std::string& name, int lines = 0) const;
 

@@ -53,6 +53,15 @@ class RecoveryTest : public InstalledRootTest {
 
   bool fileKept() const { return std::filesystem::exists(viewer::recoveryFilePath()); }
 
+  // Answers the question and then the box that follows, and returns whether the file is kept.
+  bool recover(ui::MsgBoxResult answer, const char* outcome) {
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox(kQuestion, answer).expectMsgBox(outcome, ui::vbOK);
+    RecoverSaveFile(databases);
+    EXPECT_EQ(dialogs.pending(), 0u) << outcome;
+    return fileKept();
+  }
+
   std::string project;
   long id = 0;
 };
@@ -65,21 +74,13 @@ TEST_F(RecoveryTest, NoFileAsksNothing) {
 
 TEST_F(RecoveryTest, DeclinedTheFileIsErased) {
   writeFile(id, 40);
-  ui::ScriptedDialogs dialogs;
-  dialogs.expectMsgBox(kQuestion, ui::vbNo).expectMsgBox("The save file is being erased.", ui::vbOK);
-  RecoverSaveFile(databases);
-  EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_FALSE(fileKept());
+  EXPECT_FALSE(recover(ui::vbNo, "The save file is being erased."));
   EXPECT_TRUE(field("Data").isNull());
 }
 
 TEST_F(RecoveryTest, RestoredOnlyTheDataChanges) {
   writeFile(id, 40);
-  ui::ScriptedDialogs dialogs;
-  dialogs.expectMsgBox(kQuestion, ui::vbYes).expectMsgBox("The save file was restored successfully!", ui::vbOK);
-  RecoverSaveFile(databases);
-  EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_FALSE(fileKept());
+  EXPECT_FALSE(recover(ui::vbYes, "The save file was restored successfully!"));
   auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
   SAFEARRAY* values = nullptr;
   const com::Variant data = field("Data");
@@ -97,11 +98,7 @@ TEST_F(RecoveryTest, AFileThatCannotBeRestoredIsKept) {
   const std::pair<long, int> files[] = {{id + 1, 40}, {id, 0}, {id, 1}, {id, 40000}, {id, 39}};
   for (const auto& [datasetId, points] : files) {
     writeFile(datasetId, points);
-    ui::ScriptedDialogs dialogs;
-    dialogs.expectMsgBox(kQuestion, ui::vbYes).expectMsgBox(kFailure, ui::vbOK);
-    RecoverSaveFile(databases);
-    EXPECT_EQ(dialogs.pending(), 0u) << points;
-    EXPECT_TRUE(fileKept()) << points;
+    EXPECT_TRUE(recover(ui::vbYes, kFailure)) << points;
     EXPECT_TRUE(field("Data").isNull()) << points;
   }
 }
@@ -110,20 +107,12 @@ TEST_F(RecoveryTest, APathToAFileThatIsNoProjectDatabaseFails) {
   const auto other = (std::filesystem::path(project).parent_path() / "notes.mdb").string();
   std::filesystem::copy_file(fs::programFolder() / "programdb.mdb", other);
   viewer::writeRecoveryFile({other, static_cast<std::int32_t>(id), counts(40)});
-  ui::ScriptedDialogs dialogs;
-  dialogs.expectMsgBox(kQuestion, ui::vbYes).expectMsgBox(kFailure, ui::vbOK);
-  RecoverSaveFile(databases);
-  EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_TRUE(fileKept());
+  EXPECT_TRUE(recover(ui::vbYes, kFailure));
 }
 
 TEST_F(RecoveryTest, AnUnreadableFileFails) {
   std::ofstream(fs::programFolder() / "Vorn.Save") << "\"" << project << "\"\r\nnot a number\r\n";
-  ui::ScriptedDialogs dialogs;
-  dialogs.expectMsgBox(kQuestion, ui::vbYes).expectMsgBox(kFailure, ui::vbOK);
-  RecoverSaveFile(databases);
-  EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_TRUE(fileKept());
+  EXPECT_TRUE(recover(ui::vbYes, kFailure));
 }
 
 }  // namespace

@@ -65,15 +65,7 @@ TEST_F(StartupTest, AFirstStartRestsWithoutAScriptAndShowsTheOperator) {
 }
 
 TEST_F(StartupTest, TheRecentListIsTrimmedAndOffered) {
-  {
-    auto db = dao::DBEngine::instance().OpenDatabase((fs::programFolder() / "programdb.mdb").string());
-    auto list = db->OpenRecordset("qrytblMostRecent", dao::dbOpenDynaset);
-    for (int i = 1; i <= 7; ++i) {
-      list->AddNew();
-      (*list)["ProjectName"] = com::Variant("/data/p" + std::to_string(i) + ".mdb");
-      list->Update();
-    }
-  }
+  addRecentEntries(7);
   MoldedMain* window = start();
   ASSERT_NE(window, nullptr);
   const auto tools = recentTools(*window);

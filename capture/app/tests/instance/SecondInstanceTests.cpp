@@ -26,15 +26,7 @@ class SecondInstanceTest : public WindowTest {
 };
 
 TEST_F(SecondInstanceTest, IsRefusedBeforeAnyDatabaseChangesWhileAnotherProgramHoldsTheController) {
-  {
-    auto db = dao::DBEngine::instance().OpenDatabase((fs::programFolder() / "programdb.mdb").string());
-    auto list = db->OpenRecordset("qrytblMostRecent", dao::dbOpenDynaset);
-    for (int i = 1; i <= 7; ++i) {
-      list->AddNew();
-      (*list)["ProjectName"] = com::Variant("/data/p" + std::to_string(i) + ".mdb");
-      list->Update();
-    }
-  }
+  addRecentEntries(7);
   viewer::writeRecoveryFile({"x.mdb", 1, {1, 2}});
   std::optional<::testing::PeerProcess> holder{std::in_place, "TarnexControllerPeer", std::vector<std::string>{}};
   ASSERT_EQ(holder->answer(), "00000000");
