@@ -9,6 +9,8 @@
 #include "dao/Database.h"
 #include "dao/Field.h"
 #include "dao/Recordset.h"
+#include "com/ConnectionPoint.h"
+#include "interfaces/VornViewer.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace vorncap::test {
@@ -57,6 +59,14 @@ class OperatorTest : public WindowTest {
 
   void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const {
     QTest::keyClick(target, key, modifiers);
+  }
+
+  // The connection point of a hosted control's events, which the test fires as the control does.
+  static com::ConnectionPoint& connectionPoint(IDispatch* control, const IID& events) {
+    com::ComPtr<IConnectionPoint> point;
+    COM_CHECK(
+        com::ComPtr<IDispatch>(control).query<IConnectionPointContainer>()->FindConnectionPoint(events, point.out()));
+    return dynamic_cast<com::ConnectionPoint&>(*point);
   }
 
   std::string project;
@@ -258,11 +268,36 @@ TEST_F(OperatorTest, TheStatusDisplayFillsItsWindow) {
 }
 
 TEST_F(OperatorTest, TheViewersCursorShowsInTheStatusBar) {
-  window->STrack(284.5, 1200, true);
+  auto& viewer = connectionPoint(window->GetPgraph(), DIID___ViewCtl);
+  __ViewCtlFire::STrack(viewer, 284.5, 1200, VARIANT_TRUE);
   EXPECT_EQ(window->StatusBar1->panelText(2), "eV:284.5 , Counts: 1200");
   EXPECT_NE(window->StatusBar1->panelText(4).indexOf("C 1s  "), -1);
-  window->STrack(1000, 3, false);
+  __ViewCtlFire::STrack(viewer, 1000, 3, VARIANT_FALSE);
   EXPECT_EQ(window->StatusBar1->panelText(2), "kV:1000. , Counts: 3");
+}
+
+TEST_F(OperatorTest, TheDocumentControlsStatusAndListUpdatesReachTheWindow) {
+  auto& documents = connectionPoint(window->DocCtl1->control(), DIID___DocCtl);
+  com::Bstr text("Saved in place");
+  BSTR message = text.get();
+  __DocCtlFire::DocStatus(documents, &message);
+  EXPECT_EQ(window->StatusBar1->panelText(5), "Saved in place");
+  click("Gold");
+  window->FillList();
+  EXPECT_EQ(tree().currentItem(), nullptr);
+  __DocCtlFire::ListUpdate(documents);
+  EXPECT_EQ(tree().currentItem(), node("Gold"));
+}
+
+TEST_F(OperatorTest, TheMotionPanelIsShownAndHiddenThroughItsTool) {
+  ui::forms().define("frmMotion", [] { return new ui::Form("frmMotion"); });
+  ui::Tool* tool = window->ActiveBar1->band("ViewPopup")->tool("mnuMotionPnl");
+  for (bool show : {true, true, false, false}) {
+    window->ShowMotionControlPnl(show);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui::isFormLoaded("frmMotion"), show);
+    EXPECT_EQ(tool->isChecked(), show);
+  }
 }
 
 TEST_F(OperatorTest, AChangedNameFieldRenamesTheRecipe) {
@@ -282,6 +317,45 @@ TEST_F(OperatorTest, AChangedNameFieldRenamesTheRecipe) {
   QApplication::processEvents();
   EXPECT_EQ(recipes(), (Names{"Films/Copper", "Films/Silver", "Oxides/Alumina"}));
   EXPECT_EQ(tree().currentItem(), node("Copper"));
+}
+
+TEST_F(OperatorTest, TheSplitterFillsTheWindowAndKeepsItsSizeWhenTheWindowIsTooSmall) {
+  const QWidget* client = window->SSSplitter1->parentWidget();
+  EXPECT_EQ(window->SSSplitter1->width(), client->width() - 7);
+  EXPECT_EQ(window->SSSplitter1->geometry().bottom() + 1, client->height());
+  const QSize before = window->SSSplitter1->size();
+  ui::ScriptedDialogs dialogs;
+  window->QWidget::resize(window->QWidget::width(), 60);
+  QApplication::processEvents();
+  EXPECT_EQ(window->SSSplitter1->height(), before.height());
+  EXPECT_TRUE(dialogs.transcript().empty());
+  for (QPushButton* button : {window->UpBtn, window->MDN}) EXPECT_EQ(button->x(), 0);
+}
+
+TEST_F(OperatorTest, TheGridTakesTheFocusUnderThePointerUnlessAnEditorIsOpen) {
+  click("Gold");
+  for (bool avoid : {true, false}) {
+    window->UserTxt_->setFocus();
+    com::putProperty(window->dispatch(), "avoidsetfocus", com::Variant(avoid));
+    QMouseEvent move(QEvent::MouseMove, QPointF(42, 42), QPointF(42, 42), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->Xscript->viewport(), &move);
+    EXPECT_EQ(window->Xscript->hasFocus(), !avoid) << avoid;
+  }
+}
+
+TEST_F(OperatorTest, TheAboutBoxListsItsLinesAndClosesByItsButton) {
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectForm("frmHelpInfo", [](ui::ModalDialog& shown) {
+    auto& about = dynamic_cast<ui::Form&>(shown);
+    auto* version = about.findChild<QLabel*>("lblVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), "Version V1.02   Date Jan 21, 2004");
+    about.findChild<QPushButton*>("Close")->click();
+  });
+  window->frmHelpInfo({{"lblTitle", "Vorn Capture"}, {"lblVersion", "Version V1.02   Date Jan 21, 2004"}});
+  EXPECT_EQ(dialogs.pending(), 0u);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(ui::isFormLoaded("frmHelpInfo"));
 }
 
 TEST_F(OperatorTest, TheScriptTabSwitchesTheShownCopy) {
