@@ -339,7 +339,7 @@ TEST_F(OperatorTest, TheGridTakesTheFocusUnderThePointerUnlessAnEditorIsOpen) {
     com::putProperty(window->dispatch(), "avoidsetfocus", com::Variant(avoid));
     QMouseEvent move(QEvent::MouseMove, QPointF(42, 42), QPointF(42, 42), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window->Xscript->viewport(), &move);
-    EXPECT_EQ(window->Xscript->hasFocus(), !avoid) << avoid;
+    EXPECT_EQ(window->focusWidget() == window->Xscript, !avoid) << avoid;
   }
 }
 
