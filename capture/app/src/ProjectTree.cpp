@@ -211,8 +211,7 @@ bool ProjectTree::renameCategory(const QTreeWidgetItem* node, const std::string&
 }
 
 bool ProjectTree::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && ui::virtualKeyCode(static_cast<QKeyEvent*>(event)->key()) == kDeleteKey &&
-      !parts_.tree.isPersistentEditorOpen(parts_.tree.currentItem())) {
+  if (event->type() == QEvent::KeyPress && ui::virtualKeyCode(static_cast<QKeyEvent*>(event)->key()) == kDeleteKey) {
     ui::runGuarded([&] { deleteNode(); });
     return true;
   }
@@ -270,7 +269,6 @@ void ProjectTree::deleteRecipes(const char* field, const com::Variant& value) {
 void ProjectTree::dragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
   if (!target || !dragged || !rows_ || experimentView()) return;
   if (ui::KeyedTree::key(target).startsWith('E')) target = target->parent();
-  parts_.tree.clearSelection();
   try {
     auto source = rowOf(dragged);
     if ((*source)["experiment name"].Value().isNull()) return;
