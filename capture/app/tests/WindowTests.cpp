@@ -358,6 +358,23 @@ TEST_F(OperatorTest, TheAboutBoxListsItsLinesAndClosesByItsButton) {
   EXPECT_FALSE(ui::isFormLoaded("frmHelpInfo"));
 }
 
+TEST_F(OperatorTest, TheWindowAnswersByMemberName) {
+  IDispatch* face = window->dispatch();
+  EXPECT_EQ(com::getProperty(face, "currentproject").toString(), project);
+  com::callMethod(
+      face, "StateEng",
+      {com::Variant("LoadNewScript"), com::Variant(project), com::Variant("Oxides"), com::Variant("Alumina")});
+  EXPECT_EQ(window->MainWindowState(), "ScriptEditing");
+  EXPECT_EQ(window->Experimentname(), "Alumina");
+  com::putProperty(face, "TotalDwell", com::Variant(LONG{90}));
+  com::putProperty(face, "nscans", com::Variant(short{12}));
+  com::putProperty(face, "AdjEtchSec", com::Variant(30.5));
+  EXPECT_EQ(window->runFields().totalDwell, 90);
+  EXPECT_EQ(com::getProperty(face, "nscans").toLong(), 12);
+  EXPECT_EQ(com::getProperty(face, "AdjEtchSec").toDouble(), 30.5);
+  EXPECT_EQ(com::getProperty(com::callMethod(face, "GetPgraph").pdispVal, "AppDir").toString(), window->AppPath());
+}
+
 TEST_F(OperatorTest, TheScriptTabSwitchesTheShownCopy) {
   click("Gold");
   window->ScriptTab(2);
