@@ -38,7 +38,8 @@ class RecordingBuilder final : public WorkbookBuilder {
   }
   void addWorksheet(const std::string& name, const std::string& before) override {
     auto at = std::find_if(sheets.begin(), sheets.end(), [&](const RecordedSheet& s) { return s.name == before; });
-    current_ = static_cast<std::size_t>(sheets.insert(at, {name, {}, {}}) - sheets.begin());
+    current_ = static_cast<std::size_t>(at - sheets.begin());
+    sheets.insert(at, RecordedSheet{name, {}, {}});
   }
   void setCell(int row, int col, const CellValue& value) override { sheet().cells[{row, col}] = value; }
   void nameBlock(const std::string& name, const CellBlock& block) override { names[name] = {sheet().name, block}; }
