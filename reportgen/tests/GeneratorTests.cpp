@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "TabulonTest.h"
+#include "testing/PeerProcess.h"
 #include "sheettesting/OpenpyxlListing.h"
 
 namespace tabulon::test {
@@ -74,6 +75,15 @@ TEST_F(Generator, AReportAlreadyThereIsKeptAndTheNextNameTaken) {
   EXPECT_EQ(dataFiles(), (std::vector<std::string>{"CompositionReport-1.xlsx", "CompositionReport.xlsx"}));
   const std::string cells = sheet::testing::openpyxlChartSheets(reportPath());
   EXPECT_NE(cells.find("sheets ['Composition Tables']\n"), std::string::npos) << cells;
+}
+
+TEST_F(Generator, AScriptClientInItsOwnProcessFindsTheClassesThroughTheirRegistration) {
+  std::string progId;
+  ASSERT_EQ(com::ProgIDFromCLSID(CLSID_Generator, progId), S_OK);
+  EXPECT_EQ(progId, "Tabulon.Generator");
+  EXPECT_EQ(::testing::runCommand(TABULON_SCRIPT_CLIENT),
+            std::make_pair(0, std::string("done\nTabulon.Generator|Type mismatch\nAtom% 11\n")));
+  EXPECT_EQ(dataFiles(), std::vector<std::string>{"CompositionReport.xlsx"});
 }
 
 TEST_F(Generator, AtomicPercentagesAreThoseOfAHandCalculationAndAddUpToAHundred) {
