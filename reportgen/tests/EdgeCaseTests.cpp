@@ -143,6 +143,24 @@ TEST_F(EdgeCases, ColumnTagsAndTablesAnswerByName) {
   EXPECT_EQ(com::getProperty(late, "address").toString(), "");
   EXPECT_EQ(all.keys(), (std::vector<std::string>{"C 1s", "O 1s"}));
 
+  // Initialize by name adds the cycle's new tags to the list passed by reference.
+  auto second = com::make<TCompTableImpl>();
+  second->setReport({book, &processLookup()});
+  auto next = makeCycle({{.cycle = 3, .peaks = {{.displayName = "o 1s"}, {.displayName = "Si 2p"}}}});
+  com::Variant list =
+      com::Variant::fromArray(com::SafeArray::of(VT_VARIANT, std::vector<com::Variant>{"C 1s", "O 1s"}).Detach());
+  VARIANT byRef;
+  byRef.vt = VT_BYREF | VT_VARIANT;
+  byRef.pvarVal = &list;
+  com::callMethod(
+      static_cast<_CompTable*>(second.get()), "Initialize",
+      {com::Variant("Composition Tables"), com::Variant(9L),
+       com::Variant(static_cast<IDispatch*>(static_cast<IDepthProfileCycle*>(next.get()))), com::Variant(byRef)});
+  com::SafeArray tagsAfter(list.Detach().parray);
+  ASSERT_EQ(tagsAfter.ubound(), 2);
+  EXPECT_EQ(tagsAfter.variantAt(2).toString(), "Si 2p");
+  EXPECT_EQ(book->cell(0, 11, 1), CellValue("o 1s"));
+
   auto alone = com::make<TCompTableImpl>();
   try {
     com::callMethod(static_cast<_CompTable*>(alone.get()), "writeTableHeader",
