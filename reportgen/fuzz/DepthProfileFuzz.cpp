@@ -1,5 +1,5 @@
 // The report of a depth profile whose cycles, peak names, line rows and values come from the
-// input, built in a book that then computes its formulas: nothing may crash or fail.
+// input, built in a book that then computes its formulas: it is built or fails with an error.
 #include <cstdint>
 
 #include "CompTable.h"
@@ -43,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto profile = tabulon::testing::makeProfile(cycles);
   auto book = std::make_shared<workbook::BookBuilder>((machineRoot.path() / "unused.xlsx").string());
-  tabulon::writeReport(book, lookup, static_cast<IDepthProfile*>(profile.get()));
+  try {
+    tabulon::writeReport(book, lookup, static_cast<IDepthProfile*>(profile.get()));
+  } catch (const std::exception&) {
+    return 0;  // Execute answers it as its error (a value that is no number, a refused name)
+  }
   book->book().recalculate();
   return 0;
 }
