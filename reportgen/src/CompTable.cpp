@@ -5,6 +5,7 @@
 
 #include "ColHeaderTags.h"
 #include "LineNames.h"
+#include "sheet/Book.h"
 #include "sheet/Reference.h"
 #include "vb/Format.h"
 
@@ -87,7 +88,10 @@ void TCompTableImpl::fill(const std::string& sheet, long row, IDispatch* spectra
       com::ComPtr<IPeakList> peaks;
       COM_CHECK(group->get_Peaks(peaks.out()));
       tabulon::forEachItem(peaks.get(), [&](const com::Variant& peakItem) {
-        writePeakRow(i++, tabulon::itemAs<IPeak>(peakItem).get(), dataset.get(), tags);
+        try {
+          writePeakRow(i, tabulon::itemAs<IPeak>(peakItem).get(), dataset.get(), tags);
+        } catch (const sheet::BookError& e) { com::fail(sheet_ + " row " + std::to_string(i) + ": " + e.what()); }
+        ++i;
       });
     });
   });

@@ -137,13 +137,15 @@ TEST_F(Generator, AFailureBeforeTheTableRangesEndsExecuteWithItsTextAndLeavesNoF
   auto cycle = makeCycle({{.peaks = {{}}}});
   cycle->items.emplace_back(com::Variant(7L));
   notADataset->cycles_->items.emplace_back(static_cast<IDepthProfileCycle*>(cycle.get()));
+  auto notANumber = makeProfile({{{.peaks = {{.displayName = "C 1s"}, {.area = std::nan("")}}}}});
   auto failing = makeProfile({});
   failing->failure = "Cycles: the profile is being edited";
   struct Case {
     TFakeDepthProfile* profile;
     std::string text;
   };
-  for (const Case& c : {Case{notADataset.get(), "Type mismatch"}, Case{failing.get(), failing->failure.value()}}) {
+  for (const Case& c : {Case{notADataset.get(), "Type mismatch"}, Case{failing.get(), failing->failure.value()},
+                        Case{notANumber.get(), "Composition Tables row 4: Invalid number"}}) {
     try {
       execute(dispatchOf(c.profile));
       ADD_FAILURE() << "no error for " << c.text;
