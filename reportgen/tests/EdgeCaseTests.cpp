@@ -97,6 +97,23 @@ TEST_F(EdgeCases, WithoutCyclesTheSummaryHoldsTitlesAndTheChartsNoSeries) {
   EXPECT_EQ(book->chartSheets[2].name, "Atom%");
 }
 
+TEST_F(EdgeCases, FailingStepsAfterTheTableRangeArePassedOver) {
+  auto profile = makeProfile({{{.cycle = -5, .peaks = {{.displayName = "C 1s"}}}}});
+  auto unindexed = makeCycle({{.cycle = 7, .peaks = {{.displayName = "C 1s"}}}});
+  unindexed->indexed = nullptr;
+  profile->cycles_->items.emplace_back(static_cast<IDepthProfileCycle*>(unindexed.get()));
+  auto written = bookOf(dispatchOf(profile.get()));
+  const sheet::Book& out = written->book();
+  // "Cycle_-5" is no name the workbook takes; the cycle without a first dataset counts as 0.
+  EXPECT_EQ(out.valueAt(1, 1, 1).text, "Composition table for cycle -5");
+  EXPECT_EQ(out.valueAt(1, 6, 1).text, "Composition table for cycle 0");
+  EXPECT_EQ(out.definedReference("Cycle_0"), "'Composition Tables'!$A$8:$K$8");
+  EXPECT_EQ(out.definedNames().size(), 4u);
+  EXPECT_EQ(out.valueAt(0, 3, 1).text, "");
+  EXPECT_EQ(out.valueAt(0, 4, 1).text, "Cycle_0");
+  EXPECT_DOUBLE_EQ(out.valueAt(1, 3, 9).number, 100);
+}
+
 TEST_F(EdgeCases, NumbersInFormulasKeepTheirDecimals) {
   EXPECT_EQ(sourceEnergyText(1486.6), "1486.60");
   EXPECT_EQ(sourceEnergyText(0.5), ".50");
