@@ -39,10 +39,9 @@ class TCompTableImpl : public com::Object<_CompTableImpl<TCompTableImpl>, com::S
   // The table range's cell of a data row (1-based) and column.
   std::string cellReference(long dataRow, int col) const;
 
+ private:
   std::string makeTag(IPeak* peak, long row);
   std::string makeUnique(std::string text) const;
-
- private:
   void writePeakRow(long row, IPeak* peak, ISpectrumDataset* dataset, tabulon::KeyedList& tags);
   void finishTable(long row, IDispatch* spectra);
   workbook::WorkbookBuilder& book();

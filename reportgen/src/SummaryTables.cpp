@@ -26,7 +26,7 @@ Written writeTable(workbook::WorkbookBuilder& book, int anchor, const SummaryTab
   for (std::size_t b = 0; b < tagList.size(); ++b) book.setCell(anchor + 1, static_cast<int>(b) + 2, tagList[b]);
   int row = anchor + 2;
   for (const auto& cycle : tables) {
-    const std::string name = com::Bstr::attach(cycle->definedName().Detach()).str();
+    const std::string name = cycle->definedName().str();
     if (!name.empty()) book.setCell(row, 1, name);
     for (std::size_t b = 0; b < tagList.size(); ++b)
       if (long m = cycle->rowOfTag(tagList[b]); m > 0)
