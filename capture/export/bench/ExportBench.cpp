@@ -8,10 +8,10 @@
 #include "com/Module.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/DialogService.h"
-#include "vornexport/BookBuilder.h"
 #include "vornexport/ExportCode.h"
 #include "vornexport/VamasMRSExporter.h"
 #include "vornexport/testing/SampleDocuments.h"
+#include "workbook/BookBuilder.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ void XlsxExport(benchmark::State& state) {
   IEDoc* doc = fixture().doc.get();
   const std::string path = (fixture().root.path() / "Results.xlsx").string();
   for (auto _ : state) {
-    vornexport::BookBuilder book(path);
+    workbook::BookBuilder book(path);
     if (!vornexport::ExportCode::ExportDocToExcel(doc, true, book)) state.SkipWithError("the export failed");
   }
   state.SetLabel("goal: at most 5 s for 200 spectra of 2,000 points, two fitted groups each");

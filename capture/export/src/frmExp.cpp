@@ -6,7 +6,7 @@
 #include "fs/MachineRoot.h"
 #include "registry/Key.h"
 #include "ui/DialogService.h"
-#include "vornexport/BookBuilder.h"
+#include "workbook/BookBuilder.h"
 #include "vornexport/ExportCode.h"
 #include "vornexport/Fakedata.h"
 #include "vornexport/VamasMRSExporter.h"
@@ -153,7 +153,7 @@ frmExp::Outcome frmExp::exportExcel(IEDoc* doc, const std::string& experiment, b
   if (!doc) return Outcome::NothingWritten;
   const std::string file = askFile("Excel workbook(*.xlsx)|*.xlsx", proposedFileName(experiment, ".xlsx"));
   if (file.empty()) return Outcome::Stay;
-  BookBuilder book(file, openWithDesktop);
+  workbook::BookBuilder book(file, workbook::openWithDesktop);
   return ExportCode::ExportDocToExcel(doc, allRegions, book) ? Outcome::Written : Outcome::NothingWritten;
 }
 

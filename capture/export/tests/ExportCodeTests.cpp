@@ -1,12 +1,18 @@
 #include "ExportTest.h"
 #include "com/Date.h"
 #include "vornexport/ExportCode.h"
-#include "vornexport/testing/RecordingBuilder.h"
+#include "workbook/testing/RecordingBuilder.h"
 
 namespace vornexport::test {
 namespace {
 
 using ExportCode::ExportDocToExcel;
+using workbook::CellBlock;
+using workbook::CellValue;
+using workbook::ChartAxisSpec;
+using workbook::ChartSeriesSpec;
+using workbook::testing::RecordedChart;
+using workbook::testing::RecordingBuilder;
 
 class SpreadsheetExport : public ExportTest {
  protected:

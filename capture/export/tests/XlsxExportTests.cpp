@@ -1,10 +1,12 @@
 #include "ExportTest.h"
 #include "sheettesting/OpenpyxlListing.h"
-#include "vornexport/BookBuilder.h"
 #include "vornexport/ExportCode.h"
+#include "workbook/BookBuilder.h"
 
 namespace vornexport::test {
 namespace {
+
+using workbook::BookBuilder;
 
 class XlsxExport : public ExportTest {};
 

@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "interfaces/Spectrel.h"
-#include "vornexport/WorkbookBuilder.h"
+#include "workbook/WorkbookBuilder.h"
 
 namespace vornexport::ExportCode {
+
+using workbook::CellBlock;
+using workbook::CellValue;
+using workbook::ChartAxisSpec;
+using workbook::ChartSeriesSpec;
+using workbook::WorkbookBuilder;
 
 // A worksheet cell, rows and columns from 1.
 struct SheetCell {

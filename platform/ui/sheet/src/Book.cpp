@@ -60,6 +60,20 @@ void Book::setNumSheets(int count) {
   changed();
 }
 
+void Book::insertSheet(int before) {
+  if (before < 1 || before > numSheets() + 1) throw BookError("Invalid sheet number");
+  if (numSheets() >= 256) throw BookError("Invalid number of sheets");
+  Sheet sheet;
+  for (int n = numSheets() + 1; sheet.name.empty() || sheetIndex(sheet.name) >= 0; ++n)
+    sheet.name = "Sheet" + std::to_string(n);
+  const int index = before - 1;
+  sheets_.insert(sheets_.begin() + index, std::move(sheet));
+  for (auto& [key, name] : names_)
+    if (name.sheet >= index) ++name.sheet;
+  if (active_ >= index) ++active_;
+  changed();
+}
+
 Sheet& Book::checkedSheet(int number) {
   if (number < 1 || number > numSheets()) throw BookError("Invalid sheet number");
   return sheets_[number - 1];

@@ -1,5 +1,5 @@
 // Type 4 through libxlsxwriter: the book's cells, formulas with their results, names, formats,
-// columns and rows, protection, print settings, pictures and charts.
+// columns and rows, protection, print settings, pictures, charts and chart sheets.
 #include <xlsxwriter.h>
 
 #include <QFileInfo>
@@ -197,12 +197,13 @@ void writePicture(lxw_worksheet* worksheet, const Sheet& sheet, const SheetObjec
                                     picture.picture.size(), &options);
 }
 
-// A series' values as a range of a sheet, which the library reads its cached values from.
-std::string seriesRange(const Book& book, const Sheet& sheet, const std::string& values) {
+// A series' values as a range, of the sheet named when the reference names none; the library reads
+// its cached values from there.
+std::string seriesRange(const Book& book, const std::string& sheetName, const std::string& values) {
   std::string named = book.definedReference(values);
   if (!named.empty()) return "=" + utf8(named);
   auto reference = parseReference(values);
-  if (reference && reference->sheet.empty()) reference->sheet = sheet.name;
+  if (reference && reference->sheet.empty()) reference->sheet = sheetName;
   return "=" + utf8(reference ? referenceText(*reference) : values);
 }
 
@@ -214,28 +215,54 @@ void axisSettings(lxw_chart_axis* axis, const ChartAxis& settings) {
   if (settings.maximum) chart_axis_set_max(axis, *settings.maximum);
 }
 
-void writeChart(lxw_workbook* workbook, lxw_worksheet* worksheet, const Book& book, const Sheet& sheet,
-                const Chart& chart) {
-  lxw_chart* out = workbook_add_chart(workbook, LXW_CHART_SCATTER_STRAIGHT);
-  if (!out) fail("a chart of sheet " + utf8(sheet.name), "the library refused it");
+void seriesLook(lxw_chart_series* line, const Chart& chart, const ChartSeries& series) {
+  if (chart.kind == ChartKind::Lines) {
+    chart_series_set_marker_type(line, LXW_CHART_MARKER_AUTOMATIC);
+    return;
+  }
+  lxw_chart_line pen{};
+  pen.color = rgb(series.colour);
+  chart_series_set_line(line, &pen);
+}
+
+// The chart of a worksheet (whose name stands for unqualified references) or of a chart sheet.
+lxw_chart* chartOf(lxw_workbook* workbook, const Book& book, const std::string& sheetName, const Chart& chart) {
+  lxw_chart* out =
+      workbook_add_chart(workbook, chart.kind == ChartKind::Lines ? LXW_CHART_LINE : LXW_CHART_SCATTER_STRAIGHT);
+  if (!out) fail("a chart of sheet " + utf8(sheetName), "the library refused it");
   for (const ChartSeries& series : chart.series) {
-    lxw_chart_series* line = chart_add_series(out, seriesRange(book, sheet, series.xValues).c_str(),
-                                              seriesRange(book, sheet, series.yValues).c_str());
+    lxw_chart_series* line = chart_add_series(out, seriesRange(book, sheetName, series.xValues).c_str(),
+                                              seriesRange(book, sheetName, series.yValues).c_str());
     if (!line) fail("series " + utf8(series.name), "the library refused it");
-    chart_series_set_name(line, utf8(series.name).c_str());
-    lxw_chart_line pen{};
-    pen.color = rgb(series.colour);
-    chart_series_set_line(line, &pen);
+    chart_series_set_name(line, series.nameReference.empty()
+                                    ? utf8(series.name).c_str()
+                                    : seriesRange(book, sheetName, series.nameReference).c_str());
+    seriesLook(line, chart, series);
   }
   if (!chart.hasLegend) chart_legend_set_position(out, LXW_CHART_LEGEND_NONE);
   axisSettings(out->x_axis, chart.xAxis);
   axisSettings(out->y_axis, chart.yAxis);
+  return out;
+}
+
+void writeChart(lxw_workbook* workbook, lxw_worksheet* worksheet, const Book& book, const Sheet& sheet,
+                const Chart& chart) {
+  lxw_chart* out = chartOf(workbook, book, sheet.name, chart);
   const ObjectPosition& p = chart.position;
   lxw_chart_options options{};
   placeOver(sheet, p, kChartPixelsWide, kChartPixelsHigh, options);
   check(
       worksheet_insert_chart_opt(worksheet, static_cast<lxw_row_t>(p.y1), static_cast<lxw_col_t>(p.x1), out, &options),
       "a chart of sheet " + utf8(sheet.name));
+}
+
+// The library stores no chart without series: such a chart sheet is left out of the file.
+void writeChartSheet(lxw_workbook* workbook, const Book& book, const ChartSheet& chartSheet) {
+  if (chartSheet.chart.series.empty()) return;
+  const std::string name = utf8(chartSheet.name);
+  lxw_chartsheet* sheet = workbook_add_chartsheet(workbook, name.c_str());
+  if (!sheet) fail("chart sheet " + name, "the name is refused");
+  check(chartsheet_set_chart(sheet, chartOf(workbook, book, {}, chartSheet.chart)), "chart sheet " + name);
 }
 
 void writePrintSettings(lxw_worksheet* worksheet, const PrintSettings& print, bool screenGridLines) {
@@ -334,6 +361,7 @@ void writeXlsx(const Book& book, const std::string& path) {
     std::vector<lxw_format*> formats;
     for (const CellFormat& f : book.formats()) formats.push_back(formatOf(workbook.get(), f));
     for (int i = 1; i <= book.numSheets(); ++i) writeSheet(workbook.get(), book, i, formats);
+    for (const ChartSheet& chartSheet : book.chartSheets()) writeChartSheet(workbook.get(), book, chartSheet);
     writeNames(workbook.get(), book);
     workbook.close(path);
   }

@@ -236,7 +236,7 @@ TEST_F(BookFiles, ChartsGoToTheXlsxWithTheirNamedSeriesAndAxes) {
   }
   book.setDefinedName("Energies", "$A$1:$A$3");
   Chart chart;
-  chart.series = {{"Spectrum", "Energies", "$B$1:$B$3", 0x0000FF}};
+  chart.series = {{"Spectrum", "Energies", "$B$1:$B$3", 0x0000FF, {}}};
   chart.hasLegend = false;
   chart.xAxis = {"Binding Energy (eV)", true, true, 280.0, 300.0};
   chart.yAxis.title = "Counts";

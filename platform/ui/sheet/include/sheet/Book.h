@@ -51,6 +51,8 @@ class Book : private FormulaContext {
   // Sheets; the active one is numbered from 1.
   int numSheets() const { return static_cast<int>(sheets_.size()); }
   void setNumSheets(int count);
+  // A new sheet numbered `before`, the later ones moving up; names keep referring to their sheets.
+  void insertSheet(int before);
   int sheet() const { return active_ + 1; }
   void setSheet(int number);
   std::string sheetName(int number) const;
@@ -179,6 +181,11 @@ class Book : private FormulaContext {
   bool startEdit(std::string& editText);
   bool endEdit(std::string text);
 
+  // Chart sheets, written to .xlsx only, after the worksheets.
+  void addChartSheet(ChartSheet chartSheet) { chartSheets_.push_back(std::move(chartSheet)); }
+  std::vector<ChartSheet>& chartSheets() { return chartSheets_; }
+  const std::vector<ChartSheet>& chartSheets() const { return chartSheets_; }
+
   // Whole-book access for views, printing and files.
   const std::vector<Sheet>& sheets() const { return sheets_; }
   std::vector<Sheet>& sheets() { return sheets_; }
@@ -210,6 +217,7 @@ class Book : private FormulaContext {
   }
 
   std::vector<Sheet> sheets_;
+  std::vector<ChartSheet> chartSheets_;
   int active_ = 0;
   std::vector<CellFormat> formats_;
   std::map<CellFormat, std::uint32_t> formatIndex_;

@@ -107,12 +107,14 @@ inline std::vector<std::string> itemsOf(const SheetObject& object) {
   return out;
 }
 
-// A straight-line XY series: its values are book-level names or references.
+// A series: its values are book-level names or references; the x values of a line chart are its
+// categories. A series named by a cell gives its reference as nameReference.
 struct ChartSeries {
   std::string name;
   std::string xValues;
   std::string yValues;
   Colour colour = 0;
+  std::string nameReference;
   bool operator==(const ChartSeries&) const = default;
 };
 
@@ -124,13 +126,25 @@ struct ChartAxis {
   bool operator==(const ChartAxis&) const = default;
 };
 
-// An embedded XY chart of straight lines without markers.
+// XY lines without markers in the series' colours, or lines over categories with automatic
+// colours and markers, where an empty cell leaves a gap.
+enum class ChartKind { XyLines, Lines };
+
+// An embedded chart, or the chart of a chart sheet.
 struct Chart {
+  ChartKind kind = ChartKind::XyLines;
   std::vector<ChartSeries> series;
   bool hasLegend = true;
   ChartAxis xAxis, yAxis;
   ObjectPosition position = {0, 0, 8, 15};
   bool operator==(const Chart&) const = default;
+};
+
+// A sheet that is one chart.
+struct ChartSheet {
+  std::string name;
+  Chart chart;
+  bool operator==(const ChartSheet&) const = default;
 };
 
 struct Sheet {

@@ -8,6 +8,16 @@
 
 namespace sheet::testing {
 
+// Runs the script with Debian's python3 on the file and an argument; what it prints.
+inline std::string runOpenpyxl(const char* script, const std::string& file, const char* argument) {
+  QProcess python;
+  python.start(QStringLiteral(TARNEX_DEBIAN_PYTHON), {QStringLiteral("-c"), QString::fromUtf8(script),
+                                                      QString::fromStdString(file), QString::fromLatin1(argument)});
+  python.waitForFinished(60000);
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  return python.readAllStandardOutput().toStdString();
+}
+
 // What openpyxl finds in a written .xlsx: values as cached, formulas, names, formats, columns
 // and rows, protection, print settings, pictures and charts; the formats of H1, H2 and I4 on a
 // sheet named "Areas".
@@ -55,13 +65,27 @@ for sheet in book.worksheets:
 for name in sorted(book.defined_names.definedName, key=lambda n: n.name):
     print("name", name.name, name.attr_text)
 )";
-  QProcess python;
-  python.start(QStringLiteral(TARNEX_DEBIAN_PYTHON),
-               {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(file),
-                QString::fromLatin1(formulas ? "formulas" : "values")});
-  python.waitForFinished(60000);
-  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  return python.readAllStandardOutput().toStdString();
+  return runOpenpyxl(script, file, formulas ? "formulas" : "values");
+}
+
+// The sheets in their order, the names, and each chart sheet's line chart as openpyxl reads it:
+// per series its name reference, categories, values, marker symbol (None: automatic) and line dash.
+inline std::string openpyxlChartSheets(const std::string& file) {
+  const char* script = R"(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+print("sheets", [s.title for s in book._sheets])
+for name in sorted(book.defined_names.definedName, key=lambda n: n.name):
+    print("name", name.name, name.attr_text)
+for sheet in book.chartsheets:
+    for chart in sheet._charts:
+        print("chart sheet", sheet.title, chart.tagname, len(chart.series))
+        for s in chart.series:
+            line = s.spPr.ln if s.spPr is not None else None
+            print("series", s.tx.strRef.f, s.cat.numRef.f if s.cat.numRef else s.cat.strRef.f, s.val.numRef.f,
+                  s.marker.symbol if s.marker else None, line.prstDash if line is not None else None)
+)";
+  return runOpenpyxl(script, file, "");
 }
 
 }  // namespace sheet::testing

@@ -1,4 +1,4 @@
-#include "vornexport/BookBuilder.h"
+#include "workbook/BookBuilder.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include "sheet/BookFile.h"
 #include "sheet/Reference.h"
 
-namespace vornexport {
+namespace workbook {
 namespace {
 
 constexpr int kWhite = 2;
@@ -35,11 +35,28 @@ std::string BookBuilder::addWorksheet() {
   return name;
 }
 
+void BookBuilder::addWorksheet(const std::string& name, const std::string& before) {
+  const int at = before.empty() ? sheets_ + 1 : sheetNumber(before);
+  // The book's first sheet is there from the start.
+  if (sheets_ > 0 || at > 1) book_.insertSheet(at);
+  ++sheets_;
+  book_.setSheetName(at, name);
+  book_.setSheet(at);
+}
+
+int BookBuilder::sheetNumber(const std::string& name) const {
+  for (int number = 1; number <= sheets_; ++number)
+    if (book_.sheetName(number) == name) return number;
+  throw sheet::BookError("No sheet " + name);
+}
+
 void BookBuilder::setCell(int row, int col, const CellValue& value) {
   if (const auto* text = std::get_if<std::string>(&value))
     book_.setTextRC(row, col, *text);
   else if (const auto* whole = std::get_if<long>(&value))
     book_.setNumberRC(row, col, static_cast<double>(*whole));
+  else if (const auto* formula = std::get_if<Formula>(&value))
+    book_.setFormulaRC(row, col, formula->text);
   else
     book_.setNumberRC(row, col, std::get<double>(value));
 }
@@ -53,7 +70,7 @@ void BookBuilder::nameBlock(const std::string& name, const CellBlock& block) {
 void BookBuilder::addChart() { chart_ = {}; }
 
 void BookBuilder::addSeries(const ChartSeriesSpec& series) {
-  chart_.series.push_back({series.name, series.xName, series.yName, colourOf(series.colourIndex)});
+  chart_.series.push_back({series.name, series.xName, series.yName, colourOf(series.colourIndex), {}});
 }
 
 void BookBuilder::setLegend(bool shown) { chart_.hasLegend = shown; }
@@ -64,7 +81,17 @@ void BookBuilder::placeChart() {
   // Beside the last column written, from the second row.
   const double left = book_.lastCol() + 1;
   chart_.position = {left, 1, left + kChartColumns, 1 + kChartRows};
-  book_.sheets()[static_cast<std::size_t>(sheets_ - 1)].charts.push_back(chart_);
+  book_.activeSheet().charts.push_back(chart_);
+}
+
+void BookBuilder::addLineChartSheet(const std::string& name) {
+  sheet::Chart chart;
+  chart.kind = sheet::ChartKind::Lines;
+  book_.addChartSheet({name, chart});
+}
+
+void BookBuilder::addLineSeries(const LineSeriesSpec& series) {
+  book_.chartSheets().back().chart.series.push_back({{}, series.categories, series.values, 0, series.nameCell});
 }
 
 void BookBuilder::finish() {
@@ -83,4 +110,4 @@ void openWithDesktop(const std::string& path) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-}  // namespace vornexport
+}  // namespace workbook

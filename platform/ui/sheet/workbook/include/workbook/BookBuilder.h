@@ -1,13 +1,14 @@
 #pragma once
-// The workbook builder that fills a worksheet book and saves it as .xlsx; the workbook's name is
-// the file's base name and its worksheets are "Sheet1", "Sheet2"... in the order added.
+// The workbook builder that fills a worksheet book, whose formula engine computes the formulas,
+// and saves it as .xlsx; the workbook's name is the file's base name and its worksheets are
+// "Sheet1", "Sheet2"... in the order added unless named.
 #include <functional>
 #include <string>
 
 #include "sheet/Book.h"
-#include "vornexport/WorkbookBuilder.h"
+#include "workbook/WorkbookBuilder.h"
 
-namespace vornexport {
+namespace workbook {
 
 class BookBuilder final : public WorkbookBuilder {
  public:
@@ -16,6 +17,8 @@ class BookBuilder final : public WorkbookBuilder {
 
   std::string workbookName() const override;
   std::string addWorksheet() override;
+  void addWorksheet(const std::string& name, const std::string& before) override;
+  // A formula that the book refuses throws sheet::BookError.
   void setCell(int row, int col, const CellValue& value) override;
   void nameBlock(const std::string& name, const CellBlock& block) override;
   void addChart() override;
@@ -24,6 +27,8 @@ class BookBuilder final : public WorkbookBuilder {
   void setXAxis(const ChartAxisSpec& axis) override;
   void setYAxis(const ChartAxisSpec& axis) override;
   void placeChart() override;
+  void addLineChartSheet(const std::string& name) override;
+  void addLineSeries(const LineSeriesSpec& series) override;
   // Writes the file through a temporary one; a failure throws sheet::BookError, no file left.
   void finish() override;
 
@@ -31,6 +36,7 @@ class BookBuilder final : public WorkbookBuilder {
 
  private:
   sheet::Colour colourOf(int index) const;
+  int sheetNumber(const std::string& name) const;
 
   std::string path_;
   std::function<void(const std::string&)> open_;
@@ -42,4 +48,4 @@ class BookBuilder final : public WorkbookBuilder {
 // Opens the file with the desktop's program for it, where the application has a display.
 void openWithDesktop(const std::string& path);
 
-}  // namespace vornexport
+}  // namespace workbook
