@@ -15,6 +15,7 @@
 #include "SpectrumObject.h"
 #include "StartupSettings.h"
 #include "Surface.h"
+#include "ToolWindow.h"
 #include "Unbinding.h"
 #include "ViewerPeers.h"
 #include "chart/Automation.h"
@@ -501,7 +502,7 @@ void ViewCtlObject::zoomToolClicked() {
 }
 
 void ViewCtlObject::clear() {
-  if (ui::isFormLoaded("frmelementlist")) ui::forms().unload("frmelementlist");
+  unloadForAnotherMode("frmElementList");
   unhookDocFromChart();
   // The zoom mode takes the document that is left, not the one let go.
   zoomToolClicked();
