@@ -35,7 +35,7 @@ class ElementListTest : public ModesTest {
   }
   // An area of 284 to 296 eV measured by the list, its peak moved to `be` and held.
   com::ComPtr<IDispatch> heldArea(double be) {
-    mark(area().interaction(), 296, 284);
+    mark(areaMode().interaction(), 296, 284);
     auto peak = measured();
     putProperty(peak.get(), "Be", Variant(be));
     el().ClearIDs();
