@@ -352,6 +352,10 @@ com::ComPtr<ISpectrumDataset> ViewCtlObject::cSpectrum() { return current_; }
 void ViewCtlObject::setCSpectrum(ISpectrumDataset* value) {
   raiseSpectrumChanged(current_.get(), value);
   current_ = value;
+  if (ElementListForm* list = ElementListForm::loaded()) {
+    if (list->isVisible()) list->setSpec(value);
+    list->ResetDialog();
+  }
 }
 
 void ViewCtlObject::raiseSpectrumChanged(ISpectrumDataset* before, ISpectrumDataset* after) {

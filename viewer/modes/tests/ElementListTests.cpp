@@ -242,6 +242,18 @@ TEST_F(ElementListTest, TheCloseButtonSwitchesToZoomOnce) {
   EXPECT_EQ(layouts, oneSwitch);
 }
 
+TEST_F(ElementListTest, ANewCurrentSpectrumIsAttachedAndTheListReset) {
+  heldArea(285.43);
+  auto other = shown(twoPeaks());
+  putProperty(other.get(), "BEShift", Variant(0.25));
+  putProperty(control(), "CSpectrum", Variant(other.get()));
+  EXPECT_EQ(static_cast<IDispatch*>(el().Spec().get()), other.get());
+  EXPECT_EQ(el().txtBeshift().text(), "0.25");
+  EXPECT_FALSE(el().pk());
+  EXPECT_TRUE(captions().empty());
+  EXPECT_EQ(el().windowTitle(), "Element List");
+}
+
 TEST_F(ElementListTest, UnloadingForAnotherModeLeavesTheModeAlone) {
   el().setEnteringAnotherToolMode(true);
   el().unload();
