@@ -105,6 +105,17 @@ TEST_F(AreaModeTest, APressNearTheCurveStartsAMarkFartherSelectsTheArea) {
   release(onCurve(294.5, 4));
 }
 
+TEST_F(AreaModeTest, APressAtTheFirstPointDoesNothing) {
+  auto group = area(spectrum.get(), indexAt(296), indexAt(300));
+  drag(onCurve(286), onCurve(292));
+  // Off the curve at the spectrum's highest energy, inside the area that begins there.
+  press(onCurve(300, 12));
+  EXPECT_FALSE(interaction().dragging());
+  EXPECT_FALSE(areaMode().currentPeak());
+  EXPECT_TRUE(get(link().get(), &_Dlink::get_Visible)) << "the mark stays";
+  release(onCurve(300, 12));
+}
+
 TEST_F(AreaModeTest, APressInTwoAreasSelectsTheFirstGroup) {
   auto first = area(spectrum.get());
   auto second = area(spectrum.get(), indexAt(288), indexAt(292));

@@ -254,6 +254,14 @@ TEST_F(ElementListTest, ANewCurrentSpectrumIsAttachedAndTheListReset) {
   EXPECT_EQ(el().windowTitle(), "Element List");
 }
 
+TEST_F(ElementListTest, PinMiddlePositionShowsTheLaunchersNib) {
+  const auto link = areaMode().interaction().markLink();
+  QTest::mouseClick(&el().AddThird(), Qt::LeftButton);
+  EXPECT_TRUE(getProperty(link.get(), "NibVisible").toBool());
+  QTest::mouseClick(&el().AddThird(), Qt::LeftButton);
+  EXPECT_FALSE(getProperty(link.get(), "NibVisible").toBool());
+}
+
 TEST_F(ElementListTest, UnloadingForAnotherModeLeavesTheModeAlone) {
   el().setEnteringAnotherToolMode(true);
   el().unload();
