@@ -224,9 +224,10 @@ class DemoWindow : public QMainWindow {
   // The C 1s in area mode: the operator's drag along its curve and the element list's Measure.
   void showAreaMode() {
     callMethod(viewer(), "ShowChart", {Variant(short{0})});
-    Variant number(short{2});
-    auto carbon = com::ComPtr<IDispatch>(callMethod(viewer(), "GetSpectrum", {Variant::byRef(&number)}).pdispVal);
+    const com::ComPtr<IDispatch> carbon = carbon_;
+    putProperty(viewer(), "ScanVisible", Variant(false));
     putProperty(viewer(), "CSpectrum", Variant(carbon.get()));
+    putProperty(viewer(), "ScanVisible", Variant(true));
     const Variant bar = getProperty(viewer(), "MDocBar");
     const Variant band = getProperty(bar.pdispVal, "Bands", {Variant("mnuGBand")});
     callMethod(viewer(), "ActiveBar1_Click", {getProperty(band.pdispVal, "Tools", {Variant("mnuArea")})});
@@ -273,6 +274,7 @@ class DemoWindow : public QMainWindow {
   void showCarbon() {
     Variant number(short{2});
     auto carbon = com::ComPtr<IDispatch>(callMethod(viewer(), "GetSpectrum", {Variant::byRef(&number)}).pdispVal);
+    carbon_ = carbon;
     putProperty(viewer(), "ScanVisible", Variant(false));
     putProperty(viewer(), "CSpectrum", Variant(carbon.get()));
     putProperty(viewer(), "ScanVisible", Variant(true));
@@ -336,6 +338,7 @@ class DemoWindow : public QMainWindow {
   const std::vector<Run> runs_ = plannedRuns();
   LONG group_ = 0;
   com::ComPtr<IDispatch> area_;
+  com::ComPtr<IDispatch> carbon_;
   ui::ControlHost* docHost_;
   ui::ControlHost* host_;
   com::ComPtr<TrackSink> sink_;
