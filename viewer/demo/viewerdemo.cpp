@@ -231,9 +231,7 @@ class DemoWindow : public QMainWindow {
     const Variant bar = getProperty(viewer(), "MDocBar");
     const Variant band = getProperty(bar.pdispVal, "Bands", {Variant("mnuGBand")});
     callMethod(viewer(), "ActiveBar1_Click", {getProperty(band.pdispVal, "Tools", {Variant("mnuArea")})});
-    QWidget* chart = nullptr;
-    for (QWidget* widget : host_->findChildren<QWidget*>())
-      if (std::string(widget->metaObject()->className()) == "chart::ChartWidget" && widget->isVisible()) chart = widget;
+    auto* chart = host_->findChild<QWidget*>("graph1");
     auto curve = com::ComPtr<IDispatch>(getProperty(objectOf(carbon.get(), "ObjectRef").get(), "lseries").pdispVal);
     const auto onCurve = [&](double energy) {
       const long count = getProperty(curve.get(), "Count").toLong();
