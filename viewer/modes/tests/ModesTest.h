@@ -111,4 +111,24 @@ class ModesTest : public OverlayTest {
   }
 };
 
+// A mode entered by its tool with a spectrum of two peaks current.
+template <class M>
+class EnteredModeTest : public ModesTest {
+ protected:
+  EnteredModeTest(const char* modeTool, const char* code) : code_(code) {
+    spectrum = currentSpectrum();
+    tool("mnuGBand", modeTool).trigger();
+    laidOut();
+  }
+
+  ChartInteraction& interaction() { return this->template modeObject<M>(code_).interaction(); }
+  com::ComPtr<_Dlink> link() { return interaction().markLink(); }
+  ElementListForm& el() { return *list(); }
+
+  com::ComPtr<IDispatch> spectrum;
+
+ private:
+  const char* code_;
+};
+
 }  // namespace viewer::test

@@ -8,18 +8,9 @@
 namespace viewer::test {
 namespace {
 
-class PeakModeTest : public ModesTest {
+class PeakModeTest : public EnteredModeTest<PeakMode> {
  protected:
-  PeakModeTest() {
-    spectrum = currentSpectrum();
-    tool("mnuGBand", "mnuPeak").trigger();
-    laidOut();
-  }
-
-  ChartInteraction& interaction() { return peakMode().interaction(); }
-  com::ComPtr<_Dlink> link() { return interaction().markLink(); }
-
-  com::ComPtr<IDispatch> spectrum;
+  PeakModeTest() : EnteredModeTest("mnuPeak", "P") {}
 };
 
 TEST_F(PeakModeTest, EnteringShowsTheListForAFitAndLeavingGivesNoneBack) {
