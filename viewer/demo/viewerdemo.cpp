@@ -40,6 +40,7 @@
 #include "ui/HostedControls.h"
 #include "ui/PopupMenu.h"
 #include "ui/QtDialogs.h"
+#include "ui/Twips.h"
 #include "ui/SlotGuard.h"
 
 namespace {
@@ -228,6 +229,9 @@ class DemoWindow : public QMainWindow {
     putProperty(viewer(), "ScanVisible", Variant(false));
     putProperty(viewer(), "CSpectrum", Variant(carbon.get()));
     putProperty(viewer(), "ScanVisible", Variant(true));
+    // The element list stands beside the window.
+    putProperty(viewer(), "Docleft", Variant(static_cast<short>(ui::pixelsToTwips(frameGeometry().right() + 10))));
+    putProperty(viewer(), "Doctop", Variant(static_cast<short>(ui::pixelsToTwips(frameGeometry().top()))));
     const Variant bar = getProperty(viewer(), "MDocBar");
     const Variant band = getProperty(bar.pdispVal, "Bands", {Variant("mnuGBand")});
     callMethod(viewer(), "ActiveBar1_Click", {getProperty(band.pdispVal, "Tools", {Variant("mnuArea")})});

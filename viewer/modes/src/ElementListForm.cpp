@@ -96,7 +96,7 @@ void ElementListForm::build() {
   const char* options[] = {"None", "Linear", "Shirley"};
   for (int k = 0; k < 3; ++k) {
     QRadioButton* option = background_.add(k, options[k], frame);
-    option->setGeometry(ui::twipsToPixels(360), ui::twipsToPixels(180 + 210 * k), ui::twipsToPixels(800),
+    option->setGeometry(ui::twipsToPixels(360), ui::twipsToPixels(180 + 210 * k), ui::twipsToPixels(860),
                         ui::twipsToPixels(240));
   }
   connect(&background_, &ui::OptionArray::click, this,
