@@ -73,8 +73,9 @@ void ChartInteraction::setChart(IDispatch* chart) {
   chartObject_ = chart;
   chart_ = chart::chartOf(chart);
   if (!chart_) return;
-  listeners_[0] = chart_->mouseMoveEvent.add([this](int, int x, int y) { mouseMove(x, y); });
-  listeners_[1] = chart_->mouseDownEvent.add([this](int button, int, int x, int y) { mouseDown(button, x, y); });
+  listeners_[0] = chart_->mouseMoveEvent.add([this](int, int x, int y) { ui::runGuarded([&] { mouseMove(x, y); }); });
+  listeners_[1] = chart_->mouseDownEvent.add(
+      [this](int button, int, int x, int y) { ui::runGuarded([&] { mouseDown(button, x, y); }); });
   listeners_[2] = chart_->mouseUpEvent.add(
       [this](int button, int, int x, int y) { ui::runGuarded([&] { mouseUp(button, x, y); }); });
   if (style_.seriesClicks)
