@@ -203,6 +203,27 @@ TEST_F(MeasureTest, APeakModeFitIsEditedInTheFitWindow) {
   EXPECT_EQ(groupCount(spectrum.get()), 1);
 }
 
+TEST_F(MeasureTest, AFailedClosingStepStillMarksTheChangedDocument) {
+  auto group = fitted(spectrum.get());
+  bindGroup(spectrum.get(), group.get());
+  switchTo("P");
+  el().setPk(com::ComPtr<IDispatch>(peaksOf(group.get()).front()).query<IPeak>().get());
+  mark(peakMode().interaction(), 296, 284);
+  putProperty(control(), "DocDirty", Variant(false));
+  dialogs.expectForm("FormSpectrumChild", [&](ui::ModalDialog& shown) {
+    // Locked while the window is open: the fit is kept, the dataset refuses its IsTemp.
+    putProperty(spectrum.get(), "Locked", Variant(true));
+    QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>("BtnSaveFit"), Qt::LeftButton);
+  });
+  dialogs.expectMsgBox("The area is too small to be measured.", ui::vbOK);
+  measured();
+  putProperty(spectrum.get(), "Locked", Variant(false));
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_TRUE(getProperty(control(), "DocDirty").toBool());
+  EXPECT_TRUE(callMethod(objectOf(spectrum.get(), "Properties").get(), "Item", {Variant("isDirty")}).toBool());
+  EXPECT_FALSE(el().elementButton(0).isVisibleTo(&el())) << "the list is not refreshed";
+}
+
 TEST_F(MeasureTest, ACancelledNewFitChangesNothing) {
   switchTo("P");
   mark(peakMode().interaction(), 296, 284);
