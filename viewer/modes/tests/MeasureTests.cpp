@@ -66,6 +66,21 @@ TEST_F(MeasureTest, EachBackgroundAndItsEndMarks) {
   EXPECT_EQ(groupCount(spectrum.get()), 1) << "measuring again replaces the held area";
 }
 
+TEST_F(MeasureTest, SelectingAnAreaWhoseLabelIsEmptyShowsItsEnergy) {
+  mark(areaMode().interaction(), 296, 284);
+  auto peak = measured();
+  putProperty(peak.get(), "Be", Variant(285.0));
+  switchTo("Z");
+  switchTo("A");
+  laidOut();
+  const QPoint inside = pixelOf(294.5, 2000);
+  press(inside);
+  release(inside);
+  ASSERT_TRUE(list());
+  EXPECT_EQ(static_cast<IDispatch*>(list()->pk().get()), peak.get());
+  EXPECT_EQ(list()->windowTitle(), "285.");
+}
+
 TEST_F(MeasureTest, EndPointAvgIsReadAndAMissingValueWrittenBack) {
   registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).deleteValue("EndPointAvg");
   mark(areaMode().interaction(), 296, 284);
