@@ -33,6 +33,8 @@ TEST_F(ToolBandsAutomationTest, BandsAndToolsAreFoundByNameWithoutCase) {
   EXPECT_EQ(getProperty(tool.pdispVal, "Name").toString(), "mnuZoom");
   EXPECT_EQ(toolOf(tool.pdispVal), bar->band("mnuGBand")->tool("mnuZoom"));
   EXPECT_EQ(toolOf(band.get()), nullptr);
+  EXPECT_EQ(toolBandsOf(object.get()), bar);
+  EXPECT_EQ(toolBandsOf(band.get()), nullptr);
 }
 
 TEST_F(ToolBandsAutomationTest, ToolStateAndBandVisibilityReachTheWidgets) {
@@ -61,6 +63,7 @@ TEST_F(ToolBandsAutomationTest, UnknownNamesAndGoneBarsFail) {
   delete bar;
   EXPECT_THROW(getProperty(held.get(), "Checked"), com::ComError);
   EXPECT_EQ(toolOf(held.get()), nullptr);
+  EXPECT_EQ(toolBandsOf(object.get()), nullptr);
 }
 
 }  // namespace
