@@ -32,6 +32,11 @@
 #   DEMO name               a demo program of demo/*.cpp linking DEMO_LIBS
 # The test, benchmark and fuzz programs link the folder's target and platform_test, and see its src/
 # and tests/.
+# $<LINK_LIBRARY:LOADED,lib>: a library that is loaded wherever its user is, though nothing calls it
+# (it registers itself when it loads), which the linker's --as-needed would otherwise leave out.
+set(CMAKE_LINK_LIBRARY_USING_LOADED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_LOADED_SUPPORTED TRUE)
+
 set(TARNEX_FOLDER_OPTIONS STATIC MODULE COMPONENT INSTALL_HEADERS NOT_INSTALLED BENCH_EACH)
 set(TARNEX_FOLDER_VALUES TESTS BENCH BENCH_MAIN DEMO MAIN CORE)
 set(TARNEX_FOLDER_LISTS SOURCES PUBLIC PRIVATE TEST_SOURCES TEST_LIBS BENCH_SOURCES BENCH_LIBS FUZZ FUZZ_LIBS DEMO_SOURCES
