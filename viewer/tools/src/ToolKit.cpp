@@ -159,6 +159,10 @@ bool ToolKit::placeResult(ISpectrumDataset* result, const Placing& placing) {
   COM_CHECK(getObject(specDoc_.get(), &IEDoc::get_Datasets)->Add(result));
   com::Variant ignored;
   COM_CHECK(viewctl_->HookupSpec(&ignored));
+  // A new binding starts hidden; the result is shown, ticked as the scan list ticks it.
+  auto binding = bindingOf(result);
+  com::putProperty(binding.get(), "SVisible", com::Variant(true));
+  com::putProperty(binding.get(), "Visible", com::Variant(true));
   COM_CHECK(viewctl_->putref_CSpectrum(result));
   COM_CHECK(viewctl_->UpdateDocList());
   return true;

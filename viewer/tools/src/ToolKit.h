@@ -72,6 +72,13 @@ class ToolKit {
   // The dataset's position (from 1) in the document, 0 when it is not there.
   SHORT GetSpectrumIndex(ISpectrumDataset* dataset);
   bool Assign_Resultant_Properties(ISpectrumDataset* result, ISpectrumDataset* source, const std::string& name);
+  // False for a group of a monochromatised source.
+  bool GetFilterSpecification(IXRaySatelliteGroup* group);
+  // The group's filter mode and the transmission line through (first satellite, nearPk) and
+  // (last satellite, farPk), rounded to `digits` places; false after a message.
+  bool UpdateFilterSpecification(IXRaySatelliteGroup* group, double nearPk, double farPk, bool filterOn, LONG digits);
+  // Whether a point of the dataset is 0.
+  bool TouchingZero(ISpectrumDataset* dataset);
 
  private:
   // What placing a result needs: its source, the settings read when the operation started
@@ -94,9 +101,6 @@ class ToolKit {
   void SmoothSpectrum();
   void SatelliteSubtract();
   void SubtractBackground();
-  bool GetFilterSpecification(IXRaySatelliteGroup* group);
-  bool UpdateFilterSpecification(IXRaySatelliteGroup* group, double nearPk, double farPk, bool filterOn, LONG digits);
-  bool TouchingZero(ISpectrumDataset* dataset);
   // Names the result, asks before it replaces a spectrum of that region, takes the sources
   // off and places the result as the current spectrum; false when the operator said No.
   bool placeResult(ISpectrumDataset* result, const Placing& placing);

@@ -159,6 +159,7 @@ ToolParametersForm::ToolParametersForm() : ui::Form(kName) {
   connect(txtRegName_, &QLineEdit::textChanged, this,
           ui::guarded([this](const QString& text) { regName_ = text.toStdString(); }));
   connect(&smooth_, &ui::OptionArray::click, this, ui::guarded([this](int index) { smoothStyle_ = SHORT(index); }));
+  connect(txtSmoothPts_, &QLineEdit::textChanged, this, [this] { pointsEdited_ = true; });
   connect(txtSmoothPts_, &QLineEdit::editingFinished, this, ui::guarded([this] { commitSmoothPoints(); }));
   connect(cmdExecute_, &QPushButton::clicked, this, ui::guarded([this] { execute(); }));
 }
@@ -273,9 +274,9 @@ void ToolParametersForm::setRegName(const std::string& value) {
 
 void ToolParametersForm::setSmoothPoints(LONG value) {
   smoothPoints_ = value;
-  checkedPoints_ = QString::number(value);
+  txtSmoothPts_->setText(QString::number(value));
+  pointsEdited_ = false;
   pointsAccepted_ = true;
-  txtSmoothPts_->setText(checkedPoints_);
 }
 
 void ToolParametersForm::setSmoothStyle(SHORT value) {
@@ -314,11 +315,10 @@ void ToolParametersForm::locationClicked(int index) {
 }
 
 bool ToolParametersForm::commitSmoothPoints() {
-  const QString text = txtSmoothPts_->text();
-  if (text == checkedPoints_) return pointsAccepted_;
-  checkedPoints_ = text;
+  if (!pointsEdited_) return pointsAccepted_;
+  pointsEdited_ = false;
   pointsAccepted_ = false;
-  const std::string typed = text.toStdString();
+  const std::string typed = txtSmoothPts_->text().toStdString();
   if (!vb::IsNumeric(typed)) return pointsAccepted_ = true;
   const double value = vb::CDbl(typed);
   if (value < 0) {

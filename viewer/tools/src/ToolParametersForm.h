@@ -123,7 +123,7 @@ class ToolParametersForm : public ui::Form {
   ViewerLink viewerCtl_;
   bool enteringAnotherToolMode_ = false;
   std::string mode_;
-  QString checkedPoints_;
+  bool pointsEdited_ = false;
   bool pointsAccepted_ = true;
   bool closedByOperator_ = false;
   std::map<int, std::function<void()>> executeSubscribers_;
