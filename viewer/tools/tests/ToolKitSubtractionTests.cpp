@@ -14,14 +14,6 @@ std::string satelliteGroup(int filterMode, const std::string& satellites) {
 
 class SubtractionTest : public ToolTest {
  protected:
-  std::unique_ptr<ToolKit> kitFor(const std::string& code) {
-    auto kit = std::make_unique<ToolKit>();
-    kit->setGmode(code);
-    kit->setChartObj(object().sharedSpectrumChart());
-    kit->setViewctl(static_cast<_ViewCtl*>(viewer.get()));
-    kit->setSpecDoc(document());
-    return kit;
-  }
   static com::ComPtr<IXRaySatelliteGroup> groupOf(const std::string& text) {
     auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
     com::ComPtr<IXRaySatelliteGroup> group;

@@ -18,15 +18,6 @@ std::vector<LONG> peakCounts(int points = 201) {
 
 class ToolKitTest : public ToolTest {
  protected:
-  // A tool kit as a mode makes it, for the mode code.
-  std::unique_ptr<ToolKit> kitFor(const std::string& code) {
-    auto kit = std::make_unique<ToolKit>();
-    kit->setGmode(code);
-    kit->setChartObj(object().sharedSpectrumChart());
-    kit->setViewctl(static_cast<_ViewCtl*>(viewer.get()));
-    kit->setSpecDoc(document());
-    return kit;
-  }
   // Sets the result location of the panel loaded for the code.
   ToolParametersForm& panelWith(const std::string& code, SHORT oldName, const std::string& regName,
                                 SHORT removeOrig = 0) {

@@ -6,6 +6,7 @@
 
 #include "OverlayTest.h"
 #include "Surface.h"
+#include "ToolKit.h"
 #include "ToolParametersForm.h"
 #include "ui/DialogService.h"
 #include "ui/Forms.h"
@@ -97,6 +98,15 @@ class ToolTest : public OverlayTest {
     return found;
   }
   com::ComPtr<IDispatch> currentSpectrum() { return objectOf(control(), "CSpectrum"); }
+  // A tool kit as a mode makes it, for the mode code.
+  std::unique_ptr<ToolKit> kitFor(const std::string& code) {
+    auto kit = std::make_unique<ToolKit>();
+    kit->setGmode(code);
+    kit->setChartObj(object().sharedSpectrumChart());
+    kit->setViewctl(static_cast<_ViewCtl*>(viewer.get()));
+    kit->setSpecDoc(document());
+    return kit;
+  }
 
   BoxRecorder recorder;
 };
