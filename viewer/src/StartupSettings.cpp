@@ -24,6 +24,11 @@ std::int16_t readInteger(const registry::Key& key, const char* name) {
   return text.empty() ? 0 : vb::CInt(vb::CDbl(text));
 }
 
+std::int16_t readNumber(const registry::Key& key, const char* name) {
+  const std::string text = readText(key, name);
+  return vb::IsNumeric(text) ? vb::CInt(vb::CDbl(text)) : 0;
+}
+
 }  // namespace
 
 StartupSettings readStartupSettings() {
@@ -54,6 +59,14 @@ std::int16_t readHotspot() {
   if (!text.empty()) return vb::CInt(vb::CDbl(text));
   key.writeString("HSpot", "8");
   return 8;
+}
+
+std::int16_t readEndPointAvg() {
+  registry::Key key = configuration();
+  const std::int16_t average = readNumber(key, "EndPointAvg");
+  if (average != 0) return average;
+  key.writeString("EndPointAvg", "1");
+  return 1;
 }
 
 void writeHotspot(std::int16_t size) { configuration().writeDword("HSpot", static_cast<DWORD>(size)); }

@@ -24,6 +24,10 @@ double axisIncrement(std::int16_t stored);
 std::string readSetting(const char* name);
 void writeSetting(const char* name, std::string_view value);
 
+// "EndPointAvg": the end points averaged at each end of a background, however it is stored; a
+// value reading as 0, or none, stores "1" and gives 1.
+std::int16_t readEndPointAvg();
+
 // "HSpot" as stored; an empty or missing value stores "8" and gives 8.
 std::int16_t readHotspot();
 void writeHotspot(std::int16_t size);

@@ -10,7 +10,10 @@
 #include "ViewCtlObject.h"
 #include "chart/Chart.h"
 #include "chart/Outputs.h"
+#include "chart/Automation.h"
 #include "ui/DialogService.h"
+#include "ui/KeyPreview.h"
+#include "ui/SlotGuard.h"
 #include "ui/Forms.h"
 #include "ui/NoCase.h"
 #include "ui/ToolBandsAutomation.h"
@@ -53,7 +56,28 @@ bool ViewCtlObject::toolChecked(const char* band, const char* name) const {
   return tool && tool->isChecked();
 }
 
-void ViewCtlObject::setViewMode(const std::string& code) { viewModes_.setViewMode(code, gShoIt_); }
+void ViewCtlObject::setViewMode(const std::string& code) {
+  std::string switched = code;
+  viewModeLogic_->switchTo(switched);
+}
+
+void ViewCtlObject::startViewModes() {
+  viewModeLogic_ = com::make<ViewModeLogic>(makeViewModes());
+  const com::Variant bar = mDocBar();
+  viewModeLogic_->setActiveBar(bar.type() == VT_DISPATCH ? bar.pdispVal : nullptr);
+  viewModeLogic_->setChartObj(chart::chartAutomation(graph1_).get());
+  viewModeLogic_->setPopDualMode(setSpecs_.get());
+  viewModeLogic_->setViewobj(this);
+  setViewMode("Z");
+  if (!surface_) return;
+  const auto forward = [this](auto member) {
+    return [this, member](int& keyCode, int& shift) {
+      SHORT key = static_cast<SHORT>(keyCode), state = static_cast<SHORT>(shift);
+      ui::runGuarded([&] { (viewModeLogic_.get()->*member)(&key, &state); });
+    };
+  };
+  keys_ = std::make_unique<ui::KeyPreview>(*surface_, forward(&ViewModeLogic::keydown), forward(&ViewModeLogic::keyUp));
+}
 
 void ViewCtlObject::relayOut() {
   if (!surface_) return;

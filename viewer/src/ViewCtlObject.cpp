@@ -1,5 +1,7 @@
 #include "ViewCtlObject.h"
 
+#include "ElementListForm.h"
+
 #include <QApplication>
 #include <limits>
 
@@ -20,6 +22,7 @@
 #include "ui/DialogService.h"
 #include "ui/Forms.h"
 #include "ui/HostedControls.h"
+#include "ui/KeyPreview.h"
 #include "ui/PopupMenuAutomation.h"
 #include "ui/SlotGuard.h"
 #include "vb/Dates.h"
@@ -101,6 +104,11 @@ ViewCtlObject::ViewCtlObject()
 
 ViewCtlObject::~ViewCtlObject() {
   ui::runGuarded([&] { askToSaveOnExit(); });
+  // The element list goes with the window it stands beside.
+  if (ElementListForm* list = ElementListForm::loaded(); list && list->worksFor(self_)) {
+    list->setEnteringAnotherToolMode(true);
+    list->unload();
+  }
   unfollowChart();
   QObject::disconnect(popMenuChosen_);
   skipFailure([&] { unhookDocFromChart(); });
@@ -150,8 +158,7 @@ void ViewCtlObject::startUp() {
   foundArea_ = [this](IPeakDescriptor* descriptor, ISpectrumDataset* spec, LONG bgtype, IDispatch*) {
     return addFoundArea(descriptor, spec, bgtype, graph1_);
   };
-  viewModes_.setToolbar(surface_ ? &surface_->toolbar() : nullptr);
-  viewModes_.setViewMode("Z", gShoIt_);
+  startViewModes();
   symbol_ = 13;
   gmode_ = "Z";
   tracker_ = com::make<TrackerObject>();
@@ -489,14 +496,15 @@ void ViewCtlObject::askToSaveOnExit() {
 }
 
 void ViewCtlObject::zoomToolClicked() {
-  viewModes_.setViewMode("Z", gShoIt_);
+  setViewMode("Z");
   if (surface_) surface_->arrange();
 }
 
 void ViewCtlObject::clear() {
   if (ui::isFormLoaded("frmelementlist")) ui::forms().unload("frmelementlist");
-  zoomToolClicked();
   unhookDocFromChart();
+  // The zoom mode takes the document that is left, not the one let go.
+  zoomToolClicked();
   resetToPlaceholders(*graph1_);
   setCSpectrum(nullptr);
   graph1_->undoZoom();

@@ -16,7 +16,7 @@
 #include "Previewer.h"
 #include "ProgramDatabase.h"
 #include "TrackerObject.h"
-#include "ViewModes.h"
+#include "ViewModeLogic.h"
 #include "ViewerLink.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
@@ -29,8 +29,9 @@ class Chart;
 class ChartCanvas;
 }  // namespace chart
 namespace ui {
+class KeyPreview;
 class Tool;
-}
+}  // namespace ui
 namespace dao {
 class Database;
 }
@@ -59,7 +60,7 @@ class ViewCtlObject
   std::string nextSeriesName();
   // The window, when the process shows windows.
   Surface* surface() const { return surface_.get(); }
-  ViewModes& viewModes() { return viewModes_; }
+  ViewModeLogic& viewModeLogic() { return *viewModeLogic_; }
   const Previewer& previewer() const { return tp1_; }
 
   // The design-time properties: read when the host loads the control, written when it
@@ -124,6 +125,9 @@ class ViewCtlObject
   ui::Tool* toolOf(const char* band, const char* name) const;
   bool toolChecked(const char* band, const char* name) const;
   void setViewMode(const std::string& code);
+  // The mode dispatcher with the toolbar, the chart, the spectrum tools' menu and this control,
+  // in zoom mode, and the keys the control receives.
+  void startViewModes();
   void relayOut();
   void toolkitClicked(ui::Tool& tool);
   void openColourDialog();
@@ -182,7 +186,8 @@ class ViewCtlObject
   Previewer tp1_;
   GraphSets graphSets_;
 
-  ViewModes viewModes_;
+  com::ComPtr<ViewModeLogic> viewModeLogic_;
+  std::unique_ptr<ui::KeyPreview> keys_;
   com::ComPtr<TrackerObject> tracker_;
   com::ComPtr<MarkerObject> scanMarker_;
   com::ComPtr<MarkerObject> lineMarker_;

@@ -97,8 +97,8 @@ void ViewCtlObject::adviseNewAreaPeak(IPeak** pk) {
   __ViewCtlFire::AddAreaPeak(*events_, kept.get());
 }
 
-com::ComPtr<IPeak> ViewCtlObject::currentPeak() { return viewModes_.currentPeak(); }
-void ViewCtlObject::setCurrentPeak(IPeak* value) { viewModes_.setCurrentPeak(value); }
+com::ComPtr<IPeak> ViewCtlObject::currentPeak() { return viewModeLogic_->currentPeak(); }
+void ViewCtlObject::setCurrentPeak(IPeak* value) { viewModeLogic_->setCurrentPeak(value); }
 com::ComPtr<_Dlink> ViewCtlObject::markLink() { return nullptr; }
 
 void ViewCtlObject::areaRemoved(IPeak** pk) {

@@ -27,6 +27,8 @@ class CompositionTablePeer : public ViewerPeer {
  public:
   // Redraws the areas, the composition and the peaks sheets from the current document.
   virtual void RedrawComptable() = 0;
+  // Shows a sheet: 1 the areas, 2 the peaks.
+  virtual void setPagenum(SHORT page) = 0;
 };
 
 class PeerRegistration {

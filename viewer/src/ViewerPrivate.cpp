@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Access.h"
+#include "LineTable.h"
 #include "GtextObject.h"
 #include "MarkDef.h"
 #include "Unbinding.h"
@@ -82,30 +83,6 @@ void DetachCompositionGroup(ICompositionGroup* cg, SHORT keep) {
 }
 
 namespace {
-
-// The rows of the line table, as a view on its array.
-class LineTable {
- public:
-  explicit LineTable(const VARIANT& table) {
-    const com::Variant value(table);
-    SAFEARRAY* rows = value.type() & VT_BYREF ? *value.pparray : value.parray;
-    if (!(value.type() & VT_ARRAY) || !rows) vb::raise(vb::kTypeMismatch);
-    SAFEARRAY* copy = nullptr;
-    COM_CHECK(SafeArrayCopy(rows, &copy));
-    array_ = com::SafeArray(copy);
-  }
-  LONG firstRow() const { return array_.lbound(2); }
-  LONG lastRow() const { return array_.ubound(2); }
-  com::Variant at(LONG column, LONG row) const {
-    com::Variant cell;
-    LONG index[2] = {column, row};
-    COM_CHECK(SafeArrayGetElement(array_.get(), index, &cell));
-    return cell;
-  }
-
- private:
-  com::SafeArray array_;
-};
 
 // A mark of a table row; its cross-section is at least 1.
 com::ComPtr<MarkDefObject> markOf(const LineTable& table, LONG row) {

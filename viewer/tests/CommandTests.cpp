@@ -7,7 +7,6 @@
 #include "ViewerEvents.h"
 #include "chart/Automation.h"
 #include "Surface.h"
-#include "ViewModes.h"
 #include "fs/MachineRoot.h"
 #include "ui/Clipboard.h"
 #include "ui/Printing.h"
@@ -34,33 +33,33 @@ class CommandTest : public OverlayTest {
   void click(const char* band, const char* name) {
     callMethod(control(), "ActiveBar1_Click", {Variant(toolObject(band, name).get())});
   }
-  const std::vector<std::string>& codes() { return object().viewModes().received(); }
+  const std::string& mode() { return object().viewModeLogic().mode(); }
 };
 
-TEST_F(CommandTest, EachModeToolHandsItsCodeToTheViewModes) {
+TEST_F(CommandTest, EachModeToolSwitchesTheViewMode) {
   struct Case {
     const char* band;
     const char* tool;
-    const char* code;
+    const char* mode;  // after the click
   };
   const Case cases[] = {
       {"MNUTOOLS", "MNUADD", "AS"},       {"mnuTools", "mnusubtract", "SS"},      {"mnuTools", "mnuSubSat", "ST"},
       {"mnuTools", "mnuIntegrate", "IS"}, {"mnuTools", "mnuDifferentiate", "DS"}, {"mnuTools", "mnuSmooth", "S"},
-      {"mnuTools", "mnuDoit", "DO"},      {"mnuTools", "mnuShoSetUp", "SU"},      {"mnuGBand", "MNUZOOM", "Z"},
+      {"mnuTools", "mnuDoit", "S"},       {"mnuTools", "mnuShoSetUp", "NO"},      {"mnuGBand", "MNUZOOM", "Z"},
       {"mnuGBand", "mnuArea", "A"},       {"mnuGBand", "mnuArea", "Z"},           {"mnuGBand", "mnuPeak", "P"},
       {"mnuGBand", "mnuTxtSpec", "Z"},    {"mnuAreaText", "mnucTPClose", "Z"}};
   for (const Case& entry : cases) {
     click(entry.band, entry.tool);
-    EXPECT_EQ(codes().back(), entry.code) << entry.tool;
+    EXPECT_EQ(mode(), entry.mode) << entry.tool;
   }
 }
 
 TEST_F(CommandTest, AUsersClickReachesTheCommandAndTheCodeSetsTheCheckMarks) {
   tool("mnuGBand", "mnuArea").trigger();
-  EXPECT_EQ(codes().back(), "A");
+  EXPECT_EQ(mode(), "A");
   EXPECT_TRUE(tool("mnuGBand", "mnuArea").isChecked());
   tool("mnuGBand", "mnuArea").trigger();
-  EXPECT_EQ(codes().back(), "Z");
+  EXPECT_EQ(mode(), "Z");
   EXPECT_FALSE(tool("mnuGBand", "mnuArea").isChecked());
   EXPECT_TRUE(tool("mnuGBand", "mnuZoom").isChecked());
 }
@@ -74,11 +73,11 @@ TEST_F(CommandTest, TheToolkitOpensItsBandAndAreaClosesIt) {
   click("mnuGBand", "mnuArea");
   EXPECT_TRUE(surface().toolbar().band("mnuTools")->isHidden());
   EXPECT_FALSE(tool("mnuGBand", "mnuToolM").isChecked());
-  EXPECT_EQ(codes().back(), "A");
+  EXPECT_EQ(mode(), "A");
   click("mnuGBand", "mnuToolM");
   click("mnuGBand", "mnuToolM");
   EXPECT_TRUE(surface().toolbar().band("mnuTools")->isHidden());
-  EXPECT_EQ(codes().back(), "Z");
+  EXPECT_EQ(mode(), "Z");
 }
 
 TEST_F(CommandTest, MarkersTurnTheElementMarksOffAndOn) {
@@ -149,7 +148,7 @@ TEST_F(CommandTest, ShowChartSwitchesChartsAndWhatTheDesignerReads) {
   EXPECT_EQ(getProperty(control(), "ChartShowing").toLong(), 0);
   EXPECT_EQ(chart::chartOf(getProperty(control(), "ActiveChart").pdispVal), object().sharedDepthChart());
   click("mnuGBand", "mnuArea");
-  EXPECT_EQ(codes().back(), "A");
+  EXPECT_EQ(mode(), "A");
   EXPECT_FALSE(surface().depthChart().isHidden()) << "the area mode leaves the depth chart shown";
   callMethod(control(), "ShowChart", {SHORT{0}});
   EXPECT_FALSE(surface().graph1().isHidden());
@@ -193,9 +192,9 @@ TEST_F(CommandTest, AutoFindNeedsTwentyTwoPoints) {
   shown(std::vector<LONG>(21, 10));
   makeCurrent(1);
   dialogs.expectMsgBox("The spectrum does not have enough points for this function.  Action aborted.", ui::vbOK);
-  const auto before = codes().size();
+  click("mnuGBand", "mnuArea");
   click("mnuGBand", "mnuAutoFind");
-  EXPECT_EQ(codes().size(), before) << "nothing else changes";
+  EXPECT_EQ(mode(), "A") << "nothing else changes";
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -234,7 +233,7 @@ TEST_F(CommandTest, AutoFindMeasuresEachFoundPeakAndSkipsOneThatCannotBe) {
   EXPECT_EQ(areas, 2);
   EXPECT_FALSE(getProperty(spectrum.get(), "IsTemp").toBool());
   EXPECT_EQ(events.lists.size(), 1u);
-  EXPECT_EQ(codes().back(), "A");
+  EXPECT_EQ(mode(), "A");
   events.Release();
 }
 

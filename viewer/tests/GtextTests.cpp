@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "CompositionTableDouble.h"
 #include "OverlayTest.h"
 #include "TextPropForm.h"
 #include "ViewerPeers.h"
@@ -12,15 +13,6 @@
 
 namespace viewer::test {
 namespace {
-
-class CompositionTableDouble : public CompositionTablePeer {
- public:
-  CompositionTableDouble() { compositionTables().enter(*this); }
-  ~CompositionTableDouble() override { compositionTables().leave(*this); }
-  void LinkViewer(_ViewCtl*) override {}
-  void RedrawComptable() override { ++redraws; }
-  int redraws = 0;
-};
 
 // A script's 16-bit and Boolean variables, passed by reference.
 Variant refTo(SHORT* value) {

@@ -2,7 +2,6 @@
 
 #include "Surface.h"
 #include "ViewCtlObject.h"
-#include "ViewModes.h"
 #include "ViewerTest.h"
 #include "chart/Automation.h"
 #include "chart/Chart.h"
@@ -41,7 +40,7 @@ TEST_F(SurfaceTest, LayoutFollowsTheTwoThousandTwipRule) {
 TEST_F(SurfaceTest, DeliveredToolbarAndMenus) {
   EXPECT_TRUE(checked("mnuGBand", "mnuMarkers"));
   EXPECT_TRUE(checked("mnuGBand", "mnuZoom"));
-  EXPECT_EQ(object().viewModes().mode(), "Z");
+  EXPECT_EQ(object().viewModeLogic().mode(), "Z");
   EXPECT_FALSE(surface().toolbar().band("mnuTools")->isVisibleTo(&surface()));
   EXPECT_EQ(surface().toolbar().band("mnuGBand")->tool("mnucopy")->caption(), "C&opy");
   EXPECT_NE(surface().toolbar().tool("mnuDocName"), nullptr);
@@ -49,44 +48,6 @@ TEST_F(SurfaceTest, DeliveredToolbarAndMenus) {
   EXPECT_EQ(surface().dpPop().count(), 2);
   EXPECT_EQ(surface().dpPop().item(1)->text(), "Toggle Depth Profile");
 }
-
-struct ModeCase {
-  const char* name;
-  std::vector<std::string> codes;
-  std::string mode;
-  std::vector<std::pair<const char*, const char*>> checkedTools;
-  bool showSetUp;
-};
-
-class ViewModeStandIn : public SurfaceTest, public ::testing::WithParamInterface<ModeCase> {};
-
-TEST_P(ViewModeStandIn, KeepsModeAndChecks) {
-  // A dispatcher of its own on the control's toolbar, whose zoom tool the control's checked.
-  surface().toolbar().band("mnuGBand")->tool("mnuZoom")->setChecked(false);
-  ViewModes modes;
-  modes.setToolbar(&surface().toolbar());
-  bool showSetUp = true;
-  for (const std::string& code : GetParam().codes) modes.setViewMode(code, showSetUp);
-  EXPECT_EQ(modes.mode(), GetParam().mode);
-  EXPECT_EQ(showSetUp, GetParam().showSetUp);
-  int count = 0;
-  for (const char* band : {"mnuGBand", "mnuTools"})
-    for (ui::Tool* tool : surface().toolbar().band(band)->tools())
-      if (tool->isChecked() && tool->name() != "mnuMarkers") ++count;
-  EXPECT_EQ(count, static_cast<int>(GetParam().checkedTools.size()));
-  for (auto [band, tool] : GetParam().checkedTools) EXPECT_TRUE(checked(band, tool)) << tool;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Codes, ViewModeStandIn,
-    ::testing::Values(
-        ModeCase{"Area", {"A"}, "A", {{"mnuGBand", "mnuArea"}}, true},
-        ModeCase{"PeakAfterArea", {"A", "P"}, "P", {{"mnuGBand", "mnuPeak"}}, true},
-        ModeCase{"DoItReentersTool", {"S", "DO"}, "S", {{"mnuTools", "mnuSmooth"}, {"mnuTools", "mnuDoit"}}, false},
-        ModeCase{"DoItAfterZoom", {"DO"}, "DO", {{"mnuTools", "mnuDoit"}}, false},
-        ModeCase{"SetUp", {"AS", "SU"}, "NO", {{"mnuTools", "mnuShoSetUp"}}, true},
-        ModeCase{"Unknown", {"P", "XX"}, "", {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace viewer::test
@@ -150,20 +111,14 @@ TEST_F(SurfaceTest, PreviewerShowsTheSpectrumChart) {
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
-class ElementListDouble : public ui::Form {
- public:
-  ElementListDouble() : ui::Form("frmElementList") {}
-};
-
 TEST_F(SurfaceTest, ClearUnloadsTheElementListAndReturnsToZoomMode) {
-  ui::forms().define("frmElementList", [] { return new ElementListDouble; });
-  ui::forms().load("frmElementList");
-  bool showSetUp = true;
-  object().viewModes().setViewMode("A", showSetUp);
+  std::string area = "A";
+  object().viewModeLogic().switchTo(area);
   ASSERT_TRUE(checked("mnuGBand", "mnuArea"));
+  ASSERT_TRUE(ui::isFormLoaded("frmElementList"));
   callMethod(viewer.get(), "Clear");
   EXPECT_FALSE(ui::isFormLoaded("frmElementList"));
-  EXPECT_EQ(object().viewModes().mode(), "Z");
+  EXPECT_EQ(object().viewModeLogic().mode(), "Z");
   EXPECT_TRUE(checked("mnuGBand", "mnuZoom"));
   EXPECT_FALSE(checked("mnuGBand", "mnuArea"));
 }

@@ -67,6 +67,7 @@ class ToolBandsObject : public com::Object<IActiveBarImpl<ToolBandsObject>, com:
   TARNEX_DECL_IACTIVEBAR
 
   explicit ToolBandsObject(ToolBands* bar) : bar_(bar) {}
+  ToolBands* bar() const { return bar_; }
 
  private:
   ToolBands& live() const { return alive(bar_); }
@@ -90,6 +91,11 @@ com::ComPtr<ITool> toolAutomation(Tool* tool) { return com::make<ToolObject>(too
 Tool* toolOf(IUnknown* value) {
   auto* object = com::implementationOf<ToolObject>(value);
   return object ? object->tool() : nullptr;
+}
+
+ToolBands* toolBandsOf(IUnknown* value) {
+  auto* object = com::implementationOf<ToolBandsObject>(value);
+  return object ? object->bar() : nullptr;
 }
 
 }  // namespace ui

@@ -13,5 +13,7 @@ com::ComPtr<IActiveBar> toolBandsAutomation(ToolBands* bar);
 com::ComPtr<ITool> toolAutomation(Tool* tool);
 // The tool behind an object of this process, or null for any other value or a tool gone.
 Tool* toolOf(IUnknown* value);
+// The bar behind a bar object of this process, or null for any other value or a bar gone.
+ToolBands* toolBandsOf(IUnknown* value);
 
 }  // namespace ui

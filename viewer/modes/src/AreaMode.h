@@ -1,0 +1,41 @@
+#pragma once
+// Area marking mode ("A"): marks a range of the current spectrum along its curve for the
+// element list to measure and identify, and selects measured areas again.
+#include <QPointer>
+#include <string>
+
+#include "ChartInteraction.h"
+#include "ViewMode.h"
+#include "com/ClassInfo.h"
+#include "com/Implement.h"
+
+namespace viewer {
+
+class ElementListForm;
+
+class AreaMode : public com::Object<_AreaModeImpl<AreaMode>, com::SupportsErrorInfo<_AreaMode>,
+                                    com::ProvidesClassInfo<VornViewer_coclasses, 15>>,
+                 public ViewMode {
+ public:
+  TARNEX_DECL__AREAMODE
+
+  AreaMode();
+  ~AreaMode() override;
+
+  bool enter(SHORT, bool);
+  void leave();
+  ChartInteraction& interaction() { return interaction_; }
+
+ private:
+  ChartInteraction::Hooks hooks();
+  void followList(ElementListForm& list);
+
+  ChartInteraction interaction_;
+  com::ComPtr<IDispatch> markerCol_;
+  std::string mmode_;
+  com::ComPtr<IPeak> currentPeak_;
+  QPointer<ElementListForm> list_;
+  int listListener_ = 0;
+};
+
+}  // namespace viewer

@@ -1,0 +1,109 @@
+#pragma once
+// The fixture of the view modes' tests: a shown viewer with the delivered program database (its
+// line table is Xsecta's), spectra on its chart, and its modes and element list at hand.
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "AreaMode.h"
+#include "DepthViewForm.h"
+#include "ElementListForm.h"
+#include "OverlayTest.h"
+#include "PeakMode.h"
+#include "Surface.h"
+#include "ZoomMode.h"
+#include "fs/MachineRoot.h"
+#include "ui/Forms.h"
+#include "schema/InstalledWorkgroup.h"
+#include "schema/ProgramDatabases.h"
+
+namespace viewer::test {
+
+class ModesTest : public OverlayTest {
+ protected:
+  ModesTest() {
+    serialize::installProgramDatabases(TARNEX_DATABASES);
+    const auto ini = fs::programFolder() / "Veltrane.ini";
+    std::ofstream(ini) << "[Workgroup]\nUserName=viewer\nPassword=pw\n";
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    serialize::installWorkgroupFile();
+    object().readProperties([](std::string_view, const Variant& fallback) { return fallback; });
+    surface().resize(900, 700);
+    surface().show();
+    QApplication::processEvents();
+  }
+  ~ModesTest() override {
+    for (const char* form : {"frmElementList", "frmDepthView"})
+      if (ui::isFormLoaded(form)) ui::forms().unload(form);
+    QApplication::processEvents();
+  }
+
+  Surface& surface() { return *object().surface(); }
+  ui::Tool& tool(const char* band, const char* name) { return *surface().toolbar().band(band)->tool(name); }
+  std::string mode() { return object().viewModeLogic().mode(); }
+  void switchTo(std::string code) { object().viewModeLogic().switchTo(code); }
+  template <class M>
+  M& modeObject(const char* code) {
+    return dynamic_cast<M&>(*object().viewModeLogic().modeObject(code));
+  }
+  AreaMode& area() { return modeObject<AreaMode>("A"); }
+  PeakMode& peakMode() { return modeObject<PeakMode>("P"); }
+  ZoomMode& zoom() { return modeObject<ZoomMode>("Z"); }
+  ElementListForm* list() { return ElementListForm::loaded(); }
+  Variant table() { return getProperty(control(), "scofield"); }
+  // Marks the range of shown energies with the mode's link.
+  static void mark(ChartInteraction& interaction, double from, double to) {
+    const auto link = interaction.markLink();
+    link->put_DataX(from);
+    link->put_DataDX(to);
+    link->put_Visible(VARIANT_TRUE);
+  }
+  // Measures the marked range through the element list; answers the new peak.
+  com::ComPtr<IDispatch> measured() {
+    QTest::mouseClick(&list()->button("MeasureBtn"), Qt::LeftButton);
+    return com::ComPtr<IDispatch>(static_cast<IDispatch*>(list()->pk().get()));
+  }
+
+  // A spectrum of two peaks made current and drawn, the chart laid out.
+  com::ComPtr<IDispatch> currentSpectrum() {
+    auto spectrum = shown(twoPeaks());
+    putProperty(control(), "CSpectrum", Variant(spectrum.get()));
+    laidOut();
+    return spectrum;
+  }
+  void laidOut() {
+    chart().repaint();
+    QApplication::processEvents();
+  }
+  // The chart's pixel of a shown energy and counts.
+  QPoint pixelOf(double energy, double counts) {
+    return {static_cast<int>(std::lround(chart().series(0).calcXPos(energy))),
+            static_cast<int>(std::lround(chart().series(0).calcYPos(counts)))};
+  }
+  QWidget& chartWidget() { return surface().graph1(); }
+  void press(QPoint at, Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(&chartWidget(), button, {}, at); }
+  void move(QPoint at) { QTest::mouseMove(&chartWidget(), at); }
+  void release(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseRelease(&chartWidget(), button, {}, at);
+  }
+  void drag(QPoint from, QPoint to) {
+    press(from);
+    move(from);
+    move(to);
+    release(to);
+  }
+  void key(int keycode, int shift) {
+    Variant code{static_cast<SHORT>(keycode)}, state{static_cast<SHORT>(shift)};
+    callMethod(logicObject().get(), "Keydown", {Variant::byRef(&code), Variant::byRef(&state)});
+  }
+  void keyUp(int keycode, int shift) {
+    Variant code{static_cast<SHORT>(keycode)}, state{static_cast<SHORT>(shift)};
+    callMethod(logicObject().get(), "KeyUp", {Variant::byRef(&code), Variant::byRef(&state)});
+  }
+  com::ComPtr<IDispatch> logicObject() {
+    return com::ComPtr<IDispatch>(static_cast<_ViewModeLogic*>(&object().viewModeLogic()));
+  }
+};
+
+}  // namespace viewer::test
