@@ -20,15 +20,6 @@ namespace {
 
 constexpr LONG kFilterDigits = 6;
 
-// The stored end-point averaging; 0 or missing stores and gives 1.
-SHORT endPointAverage() {
-  const std::string text = readSetting("EndPointAvg");
-  const SHORT stored = text.empty() ? 0 : vb::CInt(vb::CDbl(text));
-  if (stored != 0) return stored;
-  writeSetting("EndPointAvg", "1");
-  return 1;
-}
-
 }  // namespace
 
 void ToolKit::SatelliteSubtract() {
@@ -126,7 +117,7 @@ void ToolKit::SubtractBackground() {
       backgroundPeak_ = listed;
     } else {
       backgroundPeak_ = nullptr;
-      COM_CHECK(current->AddAreaPeak(low, low, high, endPointAverage(), static_cast<EnumBackgroundType>(type), 0,
+      COM_CHECK(current->AddAreaPeak(low, low, high, readEndPointAvg(), static_cast<EnumBackgroundType>(type), 0,
                                      backgroundPeak_.out()));
     }
     com::ComPtr<IDispatch> parent = getObject(backgroundPeak_.get(), &IPeak::get_Parent);

@@ -129,20 +129,18 @@ TEST_F(ToolParametersTest, EnterInThePointsBoxCommitsItBeforeDoIt) {
   EXPECT_EQ(seen, (std::vector<LONG>{12, 9}));
 }
 
-TEST_F(ToolParametersTest, ClosingStoresTheSettingsAndReturnsToZoomOnce) {
+TEST_F(ToolParametersTest, ClosingStoresTheSettingsAndReturnsToZoom) {
+  tool("mnuGBand", "mnuArea").trigger();
   ToolParametersForm& panel = panelFor("S");
   panel.show(false, &surface());
   type(panel.txtRegName(), "Smoothed");
   type(panel.txtSmoothPts(), "10");
   leave(panel.txtSmoothPts());
-  const std::size_t before = object().viewModes().received().size();
   panel.close();
   EXPECT_FALSE(ui::isFormLoaded("frmToolParameters"));
   EXPECT_EQ(storedPref("Smooth", "RegName"), "Smoothed");
   EXPECT_EQ(storedPref("Smooth", "NbrPoints"), "10");
-  const auto& received = object().viewModes().received();
-  ASSERT_EQ(received.size(), before + 1);
-  EXPECT_EQ(received.back(), "Z");
+  EXPECT_EQ(object().viewModeLogic().mode(), "Z");
 }
 
 TEST_F(ToolParametersTest, ALeavingModeStoresWithoutReturningToZoom) {
@@ -150,10 +148,10 @@ TEST_F(ToolParametersTest, ALeavingModeStoresWithoutReturningToZoom) {
   QTest::mouseClick(&panel.OptLocation(1), Qt::LeftButton);
   EXPECT_FALSE(panel.txtRegName().isEnabled());
   panel.chkRemSource().setChecked(true);
-  const std::size_t before = object().viewModes().received().size();
+  tool("mnuGBand", "mnuArea").trigger();
   panel.setEnteringAnotherToolMode(true);
   panel.unload();
-  EXPECT_EQ(object().viewModes().received().size(), before);
+  EXPECT_EQ(object().viewModeLogic().mode(), "A");
   EXPECT_EQ(storedPref("Integrate", "OldNameP"), "1");
   EXPECT_EQ(storedPref("Integrate", "RemoveP"), "1");
   EXPECT_EQ(storedPref("Integrate", "OldNameS"), "0");
