@@ -143,6 +143,18 @@ TEST_F(ToolParametersTest, ClosingStoresTheSettingsAndReturnsToZoom) {
   EXPECT_EQ(object().viewModeLogic().mode(), "Z");
 }
 
+TEST_F(ToolParametersTest, AStoreThatFailsWhenTheOperatorClosesIsShown) {
+  tool("mnuGBand", "mnuArea").trigger();
+  ToolParametersForm& panel = panelFor("IS");
+  panel.show(false, &surface());
+  registry::Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane")->deleteTree("Tarnex");
+  dialogs.expectMsgBox("SOFTWARE\\Corvane\\Tarnex cannot be opened", ui::vbOK);
+  panel.close();
+  EXPECT_EQ(recorder.boxes().back().title, "Form_Unload()");
+  EXPECT_FALSE(ui::isFormLoaded("frmToolParameters"));
+  EXPECT_EQ(object().viewModeLogic().mode(), "Z");
+}
+
 TEST_F(ToolParametersTest, ALeavingModeStoresWithoutReturningToZoom) {
   ToolParametersForm& panel = panelFor("IS");
   QTest::mouseClick(&panel.OptLocation(1), Qt::LeftButton);
