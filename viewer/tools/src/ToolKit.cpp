@@ -9,6 +9,7 @@
 #include "Defaults.h"
 #include "ErrorBox.h"
 #include "ToolParametersForm.h"
+#include "ViewCtlObject.h"
 #include "chart/Chart.h"
 #include "ui/DialogService.h"
 #include "ui/NoCase.h"
@@ -75,8 +76,16 @@ bool ToolKit::UpdateMarkers(int, int, double, double) { return false; }
 bool ToolKit::ResetMarkers(int) { return false; }
 void ToolKit::Keydown(SHORT&, SHORT&) {}
 
+void ToolKit::setViewctl(_ViewCtl* viewer) { viewctl_ = linkOf(viewer); }
+
+com::ComPtr<_ViewCtl> ToolKit::viewer() const {
+  com::ComPtr<_ViewCtl> control = controlOf(viewctl_);
+  if (!control) vb::raise(vb::kObjectNotSet);
+  return control;
+}
+
 com::ComPtr<ISpectrumDataset> ToolKit::currentSpectrum() const {
-  return getObject(viewctl_.get(), &_ViewCtl::get_CSpectrum);
+  return getObject(viewer().get(), &_ViewCtl::get_CSpectrum);
 }
 
 void ToolKit::detach(ISpectrumDataset* dataset) { DetachDatasetGraphics(dataset, *chart_); }
@@ -158,13 +167,14 @@ bool ToolKit::placeResult(ISpectrumDataset* result, const Placing& placing) {
   Assign_Resultant_Properties(result, placing.source.get(), name);
   COM_CHECK(getObject(specDoc_.get(), &IEDoc::get_Datasets)->Add(result));
   com::Variant ignored;
-  COM_CHECK(viewctl_->HookupSpec(&ignored));
+  const com::ComPtr<_ViewCtl> control = viewer();
+  COM_CHECK(control->HookupSpec(&ignored));
   // A new binding starts hidden; the result is shown, ticked as the scan list ticks it.
   auto binding = bindingOf(result);
   com::putProperty(binding.get(), "SVisible", com::Variant(true));
   com::putProperty(binding.get(), "Visible", com::Variant(true));
-  COM_CHECK(viewctl_->putref_CSpectrum(result));
-  COM_CHECK(viewctl_->UpdateDocList());
+  COM_CHECK(control->putref_CSpectrum(result));
+  COM_CHECK(control->UpdateDocList());
   return true;
 }
 

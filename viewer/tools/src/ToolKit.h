@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ViewerLink.h"
 #include "com/Com.h"
 #include "interfaces/VornViewer.h"
 
@@ -39,7 +40,8 @@ class ToolKit {
 
   const std::string& Gmode() const { return gmode_; }
   void setGmode(std::string code) { gmode_ = std::move(code); }
-  void setViewctl(_ViewCtl* viewer) { viewctl_ = viewer; }
+  // Kept without keeping the viewer alive: the viewer owns its modes, which own their kits.
+  void setViewctl(_ViewCtl* viewer);
   void setChartObj(std::shared_ptr<chart::Chart> chart) { chart_ = std::move(chart); }
   IEDoc* SpecDoc() const { return specDoc_.get(); }
   void setSpecDoc(IEDoc* doc) { specDoc_ = doc; }
@@ -104,11 +106,12 @@ class ToolKit {
   // Names the result, asks before it replaces a spectrum of that region, takes the sources
   // off and places the result as the current spectrum; false when the operator said No.
   bool placeResult(ISpectrumDataset* result, const Placing& placing);
+  com::ComPtr<_ViewCtl> viewer() const;
   com::ComPtr<ISpectrumDataset> currentSpectrum() const;
   void detach(ISpectrumDataset* dataset);
 
   std::string gmode_;
-  com::ComPtr<_ViewCtl> viewctl_;
+  ViewerLink viewctl_;
   std::shared_ptr<chart::Chart> chart_;
   com::ComPtr<IEDoc> specDoc_;
   com::ComPtr<_Dlink> datalink_;

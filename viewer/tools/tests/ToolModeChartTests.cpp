@@ -64,7 +64,7 @@ TEST_F(ToolModeChartTest, ADragAlongTheCurveMarksARangeWhoseEndsAreHitWithinSeve
     bool over;
   };
   for (const Case& at : {Case{7, 0, true}, Case{8, 0, false}, Case{0, -7, true}, Case{0, -8, false}}) {
-    move({x1 + at.dx, y1 + at.dy});
+    chart().mouseMove(0, {double(x1 + at.dx), double(y1 + at.dy)});
     EXPECT_EQ(interaction.overEnd(), at.over) << at.dx << "," << at.dy;
     EXPECT_EQ(chart().interaction->cursor, at.over ? -21 : 0) << at.dx << "," << at.dy;
   }
