@@ -6,10 +6,7 @@
 #include <cmath>
 
 #include "Surface.h"
-#include "ViewCtlObject.h"
-#include "com/Com.h"
-#include "com/Module.h"
-#include "testing/TempMachineRoot.h"
+#include "ViewerBench.h"
 
 namespace {
 
@@ -17,42 +14,22 @@ using com::callMethod;
 using com::getProperty;
 using com::putProperty;
 using com::Variant;
+using viewer::bench::objectOf;
 
 constexpr int kSpectra = 50;
 constexpr int kMarks = 20;
 
-com::ComPtr<IDispatch> objectOf(const Variant& value) { return com::ComPtr<IDispatch>(value.pdispVal); }
-
 void PointerMoveWithOverlays(benchmark::State& state) {
-  testing::TempMachineRoot root;
-  com::registerServerLibrary(SPECTREL_LIBRARY);
-  com::registerServerLibrary(VIEWER_LIBRARY);
-  auto viewer = com::createObject<IDispatch>("VornViewer.ViewCtl");
-  auto& object = *static_cast<viewer::ViewCtlObject*>(com::ComPtr<IDispatch>(viewer).query<_ViewCtl>().get());
+  const viewer::bench::BenchViewer bench;
+  const auto& viewer = bench.viewer;
+  auto& object = bench.object();
   object.surface()->resize(1200, 800);
   std::vector<LONG> counts;
   for (int i = 0; i < 201; ++i) counts.push_back(std::lround(100 + 3000 * std::exp(-std::pow((100 - i) / 7.0, 2))));
   com::ComPtr<IDispatch> spectrum;
   for (int n = 0; n < kSpectra; ++n) {
-    spectrum = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
-    putProperty(spectrum.get(), "Data", Variant::fromArray(com::SafeArray::of(VT_I4, counts).Detach()));
-    putProperty(spectrum.get(), "LowBe", Variant(280.0));
-    putProperty(spectrum.get(), "DBe", Variant(0.1));
-    putProperty(spectrum.get(), "IsScanned", Variant(true));
-    callMethod(viewer.get(), "AddSpecObj", {Variant(spectrum.get()), Variant("P")});
-    callMethod(viewer.get(), "HookupSpec");
-    putProperty(getProperty(spectrum.get(), "ObjectRef").pdispVal, "Visible", Variant(true));
-    auto annotation = com::createObject<IDispatch>("Spectrel.Annotation");
-    putProperty(annotation.get(), "BeCoord", Variant(290.0));
-    putProperty(annotation.get(), "YCoord", Variant(3100L));
-    putProperty(annotation.get(), "XOffset", Variant(288.0 + n * 0.05));
-    putProperty(annotation.get(), "YOffset", Variant(3300L));
-    putProperty(annotation.get(), "FontName", Variant("Arial"));
-    putProperty(annotation.get(), "FontSize", Variant(8L));
-    putProperty(annotation.get(), "Visible", Variant(true));
-    callMethod(objectOf(getProperty(spectrum.get(), "Annotations")).get(), "Add", {Variant(annotation.get())});
-    callMethod(viewer.get(), "Tovi_addAnnotExt",
-               {Variant(annotation.get()), Variant(spectrum.get()), Variant(spectrum.get())});
+    spectrum = bench.addSpectrum(counts, 280.0, 0.1);
+    bench.addLabel(spectrum.get(), 290.0, 3100, 288.0 + n * 0.05, 3300);
   }
   putProperty(viewer.get(), "CSpectrum", Variant(spectrum.get()));
   const Variant chart = getProperty(viewer.get(), "miGSControl");

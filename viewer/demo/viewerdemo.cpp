@@ -6,11 +6,17 @@
 // envelope, a label at its peak and a marked area with its Shirley background. Then a depth
 // profile of three cycles over C 1s and O 1s is acquired (one group, cycle and etch time set
 // as the run engine sets them), an area measured on each, and the depth chart and the
-// Depth Profile Viewer show it. Below the viewer the document control lists the document's
-// spectra, the depth profile as its group.
-// "--screenshot file.png" saves the window when the last region is complete and quits.
+// Depth Profile Viewer show it. Last the viewer returns to the C 1s in area mode: a range is
+// dragged along its curve and measured by the element list beside the chart, which lists the
+// lines of the new area. Below the viewer the document control lists the document's spectra,
+// the depth profile as its group.
+// "--screenshot file.png" saves the screen (the window alone where there is no screen) when
+// the area is measured, and quits.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,6 +62,8 @@ constexpr Region kRegions[] = {
     {"Survey", "Survey", 0, 1100, 2}, {"C1s", "HiRes", 308, 20, 0.2}, {"O1s", "HiRes", 522, 20, 0.2}};
 constexpr int kPollMs = 200;
 constexpr short kCycles = 3;
+// How long the depth profile is shown before the area mode.
+constexpr int kDepthShownMs = 1500;
 constexpr double kEtchSeconds = 90;
 constexpr LONG kResolution = 2;
 constexpr LONG kDwellMs = 10;
@@ -209,11 +217,55 @@ class DemoWindow : public QMainWindow {
     if (regionIndex_ < runs_.size()) return;
     timer_.stop();
     showDepthProfile();
-    statusBar()->showMessage("Depth profile of C 1s and O 1s over three cycles");
-    if (!screenshot_.empty()) {
-      grab().save(QString::fromStdString(screenshot_));
+    statusBar()->showMessage("Depth profile of C 1s and O 1s over three cycles; the area mode next");
+    QTimer::singleShot(kDepthShownMs, this, [this] { ui::runGuarded([this] { showAreaMode(); }); });
+  }
+
+  // The C 1s in area mode: the operator's drag along its curve and the element list's Measure.
+  void showAreaMode() {
+    callMethod(viewer(), "ShowChart", {Variant(short{0})});
+    Variant number(short{2});
+    auto carbon = com::ComPtr<IDispatch>(callMethod(viewer(), "GetSpectrum", {Variant::byRef(&number)}).pdispVal);
+    putProperty(viewer(), "CSpectrum", Variant(carbon.get()));
+    const Variant bar = getProperty(viewer(), "MDocBar");
+    const Variant band = getProperty(bar.pdispVal, "Bands", {Variant("mnuGBand")});
+    callMethod(viewer(), "ActiveBar1_Click", {getProperty(band.pdispVal, "Tools", {Variant("mnuArea")})});
+    QWidget* chart = nullptr;
+    for (QWidget* widget : host_->findChildren<QWidget*>())
+      if (std::string(widget->metaObject()->className()) == "chart::ChartWidget" && widget->isVisible()) chart = widget;
+    auto curve = com::ComPtr<IDispatch>(getProperty(objectOf(carbon.get(), "ObjectRef").get(), "lseries").pdispVal);
+    const auto onCurve = [&](double energy) {
+      const long count = getProperty(curve.get(), "Count").toLong();
+      long nearest = 0;
+      for (long i = 1; i < count; ++i)
+        if (std::abs(getProperty(curve.get(), "XValue", {Variant(i)}).toDouble() - energy) <
+            std::abs(getProperty(curve.get(), "XValue", {Variant(nearest)}).toDouble() - energy))
+          nearest = i;
+      const double x = getProperty(curve.get(), "XValue", {Variant(nearest)}).toDouble();
+      const double y = getProperty(curve.get(), "YValue", {Variant(nearest)}).toDouble();
+      return QPointF(callMethod(curve.get(), "CalcXPos", {Variant(x)}).toLong(),
+                     callMethod(curve.get(), "CalcYPos", {Variant(y)}).toLong());
+    };
+    const QPointF from = onCurve(kRegions[1].low + 16), to = onCurve(kRegions[1].low + 9);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, chart->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(chart, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->windowTitle() == "Element List")
+        if (auto* measure = window->findChild<QPushButton*>("MeasureBtn")) measure->click();
+    statusBar()->showMessage("C 1s in area mode: a range dragged along the curve, measured by the element list");
+    if (screenshot_.empty()) return;
+    QTimer::singleShot(kDepthShownMs, this, [this] {
+      QPixmap shot = screen()->grabWindow(0);
+      if (shot.isNull()) shot = grab();
+      shot.save(QString::fromStdString(screenshot_));
       QApplication::quit();
-    }
+    });
   }
 
   // The C 1s made current and fitted over its window as the peak mode does it, labelled at

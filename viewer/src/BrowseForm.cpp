@@ -6,6 +6,7 @@
 #include <set>
 
 #include "LoadSaveDoc.h"
+#include "Placed.h"
 #include "dao/Constants.h"
 #include "dao/DBEngine.h"
 #include "ui/DialogService.h"
@@ -19,14 +20,6 @@ namespace {
 constexpr int keyRole = Qt::UserRole;
 constexpr int tagRole = Qt::UserRole + 1;
 constexpr std::size_t longestProject = 150;
-
-template <class W>
-W* placed(W* widget, const char* name, int left, int top, int width, int height) {
-  widget->setObjectName(name);
-  widget->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                      ui::twipsToPixels(height));
-  return widget;
-}
 
 std::string rightTrimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();

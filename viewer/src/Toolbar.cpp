@@ -65,6 +65,7 @@ void layOutToolbar(ui::ToolBands& bar) {
   tools.hide();
   bar.addTool("mnuDocName", ui::ToolKind::Text, "Doc Name:");
   bar.addTool("mnuDocDesc", ui::ToolKind::Text, "Doc Desc:");
+  bar.addTool("mnuTxtGraph", kButton, "Add Text to Graph");
   bar.recalcLayout();
 }
 

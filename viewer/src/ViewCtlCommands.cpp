@@ -7,6 +7,7 @@
 #include "PrefForm.h"
 #include "View3DForm.h"
 #include "Surface.h"
+#include "ToolWindow.h"
 #include "ViewCtlObject.h"
 #include "chart/Chart.h"
 #include "chart/Outputs.h"
@@ -141,7 +142,7 @@ void ViewCtlObject::toolkitClicked(ui::Tool& tool) {
     closeToolkit();
     setViewMode("Z");
   } else {
-    if (ui::isFormLoaded("frmElementList")) ui::forms().unload("frmElementList");
+    unloadForAnotherMode("frmElementList");
     tool.setChecked(true);
     surface_->toolbar().band("mnuTools")->show();
     if (ui::Tool* doIt = toolOf("mnuTools", "mnuDoit")) doIt->setChecked(!gShoIt_);

@@ -15,6 +15,7 @@
 #include "SpectrumObject.h"
 #include "StartupSettings.h"
 #include "Surface.h"
+#include "ToolWindow.h"
 #include "Unbinding.h"
 #include "ViewerPeers.h"
 #include "chart/Automation.h"
@@ -351,6 +352,10 @@ com::ComPtr<ISpectrumDataset> ViewCtlObject::cSpectrum() { return current_; }
 void ViewCtlObject::setCSpectrum(ISpectrumDataset* value) {
   raiseSpectrumChanged(current_.get(), value);
   current_ = value;
+  if (ElementListForm* list = ElementListForm::loaded()) {
+    if (list->isVisible()) list->setSpec(value);
+    list->ResetDialog();
+  }
 }
 
 void ViewCtlObject::raiseSpectrumChanged(ISpectrumDataset* before, ISpectrumDataset* after) {
@@ -501,7 +506,7 @@ void ViewCtlObject::zoomToolClicked() {
 }
 
 void ViewCtlObject::clear() {
-  if (ui::isFormLoaded("frmelementlist")) ui::forms().unload("frmelementlist");
+  unloadForAnotherMode("frmElementList");
   unhookDocFromChart();
   // The zoom mode takes the document that is left, not the one let go.
   zoomToolClicked();

@@ -8,6 +8,7 @@
 #include "Access.h"
 #include "ElementMarks.h"
 #include "LineTable.h"
+#include "Placed.h"
 #include "Surface.h"
 #include "ViewCtlObject.h"
 #include "ViewerPrivate.h"
@@ -23,14 +24,6 @@ namespace {
 
 constexpr const char* kCaption = "Element List";
 constexpr int kButtonStep = 285;
-
-template <class W>
-W* placed(W* widget, const char* name, int left, int top, int width, int height) {
-  widget->setObjectName(name);
-  widget->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                      ui::twipsToPixels(height));
-  return widget;
-}
 
 std::string textOf(const com::Variant& value) { return com::Variant(value).changedTo(VT_BSTR).toString(); }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ElementList.h"
+#include "ToolWindow.h"
 #include "ViewerLink.h"
 #include "chart/Listeners.h"
 #include "com/Com.h"
@@ -23,7 +24,7 @@ class QScrollArea;
 
 namespace viewer {
 
-class ElementListForm : public ui::Form, public ElementListWindow {
+class ElementListForm : public ui::Form, public ElementListWindow, public ToolWindow {
  public:
   static constexpr const char* kName = "frmElementList";
   static constexpr int kButtons = 41;
@@ -67,8 +68,8 @@ class ElementListForm : public ui::Form, public ElementListWindow {
   com::ComPtr<IAnnotation> anot() const { return anot_; }
   void setAnot(IAnnotation* annotation) { anot_ = annotation; }
   const std::string& ModeType() const { return modeType_; }
-  bool EnteringAnotherToolMode() const { return enteringAnotherToolMode_; }
-  void setEnteringAnotherToolMode(bool value) { enteringAnotherToolMode_ = value; }
+  bool EnteringAnotherToolMode() const override { return enteringAnotherToolMode_; }
+  void setEnteringAnotherToolMode(bool value) override { enteringAnotherToolMode_ = value; }
 
   // Raised after an edit of the BE shift and after Undo, with the attached dataset.
   chart::Listeners<ISpectrumDataset*> spectrumChange;

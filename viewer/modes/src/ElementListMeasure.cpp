@@ -217,21 +217,25 @@ std::optional<bool> ElementListForm::peakFit(ISpectrumDataset* current, SHORT lo
   }
   const LONG cMax = vb::CLng(high + high * 0.1), cMin = vb::CLng(low - low * 0.1);
   const SHORT mid = middleOf(current, launcherLink().get(), addThird_->isChecked(), lo, hi);
-  const auto fit = [&](auto* target, auto method) {
-    com::ComPtr<ICompositionGroup> made;
-    COM_CHECK((target->*method)(hi, mid, lo, 2, static_cast<EnumBackgroundType>(2), VARIANT_FALSE, dLow, dHigh, cMin,
-                                cMax, made.out()));
+  // The edit takes the group it edits in the slot of its result.
+  const auto fit = [&](auto* target, auto method, ICompositionGroup* edited) {
+    ICompositionGroup* slot = edited;
+    if (slot) slot->AddRef();
+    const HRESULT hr = (target->*method)(hi, mid, lo, 2, static_cast<EnumBackgroundType>(2), VARIANT_FALSE, dLow, dHigh,
+                                         cMin, cMax, &slot);
+    auto made = com::ComPtr<ICompositionGroup>::attach(slot);
+    COM_CHECK(hr);
     return made;
   };
   com::ComPtr<ICompositionGroup> group;
   const int mode = FitMode(pk_.get(), current);
   if (mode == 1) {
-    group = fit(current, &ISpectrumDataset::PerformPeakFit);
+    group = fit(current, &ISpectrumDataset::PerformPeakFit, nullptr);
   } else {
     const auto old = getObject(pk_.get(), &IPeak::get_Parent);
     DetachCompositionGroup(old.get(), 1);
-    group = mode == 2 ? fit(GetSpec2(current).get(), &ISpectrumDataset2::EditPeakFit)
-                      : fit(current, &ISpectrumDataset::PerformPeakFit);
+    group = mode == 2 ? fit(GetSpec2(current).get(), &ISpectrumDataset2::EditPeakFit, old.get())
+                      : fit(current, &ISpectrumDataset::PerformPeakFit, nullptr);
     if (!group)
       group = old;
     else if (mode == 3)

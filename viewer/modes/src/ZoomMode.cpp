@@ -5,6 +5,7 @@
 
 #include "Access.h"
 #include "ViewCtlObject.h"
+#include "ToolWindow.h"
 #include "ViewerPrivate.h"
 #include "chart/Chart.h"
 #include "ui/Forms.h"
@@ -71,8 +72,7 @@ bool ZoomMode::enter(SHORT, bool) {
 void ZoomMode::leave() { unSetZoom_(); }
 
 void ZoomMode::setZoom_() {
-  for (const char* form : {"frmElementList", "frmResample", "frmToolParameters"})
-    if (ui::isFormLoaded(form)) ui::forms().unload(form);
+  for (const char* form : {"frmElementList", "frmResample", "frmToolParameters"}) unloadForAnotherMode(form);
   if (!docBar_) return;
   com::ComPtr<IBand> tools, band;
   COM_CHECK(docBar_->get_Bands(com::Bstr("mnuTools").get(), tools.out()));

@@ -47,7 +47,7 @@ class ModesTest : public OverlayTest {
   M& modeObject(const char* code) {
     return dynamic_cast<M&>(*object().viewModeLogic().modeObject(code));
   }
-  AreaMode& area() { return modeObject<AreaMode>("A"); }
+  AreaMode& areaMode() { return modeObject<AreaMode>("A"); }
   PeakMode& peakMode() { return modeObject<PeakMode>("P"); }
   ZoomMode& zoom() { return modeObject<ZoomMode>("Z"); }
   ElementListForm* list() { return ElementListForm::loaded(); }

@@ -1,0 +1,19 @@
+#pragma once
+// A window that a mode loads beside the chart (the element list, the tool panel, the resample
+// window). Unloaded by the operator it returns the viewer to zoom mode; a mode that hands over
+// to another first sets EnteringAnotherToolMode, which that unload consumes.
+#include <string>
+
+namespace viewer {
+
+class ToolWindow {
+ public:
+  virtual ~ToolWindow() = default;
+  virtual bool EnteringAnotherToolMode() const = 0;
+  virtual void setEnteringAnotherToolMode(bool value) = 0;
+};
+
+// Unloads the loaded window of that name, as a mode that hands over to another does.
+void unloadForAnotherMode(const std::string& name);
+
+}  // namespace viewer

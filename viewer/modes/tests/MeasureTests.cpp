@@ -1,0 +1,226 @@
+// The element list's Measure, Undo, Apply and background options on a marked range.
+#include <gtest/gtest.h>
+
+#include "Access.h"
+#include "EndMarkObject.h"
+#include "ModesTest.h"
+#include "registry/Key.h"
+
+namespace viewer::test {
+namespace {
+
+constexpr const char* kConfiguration = "SOFTWARE\\Corvane\\Tarnex\\Configuration";
+
+class MeasureTest : public ModesTest {
+ protected:
+  MeasureTest() {
+    spectrum = currentSpectrum();
+    switchTo("A");
+  }
+
+  ElementListForm& el() { return *list(); }
+  com::ComPtr<IDispatch> groupOf(IDispatch* peak) { return objectOf(peak, "Parent"); }
+  long groupCount(IDispatch* dataset) {
+    return getProperty(objectOf(dataset, "CompositionGroups").get(), "Count").toLong();
+  }
+  long index(IDispatch* group, const char* end) { return getProperty(group, end).toLong(); }
+  // The end marks of that kind in the end-mark set.
+  std::size_t endMarks(bool measured) {
+    auto* marks = com::implementationOf<EndMarkObject>(globals().activeEndMark.get());
+    if (!marks) return 0;
+    marks->remove(!measured);
+    return marks->count();
+  }
+  void chooseBackground(int type) { QTest::mouseClick(&el().BGck(type), Qt::LeftButton); }
+  std::optional<std::string> endPointAvg() {
+    return registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).readString("EndPointAvg");
+  }
+
+  com::ComPtr<IDispatch> spectrum;
+};
+
+TEST_F(MeasureTest, EachBackgroundAndItsEndMarks) {
+  struct Case {
+    int type;
+    bool curve;                 // a background curve is drawn
+    std::size_t measuredMarks;  // yellow marks left by the measurement
+  };
+  for (const Case& c : {Case{0, false, 2}, Case{1, true, 0}, Case{2, true, 0}}) {
+    globals().activeEndMark.reset();
+    mark(areaMode().interaction(), 296, 284);
+    chooseBackground(c.type);
+    auto peak = measured();
+    ASSERT_TRUE(peak) << c.type;
+    auto group = groupOf(peak.get());
+    EXPECT_EQ(getProperty(group.get(), "BackgroundType").toLong(), c.type);
+    EXPECT_EQ(static_cast<bool>(getProperty(group.get(), "ObjectRef").pdispVal), c.curve) << c.type;
+    EXPECT_TRUE(getProperty(peak.get(), "ObjectRef").pdispVal) << "the peak is drawn";
+    EXPECT_EQ(endMarks(true), c.measuredMarks) << c.type;
+    EXPECT_EQ(index(group.get(), "HighBEIndex"), indexAt(296));
+    EXPECT_EQ(index(group.get(), "LowBEIndex"), indexAt(284));
+    EXPECT_EQ(getProperty(peak.get(), "SensitivityFactor").toDouble(), 999);
+    EXPECT_FALSE(getProperty(peak.get(), "IsIncluded").toBool());
+    auto properties = objectOf(peak.get(), "Properties");
+    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("AtomID")}).toString(), "-1:0");
+    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("DataBEIdx")}).toLong(), indexAt(296));
+    auto label = objectOf(objectOf(peak.get(), "Annotations").get(), "Item", {Variant(1)});
+    EXPECT_DOUBLE_EQ(getProperty(label.get(), "BeCoord").toDouble(), getProperty(peak.get(), "Be").toDouble());
+    const long counts = getProperty(label.get(), "YCoord").toLong();
+    EXPECT_NEAR(getProperty(label.get(), "YOffset").toDouble(), counts * 1.05, 1);
+    EXPECT_TRUE(el().button("UndoBtn").isEnabled());
+    EXPECT_TRUE(getProperty(control(), "DocDirty").toBool());
+  }
+  EXPECT_EQ(groupCount(spectrum.get()), 1) << "measuring again replaces the held area";
+}
+
+TEST_F(MeasureTest, EndPointAvgIsReadAndAMissingValueWrittenBack) {
+  registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).deleteValue("EndPointAvg");
+  mark(areaMode().interaction(), 296, 284);
+  auto first = measured();
+  EXPECT_EQ(endPointAvg(), "1");
+  EXPECT_EQ(getProperty(groupOf(first.get()).get(), "NumEndPtsAveraged").toLong(), 1);
+  registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).writeDword("EndPointAvg", 3);
+  auto second = measured();
+  EXPECT_EQ(getProperty(groupOf(second.get()).get(), "NumEndPtsAveraged").toLong(), 3);
+}
+
+TEST_F(MeasureTest, UndoDeletesTheMeasurementAndItsEndMarks) {
+  mark(areaMode().interaction(), 296, 284);
+  chooseBackground(0);
+  measured();
+  QTest::mouseClick(&el().button("UndoBtn"), Qt::LeftButton);
+  EXPECT_EQ(groupCount(spectrum.get()), 0);
+  EXPECT_FALSE(el().pk());
+  EXPECT_FALSE(el().button("UndoBtn").isEnabled());
+  auto* marks = com::implementationOf<EndMarkObject>(globals().activeEndMark.get());
+  ASSERT_TRUE(marks);
+  EXPECT_EQ(marks->count(), 0u);
+}
+
+TEST_F(MeasureTest, WithoutAMarkedRangeNothingIsMeasured) {
+  dialogs.expectMsgBox("You must select an area before using this function.", ui::vbOK);
+  measured();
+  EXPECT_EQ(groupCount(spectrum.get()), 0);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(MeasureTest, ThePinnedMiddleIsLookedUpWithoutTheShifts) {
+  putProperty(spectrum.get(), "BEShift", Variant(1.0));
+  laidOut();
+  mark(areaMode().interaction(), 297, 285);
+  el().AddThird().setChecked(true);
+  auto link = areaMode().interaction().markLink();
+  link->put_NibX(290);
+  auto peak = measured();
+  LONG expected = 0;
+  com::ComPtr<IDispatch>(spectrum).query<ISpectrumDataset>()->IndexofBE(290, &expected);
+  EXPECT_EQ(index(groupOf(peak.get()).get(), "MidBEIndex"), expected);
+  EXPECT_EQ(index(groupOf(peak.get()).get(), "HighBEIndex"), indexAt(296)) << "the ends are shown energies";
+  el().AddThird().setChecked(false);
+  auto unpinned = measured();
+  auto group = groupOf(unpinned.get());
+  EXPECT_EQ(index(group.get(), "MidBEIndex"), index(group.get(), "LowBEIndex"));
+}
+
+TEST_F(MeasureTest, ADepthProfileAsksBeforeItReplacesEveryCyclesAreas) {
+  auto cycle = shown(twoPeaks());
+  for (IDispatch* dataset : {spectrum.get(), cycle.get()}) {
+    putProperty(dataset, "Method", Variant("Depth Profile"));
+    putProperty(dataset, "GroupID", Variant(LONG{3001}));
+    putProperty(dataset, "Name", Variant("C 1s"));
+  }
+  auto kept = area(cycle.get(), indexAt(286), indexAt(288));
+  const std::string question =
+      "Measuring this area replaces the areas and fits of every cycle of this depth profile.  Do you want to "
+      "continue?";
+  mark(areaMode().interaction(), 296, 284);
+  dialogs.expectMsgBox(question, ui::vbNo);
+  measured();
+  EXPECT_EQ(groupCount(spectrum.get()), 0) << "No changes nothing";
+  ASSERT_EQ(groupCount(cycle.get()), 1);
+  EXPECT_EQ(objectOf(objectOf(cycle.get(), "CompositionGroups").get(), "Item", {Variant(1)}).get(), kept.get());
+  dialogs.expectMsgBox(question, ui::vbYes);
+  measured();
+  for (IDispatch* dataset : {spectrum.get(), cycle.get()}) {
+    ASSERT_EQ(groupCount(dataset), 1);
+    auto group = objectOf(objectOf(dataset, "CompositionGroups").get(), "Item", {Variant(1)});
+    EXPECT_EQ(index(group.get(), "HighBEIndex"), indexAt(296));
+    EXPECT_EQ(index(group.get(), "LowBEIndex"), indexAt(284));
+  }
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// Marks as Find or a line assignment leave them: energy, atomic number and line.
+void addMark(IDispatch* marks, double be, short atom, const char* line) {
+  auto mark = com::createObject<IDispatch>("VornViewer.MarkDef");
+  putProperty(mark.get(), "Be", Variant(be));
+  putProperty(mark.get(), "Atom", Variant(atom));
+  putProperty(mark.get(), "Chemid", Variant(line));
+  callMethod(objectOf(marks, "MarkCol").get(), "Add", {Variant(mark.get())});
+}
+
+TEST_F(MeasureTest, ApplyLabelsTheMarks) {
+  mark(areaMode().interaction(), 296, 284);
+  auto peak = measured();
+  auto label = objectOf(objectOf(peak.get(), "Annotations").get(), "Item", {Variant(1)});
+  putProperty(label.get(), "Caption", Variant("C 1s"));
+  callMethod(objectOf(peak.get(), "Properties").get(), "Remove", {Variant("AtomID")});
+  callMethod(objectOf(peak.get(), "Properties").get(), "Add", {Variant("AtomID"), Variant("6:284.6")});
+  auto marks = com::createObject<IDispatch>("VornViewer.DataMark");
+  addMark(marks.get(), 290, 6, "C 1s");   // the peak's own element: nothing changes
+  addMark(marks.get(), 291, 8, "O KLL");  // another element in the area: appended
+  addMark(marks.get(), 282, 7, "N 1s");   // outside every area: a free label
+  globals().activeDataMark = marks;
+  const long before = getProperty(objectOf(spectrum.get(), "Annotations").get(), "Count").toLong();
+  QTest::mouseClick(&el().button("ApplyBtn"), Qt::LeftButton);
+  EXPECT_EQ(getProperty(label.get(), "Caption").toString(), "C 1s,O KLL");
+  auto annotations = objectOf(spectrum.get(), "Annotations");
+  ASSERT_EQ(getProperty(annotations.get(), "Count").toLong(), before + 1);
+  auto free = objectOf(annotations.get(), "Item", {Variant(before + 1)});
+  EXPECT_EQ(getProperty(free.get(), "Caption").toString(), "N 1s");
+  EXPECT_DOUBLE_EQ(getProperty(free.get(), "BeCoord").toDouble(), 282);
+  EXPECT_TRUE(getProperty(binding(free.get()).get(), "evtrack").toBool());
+}
+
+TEST_F(MeasureTest, APeakModeFitIsEditedInTheFitWindow) {
+  auto group = fitted(spectrum.get());
+  bindGroup(spectrum.get(), group.get());
+  switchTo("P");
+  ASSERT_EQ(el().ModeType(), "Peak");
+  el().setPk(com::ComPtr<IDispatch>(peaksOf(group.get()).front()).query<IPeak>().get());
+  mark(peakMode().interaction(), 296, 284);
+  dialogs.expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
+    QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>("BtnSaveFit"), Qt::LeftButton);
+  });
+  auto first = measured();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  ASSERT_TRUE(first);
+  auto edited = groupOf(first.get());
+  const auto peaks = peaksOf(edited.get());
+  ASSERT_EQ(peaks.size(), 2u);
+  for (const auto& peak : peaks) {
+    auto properties = objectOf(peak.get(), "Properties");
+    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("AtomID")}).toString(), "-1:0");
+    LONG expected = 0;
+    com::ComPtr<IDispatch>(spectrum).query<ISpectrumDataset>()->IndexofBE(getProperty(peak.get(), "Be").toDouble(),
+                                                                          &expected);
+    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("DataBEIdx")}).toLong(), expected);
+    EXPECT_EQ(getProperty(objectOf(peak.get(), "Annotations").get(), "Count").toLong(), 1);
+  }
+  EXPECT_EQ(groupCount(spectrum.get()), 1);
+}
+
+TEST_F(MeasureTest, ACancelledNewFitChangesNothing) {
+  switchTo("P");
+  mark(peakMode().interaction(), 296, 284);
+  dialogs.expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
+    QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>("ButtonCancelTable"), Qt::LeftButton);
+  });
+  measured();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(groupCount(spectrum.get()), 0);
+  EXPECT_FALSE(el().button("UndoBtn").isEnabled());
+}
+
+}  // namespace
+}  // namespace viewer::test
