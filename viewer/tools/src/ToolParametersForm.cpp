@@ -55,7 +55,7 @@ Widget* placed(Widget* widget, const char* name, QRect where, const char* tip = 
 
 QLabel* label(const char* text, QWidget* container, QRect where, const char* tip = nullptr) {
   auto* shown = placed(new QLabel(text, container), "label", where, tip);
-  shown->setWordWrap(true);
+  shown->setWordWrap(where.height() > ui::twipsToPixels(300));
   return shown;
 }
 
@@ -81,6 +81,10 @@ ToolParametersForm::ToolParametersForm() : ui::Form(kName) {
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(ui::twipsToPixels(3675), ui::twipsToPixels(5745));
+  // The places are those of an 8-point dialog font.
+  QFont dialogFont = font();
+  dialogFont.setPointSize(8);
+  setFont(dialogFont);
   const QRect frameArea = twips(120, 0, 3375, 2295);
 
   auto* add = frames_[AddMode] = placed(new QGroupBox("Spectrum Alignment for Add Mode", this), "fmAddMode", frameArea);
