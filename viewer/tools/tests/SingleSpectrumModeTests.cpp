@@ -164,5 +164,27 @@ TEST_F(ToolModeTest, ThePublishedModeByNameWithoutACurrentSpectrum) {
   EXPECT_FALSE(loadedToolParameters());
 }
 
+TEST_F(ToolModeTest, ThePanelChoiceDecidesWhetherTheToolRunsAtOnce) {
+  struct Case {
+    SHORT shoFrm;
+    bool shown;
+    std::size_t datasets;
+  };
+  current(peak(), "C1s");
+  storePref("Integrate", "OldNameP", "1");
+  auto integrate = com::make<IntegrateMode>();
+  IDispatch* mode = static_cast<_IntegrateMode*>(integrate.get());
+  putProperty(mode, "viewctl", Variant(viewer.get()));
+  putProperty(mode, "SpecDoc", Variant(static_cast<IDispatch*>(document())));
+  for (const Case& entry : {Case{0, false, 2}, Case{1, true, 2}, Case{2, false, 2}, Case{3, false, 2}}) {
+    Variant shoFrm(entry.shoFrm);
+    Variant newSetup(true);
+    EXPECT_TRUE(callMethod(mode, "SetIntegrate", {Variant::byRef(&shoFrm), Variant::byRef(&newSetup)}).toBool());
+    EXPECT_EQ(panel().isVisible(), entry.shown) << entry.shoFrm;
+    EXPECT_EQ(regions().size(), entry.datasets) << entry.shoFrm;
+    callMethod(mode, "UnSetIntegrate");
+  }
+}
+
 }  // namespace
 }  // namespace viewer::test
