@@ -164,6 +164,18 @@ TEST_F(ToolModeTest, ThePublishedModeByNameWithoutACurrentSpectrum) {
   EXPECT_FALSE(loadedToolParameters());
 }
 
+TEST_F(ToolModeTest, AFailedSetUpIsShownUnderTheModesOwnTitle) {
+  current(peak(), "C1s");
+  registry::Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane")->deleteTree("Tarnex");
+  chooseToolkit(true);
+  dialogs.expectMsgBox("cannot be opened", ui::vbOK);
+  tool("mnuTools", "mnuDifferentiate").trigger();
+  EXPECT_EQ(lastBox().title, "SetDifferentiate()");
+  EXPECT_NE(lastBox().prompt.find("= "), std::string::npos) << "the description, \"= \" and the number";
+  EXPECT_EQ(regions().size(), 1u);
+  registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex");
+}
+
 TEST_F(ToolModeTest, ThePanelChoiceDecidesWhetherTheToolRunsAtOnce) {
   struct Case {
     SHORT shoFrm;
