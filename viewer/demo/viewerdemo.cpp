@@ -224,15 +224,14 @@ class DemoWindow : public QMainWindow {
   // The C 1s in area mode: the operator's drag along its curve and the element list's Measure.
   void showAreaMode() {
     callMethod(viewer(), "ShowChart", {Variant(short{0})});
-    Variant number(short{2});
-    auto carbon = com::ComPtr<IDispatch>(callMethod(viewer(), "GetSpectrum", {Variant::byRef(&number)}).pdispVal);
+    const com::ComPtr<IDispatch> carbon = carbon_;
+    putProperty(viewer(), "ScanVisible", Variant(false));
     putProperty(viewer(), "CSpectrum", Variant(carbon.get()));
+    putProperty(viewer(), "ScanVisible", Variant(true));
     const Variant bar = getProperty(viewer(), "MDocBar");
     const Variant band = getProperty(bar.pdispVal, "Bands", {Variant("mnuGBand")});
     callMethod(viewer(), "ActiveBar1_Click", {getProperty(band.pdispVal, "Tools", {Variant("mnuArea")})});
-    QWidget* chart = nullptr;
-    for (QWidget* widget : host_->findChildren<QWidget*>())
-      if (std::string(widget->metaObject()->className()) == "chart::ChartWidget" && widget->isVisible()) chart = widget;
+    auto* chart = host_->findChild<QWidget*>("graph1");
     auto curve = com::ComPtr<IDispatch>(getProperty(objectOf(carbon.get(), "ObjectRef").get(), "lseries").pdispVal);
     const auto onCurve = [&](double energy) {
       const long count = getProperty(curve.get(), "Count").toLong();
@@ -273,6 +272,7 @@ class DemoWindow : public QMainWindow {
   void showCarbon() {
     Variant number(short{2});
     auto carbon = com::ComPtr<IDispatch>(callMethod(viewer(), "GetSpectrum", {Variant::byRef(&number)}).pdispVal);
+    carbon_ = carbon;
     putProperty(viewer(), "ScanVisible", Variant(false));
     putProperty(viewer(), "CSpectrum", Variant(carbon.get()));
     putProperty(viewer(), "ScanVisible", Variant(true));
@@ -336,6 +336,7 @@ class DemoWindow : public QMainWindow {
   const std::vector<Run> runs_ = plannedRuns();
   LONG group_ = 0;
   com::ComPtr<IDispatch> area_;
+  com::ComPtr<IDispatch> carbon_;
   ui::ControlHost* docHost_;
   ui::ControlHost* host_;
   com::ComPtr<TrackSink> sink_;

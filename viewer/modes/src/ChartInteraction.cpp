@@ -417,7 +417,7 @@ void ChartInteraction::showChartMenu() {
   if (!control) return;
   const chart::PointF at = chart_->mousePosition();
   const int bandHeight = control->surface() ? control->surface()->toolbar().band("mnuGBand")->pixelHeight() : 0;
-  com::callMethod(getObject(static_cast<_ViewCtl*>(control), &_ViewCtl::get_Popx1).get(), "Show",
+  com::callMethod(getObject(static_cast<_ViewCtl*>(control), &_ViewCtl::get_Popx1).get(), "PopUp",
                   {com::Variant(ui::kTwipsPerPixel * at.x), com::Variant(ui::kTwipsPerPixel * (bandHeight + at.y))});
   setScroll(chart::pmNone);
 }

@@ -92,14 +92,10 @@ class ChartInteraction {
   void mouseUp(int button, int x, int y);
   void seriesClicked(int button);
 
-  // What the pointer is over and what is being dragged.
-  com::ComPtr<IDispatch> hotObject() const { return hotObject_; }
-  SHORT hotPart() const { return hotPart_; }
+  // What the pointer is over and whether a drag is under way.
   bool overAnnotation() const { return overAnnotation_; }
   bool overEnd() const { return overEnd_; }
-  bool overNib() const { return overNib_; }
   bool dragging() const { return dragging_; }
-  bool nibDrag() const { return nibDrag_; }
 
  private:
   void hover(int x, int y);

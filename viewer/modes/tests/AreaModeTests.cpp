@@ -8,16 +8,10 @@
 namespace viewer::test {
 namespace {
 
-class AreaModeTest : public ModesTest {
+class AreaModeTest : public EnteredModeTest<AreaMode> {
  protected:
-  AreaModeTest() {
-    spectrum = currentSpectrum();
-    tool("mnuGBand", "mnuArea").trigger();
-    laidOut();
-  }
+  AreaModeTest() : EnteredModeTest("mnuArea", "A") {}
 
-  ChartInteraction& interaction() { return areaMode().interaction(); }
-  com::ComPtr<_Dlink> link() { return interaction().markLink(); }
   // The pixel of the curve at a shown energy of the grid.
   QPoint onCurve(double energy, int above = 0) {
     const QPoint at = pixelOf(energy, twoPeaks()[indexAt(energy)]);
@@ -30,8 +24,6 @@ class AreaModeTest : public ModesTest {
     objectOf(control(), "Tracker").query<_Tracker>()->GetPos(&x, &y);
     return {x, y};
   }
-
-  com::ComPtr<IDispatch> spectrum;
 };
 
 TEST_F(AreaModeTest, TheToolbarSwitchesModesAndChecksTheirTools) {

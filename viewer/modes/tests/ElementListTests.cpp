@@ -14,14 +14,9 @@ namespace {
 
 constexpr int kCarbon1s = 69;  // Xsecta's row of C 1s at 284.6 eV, window 278.32 to 294
 
-class ElementListTest : public ModesTest {
+class ElementListTest : public EnteredModeTest<AreaMode> {
  protected:
-  ElementListTest() {
-    spectrum = currentSpectrum();
-    switchTo("A");
-  }
-
-  ElementListForm& el() { return *list(); }
+  ElementListTest() : EnteredModeTest("mnuArea", "A") {}
   std::vector<std::string> captions() {
     std::vector<std::string> texts;
     for (int i = 0; i < ElementListForm::kButtons; ++i)
@@ -56,8 +51,6 @@ class ElementListTest : public ModesTest {
   static com::ComPtr<IDispatch> item(IDispatch* owner, const char* collection, long index) {
     return objectOf(objectOf(owner, collection).get(), "Item", {Variant(index)});
   }
-
-  com::ComPtr<IDispatch> spectrum;
 };
 
 TEST_F(ElementListTest, TheWindowAsLoaded) {

@@ -11,14 +11,9 @@ namespace {
 
 constexpr const char* kConfiguration = "SOFTWARE\\Corvane\\Tarnex\\Configuration";
 
-class MeasureTest : public ModesTest {
+class MeasureTest : public EnteredModeTest<AreaMode> {
  protected:
-  MeasureTest() {
-    spectrum = currentSpectrum();
-    switchTo("A");
-  }
-
-  ElementListForm& el() { return *list(); }
+  MeasureTest() : EnteredModeTest("mnuArea", "A") {}
   com::ComPtr<IDispatch> groupOf(IDispatch* peak) { return objectOf(peak, "Parent"); }
   long groupCount(IDispatch* dataset) {
     return getProperty(objectOf(dataset, "CompositionGroups").get(), "Count").toLong();
@@ -35,8 +30,6 @@ class MeasureTest : public ModesTest {
   std::optional<std::string> endPointAvg() {
     return registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).readString("EndPointAvg");
   }
-
-  com::ComPtr<IDispatch> spectrum;
 };
 
 TEST_F(MeasureTest, EachBackgroundAndItsEndMarks) {

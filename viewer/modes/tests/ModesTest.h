@@ -2,6 +2,7 @@
 // The fixture of the view modes' tests: a shown viewer with the delivered program database (its
 // line table is Xsecta's), spectra on its chart, and its modes and element list at hand.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,11 @@ class ModesTest : public OverlayTest {
   }
   QWidget& chartWidget() { return surface().graph1(); }
   void press(QPoint at, Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(&chartWidget(), button, {}, at); }
-  void move(QPoint at) { QTest::mouseMove(&chartWidget(), at); }
+  // Sent, not synthesised: a pointer that already stands there still moves.
+  void move(QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, at, chartWidget().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&chartWidget(), &event);
+  }
   void release(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseRelease(&chartWidget(), button, {}, at);
   }
@@ -104,6 +109,26 @@ class ModesTest : public OverlayTest {
   com::ComPtr<IDispatch> logicObject() {
     return com::ComPtr<IDispatch>(static_cast<_ViewModeLogic*>(&object().viewModeLogic()));
   }
+};
+
+// A mode entered by its tool with a spectrum of two peaks current.
+template <class M>
+class EnteredModeTest : public ModesTest {
+ protected:
+  EnteredModeTest(const char* modeTool, const char* code) : code_(code) {
+    spectrum = currentSpectrum();
+    tool("mnuGBand", modeTool).trigger();
+    laidOut();
+  }
+
+  ChartInteraction& interaction() { return this->template modeObject<M>(code_).interaction(); }
+  com::ComPtr<_Dlink> link() { return interaction().markLink(); }
+  ElementListForm& el() { return *list(); }
+
+  com::ComPtr<IDispatch> spectrum;
+
+ private:
+  const char* code_;
 };
 
 }  // namespace viewer::test

@@ -8,18 +8,9 @@
 namespace viewer::test {
 namespace {
 
-class PeakModeTest : public ModesTest {
+class PeakModeTest : public EnteredModeTest<PeakMode> {
  protected:
-  PeakModeTest() {
-    spectrum = currentSpectrum();
-    tool("mnuGBand", "mnuPeak").trigger();
-    laidOut();
-  }
-
-  ChartInteraction& interaction() { return peakMode().interaction(); }
-  com::ComPtr<_Dlink> link() { return interaction().markLink(); }
-
-  com::ComPtr<IDispatch> spectrum;
+  PeakModeTest() : EnteredModeTest("mnuPeak", "P") {}
 };
 
 TEST_F(PeakModeTest, EnteringShowsTheListForAFitAndLeavingGivesNoneBack) {
@@ -193,6 +184,15 @@ TEST_F(ZoomModeTest, ARightClickOnALabelOpensItsProperties) {
   EXPECT_EQ(chart().interaction->panning, chart::pmBoth);
 }
 
+TEST_F(ZoomModeTest, ARightClickOnTheCurveShowsTheChartMenuBelowTheToolbar) {
+  const QPoint at = pixelOf(294.5, twoPeaks()[indexAt(294.5)]);
+  press(at, Qt::RightButton);
+  EXPECT_TRUE(surface().pop1().isVisible());
+  EXPECT_EQ(chart().interaction->panning, chart::pmNone);
+  surface().pop1().hide();
+  release(at, Qt::RightButton);
+}
+
 TEST_F(ZoomModeTest, EscapeWithoutAMarkDoesNothing) {
   int paints = 0;
   const int listener = chart().afterDraw.add([&](chart::ChartCanvas&) { ++paints; });
@@ -211,6 +211,38 @@ TEST_F(ZoomModeTest, MovesRepaintOncePerTurnOfTheEventLoop) {
   QApplication::processEvents();
   chart().afterDraw.remove(listener);
   EXPECT_EQ(paints, 1);
+}
+
+// The tool modes' variant: the right button is their menu's wherever it is pressed; the tool
+// kit takes presses before the mode.
+TEST_F(ZoomModeTest, AToolModesStyleGivesTheRightPressAndTheLeftFirstToItsHooks) {
+  auto annotation = label(spectrum.get(), 290, 500, 291, 1500, "here");
+  ChartInteraction::Style style;
+  style.labelProperties = false;
+  std::vector<std::string> calls;
+  ChartInteraction::Hooks hooks;
+  hooks.rightPressed = [&](int, int) { calls.push_back("menu"); };
+  hooks.takePress = [&](int button) {
+    calls.push_back("kit " + std::to_string(button));
+    return true;
+  };
+  ChartInteraction tools(style, hooks);
+  tools.setViewer(static_cast<_ViewCtl*>(&object()));
+  tools.setChart(getProperty(control(), "miGSControl").pdispVal);
+  switchTo("IS");
+  laidOut();
+  auto text = binding(annotation.get());
+  const QPoint at(static_cast<int>(getProperty(text.get(), "SDX").toDouble()),
+                  static_cast<int>(getProperty(text.get(), "SDY").toDouble()));
+  // The chart's own move: the pointer may already stand there.
+  chart().mouseMove(0, {static_cast<double>(at.x()), static_cast<double>(at.y())});
+  ASSERT_TRUE(tools.overAnnotation());
+  press(at, Qt::RightButton);
+  release(at, Qt::RightButton);
+  press(at);
+  release(at);
+  EXPECT_EQ(calls, (std::vector<std::string>{"menu", "kit 1"})) << "no properties, no label drag";
+  EXPECT_FALSE(tools.dragging());
 }
 
 }  // namespace
