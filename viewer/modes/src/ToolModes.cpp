@@ -1,7 +1,17 @@
 #include "ToolModes.h"
 
+#include <string_view>
+
+#include "SingleSpectrumModes.h"
+
 namespace viewer {
 
-ViewModePtr makeToolMode(const char*) { return std::make_shared<ToolModeStandIn>(); }
+ViewModePtr makeToolMode(const char* code) {
+  const std::string_view tool(code);
+  if (tool == "IS") return holdMode(com::make<IntegrateMode>());
+  if (tool == "DS") return holdMode(com::make<DifferentiateMode>());
+  if (tool == "S") return std::make_shared<SmoothMode>();
+  return std::make_shared<ToolModeStandIn>();
+}
 
 }  // namespace viewer

@@ -1,0 +1,148 @@
+#include "SingleSpectrumModes.h"
+
+#include "Access.h"
+#include "MarkDef.h"
+#include "ErrorBox.h"
+#include "Surface.h"
+#include "ToolParametersForm.h"
+#include "ViewCtlObject.h"
+#include "chart/Chart.h"
+#include "ui/Twips.h"
+
+namespace viewer {
+namespace {
+
+constexpr SingleSpectrumKind kIntegrate{"IS", "SetIntegrate", "UnSetIntegrate", false};
+constexpr SingleSpectrumKind kDifferentiate{"DS", "SetDifferentiate", "UnSetDifferentiate", false};
+constexpr SingleSpectrumKind kSmooth{"S", "SetSmooth", "UnSetSmooth", true};
+
+void setZoom(chart::Chart* chart, bool on) {
+  if (chart) chart->interaction.change([on](chart::Interaction& how) { how.zoomEnabled = on; });
+}
+
+ChartInteraction::Style styleOf(const SingleSpectrumKind& kind) {
+  ChartInteraction::Style style;
+  style.labelProperties = false;
+  style.seriesClicks = false;
+  style.leftPresses = !kind.reducedChart;
+  return style;
+}
+
+}  // namespace
+
+SingleSpectrumMode::SingleSpectrumMode(const SingleSpectrumKind& kind)
+    : kind_(kind), interaction_(styleOf(kind), hooks()) {}
+
+SingleSpectrumMode::~SingleSpectrumMode() { dropExecute(); }
+
+ChartInteraction::Hooks SingleSpectrumMode::hooks() {
+  ChartInteraction::Hooks hooks;
+  hooks.takeMove = [this](int x, int y, double energy, double counts) {
+    return kit_ && kit_->UpdateMarkers(x, y, energy, counts);
+  };
+  hooks.takePress = [this](int button) { return kit_ && kit_->CheckForDrag(button); };
+  hooks.takeRelease = [this](int button) { return kit_ && kit_->ResetMarkers(button); };
+  if (!kind_.reducedChart) {
+    hooks.rightPressed = [this](int x, int y) { showMenu(x, y); };
+    hooks.nothingPressed = [this] {
+      resetElementList();
+      if (interaction_.chart()) interaction_.chart()->repaint();
+    };
+  }
+  return hooks;
+}
+
+com::ComPtr<IDispatch> SingleSpectrumMode::markerCol() {
+  if (!markerCol_) markerCol_ = static_cast<_MarkCollection*>(com::make<MarkCollectionObject>().get());
+  return markerCol_;
+}
+
+// The viewer's spectrum pop-up menu at the pointer, when there is a current spectrum; a
+// failure shows nothing.
+void SingleSpectrumMode::showMenu(int x, int y) {
+  skipFailure([&] {
+    const auto viewer = interaction_.viewer();
+    if (!viewer || !getObject(viewer.get(), &_ViewCtl::get_CSpectrum)) return;
+    QPoint at(x, y);
+    if (ViewCtlObject* control = viewerOf(linkOf(viewer.get())); control && control->surface())
+      at = control->surface()->graph1().mapTo(control->surface(), at);
+    com::callMethod(getObject(viewer.get(), &_ViewCtl::get_popSetSpecs).get(), "PopUp",
+                    {com::Variant(LONG(ui::pixelsToTwips(at.x()))), com::Variant(LONG(ui::pixelsToTwips(at.y())))});
+    if (interaction_.chart())
+      interaction_.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmNone; });
+  });
+}
+
+bool SingleSpectrumMode::enter(SHORT shoFrm, bool newSetup) {
+  try {
+    const auto viewer = interaction_.viewer();
+    if (!viewer || !getObject(viewer.get(), &_ViewCtl::get_CSpectrum)) return false;
+    kit_ = std::make_unique<ToolKit>();
+    kit_->setGmode(kind_.code);
+    kit_->setChartObj(interaction_.chart());
+    kit_->setViewctl(viewer.get());
+    kit_->setSpecDoc(interaction_.document().get());
+    setZoom(interaction_.chart().get(), false);
+    if (newSetup) {
+      ToolParametersForm& panel = toolParameters();
+      panel.setViewerCtl(linkOf(viewer.get()));
+      panel.SetFormMode(kind_.code);
+    }
+    switch (shoFrm) {
+      case 0:
+        toolParameters().hide();
+        kit_->Execute();
+        break;
+      case 1: {
+        ToolParametersForm& panel = toolParameters();
+        ViewCtlObject* control = viewerOf(linkOf(viewer.get()));
+        panel.show(false, control ? control->surface() : nullptr);
+        panel.move(get(viewer.get(), &_ViewCtl::get_Docleft), get(viewer.get(), &_ViewCtl::get_Doctop));
+        dropExecute();
+        execute_ = panel.subscribeExecute([this] {
+          if (kit_) kit_->executeCommand();
+        });
+        break;
+      }
+      case 2: toolParameters().hide(); break;
+      default: break;
+    }
+    return true;
+  } catch (...) {
+    showErrorBox(kind_.setTitle);
+    return false;
+  }
+}
+
+void SingleSpectrumMode::leave() {
+  try {
+    if (ToolParametersForm* panel = loadedToolParameters()) {
+      panel->setEnteringAnotherToolMode(true);
+      panel->unload();
+    }
+    setZoom(interaction_.chart().get(), true);
+    dropExecute();
+    kit_.reset();
+  } catch (...) { showErrorBox(kind_.unSetTitle); }
+}
+
+void SingleSpectrumMode::dropExecute() {
+  if (ToolParametersForm* panel = loadedToolParameters(); panel && execute_) panel->unsubscribeExecute(execute_);
+  execute_ = 0;
+}
+
+com::Variant SingleSpectrumMode::keydown(SHORT* keycode, SHORT* Shift) {
+  if (kit_) kit_->Keydown(*keycode, *Shift);
+  return {};
+}
+
+com::Variant SingleSpectrumMode::resetElementList() {
+  interaction_.resetElementList();
+  return {};
+}
+
+IntegrateMode::IntegrateMode() : SingleSpectrumMode(kIntegrate) {}
+DifferentiateMode::DifferentiateMode() : SingleSpectrumMode(kDifferentiate) {}
+SmoothMode::SmoothMode() : SingleSpectrumMode(kSmooth) {}
+
+}  // namespace viewer
