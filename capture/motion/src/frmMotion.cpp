@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "AxisCalls.h"
+#include "Controls.h"
 #include "MotorEvents.h"
 #include "com/ComError.h"
 #include "com/Module.h"
@@ -25,6 +26,9 @@
 
 namespace vornmotion {
 namespace {
+
+using controls::button;
+using controls::placed;
 
 constexpr int kX = 0, kY = 1, kZ = 2, kR = 3;
 
@@ -87,19 +91,6 @@ double& currentPosition(int axis) {
   StageValues& values = stageValues();
   double* const positions[] = {&values.CurrentXPos, &values.CurrentYPos, &values.CurrentZPos, &values.CurrentRPos};
   return *positions[axis];
-}
-
-template <class Control>
-Control* placed(Control* control, QWidget* parent, const char* name, QRect place, const char* tip = nullptr) {
-  control->setParent(parent);
-  control->setObjectName(name);
-  control->setGeometry(place);
-  if (tip) control->setToolTip(tip);
-  return control;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, QRect place, const char* tip = nullptr) {
-  return placed(new QPushButton(caption), parent, name, place, tip);
 }
 
 QLabel* label(QWidget* parent, const char* text, QRect place) {
@@ -590,12 +581,13 @@ std::string frmMotion::startMoves(const std::string (&targets)[4], bool fromTabl
 void frmMotion::cmdGotoPos_Click() {
   const std::string texts[] = {txtXPos->text().toStdString(), txtYPos->text().toStdString(),
                                txtZPos->text().toStdString(), txtRPos->text().toStdString()};
-  if (texts[0].empty() && texts[1].empty() && texts[2].empty() && texts[3].empty()) {
-    for (const char* axis : {"X", "Y", "Z", "R"}) UpdatePosBoxText(axis);
-    return;
-  }
+  if (texts[0].empty() && texts[1].empty() && texts[2].empty() && texts[3].empty()) return GetPositions();
   const std::string answer = GotoPosition(texts[0], texts[1], texts[2], texts[3], false, 0);
   if (answer != "OK") ui::msgBox(answer);
+}
+
+void frmMotion::GetPositions() {
+  for (const char* axis : {"X", "Y", "Z", "R"}) UpdatePosBoxText(axis);
 }
 
 // --- home ---

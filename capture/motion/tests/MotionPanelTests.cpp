@@ -20,18 +20,6 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 class MotionPanel : public MotionPanelTest {
  protected:
-  // Types the boxes and clicks Goto.
-  void gotoTyped(const char* x, const char* y, const char* r) {
-    panel->txtXPos->setText(x);
-    panel->txtYPos->setText(y);
-    panel->txtRPos->setText(r);
-    panel->cmdGotoPos->click();
-  }
-  // Chooses a unit of a list as the operator does.
-  static void choose(QComboBox* list, const char* item) {
-    list->setCurrentIndex(list->findText(item));
-    emit list->activated(list->currentIndex());
-  }
   bool idle() const {
     return panel->cmdGotoPos->isEnabled() && backColour(*panel->cmdEnableMotors) == kGreen &&
            !ui::forms().isLoaded("frmWaitRes");

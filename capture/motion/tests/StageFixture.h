@@ -105,6 +105,19 @@ class MotionPanelTest : public ::testing::Test {
     return dynamic_cast<testing::StandInPositionTable&>(ui::forms().load("TblPosM"));
   }
 
+  // Types the boxes and clicks Goto.
+  void gotoTyped(const char* x, const char* y, const char* r) {
+    panel->txtXPos->setText(x);
+    panel->txtYPos->setText(y);
+    panel->txtRPos->setText(r);
+    panel->cmdGotoPos->click();
+  }
+  // Chooses a unit of a list as the operator does.
+  static void choose(QComboBox* list, const char* item) {
+    list->setCurrentIndex(list->findText(item));
+    emit list->activated(list->currentIndex());
+  }
+
   std::string label(QLabel* shown) const { return shown->text().toStdString(); }
 
   motion::Sim6K4& sim;

@@ -37,6 +37,10 @@ class frmMotion final : public ui::Form {
   std::string GotoPosition(const std::string& X, const std::string& Y, const std::string& Z, const std::string& R,
                            bool FromTable, long Row);
   void cmdGotoPos_Click();
+  // Refreshes X, Y, Z and R (Get).
+  void GetPositions();
+  // A move or rotation the panel started has not ended.
+  bool movePending() const { return MovePending; }
   void UpdatePosBoxText(const std::string& axis);
   void InputMsxyz(const std::string& code);
   void InputMsr(const std::string& code);

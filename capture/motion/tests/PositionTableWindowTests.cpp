@@ -1,0 +1,254 @@
+// The position-table window with the real motion panel on the simulated 6K4, over a project
+// database made from the delivered template, as the operator uses it.
+#include <filesystem>
+
+#include "StageFixture.h"
+#include "dao/DBEngine.h"
+#include "dao/Database.h"
+#include "vorncore/SchemaUpgrade.h"
+#include "vornmotion/PositionDialogs.h"
+#include "vornmotion/PositionTables.h"
+#include "vornmotion/TblPosM.h"
+
+namespace vornmotion::test {
+namespace {
+
+class PositionTableWindow : public MotionPanelTest {
+ protected:
+  PositionTableWindow() {
+    static int made = 0;
+    const auto path = stage().root.path() / ("project" + std::to_string(++made) + ".mdb");
+    std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
+    db = dao::DBEngine::instance().OpenDatabase(path.string());
+    vorncore::UpgradePositionTables(*db);
+    PositionTables(db).add("Default", 0, 0, 0, 0);
+    definePositionTableForm(window, [this] { return db; });
+    load();
+  }
+  // Closes the window without the recipe question.
+  ~PositionTableWindow() override {
+    if (!ui::forms().isLoaded("TblPosM")) return;
+    for (long row = 1; row <= table->vaPosTab.MaxRows(); ++row) {
+      table->vaPosTab.Col(2);
+      table->vaPosTab.Row(row);
+      table->vaPosTab.Text("Steel:Depth");
+    }
+    ui::forms().unload("TblPosM");
+  }
+
+  TblPosM& open() {
+    table = dynamic_cast<TblPosM*>(&ui::forms().load("TblPosM"));
+    return *table;
+  }
+  std::vector<long> sorts() {
+    std::vector<long> numbers;
+    for (const PositionRow& row : PositionTables(db).rows(table->tableName())) numbers.push_back(row.sort);
+    return numbers;
+  }
+  std::vector<PositionRow> rows() { return PositionTables(db).rows(table->tableName()); }
+  // Names the new table in "Name New Table".
+  void name(const std::string& answer) {
+    script.expectForm("frmTableName", [answer](ui::ModalDialog& dialog) {
+      auto& naming = dynamic_cast<frmTableName&>(dialog);
+      naming.Text1->setText(QString::fromStdString(answer));
+      naming.cmdButton->click();
+    });
+  }
+  void proposalIs(const std::string& expected) {
+    script.expectForm("frmTableName", [expected](ui::ModalDialog& dialog) {
+      auto& naming = dynamic_cast<frmTableName&>(dialog);
+      EXPECT_EQ(naming.Text1->text().toStdString(), expected);
+      naming.cmbCancel->click();
+    });
+  }
+  long activeRow() const { return table->vaPosTab.ActiveRow(); }
+
+  std::shared_ptr<dao::Database> db;
+  TblPosM* table = nullptr;
+};
+
+TEST_F(PositionTableWindow, OpensOnDefaultAndEnablesAngleSetup) {
+  open();
+  EXPECT_EQ(table->windowTitle(), "Position Table - Multi Recipe");
+  EXPECT_EQ(table->tableName(), "Default");
+  EXPECT_EQ(table->cboNamePosTblM->currentText(), "Default");
+  EXPECT_TRUE(panel->cmdAngleSetUp->isEnabled());
+  EXPECT_EQ(table->lblStepMode().text(), "Joystk step enabled");
+  EXPECT_FALSE(table->tableBusy());
+}
+
+TEST_F(PositionTableWindow, NewTablesAreNamedByTheRuleAndDuplicatesRefused) {
+  PositionTables(db).create("Table 13");
+  open();
+  proposalIs("Table 4");
+  table->cmdNewTbl->click();
+  name("default");
+  script.expectMsgBox("The name default already exist.  The Name is not case sensitive. Please choose a new name.",
+                      ui::vbOK);
+  name("abort");
+  table->cmdNewTbl->click();
+  EXPECT_EQ(PositionTables(db).names(), (std::vector<std::string>{"Default", "Table 13"}));
+  name("Steel");
+  table->cmdNewTbl->click();
+  EXPECT_EQ(table->tableName(), "Steel");
+  EXPECT_EQ(table->vaPosTab.MaxRows(), 1);
+  EXPECT_EQ(table->recipesTag(), "Empty") << "a new table has no recipe yet";
+}
+
+TEST_F(PositionTableWindow, CaptureWithAutoAddAndAMoveFromARowNumber) {
+  open();
+  gotoTyped("2", "", "");
+  settle(3000);
+  table->optAutoPos->setChecked(true);
+  table->cmdGetPos->click();
+  ASSERT_EQ(rows().size(), 2u);
+  EXPECT_DOUBLE_EQ(rows()[1].x, 2);
+  EXPECT_EQ(activeRow(), 2);
+
+  script.expectForm("frmAvoidTruble1", [](ui::ModalDialog& dialog) {
+    auto& warning = dynamic_cast<frmAvoidTruble1&>(dialog);
+    warning.Command2->click();
+  });
+  table->vaPosTab.clickCell(0, 1);  // row 1: X 0
+  EXPECT_TRUE(table->tableBusy());
+  settle(3000);
+  EXPECT_FALSE(table->tableBusy());
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+  EXPECT_EQ(activeRow(), 1);
+
+  script.expectForm("frmAvoidTruble1", [](ui::ModalDialog& dialog) {
+    auto& warning = dynamic_cast<frmAvoidTruble1&>(dialog);
+    warning.cmbCancel->click();
+  });
+  table->vaPosTab.clickCell(0, 2);
+  EXPECT_FALSE(table->tableBusy()) << "Cancel moves nothing";
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+}
+
+TEST_F(PositionTableWindow, StepsWrapInBothDirections) {
+  open();
+  table->AddPosition(1, 0, 0, 0);
+  table->AddPosition(2, 0, 0, 0);
+  table->StepPosUpDown(true);  // back from row 1
+  EXPECT_EQ(table->txtRowNbr->text(), "3");
+  settle(3000);
+  EXPECT_EQ(label(panel->lblXPos), "X:2");
+  table->StepPosUpDown(false);  // next from row 3
+  EXPECT_EQ(table->txtRowNbr->text(), "1");
+  settle(3000);
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+  EXPECT_FALSE(table->tableBusy());
+
+  table->cmdClearTbl->click();
+  gotoTyped("3", "", "");
+  settle(3000);
+  table->StepPosUpDown(false);
+  table->StepPosUpDown(true);
+  settle(3000);
+  EXPECT_FALSE(table->tableBusy());
+  EXPECT_EQ(label(panel->lblXPos), "X:3") << "a one-row table does not step";
+}
+
+TEST_F(PositionTableWindow, LinesKeepSortWithoutGapsAndClearLeavesNoRecipe) {
+  open();
+  table->AddPosition(1, 0, 0, 0);
+  table->AddPosition(2, 0, 0, 0);
+  table->AddPosition(3, 0, 0, 0);
+  table->vaPosTab.moveActiveCell(3, 2);
+  table->cmdDelPos->click();
+  EXPECT_EQ(sorts(), (std::vector<long>{1, 2, 3}));
+  EXPECT_EQ(activeRow(), 2);
+  table->vaPosTab.moveActiveCell(3, 3);
+  table->cmdDelPos->click();
+  EXPECT_EQ(sorts(), (std::vector<long>{1, 2}));
+  EXPECT_EQ(activeRow(), 2) << "the row above the deleted last";
+  table->cmdMvupPos->click();
+  EXPECT_EQ(rows()[0].position, "3");
+  EXPECT_EQ(activeRow(), 1);
+  table->cmdMvupPos->click();
+  EXPECT_EQ(rows()[0].position, "3") << "row 1 does not move up";
+  table->cmdMvdnPos->click();
+  EXPECT_EQ(rows()[1].position, "3");
+  table->cmdClearTbl->click();
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].recipe, "");
+  EXPECT_EQ(sorts(), std::vector<long>{1});
+  script.expectMsgBox("You may not delete the last record.", ui::vbOK);
+  table->cmdDelPos->click();
+}
+
+TEST_F(PositionTableWindow, DefaultCannotBeDeletedAndOthersAreAsked) {
+  open();
+  script.expectMsgBox(
+      "You can NOT use [Delete] with the 'Default' table.  Consider using [CLEAR].  \r\nThis will clear all rows from "
+      "the position table.  The 'Default' table can\r\nbe cleared and reused when positions are not fixed.",
+      ui::vbOK);
+  table->cmdDelTbl->click();
+  name("Steel");
+  table->cmdNewTbl->click();
+  script.expectMsgBox("The table Steel and all its positions will be deleted.", ui::vbCancel);
+  table->cmdDelTbl->click();
+  EXPECT_EQ(table->tableName(), "Steel");
+  script.expectMsgBox("The table Steel and all its positions will be deleted.", ui::vbOK);
+  table->cmdDelTbl->click();
+  EXPECT_EQ(table->tableName(), "Default");
+  EXPECT_EQ(PositionTables(db).names(), std::vector<std::string>{"Default"});
+}
+
+TEST_F(PositionTableWindow, ClosingAsksForMissingRecipesAndWritesTheScriptCell) {
+  ui::grid::Sheet scriptGrid;
+  scriptGrid.MaxCols(3);
+  scriptGrid.MaxRows(3);
+  open();
+  table->Ccontrol(&scriptGrid);
+  table->CRow(2);
+  table->cCol(1);
+  const std::string question =
+      " You must have a recipe assigned to each row in position table before collecting data with the table.\r\nYou "
+      "have missing recipes.  Select [OK] if you want to close table to create or modify recipes.\r\nSelect [Cancel] "
+      "if you want to cancel closing the table and then assign the missing recipes.";
+  script.expectMsgBox(question, ui::vbCancel);
+  table->cmdExitTbl->click();
+  EXPECT_TRUE(ui::forms().isLoaded("TblPosM"));
+  EXPECT_EQ(scriptGrid.textAt(1, 2), "") << "nothing written back";
+  PositionTables(db).setRecipe("Default", 1, "Steel:Depth");
+  table->vaPosTab.Col(2);
+  table->vaPosTab.Row(1);
+  table->vaPosTab.Text("Steel:Depth");
+  table->cmdExitTbl->click();
+  EXPECT_FALSE(ui::forms().isLoaded("TblPosM"));
+  EXPECT_EQ(scriptGrid.textAt(1, 2), "Default");
+  scriptGrid.Col(1);
+  scriptGrid.Row(2);
+  EXPECT_EQ(scriptGrid.TypeComboBoxList(), "Default\t");
+  EXPECT_FALSE(panel->cmdAngleSetUp->isEnabled());
+}
+
+TEST_F(PositionTableWindow, UnitChangesConvertTheTableAndTiltCapturesStoreSteps) {
+  open();
+  table->EnterPositions(1, 0, 0, 90);
+  const std::string question =
+      "The Position Table will be converted to the new Measurement System.\r\nSelect [OK] if you want to change to "
+      "the new measurement systems.\r\nSelect [Cancel] to keep old Measurement system.";
+  script.expectMsgBox(question, ui::vbOK);
+  choose(panel->cboXYZUnits, "raw");
+  EXPECT_DOUBLE_EQ(rows()[0].x, 9843);
+  EXPECT_EQ(PositionTables(db).xyzUnit("Default"), "RAW");
+  script.expectMsgBox(question, ui::vbOK);
+  choose(panel->cboXYZUnits, "mm");
+  EXPECT_DOUBLE_EQ(rows()[0].x, 1.00);
+
+  script.expectMsgBox(question, ui::vbOK);
+  choose(panel->cboRUnits, "tilt");
+  EXPECT_DOUBLE_EQ(rows()[0].r, 9000) << "90 motor degrees at 36000 steps a revolution";
+  EXPECT_EQ(rows()[0].position, "85 Deg");
+  EXPECT_EQ(PositionTables(db).rUnit("Default"), "TLT1");
+
+  gotoTyped("", "", "65");
+  settle(3000);
+  table->cmdGetPos->click();
+  EXPECT_DOUBLE_EQ(rows()[0].r, 3000) << "the capture stores motor steps, not the angle";
+}
+
+}  // namespace
+}  // namespace vornmotion::test
