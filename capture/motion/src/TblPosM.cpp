@@ -259,14 +259,21 @@ void TblPosM::FormatPosGrid() {
   vaPosTab.CellType(ui::grid::CellTypeComboBox);
   vaPosTab.TypeComboBoxList(RecipeList);
   SetCellSize();
-  vaPosTab.ColWidth(7, 0);
-  vaPosTab.ColWidth(8, 0);
+  setColumnWidth(7, 0);
+  setColumnWidth(8, 0);
+}
+
+// A column of width 0 is not shown.
+void TblPosM::setColumnWidth(long col, double width) {
+  vaPosTab.ColWidth(col, width);
+  vaPosTab.Col(col);
+  vaPosTab.ColHidden(width == 0);
 }
 
 void TblPosM::SetCellSize() {
   const bool recipes = optEntResipe->isChecked();
-  for (long col : {1, 2}) vaPosTab.ColWidth(col, recipes ? 18 : 0);
-  for (long col = 3; col <= 6; ++col) vaPosTab.ColWidth(col, recipes ? 7 : 8);
+  for (long col : {1, 2}) setColumnWidth(col, recipes ? 18 : 0);
+  for (long col = 3; col <= 6; ++col) setColumnWidth(col, recipes ? 7 : 8);
   move(recipes ? 6250 : 9975, 5025);
   resize(recipes ? 9000 : 5310, 6090);
 }
@@ -495,9 +502,11 @@ void TblPosM::moveToRow(long row) {
   StepRow = row;
   fmsStepUpDn->setValue(static_cast<int>(row));
   txtRowNbr->setText(QString::number(row));
+  highlightRows(true);
   const std::string answer = panel().GotoPosition(vaPosTab.textAt(3, row), vaPosTab.textAt(4, row),
                                                   vaPosTab.textAt(5, row), vaPosTab.textAt(6, row), true, row);
   if (answer == "OK") return;
+  highlightRows(false);
   makeActive(row);
   TableBusy = false;
 }
@@ -534,14 +543,36 @@ void TblPosM::StepToPosition() {
   const std::string answer =
       panel().GotoPosition(vaPosTab.textAt(3, StepRow), vaPosTab.textAt(4, StepRow), vaPosTab.textAt(5, StepRow),
                            vaPosTab.textAt(6, StepRow), true, StepRow);
-  if (answer != "OK") TableBusy = false;
+  if (answer != "OK") {
+    highlightRows(false);
+    TableBusy = false;
+  }
   makeActive(StepRow);
 }
 
 void TblPosM::EndMotionCleanup(long row) {
   if (row < 0) return;
+  highlightRows(false);
   makeActive(row > 0 ? row : 1);
   TableBusy = false;
+}
+
+void TblPosM::EndMotion(const std::string&) {
+  highlightRows(false);
+  makeActive(StepRow);
+  ui::forms().unload("frmWaitRes");
+  TableBusy = false;
+  setBackColour(*panel().cmdEnableMotors, kGreen);
+}
+
+void TblPosM::TableLimitDisp(const std::string& motorName) {
+  setBackColour(*panel().cmdEnableMotors, kGreen);
+  EndMotion(motorName);
+}
+
+// Whole rows are highlighted while a move from a row number runs.
+void TblPosM::highlightRows(bool whole) {
+  vaPosTabView->setSelectionBehavior(whole ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
 void definePositionTableForm(vorncore::MainWindowPort& window, TblPosM::ProjectDatabase currentProjectDb) {

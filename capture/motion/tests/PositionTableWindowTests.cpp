@@ -6,6 +6,7 @@
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
 #include "vorncore/SchemaUpgrade.h"
+#include "vornmotion/ControlColours.h"
 #include "vornmotion/PositionDialogs.h"
 #include "vornmotion/PositionTables.h"
 #include "vornmotion/TblPosM.h"
@@ -123,6 +124,44 @@ TEST_F(PositionTableWindow, CaptureWithAutoAddAndAMoveFromARowNumber) {
   table->vaPosTab.clickCell(0, 2);
   EXPECT_FALSE(table->tableBusy()) << "Cancel moves nothing";
   EXPECT_EQ(label(panel->lblXPos), "X:0");
+}
+
+TEST_F(PositionTableWindow, AMoveFromARowNumberHighlightsWholeRowsUntilItEnds) {
+  open();
+  table->AddPosition(4, 0, 0, 0);
+  script.expectForm("frmAvoidTruble1", [](ui::ModalDialog& dialog) {
+    auto& warning = dynamic_cast<frmAvoidTruble1&>(dialog);
+    warning.chkDontShowit->setChecked(true);
+    warning.Command2->click();
+  });
+  table->vaPosTab.clickCell(0, 2);
+  EXPECT_EQ(table->vaPosTabView->selectionBehavior(), QAbstractItemView::SelectRows);
+  settle(3000);
+  EXPECT_EQ(table->vaPosTabView->selectionBehavior(), QAbstractItemView::SelectItems);
+  table->vaPosTab.clickCell(0, 1);  // no Warning again
+  EXPECT_EQ(table->txtRowNbr->text(), "1");
+  settle(3000);
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+
+  setBackColour(*panel->cmdEnableMotors, kYellow);
+  table->TableLimitDisp("X");
+  EXPECT_EQ(backColour(*panel->cmdEnableMotors), kGreen);
+  EXPECT_FALSE(table->tableBusy());
+}
+
+TEST_F(PositionTableWindow, GetPositionNeverStartsAMoveAndWaitsForOne) {
+  open();
+  gotoTyped("2", "", "");
+  script.expectMsgBox("The stage is moving.  Get the position after the move has ended.", ui::vbOK);
+  table->cmdGetPos->click();
+  EXPECT_DOUBLE_EQ(rows()[0].x, 0) << "nothing captured mid-move";
+  settle(3000);
+  panel->txtXPos->setText("7");  // left in a box of the panel
+  table->cmdGetPos->click();
+  EXPECT_DOUBLE_EQ(rows()[0].x, 2);
+  settle(3000);
+  EXPECT_EQ(label(panel->lblXPos), "X:2") << "no move to the box's text";
+  EXPECT_FALSE(table->tableBusy());
 }
 
 TEST_F(PositionTableWindow, StepsWrapInBothDirections) {

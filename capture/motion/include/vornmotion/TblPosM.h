@@ -48,6 +48,9 @@ class TblPosM final : public ui::Form, public PositionTableForm, public vornscri
   void EnterPositions(double x, double y, double z, double r);
 
   void EndMotionCleanup(long row) override;
+  // The end of a step move, and a limit hit during one (the motor's name is not used).
+  void EndMotion(const std::string& motorName);
+  void TableLimitDisp(const std::string& motorName);
   void ProcessPositionInfo(double x, double y, double z, double r) override;
   void StepPosUpDown(bool up) override;
   QLabel& lblStepMode() override { return *lblStepMode_; }
@@ -87,6 +90,7 @@ class TblPosM final : public ui::Form, public PositionTableForm, public vornscri
   void showRows();
   void FormatPosGrid();
   void SetCellSize();
+  void setColumnWidth(long col, double width);
   void ApplyTableUnits();
   void makeActive(long row);
   long modeColumn() const;
@@ -104,6 +108,7 @@ class TblPosM final : public ui::Form, public PositionTableForm, public vornscri
   void step();
   void StepToPosition();
   bool drivesOn();
+  void highlightRows(bool whole);
 
   vorncore::MainWindowPort& window_;
   ProjectDatabase currentProjectDb_;
