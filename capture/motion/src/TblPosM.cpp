@@ -390,8 +390,9 @@ void TblPosM::deleteLine() {
   const auto rows = tables().rows(stgTblName);
   long a = activeRow();
   const long b = static_cast<long>(rows.size());
+  if (a < 1 || a > b) return;
   try {
-    tables().removeRow(stgTblName, rows.at(static_cast<std::size_t>(a - 1)).id);
+    tables().removeRow(stgTblName, rows[static_cast<std::size_t>(a - 1)].id);
   } catch (const com::ComError& refused) {
     ui::msgBox(refused.description());
     return;
@@ -468,8 +469,9 @@ void TblPosM::getPosition() {
   ProcessPositionInfo(at.CurrentXPos, at.CurrentYPos, at.CurrentZPos, at.CurrentRPos);
 }
 
+// A table without rows gets one for the capture.
 void TblPosM::ProcessPositionInfo(double x, double y, double z, double r) {
-  if (optAutoPos->isChecked()) AddPosition(0, 0, 0, 0);
+  if (optAutoPos->isChecked() || vaPosTab.MaxRows() == 0) AddPosition(0, 0, 0, 0);
   // A tilt table keeps R in motor steps; the panel reports the tilt angle.
   if (TableRUnit == "TILT") r = vb::Round(vb::CDbl(panel().TiltToMotor(vb::CStr(r), stageValues().TiltCode)), 0);
   EnterPositions(x, y, z, r);

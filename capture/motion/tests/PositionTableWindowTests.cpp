@@ -164,6 +164,18 @@ TEST_F(PositionTableWindow, GetPositionNeverStartsAMoveAndWaitsForOne) {
   EXPECT_FALSE(table->tableBusy());
 }
 
+TEST_F(PositionTableWindow, ACaptureIntoATableWithoutRowsAddsOne) {
+  db->Execute("DELETE FROM tblPositionTabls");  // Default as the schema upgrade leaves it
+  open();
+  EXPECT_EQ(table->vaPosTab.MaxRows(), 0);
+  table->cmdDelPos->click();
+  gotoTyped("3", "", "");
+  settle(3000);
+  table->cmdGetPos->click();
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_DOUBLE_EQ(rows()[0].x, 3);
+}
+
 TEST_F(PositionTableWindow, StepsWrapInBothDirections) {
   open();
   table->AddPosition(1, 0, 0, 0);
