@@ -23,7 +23,7 @@
 #include "ui/Twips.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vornmotion/MotionForms.h"
-#include "vornmotion/PositionTables.h"
+#include "vornstage/PositionTables.h"
 #include "vornmotion/TblPosM.h"
 #include "vornmotion/frmMotion.h"
 #include "vornmotion/testing/StandInForms.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", project);
   auto db = dao::DBEngine::instance().OpenDatabase(project.string());
   vorncore::UpgradePositionTables(*db);
-  vornmotion::PositionTables tables(db);
+  vornstage::PositionTables tables(db);
   tables.add("Default", 0, 0, 0, 0);
   tables.add("Default", 2.5, 1, 0, 90);
 

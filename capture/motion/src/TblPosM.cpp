@@ -16,12 +16,23 @@
 #include "vorncore/MainWindowPort.h"
 #include "vornmotion/ControlColours.h"
 #include "vornmotion/PositionDialogs.h"
-#include "vornmotion/PositionUnits.h"
-#include "vornmotion/StageValues.h"
-#include "vornmotion/Tilt.h"
+#include "vornstage/PositionUnits.h"
+#include "vornstage/StageValues.h"
+#include "vornstage/Tilt.h"
 #include "vornmotion/frmMotion.h"
 
 namespace vornmotion {
+
+using vornstage::convertR;
+using vornstage::convertXYZ;
+using vornstage::isTiltCode;
+using vornstage::PositionRow;
+using vornstage::PositionTables;
+using vornstage::RPosition;
+using vornstage::stageValues;
+using vornstage::StageValues;
+using vornstage::TiltGeometry;
+using vornstage::unitDecimals;
 namespace {
 
 using controls::button;

@@ -20,11 +20,19 @@
 #include "vornmotion/ControlColours.h"
 #include "vornmotion/MotionConfiguration.h"
 #include "vornmotion/PositionTableForm.h"
-#include "vornmotion/StageValues.h"
-#include "vornmotion/Tilt.h"
-#include "vornmotion/Units.h"
+#include "vornstage/StageValues.h"
+#include "vornstage/Tilt.h"
+#include "vornstage/Units.h"
 
 namespace vornmotion {
+
+using vornstage::rUnitOfCode;
+using vornstage::rUnitOfItem;
+using vornstage::stageValues;
+using vornstage::StageValues;
+using vornstage::Unit;
+using vornstage::xyzUnitOfCode;
+using vornstage::xyzUnitOfItem;
 namespace {
 
 using controls::button;
@@ -320,15 +328,15 @@ void frmMotion::refreshPositions() {
 // --- tilt ---
 
 double frmMotion::tiltStepsPerDegree() const {
-  return vornmotion::tiltStepsPerDegree(window_.MotionInterfaceType(), window_.RAxisResolution());
+  return vornstage::tiltStepsPerDegree(window_.MotionInterfaceType(), window_.RAxisResolution());
 }
 
 std::string frmMotion::TiltToMotor(const std::string& angle, const std::string& code) const {
-  return vornmotion::TiltToMotor(angle, code, tiltStepsPerDegree());
+  return vornstage::TiltToMotor(angle, code, tiltStepsPerDegree());
 }
 
 double frmMotion::MotorToTilt(double steps, const std::string& code) const {
-  return vornmotion::MotorToTilt(steps, code, tiltStepsPerDegree());
+  return vornstage::MotorToTilt(steps, code, tiltStepsPerDegree());
 }
 
 // --- load and close ---

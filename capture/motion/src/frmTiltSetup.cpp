@@ -8,11 +8,15 @@
 #include "vb/Conversions.h"
 #include "vornmotion/MotionForms.h"
 #include "vornmotion/PositionTableForm.h"
-#include "vornmotion/StageValues.h"
-#include "vornmotion/Tilt.h"
+#include "vornstage/StageValues.h"
+#include "vornstage/Tilt.h"
 #include "vornmotion/frmMotion.h"
 
 namespace vornmotion {
+
+using vornstage::isTiltCode;
+using vornstage::remapTiltSteps;
+using vornstage::stageValues;
 namespace {
 
 QRadioButton* option(QGroupBox* frame, QButtonGroup* group, const char* name, const char* caption, QRect place) {

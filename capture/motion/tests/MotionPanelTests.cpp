@@ -46,7 +46,7 @@ TEST_F(MotionPanel, LoadShowsTheInstalledAxesWithDrivesAndJoystickOn) {
   EXPECT_EQ(panel->cboRUnits->currentText(), "deg");
   EXPECT_TRUE(window.MotionInstalled());
   EXPECT_EQ(window.RAxisResolution(), 36000) << "the R resolution the controller reports";
-  EXPECT_EQ(stageValues().TiltCode, "TLT1");
+  EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT1");
   EXPECT_TRUE(panel->Timer2.enabled());
   EXPECT_EQ(panel->Timer2.interval(), 500u);
   EXPECT_FALSE(panel->cmdAngleSetUp->isEnabled());
@@ -56,7 +56,7 @@ TEST_F(MotionPanel, PositionsAreRefreshedEveryHalfSecondWhileTheStageMoves) {
   load();
   vorncore::GetMotorControl()->MoveX(10.0, nullptr);
   settle(1000);
-  const double shown = stageValues().CurrentXPos;
+  const double shown = vornstage::stageValues().CurrentXPos;
   EXPECT_GT(shown, 0);
   EXPECT_LT(shown, 10) << "a refresh during the move";
   EXPECT_EQ(label(panel->lblXPos), "X:" + vb::CStr(shown));
@@ -273,7 +273,7 @@ TEST_F(MotionPanel, TiltDisplayShowsAnglesAndMovesInSteps) {
   settle(3000);
   EXPECT_EQ(sim.position(3), 3000) << "65 degrees under TLT1 at 300 steps a degree";
   EXPECT_EQ(label(panel->lblRPos), "R:65");
-  EXPECT_DOUBLE_EQ(stageValues().CurrentRPos, 65);
+  EXPECT_DOUBLE_EQ(vornstage::stageValues().CurrentRPos, 65);
 
   auto& table = openTable();
   EXPECT_EQ(table.gotoRow(1, "", "", "", "3000"), "NO") << "the table's steps compared in steps";

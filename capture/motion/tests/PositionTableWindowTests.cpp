@@ -8,7 +8,7 @@
 #include "vorncore/SchemaUpgrade.h"
 #include "vornmotion/ControlColours.h"
 #include "vornmotion/PositionDialogs.h"
-#include "vornmotion/PositionTables.h"
+#include "vornstage/PositionTables.h"
 #include "vornmotion/TblPosM.h"
 
 namespace vornmotion::test {
@@ -22,7 +22,7 @@ class PositionTableWindow : public MotionPanelTest {
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
     db = dao::DBEngine::instance().OpenDatabase(path.string());
     vorncore::UpgradePositionTables(*db);
-    PositionTables(db).add("Default", 0, 0, 0, 0);
+    vornstage::PositionTables(db).add("Default", 0, 0, 0, 0);
     definePositionTableForm(window, [this] { return db; });
     load();
   }
@@ -43,10 +43,11 @@ class PositionTableWindow : public MotionPanelTest {
   }
   std::vector<long> sorts() {
     std::vector<long> numbers;
-    for (const PositionRow& row : PositionTables(db).rows(table->tableName())) numbers.push_back(row.sort);
+    for (const vornstage::PositionRow& row : vornstage::PositionTables(db).rows(table->tableName()))
+      numbers.push_back(row.sort);
     return numbers;
   }
-  std::vector<PositionRow> rows() { return PositionTables(db).rows(table->tableName()); }
+  std::vector<vornstage::PositionRow> rows() { return vornstage::PositionTables(db).rows(table->tableName()); }
   // Names the new table in "Name New Table".
   void name(const std::string& answer) {
     script.expectForm("frmTableName", [answer](ui::ModalDialog& dialog) {
@@ -79,7 +80,7 @@ TEST_F(PositionTableWindow, OpensOnDefaultAndEnablesAngleSetup) {
 }
 
 TEST_F(PositionTableWindow, NewTablesAreNamedByTheRuleAndDuplicatesRefused) {
-  PositionTables(db).create("Table 13");
+  vornstage::PositionTables(db).create("Table 13");
   open();
   proposalIs("Table 4");
   table->cmdNewTbl->click();
@@ -88,7 +89,7 @@ TEST_F(PositionTableWindow, NewTablesAreNamedByTheRuleAndDuplicatesRefused) {
                       ui::vbOK);
   name("abort");
   table->cmdNewTbl->click();
-  EXPECT_EQ(PositionTables(db).names(), (std::vector<std::string>{"Default", "Table 13"}));
+  EXPECT_EQ(vornstage::PositionTables(db).names(), (std::vector<std::string>{"Default", "Table 13"}));
   name("Steel");
   table->cmdNewTbl->click();
   EXPECT_EQ(table->tableName(), "Steel");
@@ -243,7 +244,7 @@ TEST_F(PositionTableWindow, DefaultCannotBeDeletedAndOthersAreAsked) {
   script.expectMsgBox("The table Steel and all its positions will be deleted.", ui::vbOK);
   table->cmdDelTbl->click();
   EXPECT_EQ(table->tableName(), "Default");
-  EXPECT_EQ(PositionTables(db).names(), std::vector<std::string>{"Default"});
+  EXPECT_EQ(vornstage::PositionTables(db).names(), std::vector<std::string>{"Default"});
 }
 
 TEST_F(PositionTableWindow, ClosingAsksForMissingRecipesAndWritesTheScriptCell) {
@@ -262,7 +263,7 @@ TEST_F(PositionTableWindow, ClosingAsksForMissingRecipesAndWritesTheScriptCell) 
   table->cmdExitTbl->click();
   EXPECT_TRUE(ui::forms().isLoaded("TblPosM"));
   EXPECT_EQ(scriptGrid.textAt(1, 2), "") << "nothing written back";
-  PositionTables(db).setRecipe("Default", 1, "Steel:Depth");
+  vornstage::PositionTables(db).setRecipe("Default", 1, "Steel:Depth");
   table->vaPosTab.Col(2);
   table->vaPosTab.Row(1);
   table->vaPosTab.Text("Steel:Depth");
@@ -284,7 +285,7 @@ TEST_F(PositionTableWindow, UnitChangesConvertTheTableAndTiltCapturesStoreSteps)
   script.expectMsgBox(question, ui::vbOK);
   choose(panel->cboXYZUnits, "raw");
   EXPECT_DOUBLE_EQ(rows()[0].x, 9843);
-  EXPECT_EQ(PositionTables(db).xyzUnit("Default"), "RAW");
+  EXPECT_EQ(vornstage::PositionTables(db).xyzUnit("Default"), "RAW");
   script.expectMsgBox(question, ui::vbOK);
   choose(panel->cboXYZUnits, "mm");
   EXPECT_DOUBLE_EQ(rows()[0].x, 1.00);
@@ -293,7 +294,7 @@ TEST_F(PositionTableWindow, UnitChangesConvertTheTableAndTiltCapturesStoreSteps)
   choose(panel->cboRUnits, "tilt");
   EXPECT_DOUBLE_EQ(rows()[0].r, 9000) << "90 motor degrees at 36000 steps a revolution";
   EXPECT_EQ(rows()[0].position, "85 Deg");
-  EXPECT_EQ(PositionTables(db).rUnit("Default"), "TLT1");
+  EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "TLT1");
 
   gotoTyped("", "", "65");
   settle(3000);

@@ -24,7 +24,7 @@
 #include "vorncore/SharedModules.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vornmotion/MotionForms.h"
-#include "vornmotion/StageValues.h"
+#include "vornstage/StageValues.h"
 #include "vornmotion/frmMotion.h"
 #include "vornmotion/testing/StandInForms.h"
 
@@ -59,7 +59,7 @@ class MotionPanelTest : public ::testing::Test {
     window.answers["AxisRInstalled"] = com::Variant(true);
     testing::defineStandInForms();
     defineMotionForms(window);
-    stageValues() = {};
+    vornstage::stageValues() = {};
   }
 
   ~MotionPanelTest() override {

@@ -34,7 +34,7 @@ TEST_F(TiltSetup, OptionClicksChangeTheCodeAtOnce) {
       {setup.OptSuptRt, "TLT3"}, {setup.optTOFp, "TLT4"}, {setup.optSuptLf, "TLT2"}, {setup.optTOFn, "TLT1"}};
   for (const auto& [option, code] : clicks) {
     option->click();
-    EXPECT_EQ(stageValues().TiltCode, code);
+    EXPECT_EQ(vornstage::stageValues().TiltCode, code);
   }
 }
 
@@ -43,7 +43,7 @@ TEST_F(TiltSetup, CancelAfterSeveralClicksRestoresTheCode) {
   setup.OptSuptRt->click();
   setup.optTOFp->click();
   setup.cmbCancel->click();
-  EXPECT_EQ(stageValues().TiltCode, "TLT1");
+  EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT1");
   EXPECT_FALSE(ui::forms().isLoaded("frmTiltSetup"));
   EXPECT_EQ(table->r, (std::vector<std::string>{"3000", "-500"}));
 }
@@ -52,7 +52,7 @@ TEST_F(TiltSetup, TheCloseBoxActsAsCancel) {
   frmTiltSetup& setup = open();
   setup.OptSuptRt->click();
   setup.close();
-  EXPECT_EQ(stageValues().TiltCode, "TLT1");
+  EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT1");
   EXPECT_EQ(table->r, (std::vector<std::string>{"3000", "-500"}));
 }
 
@@ -60,7 +60,7 @@ TEST_F(TiltSetup, OkRemapsTheTableKeepingEveryAngle) {
   frmTiltSetup& setup = open();
   setup.optTOFp->click();
   setup.cmbOK->click();
-  EXPECT_EQ(stageValues().TiltCode, "TLT2");
+  EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT2");
   EXPECT_EQ(table->headerRMS, "TLT2");
   EXPECT_EQ(table->r, (std::vector<std::string>{"-9000", "-5500"})) << "-(d + v) with d = 6000 at 36000 steps";
   EXPECT_EQ(label(panel->lblRPos), "R:35") << "R shown under the new code";
@@ -69,7 +69,7 @@ TEST_F(TiltSetup, OkRemapsTheTableKeepingEveryAngle) {
   again.OptSuptRt->click();
   again.optTOFn->click();
   again.cmbOK->click();
-  EXPECT_EQ(stageValues().TiltCode, "TLT3");
+  EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT3");
   EXPECT_EQ(table->r, (std::vector<std::string>{"-3000", "500"})) << "the angles of TLT1 under TLT3";
 }
 
@@ -78,7 +78,7 @@ TEST_F(TiltSetup, OkOutsideTiltDisplayChangesOnlyTheCode) {
   frmTiltSetup& setup = open();
   setup.OptSuptRt->click();
   setup.cmbOK->click();
-  EXPECT_EQ(stageValues().TiltCode, "TLT3");
+  EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT3");
   EXPECT_EQ(table->headerRMS, "");
   EXPECT_EQ(table->r, (std::vector<std::string>{"3000", "-500"}));
 }

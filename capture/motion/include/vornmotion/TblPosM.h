@@ -18,7 +18,7 @@
 #include "ui/SpinButton.h"
 #include "ui/TextBox.h"
 #include "vornmotion/PositionTableForm.h"
-#include "vornmotion/PositionTables.h"
+#include "vornstage/PositionTables.h"
 #include "vornscript/TemplateEditorForm.h"
 
 namespace dao {
@@ -83,7 +83,7 @@ class TblPosM final : public ui::Form, public PositionTableForm, public vornscri
   void layOut();
   void wire();
   frmMotion& panel();
-  PositionTables& tables();
+  vornstage::PositionTables& tables();
 
   void showNames(const std::string& selected);
   void selectTable(const std::string& name);
@@ -112,7 +112,7 @@ class TblPosM final : public ui::Form, public PositionTableForm, public vornscri
 
   vorncore::MainWindowPort& window_;
   ProjectDatabase currentProjectDb_;
-  std::unique_ptr<PositionTables> tables_;
+  std::unique_ptr<vornstage::PositionTables> tables_;
   QLabel* lblStepMode_;
   ui::grid::Sheet* Ccontrol_ = nullptr;
   long CRow_ = 0, cCol_ = 0;

@@ -19,13 +19,15 @@
 namespace vorncore {
 class MainWindowPort;
 }
+namespace vornstage {
+struct Unit;
+}
 
 namespace vornmotion {
 
 class MotorEventSink;
 class ExtraButtonSink;
 class EventConnection;
-struct Unit;
 
 class frmMotion final : public ui::Form {
  public:
@@ -103,7 +105,7 @@ class frmMotion final : public ui::Form {
   void xyzUnitClicked();
   void rUnitClicked();
   bool askTableConversion();
-  void chooseUnit(QComboBox& list, const Unit* unit, const char* firstItem, int& decimals, bool& ask,
+  void chooseUnit(QComboBox& list, const vornstage::Unit* unit, const char* firstItem, int& decimals, bool& ask,
                   void (frmMotion::*click)());
   void startBusy();
   void endBusy();

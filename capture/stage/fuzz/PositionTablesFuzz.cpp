@@ -14,9 +14,9 @@
 #include "dao/Database.h"
 #include "serializetesting/FuzzRows.h"
 #include "testing/TempMachineRoot.h"
-#include "vornmotion/PositionTables.h"
-#include "vornmotion/PositionUnits.h"
-#include "vornmotion/Tilt.h"
+#include "vornstage/PositionTables.h"
+#include "vornstage/PositionUnits.h"
+#include "vornstage/Tilt.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ const serialize::fuzz::Table kTables[] = {
     {'E', "tblExperiment", {"project name", "experiment name"}},
 };
 
-bool numbered(const std::vector<vornmotion::PositionRow>& rows) {
+bool numbered(const std::vector<vornstage::PositionRow>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].sort != static_cast<long>(i) + 1) return false;
   return true;
@@ -36,7 +36,7 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-void exercise(vornmotion::PositionTables& tables) {
+void exercise(vornstage::PositionTables& tables) {
   const auto names = tables.names();
   check(tables.proposedName().rfind("Table ", 0) == 0);
   const std::string list = tables.recipeList();
@@ -45,12 +45,12 @@ void exercise(vornmotion::PositionTables& tables) {
     for (std::string_view entry : serialize::fuzz::split(std::string_view(list).substr(0, list.size() - 1), '\t'))
       check(entry.find(':') != std::string_view::npos);
   }
-  const vornmotion::TiltGeometry tilt{"TLT1", 300, 36000};
+  const vornstage::TiltGeometry tilt{"TLT1", 300, 36000};
   for (const std::string& name : names) {
-    for (const vornmotion::PositionRow& row : tables.rows(name)) {
-      vornmotion::convertXYZ(row.x, tables.xyzUnit(name), "RAW");
-      vornmotion::convertR({row.r, row.position}, row.sort, "DEG", "TILT", tilt);
-      vornmotion::remapTiltSteps(row.r, tables.rUnit(name), "TLT2", 300);
+    for (const vornstage::PositionRow& row : tables.rows(name)) {
+      vornstage::convertXYZ(row.x, tables.xyzUnit(name), "RAW");
+      vornstage::convertR({row.r, row.position}, row.sort, "DEG", "TILT", tilt);
+      vornstage::remapTiltSteps(row.r, tables.rUnit(name), "TLT2", 300);
     }
   }
   if (names.empty()) return;
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto db = engine.OpenDatabase(file.string());
     const auto lines = serialize::fuzz::split(std::string_view(reinterpret_cast<const char*>(data), size), '\n');
     serialize::fuzz::addRows(*db, kTables, lines);
-    vornmotion::PositionTables tables(db);
+    vornstage::PositionTables tables(db);
     try {
       exercise(tables);
     } catch (const com::ComError&) {}

@@ -3,7 +3,7 @@
 // four tilt codes "TLT1".."TLT4" (support left or right; angle to the normal or the surface).
 #include <string>
 
-namespace vornmotion {
+namespace vornstage {
 
 // R motor steps per degree of tilt: 208.3333 for "HPIB", the R resolution / 120 for "6K4",
 // 0 for any other interface. The conversions and the re-mapping share it.
@@ -22,4 +22,4 @@ double remapTiltSteps(double steps, const std::string& oldCode, const std::strin
 
 bool isTiltCode(const std::string& code);
 
-}  // namespace vornmotion
+}  // namespace vornstage

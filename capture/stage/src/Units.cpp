@@ -1,10 +1,10 @@
-#include "vornmotion/Units.h"
+#include "vornstage/Units.h"
 
 #include <span>
 
 #include "ui/NoCase.h"
 
-namespace vornmotion {
+namespace vornstage {
 namespace {
 
 constexpr Unit kXyzUnits[] = {
@@ -33,4 +33,4 @@ const Unit* rUnitOfItem(const std::string& item) { return find<&Unit::item>(kRUn
 const Unit* xyzUnitOfCode(const std::string& code) { return find<&Unit::code>(kXyzUnits, code); }
 const Unit* rUnitOfCode(const std::string& code) { return find<&Unit::code>(kRUnits, code); }
 
-}  // namespace vornmotion
+}  // namespace vornstage

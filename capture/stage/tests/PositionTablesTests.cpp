@@ -10,9 +10,9 @@
 #include "dao/Recordset.h"
 #include "testing/MachineRootTest.h"
 #include "vorncore/SchemaUpgrade.h"
-#include "vornmotion/PositionTables.h"
+#include "vornstage/PositionTables.h"
 
-namespace vornmotion {
+namespace vornstage {
 namespace {
 
 class PositionTablesTest : public ::testing::MachineRootTest {
@@ -164,4 +164,4 @@ TEST_F(Tables, TheRecipeListJoinsProjectAndExperiment) {
 }
 
 }  // namespace
-}  // namespace vornmotion
+}  // namespace vornstage

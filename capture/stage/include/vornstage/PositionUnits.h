@@ -4,7 +4,7 @@
 // label holding the tilt angle). Results are rounded to the new unit's decimals, halves to even.
 #include <string>
 
-namespace vornmotion {
+namespace vornstage {
 
 // MM 2, IN 3, RAW 0, DEG 1, TILT and the tilt codes 0; -1 for any other text.
 int unitDecimals(const std::string& unit);
@@ -29,4 +29,4 @@ struct TiltGeometry {
 RPosition convertR(const RPosition& at, long row, const std::string& from, const std::string& to,
                    const TiltGeometry& tilt);
 
-}  // namespace vornmotion
+}  // namespace vornstage

@@ -1,10 +1,10 @@
-#include "vornmotion/Tilt.h"
+#include "vornstage/Tilt.h"
 
 #include <array>
 
 #include "vb/Conversions.h"
 
-namespace vornmotion {
+namespace vornstage {
 namespace {
 
 constexpr double kNormalAtZero = 55;   // degrees to the normal at motor position 0
@@ -72,4 +72,4 @@ double remapTiltSteps(double v, const std::string& oldCode, const std::string& n
   return table[from - 1][to - 1];
 }
 
-}  // namespace vornmotion
+}  // namespace vornstage

@@ -1,11 +1,11 @@
-#include "vornmotion/PositionUnits.h"
+#include "vornstage/PositionUnits.h"
 
 #include "ui/NoCase.h"
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
-#include "vornmotion/Tilt.h"
+#include "vornstage/Tilt.h"
 
-namespace vornmotion {
+namespace vornstage {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
@@ -55,4 +55,4 @@ RPosition convertR(const RPosition& at, long row, const std::string& from, const
   return at;
 }
 
-}  // namespace vornmotion
+}  // namespace vornstage

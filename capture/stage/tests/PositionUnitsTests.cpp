@@ -1,9 +1,9 @@
 // Table coordinates converted between units.
 #include <gtest/gtest.h>
 
-#include "vornmotion/PositionUnits.h"
+#include "vornstage/PositionUnits.h"
 
-namespace vornmotion {
+namespace vornstage {
 namespace {
 
 struct XyzCase {
@@ -55,4 +55,4 @@ TEST(PositionUnits, TiltGoesThroughTheMotorSteps) {
 }
 
 }  // namespace
-}  // namespace vornmotion
+}  // namespace vornstage

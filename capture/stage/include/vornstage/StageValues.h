@@ -3,7 +3,7 @@
 // positions last shown, rounded as shown (R as a tilt angle while the panel shows tilt).
 #include <string>
 
-namespace vornmotion {
+namespace vornstage {
 
 struct StageValues {
   std::string TiltCode;
@@ -15,4 +15,4 @@ struct StageValues {
 
 StageValues& stageValues();
 
-}  // namespace vornmotion
+}  // namespace vornstage

@@ -12,7 +12,7 @@ class Database;
 class Recordset;
 }  // namespace dao
 
-namespace vornmotion {
+namespace vornstage {
 
 struct PositionRow {
   long id = 0;
@@ -70,4 +70,4 @@ class PositionTables {
   std::shared_ptr<dao::Database> db_;
 };
 
-}  // namespace vornmotion
+}  // namespace vornstage

@@ -5,7 +5,7 @@
 
 #include "interfaces/TarnexMotorControlLib.h"
 
-namespace vornmotion {
+namespace vornstage {
 
 struct Unit {
   const char* item;  // as the unit list shows it
@@ -22,4 +22,4 @@ const Unit* rUnitOfItem(const std::string& item);
 const Unit* xyzUnitOfCode(const std::string& code);
 const Unit* rUnitOfCode(const std::string& code);
 
-}  // namespace vornmotion
+}  // namespace vornstage

@@ -1,4 +1,4 @@
-#include "vornmotion/PositionTables.h"
+#include "vornstage/PositionTables.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include "vb/Conversions.h"
 #include "vb/Dates.h"
 
-namespace vornmotion {
+namespace vornstage {
 namespace {
 
 constexpr char kSource[] = "TblPosM";
@@ -255,4 +255,4 @@ std::shared_ptr<dao::Recordset> PositionTables::rowAt(const std::string& table, 
                   {com::Variant(table), com::Variant(sort)});
 }
 
-}  // namespace vornmotion
+}  // namespace vornstage

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "com/ComError.h"
-#include "vornmotion/Tilt.h"
-#include "vornmotion/Units.h"
+#include "vornstage/Tilt.h"
+#include "vornstage/Units.h"
 
-namespace vornmotion {
+namespace vornstage {
 namespace {
 
 struct ToMotor {
@@ -82,4 +82,4 @@ TEST(Units, ItemsAndCodesGiveSystemAndDecimals) {
 }
 
 }  // namespace
-}  // namespace vornmotion
+}  // namespace vornstage
