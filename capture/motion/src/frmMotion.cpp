@@ -320,9 +320,15 @@ void frmMotion::UpdatePosBoxText(const std::string& axisName) {
     table->EndMotionCleanup(LastMoveRow);
 }
 
+// A failed read stops the refresh, so that its message is not repeated every half second.
 void frmMotion::refreshPositions() {
-  for (int axis : {kR, kX, kY, kZ})
-    if (installed(axis)) showPosition(axis, readPosition(axis));
+  try {
+    for (int axis : {kR, kX, kY, kZ})
+      if (installed(axis)) showPosition(axis, readPosition(axis));
+  } catch (...) {
+    Timer2.setEnabled(false);
+    throw;
+  }
 }
 
 // --- tilt ---

@@ -18,6 +18,26 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Writes down the boxes it is asked to show and answers OK.
+class BoxCounter final : public ui::DialogService {
+ public:
+  std::vector<std::string> prompts;
+  ui::MsgBoxResult msgBox(const std::string& prompt, int, const std::string&) override {
+    prompts.push_back(prompt);
+    return ui::vbOK;
+  }
+  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  void beep() override {}
+  void showModal(ui::ModalDialog& dialog) override { dialog.hide(); }
+  std::optional<std::string> openFile(const ui::FileRequest&) override { return std::nullopt; }
+  std::optional<std::string> saveFile(const ui::FileRequest&) override { return std::nullopt; }
+  std::optional<long> chooseColour(long) override { return std::nullopt; }
+  std::optional<ui::FontChoice> chooseFont(const ui::FontChoice&) override { return std::nullopt; }
+  std::optional<std::string> setUpPrinter() override { return std::nullopt; }
+};
+
 class MotionPanel : public MotionPanelTest {
  protected:
   bool idle() const {
@@ -331,6 +351,20 @@ TEST_F(MotionPanel, ConfigureMotorsWritesTheConfiguration) {
   EXPECT_EQ(key->readString("AxisY"), "1");
   EXPECT_EQ(key->readString("AxisZ"), "1");
   EXPECT_EQ(key->readString("AxisR"), "1");
+}
+
+TEST_F(MotionPanel, AFailedRefreshIsReportedOnceAndStopsTheRefresh) {
+  load();
+  auto motors = vorncore::GetMotorControl();
+  ASSERT_EQ(motors->put_MotorYAvailable(VARIANT_FALSE), S_OK);
+  BoxCounter boxes;
+  ui::DialogService* scripted = ui::setDialogs(&boxes);
+  settle(2000);
+  ui::setDialogs(scripted);
+  EXPECT_EQ(boxes.prompts.size(), 1u);
+  EXPECT_EQ(boxes.prompts.at(0).rfind("GetMotorPosition: Motor 1 not available", 0), 0u) << boxes.prompts.at(0);
+  EXPECT_FALSE(panel->Timer2.enabled());
+  ASSERT_EQ(motors->ReInitMotor(IDMotorY), S_OK);
 }
 
 TEST_F(MotionPanel, HpibEndsTheLoadOnItsFailurePathSayingWhy) {
