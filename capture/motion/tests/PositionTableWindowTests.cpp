@@ -10,6 +10,7 @@
 #include "vornmotion/PositionDialogs.h"
 #include "vornstage/PositionTables.h"
 #include "vornmotion/TblPosM.h"
+#include "vornmotion/frmTiltSetup.h"
 
 namespace vornmotion::test {
 namespace {
@@ -300,6 +301,24 @@ TEST_F(PositionTableWindow, UnitChangesConvertTheTableAndTiltCapturesStoreSteps)
   settle(3000);
   table->cmdGetPos->click();
   EXPECT_DOUBLE_EQ(rows()[0].r, 3000) << "the capture stores motor steps, not the angle";
+}
+
+TEST_F(PositionTableWindow, TiltSetupRemapsTheStoredSteps) {
+  open();
+  table->EnterPositions(0, 0, 0, 30);
+  script.expectMsgBox(
+      "The Position Table will be converted to the new Measurement System.\r\nSelect [OK] if you want to change to "
+      "the new measurement systems.\r\nSelect [Cancel] to keep old Measurement system.",
+      ui::vbOK);
+  choose(panel->cboRUnits, "tilt");
+  EXPECT_DOUBLE_EQ(rows()[0].r, 3000) << "30 motor degrees: 65 degrees under TLT1";
+  panel->cmdAngleSetUp->click();
+  auto& setup = dynamic_cast<frmTiltSetup&>(*ui::forms().find("frmTiltSetup"));
+  setup.optTOFp->click();
+  setup.cmbOK->click();
+  EXPECT_DOUBLE_EQ(rows()[0].r, -9000) << "65 degrees under TLT2";
+  EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "TLT2");
+  EXPECT_EQ(table->vaPosTab.textAt(6, 1), "-9000");
 }
 
 }  // namespace
