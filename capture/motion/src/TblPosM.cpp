@@ -67,7 +67,8 @@ TblPosM::TblPosM(vorncore::MainWindowPort& window, ProjectDatabase currentProjec
   wire();
 }
 
-TblPosM::~TblPosM() = default;
+// The grid's view goes before the grid it shows.
+TblPosM::~TblPosM() { delete vaPosTabView; }
 
 void TblPosM::layOut() {
   cmdNewTbl = button(this, "cmdNewTbl", "&New", {8, 8, 50, 24}, "Creates new table.");

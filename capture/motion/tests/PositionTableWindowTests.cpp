@@ -5,12 +5,17 @@
 #include "StageFixture.h"
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
+#include "dao/Field.h"
+#include "dao/Recordset.h"
+#include "fs/MachineRoot.h"
 #include "vorncore/SchemaUpgrade.h"
 #include "vornmotion/ControlColours.h"
 #include "vornmotion/PositionDialogs.h"
 #include "vornstage/PositionTables.h"
 #include "vornmotion/TblPosM.h"
 #include "vornmotion/frmTiltSetup.h"
+#include "vornscript/VornScript.h"
+#include "vornscript/testing/ScriptForm.h"
 
 namespace vornmotion::test {
 namespace {
@@ -319,6 +324,65 @@ TEST_F(PositionTableWindow, TiltSetupRemapsTheStoredSteps) {
   EXPECT_DOUBLE_EQ(rows()[0].r, -9000) << "65 degrees under TLT2";
   EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "TLT2");
   EXPECT_EQ(table->vaPosTab.textAt(6, 1), "-9000");
+}
+
+// The script editor opens the window over a "PT M" line of a recipe; the operator picks another
+// table and closes the window, and the line then names that table.
+TEST_F(PositionTableWindow, OpenedFromAPositionTableLineOfTheScript) {
+  const auto programPath = stage().root.path() / "programdb.mdb";
+  std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "programdb.mdb", programPath,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::create_directories(fs::programFolder());
+  std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "pencil.BMP", fs::programFolder() / "pencil.BMP",
+                             std::filesystem::copy_options::overwrite_existing);
+  vornstage::PositionTables tables(db);
+  tables.create("Steel");
+  tables.setRecipe("Default", 1, "Steel:Depth");
+  auto head = db->OpenRecordset("tblExperiment");
+  head->AddNew();
+  (*head)["project name"] = com::Variant("Steel");
+  (*head)["experiment name"] = com::Variant("Depth");
+  const long id = (*head)["ID"].Value().toLong();
+  head->Update();
+  auto lines = db->OpenRecordset("tblExpList");
+  lines->AddNew();
+  (*lines)["experimentlink"] = com::Variant(id);
+  (*lines)["Sort"] = com::Variant(short{1});
+  (*lines)["funcType"] = com::Variant("PT M");
+  (*lines)["funcName"] = com::Variant("Steel");
+  (*lines)["Cols"] = com::Variant(short{0});
+  lines->Update();
+
+  vorncore::testing::RecordingScriptHost host;
+  vornscript::VornScript editor{host};
+  vornscript::testing::ScriptForm form;
+  form.bind(editor, dao::DBEngine::instance().OpenDatabase(programPath.string()));
+  editor.RemoteDB(db);
+  editor.MainWindow(&window);
+  window.answers["motorsEnableTag"] = com::Variant("On");
+  ASSERT_TRUE(editor.LoadScriptType(db->Name(), "Steel", "Depth", true, std::nullopt, "Normal"));
+
+  std::string shownFirst;
+  QTimer operatorTurn;  // once the editor has handed the cell over (or long after)
+  int polls = 0;
+  QObject::connect(&operatorTurn, &QTimer::timeout, [&] {
+    table = dynamic_cast<TblPosM*>(ui::forms().find("TblPosM"));
+    if (!table || (table->tableName() != "Steel" && ++polls < 2000)) return;
+    operatorTurn.stop();
+    shownFirst = table->tableName();
+    table->cboNamePosTblM->setCurrentIndex(table->cboNamePosTblM->findText("Default"));
+    emit table->cboNamePosTblM->activated(table->cboNamePosTblM->currentIndex());
+    table->cmdExitTbl->click();
+  });
+  operatorTurn.start(1);
+  editor.moverecord(1);
+  form.sheet.clickButton(2, 3);
+  EXPECT_EQ(shownFirst, "Steel") << "the window shows the table the line names";
+  EXPECT_FALSE(ui::forms().isLoaded("TblPosM"));
+  form.sheet.Col(1);
+  form.sheet.Row(3);
+  EXPECT_EQ(form.sheet.Text(), "Default");
+  EXPECT_EQ(form.sheet.TypeComboBoxList(), "Default\tSteel\t") << "all tables in creation order";
 }
 
 }  // namespace
