@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "kernel/Synch.h"
@@ -32,35 +34,46 @@ inline QApplication& application() {
   return *app;
 }
 
+// Moves `clock` by `milliseconds` from another thread, in steps of `step` ms, while this one
+// runs `action` and then Qt's events: time passes for a program that waits, in a call that
+// waits on the clock or in its event loop.
+inline void advanceWhileRunning(kernel::VirtualClock& clock, std::uint64_t milliseconds,
+                                const std::function<void()>& action = {}, std::uint64_t step = 0) {
+  struct Steps {
+    kernel::VirtualClock* clock;
+    std::uint64_t milliseconds, step;
+  } steps{&clock, milliseconds, step ? step : milliseconds};
+  HANDLE advancer = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* s = static_cast<Steps*>(p);
+        std::uint64_t passed = 0;
+        do {
+          s->clock->advance(std::min(s->step, s->milliseconds - passed));
+          passed += s->step;
+        } while (passed < s->milliseconds);
+        return 0;
+      },
+      &steps, 0, nullptr);
+  if (action) action();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (WaitForSingleObject(advancer, 0) == WAIT_OBJECT_0) loop.quit();
+  });
+  poll.start(1);
+  loop.exec();
+  QApplication::processEvents();
+  CloseHandle(advancer);
+}
+
 class UiTest : public ::testing::Test {
  protected:
   UiTest() { application(); }
 
   // Moves the clock from another thread while this one runs Qt's events, as time
   // passes for a program that waits in its event loop.
-  void advanceWhileRunning(std::uint64_t milliseconds) {
-    struct Step {
-      kernel::VirtualClock* clock;
-      std::uint64_t milliseconds;
-    } step{&clock, milliseconds};
-    HANDLE advancer = CreateThread(
-        nullptr, 0,
-        [](void* p) -> DWORD {
-          auto* s = static_cast<Step*>(p);
-          s->clock->advance(s->milliseconds);
-          return 0;
-        },
-        &step, 0, nullptr);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (WaitForSingleObject(advancer, 0) == WAIT_OBJECT_0) loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
-    QApplication::processEvents();
-    CloseHandle(advancer);
-  }
+  void advanceWhileRunning(std::uint64_t milliseconds) { ui::testing::advanceWhileRunning(clock, milliseconds); }
 
   kernel::VirtualClock clock;
   ScriptedDialogs script;

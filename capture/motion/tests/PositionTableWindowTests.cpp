@@ -1,0 +1,389 @@
+// The position-table window with the real motion panel on the simulated 6K4, over a project
+// database made from the delivered template, as the operator uses it.
+#include <filesystem>
+
+#include "StageFixture.h"
+#include "dao/DBEngine.h"
+#include "dao/Database.h"
+#include "dao/Field.h"
+#include "dao/Recordset.h"
+#include "fs/MachineRoot.h"
+#include "vorncore/SchemaUpgrade.h"
+#include "vornmotion/ControlColours.h"
+#include "vornmotion/PositionDialogs.h"
+#include "vornstage/PositionTables.h"
+#include "vornmotion/TblPosM.h"
+#include "vornmotion/frmTiltSetup.h"
+#include "vornscript/VornScript.h"
+#include "vornscript/testing/ScriptForm.h"
+
+namespace vornmotion::test {
+namespace {
+
+class PositionTableWindow : public MotionPanelTest {
+ protected:
+  PositionTableWindow() {
+    static int made = 0;
+    const auto path = stage().root.path() / ("project" + std::to_string(++made) + ".mdb");
+    std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
+    db = dao::DBEngine::instance().OpenDatabase(path.string());
+    vorncore::UpgradePositionTables(*db);
+    vornstage::PositionTables(db).add("Default", 0, 0, 0, 0);
+    definePositionTableForm(window, [this] { return db; });
+    load();
+  }
+  // Closes the window without the recipe question.
+  ~PositionTableWindow() override {
+    if (!ui::forms().isLoaded("TblPosM")) return;
+    for (long row = 1; row <= table->vaPosTab.MaxRows(); ++row) {
+      table->vaPosTab.Col(2);
+      table->vaPosTab.Row(row);
+      table->vaPosTab.Text("Steel:Depth");
+    }
+    ui::forms().unload("TblPosM");
+  }
+
+  TblPosM& open() {
+    table = dynamic_cast<TblPosM*>(&ui::forms().load("TblPosM"));
+    return *table;
+  }
+  std::vector<long> sorts() {
+    std::vector<long> numbers;
+    for (const vornstage::PositionRow& row : vornstage::PositionTables(db).rows(table->tableName()))
+      numbers.push_back(row.sort);
+    return numbers;
+  }
+  std::vector<vornstage::PositionRow> rows() { return vornstage::PositionTables(db).rows(table->tableName()); }
+  // Names the new table in "Name New Table".
+  void name(const std::string& answer) {
+    script.expectForm("frmTableName", [answer](ui::ModalDialog& dialog) {
+      auto& naming = dynamic_cast<frmTableName&>(dialog);
+      naming.Text1->setText(QString::fromStdString(answer));
+      naming.cmdButton->click();
+    });
+  }
+  void proposalIs(const std::string& expected) {
+    script.expectForm("frmTableName", [expected](ui::ModalDialog& dialog) {
+      auto& naming = dynamic_cast<frmTableName&>(dialog);
+      EXPECT_EQ(naming.Text1->text().toStdString(), expected);
+      naming.cmbCancel->click();
+    });
+  }
+  long activeRow() const { return table->vaPosTab.ActiveRow(); }
+
+  std::shared_ptr<dao::Database> db;
+  TblPosM* table = nullptr;
+};
+
+TEST_F(PositionTableWindow, OpensOnDefaultAndEnablesAngleSetup) {
+  open();
+  EXPECT_EQ(table->windowTitle(), "Position Table - Multi Recipe");
+  EXPECT_EQ(table->tableName(), "Default");
+  EXPECT_EQ(table->cboNamePosTblM->currentText(), "Default");
+  EXPECT_TRUE(panel->cmdAngleSetUp->isEnabled());
+  EXPECT_EQ(table->lblStepMode().text(), "Joystk step enabled");
+  EXPECT_FALSE(table->tableBusy());
+}
+
+TEST_F(PositionTableWindow, NewTablesAreNamedByTheRuleAndDuplicatesRefused) {
+  vornstage::PositionTables(db).create("Table 13");
+  open();
+  proposalIs("Table 4");
+  table->cmdNewTbl->click();
+  name("default");
+  script.expectMsgBox("The name default already exist.  The Name is not case sensitive. Please choose a new name.",
+                      ui::vbOK);
+  name("abort");
+  table->cmdNewTbl->click();
+  EXPECT_EQ(vornstage::PositionTables(db).names(), (std::vector<std::string>{"Default", "Table 13"}));
+  name("Steel");
+  table->cmdNewTbl->click();
+  EXPECT_EQ(table->tableName(), "Steel");
+  EXPECT_EQ(table->vaPosTab.MaxRows(), 1);
+  EXPECT_EQ(table->recipesTag(), "Empty") << "a new table has no recipe yet";
+}
+
+TEST_F(PositionTableWindow, CaptureWithAutoAddAndAMoveFromARowNumber) {
+  open();
+  gotoTyped("2", "", "");
+  settle(3000);
+  table->optAutoPos->setChecked(true);
+  table->cmdGetPos->click();
+  ASSERT_EQ(rows().size(), 2u);
+  EXPECT_DOUBLE_EQ(rows()[1].x, 2);
+  EXPECT_EQ(activeRow(), 2);
+
+  script.expectForm("frmAvoidTruble1", [](ui::ModalDialog& dialog) {
+    auto& warning = dynamic_cast<frmAvoidTruble1&>(dialog);
+    warning.Command2->click();
+  });
+  table->vaPosTab.clickCell(0, 1);  // row 1: X 0
+  EXPECT_TRUE(table->tableBusy());
+  settle(3000);
+  EXPECT_FALSE(table->tableBusy());
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+  EXPECT_EQ(activeRow(), 1);
+
+  script.expectForm("frmAvoidTruble1", [](ui::ModalDialog& dialog) {
+    auto& warning = dynamic_cast<frmAvoidTruble1&>(dialog);
+    warning.cmbCancel->click();
+  });
+  table->vaPosTab.clickCell(0, 2);
+  EXPECT_FALSE(table->tableBusy()) << "Cancel moves nothing";
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+}
+
+TEST_F(PositionTableWindow, AMoveFromARowNumberHighlightsWholeRowsUntilItEnds) {
+  open();
+  table->AddPosition(4, 0, 0, 0);
+  script.expectForm("frmAvoidTruble1", [](ui::ModalDialog& dialog) {
+    auto& warning = dynamic_cast<frmAvoidTruble1&>(dialog);
+    warning.chkDontShowit->setChecked(true);
+    warning.Command2->click();
+  });
+  table->vaPosTab.clickCell(0, 2);
+  EXPECT_EQ(table->vaPosTabView->selectionBehavior(), QAbstractItemView::SelectRows);
+  settle(3000);
+  EXPECT_EQ(table->vaPosTabView->selectionBehavior(), QAbstractItemView::SelectItems);
+  table->vaPosTab.clickCell(0, 1);  // no Warning again
+  EXPECT_EQ(table->txtRowNbr->text(), "1");
+  settle(3000);
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+
+  setBackColour(*panel->cmdEnableMotors, kYellow);
+  table->TableLimitDisp("X");
+  EXPECT_EQ(backColour(*panel->cmdEnableMotors), kGreen);
+  EXPECT_FALSE(table->tableBusy());
+}
+
+TEST_F(PositionTableWindow, GetPositionNeverStartsAMoveAndWaitsForOne) {
+  open();
+  gotoTyped("2", "", "");
+  script.expectMsgBox("The stage is moving.  Get the position after the move has ended.", ui::vbOK);
+  table->cmdGetPos->click();
+  EXPECT_DOUBLE_EQ(rows()[0].x, 0) << "nothing captured mid-move";
+  settle(3000);
+  panel->txtXPos->setText("7");  // left in a box of the panel
+  table->cmdGetPos->click();
+  EXPECT_DOUBLE_EQ(rows()[0].x, 2);
+  settle(3000);
+  EXPECT_EQ(label(panel->lblXPos), "X:2") << "no move to the box's text";
+  EXPECT_FALSE(table->tableBusy());
+}
+
+TEST_F(PositionTableWindow, ACaptureIntoATableWithoutRowsAddsOne) {
+  db->Execute("DELETE FROM tblPositionTabls");  // Default as the schema upgrade leaves it
+  open();
+  EXPECT_EQ(table->vaPosTab.MaxRows(), 0);
+  table->cmdDelPos->click();
+  gotoTyped("3", "", "");
+  settle(3000);
+  table->cmdGetPos->click();
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_DOUBLE_EQ(rows()[0].x, 3);
+}
+
+TEST_F(PositionTableWindow, StepsWrapInBothDirections) {
+  open();
+  table->AddPosition(1, 0, 0, 0);
+  table->AddPosition(2, 0, 0, 0);
+  table->StepPosUpDown(true);  // back from row 1
+  EXPECT_EQ(table->txtRowNbr->text(), "3");
+  settle(3000);
+  EXPECT_EQ(label(panel->lblXPos), "X:2");
+  table->StepPosUpDown(false);  // next from row 3
+  EXPECT_EQ(table->txtRowNbr->text(), "1");
+  settle(3000);
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+  EXPECT_FALSE(table->tableBusy());
+
+  table->cmdClearTbl->click();
+  gotoTyped("3", "", "");
+  settle(3000);
+  table->StepPosUpDown(false);
+  table->StepPosUpDown(true);
+  settle(3000);
+  EXPECT_FALSE(table->tableBusy());
+  EXPECT_EQ(label(panel->lblXPos), "X:3") << "a one-row table does not step";
+}
+
+TEST_F(PositionTableWindow, LinesKeepSortWithoutGapsAndClearLeavesNoRecipe) {
+  open();
+  table->AddPosition(1, 0, 0, 0);
+  table->AddPosition(2, 0, 0, 0);
+  table->AddPosition(3, 0, 0, 0);
+  table->vaPosTab.moveActiveCell(3, 2);
+  table->cmdDelPos->click();
+  EXPECT_EQ(sorts(), (std::vector<long>{1, 2, 3}));
+  EXPECT_EQ(activeRow(), 2);
+  table->vaPosTab.moveActiveCell(3, 3);
+  table->cmdDelPos->click();
+  EXPECT_EQ(sorts(), (std::vector<long>{1, 2}));
+  EXPECT_EQ(activeRow(), 2) << "the row above the deleted last";
+  table->cmdMvupPos->click();
+  EXPECT_EQ(rows()[0].position, "3");
+  EXPECT_EQ(activeRow(), 1);
+  table->cmdMvupPos->click();
+  EXPECT_EQ(rows()[0].position, "3") << "row 1 does not move up";
+  table->cmdMvdnPos->click();
+  EXPECT_EQ(rows()[1].position, "3");
+  table->cmdClearTbl->click();
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].recipe, "");
+  EXPECT_EQ(sorts(), std::vector<long>{1});
+  script.expectMsgBox("You may not delete the last record.", ui::vbOK);
+  table->cmdDelPos->click();
+}
+
+TEST_F(PositionTableWindow, DefaultCannotBeDeletedAndOthersAreAsked) {
+  open();
+  script.expectMsgBox(
+      "You can NOT use [Delete] with the 'Default' table.  Consider using [CLEAR].  \r\nThis will clear all rows from "
+      "the position table.  The 'Default' table can\r\nbe cleared and reused when positions are not fixed.",
+      ui::vbOK);
+  table->cmdDelTbl->click();
+  name("Steel");
+  table->cmdNewTbl->click();
+  script.expectMsgBox("The table Steel and all its positions will be deleted.", ui::vbCancel);
+  table->cmdDelTbl->click();
+  EXPECT_EQ(table->tableName(), "Steel");
+  script.expectMsgBox("The table Steel and all its positions will be deleted.", ui::vbOK);
+  table->cmdDelTbl->click();
+  EXPECT_EQ(table->tableName(), "Default");
+  EXPECT_EQ(vornstage::PositionTables(db).names(), std::vector<std::string>{"Default"});
+}
+
+TEST_F(PositionTableWindow, ClosingAsksForMissingRecipesAndWritesTheScriptCell) {
+  ui::grid::Sheet scriptGrid;
+  scriptGrid.MaxCols(3);
+  scriptGrid.MaxRows(3);
+  open();
+  table->Ccontrol(&scriptGrid);
+  table->CRow(2);
+  table->cCol(1);
+  const std::string question =
+      " You must have a recipe assigned to each row in position table before collecting data with the table.\r\nYou "
+      "have missing recipes.  Select [OK] if you want to close table to create or modify recipes.\r\nSelect [Cancel] "
+      "if you want to cancel closing the table and then assign the missing recipes.";
+  script.expectMsgBox(question, ui::vbCancel);
+  table->cmdExitTbl->click();
+  EXPECT_TRUE(ui::forms().isLoaded("TblPosM"));
+  EXPECT_EQ(scriptGrid.textAt(1, 2), "") << "nothing written back";
+  vornstage::PositionTables(db).setRecipe("Default", 1, "Steel:Depth");
+  table->vaPosTab.Col(2);
+  table->vaPosTab.Row(1);
+  table->vaPosTab.Text("Steel:Depth");
+  table->cmdExitTbl->click();
+  EXPECT_FALSE(ui::forms().isLoaded("TblPosM"));
+  EXPECT_EQ(scriptGrid.textAt(1, 2), "Default");
+  scriptGrid.Col(1);
+  scriptGrid.Row(2);
+  EXPECT_EQ(scriptGrid.TypeComboBoxList(), "Default\t");
+  EXPECT_FALSE(panel->cmdAngleSetUp->isEnabled());
+}
+
+TEST_F(PositionTableWindow, UnitChangesConvertTheTableAndTiltCapturesStoreSteps) {
+  open();
+  table->EnterPositions(1, 0, 0, 90);
+  const std::string question =
+      "The Position Table will be converted to the new Measurement System.\r\nSelect [OK] if you want to change to "
+      "the new measurement systems.\r\nSelect [Cancel] to keep old Measurement system.";
+  script.expectMsgBox(question, ui::vbOK);
+  choose(panel->cboXYZUnits, "raw");
+  EXPECT_DOUBLE_EQ(rows()[0].x, 9843);
+  EXPECT_EQ(vornstage::PositionTables(db).xyzUnit("Default"), "RAW");
+  script.expectMsgBox(question, ui::vbOK);
+  choose(panel->cboXYZUnits, "mm");
+  EXPECT_DOUBLE_EQ(rows()[0].x, 1.00);
+
+  script.expectMsgBox(question, ui::vbOK);
+  choose(panel->cboRUnits, "tilt");
+  EXPECT_DOUBLE_EQ(rows()[0].r, 9000) << "90 motor degrees at 36000 steps a revolution";
+  EXPECT_EQ(rows()[0].position, "85 Deg");
+  EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "TLT1");
+
+  gotoTyped("", "", "65");
+  settle(3000);
+  table->cmdGetPos->click();
+  EXPECT_DOUBLE_EQ(rows()[0].r, 3000) << "the capture stores motor steps, not the angle";
+}
+
+TEST_F(PositionTableWindow, TiltSetupRemapsTheStoredSteps) {
+  open();
+  table->EnterPositions(0, 0, 0, 30);
+  script.expectMsgBox(
+      "The Position Table will be converted to the new Measurement System.\r\nSelect [OK] if you want to change to "
+      "the new measurement systems.\r\nSelect [Cancel] to keep old Measurement system.",
+      ui::vbOK);
+  choose(panel->cboRUnits, "tilt");
+  EXPECT_DOUBLE_EQ(rows()[0].r, 3000) << "30 motor degrees: 65 degrees under TLT1";
+  panel->cmdAngleSetUp->click();
+  auto& setup = dynamic_cast<frmTiltSetup&>(*ui::forms().find("frmTiltSetup"));
+  setup.optTOFp->click();
+  setup.cmbOK->click();
+  EXPECT_DOUBLE_EQ(rows()[0].r, -9000) << "65 degrees under TLT2";
+  EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "TLT2");
+  EXPECT_EQ(table->vaPosTab.textAt(6, 1), "-9000");
+}
+
+// The script editor opens the window over a "PT M" line of a recipe; the operator picks another
+// table and closes the window, and the line then names that table.
+TEST_F(PositionTableWindow, OpenedFromAPositionTableLineOfTheScript) {
+  const auto programPath = stage().root.path() / "programdb.mdb";
+  std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "programdb.mdb", programPath,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::create_directories(fs::programFolder());
+  std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "pencil.BMP", fs::programFolder() / "pencil.BMP",
+                             std::filesystem::copy_options::overwrite_existing);
+  vornstage::PositionTables tables(db);
+  tables.create("Steel");
+  tables.setRecipe("Default", 1, "Steel:Depth");
+  auto head = db->OpenRecordset("tblExperiment");
+  head->AddNew();
+  (*head)["project name"] = com::Variant("Steel");
+  (*head)["experiment name"] = com::Variant("Depth");
+  const long id = (*head)["ID"].Value().toLong();
+  head->Update();
+  auto lines = db->OpenRecordset("tblExpList");
+  lines->AddNew();
+  (*lines)["experimentlink"] = com::Variant(id);
+  (*lines)["Sort"] = com::Variant(short{1});
+  (*lines)["funcType"] = com::Variant("PT M");
+  (*lines)["funcName"] = com::Variant("Steel");
+  (*lines)["Cols"] = com::Variant(short{0});
+  lines->Update();
+
+  vorncore::testing::RecordingScriptHost host;
+  vornscript::VornScript editor{host};
+  vornscript::testing::ScriptForm form;
+  form.bind(editor, dao::DBEngine::instance().OpenDatabase(programPath.string()));
+  editor.RemoteDB(db);
+  editor.MainWindow(&window);
+  window.answers["motorsEnableTag"] = com::Variant("On");
+  ASSERT_TRUE(editor.LoadScriptType(db->Name(), "Steel", "Depth", true, std::nullopt, "Normal"));
+
+  std::string shownFirst;
+  QTimer operatorTurn;  // once the editor has handed the cell over (or long after)
+  int polls = 0;
+  QObject::connect(&operatorTurn, &QTimer::timeout, [&] {
+    table = dynamic_cast<TblPosM*>(ui::forms().find("TblPosM"));
+    if (!table || (table->tableName() != "Steel" && ++polls < 2000)) return;
+    operatorTurn.stop();
+    shownFirst = table->tableName();
+    table->cboNamePosTblM->setCurrentIndex(table->cboNamePosTblM->findText("Default"));
+    emit table->cboNamePosTblM->activated(table->cboNamePosTblM->currentIndex());
+    table->cmdExitTbl->click();
+  });
+  operatorTurn.start(1);
+  editor.moverecord(1);
+  form.sheet.clickButton(2, 3);
+  EXPECT_EQ(shownFirst, "Steel") << "the window shows the table the line names";
+  EXPECT_FALSE(ui::forms().isLoaded("TblPosM"));
+  form.sheet.Col(1);
+  form.sheet.Row(3);
+  EXPECT_EQ(form.sheet.Text(), "Default");
+  EXPECT_EQ(form.sheet.TypeComboBoxList(), "Default\tSteel\t") << "all tables in creation order";
+}
+
+}  // namespace
+}  // namespace vornmotion::test
