@@ -194,6 +194,7 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   void readScofieldRows();
   void bindScript();
   void configureMotion();
+  void defineOwnedForms();
   void linkHostedControls();
   void showOperatorName();
   void createController();

@@ -13,6 +13,9 @@
 #include "vb/Strings.h"
 #include "vorncore/SharedModules.h"
 #include "vorndialogs/frmSetUpMotors.h"
+#include "vornmotion/MotionForms.h"
+#include "vornmotion/TblPosM.h"
+#include "vorntemplates/TemplateEditors.h"
 
 namespace vorncap {
 namespace {
@@ -77,6 +80,7 @@ void MoldedMain::startUp() {
   readScofieldRows();
   bindScript();
   configureMotion();
+  defineOwnedForms();
   linkHostedControls();
   engine_->MainWindowState("Init");
   StateEng("", StateEngine::Values(4, com::Variant::missing()));
@@ -86,6 +90,21 @@ void MoldedMain::startUp() {
   createController();
   setToolChecked("mnuVornCntPnl", false);
   com::callMethod(DocCtl1->control(), "ParmDisplay", {com::Variant(false)});
+}
+
+// The windows other parts of the program open by name, owned by this one.
+void MoldedMain::defineOwnedForms() {
+  ui::forms().define("frmSetUpMotors", [this] {
+    auto* dialog = new vorndialogs::frmSetUpMotors(motion_);
+    dialog->stored = [this](const vorndialogs::MotionConfiguration& chosen) { motion_ = chosen; };
+    return dialog;
+  });
+  const auto projectDb = [this] { return databases_.CurrentProjectDb; };
+  vorntemplates::defineTemplateEditors({projectDb, [this](std::string& time, bool& error, std::string& message) {
+                                          return Time_Sec_Convert(time, error, message);
+                                        }});
+  vornmotion::defineMotionForms(*this);
+  vornmotion::definePositionTableForm(*this, projectDb);
 }
 
 void MoldedMain::readScofieldRows() {

@@ -12,6 +12,7 @@
 #include "com/ConnectionPoint.h"
 #include "interfaces/VornViewer.h"
 #include "ui/ScriptedDialogs.h"
+#include "vorndialogs/frmSetUpMotors.h"
 
 namespace vorncap::test {
 namespace {
@@ -381,6 +382,23 @@ TEST_F(OperatorTest, TheScriptTabSwitchesTheShownCopy) {
   EXPECT_EQ(window->MainWindowState(), "LastRunMode");
   window->ScriptTab(1);
   EXPECT_EQ(window->MainWindowState(), "ScriptEditing");
+}
+
+TEST_F(OperatorTest, TheMotorSetUpOpenedByNameChangesTheWindowsConfiguration) {
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectForm("frmSetUpMotors", [](ui::ModalDialog& shown) {
+    auto& dialog = dynamic_cast<vorndialogs::frmSetUpMotors&>(shown);
+    dialog.optHPIB->click();
+    dialog.chkX->setChecked(true);
+    dialog.chkR->setChecked(false);
+    dialog.cmbEnter->click();
+  });
+  ui::forms().load("frmSetUpMotors").show(true, window);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(window->MotionInterfaceType(), "HPIB");
+  EXPECT_TRUE(window->AxisXInstalled());
+  EXPECT_FALSE(window->AxisRInstalled());
+  ui::forms().unload("frmSetUpMotors");
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ frmSetUpMotors::frmSetUpMotors(const MotionConfiguration& current)
 void frmSetUpMotors::store() {
   configuration_.interfaceType = optHPIB->isChecked() ? "HPIB" : opt6K4->isChecked() ? "6K4" : "None";
   configuration_.axes = {chkX->isChecked(), chkY->isChecked(), chkZ->isChecked(), chkR->isChecked()};
+  if (stored) stored(configuration_);
   hide();
 }
 

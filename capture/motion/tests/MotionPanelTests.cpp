@@ -7,6 +7,7 @@
 #include "registry/Key.h"
 #include "testing/PeerProcess.h"
 #include "vornmotion/ControlColours.h"
+#include "vorndialogs/MotionConfiguration.h"
 #include "vornmotion/MotionConfiguration.h"
 
 namespace vornmotion::test {
@@ -344,7 +345,7 @@ TEST_F(MotionPanel, ConfigureMotorsWritesTheConfiguration) {
     dialog.hide();
   });
   panel->cmdConf->click();
-  auto key = registry::Key::open(HKEY_LOCAL_MACHINE, kConfigurationKey);
+  auto key = registry::Key::open(HKEY_LOCAL_MACHINE, vorndialogs::kConfigurationKey);
   ASSERT_TRUE(key);
   EXPECT_EQ(key->readString("InterfaceType"), "6K4");
   EXPECT_EQ(key->readString("AxisX"), "1");

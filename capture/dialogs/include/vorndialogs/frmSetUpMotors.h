@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 
 #include "ui/Form.h"
 #include "vorndialogs/MotionConfiguration.h"
@@ -18,6 +19,8 @@ class frmSetUpMotors final : public ui::Form {
   explicit frmSetUpMotors(const MotionConfiguration& current);
 
   const MotionConfiguration& configuration() const { return configuration_; }
+  // Told the configuration when the operator stores it.
+  std::function<void(const MotionConfiguration&)> stored;
 
   QLabel *lblConf, *lblAxis;
   QGroupBox *interfaceFrame, *axesFrame;
