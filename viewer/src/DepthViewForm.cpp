@@ -137,12 +137,7 @@ void DepthViewForm::setScofield(const VARIANT& rows) {
   const com::SafeArray table(value.parray);
   skipFailure([&] {
     for (LONG row = table.lbound(2); row <= table.ubound(2); ++row) {
-      const auto cell = [&](LONG column) {
-        VARIANT raw = table.at<VARIANT>(column, row);
-        com::Variant value(raw);
-        VariantClear(&raw);
-        return value;
-      };
+      const auto cell = [&](LONG column) { return table.variantAt(column, row); };
       Scofield line{cell(0).changedTo(VT_BSTR).toString(), cell(4).toDouble(), cell(5).toDouble()};
       scofield_.push_back(std::move(line));
     }

@@ -18,12 +18,7 @@ std::vector<SpectralLine> spectralLines(const com::Variant& scofieldRows) {
   if (!scofieldRows.isArray()) return lines;
   const com::SafeArray table(scofieldRows.parray);
   for (LONG row = table.lbound(2); row <= table.ubound(2); ++row) {
-    const auto cell = [&](LONG column) {
-      VARIANT raw = table.at<VARIANT>(column, row);
-      com::Variant value(raw);
-      VariantClear(&raw);
-      return value;
-    };
+    const auto cell = [&](LONG column) { return table.variantAt(column, row); };
     const com::Variant name = cell(0);
     lines.push_back({name.isNull() ? std::string() : name.toString(), end(cell(4)), end(cell(5))});
   }

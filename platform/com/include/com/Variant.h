@@ -247,6 +247,13 @@ class SafeArray {
     getElement(idx, &v, sizeof(T));
     return v;
   }
+  // A VARIANT element of a 2-D array, as a copy of its own.
+  Variant variantAt(LONG i, LONG j) const {
+    VARIANT raw = at<VARIANT>(i, j);
+    Variant value(raw);
+    VariantClear(&raw);
+    return value;
+  }
   // Text goes through put(LONG, std::string_view); a BSTR is copied as it stands.
   template <class T>
   requires(!std::is_convertible_v<const T&, std::string_view>) void put(LONG i, const T& v) {
