@@ -4,10 +4,11 @@
 
 #include <filesystem>
 
+#include "com/Module.h"
+#include "controller/ControllerEnd.h"
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
 #include "testing/TempMachineRoot.h"
-#include "uitesting/UiTest.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vornrun/RunEngine.h"
 #include "vornrun/TimedAcquisition.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kRows = 256;
 
 void BM_LabelRows(benchmark::State& bench) {
-  ui::testing::application();
   ::testing::TempMachineRoot root;
   const auto path = root.path() / "programdb.mdb";
   std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "programdb.mdb", path);
@@ -46,12 +46,15 @@ void BM_LabelRows(benchmark::State& bench) {
   vornrun::RunState unused;
   vornrun::TimedAcquisition acquisitions(unused, 1);
   vornrun::RunEngine run({window, viewer, document, script, databases}, acquisitions);
-  // A controller bound already: the walk has nothing to make.
-  run.run().instrument.makeController = [] { return com::ComPtr<ISpectrometerController>(); };
+  // The controller without its driver: bound once, the walk makes nothing.
+  run.run().instrument.spectrometer =
+      com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
   for (auto _ : bench) {
     window.calls.clear();
     run.RunScan(*databases.ProgramDb, "P", "Labels", 0, true, false);
   }
+  run.run().instrument.release();
+  controller::endSpectrometerController();
   bench.SetItemsProcessed(static_cast<int64_t>(kRows) * bench.iterations());
   bench.SetLabel("rows; goal: >= 500 rows/s (<= 2 ms per row)");
 }

@@ -19,6 +19,7 @@ Instrument::Instrument()
 
 ISpectrometerController& Instrument::controller() {
   if (!spectrometer) spectrometer = makeController();
+  if (!spectrometer) com::fail("The spectrometer controller could not be made.");
   return *spectrometer;
 }
 

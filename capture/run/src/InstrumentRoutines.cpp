@@ -90,14 +90,15 @@ InstrumentRoutines::InstrumentRoutines(RunContext& run) : run_(run) {
 void InstrumentRoutines::InitSpectrometer() {
   trapped("Error in InitSpectrometer: ", [&] {
     auto& in = run_.instrument;
-    in.spectrometer = in.makeController();
-    COM_CHECK(in.spectrometer->GetDetector(in.detector.out()));
-    COM_CHECK(in.spectrometer->GetChargeCompensator(in.floodgun.out()));
-    COM_CHECK(in.spectrometer->GetXRaySource(in.xraysource.out()));
-    COM_CHECK(in.spectrometer->GetIonGun(in.iongun.out()));
-    COM_CHECK(in.spectrometer->GetAnalyzer(in.analyzer.out()));
-    COM_CHECK(in.spectrometer->GetAperture(in.Aperture.out()));
-    COM_CHECK(in.spectrometer->GetInterlock(in.Interlock.out()));
+    in.spectrometer = nullptr;
+    auto& controller = in.controller();
+    COM_CHECK(controller.GetDetector(in.detector.out()));
+    COM_CHECK(controller.GetChargeCompensator(in.floodgun.out()));
+    COM_CHECK(controller.GetXRaySource(in.xraysource.out()));
+    COM_CHECK(controller.GetIonGun(in.iongun.out()));
+    COM_CHECK(controller.GetAnalyzer(in.analyzer.out()));
+    COM_CHECK(controller.GetAperture(in.Aperture.out()));
+    COM_CHECK(controller.GetInterlock(in.Interlock.out()));
     run_.state.AcquisitionActive = false;
   });
 }

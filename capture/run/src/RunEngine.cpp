@@ -96,7 +96,10 @@ class RunEngine::Walk {
       }
     if (ui::equalNoCase(type, "iosystem")) return systemRow(), true;
     if (ui::equalNoCase(type, "Etch")) {
-      etch_.run(values_[1], values_[2], [this] { return text(*rs_, "OV1"); });
+      etch_.run(values_[1], values_[2], [this] {
+        reread(*rs_);
+        return text(*rs_, "OV1");
+      });
       return true;
     }
     if (ui::equalNoCase(type, "Neutralizer")) return neutralizer(), true;
