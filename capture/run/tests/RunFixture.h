@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "com/Module.h"
@@ -26,6 +27,24 @@
 #include "vornrun/testing/RecordingRunWindow.h"
 
 namespace vornrun::test {
+
+// Answers the existence question by the experiment name shown; a kill of `failingKill` fails.
+class DocumentsByName : public vorncore::testing::RecordingDocumentControl {
+ public:
+  long curDocExist() override {
+    RecordingDocumentControl::curDocExist();
+    auto it = verdicts.find(experiment);
+    return it == verdicts.end() ? 0 : it->second;
+  }
+  void killAnExperiment(const std::string& database, const std::string& projectText,
+                        const std::string& experimentText) override {
+    RecordingDocumentControl::killAnExperiment(database, projectText, experimentText);
+    if (experimentText == failingKill) throw std::runtime_error("The experiment is in use.");
+  }
+
+  std::map<std::string, long> verdicts;
+  std::string failingKill;
+};
 
 class RunTest : public controller::EngineTest {
  protected:
@@ -122,7 +141,7 @@ class RunTest : public controller::EngineTest {
   vorncore::ProgramDatabases databases;
   testing::RecordingRunWindow window;
   vorncore::testing::RecordingViewerControl viewer;
-  vorncore::testing::RecordingDocumentControl document;
+  DocumentsByName document;
   vorncore::testing::RecordingScript scriptObject;
   RunEngine engine{{window, viewer, document, scriptObject, databases}, acquisitions};
   TimedAcquisition acquisitions{engine.state(), 2000};

@@ -25,6 +25,8 @@ struct RunState {
   double AdjEtchSec = 0;
   long HalfScansDone = 0;
 
+  // The function type of the row a run starts on ("MRS" for the region rows).
+  std::string CurrentRunKind;
   std::string ActiveRecipeName;
   std::string RunProjectName;
   std::string RunExperimentName;
