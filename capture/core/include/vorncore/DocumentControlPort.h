@@ -29,6 +29,10 @@ class DocumentControlPort {
                       const std::string& comment) = 0;
   // 0 nothing stored, 1 raw data only, -1 raw data with reduced documents.
   virtual long curDocExist() = 0;
+  // The document has changes not yet stored; storing it, and closing it.
+  virtual bool isDirty() const = 0;
+  virtual void saveCurrentDoc() = 0;
+  virtual void closeDoc() = 0;
   virtual void killAnExperiment(const std::string& database, const std::string& project,
                                 const std::string& experiment) = 0;
   virtual void killAProject(const std::string& database, const std::string& project) = 0;

@@ -24,8 +24,9 @@ class ScriptPort {
   virtual bool inScan() const = 0;
   virtual void inScan(bool scanning) = 0;
 
+  // An empty owner location leaves the copy's location the recipe's database.
   virtual bool loadScriptType(const std::string& source, const std::string& project, const std::string& recipe,
-                              const std::string& type, bool fromSaved) = 0;
+                              const std::string& type, bool fromSaved, const std::string& ownerLocation = {}) = 0;
   virtual bool runCopy(const std::string& type) = 0;
   // Shows the "Normal", "Last Run" or "Quick" working copy; false when there is none.
   virtual bool loadLast() = 0;

@@ -254,8 +254,9 @@ void RecordingScript::inScan(bool value) {
 }
 
 bool RecordingScript::loadScriptType(const std::string& source, const std::string& project, const std::string& recipe,
-                                     const std::string& type, bool fromSaved) {
-  record(joined({"loadScriptType", source, project, recipe, type, flag(fromSaved)}));
+                                     const std::string& type, bool fromSaved, const std::string& ownerLocation) {
+  std::string line = joined({"loadScriptType", source, project, recipe, type, flag(fromSaved)});
+  record(ownerLocation.empty() ? line : line + " " + ownerLocation);
   return answer;
 }
 
@@ -466,6 +467,17 @@ std::string RecordingScript::ShowMeFuncType(std::string& positionList, std::stri
   out("ShowMeFuncType", "templateName", templateName);
   out("ShowMeFuncType", "recipe", recipe);
   return type;
+}
+
+void RecordingRunEngine::Run(const std::vector<com::Variant>& values) {
+  std::string line = "Run";
+  for (const auto& value : values) line += " " + textOf(value);
+  record(line);
+}
+
+void RecordingRunEngine::AcquisitionActive(bool value) {
+  record("AcquisitionActive " + flag(value));
+  active = value;
 }
 
 }  // namespace vorncore::testing

@@ -187,6 +187,9 @@ class VornScript : public QObject {
   // Brings the marked line and the template list up to date for the cell just entered.
   void entercell(long& newrow, long& NewCol);
 
+  // Opens the template editor of the line's template cell.
+  void OpenTemplateEditorForCell(long row);
+
   // The grid's state of the last layout.
   const ScriptGridState& gridState() const { return grid_; }
 
@@ -245,7 +248,6 @@ class VornScript : public QObject {
   void ScriptGridKeyDown(int& keyCode, int& shift);
   void ShowCellChoicePopup();
   void FillCellChoicePopup(long row, long col);
-  void OpenTemplateEditorForCell(long row);
 
   vorncore::ScriptHostPort& host_;
   vorncore::MainWindowPort* window_ = nullptr;

@@ -87,6 +87,7 @@ class ToolBands : public QWidget {
 
   Band* addBand(const QString& name, const QString& caption, BandType type = BandType::Docked);
   Band* band(const QString& name) const;
+  const std::vector<Band*>& bands() const { return bands_; }
   // Tools on no band.
   Tool* addTool(const QString& name, ToolKind kind, const QString& caption = {});
   Tool* tool(const QString& name) const;

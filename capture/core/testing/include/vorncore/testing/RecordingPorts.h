@@ -11,6 +11,7 @@
 #include "com/Variant.h"
 #include "vorncore/DocumentControlPort.h"
 #include "vorncore/MainWindowPort.h"
+#include "vorncore/RunEnginePort.h"
 #include "vorncore/ScriptHostPort.h"
 #include "vorncore/ScriptPort.h"
 #include "vorncore/ViewerControlPort.h"
@@ -141,6 +142,9 @@ class RecordingDocumentControl : public DocumentControlPort, public CallLog {
   void newDoc(const std::string& database, const std::string& project, const std::string& experiment,
               const std::string& comment) override;
   long curDocExist() override;
+  bool isDirty() const override { return call("isDirty").toBool(); }
+  void saveCurrentDoc() override { call("saveCurrentDoc"); }
+  void closeDoc() override { call("closeDoc"); }
   void killAnExperiment(const std::string& database, const std::string& project,
                         const std::string& experiment) override;
   void killAProject(const std::string& database, const std::string& project) override;
@@ -330,7 +334,7 @@ class RecordingScript : public ScriptPort, public CallLog {
   bool inScan() const override { return scanning; }
   void inScan(bool value) override;
   bool loadScriptType(const std::string& source, const std::string& project, const std::string& recipe,
-                      const std::string& type, bool fromSaved) override;
+                      const std::string& type, bool fromSaved, const std::string& ownerLocation = {}) override;
   bool runCopy(const std::string& type) override;
   bool loadLast() override;
   bool loadLastRun() override;
@@ -415,6 +419,16 @@ class RecordingScript : public ScriptPort, public CallLog {
  private:
   void scripDetails(const std::string& member, std::string& database, std::string& category, std::string& recipe,
                     std::string& saved);
+};
+
+class RecordingRunEngine : public RunEnginePort, public CallLog {
+ public:
+  void Run(const std::vector<com::Variant>& values) override;
+  void AbortScan() override { call("AbortScan"); }
+  bool AcquisitionActive() const override { return active; }
+  void AcquisitionActive(bool value) override;
+
+  bool active = false;
 };
 
 // Records the events as "CancelScanRequest" and "onsetscanning 1"; `onEvent` runs inside each.

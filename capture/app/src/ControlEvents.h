@@ -1,0 +1,37 @@
+#pragma once
+// The main window's handlers of its hosted controls' events: the viewer's cursor read-out and
+// the document control's status texts and list updates.
+#include <functional>
+#include <string>
+
+#include "com/Com.h"
+#include "interfaces/VornViewer.h"
+
+namespace vorncap {
+
+struct ControlEventHandlers {
+  std::function<void(double energy, double counts, bool energyAxis)> STrack;
+  std::function<void(const std::string& message)> DocStatus;
+  std::function<void()> ListUpdate;
+};
+
+class ControlEvents {
+ public:
+  ControlEvents(IDispatch* viewer, IDispatch* documents, ControlEventHandlers handlers);
+  ~ControlEvents();
+  ControlEvents(const ControlEvents&) = delete;
+  ControlEvents& operator=(const ControlEvents&) = delete;
+
+ private:
+  struct Advice {
+    com::ComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+  };
+  static Advice advise(IDispatch* source, const IID& events, IUnknown* sink);
+
+  ControlEventHandlers handlers_;
+  com::ComPtr<IUnknown> viewerSink_, documentSink_;
+  Advice viewerAdvice_, documentAdvice_;
+};
+
+}  // namespace vorncap

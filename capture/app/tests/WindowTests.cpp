@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QTest>
+
+#include "BigDisplay.h"
+#include "WindowTest.h"
+#include "dao/DBEngine.h"
+#include "dao/Database.h"
+#include "dao/Field.h"
+#include "dao/Recordset.h"
+#include "com/ConnectionPoint.h"
+#include "interfaces/VornViewer.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace vorncap::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The window started on a project of two categories: "Films" with "Gold" (two script rows) and
+// "Silver", and "Oxides" with "Alumina".
+class OperatorTest : public WindowTest {
+ protected:
+  OperatorTest() : project(newProject("demo.mdb")) {
+    gold = addRecipe(project, "Films", "Gold", 2);
+    addRecipe(project, "Films", "Silver", 1);
+    addRecipe(project, "Oxides", "Alumina");
+    window = start();
+    window->QWidget::resize(1200, 900);
+    window->show();
+    window->LoadProject(project);
+    window->FillList();
+    tree().expandAll();
+  }
+
+  ui::KeyedTree& tree() const { return *window->TreeView1_; }
+  QTreeWidgetItem* node(const QString& text) const {
+    const auto found = tree().findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+  }
+  QPoint at(const QString& text) const { return tree().visualItemRect(node(text)).center(); }
+  void click(const QString& text) const { QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, at(text)); }
+
+  // The recipes of the project database as "category/name", in ID order.
+  Names recipes() const {
+    Names names;
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    for (auto rows = db->OpenRecordset("SELECT * FROM tblExperiment ORDER BY ID"); !rows->Eof(); rows->MoveNext())
+      names.push_back((*rows)["project name"].Value().toString() + "/" + (*rows)["experiment name"].Value().toString());
+    return names;
+  }
+  long scriptRows(const std::string& where) const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    return db->OpenRecordset("SELECT * FROM tblExpList " + where, dao::dbOpenSnapshot)->RecordCount();
+  }
+
+  void editLabel(const QString& text, const QString& name) const { node(text)->setText(0, name); }
+
+  void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const {
+    QTest::keyClick(target, key, modifiers);
+  }
+
+  // The connection point of a hosted control's events, which the test fires as the control does.
+  static com::ConnectionPoint& connectionPoint(IDispatch* control, const IID& events) {
+    com::ComPtr<IConnectionPoint> point;
+    COM_CHECK(
+        com::ComPtr<IDispatch>(control).query<IConnectionPointContainer>()->FindConnectionPoint(events, point.out()));
+    return dynamic_cast<com::ConnectionPoint&>(*point);
+  }
+
+  std::string project;
+  long gold = 0;
+  MoldedMain* window = nullptr;
+};
+
+TEST_F(OperatorTest, TheTreeListsTheCategoriesWithTheirRecipes) {
+  ASSERT_EQ(tree().topLevelItemCount(), 2);
+  EXPECT_EQ(tree().topLevelItem(0)->text(0), "Films");
+  EXPECT_EQ(tree().topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(ui::KeyedTree::key(node("Gold")), "E" + QString::number(gold));
+  EXPECT_EQ(ui::KeyedTree::key(node("Oxides")), "POxides");
+  EXPECT_FALSE(node("Gold")->icon(0).isNull());
+}
+
+TEST_F(OperatorTest, AClickOnARecipeLoadsIt) {
+  ui::ScriptedDialogs dialogs;
+  click("Gold");
+  EXPECT_EQ(window->MainWindowState(), "ScriptEditing");
+  EXPECT_EQ(window->Experimentname(), "Gold");
+  EXPECT_FALSE(window->Xscript->isHidden());
+  EXPECT_EQ(tree().currentItem(), node("Gold"));
+  tree().expandAll();
+  click("Alumina");
+  EXPECT_EQ(window->Experimentname(), "Alumina");
+}
+
+TEST_F(OperatorTest, RenamingARecipeRenamesItsRowAndTheShownCopy) {
+  click("Gold");
+  ui::ScriptedDialogs dialogs;
+  editLabel("Gold", "Platinum");
+  EXPECT_EQ(recipes(), (Names{"Films/Platinum", "Films/Silver", "Oxides/Alumina"}));
+  EXPECT_EQ(window->Experimentname(), "Platinum");
+  editLabel("Silver", "Bronze");
+  EXPECT_EQ(recipes(), (Names{"Films/Platinum", "Films/Bronze", "Oxides/Alumina"}));
+  EXPECT_EQ(window->Experimentname(), "Platinum");
+}
+
+TEST_F(OperatorTest, ARecipeNameInUseInItsCategoryIsRefused) {
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox("This recipe name is already in use.  Please choose another.", ui::vbOK);
+  editLabel("Silver", "GOLD");
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina"}));
+  EXPECT_TRUE(node("Silver"));
+}
+
+TEST_F(OperatorTest, RenamingACategoryRenamesAllItsRecipes) {
+  ui::ScriptedDialogs dialogs;
+  editLabel("Films", "Layers");
+  EXPECT_EQ(recipes(), (Names{"Layers/Gold", "Layers/Silver", "Oxides/Alumina"}));
+  dialogs.expectMsgBox("This project name is already in use.  Please choose another.", ui::vbOK);
+  dialogs.expectMsgBox("This project name is already in use.  Please choose another.", ui::vbOK);
+  window->FillList();
+  editLabel("Layers", "oxides");
+  editLabel("Oxides", "OXIDES");
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(recipes(), (Names{"Layers/Gold", "Layers/Silver", "Oxides/Alumina"}));
+}
+
+struct DeleteCase {
+  const char* node;
+  ui::MsgBoxResult answer;
+  const char* question;
+  Names left;
+  long rowsLeft;
+};
+
+TEST_F(OperatorTest, DeleteAsksAndDeletesRecipesWithTheirRows) {
+  const DeleteCase cases[] = {
+      {"Gold",
+       ui::vbNo,
+       "Are you sure you want to delete this recipe? ",
+       {"Films/Gold", "Films/Silver", "Oxides/Alumina"},
+       3},
+      {"Gold", ui::vbYes, "Are you sure you want to delete this recipe? ", {"Films/Silver", "Oxides/Alumina"}, 1},
+      {"Films", ui::vbYes, "Are you sure you want to delete the entire category? ", {"Oxides/Alumina"}, 0},
+  };
+  for (const auto& c : cases) {
+    window->FillList();
+    tree().expandAll();
+    tree().setCurrentItem(node(c.node));
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox(c.question, c.answer);
+    press(&tree(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs.pending(), 0u) << c.node;
+    EXPECT_EQ(recipes(), c.left) << c.node;
+    EXPECT_EQ(scriptRows(""), c.rowsLeft) << c.node;
+  }
+  EXPECT_EQ(tree().topLevelItemCount(), 1);
+}
+
+TEST_F(OperatorTest, DraggingARecipeOntoACategoryCopiesItWithItsRows) {
+  QMimeData mime;
+  mime.setText("drag");
+  QTest::mousePress(tree().viewport(), Qt::LeftButton, {}, at("Gold"));
+  const QPoint target = at("Alumina");
+  QDragEnterEvent enter(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree().viewport(), &enter);
+  QDragMoveEvent move(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree().viewport(), &move);
+  QDropEvent drop(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree().viewport(), &drop);
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina", "Oxides/Gold"}));
+  EXPECT_EQ(scriptRows("WHERE experimentlink = " + std::to_string(gold)), 2);
+  EXPECT_EQ(scriptRows(""), 5);
+  window->FillList();
+  EXPECT_EQ(node("Oxides")->childCount(), 2);
+}
+
+TEST_F(OperatorTest, TheExperimentViewListsSavedExperimentsOnly) {
+  window->RecipeView(1);
+  EXPECT_EQ(tree().topLevelItemCount(), 0);
+  window->RecipeView(0);
+  EXPECT_EQ(tree().topLevelItemCount(), 2);
+}
+
+struct CloseCase {
+  const char* name;
+  bool positionTable;
+  bool acquiring;
+  bool scriptRunning;
+  const char* message;
+};
+
+// An etch or a stage move runs with the script, between accumulations.
+TEST_F(OperatorTest, CloseIsRefusedWhileThePositionTableIsOpenOrARunGoesOn) {
+  const CloseCase cases[] = {
+      {"position table", true, true, false, "You must close the Position Table befor this program can be closed."},
+      {"accumulating", false, true, true,
+       "You may not close this program without first stoping the currently running scan."},
+      {"etching", false, false, true,
+       "You may not close this program without first stoping the currently running scan."},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<ui::Form> table(c.positionTable ? new ui::Form("TblPosM") : nullptr);
+    run.active = c.acquiring;
+    window->ScriptObj().inscan = c.scriptRunning;
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox(c.message, ui::vbOK);
+    EXPECT_FALSE(window->close()) << c.name;
+    EXPECT_EQ(dialogs.pending(), 0u) << c.name;
+    EXPECT_TRUE(ui::isFormLoaded("MoldedMain")) << c.name;
+  }
+  run.active = false;
+  window->ScriptObj().inscan = false;
+  ui::ScriptedDialogs dialogs;
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(dialogs.transcript().empty());
+  EXPECT_FALSE(ui::isFormLoaded("MoldedMain"));
+  EXPECT_EQ(window->ScriptObj().MyParent, nullptr);
+}
+
+TEST_F(OperatorTest, AltEEditsTheGridCellAndF2ShowsTheStatusDisplay) {
+  click("Gold");
+  press(window->UserTxt_, Qt::Key_E, Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_FALSE(window->sheet.EditMode());
+  press(window->UserTxt_, Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(window->sheet.EditMode());
+  press(window->UserTxt_, Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_FALSE(ui::isFormLoaded("BigDisplay"));
+  press(window->UserTxt_, Qt::Key_F2);
+  auto* display = static_cast<BigDisplay*>(ui::forms().find("BigDisplay"));
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->windowTitle(), "Status Display");
+  EXPECT_EQ(display->stat1->font().pointSize(), 48);
+  EXPECT_EQ(display->parentWidget(), window);
+}
+
+TEST_F(OperatorTest, TheStatusDisplayTogglesByItsToolAndClosesByItsKeys) {
+  ui::Tool* tool = window->ActiveBar1->band("ViewPopup")->tool("mnuBigDisp");
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_F2}) {
+    window->ActiveBar1_Click("mnuBigDisp");
+    auto* display = static_cast<BigDisplay*>(ui::forms().find("BigDisplay"));
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(tool->isChecked());
+    window->BigDisplay("Running:(Gold)");
+    EXPECT_EQ(display->stat1->toPlainText(), "Running:(Gold)");
+    press(display->stat1, key);
+    QApplication::processEvents();
+    EXPECT_FALSE(ui::isFormLoaded("BigDisplay")) << key;
+    EXPECT_FALSE(tool->isChecked()) << key;
+  }
+  window->ActiveBar1_Click("mnuBigDisp");
+  window->ActiveBar1_Click("mnuBigDisp");
+  EXPECT_FALSE(ui::isFormLoaded("BigDisplay"));
+  window->BigDisplay("written while closed");
+  EXPECT_FALSE(ui::isFormLoaded("BigDisplay"));
+}
+
+TEST_F(OperatorTest, TheStatusDisplayFillsItsWindow) {
+  window->ActiveBar1_Click("mnuBigDisp");
+  auto* display = static_cast<BigDisplay*>(ui::forms().find("BigDisplay"));
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->QWidget::width(), 625);
+  display->QWidget::resize(300, 40);
+  EXPECT_EQ(display->stat1->geometry(), QRect(0, 0, 300, 40));
+}
+
+TEST_F(OperatorTest, TheViewersCursorShowsInTheStatusBar) {
+  auto& viewer = connectionPoint(window->GetPgraph(), DIID___ViewCtl);
+  __ViewCtlFire::STrack(viewer, 284.5, 1200, VARIANT_TRUE);
+  EXPECT_EQ(window->StatusBar1->panelText(2), "eV:284.5 , Counts: 1200");
+  EXPECT_NE(window->StatusBar1->panelText(4).indexOf("C 1s  "), -1);
+  __ViewCtlFire::STrack(viewer, 1000, 3, VARIANT_FALSE);
+  EXPECT_EQ(window->StatusBar1->panelText(2), "kV:1000. , Counts: 3");
+}
+
+TEST_F(OperatorTest, TheDocumentControlsStatusAndListUpdatesReachTheWindow) {
+  auto& documents = connectionPoint(window->DocCtl1->control(), DIID___DocCtl);
+  com::Bstr text("Saved in place");
+  BSTR message = text.get();
+  __DocCtlFire::DocStatus(documents, &message);
+  EXPECT_EQ(window->StatusBar1->panelText(5), "Saved in place");
+  click("Gold");
+  window->FillList();
+  EXPECT_EQ(tree().currentItem(), nullptr);
+  __DocCtlFire::ListUpdate(documents);
+  EXPECT_EQ(tree().currentItem(), node("Gold"));
+}
+
+TEST_F(OperatorTest, TheMotionPanelIsShownAndHiddenThroughItsTool) {
+  ui::forms().define("frmMotion", [] { return new ui::Form("frmMotion"); });
+  ui::Tool* tool = window->ActiveBar1->band("ViewPopup")->tool("mnuMotionPnl");
+  for (bool show : {true, true, false, false}) {
+    window->ShowMotionControlPnl(show);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui::isFormLoaded("frmMotion"), show);
+    EXPECT_EQ(tool->isChecked(), show);
+  }
+}
+
+TEST_F(OperatorTest, AChangedNameFieldRenamesTheRecipe) {
+  click("Gold");
+  auto* field = window->Experimentname_;
+  field->setLocked(false);
+  field->setFocus();
+  QApplication::processEvents();
+  field->setText("gold");
+  window->UserTxt_->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina"}));
+  field->setFocus();
+  QApplication::processEvents();
+  field->setText("Copper");
+  window->UserTxt_->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(recipes(), (Names{"Films/Copper", "Films/Silver", "Oxides/Alumina"}));
+  EXPECT_EQ(tree().currentItem(), node("Copper"));
+}
+
+TEST_F(OperatorTest, TheSplitterFillsTheWindowAndKeepsItsSizeWhenTheWindowIsTooSmall) {
+  const QWidget* client = window->SSSplitter1->parentWidget();
+  EXPECT_EQ(window->SSSplitter1->width(), client->width() - 7);
+  EXPECT_EQ(window->SSSplitter1->geometry().bottom() + 1, client->height());
+  const QSize before = window->SSSplitter1->size();
+  ui::ScriptedDialogs dialogs;
+  window->QWidget::resize(window->QWidget::width(), 60);
+  QApplication::processEvents();
+  EXPECT_EQ(window->SSSplitter1->height(), before.height());
+  EXPECT_TRUE(dialogs.transcript().empty());
+  for (QPushButton* button : {window->UpBtn, window->MDN}) EXPECT_EQ(button->x(), 0);
+}
+
+TEST_F(OperatorTest, TheGridTakesTheFocusUnderThePointerUnlessAnEditorIsOpen) {
+  click("Gold");
+  for (bool avoid : {true, false}) {
+    window->UserTxt_->setFocus();
+    com::putProperty(window->dispatch(), "avoidsetfocus", com::Variant(avoid));
+    QMouseEvent move(QEvent::MouseMove, QPointF(42, 42), QPointF(42, 42), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->Xscript->viewport(), &move);
+    EXPECT_EQ(window->focusWidget() == window->Xscript, !avoid) << avoid;
+  }
+}
+
+TEST_F(OperatorTest, TheAboutBoxListsItsLinesAndClosesByItsButton) {
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectForm("frmHelpInfo", [](ui::ModalDialog& shown) {
+    auto& about = dynamic_cast<ui::Form&>(shown);
+    auto* version = about.findChild<QLabel*>("lblVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), "Version V1.02   Date Jan 21, 2004");
+    about.findChild<QPushButton*>("Close")->click();
+  });
+  window->frmHelpInfo({{"lblTitle", "Vorn Capture"}, {"lblVersion", "Version V1.02   Date Jan 21, 2004"}});
+  EXPECT_EQ(dialogs.pending(), 0u);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(ui::isFormLoaded("frmHelpInfo"));
+}
+
+TEST_F(OperatorTest, TheWindowAnswersByMemberName) {
+  IDispatch* face = window->dispatch();
+  EXPECT_EQ(com::getProperty(face, "currentproject").toString(), project);
+  com::callMethod(
+      face, "StateEng",
+      {com::Variant("LoadNewScript"), com::Variant(project), com::Variant("Oxides"), com::Variant("Alumina")});
+  EXPECT_EQ(window->MainWindowState(), "ScriptEditing");
+  EXPECT_EQ(window->Experimentname(), "Alumina");
+  com::putProperty(face, "TotalDwell", com::Variant(LONG{90}));
+  com::putProperty(face, "nscans", com::Variant(short{12}));
+  com::putProperty(face, "AdjEtchSec", com::Variant(30.5));
+  EXPECT_EQ(window->runFields().totalDwell, 90);
+  EXPECT_EQ(com::getProperty(face, "nscans").toLong(), 12);
+  EXPECT_EQ(com::getProperty(face, "AdjEtchSec").toDouble(), 30.5);
+  EXPECT_EQ(com::getProperty(com::callMethod(face, "GetPgraph").pdispVal, "AppDir").toString(), window->AppPath());
+}
+
+TEST_F(OperatorTest, TheScriptTabSwitchesTheShownCopy) {
+  click("Gold");
+  window->ScriptTab(2);
+  EXPECT_EQ(window->MainWindowState(), "LastRunMode");
+  window->ScriptTab(1);
+  EXPECT_EQ(window->MainWindowState(), "ScriptEditing");
+}
+
+}  // namespace
+}  // namespace vorncap::test
