@@ -8,7 +8,6 @@
 #include "AboutBox.h"
 #include "BigDisplay.h"
 #include "MenuLayout.h"
-#include "TimeConversion.h"
 #include "dao/Recordset.h"
 #include "ui/Forms.h"
 #include "ui/NoCase.h"
@@ -17,6 +16,7 @@
 #include "vorncore/SharedModules.h"
 #include "vorndialogs/frmSaveExp.h"
 #include "vorndialogs/frmSaveRecipe.h"
+#include "vornrun/TimeConversion.h"
 
 namespace vorncap {
 namespace {
@@ -558,7 +558,7 @@ short MoldedMain::ScriptLineNumber() const { return viewer_->scriptLineNumber();
 bool MoldedMain::IsScanned() const { return viewer_->isScanned(); }
 
 double MoldedMain::Time_Sec_Convert(std::string& time, bool& error, std::string& message) {
-  return vorncap::Time_Sec_Convert(time, error, message);
+  return vornrun::Time_Sec_Convert(time, error, message);
 }
 
 }  // namespace vorncap

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "RunFixture.h"
+#include "vornrun/RunEngineService.h"
 #include "vornrun/RunStart.h"
 
 namespace vornrun::test {
@@ -210,6 +211,18 @@ TEST_F(RunStartTest, TheHandOverMakesTheLastRunCopyKeepsTheRowAndRunsIt) {
   EXPECT_EQ(window.count("fillList"), 2) << "before the run and at its end";
   EXPECT_EQ(window.count("ScriptTab 2"), 1);
   EXPECT_EQ(engine.state().CurrentRunKind, "MRS");
+}
+
+TEST_F(RunStartTest, TheStateEnginesRunArrivesWithTheWindowsStateAndTheMode) {
+  RunEngineService service(engine, start, [] { return std::string("QuickMode"); });
+  document.experiment = "Au,1";
+  window.gridRow = 1;
+  service.Run({com::Variant(short{2})});
+  EXPECT_TRUE(ran()) << "a comma is taken in the Quick copy";
+  EXPECT_EQ(std::count(scriptObject.calls().begin(), scriptObject.calls().end(), "runCopy Quick"), 1);
+  EXPECT_EQ(window.count("status 2 label"), 2) << "from the grid's row to the end";
+  service.AcquisitionActive(true);
+  EXPECT_TRUE(engine.state().AcquisitionActive);
 }
 
 }  // namespace
