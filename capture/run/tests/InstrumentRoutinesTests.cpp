@@ -143,14 +143,6 @@ TEST_F(InstrumentRoutinesTest, AStopEndsTheEtchAtTheNextPassWithTheGunOff) {
   EXPECT_FALSE(ionGunOn());
 }
 
-// Raw steps of the R axis since it was made zero.
-double rawR(ITarnexMotorControl& motors) {
-  double position = 0;
-  motors.put_MotorRMS(MMS_RAW);
-  motors.get_R(&position);
-  return position;
-}
-
 struct TurnCase {
   const char* interfaceType;
   const char* time;
@@ -164,9 +156,8 @@ TEST_F(InstrumentRoutinesTest, DoEtchTurnsTheRAxisOnceForEveryFiveSeconds) {
     engine.run().serveEvents = &ui::doEventsThenWait;
     withClockRunning([&] { routines().doEtch(com::Variant(c.time), true, 1); }, 100);
     EXPECT_EQ(window.rAxisResolution, 25000);
-    auto motors = engine.run().instrument.makeMotors();
     clock_.advance(60000);
-    EXPECT_NEAR(rawR(*motors), c.turns * 25000, 1) << c.time;
+    EXPECT_NEAR(rawR(), c.turns * 25000, 1) << c.time;
     EXPECT_FALSE(engine.run().instrument.glb_Motors) << "let go after the etch";
   }
   EXPECT_EQ(window.count("motorsButtonColour " + std::to_string(kMotorsTurning)), 2);

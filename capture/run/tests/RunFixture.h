@@ -107,6 +107,15 @@ class RunTest : public controller::EngineTest {
     return on;
   }
 
+  // Raw steps of the R axis since it was made zero.
+  double rawR() {
+    auto motors = engine.run().instrument.makeMotors();
+    double position = 0;
+    motors->put_MotorRMS(MMS_RAW);
+    motors->get_R(&position);
+    return position;
+  }
+
   // A script "Run" of project "P" with rows of (funcType, ov1, ov2, ov3).
   void script(const std::string& name, std::initializer_list<std::array<const char*, 4>> rows) {
     auto& db = *databases.ProgramDb;

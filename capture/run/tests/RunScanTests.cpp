@@ -194,15 +194,6 @@ TEST_F(RunScanTest, AnEtchTooLongForTheRowEndsTheRunThroughTheErrorPath) {
   EXPECT_EQ(ionGunMs, 0);
 }
 
-// Raw steps of the R axis since it was made zero.
-double rawR() {
-  auto motors = com::createObject<ITarnexMotorControl>("TarnexMotorControlLib.TarnexMotorControl");
-  double position = 0;
-  motors->put_MotorRMS(MMS_RAW);
-  motors->get_R(&position);
-  return position;
-}
-
 struct RotationCase {
   const char* time;
   const char* interfaceType;
