@@ -1,5 +1,6 @@
 #include "vornrun/TimeConversion.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "vb/Conversions.h"
@@ -52,7 +53,12 @@ double Time_Sec_Convert(const std::string& time, bool& error, std::string& messa
     return 0.0;
   };
   if (time.empty()) return fail(kUnreadable);
-  if (vb::IsNumeric(time)) return vb::CDbl(time);
+  if (vb::IsNumeric(time)) {
+    // A number beyond a double, such as 1E312, is no time either.
+    try {
+      return vb::CDbl(time);
+    } catch (const std::exception&) { return fail(kUnreadable); }
+  }
   if (time.find(':') == std::string::npos) return fail(kUnreadable);
   bool extra = false;
   const std::string text = normalised(time, extra);

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TimeSecConvert,
                                            TimeCase{"-5", -5, ""}, TimeCase{"", 0, kUnreadable},
                                            TimeCase{"abc", 0, kUnreadable}, TimeCase{"100:00", 0, kUnreadable},
                                            TimeCase{"1:234", 0, kUnreadable}, TimeCase{"1:2:3:4", 0, kUnreadable},
-                                           TimeCase{"5::x", 0, kExtra}, TimeCase{"2.5", 2.5, ""}));
+                                           TimeCase{"5::x", 0, kExtra}, TimeCase{"2.5", 2.5, ""},
+                                           TimeCase{"1E312", 0, kUnreadable}));
 
 TEST(SecondsToTime, CarriesARoundedSixtyAndPassesMidnight) {
   const double oneHourOneMinuteOneSecond = (3600 + 60 + 1) / 86400.0;
