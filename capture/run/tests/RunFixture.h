@@ -64,6 +64,7 @@ class RunTest : public controller::EngineTest {
       return com::createObject<ITarnexMotorControl>("TarnexMotorControlLib.TarnexMotorControl");
     };
     run.serveEvents = [this] { step(); };
+    runners.timed = &acquisitions;
     // The boards start with the ion gun's line active.
     com::ComPtr<IIonGun> gun;
     controllerObject()->GetIonGun(gun.out());
@@ -152,7 +153,21 @@ class RunTest : public controller::EngineTest {
   vorncore::testing::RecordingViewerControl viewer;
   DocumentsByName document;
   vorncore::testing::RecordingScript scriptObject;
-  RunEngine engine{{window, viewer, document, scriptObject, databases}, acquisitions};
+  // The timed stand-in, unless a test hands a row type or the position tables elsewhere.
+  struct Runners : RowRunners {
+    void acquire(const std::string& funcType, dao::Recordset& row, const std::vector<std::string>& captions,
+                 const std::vector<std::string>& values) override {
+      if (onAcquire) onAcquire(funcType);
+      timed->acquire(funcType, row, captions, values);
+    }
+    bool positionTable(dao::Recordset&, const std::vector<std::string>&, const std::vector<std::string>&) override {
+      return onPositionTable ? onPositionTable() : true;
+    }
+    TimedAcquisition* timed = nullptr;
+    std::function<void(const std::string&)> onAcquire;
+    std::function<bool()> onPositionTable;
+  } runners;
+  RunEngine engine{{window, viewer, document, scriptObject, databases}, runners};
   TimedAcquisition acquisitions{engine.state(), 2000};
   ui::ScriptedDialogs boxes;
   std::multimap<std::uint64_t, std::function<void()>> actions;

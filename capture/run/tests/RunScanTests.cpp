@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "RunFixture.h"
 
 namespace vornrun::test {
@@ -258,6 +260,42 @@ TEST_F(RunScanTest, AStopDuringARotationStopsTheAxisAndGivesItsMeasurementSystem
   EXPECT_EQ(rawR(), stoppedAt) << "the axis does not go on turning";
   EXPECT_LT(stoppedAt, 4 * 25000.0);
   EXPECT_EQ(window.count("motorsButtonColour " + std::to_string(kMotorsIdle)), 1);
+}
+
+TEST_F(RunScanTest, ARowRunnersFailureEndsTheRunWithItsDescription) {
+  script("Run", {{{"Scanned"}}, {{"Survey"}}, {{"HiSen"}}});
+  runners.onAcquire = [](const std::string& type) {
+    if (type == "Survey") throw std::runtime_error("The Ev/Step parameter on line 2 must be > 0");
+  };
+  boxes.expectMsgBox(std::string(kFailed) + "The Ev/Step parameter on line 2 must be > 0", ui::vbOK);
+  runScript("Run");
+  EXPECT_EQ(boxes.pending(), 0u);
+  EXPECT_EQ(acquisitions.acquisitions, 1);
+  EXPECT_EQ(window.status[1], "Idle");
+  EXPECT_EQ(window.count("stateEngine ScanComplete"), 1);
+  EXPECT_EQ(window.appendchk, 1);
+  EXPECT_FALSE(engine.state().ScriptRunning);
+  EXPECT_FALSE(engine.state().StopRunRequested) << "a failed position goes on with the next";
+}
+
+TEST_F(RunScanTest, APositionTableRunsNestedWalksThatLeaveTheRunsEndToTheOuterOne) {
+  script("Recipe", {{{"PT M"}}, {{"Scanned"}}, {{"Survey"}}});
+  script("Run", {{{"PT M"}}, {{"HiSen"}}});
+  std::vector<bool> appendDuringPositions;
+  runners.onPositionTable = [&] {
+    for (int position = 0; position < 2; ++position) {
+      engine.RunScan(*databases.ProgramDb, "P", "Recipe", 0, true, false);
+      appendDuringPositions.push_back(window.appendchk == 0);
+      EXPECT_FALSE(engine.state().ScriptRunning) << "between two positions";
+    }
+    return true;
+  };
+  runScript("Run");
+  EXPECT_EQ(acquisitions.acquisitions, 2 * 2 + 1) << "the nested PT M rows do nothing";
+  EXPECT_EQ(appendDuringPositions, (std::vector<bool>{true, true})) << "the nested ends leave Append alone";
+  EXPECT_EQ(window.count("stateEngine ScanComplete"), 1) << "only the outer run reports";
+  EXPECT_EQ(engine.state().ActiveRecipeName, "Recipe") << "not set back after a nested call";
+  EXPECT_EQ(window.appendchk, 1);
 }
 
 }  // namespace
