@@ -270,7 +270,7 @@ void RunEngine::StartRun(short mode) {
 void RunEngine::PauseBtn_Click() {
   auto& state = run_.state;
   auto& window = ports_.window;
-  window.selectScriptTab(2);
+  window.ScriptTab(2);
   ui::doEvents();
   const bool pressed = window.PauseBtn();
   if (state.AcquisitionActive) {

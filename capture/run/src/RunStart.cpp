@@ -202,7 +202,7 @@ void RunStart::handOver(const std::string& state, short mode) {
     const long position = window.gridPosition();
     script.runCopy(copy);
     if (copy == "Normal") window.fillList();
-    window.selectScriptTab(2);
+    window.ScriptTab(2);
     if (copy == "Normal") {
       ui::doEvents();
       script.setScanning(true);

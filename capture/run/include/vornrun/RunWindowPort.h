@@ -1,6 +1,10 @@
 #pragma once
-// What the run engine asks of the main window that owns it.
+// What the run engine asks of the main window that owns it. Members that the window's own port
+// (vorncore::MainWindowPort) has too carry the same names and types, so one member serves both.
 #include <string>
+#include <vector>
+
+#include "com/Variant.h"
 
 namespace vornrun {
 
@@ -14,8 +18,8 @@ class RunWindowPort {
 
   // A panel of the status bar, counted from 1.
   virtual void setStatusText(int panel, const std::string& text) = 0;
-  // The state engine's action with its values left missing.
-  virtual void stateEngine(const std::string& action) = 0;
+  // The state engine: an action and up to four values.
+  virtual void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) = 0;
   // Rebuilds the project tree.
   virtual void fillList() = 0;
   // Selects "Over Write" (1) or "Append" (0).
@@ -27,8 +31,8 @@ class RunWindowPort {
   // The 0-based position of the script grid's current row, and moving the grid to one.
   virtual long gridPosition() const = 0;
   virtual void showGridRow(long position) = 0;
-  // Selects the script tab (from 1).
-  virtual void selectScriptTab(short tab) = 0;
+  // Selects the script tab (from 1), which runs its handler.
+  virtual void ScriptTab(short tab) = 0;
   // The pause button's pressed state.
   virtual bool PauseBtn() const = 0;
   virtual void PauseBtn(bool pressed) = 0;

@@ -8,7 +8,9 @@ void RecordingRunWindow::setStatusText(int panel, const std::string& text) {
   status[panel] = text;
   calls.push_back("status " + std::to_string(panel) + " " + text);
 }
-void RecordingRunWindow::stateEngine(const std::string& action) { calls.push_back("stateEngine " + action); }
+void RecordingRunWindow::stateEngine(const std::string& action, const std::vector<com::Variant>&) {
+  calls.push_back("stateEngine " + action);
+}
 void RecordingRunWindow::fillList() { calls.push_back("fillList"); }
 void RecordingRunWindow::selectAppendchk(short index) {
   appendchk = index;
@@ -18,7 +20,7 @@ void RecordingRunWindow::showGridRow(long position) {
   gridRow = position;
   calls.push_back("showGridRow " + std::to_string(position));
 }
-void RecordingRunWindow::selectScriptTab(short tab) { calls.push_back("ScriptTab " + std::to_string(tab)); }
+void RecordingRunWindow::ScriptTab(short tab) { calls.push_back("ScriptTab " + std::to_string(tab)); }
 void RecordingRunWindow::PauseBtn(bool pressed) {
   pauseBtn = pressed;
   calls.push_back(std::string("PauseBtn ") + (pressed ? "True" : "False"));

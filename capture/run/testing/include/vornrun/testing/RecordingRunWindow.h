@@ -12,7 +12,7 @@ namespace vornrun::testing {
 class RecordingRunWindow : public RunWindowPort {
  public:
   void setStatusText(int panel, const std::string& text) override;
-  void stateEngine(const std::string& action) override;
+  void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) override;
   void fillList() override;
   void selectAppendchk(short index) override;
   short Appendchk() const override { return appendchk; }
@@ -20,7 +20,7 @@ class RecordingRunWindow : public RunWindowPort {
   std::string UserTxt() const override { return userTxt; }
   long gridPosition() const override { return gridRow; }
   void showGridRow(long position) override;
-  void selectScriptTab(short tab) override;
+  void ScriptTab(short tab) override;
   bool PauseBtn() const override { return pauseBtn; }
   void PauseBtn(bool pressed) override;
   void ScannedTimer(bool enabled) override;
