@@ -9,9 +9,11 @@
 #include "kernel/Clock.h"
 #include "ui/DialogService.h"
 #include "ui/Events.h"
+#include "ui/Forms.h"
 #include "ui/NoCase.h"
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
+#include "vorncore/SharedModules.h"
 
 namespace vornrun {
 namespace {
@@ -265,6 +267,17 @@ void RunEngine::StartRun(short mode) {
     default: return;
   }
   RunScan(programDb, text(*lastRun, "project name"), text(*lastRun, "experiment name"), first, false, oneLine);
+}
+
+void RunEngine::RunButton_Click(short mode) {
+  const std::pair<const char*, const char*> panels[] = {{"frmVornControlPnl", "mnuVornCntPnl"},
+                                                        {"frmMotion", "mnuMotionPnl"}};
+  for (const auto& [form, tool] : panels)
+    if (vorncore::IsFormLoaded(form)) {
+      ports_.window.setToolChecked(tool, false);
+      ui::forms().unload(form);
+    }
+  ports_.window.stateEngine("Run", {com::Variant(mode)});
 }
 
 void RunEngine::PauseBtn_Click() {

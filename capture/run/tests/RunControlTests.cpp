@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RunFixture.h"
+#include "ui/Form.h"
+#include "ui/Forms.h"
 
 namespace vornrun::test {
 namespace {
@@ -125,6 +127,17 @@ TEST_F(RunControlTest, LockingTheNamesFollowsTheScanningState) {
   EXPECT_EQ(document.calls(), (std::vector<std::string>{"lockExpDesc true", "lockExptTxt true", "lockProjTxt true"}));
   engine.spectrometer_OnHalfScanComplete(7);
   EXPECT_EQ(engine.state().HalfScansDone, 7);
+}
+
+TEST_F(RunControlTest, ARunButtonClosesTheManualPanelsBeforeTheRun) {
+  auto* motion = new ui::Form("frmMotion");
+  motion->show();
+  engine.RunButton_Click(2);
+  EXPECT_FALSE(ui::isFormLoaded("frmMotion"));
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"setToolChecked mnuMotionPnl False", "stateEngine Run 2"}));
+  window.calls.clear();
+  engine.RunButton_Click(0);
+  EXPECT_EQ(window.calls, std::vector<std::string>{"stateEngine Run 0"});
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ class RunEngine {
   // Runs the Last Run copy: mode 0 all rows, 1 the grid's current row, 2 from it to the end.
   void StartRun(short mode);
 
+  // A run button: the manual panels close, then the state engine runs in `mode`.
+  void RunButton_Click(short mode);
   void PauseBtn_Click();
   void Rewind_Click();
   void ScriptObj_CancelScanRequest();

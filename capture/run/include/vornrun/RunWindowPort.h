@@ -20,6 +20,7 @@ class RunWindowPort {
   virtual void setStatusText(int panel, const std::string& text) = 0;
   // The state engine: an action and up to four values.
   virtual void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) = 0;
+  virtual void setToolChecked(const std::string& tool, bool checked) = 0;
   // Rebuilds the project tree.
   virtual void fillList() = 0;
   // Selects "Over Write" (1) or "Append" (0).

@@ -8,8 +8,13 @@ void RecordingRunWindow::setStatusText(int panel, const std::string& text) {
   status[panel] = text;
   calls.push_back("status " + std::to_string(panel) + " " + text);
 }
-void RecordingRunWindow::stateEngine(const std::string& action, const std::vector<com::Variant>&) {
-  calls.push_back("stateEngine " + action);
+void RecordingRunWindow::stateEngine(const std::string& action, const std::vector<com::Variant>& values) {
+  std::string call = "stateEngine " + action;
+  for (const auto& value : values) call += " " + value.toString();
+  calls.push_back(call);
+}
+void RecordingRunWindow::setToolChecked(const std::string& tool, bool checked) {
+  calls.push_back("setToolChecked " + tool + (checked ? " True" : " False"));
 }
 void RecordingRunWindow::fillList() { calls.push_back("fillList"); }
 void RecordingRunWindow::selectAppendchk(short index) {

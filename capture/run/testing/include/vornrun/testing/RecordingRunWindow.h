@@ -13,6 +13,7 @@ class RecordingRunWindow : public RunWindowPort {
  public:
   void setStatusText(int panel, const std::string& text) override;
   void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) override;
+  void setToolChecked(const std::string& tool, bool checked) override;
   void fillList() override;
   void selectAppendchk(short index) override;
   short Appendchk() const override { return appendchk; }
