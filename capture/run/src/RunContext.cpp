@@ -10,10 +10,11 @@ namespace vornrun {
 RunContext::RunContext(RunWindowPort& window) : window(window), serveEvents(&ui::doEventsThenWait) {}
 
 void RunContext::waitWhile(const std::function<bool()>& waiting) {
+  if (!waiting()) return;
   ui::Timer tick;
   tick.setInterval(100);
   tick.onTimer = [] {};
-  while (waiting()) serveEvents();
+  do { serveEvents(); } while (waiting());
 }
 
 void RunContext::waitFor(std::uint64_t milliseconds) {
