@@ -1,5 +1,6 @@
 #include "MoldedMain.h"
 
+#include <QColor>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -545,7 +546,44 @@ void MoldedMain::frmSaveExp(vorncore::RecipeFields& fields) {
   exchangeFields(dialog, fields, this);
 }
 
-void MoldedMain::CancelScanRequest() { runEngine_.AbortScan(); }
+void MoldedMain::CancelScanRequest() {
+  if (runCore_)
+    runCore_->ScriptObj_CancelScanRequest();
+  else
+    runEngine_.AbortScan();
+}
+
+long MoldedMain::gridPosition() const {
+  const auto& rows = ExpListRS_->Recordset();
+  return rows && !rows->Eof() && !rows->Bof() ? rows->AbsolutePosition() : 0;
+}
+
+void MoldedMain::showGridRow(long position) { ExpListRS_->moveTo(position); }
+
+// The motion panel's "Motors" button shows whether the R axis turns.
+void MoldedMain::motorsButtonColour(long colour) {
+  ui::Form* panel = ui::forms().find("frmMotion");
+  QWidget* button = panel ? panel->findChild<QWidget*>("cmdEnableMotors") : nullptr;
+  if (!button) return;
+  const QColor rgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  button->setStyleSheet(QString("background-color: %1").arg(rgb.name()));
+}
+
+void MoldedMain::attachRunEngine(vornrun::RunEngineHost& host) {
+  host.attach({{*this, *viewer_, *documents_, *scriptObject_, databases_},
+               [this](const std::string& project, const std::string& experiment) {
+                 loader_->DeleteSavedExperiments(project, experiment);
+               },
+               [this] { return MainWindowState(); }});
+  runCore_ = host.engine();
+  const std::pair<QPushButton*, short> runButtons[] = {{RunBtn, 0}, {RunFromBtn, 1}, {RunToEnd, 2}};
+  for (const auto& [button, mode] : runButtons)
+    connect(button, &QPushButton::clicked, this,
+            [this, mode = mode] { ui::runGuarded([&] { runCore_->RunButton_Click(mode); }); });
+  PauseBtn->setCheckable(true);
+  connect(PauseBtn, &QPushButton::clicked, this, [this] { ui::runGuarded([&] { runCore_->PauseBtn_Click(); }); });
+  connect(Rewind, &QPushButton::clicked, this, [this] { ui::runGuarded([&] { runCore_->Rewind_Click(); }); });
+}
 
 // The document control's names are locked while a scan runs.
 void MoldedMain::onsetscanning(bool& scanning) {

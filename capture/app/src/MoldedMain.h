@@ -34,11 +34,16 @@
 #include "vorncore/RunEnginePort.h"
 #include "vorncore/ScriptHostPort.h"
 #include "vorndialogs/MotionConfiguration.h"
+#include "vornrun/RunEngineHost.h"
+#include "vornrun/RunWindowPort.h"
 #include "vornscript/VornScript.h"
 
 namespace vorncap {
 
-class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, public vorncore::ScriptHostPort {
+class MoldedMain final : public ui::Form,
+                         public vorncore::MainWindowPort,
+                         public vorncore::ScriptHostPort,
+                         public vornrun::RunWindowPort {
  public:
   // The run engine starts runs and ends accumulations.
   explicit MoldedMain(vorncore::RunEnginePort& run);
@@ -124,6 +129,16 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   short frmSaveRecipeAs(vorncore::RecipeFields& fields) override;
   void frmSaveExp(vorncore::RecipeFields& fields) override;
 
+  // RunWindowPort: what the run engine asks besides the members above.
+  void selectAppendchk(short index) override { Appendchk_.setValue(index); }
+  long gridPosition() const override;
+  void showGridRow(long position) override;
+  bool PauseBtnValue() const override { return PauseBtn->isChecked(); }
+  void PauseBtnValue(bool pressed) override { PauseBtn->setChecked(pressed); }
+  void motorsButtonColour(long colour) override;
+  // Makes `host` the window's run engine: its parts, and the run, pause and stop buttons.
+  void attachRunEngine(vornrun::RunEngineHost& host);
+
   // ScriptHostPort: the script object's events and the run fields of the running line.
   void CancelScanRequest() override;
   void onsetscanning(bool& scanning) override;
@@ -202,6 +217,7 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   void showNameFields();
 
   vorncore::RunEnginePort& runEngine_;
+  vornrun::RunEngine* runCore_ = nullptr;
   vorncore::ProgramDatabases& databases_;
   std::string appPath_;
   ui::KeyPreview keys_;

@@ -12,6 +12,7 @@
 #include "com/ConnectionPoint.h"
 #include "interfaces/VornViewer.h"
 #include "ui/ScriptedDialogs.h"
+#include "vornrun/RunEngineHost.h"
 
 namespace vorncap::test {
 namespace {
@@ -298,6 +299,40 @@ TEST_F(OperatorTest, TheMotionPanelIsShownAndHiddenThroughItsTool) {
     EXPECT_EQ(ui::isFormLoaded("frmMotion"), show);
     EXPECT_EQ(tool->isChecked(), show);
   }
+}
+
+// The run engine's buttons: the manual panels close and the state engine runs in the button's
+// mode; the pause button holds its state; stop asks for the end of the run.
+TEST_F(OperatorTest, TheRunButtonsGoThroughTheRunEngineToTheStateEngine) {
+  vornrun::RunEngineHost host;
+  window->attachRunEngine(host);
+  click("Gold");
+  ui::forms().define("frmMotion", [] { return new ui::Form("frmMotion"); });
+  window->ShowMotionControlPnl(true);
+  const std::pair<QPushButton*, const char*> buttons[] = {
+      {window->RunBtn, "Run 0"}, {window->RunFromBtn, "Run 1"}, {window->RunToEnd, "Run 2"}};
+  for (const auto& [button, call] : buttons) {
+    run.clearCalls();
+    button->setVisible(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(run.calls(), Names{call});
+  }
+  EXPECT_FALSE(ui::isFormLoaded("frmMotion"));
+  EXPECT_FALSE(window->ActiveBar1->band("ViewPopup")->tool("mnuMotionPnl")->isChecked());
+  host.engine()->state().StopRunRequested = false;
+  window->Rewind->setVisible(true);
+  QTest::mouseClick(window->Rewind, Qt::LeftButton);
+  EXPECT_TRUE(host.engine()->state().StopRunRequested);
+  host.engine()->state().ScriptRunning = true;
+  window->PauseBtn->setVisible(true);
+  QTest::mouseClick(window->PauseBtn, Qt::LeftButton);
+  EXPECT_TRUE(host.engine()->state().RunPaused) << "pressed while a script runs";
+  EXPECT_EQ(window->ScriptTab(), 2);
+  window->CancelScanRequest();
+  EXPECT_FALSE(window->PauseBtn->isChecked());
+  EXPECT_FALSE(host.engine()->state().RunPaused);
+  host.engine()->state().ScriptRunning = false;
 }
 
 TEST_F(OperatorTest, AChangedNameFieldRenamesTheRecipe) {

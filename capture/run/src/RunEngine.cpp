@@ -285,7 +285,7 @@ void RunEngine::PauseBtn_Click() {
   auto& window = ports_.window;
   window.ScriptTab(2);
   ui::doEvents();
-  const bool pressed = window.PauseBtn();
+  const bool pressed = window.PauseBtnValue();
   if (state.AcquisitionActive) {
     COM_CHECK(run_.instrument.controller().PauseDataAccumulation(pressed ? VARIANT_TRUE : VARIANT_FALSE));
     state.RunPaused = pressed;
@@ -322,7 +322,7 @@ void RunEngine::Rewind_Click() { run_.state.StopRunRequested = true; }
 void RunEngine::ScriptObj_CancelScanRequest() {
   run_.state.StopRunRequested = true;
   ports_.window.stateEngine("ScanComplete");
-  ports_.window.PauseBtn(false);
+  ports_.window.PauseBtnValue(false);
   // The pause ends with the run, or the interpreter would wait for ever.
   run_.state.RunPaused = false;
 }

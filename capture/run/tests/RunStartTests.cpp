@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "RunFixture.h"
+#include "vornrun/RunEngineHost.h"
 #include "vornrun/RunEngineService.h"
 #include "vornrun/RunStart.h"
 
@@ -223,6 +224,15 @@ TEST_F(RunStartTest, TheStateEnginesRunArrivesWithTheWindowsStateAndTheMode) {
   EXPECT_EQ(window.count("status 2 label"), 2) << "from the grid's row to the end";
   service.AcquisitionActive(true);
   EXPECT_TRUE(engine.state().AcquisitionActive);
+}
+
+TEST(RunEngineHost, StartsNothingUntilTheWindowIsAttached) {
+  RunEngineHost host;
+  host.Run({com::Variant(short{0})});
+  host.AcquisitionActive(true);
+  EXPECT_FALSE(host.AcquisitionActive());
+  host.AbortScan();
+  EXPECT_EQ(host.engine(), nullptr);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ class RunWindowPort {
   // Selects the script tab (from 1), which runs its handler.
   virtual void ScriptTab(short tab) = 0;
   // The pause button's pressed state.
-  virtual bool PauseBtn() const = 0;
-  virtual void PauseBtn(bool pressed) = 0;
+  virtual bool PauseBtnValue() const = 0;
+  virtual void PauseBtnValue(bool pressed) = 0;
   virtual void ScannedTimer(bool enabled) = 0;
   virtual void UnScannedtimer(bool enabled) = 0;
 

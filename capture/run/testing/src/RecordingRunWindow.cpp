@@ -26,7 +26,7 @@ void RecordingRunWindow::showGridRow(long position) {
   calls.push_back("showGridRow " + std::to_string(position));
 }
 void RecordingRunWindow::ScriptTab(short tab) { calls.push_back("ScriptTab " + std::to_string(tab)); }
-void RecordingRunWindow::PauseBtn(bool pressed) {
+void RecordingRunWindow::PauseBtnValue(bool pressed) {
   pauseBtn = pressed;
   calls.push_back(std::string("PauseBtn ") + (pressed ? "True" : "False"));
 }

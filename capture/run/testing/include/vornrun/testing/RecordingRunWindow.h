@@ -22,8 +22,8 @@ class RecordingRunWindow : public RunWindowPort {
   long gridPosition() const override { return gridRow; }
   void showGridRow(long position) override;
   void ScriptTab(short tab) override;
-  bool PauseBtn() const override { return pauseBtn; }
-  void PauseBtn(bool pressed) override;
+  bool PauseBtnValue() const override { return pauseBtn; }
+  void PauseBtnValue(bool pressed) override;
   void ScannedTimer(bool enabled) override;
   void UnScannedtimer(bool enabled) override;
   std::string MotionInterfaceType() const override { return motionInterfaceType; }
