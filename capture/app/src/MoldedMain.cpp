@@ -85,18 +85,18 @@ com::ComPtr<IDispatch> MoldedMain::Face::getPgraph() { return com::ComPtr<IDispa
 void MoldedMain::Face::showMotionControlPnl(bool show) { window().ShowMotionControlPnl(show); }
 // Saving a project before another is opened needs nothing of the window.
 com::Variant MoldedMain::Face::saveProject() { return {}; }
-com::Variant MoldedMain::Face::nscans() { return window().runFields().nscans; }
-void MoldedMain::Face::setNscans(const VARIANT& newVal) { window().runFields().nscans = com::Variant(newVal); }
+com::Variant MoldedMain::Face::nscans() { return com::Variant(static_cast<LONG>(window().runFields().nscans)); }
+void MoldedMain::Face::setNscans(const VARIANT& newVal) { window().runFields().nscans = com::Variant(newVal).toLong(); }
 bool MoldedMain::Face::nscansFncTis() { return window().runFields().nscansFncTis; }
 void MoldedMain::Face::setNscansFncTis(bool newVal) { window().runFields().nscansFncTis = newVal; }
-LONG MoldedMain::Face::totalDwell() { return window().runFields().totalDwell; }
-void MoldedMain::Face::setTotalDwell(LONG newVal) { window().runFields().totalDwell = newVal; }
-DATE MoldedMain::Face::elapseTime() { return window().runFields().elapseTime; }
-void MoldedMain::Face::setElapseTime(DATE newVal) { window().runFields().elapseTime = newVal; }
-DATE MoldedMain::Face::timeEnd() { return window().runFields().timeEnd; }
-void MoldedMain::Face::setTimeEnd(DATE newVal) { window().runFields().timeEnd = newVal; }
-double MoldedMain::Face::adjEtchSec() { return window().runFields().adjEtchSec; }
-void MoldedMain::Face::setAdjEtchSec(double newVal) { window().runFields().adjEtchSec = newVal; }
+LONG MoldedMain::Face::totalDwell() { return window().runFields().TotalDwell; }
+void MoldedMain::Face::setTotalDwell(LONG newVal) { window().runFields().TotalDwell = newVal; }
+DATE MoldedMain::Face::elapseTime() { return window().runFields().ElapseTime; }
+void MoldedMain::Face::setElapseTime(DATE newVal) { window().runFields().ElapseTime = newVal; }
+DATE MoldedMain::Face::timeEnd() { return window().runFields().TimeEnd; }
+void MoldedMain::Face::setTimeEnd(DATE newVal) { window().runFields().TimeEnd = newVal; }
+double MoldedMain::Face::adjEtchSec() { return window().runFields().AdjEtchSec; }
+void MoldedMain::Face::setAdjEtchSec(double newVal) { window().runFields().AdjEtchSec = newVal; }
 
 MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
     : ui::Form("MoldedMain"),

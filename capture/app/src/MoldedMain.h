@@ -144,22 +144,14 @@ class MoldedMain final : public ui::Form,
   void onsetscanning(bool& scanning) override;
   short ScriptLineNumber() const override;
   bool IsScanned() const override;
-  void TotalDwell(long seconds) override { run_.totalDwell = seconds; }
-  void nscans(long value) override { run_.nscans = com::Variant(static_cast<LONG>(value)); }
-  void nscansFncTis(bool seconds) override { run_.nscansFncTis = seconds; }
-  void AdjEtchSec(double seconds) override { run_.adjEtchSec = seconds; }
+  void TotalDwell(long seconds) override { runFields().TotalDwell = seconds; }
+  void nscans(long value) override { runFields().nscans = value; }
+  void nscansFncTis(bool seconds) override { runFields().nscansFncTis = seconds; }
+  void AdjEtchSec(double seconds) override { runFields().AdjEtchSec = seconds; }
   double Time_Sec_Convert(std::string& time, bool& error, std::string& message) override;
 
-  // The run fields as the dispatch face reads and writes them.
-  struct RunFields {
-    com::Variant nscans;
-    bool nscansFncTis = false;
-    long totalDwell = 0;
-    DATE elapseTime = 0;
-    DATE timeEnd = 0;
-    double adjEtchSec = 0;
-  };
-  RunFields& runFields() { return run_; }
+  // The run fields as the dispatch face reads and writes them: the run engine's once attached.
+  vornrun::RunState& runFields() { return runCore_ ? runCore_->state() : run_; }
 
   // The window's controls, by their design names.
   ui::ToolBands* ActiveBar1;
@@ -240,7 +232,7 @@ class MoldedMain final : public ui::Form,
   bool avoidsetfocus_ = false;
   bool gridHasFocus_ = false;
   bool panesPlaced_ = false;
-  RunFields run_;
+  vornrun::RunState run_;
   std::map<ui::data::BoundTextBox*, QString> focusTexts_;
 };
 

@@ -333,6 +333,8 @@ TEST_F(OperatorTest, TheRunButtonsGoThroughTheRunEngineToTheStateEngine) {
   EXPECT_FALSE(window->PauseBtn->isChecked());
   EXPECT_FALSE(host.engine()->state().RunPaused);
   host.engine()->state().ScriptRunning = false;
+  com::putProperty(window->dispatch(), "nscans", com::Variant(LONG{7}));
+  EXPECT_EQ(host.engine()->state().nscans, 7) << "the script object writes the engine's run fields";
 }
 
 TEST_F(OperatorTest, AChangedNameFieldRenamesTheRecipe) {
@@ -404,7 +406,7 @@ TEST_F(OperatorTest, TheWindowAnswersByMemberName) {
   com::putProperty(face, "TotalDwell", com::Variant(LONG{90}));
   com::putProperty(face, "nscans", com::Variant(short{12}));
   com::putProperty(face, "AdjEtchSec", com::Variant(30.5));
-  EXPECT_EQ(window->runFields().totalDwell, 90);
+  EXPECT_EQ(window->runFields().TotalDwell, 90);
   EXPECT_EQ(com::getProperty(face, "nscans").toLong(), 12);
   EXPECT_EQ(com::getProperty(face, "AdjEtchSec").toDouble(), 30.5);
   EXPECT_EQ(com::getProperty(com::callMethod(face, "GetPgraph").pdispVal, "AppDir").toString(), window->AppPath());
