@@ -558,7 +558,11 @@ long MoldedMain::gridPosition() const {
   return rows && !rows->Eof() && !rows->Bof() ? rows->AbsolutePosition() : 0;
 }
 
-void MoldedMain::showGridRow(long position) { ExpListRS_->moveTo(position); }
+// A row past the grid's copy leaves the grid where it is.
+void MoldedMain::showGridRow(long position) {
+  const auto& rows = ExpListRS_->Recordset();
+  if (rows && position < rows->RecordCount()) ExpListRS_->moveTo(position);
+}
 
 // The motion panel's "Motors" button shows whether the R axis turns.
 void MoldedMain::motorsButtonColour(long colour) {

@@ -420,5 +420,39 @@ TEST_F(OperatorTest, TheScriptTabSwitchesTheShownCopy) {
   EXPECT_EQ(window->MainWindowState(), "ScriptEditing");
 }
 
+// The program's window with its run engine attached, on a project with the recipe "Films/Gold".
+class RunningWindowTest : public WindowTest {
+ protected:
+  RunningWindowTest() : project(newProject("demo.mdb")) {
+    addRecipe(project, "Films", "Gold", 3);
+    dao::DBEngine::instance().OpenDatabase(project)->Execute("UPDATE tblExpList SET ov1 = ''");
+    window = LoadMainWindow(host);
+    window->attachRunEngine(host);
+    window->show();
+    window->LoadProject(project);
+    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("Films"), com::Variant("Gold")});
+    com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Metals"));
+    com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Au"));
+  }
+
+  vornrun::RunEngineHost host;
+  std::string project;
+  MoldedMain* window = nullptr;
+};
+
+TEST_F(RunningWindowTest, TheRunButtonRunsTheRecipesLastRunCopyToItsEnd) {
+  ui::ScriptedDialogs dialogs;
+  window->Appendchk_.setValue(0);
+  window->RunBtn->setVisible(true);
+  QTest::mouseClick(window->RunBtn, Qt::LeftButton);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
+  EXPECT_EQ(window->Appendchk(), 1) << "Over Write selected again";
+  EXPECT_FALSE(window->ScriptObj().inscan);
+  EXPECT_FALSE(host.engine()->state().ScriptRunning);
+  EXPECT_EQ(host.engine()->state().RunExperimentName, "Au");
+  EXPECT_EQ(host.engine()->state().ActiveRecipeName, "Gold");
+}
+
 }  // namespace
 }  // namespace vorncap::test

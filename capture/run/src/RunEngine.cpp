@@ -178,15 +178,17 @@ RunEngine::RunEngine(RunPorts ports, RowRunners& runners)
     : ports_(ports), runners_(runners), run_(ports.window), routines_(run_) {}
 
 void RunEngine::RunScan(dao::Database& db, const std::string& pname, const std::string& sName, long frec,
-                        bool reinterant, bool RunOneLine) {
+                        bool reinterant, bool RunOneLine, long head) {
   auto& state = run_.state;
   auto& window = ports_.window;
   state.ScriptRunning = true;
   state.ActiveRecipeName = sName;
   try {
-    auto query = db.QueryDefs("qrytblexplistandname");
+    auto query = head ? db.CreateQueryDef("", "SELECT * FROM qrytblexplistandname WHERE experimentlink = [head]")
+                      : db.QueryDefs("qrytblexplistandname");
     query->Parameters("pname")->Value(com::Variant(pname));
     query->Parameters("sName")->Value(com::Variant(sName));
+    if (head) query->Parameters("head")->Value(com::Variant(head));
     auto rows = query->OpenRecordset(dao::dbOpenDynaset);
     if (rows->Eof()) {
       ui::msgBox("A script with the name " + sName + " cound not be found.  Aborting run.");
@@ -266,7 +268,8 @@ void RunEngine::StartRun(short mode) {
     case 2: first = ports_.window.gridPosition(); break;
     default: return;
   }
-  RunScan(programDb, text(*lastRun, "project name"), text(*lastRun, "experiment name"), first, false, oneLine);
+  RunScan(programDb, text(*lastRun, "project name"), text(*lastRun, "experiment name"), first, false, oneLine,
+          (*lastRun)["ID"].Value().toLong());
 }
 
 void RunEngine::RunButton_Click(short mode) {

@@ -140,5 +140,14 @@ TEST_F(RunControlTest, ARunButtonClosesTheManualPanelsBeforeTheRun) {
   EXPECT_EQ(window.calls, std::vector<std::string>{"stateEngine Run 0"});
 }
 
+TEST_F(RunControlTest, OnlyTheLastRunCopyRunsWhereTheNormalCopyHasItsNames) {
+  databases.ProgramDb->Execute("UPDATE tblExperiment SET islast = False");
+  script("Shared", {{{"Scanned"}}});
+  databases.ProgramDb->Execute("UPDATE tblExperiment SET islast = False");
+  script("Shared", {{{"Survey"}}, {{"HiSen"}}});
+  engine.StartRun(0);
+  EXPECT_EQ(acquisitions.acquisitions, 2);
+}
+
 }  // namespace
 }  // namespace vornrun::test

@@ -32,9 +32,10 @@ class RunEngine {
   InstrumentRoutines& routines() { return routines_; }
 
   // Walks the rows of script `sName` of project `pname` in `db` from the 0-based row `frec`;
-  // returns when the walk is over, having reported any failure itself.
+  // returns when the walk is over, having reported any failure itself. A `head` other than 0
+  // takes the rows of that script head alone: working copies of one recipe share its names.
   void RunScan(dao::Database& db, const std::string& pname, const std::string& sName, long frec, bool reinterant,
-               bool RunOneLine);
+               bool RunOneLine, long head = 0);
   // Runs the Last Run copy: mode 0 all rows, 1 the grid's current row, 2 from it to the end.
   void StartRun(short mode);
 
