@@ -1,5 +1,6 @@
 #include "MoldedMain.h"
 
+#include <QColor>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include "AboutBox.h"
 #include "BigDisplay.h"
 #include "MenuLayout.h"
-#include "TimeConversion.h"
 #include "dao/Recordset.h"
 #include "ui/Forms.h"
 #include "ui/NoCase.h"
@@ -17,6 +17,7 @@
 #include "vorncore/SharedModules.h"
 #include "vorndialogs/frmSaveExp.h"
 #include "vorndialogs/frmSaveRecipe.h"
+#include "vornrun/TimeConversion.h"
 
 namespace vorncap {
 namespace {
@@ -84,18 +85,18 @@ com::ComPtr<IDispatch> MoldedMain::Face::getPgraph() { return com::ComPtr<IDispa
 void MoldedMain::Face::showMotionControlPnl(bool show) { window().ShowMotionControlPnl(show); }
 // Saving a project before another is opened needs nothing of the window.
 com::Variant MoldedMain::Face::saveProject() { return {}; }
-com::Variant MoldedMain::Face::nscans() { return window().runFields().nscans; }
-void MoldedMain::Face::setNscans(const VARIANT& newVal) { window().runFields().nscans = com::Variant(newVal); }
+com::Variant MoldedMain::Face::nscans() { return com::Variant(static_cast<LONG>(window().runFields().nscans)); }
+void MoldedMain::Face::setNscans(const VARIANT& newVal) { window().runFields().nscans = com::Variant(newVal).toLong(); }
 bool MoldedMain::Face::nscansFncTis() { return window().runFields().nscansFncTis; }
 void MoldedMain::Face::setNscansFncTis(bool newVal) { window().runFields().nscansFncTis = newVal; }
-LONG MoldedMain::Face::totalDwell() { return window().runFields().totalDwell; }
-void MoldedMain::Face::setTotalDwell(LONG newVal) { window().runFields().totalDwell = newVal; }
-DATE MoldedMain::Face::elapseTime() { return window().runFields().elapseTime; }
-void MoldedMain::Face::setElapseTime(DATE newVal) { window().runFields().elapseTime = newVal; }
-DATE MoldedMain::Face::timeEnd() { return window().runFields().timeEnd; }
-void MoldedMain::Face::setTimeEnd(DATE newVal) { window().runFields().timeEnd = newVal; }
-double MoldedMain::Face::adjEtchSec() { return window().runFields().adjEtchSec; }
-void MoldedMain::Face::setAdjEtchSec(double newVal) { window().runFields().adjEtchSec = newVal; }
+LONG MoldedMain::Face::totalDwell() { return window().runFields().TotalDwell; }
+void MoldedMain::Face::setTotalDwell(LONG newVal) { window().runFields().TotalDwell = newVal; }
+DATE MoldedMain::Face::elapseTime() { return window().runFields().ElapseTime; }
+void MoldedMain::Face::setElapseTime(DATE newVal) { window().runFields().ElapseTime = newVal; }
+DATE MoldedMain::Face::timeEnd() { return window().runFields().TimeEnd; }
+void MoldedMain::Face::setTimeEnd(DATE newVal) { window().runFields().TimeEnd = newVal; }
+double MoldedMain::Face::adjEtchSec() { return window().runFields().AdjEtchSec; }
+void MoldedMain::Face::setAdjEtchSec(double newVal) { window().runFields().AdjEtchSec = newVal; }
 
 MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
     : ui::Form("MoldedMain"),
@@ -545,7 +546,48 @@ void MoldedMain::frmSaveExp(vorncore::RecipeFields& fields) {
   exchangeFields(dialog, fields, this);
 }
 
-void MoldedMain::CancelScanRequest() { runEngine_.AbortScan(); }
+void MoldedMain::CancelScanRequest() {
+  if (runCore_)
+    runCore_->ScriptObj_CancelScanRequest();
+  else
+    runEngine_.AbortScan();
+}
+
+long MoldedMain::gridPosition() const {
+  const auto& rows = ExpListRS_->Recordset();
+  return rows && !rows->Eof() && !rows->Bof() ? rows->AbsolutePosition() : 0;
+}
+
+// A row past the grid's copy leaves the grid where it is.
+void MoldedMain::showGridRow(long position) {
+  const auto& rows = ExpListRS_->Recordset();
+  if (rows && position < rows->RecordCount()) ExpListRS_->moveTo(position);
+}
+
+// The motion panel's "Motors" button shows whether the R axis turns.
+void MoldedMain::motorsButtonColour(long colour) {
+  ui::Form* panel = ui::forms().find("frmMotion");
+  QWidget* button = panel ? panel->findChild<QWidget*>("cmdEnableMotors") : nullptr;
+  if (!button) return;
+  const QColor rgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  button->setStyleSheet(QString("background-color: %1").arg(rgb.name()));
+}
+
+void MoldedMain::attachRunEngine(vornrun::RunEngineHost& host) {
+  host.attach({{*this, *viewer_, *documents_, *scriptObject_, databases_},
+               [this](const std::string& project, const std::string& experiment) {
+                 loader_->DeleteSavedExperiments(project, experiment);
+               },
+               [this] { return MainWindowState(); }});
+  runCore_ = host.engine();
+  const std::pair<QPushButton*, short> runButtons[] = {{RunBtn, 0}, {RunFromBtn, 1}, {RunToEnd, 2}};
+  for (const auto& [button, mode] : runButtons)
+    connect(button, &QPushButton::clicked, this,
+            [this, mode = mode] { ui::runGuarded([&] { runCore_->RunButton_Click(mode); }); });
+  PauseBtn->setCheckable(true);
+  connect(PauseBtn, &QPushButton::clicked, this, [this] { ui::runGuarded([&] { runCore_->PauseBtn_Click(); }); });
+  connect(Rewind, &QPushButton::clicked, this, [this] { ui::runGuarded([&] { runCore_->Rewind_Click(); }); });
+}
 
 // The document control's names are locked while a scan runs.
 void MoldedMain::onsetscanning(bool& scanning) {
@@ -558,7 +600,7 @@ short MoldedMain::ScriptLineNumber() const { return viewer_->scriptLineNumber();
 bool MoldedMain::IsScanned() const { return viewer_->isScanned(); }
 
 double MoldedMain::Time_Sec_Convert(std::string& time, bool& error, std::string& message) {
-  return vorncap::Time_Sec_Convert(time, error, message);
+  return vornrun::Time_Sec_Convert(time, error, message);
 }
 
 }  // namespace vorncap

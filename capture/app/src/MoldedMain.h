@@ -34,11 +34,16 @@
 #include "vorncore/RunEnginePort.h"
 #include "vorncore/ScriptHostPort.h"
 #include "vorndialogs/MotionConfiguration.h"
+#include "vornrun/RunEngineHost.h"
+#include "vornrun/RunWindowPort.h"
 #include "vornscript/VornScript.h"
 
 namespace vorncap {
 
-class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, public vorncore::ScriptHostPort {
+class MoldedMain final : public ui::Form,
+                         public vorncore::MainWindowPort,
+                         public vorncore::ScriptHostPort,
+                         public vornrun::RunWindowPort {
  public:
   // The run engine starts runs and ends accumulations.
   explicit MoldedMain(vorncore::RunEnginePort& run);
@@ -124,27 +129,29 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   short frmSaveRecipeAs(vorncore::RecipeFields& fields) override;
   void frmSaveExp(vorncore::RecipeFields& fields) override;
 
+  // RunWindowPort: what the run engine asks besides the members above.
+  void selectAppendchk(short index) override { Appendchk_.setValue(index); }
+  long gridPosition() const override;
+  void showGridRow(long position) override;
+  bool PauseBtnValue() const override { return PauseBtn->isChecked(); }
+  void PauseBtnValue(bool pressed) override { PauseBtn->setChecked(pressed); }
+  void motorsButtonColour(long colour) override;
+  // Makes `host` the window's run engine: its parts, and the run, pause and stop buttons.
+  void attachRunEngine(vornrun::RunEngineHost& host);
+
   // ScriptHostPort: the script object's events and the run fields of the running line.
   void CancelScanRequest() override;
   void onsetscanning(bool& scanning) override;
   short ScriptLineNumber() const override;
   bool IsScanned() const override;
-  void TotalDwell(long seconds) override { run_.totalDwell = seconds; }
-  void nscans(long value) override { run_.nscans = com::Variant(static_cast<LONG>(value)); }
-  void nscansFncTis(bool seconds) override { run_.nscansFncTis = seconds; }
-  void AdjEtchSec(double seconds) override { run_.adjEtchSec = seconds; }
+  void TotalDwell(long seconds) override { runFields().TotalDwell = seconds; }
+  void nscans(long value) override { runFields().nscans = value; }
+  void nscansFncTis(bool seconds) override { runFields().nscansFncTis = seconds; }
+  void AdjEtchSec(double seconds) override { runFields().AdjEtchSec = seconds; }
   double Time_Sec_Convert(std::string& time, bool& error, std::string& message) override;
 
-  // The run fields as the dispatch face reads and writes them.
-  struct RunFields {
-    com::Variant nscans;
-    bool nscansFncTis = false;
-    long totalDwell = 0;
-    DATE elapseTime = 0;
-    DATE timeEnd = 0;
-    double adjEtchSec = 0;
-  };
-  RunFields& runFields() { return run_; }
+  // The run fields as the dispatch face reads and writes them: the run engine's once attached.
+  vornrun::RunState& runFields() { return runCore_ ? runCore_->state() : run_; }
 
   // The window's controls, by their design names.
   ui::ToolBands* ActiveBar1;
@@ -203,6 +210,7 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   void showNameFields();
 
   vorncore::RunEnginePort& runEngine_;
+  vornrun::RunEngine* runCore_ = nullptr;
   vorncore::ProgramDatabases& databases_;
   std::string appPath_;
   ui::KeyPreview keys_;
@@ -225,7 +233,7 @@ class MoldedMain final : public ui::Form, public vorncore::MainWindowPort, publi
   bool avoidsetfocus_ = false;
   bool gridHasFocus_ = false;
   bool panesPlaced_ = false;
-  RunFields run_;
+  vornrun::RunState run_;
   std::map<ui::data::BoundTextBox*, QString> focusTexts_;
 };
 

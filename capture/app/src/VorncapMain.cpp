@@ -2,20 +2,21 @@
 #include <QApplication>
 
 #include "MoldedMain.h"
-#include "RunEngineStandIn.h"
 #include "ui/DialogService.h"
 #include "ui/Events.h"
 #include "ui/QtDialogs.h"
 #include "vorncore/ProgramDatabase.h"
+#include "vornrun/RunEngineHost.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ui::setApplicationTitle("Vorn Capture");
   ui::QtDialogs dialogs;
   ui::ensureMessagePump();
-  vorncap::RunEngineStandIn run;
+  vornrun::RunEngineHost run;
   vorncap::MoldedMain* window = vorncap::LoadMainWindow(run);
   if (!window) return 1;
+  window->attachRunEngine(run);
   window->showMaximized();
   const int code = application.exec();
   // The databases close while the engine is still there.

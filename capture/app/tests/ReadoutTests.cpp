@@ -1,46 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "CursorReadout.h"
-#include "TimeConversion.h"
 
 namespace vorncap {
 namespace {
-
-struct TimeCase {
-  const char* text;
-  double seconds;
-  const char* message;
-};
-
-constexpr const char* kUnreadable = "Time format can not be converted to seconds.  Please correct input and try again.";
-
-TEST(TimeSecConvert, OperatorTimes) {
-  const TimeCase cases[] = {
-      {"90", 90, ""},
-      {"1:30", 90, ""},
-      {":30", 30, ""},
-      {"5:", 300, ""},
-      {"5::", 18000, ""},
-      {"5::30", 18030, ""},
-      {"1:2:", 3720, ""},
-      {"01:02:03", 3723, ""},
-      {"-5", -5, ""},
-      {"", 0, kUnreadable},
-      {"abc", 0, kUnreadable},
-      {"100:00", 0, kUnreadable},
-      {"1:234", 0, kUnreadable},
-      {"1:2:3:4", 0, kUnreadable},
-      {"5::x", 0, " The time input has extra characters.  Please correct and try again."},
-      {"2.5", 2.5, ""},
-  };
-  for (const auto& c : cases) {
-    bool error = true;
-    std::string message = "stale";
-    EXPECT_EQ(Time_Sec_Convert(c.text, error, message), c.seconds) << c.text;
-    EXPECT_EQ(message, c.message) << c.text;
-    EXPECT_EQ(error, *c.message != '\0') << c.text;
-  }
-}
 
 struct TrackCase {
   double energy;

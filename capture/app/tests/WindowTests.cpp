@@ -13,6 +13,7 @@
 #include "interfaces/VornViewer.h"
 #include "ui/ScriptedDialogs.h"
 #include "vorndialogs/frmSetUpMotors.h"
+#include "vornrun/RunEngineHost.h"
 
 namespace vorncap::test {
 namespace {
@@ -301,6 +302,42 @@ TEST_F(OperatorTest, TheMotionPanelIsShownAndHiddenThroughItsTool) {
   }
 }
 
+// The run engine's buttons: the manual panels close and the state engine runs in the button's
+// mode; the pause button holds its state; stop asks for the end of the run.
+TEST_F(OperatorTest, TheRunButtonsGoThroughTheRunEngineToTheStateEngine) {
+  vornrun::RunEngineHost host;
+  window->attachRunEngine(host);
+  click("Gold");
+  ui::forms().define("frmMotion", [] { return new ui::Form("frmMotion"); });
+  window->ShowMotionControlPnl(true);
+  const std::pair<QPushButton*, const char*> buttons[] = {
+      {window->RunBtn, "Run 0"}, {window->RunFromBtn, "Run 1"}, {window->RunToEnd, "Run 2"}};
+  for (const auto& [button, call] : buttons) {
+    run.clearCalls();
+    button->setVisible(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(run.calls(), Names{call});
+  }
+  EXPECT_FALSE(ui::isFormLoaded("frmMotion"));
+  EXPECT_FALSE(window->ActiveBar1->band("ViewPopup")->tool("mnuMotionPnl")->isChecked());
+  host.engine()->state().StopRunRequested = false;
+  window->Rewind->setVisible(true);
+  QTest::mouseClick(window->Rewind, Qt::LeftButton);
+  EXPECT_TRUE(host.engine()->state().StopRunRequested);
+  host.engine()->state().ScriptRunning = true;
+  window->PauseBtn->setVisible(true);
+  QTest::mouseClick(window->PauseBtn, Qt::LeftButton);
+  EXPECT_TRUE(host.engine()->state().RunPaused) << "pressed while a script runs";
+  EXPECT_EQ(window->ScriptTab(), 2);
+  window->CancelScanRequest();
+  EXPECT_FALSE(window->PauseBtn->isChecked());
+  EXPECT_FALSE(host.engine()->state().RunPaused);
+  host.engine()->state().ScriptRunning = false;
+  com::putProperty(window->dispatch(), "nscans", com::Variant(LONG{7}));
+  EXPECT_EQ(host.engine()->state().nscans, 7) << "the script object writes the engine's run fields";
+}
+
 TEST_F(OperatorTest, AChangedNameFieldRenamesTheRecipe) {
   click("Gold");
   auto* field = window->Experimentname_;
@@ -370,7 +407,7 @@ TEST_F(OperatorTest, TheWindowAnswersByMemberName) {
   com::putProperty(face, "TotalDwell", com::Variant(LONG{90}));
   com::putProperty(face, "nscans", com::Variant(short{12}));
   com::putProperty(face, "AdjEtchSec", com::Variant(30.5));
-  EXPECT_EQ(window->runFields().totalDwell, 90);
+  EXPECT_EQ(window->runFields().TotalDwell, 90);
   EXPECT_EQ(com::getProperty(face, "nscans").toLong(), 12);
   EXPECT_EQ(com::getProperty(face, "AdjEtchSec").toDouble(), 30.5);
   EXPECT_EQ(com::getProperty(com::callMethod(face, "GetPgraph").pdispVal, "AppDir").toString(), window->AppPath());
@@ -399,6 +436,40 @@ TEST_F(OperatorTest, TheMotorSetUpOpenedByNameChangesTheWindowsConfiguration) {
   EXPECT_TRUE(window->AxisXInstalled());
   EXPECT_FALSE(window->AxisRInstalled());
   ui::forms().unload("frmSetUpMotors");
+}
+
+// The program's window with its run engine attached, on a project with the recipe "Films/Gold".
+class RunningWindowTest : public WindowTest {
+ protected:
+  RunningWindowTest() : project(newProject("demo.mdb")) {
+    addRecipe(project, "Films", "Gold", 3);
+    dao::DBEngine::instance().OpenDatabase(project)->Execute("UPDATE tblExpList SET ov1 = ''");
+    window = LoadMainWindow(host);
+    window->attachRunEngine(host);
+    window->show();
+    window->LoadProject(project);
+    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("Films"), com::Variant("Gold")});
+    com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Metals"));
+    com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Au"));
+  }
+
+  vornrun::RunEngineHost host;
+  std::string project;
+  MoldedMain* window = nullptr;
+};
+
+TEST_F(RunningWindowTest, TheRunButtonRunsTheRecipesLastRunCopyToItsEnd) {
+  ui::ScriptedDialogs dialogs;
+  window->Appendchk_.setValue(0);
+  window->RunBtn->setVisible(true);
+  QTest::mouseClick(window->RunBtn, Qt::LeftButton);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
+  EXPECT_EQ(window->Appendchk(), 1) << "Over Write selected again";
+  EXPECT_FALSE(window->ScriptObj().inscan);
+  EXPECT_FALSE(host.engine()->state().ScriptRunning);
+  EXPECT_EQ(host.engine()->state().RunExperimentName, "Au");
+  EXPECT_EQ(host.engine()->state().ActiveRecipeName, "Gold");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-#include "TimeConversion.h"
+#include "vornrun/TimeConversion.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "vb/Conversions.h"
 
-namespace vorncap {
+namespace vornrun {
 namespace {
 
 constexpr const char* kUnreadable = "Time format can not be converted to seconds.  Please correct input and try again.";
@@ -31,6 +32,16 @@ std::string normalised(std::string text, bool& extra) {
   return text;
 }
 
+std::vector<std::string> fieldsOf(const std::string& text) {
+  std::vector<std::string> fields;
+  for (size_t from = 0;;) {
+    const size_t colon = text.find(':', from);
+    fields.push_back(text.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+    if (colon == std::string::npos) return fields;
+    from = colon + 1;
+  }
+}
+
 }  // namespace
 
 double Time_Sec_Convert(const std::string& time, bool& error, std::string& message) {
@@ -42,18 +53,17 @@ double Time_Sec_Convert(const std::string& time, bool& error, std::string& messa
     return 0.0;
   };
   if (time.empty()) return fail(kUnreadable);
-  if (vb::IsNumeric(time)) return vb::CDbl(time);
+  if (vb::IsNumeric(time)) {
+    // A number beyond a double, such as 1E312, is no time either.
+    try {
+      return vb::CDbl(time);
+    } catch (const std::exception&) { return fail(kUnreadable); }
+  }
   if (time.find(':') == std::string::npos) return fail(kUnreadable);
   bool extra = false;
   const std::string text = normalised(time, extra);
   if (extra) return fail(kExtraCharacters);
-  std::vector<std::string> fields;
-  for (size_t from = 0;;) {
-    const size_t colon = text.find(':', from);
-    fields.push_back(text.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
-    if (colon == std::string::npos) break;
-    from = colon + 1;
-  }
+  const auto fields = fieldsOf(text);
   if (fields.size() > 3) return fail(kUnreadable);
   double seconds = 0;
   for (const auto& field : fields) {
@@ -63,4 +73,12 @@ double Time_Sec_Convert(const std::string& time, bool& error, std::string& messa
   return seconds;
 }
 
-}  // namespace vorncap
+DATE SecondsToTime(double seconds) {
+  const double x = seconds / 3600;
+  const double hours = vb::Int(x);
+  const double minutes = vb::Int((x - hours) * 60);
+  const double secs = vb::Round(((x - hours) * 60 - minutes) * 60);
+  return hours / 24 + minutes / 1440 + secs / 86400;
+}
+
+}  // namespace vornrun

@@ -1,0 +1,38 @@
+#pragma once
+// The run's flags and fields, shared by the interpreter, the run control, the polling of an
+// accumulation and the script object (which writes the fields of the running line by name).
+#include <cstdint>
+#include <string>
+
+#include "com/Unknown.h"
+
+namespace vornrun {
+
+struct RunState {
+  bool AcquisitionActive = false;
+  bool StopRunRequested = false;
+  bool ScriptRunning = false;
+  bool RunPaused = false;
+  // Set by a position-table run when its last position is taken.
+  bool LastPositionEntry = false;
+
+  long nscans = 0;
+  // nscans holds seconds entered during a pause, to be made a scan count on resume.
+  bool nscansFncTis = false;
+  long TotalDwell = 0;
+  DATE ElapseTime = 0;
+  DATE TimeEnd = 0;
+  double AdjEtchSec = 0;
+  long HalfScansDone = 0;
+
+  // The function type of the row a run starts on ("MRS" for the region rows).
+  std::string CurrentRunKind;
+  std::string ActiveRecipeName;
+  std::string RunProjectName;
+  std::string RunExperimentName;
+  std::string RunComment;
+  std::string RunRecipeName;
+  std::string RunOperator;
+};
+
+}  // namespace vornrun

@@ -1,0 +1,359 @@
+#include "vornrun/RunEngine.h"
+
+#include "com/ComError.h"
+#include "dao/Database.h"
+#include "dao/Field.h"
+#include "dao/Parameter.h"
+#include "dao/QueryDef.h"
+#include "dao/Recordset.h"
+#include "kernel/Clock.h"
+#include "ui/DialogService.h"
+#include "ui/Events.h"
+#include "ui/Forms.h"
+#include "ui/NoCase.h"
+#include "vb/Conversions.h"
+#include "vb/Strings.h"
+#include "vorncore/SharedModules.h"
+
+namespace vornrun {
+namespace {
+
+constexpr int kOptions = 20;
+
+struct AcquisitionRow {
+  const char* funcType;
+  const char* status;
+};
+
+const AcquisitionRow kAcquisitionRows[] = {
+    {"IOcontrol", "IO Control"}, {"Unscanned", "Unscanned"},         {"Scanned", "Scanned"}, {"Survey", "Survey"},
+    {"ResHi", "ResHi"},          {"Depth Profile", "Depth Profile"}, {"HiSen", "HiSen"},
+};
+
+std::string text(dao::Recordset& rs, const std::string& field) {
+  const auto value = rs[field].Value();
+  return value.isNull() || value.isEmpty() ? std::string() : value.toString();
+}
+
+// Moves back to the same ordinal after reading the rows again, so edits made meanwhile count.
+void reread(dao::Recordset& rs) {
+  const long ordinal = rs.AbsolutePosition();
+  rs.Requery();
+  rs.AbsolutePosition(ordinal);
+}
+
+}  // namespace
+
+// One interpreter call: its row set, loop records and etch state.
+class RunEngine::Walk {
+ public:
+  Walk(RunEngine& engine, std::shared_ptr<dao::Recordset> rows, bool reinterant)
+      : engine_(engine),
+        run_(engine.run_),
+        rs_(std::move(rows)),
+        reinterant_(reinterant),
+        etch_(engine.run_, engine.routines_) {}
+
+  // Walks from the current row; false when a position table ended the walk early.
+  void walk(bool runOneLine) {
+    auto& state = run_.state;
+    while (!rs_->Eof() && !state.StopRunRequested) {
+      if (!run_.instrument.spectrometer) engine_.routines_.InitSpectrometer();
+      reread(*rs_);
+      fillOptions();
+      if (!runRow()) return;
+      reread(*rs_);
+      rs_->MoveNext();
+      if (rs_->Eof()) continue;
+      if (runOneLine) return;
+      if (ui::equalNoCase(text(*rs_, "experiment name"), run_.window.Experimentname()))
+        run_.window.showGridRow(rs_->AbsolutePosition());
+    }
+  }
+
+ private:
+  struct LoopRecord {
+    long RecID;
+    long Count;
+  };
+
+  void fillOptions() {
+    captions_.assign(kOptions + 1, {});
+    values_.assign(kOptions + 1, {});
+    for (int i = 1; i <= kOptions; ++i) {
+      captions_[i] = text(*rs_, "O" + std::to_string(i));
+      values_[i] = text(*rs_, "OV" + std::to_string(i));
+    }
+  }
+
+  bool runRow() {
+    const std::string type = text(*rs_, "funcType");
+    auto& window = run_.window;
+    for (const auto& row : kAcquisitionRows)
+      if (ui::equalNoCase(type, row.funcType)) {
+        window.setStatusText(2, row.status);
+        engine_.runners_.acquire(row.funcType, *rs_, captions_, values_);
+        if (std::string(row.funcType) != "IOcontrol") run_.waitWhile([this] { return run_.state.AcquisitionActive; });
+        return true;
+      }
+    if (ui::equalNoCase(type, "iosystem")) return systemRow(), true;
+    if (ui::equalNoCase(type, "Etch")) {
+      etch_.run(values_[1], values_[2], [this] {
+        reread(*rs_);
+        return text(*rs_, "OV1");
+      });
+      return true;
+    }
+    if (ui::equalNoCase(type, "Neutralizer")) return neutralizer(), true;
+    if (ui::equalNoCase(type, "Label")) return window.setStatusText(2, "label"), true;
+    if (ui::equalNoCase(type, "XPause")) {
+      window.setStatusText(2, "Pause");
+      ui::msgBox("The script has executed a pause instruction.");
+      return true;
+    }
+    if (ui::equalNoCase(type, "PT M")) return reinterant_ || engine_.runners_.positionTable(*rs_, captions_, values_);
+    if (ui::equalNoCase(type, "BLoop")) return loop(), true;
+    return true;
+  }
+
+  void systemRow() {
+    run_.window.setStatusText(2, "System");
+    auto& in = run_.instrument;
+    const std::string aperture = vb::UCase(values_[1]), xray = vb::UCase(values_[2]), interlock = vb::UCase(values_[3]);
+    if (aperture == "OFF" || aperture == "NONE" || aperture == "0")
+      COM_CHECK(in.aperture().put_Aperture(ApNone));
+    else if (aperture == "BOTH" || aperture == "1")
+      COM_CHECK(in.aperture().put_Aperture(ApBothEngaged));
+    else if (aperture == "FIXED" || aperture == "ONE" || aperture == "2")
+      COM_CHECK(in.aperture().put_Aperture(ApOneEngaged));
+    if (xray == "STANDBY" || xray == "STAND-BY")
+      COM_CHECK(in.xraySource().put_XRayActive(VARIANT_FALSE));
+    else if (xray == "OPERATE")
+      COM_CHECK(in.xraySource().put_XRayActive(VARIANT_TRUE));
+    if (interlock == "OFF")
+      COM_CHECK(in.interlock().put_InterlockOn(VARIANT_FALSE));
+    else if (interlock == "ON")
+      COM_CHECK(in.interlock().put_InterlockOn(VARIANT_TRUE));
+  }
+
+  void neutralizer() {
+    run_.window.setStatusText(2, "Neutralizer");
+    auto& in = run_.instrument;
+    const std::string value = vb::UCase(values_[1]);
+    if (value == "OFF" || value == "FALSE")
+      COM_CHECK(in.floodGun().put_GunOn(VARIANT_FALSE));
+    else if (value == "ON" || value == "CONTINOUS")
+      COM_CHECK(in.floodGun().put_GunOn(VARIANT_TRUE));
+    in.floodgun = nullptr;
+  }
+
+  // Every BLoop row keeps its own count of the passes made.
+  void loop() {
+    run_.window.setStatusText(2, "BLoop");
+    const long at = vb::InStr(vb::UCase(values_[2]), "COUNT(");
+    if (at == 0) return;
+    const long n = vb::CLng(vb::Val(vb::Mid(values_[2], at + 6, 5)));
+    const long id = rs_->Fields("ID")->Value().toLong();
+    auto record = std::find_if(loops_.begin(), loops_.end(), [&](const LoopRecord& r) { return r.RecID == id; });
+    if (record == loops_.end()) record = loops_.insert(loops_.end(), {id, 1});
+    if (record->Count + 1 > n) return;
+    ++record->Count;
+    const long ordinal = rs_->AbsolutePosition();
+    rs_->FindFirst("funcType = ? AND ov1 = ?", {com::Variant("label"), com::Variant(values_[1])});
+    if (!rs_->NoMatch()) return;
+    rs_->AbsolutePosition(ordinal);
+    ui::msgBox("Could not find label " + values_[1]);
+  }
+
+  RunEngine& engine_;
+  RunContext& run_;
+  std::shared_ptr<dao::Recordset> rs_;
+  bool reinterant_;
+  EtchRow etch_;
+  std::vector<LoopRecord> loops_;
+  std::vector<std::string> captions_, values_;
+};
+
+RunEngine::RunEngine(RunPorts ports, RowRunners& runners)
+    : ports_(ports), runners_(runners), run_(ports.window), routines_(run_) {}
+
+void RunEngine::RunScan(dao::Database& db, const std::string& pname, const std::string& sName, long frec,
+                        bool reinterant, bool RunOneLine, long head) {
+  auto& state = run_.state;
+  auto& window = ports_.window;
+  state.ScriptRunning = true;
+  state.ActiveRecipeName = sName;
+  try {
+    auto query = head ? db.CreateQueryDef("", "SELECT * FROM qrytblexplistandname WHERE experimentlink = [head]")
+                      : db.QueryDefs("qrytblexplistandname");
+    query->Parameters("pname")->Value(com::Variant(pname));
+    query->Parameters("sName")->Value(com::Variant(sName));
+    if (head) query->Parameters("head")->Value(com::Variant(head));
+    auto rows = query->OpenRecordset(dao::dbOpenDynaset);
+    if (rows->Eof()) {
+      ui::msgBox("A script with the name " + sName + " cound not be found.  Aborting run.");
+      state.StopRunRequested = true;
+      state.ScriptRunning = false;
+      return;
+    }
+    window.setStatusText(1, "Running");
+    if (frec > 0) rows->AbsolutePosition(frec);
+    Walk(*this, rows, reinterant).walk(RunOneLine);
+
+    window.setStatusText(1, "Idle");
+    window.setStatusText(2, "");
+    window.setStatusText(3, "");
+    state.ScriptRunning = false;
+    if (!reinterant) window.stateEngine("ScanComplete");
+    auto& document = ports_.document;
+    if (document.scriptCopyId() == -1) {
+      const long id =
+          ports_.script.AddScriptcopy(ports_.databases.ProgramDb->Name(), pname, sName, document.defaultDataDir(),
+                                      document.projectName(), document.expName(), document.expDesc());
+      document.scriptCopyId(id);
+      ports_.viewer.saveCDocInPlace();
+    }
+    window.fillList();
+    if (!reinterant) window.selectAppendchk(1);
+  } catch (const std::exception& error) {
+    window.setStatusText(1, "Idle");
+    window.setStatusText(2, "");
+    if (!state.LastPositionEntry)
+      ui::msgBox("An error occured while trying to execute the current script.  The error was " + errorText(error));
+    state.LastPositionEntry = false;
+    state.ScriptRunning = false;
+    window.stateEngine("ScanComplete");
+    if (!reinterant) window.selectAppendchk(1);
+  }
+}
+
+void RunEngine::StartRun(short mode) {
+  auto& document = ports_.document;
+  auto& state = run_.state;
+  auto& viewer = ports_.viewer;
+  if (document.projectName().empty() || document.expName().empty()) {
+    ui::msgBox(
+        "You must enter both an Project name and an Experiment name before using this funciton.  Action aborted.");
+    return;
+  }
+  state.RunProjectName = vb::Trim(document.projectName());
+  state.RunExperimentName = vb::Trim(document.expName());
+  state.RunRecipeName = ports_.window.Experimentname();
+  state.RunComment = document.expDesc();
+  ports_.script.recordLastExp(state.RunProjectName, state.RunExperimentName, state.RunComment);
+  state.RunOperator = ports_.window.UserTxt();
+  viewer.noHeader(com::Variant(true));
+  viewer.dbPath(ports_.databases.CurrentProjectDbPath);
+  viewer.docPrefix("RAW");
+  viewer.project(com::Variant(state.RunProjectName));
+  viewer.experiment(com::Variant(state.RunExperimentName));
+  viewer.user(com::Variant(state.RunOperator));
+  viewer.Recipe(com::Variant(state.RunRecipeName));
+  state.StopRunRequested = false;
+
+  auto& programDb = *ports_.databases.ProgramDb;
+  auto lastRun = programDb.OpenRecordset("qrygetlastrun", dao::dbOpenSnapshot);
+  if (lastRun->Eof()) {
+    ui::msgBox("No script is in use.");
+    return;
+  }
+  long first = 0;
+  bool oneLine = false;
+  switch (mode) {
+    case 0: ports_.window.showGridRow(0); break;
+    case 1:
+      first = ports_.window.gridPosition();
+      oneLine = true;
+      break;
+    case 2: first = ports_.window.gridPosition(); break;
+    default: return;
+  }
+  RunScan(programDb, text(*lastRun, "project name"), text(*lastRun, "experiment name"), first, false, oneLine,
+          (*lastRun)["ID"].Value().toLong());
+}
+
+void RunEngine::RunButton_Click(short mode) {
+  const std::pair<const char*, const char*> panels[] = {{"frmVornControlPnl", "mnuVornCntPnl"},
+                                                        {"frmMotion", "mnuMotionPnl"}};
+  for (const auto& [form, tool] : panels)
+    if (vorncore::IsFormLoaded(form)) {
+      ports_.window.setToolChecked(tool, false);
+      ui::forms().unload(form);
+    }
+  ports_.window.stateEngine("Run", {com::Variant(mode)});
+}
+
+void RunEngine::PauseBtn_Click() {
+  auto& state = run_.state;
+  auto& window = ports_.window;
+  window.ScriptTab(2);
+  ui::doEvents();
+  const bool pressed = window.PauseBtnValue();
+  if (state.AcquisitionActive) {
+    COM_CHECK(run_.instrument.controller().PauseDataAccumulation(pressed ? VARIANT_TRUE : VARIANT_FALSE));
+    state.RunPaused = pressed;
+    if (!pressed) {
+      window.setStatusText(1, "Running");
+      state.TimeEnd += static_cast<double>(kernel::clock().now() - pauseStartedAt_) / 86400000.0;
+      if (state.nscansFncTis) {
+        auto& viewer = ports_.viewer;
+        const double evStep = viewer.EvStep().toDouble();
+        const double width = viewer.WindowWidth().toDouble() + viewer.DetWidth().toDouble();
+        state.nscans = vb::CLng(1000 * evStep * state.nscans / width / viewer.DwellMs().toDouble());
+        state.nscansFncTis = false;
+      }
+      return;
+    }
+    window.setStatusText(1, "Paused");
+    pauseStartedAt_ = kernel::clock().now();
+  } else if (state.ScriptRunning) {
+    state.RunPaused = pressed;
+    if (!pressed) return;
+  } else {
+    return;
+  }
+  if (ui::equalNoCase(ports_.viewer.Method().toString(), "Depth Profile"))
+    ui::msgBox(
+        "You may change etch time and/or number of cycles.  If an etch cycle is in progress, \r\n"
+        "the Program will pause at the end of the current etch cycle.  \r\n"
+        "Any number of changes in etch time may be entered during the experiment.\r\n"
+        "No other change can be made.  Click on OK, enter changes and then click Pause to continue.");
+}
+
+void RunEngine::Rewind_Click() { run_.state.StopRunRequested = true; }
+
+void RunEngine::ScriptObj_CancelScanRequest() {
+  run_.state.StopRunRequested = true;
+  ports_.window.stateEngine("ScanComplete");
+  ports_.window.PauseBtnValue(false);
+  // The pause ends with the run, or the interpreter would wait for ever.
+  run_.state.RunPaused = false;
+}
+
+void RunEngine::ScriptObj_onsetscanning(bool& sstate) {
+  ports_.document.lockExpDesc(sstate);
+  ports_.document.lockExptTxt(sstate);
+  ports_.document.lockProjTxt(sstate);
+}
+
+void RunEngine::spectrometer_OnHalfScanComplete(long HalfScanCount) { run_.state.HalfScansDone = HalfScanCount; }
+
+void RunEngine::AbortScan() {
+  auto& in = run_.instrument;
+  auto& window = ports_.window;
+  try {
+    window.setStatusText(3, "");
+    if (!in.spectrometer) return;
+    COM_CHECK(in.spectrometer->AbortAccumulation());
+    run_.state.AcquisitionActive = false;
+    window.UnScannedtimer(false);
+    if (in.iongun) COM_CHECK(in.iongun->AbortEtch());
+    window.ScannedTimer(false);
+    in.release();
+  } catch (const std::exception& error) {
+    window.UnScannedtimer(false);
+    ui::msgBox("Error in Abort scan handler: " + std::to_string(errorNumber(error)) + "; " + errorText(error));
+  }
+}
+
+}  // namespace vornrun

@@ -1,0 +1,42 @@
+#include "vornrun/RunEngineHost.h"
+
+namespace vornrun {
+
+// The acquisitions are made after the engine whose state they end; the engine only keeps them.
+struct RunEngineHost::Parts {
+  explicit Parts(Window window)
+      : engine(window.ports, acquisitions),
+        acquisitions(engine.state(), 2000),
+        start({window.ports.script, window.ports.document, window.ports.viewer, window.ports.window,
+               window.ports.databases, std::move(window.deleteSavedExperiments)},
+              engine),
+        service(engine, start, std::move(window.stateName)) {}
+
+  RunEngine engine;
+  TimedAcquisition acquisitions;
+  RunStart start;
+  RunEngineService service;
+};
+
+RunEngineHost::RunEngineHost() = default;
+RunEngineHost::~RunEngineHost() = default;
+
+void RunEngineHost::attach(Window window) { parts_ = std::make_unique<Parts>(std::move(window)); }
+
+RunEngine* RunEngineHost::engine() { return parts_ ? &parts_->engine : nullptr; }
+
+void RunEngineHost::Run(const std::vector<com::Variant>& values) {
+  if (parts_) parts_->service.Run(values);
+}
+
+void RunEngineHost::AbortScan() {
+  if (parts_) parts_->service.AbortScan();
+}
+
+bool RunEngineHost::AcquisitionActive() const { return parts_ && parts_->service.AcquisitionActive(); }
+
+void RunEngineHost::AcquisitionActive(bool active) {
+  if (parts_) parts_->service.AcquisitionActive(active);
+}
+
+}  // namespace vornrun

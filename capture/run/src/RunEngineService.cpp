@@ -1,0 +1,13 @@
+#include "vornrun/RunEngineService.h"
+
+namespace vornrun {
+
+RunEngineService::RunEngineService(RunEngine& engine, RunStart& start, std::function<std::string()> stateName)
+    : engine_(engine), start_(start), stateName_(std::move(stateName)) {}
+
+void RunEngineService::Run(const std::vector<com::Variant>& values) {
+  const bool given = !values.empty() && !values.front().isMissing() && !values.front().isEmpty();
+  start_.Run(stateName_(), given ? values.front().toShort() : 0);
+}
+
+}  // namespace vornrun
