@@ -1,0 +1,27 @@
+// analysis: the off-line analysis program. "--screenshot FILE" saves the window once it is
+// shown and quits. Without a display its boxes answer themselves and become trace lines.
+#include <QApplication>
+#include <QTimer>
+#include <memory>
+
+#include "CommandLine.h"
+#include "frmPlotwise.h"
+#include "ui/QtDialogs.h"
+#include "ui/SlotGuard.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ui::setApplicationTitle("analysis");
+  std::unique_ptr<ui::QtDialogs> dialogs;
+  if (ui::hasDisplay()) dialogs = std::make_unique<ui::QtDialogs>();
+  const analysis::CommandLine line = analysis::ParseCommandLine(argc, argv);
+  analysis::frmPlotwise window(line.projectPath);
+  if (!window.Load()) return 1;
+  window.showMaximized();
+  if (!line.screenshot.empty())
+    QTimer::singleShot(1500, &window, ui::guarded([&] {
+                         window.grab().save(QString::fromStdString(line.screenshot));
+                         window.close();
+                       }));
+  return application.exec();
+}
