@@ -215,7 +215,7 @@ void frmPlotwise::Gproject1_SpectrumSelected(const std::string& persist, const s
   IDispatch* datasets = reloaded.pdispVal;
   std::vector<com::ComPtr<IDispatch>> members;
   const long count = getProperty(datasets, "Count").toLong();
-  for (long i = 1; i <= count; ++i) members.emplace_back(getProperty(datasets, "Item", {Variant(i)}).pdispVal);
+  for (long i = 1; i <= count; ++i) members.emplace_back(callMethod(datasets, "Item", {Variant(i)}).pdispVal);
   auto found = std::find_if(members.begin(), members.end(),
                             [&](const auto& each) { return getProperty(each.get(), "ID").toLong() == id; });
   if (found == members.end()) {

@@ -12,6 +12,7 @@
 #include "frmPlotwise.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/SlotGuard.h"
 
 namespace analysis::test {
 
@@ -29,6 +30,10 @@ class AnalysisTest : public ::testing::Test {
   frmPlotwise& start(const std::string& commandLine = {});
   // A project database copied from the template, with the sample data file imported when asked.
   std::string project(const std::string& name, bool withSample = false);
+  // A raw unit of `count` spectra saved into the project database as the acquisition program
+  // saves it, every spectrum in the group given; answers the spectra's IDs.
+  std::vector<long> saveRawUnit(const std::string& path, const std::string& project, const std::string& experiment,
+                                int count, long group);
   // The paths listed by "qryMostRecent", newest first.
   std::vector<std::string> mostRecent();
   std::filesystem::path programFolder() const;
