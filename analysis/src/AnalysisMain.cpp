@@ -1,6 +1,7 @@
 // analysis: the off-line analysis program. "--screenshot FILE" saves the window once it is
 // shown and quits. Without a display its boxes answer themselves and become trace lines.
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <memory>
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   const analysis::CommandLine line = analysis::ParseCommandLine(argc, argv);
   analysis::frmPlotwise window(line.projectPath);
   if (!window.Load()) return 1;
+  // Without a window manager maximising does nothing: the window takes the screen's size first.
+  window.resize(window.screen()->availableGeometry().size());
   window.showMaximized();
   if (!line.screenshot.empty())
     QTimer::singleShot(1500, &window, ui::guarded([&] {
