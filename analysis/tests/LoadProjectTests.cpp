@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "AnalysisTest.h"
+#include "MostRecent.h"
+#include "dao/Recordset.h"
 
 namespace analysis::test {
 namespace {
@@ -58,6 +60,14 @@ TEST_F(LoadProjectTest, AnEmptyPathOrACancelledDialogsTextTouchesNothing) {
   for (const char* path : {"", "*.MDB", "*.mdb"}) EXPECT_FALSE(window->LoadProject(path)) << path;
   EXPECT_TRUE(mostRecent().empty());
   EXPECT_TRUE(dialogs.transcript().empty());
+}
+
+TEST_F(LoadProjectTest, AListWithoutProjectNamesIsReportedAndAnswersFalse) {
+  auto db = window->state().programDb;
+  auto lines = db->OpenRecordset("scofield");
+  dialogs.expectMsgBox("", ui::vbOK);
+  EXPECT_FALSE(ProjectInMostRecent(*lines, "/data/a.mdb"));
+  EXPECT_EQ(dialogs.transcript().size(), 1u);
 }
 
 struct BadFile {
