@@ -103,7 +103,11 @@ void frmPlotwise::createControls() {
   events_ = std::make_unique<ControlEvents>(*this);
 }
 
-frmPlotwise::~frmPlotwise() { events_.reset(); }
+frmPlotwise::~frmPlotwise() {
+  events_.reset();
+  // The controls go while the window they reach by name is whole.
+  delete splitter_;
+}
 
 bool frmPlotwise::Load() {
   if (!registry::Key::exists(HKEY_LOCAL_MACHINE, kDetectorKey)) {
