@@ -2,15 +2,18 @@
 // again): the delivered databases and the workgroup (its account made with a random password
 // when none is set up), the project database "Demo.mdb" of the data folder with the given
 // old-format data file imported, and that project on the most-recent list. Prints its path.
+// The machine root is the one TARNEX_ROOT names; without it nothing is seeded.
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "MostRecent.h"
 #include "com/Com.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
@@ -48,6 +51,7 @@ void importDataFile(const std::shared_ptr<dao::Database>& db, const std::string&
 void listAsMostRecent(dao::Workspace& workspace, const std::string& project) {
   auto programDb = workspace.OpenDatabase((fs::programFolder() / "programdb.mdb").string());
   auto recent = programDb->OpenRecordset("qryMostRecent");
+  if (analysis::ProjectInMostRecent(*recent, project)) return;
   recent->AddNew();
   recent->Fields("ProjectName")->Value(Variant(project));
   recent->Update();
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
   const bool reseed = argc > 1 && std::string(argv[1]) == "--reseed";
   if (argc != (reseed ? 3 : 2)) {
     std::fprintf(stderr, "usage: %s [--reseed] data-file\n", argv[0]);
+    return 2;
+  }
+  // A demonstration never seeds the user's own machine root by default.
+  const char* root = std::getenv("TARNEX_ROOT");
+  if (!root || !*root) {
+    std::fprintf(stderr, "analysisdemo: TARNEX_ROOT names no machine root to seed\n");
     return 2;
   }
   try {
