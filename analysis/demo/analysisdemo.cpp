@@ -27,6 +27,7 @@
 #include "fs/MachineRoot.h"
 #include "schema/InstalledWorkgroup.h"
 #include "schema/ProgramDatabases.h"
+#include "vb/Dates.h"
 
 namespace {
 
@@ -130,6 +131,9 @@ void addDemoUnit(const std::shared_ptr<dao::Database>& db, dao::Database& progra
     com::putProperty(spectrum.get(), "SOperator", Variant("demo"));
     com::putProperty(spectrum.get(), "NScans", Variant(LONG{4}));
     com::putProperty(spectrum.get(), "DwellMs", Variant(LONG{100}));
+    Variant now(vb::Now());
+    now.vt = VT_DATE;
+    com::putProperty(spectrum.get(), "EndTime", now);
     com::callMethod(datasets, "Add", {Variant(spectrum.get())});
     if (region.width < 100) fitAndIdentify(spectrum.get(), rows.at(region.lines.front().name));
   }

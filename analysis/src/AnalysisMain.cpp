@@ -1,14 +1,14 @@
-// analysis: the off-line analysis program. "--screenshot FILE" saves the window once it is
-// shown and quits. Without a display its boxes answer themselves and become trace lines.
+// analysis: the off-line analysis program. "--screenshot FILE" saves the window with the
+// demonstration's analysis loaded and quits. Without a display its boxes answer themselves and become trace lines.
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 #include <memory>
 
 #include "CommandLine.h"
+#include "DemoPicture.h"
+#include "DemoPicture.h"
 #include "frmPlotwise.h"
 #include "ui/QtDialogs.h"
-#include "ui/SlotGuard.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -21,10 +21,6 @@ int main(int argc, char** argv) {
   // Without a window manager maximising does nothing: the window takes the screen's size first.
   window.resize(window.screen()->availableGeometry().size());
   window.showMaximized();
-  if (!line.screenshot.empty())
-    QTimer::singleShot(1500, &window, ui::guarded([&] {
-                         window.grab().save(QString::fromStdString(line.screenshot));
-                         window.close();
-                       }));
+  if (!line.screenshot.empty()) analysis::SaveDemoPicture(window, QString::fromStdString(line.screenshot));
   return application.exec();
 }
