@@ -2,29 +2,17 @@
 // its message boxes ask a person when there is a display, and otherwise answer themselves
 // and become trace lines.
 #include <QApplication>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "Startup.h"
 #include "ui/QtDialogs.h"
 
-namespace {
-
-bool hasDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && std::strcmp(platform, "offscreen") == 0) return false;
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   ui::setApplicationTitle("Bootrig");
   std::unique_ptr<QApplication> application;
   std::unique_ptr<ui::QtDialogs> dialogs;
-  if (hasDisplay()) {
+  if (ui::hasDisplay()) {
     application = std::make_unique<QApplication>(argc, argv);
     dialogs = std::make_unique<ui::QtDialogs>();
   }

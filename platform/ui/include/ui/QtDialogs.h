@@ -24,4 +24,7 @@ class QtDialogs final : public DialogService {
 // ("Databases (*.mdb);;All files (*.*)"); patterns already in the text are not repeated.
 QString qtFileFilter(const std::string& filter);
 
+// Whether a person can see windows: a display is set and Qt's platform is not the offscreen one.
+bool hasDisplay();
+
 }  // namespace ui

@@ -1,0 +1,198 @@
+// Seeds the machine root for a demonstration of the analysis program, once (`--reseed` starts
+// again): the delivered databases and the workgroup (its account made with a random password
+// when none is set up), the project database "Demo.mdb" of the data folder with the given
+// old-format data file imported and a unit "Demo" / "C O survey" of model spectra (survey,
+// C 1s, O 1s) whose analysis "DR1" has the C 1s and O 1s peaks fitted and identified, and that
+// project on the most-recent list. Prints its path.
+// The machine root is the one TARNEX_ROOT names; without it nothing is seeded.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MostRecent.h"
+#include "com/Com.h"
+#include "dao/Automation.h"
+#include "dao/DBEngine.h"
+#include "dao/Field.h"
+#include "dao/Recordset.h"
+#include "fs/MachineRoot.h"
+#include "schema/InstalledWorkgroup.h"
+#include "schema/ProgramDatabases.h"
+#include "vb/Dates.h"
+
+namespace {
+
+using com::Variant;
+
+void setUpWorkgroup() {
+  const auto ini = fs::programFolder() / "Veltrane.ini";
+  if (!std::filesystem::exists(ini)) {
+    std::random_device random;
+    std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
+    ::chmod(ini.c_str(), 0600);
+  }
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  serialize::installProgramDatabases(self.parent_path().parent_path() / "share" / "tarnex");
+  serialize::installWorkgroupFile();
+}
+
+void importDataFile(const std::shared_ptr<dao::Database>& db, const std::string& file) {
+  auto reduction = com::createObject<IDispatch>("Spectrel.DataReductionEngine");
+  Variant doc = com::callMethod(reduction.get(), "ImportSpectra", {Variant(file), Variant(0)});
+  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  Variant message("");
+  com::callMethod(serializer.get(), "SaveZuziviImport",
+                  {Variant(static_cast<IDispatch*>(dao::automationOf(db).get())), doc, Variant::byRef(&message)});
+}
+
+struct Line {
+  const char* name;  // as the table "scofield" names it
+  double be;
+  double fwhm;
+  double height;
+};
+
+struct Region {
+  const char* name;
+  double lowBe;
+  double width;
+  double step;
+  std::vector<Line> lines;
+};
+
+const Region kRegions[] = {
+    {"Survey", 0, 1100, 1, {{"C 1s", 284.8, 1.6, 2000}, {"O 1s", 531.5, 1.8, 5200}}},
+    {"C 1s", 278, 16, 0.1, {{"C 1s", 284.8, 1.3, 9000}, {"C 1s", 288.6, 1.3, 4500}}},
+    {"O 1s", 524, 16, 0.1, {{"O 1s", 531.5, 1.6, 14000}}},
+};
+
+// Counts of a model spectrum: the lines on a background that steps up below each of them.
+std::vector<LONG> modelCounts(const Region& region) {
+  const auto points = static_cast<std::size_t>(region.width / region.step + 0.5) + 1;
+  std::vector<LONG> counts(points);
+  for (std::size_t i = 0; i < points; ++i) {
+    // Point 0 has the highest binding energy.
+    const double be = region.lowBe + (points - 1 - i) * region.step;
+    double value = 800 + 0.4 * be;
+    for (const Line& line : region.lines) {
+      const double x = (be - line.be) / (line.fwhm / 2.3548);
+      value += line.height * std::exp(-0.5 * x * x) + 0.08 * line.height * (0.5 + 0.5 * std::erf(x / 1.4142));
+    }
+    counts[i] = static_cast<LONG>(value + 20 * std::sin(7.3 * static_cast<double>(i)));
+  }
+  return counts;
+}
+
+// The 0-based rows of the cross-section table by line name, as peaks are identified.
+std::map<std::string, long> lineRows(dao::Database& programDb) {
+  std::map<std::string, long> rows;
+  long row = 0;
+  for (auto lines = programDb.OpenRecordset("scofield", dao::dbOpenSnapshot); !lines->Eof(); lines->MoveNext(), ++row)
+    rows.emplace(lines->Fields(0L)->Value().toString(), row);
+  return rows;
+}
+
+void fitAndIdentify(IDispatch* spectrum, long row) {
+  const LONG npts = com::getProperty(spectrum, "Npts").toLong();
+  Variant found = com::callMethod(spectrum, "SearchForPeaks", {Variant(npts - 8), Variant(LONG{7}), Variant(false)});
+  Variant group = com::callMethod(spectrum, "PeakFitFromDescriptors", {found});
+  if (group.type() != VT_DISPATCH || !group.pdispVal) return;
+  IDispatch* peaks = com::getProperty(group.pdispVal, "Peaks").pdispVal;
+  for (LONG i = 1; i <= com::getProperty(peaks, "Count").toLong(); ++i)
+    com::putProperty(com::callMethod(peaks, "Item", {Variant(i)}).pdispVal, "ChemicalID", Variant(std::to_string(row)));
+}
+
+void addDemoUnit(const std::shared_ptr<dao::Database>& db, dao::Database& programDb) {
+  const auto rows = lineRows(programDb);
+  auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
+  com::putProperty(doc.get(), "DocPath", Variant("Demo/C O survey"));
+  com::putProperty(doc.get(), "DocName", Variant("C O survey"));
+  com::putProperty(doc.get(), "DocDescription", Variant("Model spectra of a carbon and oxygen surface"));
+  IDispatch* datasets = com::getProperty(doc.get(), "Datasets").pdispVal;
+  for (const Region& region : kRegions) {
+    auto spectrum = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
+    com::putProperty(spectrum.get(), "Data",
+                     Variant::fromArray(com::SafeArray::of(VT_I4, modelCounts(region)).Detach()));
+    com::putProperty(spectrum.get(), "LowBe", Variant(region.lowBe));
+    com::putProperty(spectrum.get(), "DBe", Variant(region.step));
+    com::putProperty(spectrum.get(), "Name", Variant(region.name));
+    com::putProperty(spectrum.get(), "Region", Variant(region.name));
+    com::putProperty(spectrum.get(), "Method",
+                     Variant(region.lines.size() > 1 && region.width > 100 ? "Survey" : "HiRes"));
+    com::putProperty(spectrum.get(), "SOperator", Variant("demo"));
+    com::putProperty(spectrum.get(), "NScans", Variant(LONG{4}));
+    com::putProperty(spectrum.get(), "DwellMs", Variant(LONG{100}));
+    Variant now(vb::Now());
+    now.vt = VT_DATE;
+    com::putProperty(spectrum.get(), "EndTime", now);
+    com::callMethod(datasets, "Add", {Variant(spectrum.get())});
+    if (region.width < 100) fitAndIdentify(spectrum.get(), rows.at(region.lines.front().name));
+  }
+  Variant message("");
+  com::callMethod(
+      com::createObject<IDispatch>("Serdalon.EDocSerializer2").get(), "SaveZuziviImport",
+      {Variant(static_cast<IDispatch*>(dao::automationOf(db).get())), Variant(doc.get()), Variant::byRef(&message)});
+}
+
+void listAsMostRecent(dao::Workspace& workspace, const std::string& project) {
+  auto programDb = workspace.OpenDatabase((fs::programFolder() / "programdb.mdb").string());
+  auto recent = programDb->OpenRecordset("qryMostRecent");
+  if (analysis::ProjectInMostRecent(*recent, project)) return;
+  recent->AddNew();
+  recent->Fields("ProjectName")->Value(Variant(project));
+  recent->Update();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool reseed = argc > 1 && std::string(argv[1]) == "--reseed";
+  if (argc != (reseed ? 3 : 2)) {
+    std::fprintf(stderr, "usage: %s [--reseed] data-file\n", argv[0]);
+    return 2;
+  }
+  // A demonstration never seeds the user's own machine root by default.
+  const char* root = std::getenv("TARNEX_ROOT");
+  if (!root || !*root) {
+    std::fprintf(stderr, "analysisdemo: TARNEX_ROOT names no machine root to seed\n");
+    return 2;
+  }
+  try {
+    const auto project = fs::dataFolder() / "Demo.mdb";
+    const auto marker = fs::dataFolder() / ".analysisdemo";
+    if (reseed) {
+      std::filesystem::remove(project);
+      std::filesystem::remove(marker);
+    }
+    setUpWorkgroup();
+    if (!std::filesystem::exists(marker)) {
+      std::filesystem::create_directories(project.parent_path());
+      if (!std::filesystem::exists(project))
+        std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", project);
+      auto account = serialize::installedWorkgroupAccount();
+      auto& engine = dao::DBEngine::instance();
+      engine.SystemDB(serialize::installedWorkgroupFile().value().string());
+      auto workspace = engine.CreateWorkspace("Seed", account.value().userName, account.value().password);
+      auto db = workspace->OpenDatabase(project.string());
+      importDataFile(db, argv[argc - 1]);
+      addDemoUnit(db, *workspace->OpenDatabase((fs::programFolder() / "programdb.mdb").string()));
+      listAsMostRecent(*workspace, project.string());
+      workspace->Close();
+      std::ofstream(marker) << "seeded\n";
+    }
+    std::printf("%s\n", project.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "analysisdemo: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The main window's subscriptions to the events of the controls it hosts, and the object
+// through which the controls reach the window by name.
+#include <vector>
+
+#include "com/Com.h"
+
+namespace analysis {
+
+class frmPlotwise;
+
+// The window's automation face: CurrentProject, getpgraph, ClearLineStats and ViewCtl1.
+com::ComPtr<IDispatch> makePlotwiseFace(frmPlotwise& window);
+
+class ControlEvents {
+ public:
+  explicit ControlEvents(frmPlotwise& window);
+  ~ControlEvents();
+  ControlEvents(const ControlEvents&) = delete;
+  ControlEvents& operator=(const ControlEvents&) = delete;
+
+ private:
+  struct Advice {
+    com::ComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+  };
+  void advise(IDispatch* source, REFIID events, IUnknown* sink);
+
+  std::vector<Advice> advices_;
+};
+
+}  // namespace analysis

@@ -1,0 +1,47 @@
+#include "ParameterTexts.h"
+
+#include <array>
+#include <cmath>
+
+#include "basDeclares.h"
+#include "vb/Conversions.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+namespace analysis {
+namespace {
+
+com::Variant property(IDispatch* spectrum, const char* name) { return com::getProperty(spectrum, name); }
+
+std::string countingText(IDispatch* spectrum) {
+  const long scans = property(spectrum, "NScans").toLong();
+  if (vb::UCase(property(spectrum, "Method").toString()) != "UNSCANNED") return std::to_string(scans);
+  return vb::CStr(static_cast<double>(property(spectrum, "DwellMs").toLong()) * scans / 1000);
+}
+
+std::string regionText(IDispatch* spectrum) {
+  std::string region = property(spectrum, "Region").toString();
+  if (region.empty()) region = "Regn:" + std::to_string(property(spectrum, "ScriptLineNumber").toLong());
+  return region + "\r\n" + countingText(spectrum) + "\r\n" + SpotText(property(spectrum, "SpotSize").toLong()) +
+         "\r\n" + std::to_string(property(spectrum, "Resolution").toLong()) + "\r\n" +
+         vb::CStr(Round3(property(spectrum, "DBe")));
+}
+
+}  // namespace
+
+std::string SpotText(long spotSize) {
+  static const std::array<const char*, 9> texts = {"off", "150", "300", "600", "800", "50", "L1", "L2", "L3"};
+  return spotSize >= 0 && spotSize < static_cast<long>(texts.size()) ? texts[spotSize] : "";
+}
+
+ParameterTexts ParameterTextsOf(IDispatch* spectrum) {
+  ParameterTexts texts;
+  texts.operatorText = "Operator:" + property(spectrum, "SOperator").toString();
+  texts.dateText = "Date:" + vb::FormatDate(std::floor(property(spectrum, "EndTime").toDouble()), "m/d/yyyy");
+  const long cycle = property(spectrum, "Cycle").toLong();
+  texts.cycleText = "Cycle:" + (cycle == 0 ? std::string() : std::to_string(cycle));
+  texts.regionText = regionText(spectrum);
+  return texts;
+}
+
+}  // namespace analysis

@@ -1,0 +1,163 @@
+// The window with the real controls: loading through the project browser's buttons, the
+// selection handlers the browser declares but never raises, and the pointer's read-out.
+#include <QPushButton>
+#include <algorithm>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "AnalysisTest.h"
+#include "chart/ChartWidget.h"
+#include "dao/DBEngine.h"
+#include "dao/Field.h"
+#include "dao/Recordset.h"
+
+namespace analysis::test {
+namespace {
+
+class ControlEventsTest : public AnalysisTest {
+ protected:
+  ControlEventsTest() : path(project("events.mdb", true)) {
+    start(path);
+    EXPECT_TRUE(started);
+    window->resize(1200, 900);
+    window->show();
+    window->Form_Activate();
+  }
+
+  QTreeWidget& tree() { return *window->findChild<QTreeWidget*>(); }
+
+  void click(QTreeWidgetItem* item) {
+    tree().scrollToItem(item);
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, tree().visualItemRect(item).center());
+  }
+
+  void press(const QString& text) {
+    for (auto* button : window->findChildren<QPushButton*>())
+      if (button->text() == text) return QTest::mouseClick(button, Qt::LeftButton);
+    FAIL() << "no button " << text.toStdString();
+  }
+
+  // The first raw unit's item in the browser.
+  QTreeWidgetItem* firstRawUnit() {
+    tree().expandAll();
+    auto found = tree().findItems("Raw Data", Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+  }
+
+  com::ComPtr<IDispatch> document() { return com::ComPtr<IDispatch>(getProperty(window->ViewCtl1(), "cdoc").pdispVal); }
+  long datasetsShown() {
+    auto doc = document();
+    return doc ? getProperty(getProperty(doc.get(), "Datasets").pdispVal, "Count").toLong() : 0;
+  }
+
+  std::string path;
+};
+
+TEST_F(ControlEventsTest, LoadDataAndAddDataGoThroughTheDocumentControl) {
+  auto* unit = firstRawUnit();
+  ASSERT_TRUE(unit);
+  click(unit);
+  press("&Load Data");
+  const long loaded = datasetsShown();
+  EXPECT_GT(loaded, 0);
+  EXPECT_FALSE(getProperty(window->DocCtl1(), "IsEmpty").toBool());
+  press("&Add Data");
+  EXPECT_EQ(datasetsShown(), 2 * loaded);
+  EXPECT_TRUE(dialogs.transcript().empty());
+}
+
+TEST_F(ControlEventsTest, AUnitThatCannotBeOpenedShowsItsError) {
+  dialogs.expectMsgBox("Error loading spectra: (", ui::vbOK);
+  auto* unit = firstRawUnit();
+  ASSERT_TRUE(unit);
+  window->Gproject1_LoadRequested(nullptr, (root.path() / "gone" / "events.mdb").string(), true);
+  EXPECT_EQ(datasetsShown(), 0);
+}
+
+class SelectionTest : public ControlEventsTest {
+ protected:
+  SelectionTest() {
+    grouped = saveRawUnit(path, "Steel", "depth", 3, 3);
+    single = saveRawUnit(path, "Steel", "survey", 2, 0);
+    callMethod(window->ViewCtl1(), "NewDocObj", {Variant(path), Variant("Scratch"), Variant("one"), Variant("")});
+  }
+  IDispatch* datasets() { return getProperty(document().get(), "Datasets").pdispVal; }
+  long currentId() {
+    IDispatch* current = getProperty(window->ViewCtl1(), "CSpectrum").pdispVal;
+    return current ? getProperty(current, "ID").toLong() : -1;
+  }
+
+  std::vector<long> grouped;
+  std::vector<long> single;
+};
+
+TEST_F(SelectionTest, ASpectrumOfAGroupBringsTheGroupHiddenAndTemporary) {
+  window->Gproject1_SpectrumSelected("True", path, "Steel", "depth", grouped[1]);
+  ASSERT_EQ(datasetsShown(), 3);
+  for (long i = 1; i <= 3; ++i) {
+    IDispatch* each = getProperty(datasets(), "Item", {Variant(i)}).pdispVal;
+    EXPECT_EQ(getProperty(each, "GroupID").toLong(), 3);
+    EXPECT_TRUE(getProperty(each, "IsTemp").toBool());
+    EXPECT_EQ(callMethod(getProperty(each, "Properties").pdispVal, "Item", {Variant("Persist")}).toString(), "True");
+  }
+  // The document control, following the list, makes the group's row current.
+  EXPECT_NE(std::find(grouped.begin(), grouped.end(), currentId()), grouped.end()) << currentId();
+  EXPECT_EQ(window->SStatxt(0).text().toStdString(), "Operator:Ann");
+  EXPECT_TRUE(dialogs.transcript().empty());
+}
+
+TEST_F(SelectionTest, ASpectrumOutsideAGroupComesAlone) {
+  window->Gproject1_SpectrumSelected("False", path, "Steel", "survey", single[0]);
+  EXPECT_EQ(datasetsShown(), 1);
+  EXPECT_EQ(currentId(), single[0]);
+}
+
+TEST_F(SelectionTest, UnselectingRemovesOneThenTheTemporaryOnes) {
+  window->Gproject1_SpectrumSelected("t", path, "Steel", "depth", grouped[0]);
+  ASSERT_EQ(datasetsShown(), 3);
+  window->Gproject1_SpectrumUnSelected("Steel", "depth", grouped[2]);
+  EXPECT_EQ(datasetsShown(), 2);
+  window->Gproject1_UnSelectTempSpec();
+  EXPECT_EQ(datasetsShown(), 0);
+}
+
+TEST_F(SelectionTest, AnIdNotInTheUnitChangesNothing) {
+  window->Gproject1_SpectrumSelected("True", path, "Steel", "survey", grouped[0]);
+  EXPECT_EQ(datasetsShown(), 0);
+  EXPECT_TRUE(dialogs.transcript().empty());
+}
+
+TEST_F(SelectionTest, AUnitAPeerDeletedShowsItsErrorAndThePreviousSelectionStays) {
+  window->Gproject1_SpectrumSelected("True", path, "Steel", "survey", single[1]);
+  ASSERT_EQ(currentId(), single[1]);
+  {
+    dao::DBEngine engine;
+    auto db = engine.OpenDatabase(path);
+    db->Execute("DELETE FROM RawDataSets WHERE docId IN (SELECT DocID FROM RawtblDoc WHERE Experiment = 'depth')");
+    db->Execute("DELETE FROM RawtblDoc WHERE Experiment = 'depth'");
+  }
+  dialogs.expectMsgBox("Error: Could not find document.", ui::vbOK);
+  window->Gproject1_SpectrumSelected("True", path, "Steel", "depth", grouped[0]);
+  EXPECT_EQ(datasetsShown(), 1);
+  EXPECT_EQ(currentId(), single[1]);
+}
+
+TEST_F(ControlEventsTest, ThePointerOverTheChartFillsTheReadOut) {
+  auto* unit = firstRawUnit();
+  ASSERT_TRUE(unit);
+  click(unit);
+  press("&Load Data");
+  ASSERT_GT(datasetsShown(), 0);
+  chart::ChartWidget* chart = nullptr;
+  for (auto* each : window->findChildren<QWidget*>())
+    if (auto* found = dynamic_cast<chart::ChartWidget*>(each); found && found->isVisible()) chart = found;
+  ASSERT_TRUE(chart);
+  QTest::mouseMove(chart, chart->rect().center());
+  QApplication::processEvents();
+  const QString readout = window->StatusBar1().panelText(2);
+  EXPECT_TRUE(readout.startsWith("eV:") || readout.startsWith("kV:")) << readout.toStdString();
+  EXPECT_TRUE(readout.contains(" , Counts: ")) << readout.toStdString();
+}
+
+}  // namespace
+}  // namespace analysis::test
