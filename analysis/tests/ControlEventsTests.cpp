@@ -142,6 +142,21 @@ TEST_F(SelectionTest, AUnitAPeerDeletedShowsItsErrorAndThePreviousSelectionStays
   EXPECT_EQ(currentId(), single[1]);
 }
 
+TEST_F(ControlEventsTest, ASpectrumOfTheImportedSampleShows) {
+  std::string project, experiment;
+  long id = 0;
+  {
+    auto rows = dao::DBEngine::instance().OpenDatabase(path)->OpenRecordset("RawDataSets", dao::dbOpenSnapshot);
+    ASSERT_FALSE(rows->Eof());
+    project = rows->Fields("project name")->Value().toString();
+    experiment = rows->Fields("experiment name")->Value().toString();
+    id = rows->Fields("id")->Value().toLong();
+  }
+  window->Gproject1_SpectrumSelected("False", path, project, experiment, id);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(datasetsShown(), 1);
+}
+
 TEST_F(ControlEventsTest, ThePointerOverTheChartFillsTheReadOut) {
   auto* unit = firstRawUnit();
   ASSERT_TRUE(unit);

@@ -23,7 +23,10 @@ enum class Kind {
   Date,
   Bool,
   WholeNumber,  // a 32-bit integer that a text must spell exactly
-  Packed,       // unpacked with the element type of the field named by `typeField`
+  // The X-ray source: the number a save in place writes, or the text of a satellite group that
+  // the serializer's import writes, kept as the dataset's XRayType (the empty text: neither)
+  Source,
+  Packed,  // unpacked with the element type of the field named by `typeField`
   AsHeld,
   YesText,  // true for the text "Y" in any case, false for anything else and for Null
   Constant  // no field: the member takes `nullAs`
@@ -90,10 +93,27 @@ Variant valueOf(dao::Recordset& rs, const Rule& rule, Packer& packer) {
   }
 }
 
+void applySource(dao::Recordset& rs, IDispatch* object, const Rule& rule) {
+  const Variant value = rs.Fields(rule.field)->Value();
+  if (value.isNull()) vb::raise(kInvalidUseOfNull);
+  if (value.type() == VT_BSTR) {
+    const std::string text = value.toString();
+    Variant number;
+    if (text.empty()) return;
+    if (FAILED(value.tryChange(VT_R8, number)) || number.dblVal != std::trunc(number.dblVal))
+      return com::putProperty(object, "XRayType", value);
+  }
+  com::putProperty(object, rule.member, wholeNumber(value));
+}
+
 void apply(dao::Recordset& rs, IDispatch* object, std::span<const Rule> rules, Packer& packer) {
   com::ComPtr<IDispatch> properties;
   for (const Rule& rule : rules) {
     if (rule.onlyWhen && !isYes(rs, rule.onlyWhen)) continue;
+    if (rule.kind == Kind::Source) {
+      applySource(rs, object, rule);
+      continue;
+    }
     const Variant value = valueOf(rs, rule, packer);
     if (rule.target == Target::Member) {
       com::putProperty(object, rule.member, value);
@@ -122,7 +142,7 @@ const Rule datasetHead[] = {
     {"StartTime", "StartTime", Kind::Date},
     {"EndTime", "EndTime", Kind::Date},
     {"Res", "Resolution", Kind::Long},
-    {"XRayType", "Xray", Kind::WholeNumber},
+    {"XRayType", "Xray", Kind::Source},
     {"SpotSize", "SpotSize", Kind::Long},
     {"Sig", "Sig", Kind::Bool},
     {"Dither", "Dither", Kind::Bool},
@@ -134,7 +154,7 @@ const Rule datasetHead[] = {
     {"Method", "Method", Kind::Text},
     {"Recipe", "Recipe", Kind::Text, emptyText},
     {"Template", "Template", Kind::Text, emptyText},
-    {"scriptlinenum", "ScriptLineNumber", Kind::Long},
+    {"scriptlinenum", "ScriptLineNumber", Kind::Long, zero},
     {"Tag", "Tag", Kind::Text, emptyText},
     {"IsScanned", "IsScanned", Kind::Bool},
 };
@@ -237,7 +257,7 @@ com::ComPtr<ISpectrumDataset> readDataset(dao::Recordset& rs, Packer& packer, bo
     com::putProperty(target, "SOperator", Variant("Unknown"));
   apply(rs, target, raw ? std::span<const Rule>(rawRegion) : std::span<const Rule>(datasetRegion), packer);
   if (raw && com::getProperty(target, "Region").toString().empty())
-    com::putProperty(target, "Region", converted(rs.Fields("scriptlinenum")->Value(), VT_BSTR));
+    com::putProperty(target, "Region", converted(com::getProperty(target, "ScriptLineNumber"), VT_BSTR));
   apply(rs, target, datasetMiddle, packer);
   apply(rs, target, raw ? std::span<const Rule>(rawDatasetTail) : std::span<const Rule>(datasetTail), packer);
   return dataset;
