@@ -37,25 +37,26 @@ class Binding : public com::Object<IDispatch> {
   long series_;
 };
 
+inline com::ComPtr<ISpectrumDataset> spectrum(double lowBe, double step, const std::vector<LONG>& counts) {
+  auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  com::SafeArray data = com::SafeArray::of(VT_I4, counts);
+  com::ComPtr<ISpectrumDataset> dataset;
+  COM_CHECK(engine->CreateSpectrumDataset(lowBe, step, static_cast<LONG>(counts.size()), 1, 100, 1, com::Bstr("Raw"),
+                                          data.get(), dataset.out()));
+  return dataset;
+}
+
+inline com::ComPtr<IEDoc> document(const std::vector<com::ComPtr<ISpectrumDataset>>& spectra) {
+  auto doc = com::createObject<IEDoc>("Spectrel.EDoc");
+  com::ComPtr<IDatasetCollection> datasets;
+  COM_CHECK(doc->get_Datasets(datasets.out()));
+  for (const auto& dataset : spectra) COM_CHECK(datasets->Add(dataset.get()));
+  return doc;
+}
+
 class SpectrumTest : public ::testing::MachineRootTest {
  protected:
   SpectrumTest() { EXPECT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK); }
-
-  static com::ComPtr<ISpectrumDataset> spectrum(double lowBe, double step, const std::vector<LONG>& counts) {
-    auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
-    com::SafeArray data = com::SafeArray::of(VT_I4, counts);
-    com::ComPtr<ISpectrumDataset> dataset;
-    COM_CHECK(engine->CreateSpectrumDataset(lowBe, step, static_cast<LONG>(counts.size()), 1, 100, 1, com::Bstr("Raw"),
-                                            data.get(), dataset.out()));
-    return dataset;
-  }
-  static com::ComPtr<IEDoc> document(const std::vector<com::ComPtr<ISpectrumDataset>>& spectra) {
-    auto doc = com::createObject<IEDoc>("Spectrel.EDoc");
-    com::ComPtr<IDatasetCollection> datasets;
-    COM_CHECK(doc->get_Datasets(datasets.out()));
-    for (const auto& dataset : spectra) COM_CHECK(datasets->Add(dataset.get()));
-    return doc;
-  }
 };
 
 }  // namespace vorninstrument::testing

@@ -26,7 +26,7 @@ class TrackerTest : public testing::SpectrumTest {
     chart->addSeries(chart::scLine);
     auto& series = chart->addSeries(chart::scLine);
     for (LONG i = 0; i < 10; ++i) counts.push_back(10 * i);
-    data = spectrum(100, 1, counts);
+    data = testing::spectrum(100, 1, counts);
     for (LONG point = 0; point < 10; ++point) series.addXY(100 + point, counts[9 - point]);
     COM_CHECK(data->put_ObjectRef(com::make<testing::Binding>(1).get()));
     viewer.spectrum = data;
@@ -78,7 +78,7 @@ TEST_F(TrackerTest, TheCursorFollowsThePointerAndReportsThePoint) {
 TEST_F(TrackerTest, WithoutASpectrumOrItsChartObjectNothingIsDrawnOrReported) {
   for (bool bound : {false, true}) {
     if (bound) {
-      viewer.spectrum = spectrum(100, 1, counts);
+      viewer.spectrum = testing::spectrum(100, 1, counts);
     } else {
       viewer.spectrum = nullptr;
     }
@@ -123,7 +123,7 @@ TEST_F(TrackerTest, SteppingMovesOnePointAndStopsAtBothEnds) {
 TEST_F(TrackerTest, AnIndexPastTheLastPointIsNotDrawn) {
   for (int i = 0; i < 9; ++i) tracker.Right();
   ASSERT_EQ(tracker.hidx(), 9);
-  auto shorter = spectrum(101, 1, std::vector<LONG>(counts.begin(), counts.end() - 1));
+  auto shorter = testing::spectrum(101, 1, std::vector<LONG>(counts.begin(), counts.end() - 1));
   COM_CHECK(shorter->put_ObjectRef(com::make<testing::Binding>(1).get()));
   viewer.spectrum = shorter;
   tracked.clear();
