@@ -411,12 +411,15 @@ void frmVornControlPnl::beginAccumulation() {
   events_->connect(spectrometer_.get());
   COM_CHECK(spectrometer_->AbortAccumulation());
   ReadPanelParameters();
-  com::ComPtr<IDetector> detector;
-  COM_CHECK(spectrometer_->GetDetector(detector.out()));
-  COM_CHECK(detector->put_DwellTime(dwellMs()));
-  com::ComPtr<IXRaySource> source;
-  COM_CHECK(spectrometer_->GetXRaySource(source.out()));
-  COM_CHECK(source->put_SpotSize(static_cast<EnumSpotSize>(kept.espot)));
+  {
+    // The controller starts no accumulation while its sub-objects are held.
+    com::ComPtr<IDetector> detector;
+    COM_CHECK(spectrometer_->GetDetector(detector.out()));
+    COM_CHECK(detector->put_DwellTime(dwellMs()));
+    com::ComPtr<IXRaySource> source;
+    COM_CHECK(spectrometer_->GetXRaySource(source.out()));
+    COM_CHECK(source->put_SpotSize(static_cast<EnumSpotSize>(kept.espot)));
+  }
   cboAperture->setEnabled(false);
   chkXrayOperate->setEnabled(false);
   COM_CHECK(spectrometer_->AbortAccumulation());
@@ -448,7 +451,7 @@ void frmVornControlPnl::beginAccumulation() {
   {
     chart::BatchedChanges batch(TChart1->chart());
     series.clear();
-    for (LONG i = 0; i < n; ++i) {
+    for (LONG i = n - 1; i >= 0; --i) {
       double energy = 0;
       COM_CHECK(dataset->BEofIndex(i, &energy));
       series.addXY(energy, 0);
