@@ -18,19 +18,11 @@
 #include "ui/ScriptedDialogs.h"
 #include "vorncore/XrayConf.h"
 #include "vorninstrument/InstrumentForms.h"
-#include "vorninstrument/InstrumentHostPort.h"
+#include "vorninstrument/testing/RecordingHost.h"
 #include "vorninstrument/frmVornControlPnl.h"
 
 namespace vorninstrument {
 namespace {
-
-class IdleHost : public InstrumentHostPort {
- public:
-  bool AcquisitionActive() const override { return false; }
-  bool ScriptRunning() const override { return false; }
-  void setToolChecked(const std::string&, bool) override {}
-  void BigDisplay(const std::string&) override {}
-};
 
 QApplication& application() {
   static int argc = 1;
@@ -43,7 +35,7 @@ QApplication& application() {
 
 void BM_PanelTickOn10000Points(benchmark::State& state) {
   application();
-  testing::TempMachineRoot root;
+  ::testing::TempMachineRoot root;
   acqdrv_test::writeFreshParameters();
   registry::Key::create(HKEY_LOCAL_MACHINE, controller::keyPath(controller::ConfigKey::Parameters))
       .writeDword("MsResSettleTime", 0);
@@ -54,7 +46,7 @@ void BM_PanelTickOn10000Points(benchmark::State& state) {
   {
     controller::SimulatedDriver driver;
     ui::ScriptedDialogs dialogs;
-    IdleHost host;
+    testing::RecordingHost host;
     defineInstrumentForms(host);
     auto& panel = static_cast<frmVornControlPnl&>(ui::forms().load("frmVornControlPnl"));
     panel.chkScan->click();

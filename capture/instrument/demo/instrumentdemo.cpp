@@ -17,22 +17,10 @@
 #include "vorncore/XrayConf.h"
 #include "vorninstrument/Signature.h"
 #include "vorninstrument/InstrumentForms.h"
-#include "vorninstrument/InstrumentHostPort.h"
+#include "vorninstrument/testing/RecordingHost.h"
 #include "vorninstrument/frmSignature.h"
 #include "vornexport/testing/SampleDocuments.h"
 #include "vorncore/testing/RecordingPorts.h"
-
-namespace {
-
-class IdleHost : public vorninstrument::InstrumentHostPort {
- public:
-  bool AcquisitionActive() const override { return false; }
-  bool ScriptRunning() const override { return false; }
-  void setToolChecked(const std::string&, bool) override {}
-  void BigDisplay(const std::string&) override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QTemporaryDir root;
@@ -45,7 +33,7 @@ int main(int argc, char** argv) {
   // A configured workstation: the configuration key and the spot controller in place.
   registry::Key::create(HKEY_LOCAL_MACHINE, vorninstrument::kConfigurationKey);
   registry::Key::create(HKEY_LOCAL_MACHINE, vorncore::XrayConf::kXRayKey).writeDword("SpotType", 4);
-  IdleHost host;
+  vorninstrument::testing::RecordingHost host;
   vorninstrument::defineInstrumentForms(host);
 
   const QStringList args = app.arguments();

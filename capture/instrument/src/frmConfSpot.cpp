@@ -1,12 +1,12 @@
 #include "vorninstrument/frmConfSpot.h"
 
-#include "Controls.h"
+#include "ui/PlacedControls.h"
 #include "vorncore/XrayConf.h"
 
 namespace vorninstrument {
 
 frmConfSpot::frmConfSpot() : ui::Form("frmConfSpot") {
-  using namespace controls;
+  using namespace ui::controls;
   setWindowTitle("Configure Type of Spot Control");
   resize(4680, 5340);
   Label1 = label(this, "Label1",

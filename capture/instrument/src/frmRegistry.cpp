@@ -2,7 +2,8 @@
 
 #include <QSignalBlocker>
 
-#include "Controls.h"
+#include "ui/PlacedControls.h"
+#include "ui/SlotGuard.h"
 #include "registry/Key.h"
 #include "ui/ColourNumbers.h"
 #include "ui/DialogService.h"
@@ -45,7 +46,7 @@ QString fraction(double value) { return QString::fromStdString(vb::CStr(vb::Roun
 }  // namespace
 
 frmRegistry::frmRegistry() : ui::Form("frmRegistry") {
-  using namespace controls;
+  using namespace ui::controls;
   setWindowTitle("Capture Settings");
   resize(8400, 6000);
   TabStrip1 = placed(new ui::TabStrip(this), "TabStrip1", {8, 8, 544, 24});
@@ -102,17 +103,10 @@ frmRegistry::frmRegistry() : ui::Form("frmRegistry") {
   UpdateBtn = button(this, "UpdateBtn", "&Update", {368, 360, 88, 28});
   CancelBtn = button(this, "CancelBtn", "&Cancel", {464, 360, 88, 28});
 
-  const auto guarded = [](auto handler) {
-    return [handler](auto&&...) {
-      try {
-        handler();
-      } catch (const std::exception& error) { ui::msgBox(error.what(), ui::vbOKOnly | ui::vbExclamation); }
-    };
-  };
   connect(TabStrip1, &ui::TabStrip::click, this, [this] { showPanel(); });
-  connect(cmbSourceElem, &QComboBox::activated, this, guarded([this] { chooseSource(); }));
-  connect(cmbFilter, &QComboBox::activated, this, guarded([this] { chooseFilter(); }));
-  connect(UpdateBtn, &QPushButton::clicked, this, guarded([this] { update(); }));
+  connect(cmbSourceElem, &QComboBox::activated, this, ui::guarded([this] { chooseSource(); }));
+  connect(cmbFilter, &QComboBox::activated, this, ui::guarded([this] { chooseFilter(); }));
+  connect(UpdateBtn, &QPushButton::clicked, this, ui::guarded([this] { update(); }));
   connect(CancelBtn, &QPushButton::clicked, this, [this] { unload(); });
 }
 

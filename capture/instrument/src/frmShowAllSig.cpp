@@ -4,19 +4,17 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "Controls.h"
+#include "ui/PlacedControls.h"
 #include "SignatureChart.h"
 #include "vorninstrument/Signature.h"
 
 namespace vorninstrument {
 
 frmShowAllSig::frmShowAllSig() : ui::Form("frmShowAllSig") {
-  using namespace controls;
+  using namespace ui::controls;
   setWindowTitle("Signature History Dialog");
   resize(7200, 5400);
-  Gctl = placed(new chart::ChartWidget(this), "Gctl", {8, 8, 464, 300});
-  Gctl->chart().header.change([](chart::Titles& titles) { titles.visible = false; });
-  Gctl->chart().aspect.change([](chart::Aspect& aspect) { aspect.view3D = false; });
+  Gctl = signatureChart(this, "Gctl", {8, 8, 464, 300}, true);
   Closebtn = button(this, "Closebtn", "Close", {384, 320, 88, 28});
   connect(Closebtn, &QPushButton::clicked, this, [this] { unload(); });
   Gctl->chart().legendText.add([this](int, int entry, std::string& text) {

@@ -1,6 +1,7 @@
 #include "vorninstrument/frmSignature.h"
 
-#include "Controls.h"
+#include "ui/PlacedControls.h"
+#include "ui/SlotGuard.h"
 #include "SignatureChart.h"
 #include "com/Com.h"
 #include "ui/DialogService.h"
@@ -41,13 +42,10 @@ std::optional<std::vector<std::int32_t>> firstDatasetCounts(IEDoc* document) {
 }  // namespace
 
 frmSignature::frmSignature() : ui::Form("frmSignature") {
-  using namespace controls;
+  using namespace ui::controls;
   setWindowTitle("Signature ");
   resize(7200, 5400);
-  gCTL = placed(new chart::ChartWidget(this), "gCTL", {8, 8, 464, 280});
-  gCTL->chart().legend.change([](chart::Legend& legend) { legend.visible = false; });
-  gCTL->chart().header.change([](chart::Titles& titles) { titles.visible = false; });
-  gCTL->chart().aspect.change([](chart::Aspect& aspect) { aspect.view3D = false; });
+  gCTL = signatureChart(this, "gCTL", {8, 8, 464, 280}, false);
   gCTL->chart().interaction.change([](chart::Interaction& interaction) { interaction.zoomAnimated = true; });
   Label2 = label(this, "Label2", "Current Signature File:", {8, 296, 140, 20});
   SigPath = label(this, "SigPath", "", {150, 296, 322, 20});
@@ -57,19 +55,12 @@ frmSignature::frmSignature() : ui::Form("frmSignature") {
   EndBtn = button(this, "EndBtn", "Cancel", {290, 324, 88, 28});
   SaveBtn = button(this, "SaveBtn", "Save", {384, 324, 88, 28});
 
-  const auto guarded = [](auto handler) {
-    return [handler] {
-      try {
-        handler();
-      } catch (const std::exception& error) { ui::msgBox(error.what(), ui::vbOKOnly | ui::vbExclamation); }
-    };
-  };
   connect(ShowBtn, &QPushButton::clicked, this,
-          guarded([this] { static_cast<ui::Form&>(ui::forms().load("frmShowAllSig")).show(false, this); }));
-  connect(ReloadBtn, &QPushButton::clicked, this, guarded([this] { formLoad(); }));
-  connect(Capturebtn, &QPushButton::clicked, this, guarded([this] { capture(); }));
+          ui::guarded([this] { static_cast<ui::Form&>(ui::forms().load("frmShowAllSig")).show(false, this); }));
+  connect(ReloadBtn, &QPushButton::clicked, this, ui::guarded([this] { formLoad(); }));
+  connect(Capturebtn, &QPushButton::clicked, this, ui::guarded([this] { capture(); }));
   connect(EndBtn, &QPushButton::clicked, this, [this] { unload(); });
-  connect(SaveBtn, &QPushButton::clicked, this, guarded([this] { save(); }));
+  connect(SaveBtn, &QPushButton::clicked, this, ui::guarded([this] { save(); }));
 }
 
 void frmSignature::formLoad() {

@@ -1,6 +1,6 @@
 #include "vorninstrument/frmVornControlPnl.h"
 
-#include "Controls.h"
+#include "ui/PlacedControls.h"
 #include "chart/Chart.h"
 #include "com/Com.h"
 #include "registry/Key.h"
@@ -54,7 +54,7 @@ double storedNumber(const registry::Key& key, const char* name) {
 
 frmVornControlPnl::frmVornControlPnl(InstrumentHostPort& host)
     : ui::Form("frmVornControlPnl"), host_(host), events_(com::make<DetectorEvents>()) {
-  using namespace controls;
+  using namespace ui::controls;
   setWindowTitle(" Vorn Control Panel");
   resize(5955, 8040);
   setAttribute(Qt::WA_OpaquePaintEvent, false);

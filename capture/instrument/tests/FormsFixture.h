@@ -10,23 +10,10 @@
 #include "ui/Forms.h"
 #include "uitesting/UiTest.h"
 #include "vorninstrument/InstrumentForms.h"
-#include "vorninstrument/InstrumentHostPort.h"
+#include "vorninstrument/testing/RecordingHost.h"
 #include "vorninstrument/Signature.h"
 
 namespace vorninstrument::testing {
-
-class RecordingHost : public InstrumentHostPort {
- public:
-  bool AcquisitionActive() const override { return acquisitionActive; }
-  bool ScriptRunning() const override { return scriptRunning; }
-  void setToolChecked(const std::string& tool, bool checked) override { tools.emplace_back(tool, checked); }
-  void BigDisplay(const std::string& text) override { bigDisplay = text; }
-
-  bool acquisitionActive = false;
-  bool scriptRunning = false;
-  std::vector<std::pair<std::string, bool>> tools;
-  std::string bigDisplay;
-};
 
 class FormsTest : public ui::testing::UiTest {
  protected:

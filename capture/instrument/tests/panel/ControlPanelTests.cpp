@@ -20,7 +20,7 @@
 #include "vorncore/XrayConf.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vorninstrument/InstrumentForms.h"
-#include "vorninstrument/InstrumentHostPort.h"
+#include "vorninstrument/testing/RecordingHost.h"
 #include "vorninstrument/Signature.h"
 #include "vorninstrument/Tracker.h"
 #include "vorninstrument/frmConfSpot.h"
@@ -28,19 +28,6 @@
 
 namespace vorninstrument {
 namespace {
-
-class Host : public InstrumentHostPort {
- public:
-  bool AcquisitionActive() const override { return acquisitionActive; }
-  bool ScriptRunning() const override { return scriptRunning; }
-  void setToolChecked(const std::string& tool, bool checked) override { tools.emplace_back(tool, checked); }
-  void BigDisplay(const std::string& text) override { bigDisplay = text; }
-
-  bool acquisitionActive = false;
-  bool scriptRunning = false;
-  std::vector<std::pair<std::string, bool>> tools;
-  std::string bigDisplay;
-};
 
 // The panel on the program's controller over the simulated boards, on the virtual clock. The
 // controller is one per process and kept by its accessor: this program has this test alone.
@@ -105,7 +92,7 @@ class ControlPanelTest : public controller::EngineTest {
     return canvas;
   }
 
-  Host host;
+  testing::RecordingHost host;
   ui::ScriptedDialogs script;
 };
 

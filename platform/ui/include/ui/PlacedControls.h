@@ -1,13 +1,14 @@
 #pragma once
-// Controls of the instrument windows, named and placed in pixels.
+// Controls of a form made in code, each named and placed in pixels.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 #include "ui/TextBox.h"
 
-namespace vorninstrument::controls {
+namespace ui::controls {
 
 template <class Control>
 Control* placed(Control* control, const char* name, QRect place) {
@@ -22,12 +23,13 @@ inline QLabel* label(QWidget* parent, const char* name, const char* text, QRect 
 inline QPushButton* button(QWidget* parent, const char* name, const char* text, QRect place) {
   return placed(new QPushButton(text, parent), name, place);
 }
-inline ui::TextBox* textBox(QWidget* parent, const char* name, QRect place) {
-  return placed(new ui::TextBox(parent), name, place);
+inline TextBox* textBox(QWidget* parent, const char* name, QRect place) {
+  return placed(new TextBox(parent), name, place);
 }
 inline QCheckBox* checkBox(QWidget* parent, const char* name, const char* text, QRect place) {
   return placed(new QCheckBox(text, parent), name, place);
 }
+// A list of fixed entries, none selected.
 inline QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items, QRect place) {
   auto* box = placed(new QComboBox(parent), name, place);
   box->addItems(items);
@@ -35,4 +37,4 @@ inline QComboBox* comboBox(QWidget* parent, const char* name, const QStringList&
   return box;
 }
 
-}  // namespace vorninstrument::controls
+}  // namespace ui::controls
