@@ -13,29 +13,27 @@
 namespace vorninstrument {
 namespace {
 
-// The counts of the document's first dataset; none when the document holds no dataset.
-std::optional<std::vector<std::int32_t>> firstDatasetCounts(IEDoc* document) {
-  if (!document) return std::nullopt;
+// The document's first dataset, or none.
+com::ComPtr<ISpectrumDataset> firstDataset(IEDoc* document) {
+  if (!document) return nullptr;
   com::ComPtr<IDatasetCollection> datasets;
   COM_CHECK(document->get_Datasets(datasets.out()));
   LONG count = 0;
   COM_CHECK(datasets->get_Count(&count));
-  if (count == 0) return std::nullopt;
+  if (count == 0) return nullptr;
   com::ComPtr<ISpectrumDataset> dataset;
   COM_CHECK(datasets->get_Item(com::Variant(1L), dataset.out()));
-  LONG npts = 0;
-  COM_CHECK(dataset->get_Npts(&npts));
+  return dataset;
+}
+
+// The counts of the first 128 points.
+std::vector<std::int32_t> leadingCounts(ISpectrumDataset* dataset, LONG npts) {
   std::vector<std::int32_t> counts;
   for (LONG i = 0; i < std::min<LONG>(npts, kSignatureChannels); ++i) {
     LONG value = 0;
     COM_CHECK(dataset->get_DPoint(i, &value));
     counts.push_back(value);
   }
-  if (npts > kSignatureChannels &&
-      ui::msgBox("The incomming spectrum is greater than 128 channels.  This may produce a signature that is "
-                 "unusable.  If you continue the only the first 128 points will be used.  Continue?",
-                 ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
-    return std::vector<std::int32_t>{};
   return counts;
 }
 
@@ -74,15 +72,21 @@ void frmSignature::formLoad() {
 
 void frmSignature::capture() {
   if (!gsc) return;
-  const auto counts = firstDatasetCounts(gsc->cdoc().get());
-  if (!counts) {
+  const auto dataset = firstDataset(gsc->cdoc().get());
+  if (!dataset) {
     ui::msgBox("No spectrum is present to calculate from.  Action aborted.");
     return;
   }
   auto& series = addCurve(gCTL->chart(), kCaptureCurveColour);
-  if (counts->empty()) return;
+  LONG npts = 0;
+  COM_CHECK(dataset->get_Npts(&npts));
+  if (npts > kSignatureChannels &&
+      ui::msgBox("The incomming spectrum is greater than 128 channels.  This may produce a signature that is "
+                 "unusable.  If you continue the only the first 128 points will be used.  Continue?",
+                 ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+    return;
   double x = 1;
-  for (double value : computeSignature(*counts)) series.addXY(x++, value);
+  for (double value : computeSignature(leadingCounts(dataset.get(), npts))) series.addXY(x++, value);
 }
 
 void frmSignature::save() {

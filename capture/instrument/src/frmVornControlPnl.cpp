@@ -53,7 +53,7 @@ double storedNumber(const registry::Key& key, const char* name) {
 }  // namespace
 
 frmVornControlPnl::frmVornControlPnl(InstrumentHostPort& host)
-    : ui::Form("frmVornControlPnl"), host_(host), events_(com::make<DetectorEvents>()) {
+    : ui::Form("frmVornControlPnl"), host_(host), events_(com::make<controllerclient::DetectorEventSink>()) {
   using namespace ui::controls;
   setWindowTitle(" Vorn Control Panel");
   resize(5955, 8040);
@@ -161,7 +161,7 @@ void frmVornControlPnl::connectHandlers() {
   on(cboRes, &QComboBox::activated, "cboRes_LostFocus", &frmVornControlPnl::cboRes_LostFocus);
   on(cboAcqt, &QComboBox::activated, "cboAcqt_LostFocus", &frmVornControlPnl::cboAcqt_LostFocus);
   Timer1.onTimer = [this] { guarded("Timer1", [this] { Timer1_Timer(); }); };
-  events_->onHalfScanComplete = [this](long count, const com::Variant& buffer) {
+  events_->onHalfScanComplete = [this](LONG count, const VARIANT& buffer) {
     guarded("OnHalfScanComplete", [&] { onHalfScanComplete(count, buffer); });
   };
   events_->onSpectrumComplete = [this] { guarded("OnSpectrumComplete", [this] { onSpectrumComplete(); }); };
@@ -515,7 +515,7 @@ void frmVornControlPnl::Timer1_Timer() {
   lblCountRate->setText(QString::fromStdString(rate));
 }
 
-void frmVornControlPnl::onHalfScanComplete(long halfScanCount, const com::Variant& buffer) {
+void frmVornControlPnl::onHalfScanComplete(long halfScanCount, const VARIANT& buffer) {
   if (!Timer1.enabled()) return;
   LONG scans = 0;
   COM_CHECK(kept.panelDataset->get_NScans(&scans));
@@ -523,7 +523,7 @@ void frmVornControlPnl::onHalfScanComplete(long halfScanCount, const com::Varian
   if (halfScanCount != scans) return;
   COM_CHECK(spectrometer_->AbortAccumulation());
   endOwnAcquisition(true);
-  com::Variant copy = buffer;
+  com::Variant copy(buffer);
   com::SafeArray counts(copy.Detach().parray);
   std::vector<LONG> values;
   for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) values.push_back(counts.at<LONG>(i));

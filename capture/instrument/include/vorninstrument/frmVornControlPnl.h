@@ -18,7 +18,7 @@
 #include "ui/Form.h"
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
-#include "vorninstrument/DetectorEvents.h"
+#include "controllerclient/DetectorEventSink.h"
 
 namespace vorninstrument {
 
@@ -96,7 +96,7 @@ class frmVornControlPnl final : public ui::Form {
 
   void beginAccumulation();
   void endOwnAcquisition(bool enableSwitches);
-  void onHalfScanComplete(long halfScanCount, const com::Variant& buffer);
+  void onHalfScanComplete(long halfScanCount, const VARIANT& buffer);
   void onSpectrumComplete();
   void StoreFinalSpectrum(const std::vector<LONG>& counts);
   void putCount(long index, LONG count);
@@ -106,7 +106,7 @@ class frmVornControlPnl final : public ui::Form {
 
   InstrumentHostPort& host_;
   com::ComPtr<ISpectrometerController> spectrometer_;
-  com::ComPtr<DetectorEvents> events_;
+  com::ComPtr<controllerclient::DetectorEventSink> events_;
   short scanMode_ = 0;
   double windowWidth_ = 20;
   double lowBe_ = 0;
