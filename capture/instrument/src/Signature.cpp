@@ -60,9 +60,7 @@ void ensureSignatureFile(const std::filesystem::path& path) {
   if (!fileExists(path)) createDefaultSignature(path);
 }
 
-std::vector<double> readSignature(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+std::vector<double> parseSignature(std::string_view text) {
   std::vector<double> numbers;
   const auto separator = [](char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   const char* at = text.data();
@@ -79,6 +77,12 @@ std::vector<double> readSignature(const std::filesystem::path& path) {
     numbers.push_back(value);
   }
   return numbers;
+}
+
+std::vector<double> readSignature(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return parseSignature(text);
 }
 
 std::filesystem::path nextHistoryPath(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorninstrument {
@@ -24,8 +25,10 @@ void createDefaultSignature(const std::filesystem::path& path);
 // The default file, only where no file exists: a real signature is never overwritten.
 void ensureSignatureFile(const std::filesystem::path& path);
 
-// The numbers of the file, separated by commas, blanks or line ends, up to the first token that
-// is not a number; none when the file cannot be read.
+// The numbers of a signature text, separated by commas, blanks or line ends, up to the first
+// token that is not a number.
+std::vector<double> parseSignature(std::string_view text);
+// The numbers of the file as parseSignature reads them; none when the file cannot be read.
 std::vector<double> readSignature(const std::filesystem::path& path);
 
 // The path followed by "." and the smallest n from 1 that names no file.
