@@ -57,7 +57,6 @@ frmVornControlPnl::frmVornControlPnl(InstrumentHostPort& host)
   using namespace ui::controls;
   setWindowTitle(" Vorn Control Panel");
   resize(5955, 8040);
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
   Label2 = label(this, "Label2", "Spectrometer Controles", {8, 4, 380, 18});
   chkFloodG = checkBox(this, "chkFloodG", "Flood Gun", {16, 24, 110, 20});
   chkFloodG->setToolTip("Charge Neutralizern starts, If box checked, when START clicked");
