@@ -331,18 +331,19 @@ void frmVornControlPnl::ReadPanelParameters() {
 }
 
 void frmVornControlPnl::setScanBoxes(bool scanned) {
+  // A style sheet first: clearing one brings back the palette it found, which the lock then sets.
   for (ui::TextBox* box : {txtScans, txtWW, txtEvstp}) {
+    box->setStyleSheet(scanned ? "" : "background-color: palette(window); color: gray;");
     box->setEnabled(scanned);
     box->setLocked(!scanned);
     box->setFocusPolicy(scanned ? Qt::StrongFocus : Qt::NoFocus);
-    box->setStyleSheet(scanned ? "" : "background-color: palette(window); color: gray;");
   }
   lblScanTime->setText(scanned ? "Scan Time" : "Capture T");
   lblScanTime->show();
+  txtTime->setStyleSheet(scanned ? "background-color: rgb(192, 255, 255);" : "");
   txtTime->setLocked(scanned);
   txtTime->setFocusPolicy(scanned ? Qt::NoFocus : Qt::StrongFocus);
   txtTime->setEnabled(true);
-  txtTime->setStyleSheet(scanned ? "background-color: rgb(192, 255, 255);" : "");
   txtTime->setToolTip(scanned ? "Display only. Total time for Scan" : "Capture Time or Averaging Time in seconds");
 }
 

@@ -123,6 +123,11 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRuns) {
     SCOPED_TRACE("a scanned C 1s region grows live, peaks at 284.8 eV and ends after its one pass");
     panel().chkScan->click();
     ASSERT_EQ(panel().scanMode(), 1);
+    for (ui::TextBox* box : {panel().txtScans, panel().txtWW, panel().txtEvstp}) {
+      EXPECT_TRUE(box->isEnabled() && !box->locked());
+      EXPECT_EQ(box->palette().color(QPalette::Base), Qt::white) << "the window background once scanning";
+    }
+    EXPECT_TRUE(panel().txtTime->locked()) << "the scan time is shown, not typed";
     choose(panel().cboSpot, panel().cboSpot->itemText(1));
     choose(panel().cboRes, "3");
     choose(panel().cboAcqt, "100");
