@@ -24,6 +24,7 @@
 #include "vorninstrument/Signature.h"
 #include "vorninstrument/Tracker.h"
 #include "vorninstrument/frmConfSpot.h"
+#include "vorninstrument/frmSignature.h"
 #include "vorninstrument/frmVornControlPnl.h"
 
 namespace vorninstrument {
@@ -96,7 +97,7 @@ class ControlPanelTest : public controller::EngineTest {
   ui::ScriptedDialogs script;
 };
 
-TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRuns) {
+TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsASavedSignature) {
   {
     SCOPED_TRACE("without a spot type the operator is asked for it");
     script.expectForm("frmConfSpot", [](ui::ModalDialog& dialog) {
@@ -209,6 +210,23 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRuns) {
     EXPECT_EQ(mode(), AcqModeScanned);
     EXPECT_EQ(host.tools.back(), (std::pair<std::string, bool>{"mnuVornCntPnl", false}));
     withClockRunning([&] { COM_CHECK(spectrometer->AbortAccumulation()); });
+  }
+  {
+    SCOPED_TRACE("a saved signature is reloaded by the controller, and only then said so");
+    auto& signature = static_cast<frmSignature&>(ui::forms().load("frmSignature"));
+    signature.show();
+    vorncore::testing::RecordingViewerControl viewer;
+    viewer.document = testing::document({testing::spectrum(280, 1, std::vector<LONG>(128, 9))});
+    signature.gsc = &viewer;
+    signature.Capturebtn->click();
+    // The controller's own notice of a fresh machine's coefficients comes first.
+    script.expectMsgBox("Detector coefficient information missing from the registry", ui::vbOK);
+    script.expectMsgBox("New signature values have been save and reloaded for use.", ui::vbOK);
+    withClockRunning([&] { signature.SaveBtn->click(); });
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(readSignature(signaturePathStoringDefault()), std::vector<double>(128, 1.0));
+    EXPECT_EQ(historyFiles(signaturePathStoringDefault()).size(), 1u);
+    ui::forms().unload("frmSignature");
   }
 }
 
