@@ -212,6 +212,20 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     withClockRunning([&] { COM_CHECK(spectrometer->AbortAccumulation()); });
   }
   {
+    SCOPED_TRACE("opened outside a script run, the panel stops what accumulates and shows the dwell");
+    host.scriptRunning = host.acquisitionActive = false;
+    auto spectrometer = vorncore::GetSpectrometerController();
+    COM_CHECK(spectrometer->BeginScannedAccumulation(2, 1, 101, 280, 10, 2));
+    withClockRunning([&] { openPanel(); });
+    EXPECT_EQ(mode(), AcqModeNone);
+    LONG dwell = 0;
+    COM_CHECK(spectrometer->get_DetectorDwell(&dwell));
+    EXPECT_EQ(panel().cboAcqt->currentText().toLong(), dwell);
+    withClockRunning([&] { panel().cmdClose->click(); });
+    COM_CHECK(spectrometer->get_DetectorDwell(&dwell));
+    EXPECT_EQ(dwell, 100) << "Exit leaves the detector at 100 ms";
+  }
+  {
     SCOPED_TRACE("a saved signature is reloaded by the controller, and only then said so");
     auto& signature = static_cast<frmSignature&>(ui::forms().load("frmSignature"));
     signature.show();
