@@ -1,9 +1,9 @@
-#include "DetectorEventSink.h"
+#include "controllerclient/DetectorEventSink.h"
 
 #include "ui/FailedCheck.h"
 #include "ui/SlotGuard.h"
 
-namespace setup {
+namespace controllerclient {
 namespace {
 
 // A handler may clear or replace its slot while it runs; what it throws is shown.
@@ -29,6 +29,11 @@ HRESULT DetectorEventSink::OnScanDetectorFailure() {
   return S_OK;
 }
 
+HRESULT DetectorEventSink::OnHalfScanComplete(LONG HalfScanCount, VARIANT Buffer) {
+  deliver(onHalfScanComplete, HalfScanCount, Buffer);
+  return S_OK;
+}
+
 void DetectorEventSink::connect(ISpectrometerController* controller) {
   disconnect();
   com::ComPtr<IConnectionPointContainer> container;
@@ -45,4 +50,4 @@ void DetectorEventSink::disconnect() {
   cookie_ = 0;
 }
 
-}  // namespace setup
+}  // namespace controllerclient
