@@ -35,6 +35,7 @@
 #include "vorncore/ScriptHostPort.h"
 #include "vorndialogs/MotionConfiguration.h"
 #include "vornrun/RunEngineHost.h"
+#include "vorninstrument/InstrumentHostPort.h"
 #include "vornrun/RunWindowPort.h"
 #include "vornscript/VornScript.h"
 
@@ -43,7 +44,8 @@ namespace vorncap {
 class MoldedMain final : public ui::Form,
                          public vorncore::MainWindowPort,
                          public vorncore::ScriptHostPort,
-                         public vornrun::RunWindowPort {
+                         public vornrun::RunWindowPort,
+                         public vorninstrument::InstrumentHostPort {
  public:
   // The run engine starts runs and ends accumulations.
   explicit MoldedMain(vorncore::RunEnginePort& run);
@@ -116,6 +118,8 @@ class MoldedMain final : public ui::Form,
   void ExperimentRS(std::shared_ptr<dao::Recordset> rows) override { ExperimentRS_->Recordset(std::move(rows)); }
   void ExpListRS(std::shared_ptr<dao::Recordset> rows) override { ExpListRS_->Recordset(std::move(rows)); }
   void BigDisplay(const std::string& text) override;
+  bool AcquisitionActive() const override { return runEngine_.AcquisitionActive(); }
+  bool ScriptRunning() const override { return runCore_ ? runCore_->state().ScriptRunning : run_.ScriptRunning; }
   std::string CurrentRunKind() const override { return currentRunKind_; }
   void CurrentRunKind(const std::string& kind) override { currentRunKind_ = kind; }
   bool avoidsetfocus() const override { return avoidsetfocus_; }

@@ -13,6 +13,7 @@
 #include "vb/Strings.h"
 #include "vorncore/SharedModules.h"
 #include "vorndialogs/frmSetUpMotors.h"
+#include "vorninstrument/InstrumentForms.h"
 #include "vornmotion/MotionForms.h"
 #include "vornmotion/TblPosM.h"
 #include "vorntemplates/TemplateEditors.h"
@@ -104,6 +105,7 @@ void MoldedMain::defineOwnedForms() {
                                           return Time_Sec_Convert(time, error, message);
                                         }});
   vornmotion::defineMotionForms(*this);
+  vorninstrument::defineInstrumentForms(*this);
   vornmotion::definePositionTableForm(*this, projectDb);
 }
 

@@ -421,6 +421,13 @@ TEST_F(OperatorTest, TheScriptTabSwitchesTheShownCopy) {
   EXPECT_EQ(window->MainWindowState(), "ScriptEditing");
 }
 
+TEST_F(OperatorTest, TheWindowsItOwnsOpenByName) {
+  for (const char* name : {"frmConfSpot", "frmShowAllSig", "frmDepthProfile"}) {
+    EXPECT_NO_THROW(ui::forms().load(name)) << name;
+    EXPECT_TRUE(ui::forms().unload(name)) << name;
+  }
+}
+
 TEST_F(OperatorTest, TheMotorSetUpOpenedByNameChangesTheWindowsConfiguration) {
   ui::ScriptedDialogs dialogs;
   dialogs.expectForm("frmSetUpMotors", [](ui::ModalDialog& shown) {
