@@ -5,7 +5,6 @@
 // C 1s, O 1s) whose analysis "DR1" has the C 1s and O 1s peaks fitted and identified, and that
 // project on the most-recent list. Prints its path.
 // The machine root is the one TARNEX_ROOT names; without it nothing is seeded.
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -34,15 +32,9 @@ namespace {
 using com::Variant;
 
 void setUpWorkgroup() {
-  const auto ini = fs::programFolder() / "Veltrane.ini";
-  if (!std::filesystem::exists(ini)) {
-    std::random_device random;
-    std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
-    ::chmod(ini.c_str(), 0600);
-  }
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
   serialize::installProgramDatabases(self.parent_path().parent_path() / "share" / "tarnex");
-  serialize::installWorkgroupFile();
+  serialize::installDemoWorkgroup();
 }
 
 void importDataFile(const std::shared_ptr<dao::Database>& db, const std::string& file) {

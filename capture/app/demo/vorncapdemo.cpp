@@ -2,12 +2,10 @@
 // and the workgroup (its account made with a random password when none is set up), a project
 // database "Demo.mdb" with two categories of recipes, its first recipe as the script being
 // edited, a flat detector signature and no stage motion control unless others are configured.
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "dao/Database.h"
 #include "dao/Field.h"
@@ -39,15 +37,9 @@ const Recipe kRecipes[] = {
 };
 
 void setUpWorkgroup() {
-  const auto ini = fs::programFolder() / "Veltrane.ini";
-  if (!std::filesystem::exists(ini)) {
-    std::random_device random;
-    std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
-    ::chmod(ini.c_str(), 0600);
-  }
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
   serialize::installProgramDatabases(self.parent_path().parent_path() / "share" / "tarnex");
-  serialize::installWorkgroupFile();
+  serialize::installDemoWorkgroup();
 }
 
 void addRecipes(dao::Database& db) {

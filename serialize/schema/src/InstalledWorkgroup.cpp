@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "dao/Workgroup.h"
@@ -68,6 +70,17 @@ bool installWorkgroupFile() {
     throw;
   }
   return true;
+}
+
+void installDemoWorkgroup() {
+  const auto ini = fs::programFolder() / "Veltrane.ini";
+  if (!std::filesystem::exists(ini)) {
+    std::filesystem::create_directories(ini.parent_path());
+    std::random_device random;
+    std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
+    ::chmod(ini.c_str(), 0600);
+  }
+  installWorkgroupFile();
 }
 
 }  // namespace serialize

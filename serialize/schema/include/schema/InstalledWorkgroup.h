@@ -25,4 +25,8 @@ std::optional<std::filesystem::path> installedWorkgroupFile();
 // nothing made, when the account is not set up.
 bool installWorkgroupFile();
 
+// A demonstration root's account: "demo" with a random password, written to "Veltrane.ini"
+// (readable by its owner alone) unless the file is there, and the workgroup file made with it.
+void installDemoWorkgroup();
+
 }  // namespace serialize
