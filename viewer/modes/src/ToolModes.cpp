@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "SingleSpectrumModes.h"
+#include "TwoSpectraModes.h"
 
 namespace viewer {
 
@@ -11,6 +12,8 @@ ViewModePtr makeToolMode(const char* code) {
   if (tool == "IS") return holdMode(com::make<IntegrateMode>());
   if (tool == "DS") return holdMode(com::make<DifferentiateMode>());
   if (tool == "S") return std::make_shared<SmoothMode>();
+  if (tool == "AS") return std::make_shared<AddSpecMode>();
+  if (tool == "SS") return holdMode(com::make<SubSpecMode>());
   return std::make_shared<ToolModeStandIn>();
 }
 

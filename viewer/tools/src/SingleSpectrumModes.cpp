@@ -12,15 +12,15 @@
 namespace viewer {
 namespace {
 
-constexpr SingleSpectrumKind kIntegrate{"IS", "SetIntegrate", "UnSetIntegrate", false};
-constexpr SingleSpectrumKind kDifferentiate{"DS", "SetDifferentiate", "UnSetDifferentiate", false};
-constexpr SingleSpectrumKind kSmooth{"S", "SetSmooth", "UnSetSmooth", true};
+constexpr ToolModeKind kIntegrate{"IS", "SetIntegrate", "UnSetIntegrate", false};
+constexpr ToolModeKind kDifferentiate{"DS", "SetDifferentiate", "UnSetDifferentiate", false};
+constexpr ToolModeKind kSmooth{"S", "SetSmooth", "UnSetSmooth", true};
 
 void setZoom(chart::Chart* chart, bool on) {
   if (chart) chart->interaction.change([on](chart::Interaction& how) { how.zoomEnabled = on; });
 }
 
-ChartInteraction::Style styleOf(const SingleSpectrumKind& kind) {
+ChartInteraction::Style styleOf(const ToolModeKind& kind) {
   ChartInteraction::Style style;
   style.labelProperties = false;
   style.seriesClicks = false;
@@ -30,12 +30,11 @@ ChartInteraction::Style styleOf(const SingleSpectrumKind& kind) {
 
 }  // namespace
 
-SingleSpectrumMode::SingleSpectrumMode(const SingleSpectrumKind& kind)
-    : kind_(kind), interaction_(styleOf(kind), hooks()) {}
+ToolMode::ToolMode(const ToolModeKind& kind) : kind_(kind), interaction_(styleOf(kind), hooks()) {}
 
-SingleSpectrumMode::~SingleSpectrumMode() { dropExecute(); }
+ToolMode::~ToolMode() { dropExecute(); }
 
-ChartInteraction::Hooks SingleSpectrumMode::hooks() {
+ChartInteraction::Hooks ToolMode::hooks() {
   ChartInteraction::Hooks hooks;
   hooks.takeMove = [this](int x, int y, double energy, double counts) {
     return kit_ && kit_->UpdateMarkers(x, y, energy, counts);
@@ -52,14 +51,14 @@ ChartInteraction::Hooks SingleSpectrumMode::hooks() {
   return hooks;
 }
 
-com::ComPtr<IDispatch> SingleSpectrumMode::markerCol() {
+com::ComPtr<IDispatch> ToolMode::markerCol() {
   if (!markerCol_) markerCol_ = static_cast<_MarkCollection*>(com::make<MarkCollectionObject>().get());
   return markerCol_;
 }
 
 // The viewer's spectrum pop-up menu at the pointer, when there is a current spectrum; a
 // failure shows nothing.
-void SingleSpectrumMode::showMenu(int x, int y) {
+void ToolMode::showMenu(int x, int y) {
   skipFailure([&] {
     const auto viewer = interaction_.viewer();
     if (!viewer || !getObject(viewer.get(), &_ViewCtl::get_CSpectrum)) return;
@@ -73,7 +72,7 @@ void SingleSpectrumMode::showMenu(int x, int y) {
   });
 }
 
-bool SingleSpectrumMode::enter(SHORT shoFrm, bool newSetup) {
+bool ToolMode::enter(SHORT shoFrm, bool newSetup) {
   try {
     const auto viewer = interaction_.viewer();
     if (!viewer || !getObject(viewer.get(), &_ViewCtl::get_CSpectrum)) return false;
@@ -82,6 +81,7 @@ bool SingleSpectrumMode::enter(SHORT shoFrm, bool newSetup) {
     kit_->setChartObj(interaction_.chart());
     kit_->setViewctl(viewer.get());
     kit_->setSpecDoc(interaction_.document().get());
+    if (!prepareKit(*kit_, shoFrm)) return false;
     setZoom(interaction_.chart().get(), false);
     if (newSetup) {
       ToolParametersForm& panel = toolParameters();
@@ -114,35 +114,39 @@ bool SingleSpectrumMode::enter(SHORT shoFrm, bool newSetup) {
   }
 }
 
-void SingleSpectrumMode::leave() {
+void ToolMode::leave() {
   try {
+    beforeLeaving();
     if (ToolParametersForm* panel = loadedToolParameters()) {
       panel->setEnteringAnotherToolMode(true);
       panel->unload();
     }
     setZoom(interaction_.chart().get(), true);
+    // A right press while the kit took the releases left scrolling off.
+    if (interaction_.chart())
+      interaction_.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmBoth; });
     dropExecute();
     kit_.reset();
   } catch (...) { showErrorBox(kind_.unSetTitle); }
 }
 
-void SingleSpectrumMode::dropExecute() {
+void ToolMode::dropExecute() {
   if (ToolParametersForm* panel = loadedToolParameters(); panel && execute_) panel->unsubscribeExecute(execute_);
   execute_ = 0;
 }
 
-com::Variant SingleSpectrumMode::keydown(SHORT* keycode, SHORT* Shift) {
+com::Variant ToolMode::keydown(SHORT* keycode, SHORT* Shift) {
   if (kit_) kit_->Keydown(*keycode, *Shift);
   return {};
 }
 
-com::Variant SingleSpectrumMode::resetElementList() {
+com::Variant ToolMode::resetElementList() {
   interaction_.resetElementList();
   return {};
 }
 
-IntegrateMode::IntegrateMode() : SingleSpectrumMode(kIntegrate) {}
-DifferentiateMode::DifferentiateMode() : SingleSpectrumMode(kDifferentiate) {}
-SmoothMode::SmoothMode() : SingleSpectrumMode(kSmooth) {}
+IntegrateMode::IntegrateMode() : ToolMode(kIntegrate) {}
+DifferentiateMode::DifferentiateMode() : ToolMode(kDifferentiate) {}
+SmoothMode::SmoothMode() : ToolMode(kSmooth) {}
 
 }  // namespace viewer

@@ -7,6 +7,7 @@
 #include "ErrorBox.h"
 #include "SpectrumToolPref.h"
 #include "Surface.h"
+#include "ToolWindow.h"
 #include "ViewCtlObject.h"
 #include "com/ComError.h"
 #include "ui/DialogService.h"
@@ -397,14 +398,7 @@ void ToolParametersForm::formUnload() {
 
 void ToolParametersForm::closeEvent(QCloseEvent* event) {
   ui::Form::closeEvent(event);
-  if (event->isAccepted() && closedByOperator_) switchToZoom();
-}
-
-void ToolParametersForm::switchToZoom() {
-  ViewCtlObject* viewer = viewerOf(viewerCtl_);
-  if (!viewer || !viewer->surface()) return;
-  if (ui::Band* band = viewer->surface()->toolbar().band("mnuGBand"))
-    if (ui::Tool* zoom = band->tool("mnuZoom")) viewer->toolClicked(*zoom);
+  if (event->isAccepted() && closedByOperator_) returnToZoom(viewerCtl_);
 }
 
 ToolParametersForm& toolParameters() {
