@@ -160,6 +160,8 @@ class ToolKit {
   com::ComPtr<ISpectrumDataset> currentSpectrum() const;
   void detach(ISpectrumDataset* dataset);
   void repaint();
+  // The marker put on its spectrum's chart series, when it has one.
+  void placeOnSeries(AlignMarker& marker, double upper, double lower);
   void setZoom(bool on);
   // The secondary's series rebuilt and the viewer told that the list changed.
   void secondaryChanged();

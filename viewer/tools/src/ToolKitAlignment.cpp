@@ -131,11 +131,7 @@ void ToolKit::drawMarkers(chart::ChartCanvas& canvas) {
 bool ToolKit::DrawMarker(AlignMarker& marker, LONG colour, double upper, double lower, chart::ChartCanvas& canvas) {
   try {
     if (!marker.Visible) return false;
-    if (marker.Spec) {
-      const auto binding = bindingOf(marker.Spec.get());
-      const SHORT series = binding ? com::getProperty(binding.get(), "grapharray").toShort() : SHORT(-1);
-      if (series >= 0) SetMarkerPos(marker, upper, lower, series);
-    }
+    placeOnSeries(marker, upper, lower);
     canvas.clipToAxes();
     if (&marker == yMarker_.get()) {
       canvas.setPen({.colour = static_cast<chart::Colour>(colour), .visible = true});
@@ -150,6 +146,13 @@ bool ToolKit::DrawMarker(AlignMarker& marker, LONG colour, double upper, double 
     showErrorBox("DrawMarker", ErrorText::DescriptionOnly);
     return false;
   }
+}
+
+void ToolKit::placeOnSeries(AlignMarker& marker, double upper, double lower) {
+  if (!marker.Spec) return;
+  const auto binding = bindingOf(marker.Spec.get());
+  const SHORT series = binding ? com::getProperty(binding.get(), "grapharray").toShort() : SHORT(-1);
+  if (series >= 0) SetMarkerPos(marker, upper, lower, series);
 }
 
 bool ToolKit::SetMarkerPos(AlignMarker& marker, double upper, double lower, SHORT seriesIndex) {
@@ -239,7 +242,10 @@ bool ToolKit::UpdateMarkers(int x, int y, double xVal, double) {
     } else if (overPri_ || overSec_ || overY_) {
       setZoom(false);
       SetMarkerMoveState(overPri_ ? "100" : overSec_ ? "010" : "001");
-      (overPri_ ? *priMarker_ : overSec_ ? *secMarker_ : *yMarker_).TrackDataX = xVal;
+      AlignMarker& moving = overPri_ ? *priMarker_ : overSec_ ? *secMarker_ : *yMarker_;
+      moving.TrackDataX = xVal;
+      // Placed now as well as at the next draw, which may come after the release.
+      placeOnSeries(moving, &moving == yMarker_.get() ? 0 : kArrowLength, 0);
     }
   } catch (...) { showErrorBox("UpdateMarkers", ErrorText::DescriptionOnly); }
   return true;
