@@ -1,8 +1,11 @@
 #include "ToolModes.h"
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "SingleSpectrumModes.h"
+#include "SubtractionModes.h"
 #include "TwoSpectraModes.h"
 
 namespace viewer {
@@ -14,7 +17,9 @@ ViewModePtr makeToolMode(const char* code) {
   if (tool == "S") return std::make_shared<SmoothMode>();
   if (tool == "AS") return std::make_shared<AddSpecMode>();
   if (tool == "SS") return holdMode(com::make<SubSpecMode>());
-  return std::make_shared<ToolModeStandIn>();
+  if (tool == "ST") return holdMode(com::make<SubSatelliteMode>());
+  if (tool == "SB") return holdMode(com::make<SubBkgrndMode>());
+  throw std::invalid_argument("no tool mode " + std::string(tool));
 }
 
 }  // namespace viewer

@@ -12,23 +12,28 @@
 namespace viewer {
 namespace {
 
-constexpr ToolModeKind kIntegrate{"IS", "SetIntegrate", "UnSetIntegrate", false};
-constexpr ToolModeKind kDifferentiate{"DS", "SetDifferentiate", "UnSetDifferentiate", false};
-constexpr ToolModeKind kSmooth{"S", "SetSmooth", "UnSetSmooth", true};
-
-void setZoom(chart::Chart* chart, bool on) {
-  if (chart) chart->interaction.change([on](chart::Interaction& how) { how.zoomEnabled = on; });
-}
+constexpr ToolModeKind kIntegrate{"IS", "SetIntegrate", "UnSetIntegrate", false, true, false};
+constexpr ToolModeKind kDifferentiate{"DS", "SetDifferentiate", "UnSetDifferentiate", false, true, false};
+constexpr ToolModeKind kSmooth{"S", "SetSmooth", "UnSetSmooth", true, false, false};
 
 ChartInteraction::Style styleOf(const ToolModeKind& kind) {
   ChartInteraction::Style style;
   style.labelProperties = false;
   style.seriesClicks = false;
   style.leftPresses = !kind.reducedChart;
+  style.elementLineMarks = !kind.selectsPeaks;
   return style;
 }
 
 }  // namespace
+
+void setToolZoom(chart::Chart* chart, bool on) {
+  if (chart) chart->interaction.change([on](chart::Interaction& how) { how.zoomEnabled = on; });
+}
+
+void scrollBoth(chart::Chart* chart) {
+  if (chart) chart->interaction.change([](chart::Interaction& how) { how.panning = chart::pmBoth; });
+}
 
 ToolMode::ToolMode(const ToolModeKind& kind) : kind_(kind), interaction_(styleOf(kind), hooks()) {}
 
@@ -41,12 +46,15 @@ ChartInteraction::Hooks ToolMode::hooks() {
   };
   hooks.takePress = [this](int button) { return kit_ && kit_->CheckForDrag(button); };
   hooks.takeRelease = [this](int button) { return kit_ && kit_->ResetMarkers(button); };
-  if (!kind_.reducedChart) {
-    hooks.rightPressed = [this](int x, int y) { showMenu(x, y); };
+  if (kind_.rightMenu) hooks.rightPressed = [this](int x, int y) { showSpectrumMenu(interaction_, x, y); };
+  if (!kind_.reducedChart)
     hooks.nothingPressed = [this] {
       resetElementList();
       if (interaction_.chart()) interaction_.chart()->repaint();
     };
+  if (kind_.selectsPeaks) {
+    hooks.peakPressed = [this](IPeak* peak) { setCurrentPeak(peak); };
+    hooks.labelReleased = [this](IPeak* peak) { interaction_.showPeakInList(peak); };
   }
   return hooks;
 }
@@ -56,19 +64,17 @@ com::ComPtr<IDispatch> ToolMode::markerCol() {
   return markerCol_;
 }
 
-// The viewer's spectrum pop-up menu at the pointer, when there is a current spectrum; a
-// failure shows nothing.
-void ToolMode::showMenu(int x, int y) {
+void showSpectrumMenu(ChartInteraction& interaction, int x, int y) {
   skipFailure([&] {
-    const auto viewer = interaction_.viewer();
+    const auto viewer = interaction.viewer();
     if (!viewer || !getObject(viewer.get(), &_ViewCtl::get_CSpectrum)) return;
     QPoint at(x, y);
     if (ViewCtlObject* control = viewerOf(linkOf(viewer.get())); control && control->surface())
       at = control->surface()->graph1().mapTo(control->surface(), at);
     com::callMethod(getObject(viewer.get(), &_ViewCtl::get_popSetSpecs).get(), "PopUp",
                     {com::Variant(LONG(ui::pixelsToTwips(at.x()))), com::Variant(LONG(ui::pixelsToTwips(at.y())))});
-    if (interaction_.chart())
-      interaction_.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmNone; });
+    if (interaction.chart())
+      interaction.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmNone; });
   });
 }
 
@@ -82,7 +88,7 @@ bool ToolMode::enter(SHORT shoFrm, bool newSetup) {
     kit_->setViewctl(viewer.get());
     kit_->setSpecDoc(interaction_.document().get());
     if (!prepareKit(*kit_, shoFrm)) return false;
-    setZoom(interaction_.chart().get(), false);
+    setToolZoom(interaction_.chart().get(), false);
     if (newSetup) {
       ToolParametersForm& panel = toolParameters();
       panel.setViewerCtl(linkOf(viewer.get()));
@@ -121,10 +127,9 @@ void ToolMode::leave() {
       panel->setEnteringAnotherToolMode(true);
       panel->unload();
     }
-    setZoom(interaction_.chart().get(), true);
+    setToolZoom(interaction_.chart().get(), true);
     // A right press while the kit took the releases left scrolling off.
-    if (interaction_.chart())
-      interaction_.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmBoth; });
+    scrollBoth(interaction_.chart().get());
     dropExecute();
     kit_.reset();
   } catch (...) { showErrorBox(kind_.unSetTitle); }

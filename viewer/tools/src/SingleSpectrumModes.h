@@ -19,7 +19,20 @@ struct ToolModeKind {
   const char* unSetTitle;
   // The smooth mode's reduced chart handling: no pop-up menu, no drag, mark or selection.
   bool reducedChart;
+  // A right press shows the viewer's spectrum pop-up menu.
+  bool rightMenu;
+  // A press in a measured range or a release on a peak's label selects that peak for the
+  // element list, without element-line marks.
+  bool selectsPeaks;
 };
+
+// The viewer's spectrum pop-up menu at the pointer, when there is a current spectrum; scrolling
+// goes off. A failure shows nothing.
+void showSpectrumMenu(ChartInteraction& interaction, int x, int y);
+// The chart's zoom switched on or off; nothing without a chart.
+void setToolZoom(chart::Chart* chart, bool on);
+// Scrolling in both directions again, as a tool mode leaves it.
+void scrollBoth(chart::Chart* chart);
 
 class ToolMode : public ViewMode {
  public:
@@ -57,7 +70,6 @@ class ToolMode : public ViewMode {
 
  private:
   ChartInteraction::Hooks hooks();
-  void showMenu(int x, int y);
   void dropExecute();
 
   ToolModeKind kind_;

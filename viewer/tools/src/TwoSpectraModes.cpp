@@ -7,8 +7,8 @@
 namespace viewer {
 namespace {
 
-constexpr ToolModeKind kAdd{"AS", "SetAddSpec", "UnSetAddSpec", false};
-constexpr ToolModeKind kSubtract{"SS", "SetSubSpec", "UnSetSubSpec", false};
+constexpr ToolModeKind kAdd{"AS", "SetAddSpec", "UnSetAddSpec", false, true, false};
+constexpr ToolModeKind kSubtract{"SS", "SetSubSpec", "UnSetSubSpec", false, true, false};
 
 constexpr const char* kSetupFailed =
     "Setup of primary and secondary spectra failed.  Please check one spectra as visible.  This will be the Primary "
