@@ -4,15 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "TwipsRect.h"
 #include "ui/Forms.h"
 #include "ui/Twips.h"
 
 namespace viewer {
 namespace {
-
-QRect twips(int left, int top, int width, int height) {
-  return {ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width), ui::twipsToPixels(height)};
-}
 
 QLineEdit* stepBox(QWidget* parent, const char* name, const char* label, const char* text, const char* tip, int top) {
   auto* caption = new QLabel(label, parent);

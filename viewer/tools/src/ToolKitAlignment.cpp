@@ -4,6 +4,7 @@
 
 #include "Access.h"
 #include "ErrorBox.h"
+#include "SpectrumPoints.h"
 #include "ToolKit.h"
 #include "ToolParametersForm.h"
 #include "chart/Chart.h"
@@ -161,16 +162,8 @@ bool ToolKit::SetMarkerPos(AlignMarker& marker, double upper, double lower, SHOR
     if (!spec || !chart_ || static_cast<std::size_t>(seriesIndex) >= chart_->seriesCount()) return false;
     const chart::Series& series = chart_->series(static_cast<std::size_t>(seriesIndex));
     const LONG npts = get(spec, &ISpectrumDataset::get_Npts);
-    auto indexOf = [&](double be) {
-      LONG index = 0;
-      COM_CHECK(spec->TIndexofBE(be, &index));
-      return index;
-    };
-    auto energyOf = [&](LONG index) {
-      double be = 0;
-      COM_CHECK(spec->TBEofIndex(index, &be));
-      return be;
-    };
+    auto indexOf = [spec](double be) { return tIndexOf(spec, be); };
+    auto energyOf = [spec](LONG index) { return tEnergyOf(spec, index); };
     if (!marker.Moving && !marker.AlreadyInit) {
       marker.Be = energyOf(static_cast<LONG>(std::nearbyint((npts - 1) / 2.0)));
       marker.AlreadyInit = true;

@@ -7,6 +7,7 @@
 #include "ErrorBox.h"
 #include "ResampleForm.h"
 #include "SettingsSnapshots.h"
+#include "SpectrumPoints.h"
 #include "StartupSettings.h"
 #include "ToolKit.h"
 #include "chart/Chart.h"
@@ -32,24 +33,6 @@ enum Key : SHORT {
   kF10 = 121
 };
 constexpr SHORT kShiftAlone = 1;
-
-LONG rawCount(ISpectrumDataset* spec, LONG index) {
-  LONG count = 0;
-  COM_CHECK(spec->get_DPoint(index, &count));
-  return count;
-}
-
-LONG tIndexOf(ISpectrumDataset* spec, double be) {
-  LONG index = 0;
-  COM_CHECK(spec->TIndexofBE(be, &index));
-  return index;
-}
-
-LONG indexOf(ISpectrumDataset* spec, double be) {
-  LONG index = 0;
-  COM_CHECK(spec->IndexofBE(be, &index));
-  return index;
-}
 
 // A point index the data model reads; beyond the spectrum it is an error, not a guess.
 LONG checkedIndex(ISpectrumDataset* spec, LONG index) {

@@ -11,6 +11,7 @@
 #include "ViewCtlObject.h"
 #include "com/ComError.h"
 #include "ui/DialogService.h"
+#include "TwipsRect.h"
 #include "ui/Forms.h"
 #include "ui/SlotGuard.h"
 #include "ui/Twips.h"
@@ -40,10 +41,6 @@ const ToolMode* toolModeOf(const std::string& code) {
   for (const ToolMode& mode : kToolModes)
     if (code == mode.code) return &mode;
   return nullptr;
-}
-
-QRect twips(int left, int top, int width, int height) {
-  return {ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width), ui::twipsToPixels(height)};
 }
 
 template <class Widget>

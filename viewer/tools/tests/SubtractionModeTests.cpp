@@ -40,24 +40,6 @@ class SubtractionModeTest : public ModesTest {
       if (list()->elementButton(i).isVisibleTo(list())) shown.push_back(list()->elementButton(i).text().toStdString());
     return shown;
   }
-  // A label of the peak at its energy, bound to the chart; answers its pixel.
-  QPoint labelOf(IDispatch* peak) {
-    auto annotation = com::createObject<IDispatch>("Spectrel.Annotation");
-    const double be = getProperty(peak, "Be").toDouble();
-    for (auto [name, value] : {std::pair{"BeCoord", be}, std::pair{"XOffset", be + 1}})
-      putProperty(annotation.get(), name, Variant(value));
-    putProperty(annotation.get(), "YCoord", Variant(LONG{500}));
-    putProperty(annotation.get(), "YOffset", Variant(LONG{2500}));
-    putProperty(annotation.get(), "Caption", Variant("peak"));
-    putProperty(annotation.get(), "Visible", Variant(true));
-    callMethod(objectOf(peak, "Annotations").get(), "Add", {Variant(annotation.get())});
-    callMethod(control(), "Tovi_addAnnotExt", {Variant(annotation.get()), Variant(peak), Variant(spectrum.get())});
-    auto text = binding(annotation.get());
-    putProperty(text.get(), "parenttype", Variant(SHORT{2}));
-    laidOut();
-    return {static_cast<int>(getProperty(text.get(), "SDX").toDouble()),
-            static_cast<int>(getProperty(text.get(), "SDY").toDouble())};
-  }
 
   com::ComPtr<IDispatch> spectrum;
   com::ComPtr<IDispatch> group;
@@ -78,7 +60,7 @@ TEST_F(SubtractionModeTest, TheSatelliteModeSelectsByClickAndByLabelAlike) {
   EXPECT_FALSE(globals().activeDataMark) << "no element-line marks";
   const std::vector<std::string> byClick = buttons();
   EXPECT_FALSE(byClick.empty());
-  const QPoint at = labelOf(peak.get());
+  const QPoint at = labelOf(spectrum.get(), peak.get());
   list()->ClearIDs();
   move(at);
   press(at);
