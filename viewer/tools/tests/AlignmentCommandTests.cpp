@@ -120,6 +120,22 @@ TEST_F(AlignmentCommandTest, F6MatchesTheSecondaryToThePrimaryAtTheArrowAndTheLi
   EXPECT_NEAR(shown(secondary.get(), 7), p[7], 1e-6);
 }
 
+TEST_F(AlignmentCommandTest, RefusalsOfTheDataModelAndMarkersOffTheSecondaryAreShown) {
+  gridSpectra(level(100, {}), level(50, {}));
+  putProperty(secondary.get(), "DBe", Variant(0.5));
+  auto kit = aligning();
+  placeMarkers(*kit, 3, 7);
+  dialogs.expectMsgBox("different stepsizes", ui::vbOK);
+  key(*kit, 117);
+  EXPECT_EQ(recorder.boxes().back().title, "GrossAlign()");
+  EXPECT_EQ(displayOf(secondary.get()).scale, 1.0);
+  kit->SecMarker().Be = 400;
+  dialogs.expectMsgBox("Subscript out of range", ui::vbOK);
+  key(*kit, 'A', kShift);
+  EXPECT_EQ(recorder.boxes().back().title, "GrossAlign()");
+  EXPECT_EQ(displayOf(secondary.get()).scale, 1.0);
+}
+
 TEST_F(AlignmentCommandTest, TheArrowKeysNudgeByTheResampleWindowsSteps) {
   struct Case {
     SHORT key, shift;
