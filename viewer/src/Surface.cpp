@@ -20,6 +20,11 @@ Surface::Surface(std::shared_ptr<chart::Chart> spectrum, std::shared_ptr<chart::
   dpPop_->addItem("Show Depth Profile Viewer");
   dpPop_->addItem("Toggle Depth Profile");
   setSpecs_->setObjectName("mnuSetSpecs");
+  // The alignment commands of the add and subtract tools, by index.
+  for (const char* caption :
+       {"Primary: the Ticked Spectrum", "Secondary: the Current Spectrum", "", "Show Primary and Secondary Only\tF5",
+        "", "Align at Two Points\tF6", "Shift\tShift+X", "Offset\tShift+Y", "Scale\tShift+A", "", "Do It\tF10"})
+    setSpecs_->item(setSpecs_->addItem(caption))->setSeparator(*caption == '\0');
   graph1_->setObjectName("graph1");
   depthChart_->setObjectName("DepthChart");
   depthChart_->hide();

@@ -43,7 +43,7 @@ TEST_F(CommandTest, EachModeToolSwitchesTheViewMode) {
     const char* mode;  // after the click
   };
   const Case cases[] = {
-      {"MNUTOOLS", "MNUADD", "AS"},       {"mnuTools", "mnusubtract", "SS"},      {"mnuTools", "mnuSubSat", "ST"},
+      {"MNUTOOLS", "MNUADD", "AS"},       {"mnuTools", "mnusubtract", "SU"},      {"mnuTools", "mnuSubSat", "ST"},
       {"mnuTools", "mnuIntegrate", "IS"}, {"mnuTools", "mnuDifferentiate", "DS"}, {"mnuTools", "mnuSmooth", "S"},
       {"mnuTools", "mnuDoit", "S"},       {"mnuTools", "mnuShoSetUp", "NO"},      {"mnuGBand", "MNUZOOM", "Z"},
       {"mnuGBand", "mnuArea", "A"},       {"mnuGBand", "mnuArea", "Z"},           {"mnuGBand", "mnuPeak", "P"},

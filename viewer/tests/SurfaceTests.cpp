@@ -62,7 +62,10 @@ TEST_F(SurfaceTest, PopUpMenusAreObjectsByName) {
   };
   for (const MenuCase& c :
        {MenuCase{"Popx1", {"Change Color"}}, MenuCase{"Popx2", {"Show Depth Profile Viewer", "Toggle Depth Profile"}},
-        MenuCase{"popSetSpecs", {}}}) {
+        MenuCase{"popSetSpecs",
+                 {"Primary: the Ticked Spectrum", "Secondary: the Current Spectrum", "",
+                  "Show Primary and Secondary Only\tF5", "", "Align at Two Points\tF6", "Shift\tShift+X",
+                  "Offset\tShift+Y", "Scale\tShift+A", "", "Do It\tF10"}}}) {
     auto menu = objectOf(viewer.get(), c.member);
     ASSERT_TRUE(menu) << c.member;
     EXPECT_EQ(objectOf(viewer.get(), c.member), menu) << c.member;

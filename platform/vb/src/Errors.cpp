@@ -9,6 +9,7 @@ std::string errorText(long number) {
     case kInvalidCall: return "Invalid procedure call or argument";
     case kOverflow: return "Overflow";
     case kSubscriptOutOfRange: return "Subscript out of range";
+    case kDivisionByZero: return "Division by zero";
     case kTypeMismatch: return "Type mismatch";
     case kInputPastEnd: return "Input past end of file";
     case kObjectNotSet: return "Object variable or With block variable not set";

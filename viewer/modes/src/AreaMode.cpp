@@ -52,10 +52,8 @@ ChartInteraction::Hooks AreaMode::hooks() {
   return hooks;
 }
 
-AreaMode::AreaMode() : interaction_({}, hooks()) { interaction_.setLauncher(static_cast<_AreaMode*>(this)); }
-
-AreaMode::~AreaMode() {
-  if (list_) list_->spectrumChange.remove(listListener_);
+AreaMode::AreaMode() : interaction_({}, hooks()), list_([this] { return interaction_.viewer(); }) {
+  interaction_.setLauncher(static_cast<_AreaMode*>(this));
 }
 
 com::ComPtr<IDispatch> AreaMode::markerCol() { return markerCol_; }
@@ -75,23 +73,12 @@ bool AreaMode::enter(SHORT, bool) {
 
 void AreaMode::leave() { unSetArea(); }
 
-void AreaMode::followList(ElementListForm& list) {
-  if (list_) list_->spectrumChange.remove(listListener_);
-  list_ = &list;
-  listListener_ = list.spectrumChange.add([this](ISpectrumDataset* spec) {
-    ui::runGuarded([&] {
-      ISpectrumDataset* changed = spec;
-      if (const auto viewer = interaction_.viewer()) COM_CHECK(viewer->el_spectrumChange(&changed));
-    });
-  });
-}
-
 void AreaMode::setArea() {
   const auto viewer = interaction_.viewer();
   interaction_.setDocument(getObject(viewer.get(), &_ViewCtl::get_cdoc).get());
   if (!interaction_.document()) return;
   ElementListForm& list = ElementListForm::showFor(viewer.get());
-  followList(list);
+  list_.follow(list);
   list.move(get(viewer.get(), &_ViewCtl::get_Docleft), get(viewer.get(), &_ViewCtl::get_Doctop));
   list.setLauchObj(static_cast<_AreaMode*>(this));
   list.Spectrum(getObject(viewer.get(), &_ViewCtl::get_CSpectrum).get(), viewer.get(), "Area");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ChartInteraction.h"
+#include "ListFollower.h"
 #include "ViewMode.h"
 #include "com/ClassInfo.h"
 #include "com/Implement.h"
@@ -20,7 +21,6 @@ class AreaMode : public com::Object<_AreaModeImpl<AreaMode>, com::SupportsErrorI
   TARNEX_DECL__AREAMODE
 
   AreaMode();
-  ~AreaMode() override;
 
   bool enter(SHORT, bool);
   void leave();
@@ -28,14 +28,12 @@ class AreaMode : public com::Object<_AreaModeImpl<AreaMode>, com::SupportsErrorI
 
  private:
   ChartInteraction::Hooks hooks();
-  void followList(ElementListForm& list);
 
   ChartInteraction interaction_;
   com::ComPtr<IDispatch> markerCol_;
   std::string mmode_;
   com::ComPtr<IPeak> currentPeak_;
-  QPointer<ElementListForm> list_;
-  int listListener_ = 0;
+  ListFollower list_;
 };
 
 }  // namespace viewer

@@ -274,7 +274,8 @@ void ChartInteraction::pressOnData(int y, double energy) {
     if (countOf(peaks.get()) == 0) continue;
     const auto peak = itemOf<IPeak>(peaks.get(), 1);
     if (hooks_.peakPressed) hooks_.peakPressed(peak.get());
-    markPeakLines(viewer().get(), current.get(), peak.get(), get(peak.get(), &IPeak::get_Be));
+    if (style_.elementLineMarks)
+      markPeakLines(viewer().get(), current.get(), peak.get(), get(peak.get(), &IPeak::get_Be));
     setZoom(false);
     repaint();
     setZoom(true);
@@ -333,7 +334,8 @@ void ChartInteraction::labelRelease() {
   const auto group = getObject(peak.get(), &IPeak::get_Parent);
   showRange(group.get(), getObject(group.get(), &ICompositionGroup::get_Parent).get());
   if (hooks_.labelReleased) hooks_.labelReleased(peak.get());
-  markPeakLines(viewer().get(), currentSpectrum().get(), peak.get(), get(peak.get(), &IPeak::get_Be));
+  if (style_.elementLineMarks)
+    markPeakLines(viewer().get(), currentSpectrum().get(), peak.get(), get(peak.get(), &IPeak::get_Be));
   setZoom(false);
   repaint();
   setZoom(true);

@@ -36,6 +36,8 @@ class ChartInteraction {
     bool firstStepToHigherEnergy = true;
     // Every key ends with a repaint; otherwise only the keys that act repaint.
     bool repaintEveryKey = true;
+    // A selected peak's element lines are marked on the chart.
+    bool elementLineMarks = true;
   };
 
   struct Hooks {
@@ -72,6 +74,7 @@ class ChartInteraction {
   com::ComPtr<_Dlink> markLink();
   bool hasMarkLink() const { return link_ != nullptr; }
   void resetMarkLink();
+  void dropMarkLink() { link_ = nullptr; }
 
   // Selecting a measured area or fitted peak: the mark takes its range and the element list,
   // shown when it is not, the peak.

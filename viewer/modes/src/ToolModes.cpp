@@ -1,8 +1,12 @@
 #include "ToolModes.h"
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "SingleSpectrumModes.h"
+#include "SubtractionModes.h"
+#include "TwoSpectraModes.h"
 
 namespace viewer {
 
@@ -11,7 +15,11 @@ ViewModePtr makeToolMode(const char* code) {
   if (tool == "IS") return holdMode(com::make<IntegrateMode>());
   if (tool == "DS") return holdMode(com::make<DifferentiateMode>());
   if (tool == "S") return std::make_shared<SmoothMode>();
-  return std::make_shared<ToolModeStandIn>();
+  if (tool == "AS") return std::make_shared<AddSpecMode>();
+  if (tool == "SS") return holdMode(com::make<SubSpecMode>());
+  if (tool == "ST") return holdMode(com::make<SubSatelliteMode>());
+  if (tool == "SB") return holdMode(com::make<SubBkgrndMode>());
+  throw std::invalid_argument("no tool mode " + std::string(tool));
 }
 
 }  // namespace viewer

@@ -1,5 +1,7 @@
 #include "ToolWindow.h"
 
+#include "Surface.h"
+#include "ViewCtlObject.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"
 
@@ -10,6 +12,13 @@ void unloadForAnotherMode(const std::string& name) {
   if (!form) return;
   if (auto* window = dynamic_cast<ToolWindow*>(form)) window->setEnteringAnotherToolMode(true);
   form->unload();
+}
+
+void returnToZoom(const ViewerLink& link) {
+  ViewCtlObject* viewer = viewerOf(link);
+  if (!viewer || !viewer->surface()) return;
+  if (ui::Band* band = viewer->surface()->toolbar().band("mnuGBand"))
+    if (ui::Tool* zoom = band->tool("mnuZoom")) viewer->toolClicked(*zoom);
 }
 
 }  // namespace viewer

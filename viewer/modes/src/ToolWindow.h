@@ -4,6 +4,8 @@
 // to another first sets EnteringAnotherToolMode, which that unload consumes.
 #include <string>
 
+#include "ViewerLink.h"
+
 namespace viewer {
 
 class ToolWindow {
@@ -15,5 +17,7 @@ class ToolWindow {
 
 // Unloads the loaded window of that name, as a mode that hands over to another does.
 void unloadForAnotherMode(const std::string& name);
+// The viewer back in zoom mode, as its toolbar's "mnuZoom" of "mnuGBand" does it.
+void returnToZoom(const ViewerLink& viewer);
 
 }  // namespace viewer

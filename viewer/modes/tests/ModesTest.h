@@ -83,6 +83,25 @@ class ModesTest : public OverlayTest {
             static_cast<int>(std::lround(chart().series(0).calcYPos(counts)))};
   }
   QWidget& chartWidget() { return surface().graph1(); }
+  // A label "peak" of the peak at its energy, bound to the chart as a peak's label; answers its
+  // pixel.
+  QPoint labelOf(IDispatch* spectrum, IDispatch* peak) {
+    auto annotation = com::createObject<IDispatch>("Spectrel.Annotation");
+    const double be = getProperty(peak, "Be").toDouble();
+    for (auto [name, value] : {std::pair{"BeCoord", be}, std::pair{"XOffset", be + 1}})
+      putProperty(annotation.get(), name, Variant(value));
+    putProperty(annotation.get(), "YCoord", Variant(LONG{500}));
+    putProperty(annotation.get(), "YOffset", Variant(LONG{2500}));
+    putProperty(annotation.get(), "Caption", Variant("peak"));
+    putProperty(annotation.get(), "Visible", Variant(true));
+    callMethod(objectOf(peak, "Annotations").get(), "Add", {Variant(annotation.get())});
+    callMethod(control(), "Tovi_addAnnotExt", {Variant(annotation.get()), Variant(peak), Variant(spectrum)});
+    auto text = binding(annotation.get());
+    putProperty(text.get(), "parenttype", Variant(SHORT{2}));
+    laidOut();
+    return {static_cast<int>(getProperty(text.get(), "SDX").toDouble()),
+            static_cast<int>(getProperty(text.get(), "SDY").toDouble())};
+  }
   void press(QPoint at, Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(&chartWidget(), button, {}, at); }
   // Sent, not synthesised: a pointer that already stands there still moves.
   void move(QPoint at) {

@@ -62,21 +62,8 @@ TEST_F(PeakModeTest, AReleaseOnAPeaksLabelMarksItsRangeWithTheShownEnergy) {
   putProperty(spectrum.get(), "BEShift", Variant(0.5));
   callMethod(binding(spectrum.get()).get(), "DataUpdate");
   const auto peak = peaksOf(group.get()).front();
-  auto annotation = com::createObject<IDispatch>("Spectrel.Annotation");
   const double be = getProperty(peak.get(), "Be").toDouble();
-  for (auto [name, value] : {std::pair{"BeCoord", be}, std::pair{"XOffset", be + 1}})
-    putProperty(annotation.get(), name, Variant(value));
-  putProperty(annotation.get(), "YCoord", Variant(LONG{500}));
-  putProperty(annotation.get(), "YOffset", Variant(LONG{2500}));
-  putProperty(annotation.get(), "Caption", Variant("peak"));
-  putProperty(annotation.get(), "Visible", Variant(true));
-  callMethod(objectOf(peak.get(), "Annotations").get(), "Add", {Variant(annotation.get())});
-  callMethod(control(), "Tovi_addAnnotExt", {Variant(annotation.get()), Variant(peak.get()), Variant(spectrum.get())});
-  auto text = binding(annotation.get());
-  putProperty(text.get(), "parenttype", Variant(SHORT{2}));
-  laidOut();
-  const QPoint at(static_cast<int>(getProperty(text.get(), "SDX").toDouble()),
-                  static_cast<int>(getProperty(text.get(), "SDY").toDouble()));
+  const QPoint at = labelOf(spectrum.get(), peak.get());
   move(at);
   ASSERT_TRUE(interaction().overAnnotation());
   press(at);

@@ -3,13 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "Defaults.h"
 #include "Surface.h"
 #include "ToolKit.h"
 #include "ToolParametersForm.h"
+#include "chart/ChartCanvas.h"
+#include "chart/QtCanvas.h"
 #include "ViewCtlObject.h"
 #include "com/Com.h"
 #include "com/Module.h"
@@ -71,6 +75,33 @@ struct ToolBench {
     putProperty(getProperty(viewer.get(), "cdoc").pdispVal, "IsDirty", Variant(false));
   }
   void redraw() { object->surface()->graph1().render(&image); }
+
+  // A second spectrum, half a step off the first one's grid, shown and current; the first is
+  // ticked in the scan list.
+  com::ComPtr<ISpectrumDataset> addSecondary() {
+    auto spectrum = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
+    putProperty(spectrum.get(), "Data", peakCounts());
+    putProperty(spectrum.get(), "LowBe", Variant(280.025));
+    putProperty(spectrum.get(), "DBe", Variant(0.05));
+    putProperty(spectrum.get(), "Region", Variant("C1s b"));
+    putProperty(spectrum.get(), "NScans", Variant(LONG(5)));
+    callMethod(viewer.get(), "AddSpecObj", {Variant(spectrum.get()), Variant("P")});
+    callMethod(viewer.get(), "HookupSpec");
+    putProperty(getProperty(spectrum.get(), "ObjectRef").pdispVal, "Visible", Variant(true));
+    putProperty(getProperty(source.get(), "ObjectRef").pdispVal, "SVisible", Variant(true));
+    putProperty(viewer.get(), "CSpectrum", Variant(spectrum.get()));
+    return spectrum.query<ISpectrumDataset>();
+  }
+  // A tool kit of the code that chose the primary and the secondary.
+  std::unique_ptr<viewer::ToolKit> aligningKit(const char* code) {
+    auto kit = std::make_unique<viewer::ToolKit>();
+    kit->setGmode(code);
+    kit->setChartObj(object->sharedSpectrumChart());
+    kit->setViewctl(static_cast<_ViewCtl*>(object));
+    kit->setSpecDoc(object->cdoc());
+    kit->EstablishPriSec(2);
+    return kit;
+  }
 
   // Times "&Do It" of the tool to the redrawn chart; `undo` puts the document back, untimed.
   void run(benchmark::State& state, const std::string& code, const std::function<void()>& setUp,
@@ -148,6 +179,54 @@ void ToolBackground(benchmark::State& state) {
       });
 }
 BENCHMARK(ToolBackground)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One pointer move dragging the green marker over two 10,000-point spectra: the hit and drag
+// state, and the markers' after-draw (the chart's own draw is not timed).
+void MarkerDrag(benchmark::State& state) {
+  ToolBench bench;
+  bench.addSecondary();
+  auto kit = bench.aligningKit("SS");
+  bench.redraw();
+  const viewer::AlignMarker& green = kit->SecMarker();
+  kit->UpdateMarkers(static_cast<int>(green.x0), static_cast<int>(green.Y1), 0, 0);
+  kit->CheckForDrag(1);
+  chart::Chart& chart = bench.object->spectrumChart();
+  QPainter painter(&bench.image);
+  chart::QtCanvas qtCanvas(painter);
+  chart::ChartCanvas canvas(chart, qtCanvas);
+  int step = 0;
+  for (auto _ : state) {
+    const double energy = 500 + (step++ % 200) * 0.5;
+    const int x = static_cast<int>(chart.bottomAxis().calcPosValue(energy));
+    kit->UpdateMarkers(x, static_cast<int>(green.Y1), energy, 0);
+    kit->drawMarkers(canvas);
+  }
+  state.SetLabel("goal <= 5 ms (one pointer move, after-draw)");
+}
+BENCHMARK(MarkerDrag)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Adding two 10,000-point spectra on different grids, from F10 to the placed result.
+void AddSpectra(benchmark::State& state) {
+  ToolBench bench;
+  bench.addSecondary();
+  viewer::ToolParametersForm& panel = viewer::toolParameters();
+  panel.setViewerCtl(bench.object->link());
+  panel.SetFormMode("AS");
+  panel.setOldName(1);
+  panel.setRemoveOrig(0);
+  panel.setRemoveSec(0);
+  auto kit = bench.aligningKit("AS");
+  auto secondary = com::ComPtr<ISpectrumDataset>(kit->SecondarySpec());
+  for (auto _ : state) {
+    kit->Execute();
+    state.PauseTiming();
+    bench.dropResult();
+    putProperty(bench.viewer.get(), "CSpectrum", Variant(static_cast<IDispatch*>(secondary.get())));
+    state.ResumeTiming();
+  }
+  state.SetLabel("goal <= 50 ms (F10 to the placed result)");
+}
+BENCHMARK(AddSpectra)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The data model's computation alone.
 void ComputeIntegrate(benchmark::State& state) {

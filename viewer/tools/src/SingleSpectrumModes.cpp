@@ -12,68 +12,73 @@
 namespace viewer {
 namespace {
 
-constexpr SingleSpectrumKind kIntegrate{"IS", "SetIntegrate", "UnSetIntegrate", false};
-constexpr SingleSpectrumKind kDifferentiate{"DS", "SetDifferentiate", "UnSetDifferentiate", false};
-constexpr SingleSpectrumKind kSmooth{"S", "SetSmooth", "UnSetSmooth", true};
+constexpr ToolModeKind kIntegrate{"IS", "SetIntegrate", "UnSetIntegrate", false, true, false};
+constexpr ToolModeKind kDifferentiate{"DS", "SetDifferentiate", "UnSetDifferentiate", false, true, false};
+constexpr ToolModeKind kSmooth{"S", "SetSmooth", "UnSetSmooth", true, false, false};
 
-void setZoom(chart::Chart* chart, bool on) {
-  if (chart) chart->interaction.change([on](chart::Interaction& how) { how.zoomEnabled = on; });
-}
-
-ChartInteraction::Style styleOf(const SingleSpectrumKind& kind) {
+ChartInteraction::Style styleOf(const ToolModeKind& kind) {
   ChartInteraction::Style style;
   style.labelProperties = false;
   style.seriesClicks = false;
   style.leftPresses = !kind.reducedChart;
+  style.elementLineMarks = !kind.selectsPeaks;
   return style;
 }
 
 }  // namespace
 
-SingleSpectrumMode::SingleSpectrumMode(const SingleSpectrumKind& kind)
-    : kind_(kind), interaction_(styleOf(kind), hooks()) {}
+void setToolZoom(chart::Chart* chart, bool on) {
+  if (chart) chart->interaction.change([on](chart::Interaction& how) { how.zoomEnabled = on; });
+}
 
-SingleSpectrumMode::~SingleSpectrumMode() { dropExecute(); }
+void scrollBoth(chart::Chart* chart) {
+  if (chart) chart->interaction.change([](chart::Interaction& how) { how.panning = chart::pmBoth; });
+}
 
-ChartInteraction::Hooks SingleSpectrumMode::hooks() {
+ToolMode::ToolMode(const ToolModeKind& kind) : kind_(kind), interaction_(styleOf(kind), hooks()) {}
+
+ToolMode::~ToolMode() { dropExecute(); }
+
+ChartInteraction::Hooks ToolMode::hooks() {
   ChartInteraction::Hooks hooks;
   hooks.takeMove = [this](int x, int y, double energy, double counts) {
     return kit_ && kit_->UpdateMarkers(x, y, energy, counts);
   };
   hooks.takePress = [this](int button) { return kit_ && kit_->CheckForDrag(button); };
   hooks.takeRelease = [this](int button) { return kit_ && kit_->ResetMarkers(button); };
-  if (!kind_.reducedChart) {
-    hooks.rightPressed = [this](int x, int y) { showMenu(x, y); };
+  if (kind_.rightMenu) hooks.rightPressed = [this](int x, int y) { showSpectrumMenu(interaction_, x, y); };
+  if (!kind_.reducedChart)
     hooks.nothingPressed = [this] {
       resetElementList();
       if (interaction_.chart()) interaction_.chart()->repaint();
     };
+  if (kind_.selectsPeaks) {
+    hooks.peakPressed = [this](IPeak* peak) { setCurrentPeak(peak); };
+    hooks.labelReleased = [this](IPeak* peak) { interaction_.showPeakInList(peak); };
   }
   return hooks;
 }
 
-com::ComPtr<IDispatch> SingleSpectrumMode::markerCol() {
+com::ComPtr<IDispatch> ToolMode::markerCol() {
   if (!markerCol_) markerCol_ = static_cast<_MarkCollection*>(com::make<MarkCollectionObject>().get());
   return markerCol_;
 }
 
-// The viewer's spectrum pop-up menu at the pointer, when there is a current spectrum; a
-// failure shows nothing.
-void SingleSpectrumMode::showMenu(int x, int y) {
+void showSpectrumMenu(ChartInteraction& interaction, int x, int y) {
   skipFailure([&] {
-    const auto viewer = interaction_.viewer();
+    const auto viewer = interaction.viewer();
     if (!viewer || !getObject(viewer.get(), &_ViewCtl::get_CSpectrum)) return;
     QPoint at(x, y);
     if (ViewCtlObject* control = viewerOf(linkOf(viewer.get())); control && control->surface())
       at = control->surface()->graph1().mapTo(control->surface(), at);
     com::callMethod(getObject(viewer.get(), &_ViewCtl::get_popSetSpecs).get(), "PopUp",
                     {com::Variant(LONG(ui::pixelsToTwips(at.x()))), com::Variant(LONG(ui::pixelsToTwips(at.y())))});
-    if (interaction_.chart())
-      interaction_.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmNone; });
+    if (interaction.chart())
+      interaction.chart()->interaction.change([](chart::Interaction& how) { how.panning = chart::pmNone; });
   });
 }
 
-bool SingleSpectrumMode::enter(SHORT shoFrm, bool newSetup) {
+bool ToolMode::enter(SHORT shoFrm, bool newSetup) {
   try {
     const auto viewer = interaction_.viewer();
     if (!viewer || !getObject(viewer.get(), &_ViewCtl::get_CSpectrum)) return false;
@@ -82,7 +87,8 @@ bool SingleSpectrumMode::enter(SHORT shoFrm, bool newSetup) {
     kit_->setChartObj(interaction_.chart());
     kit_->setViewctl(viewer.get());
     kit_->setSpecDoc(interaction_.document().get());
-    setZoom(interaction_.chart().get(), false);
+    if (!prepareKit(*kit_, shoFrm)) return false;
+    setToolZoom(interaction_.chart().get(), false);
     if (newSetup) {
       ToolParametersForm& panel = toolParameters();
       panel.setViewerCtl(linkOf(viewer.get()));
@@ -114,35 +120,38 @@ bool SingleSpectrumMode::enter(SHORT shoFrm, bool newSetup) {
   }
 }
 
-void SingleSpectrumMode::leave() {
+void ToolMode::leave() {
   try {
+    beforeLeaving();
     if (ToolParametersForm* panel = loadedToolParameters()) {
       panel->setEnteringAnotherToolMode(true);
       panel->unload();
     }
-    setZoom(interaction_.chart().get(), true);
+    setToolZoom(interaction_.chart().get(), true);
+    // A right press while the kit took the releases left scrolling off.
+    scrollBoth(interaction_.chart().get());
     dropExecute();
     kit_.reset();
   } catch (...) { showErrorBox(kind_.unSetTitle); }
 }
 
-void SingleSpectrumMode::dropExecute() {
+void ToolMode::dropExecute() {
   if (ToolParametersForm* panel = loadedToolParameters(); panel && execute_) panel->unsubscribeExecute(execute_);
   execute_ = 0;
 }
 
-com::Variant SingleSpectrumMode::keydown(SHORT* keycode, SHORT* Shift) {
+com::Variant ToolMode::keydown(SHORT* keycode, SHORT* Shift) {
   if (kit_) kit_->Keydown(*keycode, *Shift);
   return {};
 }
 
-com::Variant SingleSpectrumMode::resetElementList() {
+com::Variant ToolMode::resetElementList() {
   interaction_.resetElementList();
   return {};
 }
 
-IntegrateMode::IntegrateMode() : SingleSpectrumMode(kIntegrate) {}
-DifferentiateMode::DifferentiateMode() : SingleSpectrumMode(kDifferentiate) {}
-SmoothMode::SmoothMode() : SingleSpectrumMode(kSmooth) {}
+IntegrateMode::IntegrateMode() : ToolMode(kIntegrate) {}
+DifferentiateMode::DifferentiateMode() : ToolMode(kDifferentiate) {}
+SmoothMode::SmoothMode() : ToolMode(kSmooth) {}
 
 }  // namespace viewer

@@ -1,8 +1,8 @@
 #pragma once
-// The tool modes that work on the current spectrum alone: integrate ("IS"), differentiate
-// ("DS") and smooth ("S"). While current a mode owns a tool kit set to its code, shows or
-// hides the tool parameters panel, runs the tool at "&Do It", hands keys to the tool kit and
-// follows the chart as the other tool modes do (the tool kit's markers first).
+// The tool modes with the tool parameters panel: the outline they share, and those that work on
+// the current spectrum alone: integrate ("IS"), differentiate ("DS") and smooth ("S"). While
+// current a mode owns a tool kit set to its code, shows or hides the panel, runs the tool at
+// "&Do It", hands keys to the tool kit and follows the chart (the tool kit's markers first).
 #include <memory>
 
 #include "ChartInteraction.h"
@@ -13,18 +13,31 @@
 namespace viewer {
 
 // What tells the modes apart.
-struct SingleSpectrumKind {
+struct ToolModeKind {
   const char* code;
   const char* setTitle;
   const char* unSetTitle;
   // The smooth mode's reduced chart handling: no pop-up menu, no drag, mark or selection.
   bool reducedChart;
+  // A right press shows the viewer's spectrum pop-up menu.
+  bool rightMenu;
+  // A press in a measured range or a release on a peak's label selects that peak for the
+  // element list, without element-line marks.
+  bool selectsPeaks;
 };
 
-class SingleSpectrumMode : public ViewMode {
+// The viewer's spectrum pop-up menu at the pointer, when there is a current spectrum; scrolling
+// goes off. A failure shows nothing.
+void showSpectrumMenu(ChartInteraction& interaction, int x, int y);
+// The chart's zoom switched on or off; nothing without a chart.
+void setToolZoom(chart::Chart* chart, bool on);
+// Scrolling in both directions again, as a tool mode leaves it.
+void scrollBoth(chart::Chart* chart);
+
+class ToolMode : public ViewMode {
  public:
-  explicit SingleSpectrumMode(const SingleSpectrumKind& kind);
-  ~SingleSpectrumMode() override;
+  explicit ToolMode(const ToolModeKind& kind);
+  ~ToolMode() override;
 
   SHORT hidx() { return hidx_; }
   void setHidx(SHORT value) { hidx_ = value; }
@@ -49,12 +62,17 @@ class SingleSpectrumMode : public ViewMode {
   ToolKit* kit() const { return kit_.get(); }
   ChartInteraction& interaction() { return interaction_; }
 
+ protected:
+  // Called with the new tool kit before the chart's zoom goes off; false ends the entry.
+  virtual bool prepareKit(ToolKit&, SHORT) { return true; }
+  // Called first when the mode is left.
+  virtual void beforeLeaving() {}
+
  private:
   ChartInteraction::Hooks hooks();
-  void showMenu(int x, int y);
   void dropExecute();
 
-  SingleSpectrumKind kind_;
+  ToolModeKind kind_;
   ChartInteraction interaction_;
   SHORT hidx_ = 0;
   com::ComPtr<IDispatch> markerCol_;
@@ -65,7 +83,7 @@ class SingleSpectrumMode : public ViewMode {
 };
 
 class IntegrateMode : public com::Object<_IntegrateModeImpl<IntegrateMode>, com::SupportsErrorInfo<_IntegrateMode>>,
-                      public SingleSpectrumMode {
+                      public ToolMode {
  public:
   IntegrateMode();
   bool setIntegrate(SHORT* ShoFrm, VARIANT_BOOL* Newsetup) { return enter(*ShoFrm, *Newsetup != VARIANT_FALSE); }
@@ -74,7 +92,7 @@ class IntegrateMode : public com::Object<_IntegrateModeImpl<IntegrateMode>, com:
 
 class DifferentiateMode
     : public com::Object<_DifferentiateModeImpl<DifferentiateMode>, com::SupportsErrorInfo<_DifferentiateMode>>,
-      public SingleSpectrumMode {
+      public ToolMode {
  public:
   DifferentiateMode();
   bool setDifferentiate(SHORT* ShoFrm, VARIANT_BOOL* Newsetup) { return enter(*ShoFrm, *Newsetup != VARIANT_FALSE); }
@@ -82,7 +100,7 @@ class DifferentiateMode
 };
 
 // Private to the library: reached only through the dispatcher.
-class SmoothMode : public SingleSpectrumMode {
+class SmoothMode : public ToolMode {
  public:
   SmoothMode();
 };

@@ -8,6 +8,7 @@
 #include "Access.h"
 #include "Defaults.h"
 #include "ErrorBox.h"
+#include "SettingsSnapshots.h"
 #include "ToolParametersForm.h"
 #include "ViewCtlObject.h"
 #include "chart/Chart.h"
@@ -46,9 +47,12 @@ ToolKit::Placing ToolKit::placingOf(com::ComPtr<ISpectrumDataset> source, const 
 ToolKit::ToolKit()
     : priMarker_(std::make_unique<AlignMarker>()),
       secMarker_(std::make_unique<AlignMarker>()),
-      yMarker_(std::make_unique<AlignMarker>()) {}
+      yMarker_(std::make_unique<AlignMarker>()),
+      snapshots_(std::make_shared<SettingsSnapshots>()) {}
 
 ToolKit::~ToolKit() {
+  if (chart_) chart_->afterDraw.remove(afterDraw_);
+  for (const auto& connection : connections_) QObject::disconnect(connection);
   for (AlignMarker* marker : {priMarker_.get(), secMarker_.get(), yMarker_.get()}) marker->Spec = nullptr;
 }
 
@@ -70,11 +74,6 @@ void ToolKit::executeCommand() noexcept {
     Execute();
   } catch (...) { showErrorBox("AddSubtractSpectra"); }
 }
-
-bool ToolKit::CheckForDrag(int) { return false; }
-bool ToolKit::UpdateMarkers(int, int, double, double) { return false; }
-bool ToolKit::ResetMarkers(int) { return false; }
-void ToolKit::Keydown(SHORT&, SHORT&) {}
 
 void ToolKit::setViewctl(_ViewCtl* viewer) { viewctl_ = linkOf(viewer); }
 

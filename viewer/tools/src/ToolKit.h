@@ -3,8 +3,10 @@
 // differentiates or smooths the current one, subtracts its X-ray satellites (each a new
 // spectrum placed in the document as the current one) or subtracts the background of a marked
 // range in place. The tool's settings are read from the tool parameters panel when it runs.
+#include <QMetaObject>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ViewerLink.h"
 #include "com/Com.h"
@@ -12,9 +14,12 @@
 
 namespace chart {
 class Chart;
-}
+class ChartCanvas;
+}  // namespace chart
 
 namespace viewer {
+
+class SettingsSnapshots;
 
 // One alignment marker; all empty when made.
 struct AlignMarker {
@@ -42,13 +47,15 @@ class ToolKit {
   void setGmode(std::string code) { gmode_ = std::move(code); }
   // Kept without keeping the viewer alive: the viewer owns its modes, which own their kits.
   void setViewctl(_ViewCtl* viewer);
-  void setChartObj(std::shared_ptr<chart::Chart> chart) { chart_ = std::move(chart); }
+  // The chart; the markers are drawn after each of its draws.
+  void setChartObj(std::shared_ptr<chart::Chart> chart);
   IEDoc* SpecDoc() const { return specDoc_.get(); }
   void setSpecDoc(IEDoc* doc) { specDoc_ = doc; }
   _Dlink* Datalink() const { return datalink_.get(); }
   void setDatalink(_Dlink* link) { datalink_ = link; }
   IDispatch* PopDualMode() const { return popDualMode_.get(); }
-  void setPopDualMode(IDispatch* menu) { popDualMode_ = menu; }
+  // The alignment pop-up menu; its items run the alignment commands.
+  void setPopDualMode(IDispatch* menu);
   ISpectrumDataset* PrimarySpec() const { return primarySpec_.get(); }
   void setPrimarySpec(ISpectrumDataset* spec) { primarySpec_ = spec; }
   ISpectrumDataset* SecondarySpec() const { return secondarySpec_.get(); }
@@ -56,6 +63,49 @@ class ToolKit {
   AlignMarker& PriMarker() { return *priMarker_; }
   AlignMarker& SecMarker() { return *secMarker_; }
   AlignMarker& YMarker() { return *yMarker_; }
+  bool InAlignment() const { return inAlignment_; }
+  bool MouseBttnDown() const { return mouseBttnDown_; }
+  bool OverPriMarker() const { return overPri_; }
+  bool OverSecMarker() const { return overSec_; }
+  bool OverYMarker() const { return overY_; }
+  bool SpectraHidden() const { return spectraHidden_; }
+
+  // The one spectrum ticked in the scan list becomes the primary, the viewer's current one the
+  // secondary; false when none or two are ticked or either cannot be chosen.
+  bool EstablishPriSec(SHORT numSpecs);
+  bool SetPrimary(SHORT index);
+  bool SetSecondary(SHORT index);
+
+  // Markers: drawn after every chart draw, hit on their last drawn place.
+  void drawMarkers(chart::ChartCanvas& canvas);
+  bool DrawMarker(AlignMarker& marker, LONG colour, double upper, double lower, chart::ChartCanvas& canvas);
+  bool SetMarkerPos(AlignMarker& marker, double upper, double lower, SHORT seriesIndex);
+  // The marker under the pixel, the primary first, or null.
+  AlignMarker* IsOverMarker(int x, int y);
+  // "1" or "0" for the primary, secondary and Y marker.
+  bool SetMarkerState(const std::string& state);
+  bool SetMarkerMoveState(const std::string& state);
+
+  // The display settings of every spectrum of the document, taken (save) or given back.
+  bool SaveRestoreSettings(IEDoc* doc, bool save);
+  // Where the settings are kept; a mode hands its own so that they outlive a kit.
+  void setSnapshots(std::shared_ptr<SettingsSnapshots> snapshots) { snapshots_ = std::move(snapshots); }
+  // Hides the markers, removes "Regn0" and gives the settings back.
+  bool Undo();
+
+  // Alignment commands: 5 two points, 6 shift, 7 offset, 8 scale by the markers.
+  void GrossAlign(int shiftType);
+  // GrossAlign for a key, button or menu item: a failure is shown, the secondary as it was.
+  void grossAlignCommand(int shiftType) noexcept;
+  bool Nudge(SHORT shift, SHORT keycode);
+  bool DisplaySpectra();
+  bool CenterMarkers();
+  void menuItemClicked(int index) noexcept;
+  bool Anchored();
+  bool SimiliarSpecs(ISpectrumDataset* first, ISpectrumDataset* second);
+  com::ComPtr<ISpectrumDataset> ResampleSecondary(ISpectrumDataset* primary, ISpectrumDataset* secondary);
+  // The BE-shift box's text checked; true cancels (the focus stays in the box).
+  bool BeshiftboxValidate(const std::string& text);
 
   // Runs the operation that Gmode names, exactly as written; any other code does nothing.
   // Errors of adding and subtracting reach the caller.
@@ -63,7 +113,7 @@ class ToolKit {
   // Execute for a command of the operator ("&Do It"): an error that reaches it is shown.
   void executeCommand() noexcept;
 
-  // The alignment markers take no pointer event and no key yet: each answers false.
+  // Pointer events for the markers; each answers whether the kit took the event.
   bool CheckForDrag(int button);
   bool UpdateMarkers(int x, int y, double xVal, double yVal);
   bool ResetMarkers(int button);
@@ -109,6 +159,23 @@ class ToolKit {
   com::ComPtr<_ViewCtl> viewer() const;
   com::ComPtr<ISpectrumDataset> currentSpectrum() const;
   void detach(ISpectrumDataset* dataset);
+  void repaint();
+  // The marker put on its spectrum's chart series, when it has one.
+  void placeOnSeries(AlignMarker& marker, double upper, double lower);
+  void setZoom(bool on);
+  // The secondary's series rebuilt and the viewer told that the list changed.
+  void secondaryChanged();
+  void bindPanelButtons();
+
+  bool inAlignment_ = false;
+  bool mouseBttnDown_ = false;
+  bool overPri_ = false;
+  bool overSec_ = false;
+  bool overY_ = false;
+  bool spectraHidden_ = false;
+  std::string savedVisibility_;
+  int afterDraw_ = 0;
+  std::vector<QMetaObject::Connection> connections_;
 
   std::string gmode_;
   ViewerLink viewctl_;
@@ -121,6 +188,7 @@ class ToolKit {
   std::unique_ptr<AlignMarker> priMarker_;
   std::unique_ptr<AlignMarker> secMarker_;
   std::unique_ptr<AlignMarker> yMarker_;
+  std::shared_ptr<SettingsSnapshots> snapshots_;
   com::ComPtr<IPeak> backgroundPeak_;
 };
 

@@ -8,6 +8,7 @@
 #include "ErrorBox.h"
 #include "OverlaySeries.h"
 #include "StartupSettings.h"
+#include "SpectrumPoints.h"
 #include "ToolKit.h"
 #include "ToolParametersForm.h"
 #include "chart/Chart.h"
@@ -104,13 +105,8 @@ void ToolKit::SubtractBackground() {
     if (type == 0) return;
     com::ComPtr<ISpectrumDataset> current = currentSpectrum();
     if (!current) vb::raise(vb::kObjectNotSet);
-    auto indexOf = [&](double energy) {
-      LONG index = 0;
-      COM_CHECK(current->IndexofBE(energy, &index));
-      return index;
-    };
-    const LONG high = indexOf(get(datalink_.get(), &_Dlink::get_DataX));
-    const LONG low = indexOf(get(datalink_.get(), &_Dlink::get_DataDX));
+    const LONG high = indexOf(current.get(), get(datalink_.get(), &_Dlink::get_DataX));
+    const LONG low = indexOf(current.get(), get(datalink_.get(), &_Dlink::get_DataDX));
     ElementListWindow* elementList = loadedElementList();
     com::ComPtr<IPeak> listed = elementList ? elementList->pk() : nullptr;
     if (listed) {

@@ -7,9 +7,11 @@
 #include "ErrorBox.h"
 #include "SpectrumToolPref.h"
 #include "Surface.h"
+#include "ToolWindow.h"
 #include "ViewCtlObject.h"
 #include "com/ComError.h"
 #include "ui/DialogService.h"
+#include "TwipsRect.h"
 #include "ui/Forms.h"
 #include "ui/SlotGuard.h"
 #include "ui/Twips.h"
@@ -39,10 +41,6 @@ const ToolMode* toolModeOf(const std::string& code) {
   for (const ToolMode& mode : kToolModes)
     if (code == mode.code) return &mode;
   return nullptr;
-}
-
-QRect twips(int left, int top, int width, int height) {
-  return {ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width), ui::twipsToPixels(height)};
 }
 
 template <class Widget>
@@ -397,14 +395,7 @@ void ToolParametersForm::formUnload() {
 
 void ToolParametersForm::closeEvent(QCloseEvent* event) {
   ui::Form::closeEvent(event);
-  if (event->isAccepted() && closedByOperator_) switchToZoom();
-}
-
-void ToolParametersForm::switchToZoom() {
-  ViewCtlObject* viewer = viewerOf(viewerCtl_);
-  if (!viewer || !viewer->surface()) return;
-  if (ui::Band* band = viewer->surface()->toolbar().band("mnuGBand"))
-    if (ui::Tool* zoom = band->tool("mnuZoom")) viewer->toolClicked(*zoom);
+  if (event->isAccepted() && closedByOperator_) returnToZoom(viewerCtl_);
 }
 
 ToolParametersForm& toolParameters() {

@@ -94,7 +94,6 @@ class ToolParametersForm : public ui::Form {
   bool commitSmoothPoints();
   void execute();
   void storePreferences();
-  void switchToZoom();
 
   std::array<QGroupBox*, 6> frames_{};
   QRadioButton* optCapValues_;

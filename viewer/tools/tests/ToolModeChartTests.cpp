@@ -22,9 +22,7 @@ class ToolModeChartTest : public ToolTest {
     tool("mnuTools", toolName).trigger();
     laidOut();
   }
-  SingleSpectrumMode& modeOf(const char* code) {
-    return dynamic_cast<SingleSpectrumMode&>(*object().viewModeLogic().modeObject(code));
-  }
+  ToolMode& modeOf(const char* code) { return dynamic_cast<ToolMode&>(*object().viewModeLogic().modeObject(code)); }
   void laidOut() {
     chart().repaint();
     QApplication::processEvents();

@@ -7,6 +7,7 @@ namespace vb {
 constexpr long kInvalidCall = 5;
 constexpr long kOverflow = 6;
 constexpr long kSubscriptOutOfRange = 9;
+constexpr long kDivisionByZero = 11;
 constexpr long kTypeMismatch = 13;
 constexpr long kInputPastEnd = 62;
 constexpr long kObjectNotSet = 91;
