@@ -5,7 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "AnalysisBar.h"
 #include "ControlEvents.h"
+#include "MenuCommands.h"
+#include "PrintTool.h"
+#include "frmQPrntdlg.h"
+#include "frmQprint.h"
+#include "fs/MachineRoot.h"
+#include "ui/Forms.h"
 #include "MostRecent.h"
 #include "ParameterTexts.h"
 #include "dao/Automation.h"
@@ -66,9 +73,34 @@ frmPlotwise::frmPlotwise(std::string commandLine, QWidget* parent)
   for (int i = 2; i <= 5; ++i) status_->addPanel();
   setStatusBar(status_);
 
+  ActiveBar1 = new ui::ToolBands(this);
+  ActiveBar1->setObjectName("ActiveBar1");
+  BuildAnalysisBar(*ActiveBar1);
+  setMenuWidget(ActiveBar1);
+  commands_ = std::make_unique<MenuCommands>(*this);
+  connect(ActiveBar1, &ui::ToolBands::click, this,
+          [this](ui::Tool* tool) { ui::runGuarded([&] { commands_->ActiveBar1_ToolClick(*tool); }); });
+  connect(ActiveBar1, &ui::ToolBands::bandOpen, this,
+          [this](ui::Band* band) { ui::runGuarded([&] { commands_->ActiveBar1_BandOpen(*band); }); });
+
   splitter_ = new QSplitter(Qt::Vertical, this);
   setCentralWidget(splitter_);
   face_ = makePlotwiseFace(*this);
+  defineQuickPrint();
+}
+
+void frmPlotwise::defineQuickPrint() {
+  ui::forms().define("frmQprint", [] { return new frmQprint(); });
+  ui::forms().define("frmQPrntdlg", [this] {
+    auto showPage = [this](const QPrintSettings& settings) {
+      auto& page = dynamic_cast<frmQprint&>(ui::forms().load("frmQprint"));
+      const Variant spectrum = getProperty(ViewCtl1(), "CSpectrum");
+      const long sheet = getProperty(getProperty(Comptbl1(), "Comptbl").pdispVal, "Sheet").toLong();
+      page.Fill(settings, spectrum.type() == VT_DISPATCH ? spectrum.pdispVal : nullptr, fs::programFolder(), sheet);
+      page.show(false, this);
+    };
+    return new frmQPrntdlg(fs::programFolder(), showPage, [this] { RunPrintHook(ViewCtl1(), Comptbl1()); });
+  });
 }
 
 // The controls load after the program database opened: the viewer reads its settings there.

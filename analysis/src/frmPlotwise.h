@@ -14,10 +14,12 @@
 #include "com/Com.h"
 #include "ui/HostedControls.h"
 #include "ui/StatusPanels.h"
+#include "ui/ToolBands.h"
 
 namespace analysis {
 
 class ControlEvents;
+class MenuCommands;
 
 class frmPlotwise : public QMainWindow {
  public:
@@ -55,6 +57,11 @@ class frmPlotwise : public QMainWindow {
   ui::StatusPanels& StatusBar1() const { return *status_; }
   QLineEdit& SStatxt(int index) const { return *statText_.at(index); }
   const ProgramState& state() const { return state_; }
+  // The browser's arrangement, handed to it whenever a project database opens.
+  void SetCurrentView(const std::string& view) { state_.currentView = view; }
+
+  // The menu and tool bar.
+  ui::ToolBands* ActiveBar1;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -66,6 +73,8 @@ class frmPlotwise : public QMainWindow {
   void loadIntoWindow(const std::string& path);
   void addToMostRecent(const std::string& path);
   void placeToolWindows();
+  // "frmQPrntdlg" and "frmQprint" in the forms registry, for whoever offers quick print.
+  void defineQuickPrint();
 
   std::string commandLine_;
   ProgramState state_;
@@ -78,6 +87,7 @@ class frmPlotwise : public QMainWindow {
   std::array<QLineEdit*, 3> statText_{};
   com::ComPtr<IDispatch> face_;
   std::unique_ptr<ControlEvents> events_;
+  std::unique_ptr<MenuCommands> commands_;
   // The datasets of the raw document reloaded for the last selection.
   com::Variant selection_;
 };

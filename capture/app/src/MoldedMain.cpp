@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "AboutBox.h"
+#include "vorndialogs/AboutBox.h"
 #include "BigDisplay.h"
 #include "MenuLayout.h"
 #include "dao/Recordset.h"
@@ -512,7 +512,7 @@ void MoldedMain::ListUpdate() {
 
 void MoldedMain::frmHelpInfo(const std::map<std::string, std::string>& labels) {
   // Its Close button unloads it, which deletes it.
-  (new AboutBox(labels))->show(true, this);
+  (new vorndialogs::AboutBox(labels))->show(true, this);
 }
 
 com::ComPtr<ITarnexMotorControl> MoldedMain::glb_Motors() const {

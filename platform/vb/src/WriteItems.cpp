@@ -94,19 +94,26 @@ class ItemReader {
 
 }  // namespace
 
+namespace {
+
+std::string itemText(const WriteItem& item) {
+  if (const auto* text = std::get_if<std::string>(&item)) return quoted(*text);
+  if (const auto* flag = std::get_if<bool>(&item)) return *flag ? "#TRUE#" : "#FALSE#";
+  return number(std::get<double>(item));
+}
+
+}  // namespace
+
 std::string writeItems(const std::vector<WriteItem>& items) {
   std::string out;
-  for (const WriteItem& item : items) {
-    if (const auto* text = std::get_if<std::string>(&item)) {
-      out += quoted(*text);
-    } else if (const auto* flag = std::get_if<bool>(&item)) {
-      out += *flag ? "#TRUE#" : "#FALSE#";
-    } else {
-      out += number(std::get<double>(item));
-    }
-    out += "\r\n";
-  }
+  for (const WriteItem& item : items) out += itemText(item) + "\r\n";
   return out;
+}
+
+std::string writeItemLine(const std::vector<WriteItem>& items) {
+  std::string out;
+  for (const WriteItem& item : items) out += (out.empty() ? "" : ",") + itemText(item);
+  return out + "\r\n";
 }
 
 std::vector<WriteItem> readItems(std::string_view text) { return ItemReader(text).all(); }

@@ -42,13 +42,15 @@ bool saveBytes(const QString& path, const QByteArray& bytes) {
   return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-bool savePng(Chart& chart, const std::string& path, int width, int height) {
+bool savePicture(Chart& chart, const std::string& path, PictureKind kind, int width, int height) {
   const QSize size(width, height);
-  return saveBytes(QString::fromStdString(path), ui::clipboard::pngBytes(size, painting(chart, size, {})));
+  const QString file = QString::fromStdString(path);
+  if (kind == PictureKind::Png) return saveBytes(file, ui::clipboard::pngBytes(size, painting(chart, size, {})));
+  return saveBytes(file, chartSvg(chart, size, {.background = Colour{0xFFFFFF}}));
 }
 
 // Set when the layer is loaded: the automation face's Export draws through it.
-[[maybe_unused]] const bool pngWriterSet = (setPngWriter(&savePng), true);
+[[maybe_unused]] const bool pictureWriterSet = (setPictureWriter(&savePicture), true);
 
 }  // namespace
 

@@ -14,6 +14,9 @@ using WriteItem = std::variant<std::string, double, bool>;
 
 // The file's text, one line per item.
 std::string writeItems(const std::vector<WriteItem>& items);
+// One line of a file holding several items, as one "Write #" statement writes them: separated by
+// commas, ended by carriage return and line feed.
+std::string writeItemLine(const std::vector<WriteItem>& items);
 
 // The items of a file's text. A text that ends inside a quoted item raises "Input past end
 // of file"; an item that is neither a quoted text, a flag nor a number raises "Type mismatch".

@@ -189,15 +189,31 @@ LONG ChartObject::mouseY() { return pixel(chart_->mousePosition().y); }
 com::ComPtr<IExport> ChartObject::export_() { return com::make<ExportObject>(chart_); }
 
 namespace {
-std::atomic<PngWriter> pngWriter = nullptr;
+std::atomic<PictureWriter> pictureWriter = nullptr;
+
+void writePicture(Chart& chart, std::string_view file, PictureKind kind, LONG width, LONG height) {
+  if (width <= 0 || height <= 0) com::fail("The picture needs a width and a height of 1 pixel or more");
+  const PictureWriter writer = pictureWriter.load();
+  if (!writer) com::fail("This program cannot draw charts into pictures");
+  if (!writer(chart, std::string(file), kind, width, height))
+    com::fail("The picture cannot be written to " + std::string(file));
+}
+
+// The size of a chart never drawn.
+constexpr LONG kUnshownWidth = 640;
+constexpr LONG kUnshownHeight = 480;
+
 }  // namespace
 
 void ExportObject::saveToPNG(std::string_view FileName, LONG Width, LONG Height) {
-  if (Width <= 0 || Height <= 0) com::fail("The picture needs a width and a height of 1 pixel or more");
-  const PngWriter writer = pngWriter.load();
-  if (!writer) com::fail("This program cannot draw charts into pictures");
-  if (!writer(*chart_, std::string(FileName), Width, Height))
-    com::fail("The picture cannot be written to " + std::string(FileName));
+  writePicture(*chart_, FileName, PictureKind::Png, Width, Height);
+}
+
+void ExportObject::saveToMetafileEnh(std::string_view FileName) {
+  const RectF& shown = chart_->bounds();
+  const bool drawn = shown.width() >= 1 && shown.height() >= 1;
+  writePicture(*chart_, FileName, PictureKind::SvgOnWhite, drawn ? static_cast<LONG>(shown.width()) : kUnshownWidth,
+               drawn ? static_cast<LONG>(shown.height()) : kUnshownHeight);
 }
 
 namespace {
@@ -227,7 +243,7 @@ std::shared_ptr<Chart> chartOf(IUnknown* value) {
   return object ? object->model() : nullptr;
 }
 
-void setPngWriter(PngWriter writer) { automation::pngWriter = writer; }
+void setPictureWriter(PictureWriter writer) { automation::pictureWriter = writer; }
 
 }  // namespace chart
 

@@ -13,9 +13,11 @@ com::ComPtr<ITChart> chartAutomation(std::shared_ptr<Chart> chart);
 // The chart behind a chart object of this process, or null for any other value.
 std::shared_ptr<Chart> chartOf(IUnknown* value);
 
-// Writes the chart as a PNG file of that pixel size; false when the file cannot be written.
-// The layer that draws the chart on a painter sets it; until then Export.SaveToPNG fails.
-using PngWriter = bool (*)(Chart& chart, const std::string& path, int width, int height);
-void setPngWriter(PngWriter writer);
+// Writes the chart as a picture file of that pixel size: a PNG, or an SVG drawing on a white
+// background; false when the file cannot be written. The layer that draws the chart on a painter
+// sets it; until then Export fails.
+enum class PictureKind { Png, SvgOnWhite };
+using PictureWriter = bool (*)(Chart& chart, const std::string& path, PictureKind kind, int width, int height);
+void setPictureWriter(PictureWriter writer);
 
 }  // namespace chart

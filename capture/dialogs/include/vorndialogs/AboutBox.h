@@ -6,7 +6,7 @@
 
 #include "ui/Form.h"
 
-namespace vorncap {
+namespace vorndialogs {
 
 class AboutBox final : public ui::Form {
  public:
@@ -16,4 +16,4 @@ class AboutBox final : public ui::Form {
   QPushButton* Close;
 };
 
-}  // namespace vorncap
+}  // namespace vorndialogs

@@ -1,10 +1,10 @@
-#include "AboutBox.h"
+#include "vorndialogs/AboutBox.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace vorncap {
+namespace vorndialogs {
 
 AboutBox::AboutBox(const std::map<std::string, std::string>& labels) : ui::Form("frmHelpInfo") {
   setWindowTitle("About");
@@ -24,4 +24,4 @@ AboutBox::AboutBox(const std::map<std::string, std::string>& labels) : ui::Form(
   connect(Close, &QPushButton::clicked, this, [this] { unload(); });
 }
 
-}  // namespace vorncap
+}  // namespace vorndialogs
