@@ -6,7 +6,6 @@
 
 #include "CommandLine.h"
 #include "DemoPicture.h"
-#include "DemoPicture.h"
 #include "frmPlotwise.h"
 #include "ui/QtDialogs.h"
 
@@ -22,5 +21,6 @@ int main(int argc, char** argv) {
   window.resize(window.screen()->availableGeometry().size());
   window.showMaximized();
   if (!line.screenshot.empty()) analysis::SaveDemoPicture(window, QString::fromStdString(line.screenshot));
+  if (!line.quickPrint.empty()) analysis::SaveQuickPrintDemo(window, QString::fromStdString(line.quickPrint));
   return application.exec();
 }

@@ -10,6 +10,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.screenshot = argv[++i];
       continue;
     }
+    if (argument == "--quickprint" && i + 1 < argc) {
+      line.quickPrint = argv[++i];
+      continue;
+    }
     if (!line.projectPath.empty()) line.projectPath += ' ';
     line.projectPath += argument;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line: a project database path, possibly with blanks, and the demo's
-// "--screenshot FILE".
+// "--screenshot FILE" and "--quickprint FOLDER".
 #include <string>
 
 namespace analysis {
@@ -8,6 +8,7 @@ namespace analysis {
 struct CommandLine {
   std::string projectPath;  // the arguments joined by one blank
   std::string screenshot;   // empty unless asked for
+  std::string quickPrint;   // the folder of the quick-print demo's picture and PDF, empty unless asked for
 };
 
 // From the arguments after the program's name, Qt's options already taken out.

@@ -1,11 +1,17 @@
 #include "DemoPicture.h"
 
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "PrintTool.h"
 #include "frmPlotwise.h"
+#include "frmQPrntdlg.h"
+#include "frmQprint.h"
+#include "fs/MachineRoot.h"
+#include "ui/Forms.h"
 #include "ui/SlotGuard.h"
 
 namespace analysis {
@@ -61,6 +67,34 @@ void SaveDemoPicture(frmPlotwise& window, const QString& file) {
                      }));
   QTimer::singleShot(2000, &window, ui::guarded([&window, file] {
                        window.grab().save(file);
+                       window.close();
+                     }));
+}
+
+void SaveQuickPrintDemo(frmPlotwise& window, const QString& folder) {
+  QTimer::singleShot(800, &window, ui::guarded([&window] {
+                       load(window);
+                       showCarbon(window);
+                     }));
+  QTimer::singleShot(2000, &window, ui::guarded([&window, folder] {
+                       WritePrintFiles(window.ViewCtl1(), window.Comptbl1(), fs::programFolder());
+                       auto& dialog = dynamic_cast<frmQPrntdlg&>(ui::forms().load("frmQPrntdlg"));
+                       dialog.SetSettings({true, true, true, true, "Corvane Surface Laboratory", "XPS quick print",
+                                           "Demonstration project"});
+                       dialog.PrintBtn->click();
+                       if (auto* page = dynamic_cast<frmQprint*>(ui::forms().find("frmQprint"))) {
+                         page->grab().save(folder + "/frmQprint.png");
+                         QPrinter printer(QPrinter::HighResolution);
+                         printer.setOutputFormat(QPrinter::PdfFormat);
+                         printer.setOutputFileName(folder + "/quickprint.pdf");
+                         ui::PrinterDevice device(printer);
+                         ui::PrintJob job(device);
+                         job.begin("Quick Print");
+                         PrintQuickPage(job, page->Content());
+                         job.end();
+                         ui::forms().unload("frmQprint");
+                       }
+                       ui::forms().unload("frmQPrntdlg");
                        window.close();
                      }));
 }

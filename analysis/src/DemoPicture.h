@@ -10,4 +10,9 @@ class frmPlotwise;
 
 void SaveDemoPicture(frmPlotwise& window, const QString& file);
 
+// The quick-print demo (`--quickprint FOLDER`): the same analysis through the print tool's files
+// and the quick-print dialog; a picture of the page ("frmQprint.png") and the page printed to
+// "quickprint.pdf" in the folder, then the window closed.
+void SaveQuickPrintDemo(frmPlotwise& window, const QString& folder);
+
 }  // namespace analysis

@@ -11,6 +11,7 @@ struct LineCase {
   std::vector<const char*> arguments;  // after the program's name
   const char* projectPath;
   const char* screenshot;
+  const char* quickPrint = "";
 };
 
 class CommandLines : public ::testing::TestWithParam<LineCase> {};
@@ -21,6 +22,7 @@ TEST_P(CommandLines, JoinTheArgumentsButTheScreenshotByOneBlank) {
   const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
   EXPECT_EQ(line.projectPath, GetParam().projectPath);
   EXPECT_EQ(line.screenshot, GetParam().screenshot);
+  EXPECT_EQ(line.quickPrint, GetParam().quickPrint);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -30,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{{"/data/a b.mdb"}, "/data/a b.mdb", ""},
                       LineCase{{"--screenshot", "w.png", "/data/a.mdb"}, "/data/a.mdb", "w.png"},
                       LineCase{{"/data/a.mdb", "--screenshot", "w.png"}, "/data/a.mdb", "w.png"},
-                      LineCase{{"/data/a.mdb", "--screenshot"}, "/data/a.mdb --screenshot", ""}));
+                      LineCase{{"/data/a.mdb", "--screenshot"}, "/data/a.mdb --screenshot", ""},
+                      LineCase{{"--quickprint", "/tmp/q", "/data/a.mdb"}, "/data/a.mdb", "", "/tmp/q"}));
 
 }  // namespace
 }  // namespace analysis

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "AnalysisTest.h"
-#include "com/Module.h"
+#include "analysistesting/RecordingHook.h"
 #include "frmQPrntdlg.h"
 #include "frmQprint.h"
 #include "sheet/BookFile.h"
@@ -16,44 +16,11 @@
 namespace analysis::test {
 namespace {
 
-// "PlotwisePrintHook.FormHelper" as a recording stand-in: what Run was given, by reference or not.
-class RecordingHook : public com::Object<IDispatch> {
- public:
-  struct Call {
-    std::vector<VARTYPE> types;
-    std::vector<IDispatch*> objects;
-  };
-  static inline std::vector<Call> calls;
-
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR** names, UINT, LCID, DISPID* ids) override {
-    if (std::string(names[0]) != "Run") return DISP_E_UNKNOWNNAME;
-    ids[0] = 1;
-    return S_OK;
-  }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
-    Call call;
-    for (UINT i = params->cArgs; i > 0; --i) {
-      const VARIANT& arg = params->rgvarg[i - 1];
-      call.types.push_back(arg.vt);
-      const VARIANT& value = arg.vt == (VT_BYREF | VT_VARIANT) ? *arg.pvarVal : arg;
-      call.objects.push_back(value.vt == VT_DISPATCH ? value.pdispVal : nullptr);
-    }
-    calls.push_back(call);
-    return S_OK;
-  }
-};
-
-constexpr CLSID kRecordingHook = {0x5b1e0c2a, 0x44d1, 0x4f7e, {0x9a, 0x61, 0x2d, 0x0b, 0x7c, 0x3e, 0x18, 0x55}};
+using testing::RecordingHook;
 
 class PrintToolTest : public AnalysisTest {
  protected:
   PrintToolTest() {
-    RecordingHook::calls.clear();
     start();
     EXPECT_TRUE(started);
     window->resize(1000, 800);
@@ -61,13 +28,7 @@ class PrintToolTest : public AnalysisTest {
     window->Form_Activate();
   }
 
-  void registerHook() {
-    hook = std::make_unique<com::ServerModule>(
-        com::TypeLibrary{"RecordingHook", GUID_NULL},
-        std::vector<com::ClassEntry>{
-            {kRecordingHook, "PlotwisePrintHook.FormHelper", "", com::plainCreator<RecordingHook>()}});
-    COM_CHECK(hook->registerServer(com::libraryPathOf(reinterpret_cast<const void*>(&kRecordingHook))));
-  }
+  void registerHook() { hook = std::make_unique<RecordingHook>(); }
   void clickPrint() { window->ActiveBar1->band("mnuPlotwiseBand")->tool("print")->trigger(); }
   com::ComPtr<IDispatch> panel() {
     return com::ComPtr<IDispatch>(
@@ -77,7 +38,7 @@ class PrintToolTest : public AnalysisTest {
   std::filesystem::path chartFile() const { return programFolder() / "mychart.wmf"; }
   std::filesystem::path bookFile() const { return programFolder() / "__S.xls"; }
 
-  std::unique_ptr<com::ServerModule> hook;
+  std::unique_ptr<RecordingHook> hook;
 };
 
 TEST_F(PrintToolTest, WithoutAHookBothFilesAreWrittenAndTheHookIsMissed) {
@@ -98,8 +59,8 @@ TEST_F(PrintToolTest, TheHookGetsBothControlsByReferenceAndThePanelStaysAsItWas)
   putProperty(panel().get(), "Color", Variant(0x00C0FFEEL));
   putProperty(panel().get(), "BackImage", Variant("back.png"));
   clickPrint();
-  ASSERT_EQ(RecordingHook::calls.size(), 1u);
-  const auto& call = RecordingHook::calls[0];
+  ASSERT_EQ(RecordingHook::calls().size(), 1u);
+  const auto& call = RecordingHook::calls()[0];
   EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_BYREF | VT_VARIANT, VT_BYREF | VT_VARIANT}));
   EXPECT_EQ(call.objects, (std::vector<IDispatch*>{window->ViewCtl1(), window->Comptbl1()}));
   EXPECT_EQ(getProperty(panel().get(), "Color").toLong(), 0x00C0FFEEL);
@@ -122,7 +83,7 @@ TEST_F(PrintToolTest, AFolderThatCannotTakeTheFilesIsSaidAndTheHookStillOpens) {
   dialogs.expectMsgBox("The composition workbook could not be written to " + bookFile().string(), ui::vbOK);
   clickPrint();
   EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_EQ(RecordingHook::calls.size(), 1u);
+  EXPECT_EQ(RecordingHook::calls().size(), 1u);
 }
 
 TEST_F(PrintToolTest, QuickPrintReadsBackTheWorkbookCellForCellAndStoresItsSettings) {
@@ -151,7 +112,7 @@ TEST_F(PrintToolTest, QuickPrintReadsBackTheWorkbookCellForCellAndStoresItsSetti
                 getProperty(book, "FormattedTextRC", {Variant(row), Variant(col)}).toString())
           << row << "," << col;
   dialog.BtnAdvanced->click();
-  EXPECT_EQ(RecordingHook::calls.size(), 2u);
+  EXPECT_EQ(RecordingHook::calls().size(), 2u);
   ui::forms().unload("frmQprint");
   ui::forms().unload("frmQPrntdlg");
 }

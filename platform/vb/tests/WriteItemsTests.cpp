@@ -34,6 +34,13 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteItemsTest,
                                            WriteCase{"Nothing", {}, ""}),
                          [](const auto& info) { return info.param.name; });
 
+TEST(WriteItemLine, PutsTheItemsOfOneStatementOnOneLine) {
+  const std::vector<WriteItem> items{std::string("[Company Name]"), std::string("a, \"b\""), 2.5, true};
+  EXPECT_EQ(writeItemLine(items), "\"[Company Name]\",\"a, \"\"b\"\"\",2.5,#TRUE#\r\n");
+  EXPECT_EQ(readItems(writeItemLine(items)), items);
+  EXPECT_EQ(writeItemLine({}), "\r\n");
+}
+
 TEST(ReadItems, TakesCommasBlanksAndBareLineFeeds) {
   const std::vector<WriteItem> expected{std::string("x"), 1.0, true, 2.0};
   EXPECT_EQ(readItems("\"x\", 1 ,#TRUE#\n\n2"), expected);

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QXmlStreamReader>
@@ -82,6 +83,32 @@ TEST_F(OutputTest, ExportSavesAPngByNameWhateverTheExtension) {
       EXPECT_FALSE(e.description().empty());
     }
   }
+}
+
+TEST_F(OutputTest, ExportSavesTheShownChartOnWhiteAsAMetafileLeavingThePanelAlone) {
+  auto shared = std::make_shared<Chart>();
+  Series& series = shared->addSeries(scFastLine);
+  for (int i = 0; i < 50; ++i) series.addXY(i, i % 7);
+  shared->panel.change([](Panel& p) { p.colour = 0x00C0FFEE; });
+  QImage shown(420, 260, QImage::Format_ARGB32);
+  {
+    QPainter painter(&shown);
+    drawChart(*shared, painter, QRectF(0, 0, 420, 260));
+  }
+  const com::ComPtr<ITChart> face = chartAutomation(shared);
+  const com::Variant exporter = com::getProperty(face.get(), "Export");
+  com::callMethod(exporter.pdispVal, "SaveToMetafileEnh", {path("mychart.wmf").toStdString()});
+  QFile file(path("mychart.wmf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray svg = file.readAll();
+  EXPECT_TRUE(svg.contains("viewBox=\"0 0 420 260\"")) << svg.left(400).toStdString();
+  EXPECT_TRUE(svg.contains("#ffffff"));
+  EXPECT_FALSE(svg.contains("#eeffc0"));
+  EXPECT_EQ(shared->panel->colour, 0x00C0FFEE);
+  try {
+    com::callMethod(exporter.pdispVal, "SaveToMetafileEnh", {(root.path() / "missing" / "m.wmf").string()});
+    ADD_FAILURE() << "no error";
+  } catch (const com::ComError& e) { EXPECT_EQ(e.hr(), DISP_E_EXCEPTION); }
 }
 
 TEST_F(OutputTest, TheClipboardHoldsPngAndSvg) {
