@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 #include <QTest>
+#include <sqlite3.h>
 
 #include "BigDisplay.h"
 #include "WindowTest.h"
@@ -12,6 +13,7 @@
 #include "com/ConnectionPoint.h"
 #include "interfaces/VornViewer.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/Twips.h"
 #include "vorndialogs/frmSetUpMotors.h"
 #include "vornrun/RunEngineHost.h"
 
@@ -58,6 +60,13 @@ class OperatorTest : public WindowTest {
   }
 
   void editLabel(const QString& text, const QString& name) const { node(text)->setText(0, name); }
+  // A statement run beneath the data layer, as another program would.
+  static void beneath(const std::string& path, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
 
   void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const {
     QTest::keyClick(target, key, modifiers);
@@ -162,22 +171,45 @@ TEST_F(OperatorTest, DeleteAsksAndDeletesRecipesWithTheirRows) {
   EXPECT_EQ(tree().topLevelItemCount(), 1);
 }
 
+// A recipe whose script rows cannot be deleted stays whole, and the operator is told.
+TEST_F(OperatorTest, AFailedDeleteIsShownAndLeavesTheRecipeWithItsRows) {
+  beneath(project, "CREATE TRIGGER refuse BEFORE DELETE ON tblExperiment BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  tree().setCurrentItem(node("Gold"));
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox("Are you sure you want to delete this recipe? ", ui::vbYes)
+      .expectMsgBox("The changes you requested to the table were not successful", ui::vbOK);
+  press(&tree(), Qt::Key_Delete);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina"}));
+  EXPECT_EQ(scriptRows("WHERE experimentlink = " + std::to_string(gold)), 2);
+  tree().expandAll();
+  EXPECT_TRUE(node("Gold"));
+}
+
+// The dragged node's own recipe is copied, not the first recipe of its name.
 TEST_F(OperatorTest, DraggingARecipeOntoACategoryCopiesItWithItsRows) {
+  const long other = addRecipe(project, "Oxides", "Silver", 3);
+  window->FillList();
+  tree().expandAll();
+  QTreeWidgetItem* dragged = nullptr;
+  for (QTreeWidgetItem* found : tree().findItems("Silver", Qt::MatchExactly | Qt::MatchRecursive))
+    if (ui::KeyedTree::key(found) == "E" + QString::number(other)) dragged = found;
+  ASSERT_NE(dragged, nullptr);
   QMimeData mime;
   mime.setText("drag");
-  QTest::mousePress(tree().viewport(), Qt::LeftButton, {}, at("Gold"));
-  const QPoint target = at("Alumina");
+  QTest::mousePress(tree().viewport(), Qt::LeftButton, {}, tree().visualItemRect(dragged).center());
+  const QPoint target = at("Gold");
   QDragEnterEvent enter(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(tree().viewport(), &enter);
   QDragMoveEvent move(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(tree().viewport(), &move);
   QDropEvent drop(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(tree().viewport(), &drop);
-  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina", "Oxides/Gold"}));
-  EXPECT_EQ(scriptRows("WHERE experimentlink = " + std::to_string(gold)), 2);
-  EXPECT_EQ(scriptRows(""), 5);
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina", "Oxides/Silver", "Films/Silver"}));
+  EXPECT_EQ(scriptRows("WHERE experimentlink = " + std::to_string(other)), 3);
+  EXPECT_EQ(scriptRows(""), 2 + 1 + 3 + 3);
   window->FillList();
-  EXPECT_EQ(node("Oxides")->childCount(), 2);
+  EXPECT_EQ(node("Films")->childCount(), 3);
 }
 
 TEST_F(OperatorTest, TheExperimentViewListsSavedExperimentsOnly) {
@@ -370,6 +402,16 @@ TEST_F(OperatorTest, TheSplitterFillsTheWindowAndKeepsItsSizeWhenTheWindowIsTooS
   for (QPushButton* button : {window->UpBtn, window->MDN}) EXPECT_EQ(button->x(), 0);
 }
 
+TEST_F(OperatorTest, TheStatusBarHasItsDesignPanels) {
+  const auto& bar = *window->StatusBar1;
+  ASSERT_EQ(bar.panelCount(), 5);
+  EXPECT_EQ(bar.panelText(1), "Idle");
+  EXPECT_EQ(
+      (Names{bar.panelToolTip(2).toStdString(), bar.panelToolTip(3).toStdString(), bar.panelToolTip(4).toStdString()}),
+      (Names{"System Status", "Current function executing", "Time remaining this function"}));
+  EXPECT_EQ(bar.height(), ui::twipsToPixels(375));
+}
+
 TEST_F(OperatorTest, TheGridTakesTheFocusUnderThePointerUnlessAnEditorIsOpen) {
   click("Gold");
   for (bool avoid : {true, false}) {
@@ -382,16 +424,16 @@ TEST_F(OperatorTest, TheGridTakesTheFocusUnderThePointerUnlessAnEditorIsOpen) {
 }
 
 TEST_F(OperatorTest, TheAboutBoxListsItsLinesAndClosesByItsButton) {
-  ui::ScriptedDialogs dialogs;
-  dialogs.expectForm("frmHelpInfo", [](ui::ModalDialog& shown) {
-    auto& about = dynamic_cast<ui::Form&>(shown);
-    auto* version = about.findChild<QLabel*>("lblVersion");
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->text(), "Version V1.02   Date Jan 21, 2004");
-    about.findChild<QPushButton*>("Close")->click();
-  });
-  window->frmHelpInfo({{"lblTitle", "Vorn Capture"}, {"lblVersion", "Version V1.02   Date Jan 21, 2004"}});
-  EXPECT_EQ(dialogs.pending(), 0u);
+  window->frmHelpInfo({{"lblSoftTitle", "Vorn Capture 2"}, {"lblWinComp", "Office 2000"}});
+  auto* about = ui::forms().find("frmHelpInfo");
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible()) << "shown modeless";
+  EXPECT_EQ(about->parentWidget(), window);
+  Names lines;
+  for (QLabel* label : about->findChildren<QLabel*>()) lines.push_back(label->text().toStdString());
+  EXPECT_EQ(lines, (Names{"Vorn Capture 2", "Version V1.02   Date Jan 21, 2004", "Office 2000", "ISA GPIO System bus",
+                          "USB Joystick interface", "Compumotor Ethernet 6KX Motion Control interface"}));
+  about->findChild<QPushButton*>("Close")->click();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(ui::isFormLoaded("frmHelpInfo"));
 }
