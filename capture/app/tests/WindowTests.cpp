@@ -60,6 +60,24 @@ class OperatorTest : public WindowTest {
   }
 
   void editLabel(const QString& text, const QString& name) const { node(text)->setText(0, name); }
+  // A run's spectrum in the project database and the script copy saved with it.
+  void addSavedRun(const char* category, const char* experiment) const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto saved = db->OpenRecordset("tblSavedExperiment", dao::dbOpenDynaset);
+    saved->AddNew();
+    (*saved)["cproject name"] = com::Variant(category);
+    (*saved)["cexperiment name"] = com::Variant(experiment);
+    const com::Variant id = (*saved)["ID"].Value();
+    saved->Update();
+    auto spectra = db->OpenRecordset("RawDataSets", dao::dbOpenDynaset);
+    spectra->AddNew();
+    (*spectra)["name"] = com::Variant("C1s");
+    (*spectra)["Project Name"] = com::Variant(category);
+    (*spectra)["experiment name"] = com::Variant(experiment);
+    (*spectra)["ScriptCopyID"] = id;
+    spectra->Update();
+    db->Close();
+  }
   // A statement run beneath the data layer, as another program would.
   static void beneath(const std::string& path, const std::string& sql) {
     sqlite3* raw = nullptr;
@@ -212,11 +230,57 @@ TEST_F(OperatorTest, DraggingARecipeOntoACategoryCopiesItWithItsRows) {
   EXPECT_EQ(node("Films")->childCount(), 3);
 }
 
+// Saved experiments of one name in any letter case make one node.
 TEST_F(OperatorTest, TheExperimentViewListsSavedExperimentsOnly) {
   window->RecipeView(1);
   EXPECT_EQ(tree().topLevelItemCount(), 0);
+  for (const char* experiment : {"A", "a", "B"}) addSavedRun("Data", experiment);
+  window->FillList();
+  ASSERT_EQ(tree().topLevelItemCount(), 1);
+  const QTreeWidgetItem* category = tree().topLevelItem(0);
+  EXPECT_EQ(category->text(0), "Data");
+  Names experiments;
+  for (int i = 0; i < category->childCount(); ++i) experiments.push_back(category->child(i)->text(0).toStdString());
+  EXPECT_EQ(experiments.size(), 2u);
+  EXPECT_EQ(experiments.back(), "B");
   window->RecipeView(0);
   EXPECT_EQ(tree().topLevelItemCount(), 2);
+}
+
+// A run's spectra and the script copy saved with them, shown in the Experiment view.
+TEST_F(OperatorTest, DeleteInTheExperimentViewAsksAndDeletesTheSavedScripts) {
+  for (const char* experiment : {"Run 1", "Run 2"}) addSavedRun("Data", experiment);
+  const auto count = [&](const char* table) {
+    auto rows = dao::DBEngine::instance().OpenDatabase(project)->OpenRecordset(std::string("SELECT * FROM ") + table,
+                                                                               dao::dbOpenSnapshot);
+    return rows->RecordCount();
+  };
+  struct Case {
+    const char* node;
+    ui::MsgBoxResult answer;
+    const char* question;
+    long left;
+  };
+  const Case cases[] = {
+      {"Run 1", ui::vbNo, "Are you absolutly sure that you want to delete the this experiment?", 2},
+      {"Run 1", ui::vbYes, "Are you absolutly sure that you want to delete the this experiment?", 1},
+      {"Data", ui::vbYes, "Are you absolutly sure that you want to delete the entire project?", 0},
+  };
+  window->RecipeView(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + (c.answer == ui::vbYes ? " yes" : " no"));
+    window->FillList();
+    tree().expandAll();
+    ASSERT_NE(node(c.node), nullptr);
+    tree().setCurrentItem(node(c.node));
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox(c.question, c.answer);
+    press(&tree(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(count("tblSavedExperiment"), c.left);
+    EXPECT_EQ(count("RawDataSets"), c.left);
+  }
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina"})) << "the recipes stay";
 }
 
 struct CloseCase {
