@@ -466,6 +466,38 @@ TEST_F(OperatorTest, TheSplitterFillsTheWindowAndKeepsItsSizeWhenTheWindowIsTooS
   for (QPushButton* button : {window->UpBtn, window->MDN}) EXPECT_EQ(button->x(), 0);
 }
 
+TEST_F(OperatorTest, TheControlsStandAtTheirDesignPlaces) {
+  struct Place {
+    QWidget* control;
+    int left, top, width, height;  // twips
+  };
+  const Place places[] = {
+      {window->UserTxt_, 3720, 0, 1410, 285},         {window->Experimentname_, 1560, 480, 1455, 285},
+      {window->ExperimentDesc, 3240, 480, 1905, 285}, {window->ScriptView, 120, 450, 1245, 420},
+      {window->ScriptTab_, 6000, 0, 2010, 345},       {window->RunBtn, 8250, 0, 705, 285},
+      {window->RunFromBtn, 8250, 280, 705, 285},      {window->RunToEnd, 8250, 560, 705, 285},
+      {window->PauseBtn, 8970, 0, 735, 855},          {window->Rewind, 9720, 0, 735, 855},
+      {window->cancelbtn, 10470, 0, 735, 855},
+  };
+  for (const auto& p : places) {
+    EXPECT_EQ(p.control->geometry(), QRect(ui::twipsToPixels(p.left), ui::twipsToPixels(p.top),
+                                           ui::twipsToPixels(p.width), ui::twipsToPixels(p.height)))
+        << p.control->objectName().toStdString();
+  }
+  const std::pair<QPushButton*, int> rowButtons[] = {
+      {window->DupBtn, 30},   {window->UpBtn, 480}, {window->DownBtn, 900}, {window->NewBtn, 1290},
+      {window->delBtn, 1770}, {window->MUP, 2250},  {window->MDN, 2640}};
+  for (const auto& [button, top] : rowButtons) {
+    EXPECT_EQ(button->pos(), QPoint(0, ui::twipsToPixels(top))) << button->objectName().toStdString();
+    EXPECT_EQ(button->width(), ui::twipsToPixels(430));
+  }
+  EXPECT_TRUE(window->DupBtn->isHidden());
+  EXPECT_EQ(window->SSSplitter1->y(), ui::twipsToPixels(870));
+  EXPECT_EQ(window->Label1->text(), "User");
+  EXPECT_EQ(window->Label2->text(), "Recipe");
+  EXPECT_EQ(window->Label4->text(), "Desc");
+}
+
 TEST_F(OperatorTest, TheStatusBarHasItsDesignPanels) {
   const auto& bar = *window->StatusBar1;
   ASSERT_EQ(bar.panelCount(), 5);
