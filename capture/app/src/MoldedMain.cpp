@@ -502,10 +502,10 @@ void MoldedMain::STrack(double position, double counts, bool energyAxis) {
 
 void MoldedMain::ListUpdate() {
   FillList();
-  const short tab = ScriptTab();
-  if (tab != 1 && tab != 2) return;
+  const vornscript::CopyType shown = vornscript::copyTypeOfTab(ScriptTab());
+  if (shown == vornscript::CopyType::Quick) return;
   std::string database, project, experiment, saved;
-  if (tab == 1)
+  if (shown == vornscript::CopyType::Normal)
     scriptObject_->GetNormalScripDetails(database, project, experiment, saved);
   else
     scriptObject_->GetLastRunScripDetails(database, project, experiment, saved);

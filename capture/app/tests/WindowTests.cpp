@@ -380,6 +380,10 @@ TEST_F(OperatorTest, TheDocumentControlsStatusAndListUpdatesReachTheWindow) {
   BSTR message = text.get();
   __DocCtlFire::DocStatus(documents, &message);
   EXPECT_EQ(window->StatusBar1->panelText(5), "Saved in place");
+  com::Bstr empty("");
+  BSTR nothing = empty.get();
+  __DocCtlFire::DocStatus(documents, &nothing);
+  EXPECT_EQ(window->StatusBar1->panelText(5), "");
   click("Gold");
   window->FillList();
   EXPECT_EQ(tree().currentItem(), nullptr);
