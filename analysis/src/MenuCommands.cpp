@@ -10,6 +10,8 @@
 #include "fs/MachineRoot.h"
 #include "registry/Key.h"
 #include "ui/DialogService.h"
+#include "ui/Form.h"
+#include "ui/Forms.h"
 #include "vb/Strings.h"
 #include "vorndialogs/AboutBox.h"
 #include "vornexport/frmExp.h"

@@ -1,5 +1,6 @@
 // The bar of the analysis window as a user drives it: its layout, the most-recent entries, the
 // project, arrangement, document, compaction and save tools, and the forms they open.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -233,7 +234,11 @@ TEST_F(MenuTest, TheCrossSectionEditorAndTheAboutBoxOpenBesideTheWindow) {
   click("mnuRevNbr");
   ASSERT_TRUE(ui::isFormLoaded("frmHelpInfo"));
   auto* about = ui::forms().find("frmHelpInfo");
-  EXPECT_NE(about->findChild<QWidget*>("lblSoftTitle"), nullptr);
+  auto* title = about->findChild<QLabel*>("lblSoftTitle");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), "Data Analysis");
+  EXPECT_EQ(about->findChild<QLabel*>("LblVersionDate")->text(), "Version V1.02   Date Jan 21, 2004");
+  EXPECT_EQ(about->findChild<QLabel*>("LblSystemBus")->text(), "");
   ui::forms().unload("frmHelpInfo");
   ui::forms().unload("frmScofield");
 }

@@ -52,19 +52,34 @@ void BM_FillList5000Recipes(benchmark::State& state) {
 }
 BENCHMARK(BM_FillList5000Recipes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// As on the demo root: a project whose recipe is the script being edited, so that the start-up
+// loads the project and shows the script.
 void BM_StartUpToFirstPaint(benchmark::State& state) {
   InstalledRoot root;
   vorncore::testing::RecordingRunEngine run;
-  for (auto _ : state) {
-    MoldedMain* window = LoadMainWindow(run);
-    if (!window) return state.SkipWithError("the start-up failed");
-    window->showMaximized();
-    window->repaint();
-    state.PauseTiming();
+  auto closeWindow = [&](MoldedMain* window) {
     delete window;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     root.databases.SecuredWorkspace->Close();
     root.databases = {};
+  };
+  {
+    const std::string project = root.newProject("Demo.mdb");
+    root.addRecipe(project, "Films", "Gold survey", 4);
+    root.addRecipe(project, "Oxides", "Alumina", 2);
+    MoldedMain* window = LoadMainWindow(run);
+    if (!window) return state.SkipWithError("the start-up failed");
+    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("Films"), com::Variant("Gold survey")});
+    closeWindow(window);
+  }
+  for (auto _ : state) {
+    MoldedMain* window = LoadMainWindow(run);
+    if (!window || window->MainWindowState() != "ScriptEditing")
+      return state.SkipWithError("the start-up did not show the script");
+    window->showMaximized();
+    window->repaint();
+    state.PauseTiming();
+    closeWindow(window);
     state.ResumeTiming();
   }
   state.SetLabel("goal: at most 2 s");

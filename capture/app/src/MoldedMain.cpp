@@ -150,7 +150,9 @@ void MoldedMain::createControls() {
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setFixedHeight(ui::twipsToPixels(375));
   StatusBar1->addPanel("Idle");
-  for (int panel = 2; panel <= 5; ++panel) StatusBar1->addPanel();
+  for (const char* toolTip : {"System Status", "Current function executing", "Time remaining this function"})
+    StatusBar1->addPanel({}, toolTip);
+  StatusBar1->addPanel();
   layout->addWidget(StatusBar1);
 
   Label1 = placed(new QLabel("User", client), "Label1", 3240, 0);
@@ -500,10 +502,10 @@ void MoldedMain::STrack(double position, double counts, bool energyAxis) {
 
 void MoldedMain::ListUpdate() {
   FillList();
-  const short tab = ScriptTab();
-  if (tab != 1 && tab != 2) return;
+  const vornscript::CopyType shown = vornscript::copyTypeOfTab(ScriptTab());
+  if (shown == vornscript::CopyType::Quick) return;
   std::string database, project, experiment, saved;
-  if (tab == 1)
+  if (shown == vornscript::CopyType::Normal)
     scriptObject_->GetNormalScripDetails(database, project, experiment, saved);
   else
     scriptObject_->GetLastRunScripDetails(database, project, experiment, saved);
@@ -511,8 +513,9 @@ void MoldedMain::ListUpdate() {
 }
 
 void MoldedMain::frmHelpInfo(const std::map<std::string, std::string>& labels) {
-  // Its Close button unloads it, which deletes it.
-  (new vorndialogs::AboutBox(labels))->show(true, this);
+  // Shown modeless; its Close button unloads it, which deletes it. One is open at a time.
+  if (ui::Form* open = ui::forms().find("frmHelpInfo")) open->unload();
+  (new vorndialogs::AboutBox(labels))->show(false, this);
 }
 
 com::ComPtr<ITarnexMotorControl> MoldedMain::glb_Motors() const {

@@ -13,6 +13,7 @@
 #include "registry/Key.h"
 #include "ui/ScriptedDialogs.h"
 #include "viewer/RecoveryFile.h"
+#include "vorncore/SharedModules.h"
 #include "vorndialogs/frmSetUpMotors.h"
 
 namespace vorncap::test {
@@ -62,6 +63,25 @@ TEST_F(StartupTest, AFirstStartRestsWithoutAScriptAndShowsTheOperator) {
   EXPECT_TRUE(recentTools(*window).empty());
   EXPECT_GT(window->ScofieldRows().isArray() ? 1 : 0, 0);
   EXPECT_EQ(com::getProperty(window->GetPgraph(), "AppDir").toString(), fs::programFolder().string());
+}
+
+// The controller is left with a dwell of 100 ms and the ion gun not etching. Its parts are held
+// only while they are used.
+TEST_F(StartupTest, TheControllerStartsWithItsDwellAndNoEtching) {
+  auto spectrometer = vorncore::GetSpectrometerController();
+  const auto put = [&](const char* part, const char* name, const com::Variant& value) {
+    com::putProperty(com::callMethod(spectrometer.get(), part).pdispVal, name, value);
+  };
+  const auto get = [&](const char* part, const char* name) {
+    return com::getProperty(com::callMethod(spectrometer.get(), part).pdispVal, name);
+  };
+  put("GetDetector", "DwellTime", com::Variant(LONG{500}));
+  put("GetIonGun", "IsEtching", com::Variant(true));
+  ASSERT_EQ(get("GetDetector", "DwellTime").toLong(), 500);
+  ASSERT_TRUE(get("GetIonGun", "IsEtching").toBool());
+  ASSERT_NE(start(), nullptr);
+  EXPECT_EQ(get("GetDetector", "DwellTime").toLong(), 100);
+  EXPECT_FALSE(get("GetIonGun", "IsEtching").toBool());
 }
 
 TEST_F(StartupTest, TheRecentListIsTrimmedAndOffered) {

@@ -314,26 +314,32 @@ TEST_F(StateEngineTest, NameChangesRenameTheShownCopy) {
   }
 }
 
-// The first form also empties the chart down to its two inactive placeholder series.
+// The first form also empties the chart down to its two inactive placeholder series; an empty
+// document gets no current spectrum and the rest of the tidy-up.
 TEST_F(StateEngineTest, ScanCompleteInLastRunModeTidiesTheViewer) {
-  auto chart = std::make_shared<chart::Chart>();
-  for (int i = 0; i < 4; ++i) chart->addSeries(chart::scFastLine);
-  viewer.answers["miGSControl"] = Variant(chart::chartAutomation(chart).get());
-  viewer.document = document(3);
-  run.active = true;
-  engine.MainWindowState("LastRunMode");
-  engine.StateEng("ScanComplete");
-  ASSERT_EQ(chart->seriesCount(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) EXPECT_FALSE(chart->series(i).style.get().active);
-  auto datasets = com::getProperty(viewer.document.get(), "Datasets");
-  for (long i = 1; i <= 3; ++i)
-    EXPECT_FALSE(
-        com::getProperty(com::getProperty(datasets.pdispVal, "Item", {Variant(i)}).pdispVal, "IsTemp").toBool());
-  EXPECT_FALSE(run.active);
-  EXPECT_EQ(run.calls(), (Texts{"AbortScan", "AcquisitionActive false"}));
-  EXPECT_TRUE(contains(window.calls(), "setStatusText 3 "));
-  EXPECT_NE(viewer.spectrum, nullptr);
-  EXPECT_EQ(engine.MainWindowState(), "LastRunMode");
+  for (int count : {3, 0}) {
+    SCOPED_TRACE(count);
+    auto chart = std::make_shared<chart::Chart>();
+    for (int i = 0; i < 4; ++i) chart->addSeries(chart::scFastLine);
+    viewer.answers["miGSControl"] = Variant(chart::chartAutomation(chart).get());
+    viewer.document = document(count);
+    viewer.spectrum = nullptr;
+    run.active = true;
+    engine.MainWindowState("LastRunMode");
+    clearCalls();
+    engine.StateEng("ScanComplete");
+    ASSERT_EQ(chart->seriesCount(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_FALSE(chart->series(i).style.get().active);
+    auto datasets = com::getProperty(viewer.document.get(), "Datasets");
+    for (long i = 1; i <= count; ++i)
+      EXPECT_FALSE(
+          com::getProperty(com::getProperty(datasets.pdispVal, "Item", {Variant(i)}).pdispVal, "IsTemp").toBool());
+    EXPECT_FALSE(run.active);
+    EXPECT_EQ(run.calls(), (Texts{"AbortScan", "AcquisitionActive false"}));
+    EXPECT_TRUE(contains(window.calls(), "setStatusText 3 "));
+    EXPECT_EQ(viewer.spectrum != nullptr, count > 0);
+    EXPECT_EQ(engine.MainWindowState(), "LastRunMode");
+  }
 }
 
 TEST_F(StateEngineTest, ScanCompleteInTheOtherModesHidesTheSpectra) {

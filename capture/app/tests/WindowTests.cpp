@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 #include <QTest>
+#include <sqlite3.h>
 
 #include "BigDisplay.h"
 #include "WindowTest.h"
@@ -12,6 +13,7 @@
 #include "com/ConnectionPoint.h"
 #include "interfaces/VornViewer.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/Twips.h"
 #include "vorndialogs/frmSetUpMotors.h"
 #include "vornrun/RunEngineHost.h"
 
@@ -58,6 +60,31 @@ class OperatorTest : public WindowTest {
   }
 
   void editLabel(const QString& text, const QString& name) const { node(text)->setText(0, name); }
+  // A run's spectrum in the project database and the script copy saved with it.
+  void addSavedRun(const char* category, const char* experiment) const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto saved = db->OpenRecordset("tblSavedExperiment", dao::dbOpenDynaset);
+    saved->AddNew();
+    (*saved)["cproject name"] = com::Variant(category);
+    (*saved)["cexperiment name"] = com::Variant(experiment);
+    const com::Variant id = (*saved)["ID"].Value();
+    saved->Update();
+    auto spectra = db->OpenRecordset("RawDataSets", dao::dbOpenDynaset);
+    spectra->AddNew();
+    (*spectra)["name"] = com::Variant("C1s");
+    (*spectra)["Project Name"] = com::Variant(category);
+    (*spectra)["experiment name"] = com::Variant(experiment);
+    (*spectra)["ScriptCopyID"] = id;
+    spectra->Update();
+    db->Close();
+  }
+  // A statement run beneath the data layer, as another program would.
+  static void beneath(const std::string& path, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
 
   void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const {
     QTest::keyClick(target, key, modifiers);
@@ -162,29 +189,98 @@ TEST_F(OperatorTest, DeleteAsksAndDeletesRecipesWithTheirRows) {
   EXPECT_EQ(tree().topLevelItemCount(), 1);
 }
 
+// A recipe whose script rows cannot be deleted stays whole, and the operator is told.
+TEST_F(OperatorTest, AFailedDeleteIsShownAndLeavesTheRecipeWithItsRows) {
+  beneath(project, "CREATE TRIGGER refuse BEFORE DELETE ON tblExperiment BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  tree().setCurrentItem(node("Gold"));
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox("Are you sure you want to delete this recipe? ", ui::vbYes)
+      .expectMsgBox("The changes you requested to the table were not successful", ui::vbOK);
+  press(&tree(), Qt::Key_Delete);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina"}));
+  EXPECT_EQ(scriptRows("WHERE experimentlink = " + std::to_string(gold)), 2);
+  tree().expandAll();
+  EXPECT_TRUE(node("Gold"));
+}
+
+// The dragged node's own recipe is copied, not the first recipe of its name.
 TEST_F(OperatorTest, DraggingARecipeOntoACategoryCopiesItWithItsRows) {
+  const long other = addRecipe(project, "Oxides", "Silver", 3);
+  window->FillList();
+  tree().expandAll();
+  QTreeWidgetItem* dragged = nullptr;
+  for (QTreeWidgetItem* found : tree().findItems("Silver", Qt::MatchExactly | Qt::MatchRecursive))
+    if (ui::KeyedTree::key(found) == "E" + QString::number(other)) dragged = found;
+  ASSERT_NE(dragged, nullptr);
   QMimeData mime;
   mime.setText("drag");
-  QTest::mousePress(tree().viewport(), Qt::LeftButton, {}, at("Gold"));
-  const QPoint target = at("Alumina");
+  QTest::mousePress(tree().viewport(), Qt::LeftButton, {}, tree().visualItemRect(dragged).center());
+  const QPoint target = at("Gold");
   QDragEnterEvent enter(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(tree().viewport(), &enter);
   QDragMoveEvent move(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(tree().viewport(), &move);
   QDropEvent drop(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(tree().viewport(), &drop);
-  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina", "Oxides/Gold"}));
-  EXPECT_EQ(scriptRows("WHERE experimentlink = " + std::to_string(gold)), 2);
-  EXPECT_EQ(scriptRows(""), 5);
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina", "Oxides/Silver", "Films/Silver"}));
+  EXPECT_EQ(scriptRows("WHERE experimentlink = " + std::to_string(other)), 3);
+  EXPECT_EQ(scriptRows(""), 2 + 1 + 3 + 3);
   window->FillList();
-  EXPECT_EQ(node("Oxides")->childCount(), 2);
+  EXPECT_EQ(node("Films")->childCount(), 3);
 }
 
+// Saved experiments of one name in any letter case make one node.
 TEST_F(OperatorTest, TheExperimentViewListsSavedExperimentsOnly) {
   window->RecipeView(1);
   EXPECT_EQ(tree().topLevelItemCount(), 0);
+  for (const char* experiment : {"A", "a", "B"}) addSavedRun("Data", experiment);
+  window->FillList();
+  ASSERT_EQ(tree().topLevelItemCount(), 1);
+  const QTreeWidgetItem* category = tree().topLevelItem(0);
+  EXPECT_EQ(category->text(0), "Data");
+  Names experiments;
+  for (int i = 0; i < category->childCount(); ++i) experiments.push_back(category->child(i)->text(0).toStdString());
+  EXPECT_EQ(experiments.size(), 2u);
+  EXPECT_EQ(experiments.back(), "B");
   window->RecipeView(0);
   EXPECT_EQ(tree().topLevelItemCount(), 2);
+}
+
+// A run's spectra and the script copy saved with them, shown in the Experiment view.
+TEST_F(OperatorTest, DeleteInTheExperimentViewAsksAndDeletesTheSavedScripts) {
+  for (const char* experiment : {"Run 1", "Run 2"}) addSavedRun("Data", experiment);
+  const auto count = [&](const char* table) {
+    auto rows = dao::DBEngine::instance().OpenDatabase(project)->OpenRecordset(std::string("SELECT * FROM ") + table,
+                                                                               dao::dbOpenSnapshot);
+    return rows->RecordCount();
+  };
+  struct Case {
+    const char* node;
+    ui::MsgBoxResult answer;
+    const char* question;
+    long left;
+  };
+  const Case cases[] = {
+      {"Run 1", ui::vbNo, "Are you absolutly sure that you want to delete the this experiment?", 2},
+      {"Run 1", ui::vbYes, "Are you absolutly sure that you want to delete the this experiment?", 1},
+      {"Data", ui::vbYes, "Are you absolutly sure that you want to delete the entire project?", 0},
+  };
+  window->RecipeView(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + (c.answer == ui::vbYes ? " yes" : " no"));
+    window->FillList();
+    tree().expandAll();
+    ASSERT_NE(node(c.node), nullptr);
+    tree().setCurrentItem(node(c.node));
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox(c.question, c.answer);
+    press(&tree(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(count("tblSavedExperiment"), c.left);
+    EXPECT_EQ(count("RawDataSets"), c.left);
+  }
+  EXPECT_EQ(recipes(), (Names{"Films/Gold", "Films/Silver", "Oxides/Alumina"})) << "the recipes stay";
 }
 
 struct CloseCase {
@@ -284,6 +380,10 @@ TEST_F(OperatorTest, TheDocumentControlsStatusAndListUpdatesReachTheWindow) {
   BSTR message = text.get();
   __DocCtlFire::DocStatus(documents, &message);
   EXPECT_EQ(window->StatusBar1->panelText(5), "Saved in place");
+  com::Bstr empty("");
+  BSTR nothing = empty.get();
+  __DocCtlFire::DocStatus(documents, &nothing);
+  EXPECT_EQ(window->StatusBar1->panelText(5), "");
   click("Gold");
   window->FillList();
   EXPECT_EQ(tree().currentItem(), nullptr);
@@ -370,6 +470,48 @@ TEST_F(OperatorTest, TheSplitterFillsTheWindowAndKeepsItsSizeWhenTheWindowIsTooS
   for (QPushButton* button : {window->UpBtn, window->MDN}) EXPECT_EQ(button->x(), 0);
 }
 
+TEST_F(OperatorTest, TheControlsStandAtTheirDesignPlaces) {
+  struct Place {
+    QWidget* control;
+    int left, top, width, height;  // twips
+  };
+  const Place places[] = {
+      {window->UserTxt_, 3720, 0, 1410, 285},         {window->Experimentname_, 1560, 480, 1455, 285},
+      {window->ExperimentDesc, 3240, 480, 1905, 285}, {window->ScriptView, 120, 450, 1245, 420},
+      {window->ScriptTab_, 6000, 0, 2010, 345},       {window->RunBtn, 8250, 0, 705, 285},
+      {window->RunFromBtn, 8250, 280, 705, 285},      {window->RunToEnd, 8250, 560, 705, 285},
+      {window->PauseBtn, 8970, 0, 735, 855},          {window->Rewind, 9720, 0, 735, 855},
+      {window->cancelbtn, 10470, 0, 735, 855},
+  };
+  for (const auto& p : places) {
+    EXPECT_EQ(p.control->geometry(), QRect(ui::twipsToPixels(p.left), ui::twipsToPixels(p.top),
+                                           ui::twipsToPixels(p.width), ui::twipsToPixels(p.height)))
+        << p.control->objectName().toStdString();
+  }
+  const std::pair<QPushButton*, int> rowButtons[] = {
+      {window->DupBtn, 30},   {window->UpBtn, 480}, {window->DownBtn, 900}, {window->NewBtn, 1290},
+      {window->delBtn, 1770}, {window->MUP, 2250},  {window->MDN, 2640}};
+  for (const auto& [button, top] : rowButtons) {
+    EXPECT_EQ(button->pos(), QPoint(0, ui::twipsToPixels(top))) << button->objectName().toStdString();
+    EXPECT_EQ(button->width(), ui::twipsToPixels(430));
+  }
+  EXPECT_TRUE(window->DupBtn->isHidden());
+  EXPECT_EQ(window->SSSplitter1->y(), ui::twipsToPixels(870));
+  EXPECT_EQ(window->Label1->text(), "User");
+  EXPECT_EQ(window->Label2->text(), "Recipe");
+  EXPECT_EQ(window->Label4->text(), "Desc");
+}
+
+TEST_F(OperatorTest, TheStatusBarHasItsDesignPanels) {
+  const auto& bar = *window->StatusBar1;
+  ASSERT_EQ(bar.panelCount(), 5);
+  EXPECT_EQ(bar.panelText(1), "Idle");
+  EXPECT_EQ(
+      (Names{bar.panelToolTip(2).toStdString(), bar.panelToolTip(3).toStdString(), bar.panelToolTip(4).toStdString()}),
+      (Names{"System Status", "Current function executing", "Time remaining this function"}));
+  EXPECT_EQ(bar.height(), ui::twipsToPixels(375));
+}
+
 TEST_F(OperatorTest, TheGridTakesTheFocusUnderThePointerUnlessAnEditorIsOpen) {
   click("Gold");
   for (bool avoid : {true, false}) {
@@ -382,16 +524,16 @@ TEST_F(OperatorTest, TheGridTakesTheFocusUnderThePointerUnlessAnEditorIsOpen) {
 }
 
 TEST_F(OperatorTest, TheAboutBoxListsItsLinesAndClosesByItsButton) {
-  ui::ScriptedDialogs dialogs;
-  dialogs.expectForm("frmHelpInfo", [](ui::ModalDialog& shown) {
-    auto& about = dynamic_cast<ui::Form&>(shown);
-    auto* version = about.findChild<QLabel*>("lblVersion");
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->text(), "Version V1.02   Date Jan 21, 2004");
-    about.findChild<QPushButton*>("Close")->click();
-  });
-  window->frmHelpInfo({{"lblTitle", "Vorn Capture"}, {"lblVersion", "Version V1.02   Date Jan 21, 2004"}});
-  EXPECT_EQ(dialogs.pending(), 0u);
+  window->frmHelpInfo({{"lblSoftTitle", "Vorn Capture 2"}, {"lblWinComp", "Office 2000"}});
+  auto* about = ui::forms().find("frmHelpInfo");
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible()) << "shown modeless";
+  EXPECT_EQ(about->parentWidget(), window);
+  Names lines;
+  for (QLabel* label : about->findChildren<QLabel*>()) lines.push_back(label->text().toStdString());
+  EXPECT_EQ(lines, (Names{"Vorn Capture 2", "Version V1.02   Date Jan 21, 2004", "Office 2000", "ISA GPIO System bus",
+                          "USB Joystick interface", "Compumotor Ethernet 6KX Motion Control interface"}));
+  about->findChild<QPushButton*>("Close")->click();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(ui::isFormLoaded("frmHelpInfo"));
 }

@@ -144,6 +144,8 @@ TEST_F(CellCommitTest, ChangingTheFunctionTypeReformsTheLine) {
       {"iosystem", {"Aperture", "XRay", "Interlock"}, {"None", "Operate", "Off"}, "", "6", "Aperture"},
       {"LABEL", {"Label   ", "", ""}, {"", "", ""}, "", "6", "Label   "},
       {"Neutralizer", {"Flood  ", "", ""}, {"Off", "", ""}, "", "6", "Flood  "},
+      {"bloop", {"Destination", "Criteria", ""}, {"", "", ""}, "", "6", "Destination"},
+      {"Xpause", {"Label   ", "", ""}, {"", "", ""}, "", "6", "Label   "},
       {"HiSen", {"Sweeps", "", ""}, {"9", "", ""}, "Hi A", "1", "Sweeps"},
   };
   for (const auto& c : cases) {

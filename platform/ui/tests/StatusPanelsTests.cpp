@@ -25,6 +25,12 @@ TEST_F(StatusPanelsTest, PanelsAreReachedByIndexFromOne) {
   EXPECT_EQ(bar.panelText(3), "12:00");
 }
 
+TEST_F(StatusPanelsTest, APanelKeepsItsToolTip) {
+  EXPECT_EQ(bar.addPanel({}, "System Status"), 3);
+  EXPECT_EQ(bar.panelToolTip(3), "System Status");
+  EXPECT_EQ(bar.panelToolTip(1), "");
+}
+
 TEST_F(StatusPanelsTest, IndexOutsideThePanelsIsError35600) {
   for (int index : {0, 3, -1}) {
     try {

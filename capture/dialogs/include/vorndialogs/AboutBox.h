@@ -1,5 +1,6 @@
 #pragma once
-// The about box: a frame "Information" of label lines and a Close button that unloads it.
+// The about box: a frame "Information" of six label lines and a Close button that unloads it.
+#include <QLabel>
 #include <QPushButton>
 #include <map>
 #include <string>
@@ -10,9 +11,15 @@ namespace vorndialogs {
 
 class AboutBox final : public ui::Form {
  public:
-  // The labels' texts by their names, one line each in name order.
+  // Texts by label name replace the design texts of those lines.
   explicit AboutBox(const std::map<std::string, std::string>& labels);
 
+  QLabel* lblSoftTitle;
+  QLabel* LblVersionDate;
+  QLabel* lblWinComp;
+  QLabel* LblSystemBus;
+  QLabel* lblJoyStick;
+  QLabel* lblMotionInt;
   QPushButton* Close;
 };
 
