@@ -223,9 +223,10 @@ void MenuCommands::saveAnalysis(bool asNew) {
 }
 
 void MenuCommands::about() {
-  // Its Close button unloads it, which deletes it.
+  // Its Close button unloads it, which deletes it. One is open at a time; the instrument lines stay empty.
+  if (ui::Form* open = ui::forms().find("frmHelpInfo")) open->unload();
   (new vorndialogs::AboutBox(
-       {{"lblSoftTitle", "Data Analysis"}, {"LblVersionDate", "Version V1.02   Date Jan 21, 2004"}}))
+       {{"lblSoftTitle", "Data Analysis"}, {"LblSystemBus", ""}, {"lblJoyStick", ""}, {"lblMotionInt", ""}}))
       ->show(false, &window_);
 }
 
