@@ -93,6 +93,26 @@ TEST_F(PrjBrowseTest, ShowsProjectsExperimentsUnitsAndSpectra) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The index lists the units by project as stored, so " Beta" comes first; the nodes group trimmed
+// names without regard to case.
+TEST_F(PrjBrowseTest, OnlyConsecutiveUnitsShareAProjectNodeAndEachUnitHasItsExperimentNode) {
+  auto db = newProject("interleaved.mdb");
+  saveRaw(db, "Alpha", "E1", {});
+  saveRaw(db, "ALPHA ", "E1", {});
+  saveRaw(db, "Beta", "E1", {});
+  saveRaw(db, " beta", "E2", {});
+  db->Close();
+  open("interleaved.mdb");
+  EXPECT_EQ(shown(),
+            "Project:beta\n"
+            "  Experiment: E2\n    Raw Data\n"
+            "Project:Alpha\n"
+            "  Experiment: E1\n    Raw Data\n"
+            "  Experiment: E1\n    Raw Data\n"
+            "Project:Beta\n"
+            "  Experiment: E1\n    Raw Data\n");
+}
+
 TEST_F(PrjBrowseTest, AClickRaisesTheEventOfItsKindWithItsObject) {
   writeTwoProjects();
   open("projects.mdb");
