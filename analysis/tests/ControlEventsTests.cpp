@@ -10,6 +10,8 @@
 #include "dao/DBEngine.h"
 #include "dao/Field.h"
 #include "dao/Recordset.h"
+#include "sheet/Book.h"
+#include "sheet/BookFile.h"
 
 namespace analysis::test {
 namespace {
@@ -172,6 +174,75 @@ TEST_F(ControlEventsTest, ThePointerOverTheChartFillsTheReadOut) {
   const QString readout = window->StatusBar1().panelText(2);
   EXPECT_TRUE(readout.startsWith("eV:") || readout.startsWith("kV:")) << readout.toStdString();
   EXPECT_TRUE(readout.contains(" , Counts: ")) << readout.toStdString();
+}
+
+// The print hook run by ProgID on the window's viewer and composition table, as the print tool runs it.
+class PrintToolTest : public ControlEventsTest {
+ protected:
+  PrintToolTest() { COM_CHECK(com::registerServerLibrary(LAYOUTOR_LIBRARY)); }
+
+  QImage chartPicture() {
+    for (auto* each : window->findChildren<QWidget*>())
+      if (auto* found = dynamic_cast<chart::ChartWidget*>(each); found && found->isVisible())
+        return found->grab().toImage();
+    return {};
+  }
+  void runHook() {
+    dialogs.expectForm("Form1", [](ui::ModalDialog& form) { form.hide(); });
+    auto hook = com::createObject<IDispatch>("PlotwisePrintHook.FormHelper");
+    callMethod(hook.get(), "Run", {Variant(window->ViewCtl1()), Variant(window->Comptbl1())});
+    EXPECT_EQ(dialogs.pending(), 0u);
+  }
+  // The page the designer saved on its close.
+  std::filesystem::path savedPage() {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path()))
+      if (entry.path().filename() == "_pd.vts") return entry.path();
+    return {};
+  }
+};
+
+TEST_F(PrintToolTest, RunOnTheWindowsControlsSavesThePageAndLeavesTheChartAsItWas) {
+  auto* unit = firstRawUnit();
+  ASSERT_TRUE(unit);
+  click(unit);
+  press("&Load Data");
+  ASSERT_GT(datasetsShown(), 0);
+  IDispatch* viewer = window->ViewCtl1();
+  putProperty(viewer, "DefaultsSet", Variant(true));
+  putProperty(viewer, "EtchTime", Variant::fromDate(45000.25));
+  const long scans = getProperty(getProperty(viewer, "CSpectrum").pdispVal, "NScans").toLong();
+  const std::string experiment = getProperty(viewer, "ExperimentName").toString();
+  const QImage before = chartPicture();
+  ASSERT_FALSE(before.isNull());
+
+  runHook();
+  EXPECT_EQ(chartPicture(), before);
+  const auto file = savedPage();
+  ASSERT_FALSE(file.empty());
+  sheet::Book page;
+  sheet::readEx(page, file.string());
+  ASSERT_EQ(page.sheetName(2), "SpectrumData");
+  page.setSheet(2);
+  EXPECT_EQ(page.textRC(9, 3), "DocName");
+  EXPECT_EQ(page.textRC(9, 4), "##Unknown##") << "the viewer has no DocName";
+  EXPECT_EQ(page.textRC(14, 4), experiment);
+  EXPECT_EQ(page.numberRC(5, 4), -1) << "DefaultsSet true";
+  EXPECT_DOUBLE_EQ(page.numberRC(11, 4), 45000.25) << "EtchTime as its day number";
+  EXPECT_EQ(page.numberRC(24, 4), scans) << "the current spectrum's NScans";
+
+  page.setTextRC(9, 1, "kept");
+  page.setTextRC(14, 1, "overwritten");
+  page.setSheetName(2, "Spectrum Data");
+  sheet::writeEx(page, file.string(), sheet::FileType::Own);
+  runHook();
+  sheet::readEx(page, file.string());
+  EXPECT_EQ(page.sheetName(2), "Spectrum Data");
+  page.setSheet(2);
+  EXPECT_EQ(page.textRC(9, 1), "kept") << "column A of an unknown name is left as it was";
+  EXPECT_EQ(page.textRC(14, 1), "String");
+  EXPECT_EQ(page.definedName("ExperimentName"), "'Spectrum Data'!$D$14");
+  EXPECT_EQ(page.definedName("NScans"), "'Spectrum Data'!$D$24");
+  EXPECT_EQ(chartPicture(), before);
 }
 
 }  // namespace
