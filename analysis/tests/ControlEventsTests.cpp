@@ -46,6 +46,14 @@ class ControlEventsTest : public AnalysisTest {
     return found.isEmpty() ? nullptr : found.first();
   }
 
+  // The first raw unit selected in the browser and loaded by "&Load Data".
+  void loadFirstRawUnit() {
+    auto* unit = firstRawUnit();
+    ASSERT_TRUE(unit);
+    click(unit);
+    press("&Load Data");
+  }
+
   com::ComPtr<IDispatch> document() { return com::ComPtr<IDispatch>(getProperty(window->ViewCtl1(), "cdoc").pdispVal); }
   long datasetsShown() {
     auto doc = document();
@@ -56,10 +64,7 @@ class ControlEventsTest : public AnalysisTest {
 };
 
 TEST_F(ControlEventsTest, LoadDataAndAddDataGoThroughTheDocumentControl) {
-  auto* unit = firstRawUnit();
-  ASSERT_TRUE(unit);
-  click(unit);
-  press("&Load Data");
+  loadFirstRawUnit();
   const long loaded = datasetsShown();
   EXPECT_GT(loaded, 0);
   EXPECT_FALSE(getProperty(window->DocCtl1(), "IsEmpty").toBool());
@@ -160,10 +165,7 @@ TEST_F(ControlEventsTest, ASpectrumOfTheImportedSampleShows) {
 }
 
 TEST_F(ControlEventsTest, ThePointerOverTheChartFillsTheReadOut) {
-  auto* unit = firstRawUnit();
-  ASSERT_TRUE(unit);
-  click(unit);
-  press("&Load Data");
+  loadFirstRawUnit();
   ASSERT_GT(datasetsShown(), 0);
   chart::ChartWidget* chart = nullptr;
   for (auto* each : window->findChildren<QWidget*>())
@@ -202,10 +204,7 @@ class PrintToolTest : public ControlEventsTest {
 };
 
 TEST_F(PrintToolTest, RunOnTheWindowsControlsSavesThePageAndLeavesTheChartAsItWas) {
-  auto* unit = firstRawUnit();
-  ASSERT_TRUE(unit);
-  click(unit);
-  press("&Load Data");
+  loadFirstRawUnit();
   ASSERT_GT(datasetsShown(), 0);
   IDispatch* viewer = window->ViewCtl1();
   putProperty(viewer, "DefaultsSet", Variant(true));
