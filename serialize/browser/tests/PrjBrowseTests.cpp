@@ -17,6 +17,16 @@ std::string contents(const std::string& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The process's open descriptors on the file.
+int descriptorsOn(const std::string& file) {
+  int count = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code gone;
+    count += std::filesystem::read_symlink(fd.path(), gone) == std::filesystem::path(file);
+  }
+  return count;
+}
+
 long errorOf(const std::function<void()>& call, std::string* text = nullptr) {
   try {
     call();
@@ -238,6 +248,21 @@ TEST_F(PrjBrowseTest, SelectLoadDatasetUnitSelectsScrollsAndRaisesTheDocumentsEv
   EXPECT_EQ(errorOf([&] { callMethod(browser.get(), "SelectLoadDatasetUnit", {Variant::byRef(&unknown)}); }), 5)
       << "the index's missing key";
   EXPECT_EQ(sink->events.size(), 1u);
+}
+
+TEST_F(PrjBrowseTest, TheDatabaseOpenedIsClosedWhenAnotherReplacesItOrTheControlGoes) {
+  writeTwoProjects();
+  std::filesystem::copy_file(path("projects.mdb"), path("second.mdb"));
+  auto own = com::createObject<IDispatch>("Serdalon.PrjBrowse");
+  putProperty(own.get(), "CurrentDatabase", Variant(path("projects.mdb")));
+  EXPECT_GT(descriptorsOn(path("projects.mdb")), 0);
+  putProperty(own.get(), "CurrentDatabase", Variant(path("second.mdb")));
+  EXPECT_EQ(descriptorsOn(path("projects.mdb")), 0);
+  EXPECT_GT(descriptorsOn(path("second.mdb")), 0);
+  putProperty(own.get(), "CurrentDatabase", Variant(""));
+  EXPECT_GT(descriptorsOn(path("second.mdb")), 0) << "kept for Refresh";
+  own.reset();
+  EXPECT_EQ(descriptorsOn(path("second.mdb")), 0);
 }
 
 TEST_F(PrjBrowseTest, AnEmptyDatabaseShowsNoDataWithTheNormalPointer) {
