@@ -192,7 +192,9 @@ class PrintToolTest : public ControlEventsTest {
   void runHook() {
     dialogs.expectForm("Form1", [](ui::ModalDialog& form) { form.hide(); });
     auto hook = com::createObject<IDispatch>("PlotwisePrintHook.FormHelper");
-    callMethod(hook.get(), "Run", {Variant(window->ViewCtl1()), Variant(window->Comptbl1())});
+    // By reference, as the print tool passes them.
+    Variant viewer(window->ViewCtl1()), comptbl(window->Comptbl1());
+    callMethod(hook.get(), "Run", {Variant::byRef(&viewer), Variant::byRef(&comptbl)});
     EXPECT_EQ(dialogs.pending(), 0u);
   }
   // The page the designer saved on its close.
