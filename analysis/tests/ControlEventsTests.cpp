@@ -1,6 +1,7 @@
 // The window with the real controls: loading through the project browser's buttons, the
 // selection handlers the browser declares but never raises, and the pointer's read-out.
 #include <QPushButton>
+#include <fstream>
 #include <algorithm>
 #include <QTest>
 #include <QTreeWidget>
@@ -189,8 +190,11 @@ class PrintToolTest : public ControlEventsTest {
         return found->grab().toImage();
     return {};
   }
-  void runHook() {
-    dialogs.expectForm("Form1", [](ui::ModalDialog& form) { form.hide(); });
+  void runHook(std::function<void()> whileShown = {}) {
+    dialogs.expectForm("Form1", [whileShown](ui::ModalDialog& form) {
+      if (whileShown) whileShown();
+      form.hide();
+    });
     auto hook = com::createObject<IDispatch>("PlotwisePrintHook.FormHelper");
     // By reference, as the print tool passes them.
     Variant viewer(window->ViewCtl1()), comptbl(window->Comptbl1());
@@ -243,6 +247,34 @@ TEST_F(PrintToolTest, RunOnTheWindowsControlsSavesThePageAndLeavesTheChartAsItWa
   EXPECT_EQ(page.textRC(14, 1), "String");
   EXPECT_EQ(page.definedName("ExperimentName"), "'Spectrum Data'!$D$14");
   EXPECT_EQ(page.definedName("NScans"), "'Spectrum Data'!$D$24");
+  EXPECT_EQ(chartPicture(), before);
+}
+
+TEST_F(PrintToolTest, ARestyledPageGivesTheViewersChartBackAsItWas) {
+  loadFirstRawUnit();
+  ASSERT_GT(datasetsShown(), 0);
+  const auto settings = programFolder() / "Corvane" / "Plotwise";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "PlotwisePrintHook.ini")
+      << "[ChartPanel]\nColor=65280\nColor_doModify=1\n"
+         "[ChartHeader]\nCaption=Restyled\\r\\n\nCaption_doModify=1\nVisible=1\nVisible_doModify=1\n"
+         "[ChartAxisLeftGridPen]\nVisible=0\nVisible_doModify=1\n";
+  Variant chart = getProperty(window->ViewCtl1(), "ActiveChart");
+  auto panelColour = [&] { return getProperty(getProperty(chart.pdispVal, "Panel").pdispVal, "Color").toDouble(); };
+  auto headerShown = [&] { return getProperty(getProperty(chart.pdispVal, "Header").pdispVal, "Visible").toBool(); };
+  const double colour = panelColour();
+  const bool header = headerShown();
+  const QImage before = chartPicture();
+  double restyledColour = 0;
+  bool restyledHeader = false;
+  runHook([&] {
+    restyledColour = panelColour();
+    restyledHeader = headerShown();
+  });
+  EXPECT_EQ(restyledColour, 65280) << "restyled while the designer is open";
+  EXPECT_TRUE(restyledHeader);
+  EXPECT_EQ(panelColour(), colour);
+  EXPECT_EQ(headerShown(), header);
   EXPECT_EQ(chartPicture(), before);
 }
 
