@@ -26,6 +26,10 @@ using testing::HostDouble;
 // A C 1s region: three chemical states over a sloping background.
 com::ComPtr<ITChart> c1sChart() {
   com::ComPtr<ITChart> chart = chart::chartAutomation(std::make_shared<chart::Chart>());
+  // Flat, as the viewer shows its spectra.
+  com::ComPtr<IAspect> aspect;
+  COM_CHECK(chart->get_Aspect(aspect.out()));
+  COM_CHECK(aspect->put_View3D(VARIANT_FALSE));
   LONG index = 0;
   COM_CHECK(chart->AddSeries(scLine, &index));
   com::ComPtr<ISeries> series;

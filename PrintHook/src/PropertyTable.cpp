@@ -100,19 +100,20 @@ void captureCaption(ITitles* titles, std::string& held, const Descriptor<ITitles
   }
 }
 
-// Empties the title's text and adds one item per held line; an empty text adds one empty item.
+// Empties the title's text and adds one item per held line, so that an empty text leaves the
+// title without lines, as it was captured.
 void applyCaption(ITitles* titles, const std::string& held, const Descriptor<ITitles, std::string>& self) {
   com::ComPtr<IStrings> text;
   if (!succeeded(titles->get_Text(text.out()), self.getterText) || !text) return;
   succeeded(text->Clear(), "this->Clear()");
   std::string_view rest = held;
-  do {
+  while (!rest.empty()) {
     const auto end = rest.find("\r\n");
     const com::Variant item(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
     LONG index = 0;
     succeeded(text->Add(item, &index), self.setterText);
-  } while (!rest.empty());
+  }
 }
 
 template <class I>

@@ -273,7 +273,8 @@ TEST_P(ChartSettingsTest, CaptionsAreHeldAsLinesAndAppliedOneItemPerLine) {
     std::string held;
     std::vector<std::string> applied;
   } cases[] = {{{"A", "B"}, "A\r\nB\r\n", {"A", "B"}},
-               {{}, "", {""}},
+               {{}, "", {}},
+               {{""}, "\r\n", {""}},
                {{"[Chart]", "ClipPoints_doModify=1"},
                 "[Chart]\r\nClipPoints_doModify=1\r\n",
                 {"[Chart]", "ClipPoints_doModify=1"}}};

@@ -1,6 +1,7 @@
 // The window with the real controls: loading through the project browser's buttons, the
 // selection handlers the browser declares but never raises, and the pointer's read-out.
 #include <QPushButton>
+#include <fstream>
 #include <algorithm>
 #include <QTest>
 #include <QTreeWidget>
@@ -10,6 +11,8 @@
 #include "dao/DBEngine.h"
 #include "dao/Field.h"
 #include "dao/Recordset.h"
+#include "sheet/Book.h"
+#include "sheet/BookFile.h"
 
 namespace analysis::test {
 namespace {
@@ -44,6 +47,14 @@ class ControlEventsTest : public AnalysisTest {
     return found.isEmpty() ? nullptr : found.first();
   }
 
+  // The first raw unit selected in the browser and loaded by "&Load Data".
+  void loadFirstRawUnit() {
+    auto* unit = firstRawUnit();
+    ASSERT_TRUE(unit);
+    click(unit);
+    press("&Load Data");
+  }
+
   com::ComPtr<IDispatch> document() { return com::ComPtr<IDispatch>(getProperty(window->ViewCtl1(), "cdoc").pdispVal); }
   long datasetsShown() {
     auto doc = document();
@@ -54,10 +65,7 @@ class ControlEventsTest : public AnalysisTest {
 };
 
 TEST_F(ControlEventsTest, LoadDataAndAddDataGoThroughTheDocumentControl) {
-  auto* unit = firstRawUnit();
-  ASSERT_TRUE(unit);
-  click(unit);
-  press("&Load Data");
+  loadFirstRawUnit();
   const long loaded = datasetsShown();
   EXPECT_GT(loaded, 0);
   EXPECT_FALSE(getProperty(window->DocCtl1(), "IsEmpty").toBool());
@@ -158,10 +166,7 @@ TEST_F(ControlEventsTest, ASpectrumOfTheImportedSampleShows) {
 }
 
 TEST_F(ControlEventsTest, ThePointerOverTheChartFillsTheReadOut) {
-  auto* unit = firstRawUnit();
-  ASSERT_TRUE(unit);
-  click(unit);
-  press("&Load Data");
+  loadFirstRawUnit();
   ASSERT_GT(datasetsShown(), 0);
   chart::ChartWidget* chart = nullptr;
   for (auto* each : window->findChildren<QWidget*>())
@@ -172,6 +177,105 @@ TEST_F(ControlEventsTest, ThePointerOverTheChartFillsTheReadOut) {
   const QString readout = window->StatusBar1().panelText(2);
   EXPECT_TRUE(readout.startsWith("eV:") || readout.startsWith("kV:")) << readout.toStdString();
   EXPECT_TRUE(readout.contains(" , Counts: ")) << readout.toStdString();
+}
+
+// The print hook run by ProgID on the window's viewer and composition table, as the print tool runs it.
+class PrintToolTest : public ControlEventsTest {
+ protected:
+  PrintToolTest() { COM_CHECK(com::registerServerLibrary(LAYOUTOR_LIBRARY)); }
+
+  QImage chartPicture() {
+    for (auto* each : window->findChildren<QWidget*>())
+      if (auto* found = dynamic_cast<chart::ChartWidget*>(each); found && found->isVisible())
+        return found->grab().toImage();
+    return {};
+  }
+  void runHook(std::function<void()> whileShown = {}) {
+    dialogs.expectForm("Form1", [whileShown](ui::ModalDialog& form) {
+      if (whileShown) whileShown();
+      form.hide();
+    });
+    auto hook = com::createObject<IDispatch>("PlotwisePrintHook.FormHelper");
+    // By reference, as the print tool passes them.
+    Variant viewer(window->ViewCtl1()), comptbl(window->Comptbl1());
+    callMethod(hook.get(), "Run", {Variant::byRef(&viewer), Variant::byRef(&comptbl)});
+    EXPECT_EQ(dialogs.pending(), 0u);
+  }
+  // The page the designer saved on its close.
+  std::filesystem::path savedPage() {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path()))
+      if (entry.path().filename() == "_pd.vts") return entry.path();
+    return {};
+  }
+};
+
+TEST_F(PrintToolTest, RunOnTheWindowsControlsSavesThePageAndLeavesTheChartAsItWas) {
+  loadFirstRawUnit();
+  ASSERT_GT(datasetsShown(), 0);
+  IDispatch* viewer = window->ViewCtl1();
+  putProperty(viewer, "DefaultsSet", Variant(true));
+  putProperty(viewer, "EtchTime", Variant::fromDate(45000.25));
+  const long scans = getProperty(getProperty(viewer, "CSpectrum").pdispVal, "NScans").toLong();
+  const std::string experiment = getProperty(viewer, "ExperimentName").toString();
+  const QImage before = chartPicture();
+  ASSERT_FALSE(before.isNull());
+
+  runHook();
+  EXPECT_EQ(chartPicture(), before);
+  const auto file = savedPage();
+  ASSERT_FALSE(file.empty());
+  sheet::Book page;
+  sheet::readEx(page, file.string());
+  ASSERT_EQ(page.sheetName(2), "SpectrumData");
+  page.setSheet(2);
+  EXPECT_EQ(page.textRC(9, 3), "DocName");
+  EXPECT_EQ(page.textRC(9, 4), "##Unknown##") << "the viewer has no DocName";
+  EXPECT_EQ(page.textRC(14, 4), experiment);
+  EXPECT_EQ(page.numberRC(5, 4), -1) << "DefaultsSet true";
+  EXPECT_DOUBLE_EQ(page.numberRC(11, 4), 45000.25) << "EtchTime as its day number";
+  EXPECT_EQ(page.numberRC(24, 4), scans) << "the current spectrum's NScans";
+
+  page.setTextRC(9, 1, "kept");
+  page.setTextRC(14, 1, "overwritten");
+  page.setSheetName(2, "Spectrum Data");
+  sheet::writeEx(page, file.string(), sheet::FileType::Own);
+  runHook();
+  sheet::readEx(page, file.string());
+  EXPECT_EQ(page.sheetName(2), "Spectrum Data");
+  page.setSheet(2);
+  EXPECT_EQ(page.textRC(9, 1), "kept") << "column A of an unknown name is left as it was";
+  EXPECT_EQ(page.textRC(14, 1), "String");
+  EXPECT_EQ(page.definedName("ExperimentName"), "'Spectrum Data'!$D$14");
+  EXPECT_EQ(page.definedName("NScans"), "'Spectrum Data'!$D$24");
+  EXPECT_EQ(chartPicture(), before);
+}
+
+TEST_F(PrintToolTest, ARestyledPageGivesTheViewersChartBackAsItWas) {
+  loadFirstRawUnit();
+  ASSERT_GT(datasetsShown(), 0);
+  const auto settings = programFolder() / "Corvane" / "Plotwise";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "PlotwisePrintHook.ini")
+      << "[ChartPanel]\nColor=65280\nColor_doModify=1\n"
+         "[ChartHeader]\nCaption=Restyled\\r\\n\nCaption_doModify=1\nVisible=1\nVisible_doModify=1\n"
+         "[ChartAxisLeftGridPen]\nVisible=0\nVisible_doModify=1\n";
+  Variant chart = getProperty(window->ViewCtl1(), "ActiveChart");
+  auto panelColour = [&] { return getProperty(getProperty(chart.pdispVal, "Panel").pdispVal, "Color").toDouble(); };
+  auto headerShown = [&] { return getProperty(getProperty(chart.pdispVal, "Header").pdispVal, "Visible").toBool(); };
+  const double colour = panelColour();
+  const bool header = headerShown();
+  const QImage before = chartPicture();
+  double restyledColour = 0;
+  bool restyledHeader = false;
+  runHook([&] {
+    restyledColour = panelColour();
+    restyledHeader = headerShown();
+  });
+  EXPECT_EQ(restyledColour, 65280) << "restyled while the designer is open";
+  EXPECT_TRUE(restyledHeader);
+  EXPECT_EQ(panelColour(), colour);
+  EXPECT_EQ(headerShown(), header);
+  EXPECT_EQ(chartPicture(), before);
 }
 
 }  // namespace

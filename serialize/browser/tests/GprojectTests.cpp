@@ -173,15 +173,19 @@ TEST_F(GprojectTest, LoadButtonsAskTheHostToLoadTheSelection) {
     press(window().PasteBtn);
     press(window().ReplaceBtn);
     const std::string id = getProperty(sink->requested.get(), "id").toString();
+    if (std::string(c.kind) != "spectrum") {
+      EXPECT_EQ(id, std::to_string(std::string(c.kind) == "raw" ? rawId : docId));
+    }
     EXPECT_EQ(sink->events, (std::vector<std::string>{std::string(c.kind) + "|" + id + "|" + db + "|add",
                                                       std::string(c.kind) + "|" + id + "|" + db + "|replace"}));
 
     IDispatch* req = sink->requested.get();
     const std::string kind = c.kind;
     Variant loaded =
-        kind == "raw" ? callMethod(serializer.get(), "LoadRawUnit", {databaseOf(database), Variant(rawId), Variant()})
+        kind == "raw"
+            ? callMethod(serializer.get(), "LoadRawUnit", {databaseOf(database), getProperty(req, "id"), Variant()})
         : kind == "document"
-            ? callMethod(serializer.get(), "LoadDataUnit", {databaseOf(database), Variant(docId), Variant()})
+            ? callMethod(serializer.get(), "LoadDataUnit", {databaseOf(database), getProperty(req, "id"), Variant()})
             : callMethod(serializer.get(), "LoadRawUnit",
                          {databaseOf(database), getProperty(req, "docId"), getProperty(req, "id")});
     EXPECT_EQ(getProperty(getProperty(loaded.pdispVal, "Datasets").pdispVal, "Count").toLong(), c.spectra) << c.node;

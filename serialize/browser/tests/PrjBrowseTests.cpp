@@ -17,6 +17,16 @@ std::string contents(const std::string& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The process's open descriptors on the file.
+int descriptorsOn(const std::string& file) {
+  int count = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code gone;
+    count += std::filesystem::read_symlink(fd.path(), gone) == std::filesystem::path(file);
+  }
+  return count;
+}
+
 long errorOf(const std::function<void()>& call, std::string* text = nullptr) {
   try {
     call();
@@ -91,6 +101,26 @@ TEST_F(PrjBrowseTest, ShowsProjectsExperimentsUnitsAndSpectra) {
   EXPECT_EQ(shown(), twoProjects);
   EXPECT_EQ(getProperty(browser.get(), "CurrentDatabase").toString(), path("projects.mdb"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The index lists the units by project as stored, so " Beta" comes first; the nodes group trimmed
+// names without regard to case.
+TEST_F(PrjBrowseTest, OnlyConsecutiveUnitsShareAProjectNodeAndEachUnitHasItsExperimentNode) {
+  auto db = newProject("interleaved.mdb");
+  saveRaw(db, "Alpha", "E1", {});
+  saveRaw(db, "ALPHA ", "E1", {});
+  saveRaw(db, "Beta", "E1", {});
+  saveRaw(db, " beta", "E2", {});
+  db->Close();
+  open("interleaved.mdb");
+  EXPECT_EQ(shown(),
+            "Project:beta\n"
+            "  Experiment: E2\n    Raw Data\n"
+            "Project:Alpha\n"
+            "  Experiment: E1\n    Raw Data\n"
+            "  Experiment: E1\n    Raw Data\n"
+            "Project:Beta\n"
+            "  Experiment: E1\n    Raw Data\n");
 }
 
 TEST_F(PrjBrowseTest, AClickRaisesTheEventOfItsKindWithItsObject) {
@@ -218,6 +248,21 @@ TEST_F(PrjBrowseTest, SelectLoadDatasetUnitSelectsScrollsAndRaisesTheDocumentsEv
   EXPECT_EQ(errorOf([&] { callMethod(browser.get(), "SelectLoadDatasetUnit", {Variant::byRef(&unknown)}); }), 5)
       << "the index's missing key";
   EXPECT_EQ(sink->events.size(), 1u);
+}
+
+TEST_F(PrjBrowseTest, TheDatabaseOpenedIsClosedWhenAnotherReplacesItOrTheControlGoes) {
+  writeTwoProjects();
+  std::filesystem::copy_file(path("projects.mdb"), path("second.mdb"));
+  auto own = com::createObject<IDispatch>("Serdalon.PrjBrowse");
+  putProperty(own.get(), "CurrentDatabase", Variant(path("projects.mdb")));
+  EXPECT_GT(descriptorsOn(path("projects.mdb")), 0);
+  putProperty(own.get(), "CurrentDatabase", Variant(path("second.mdb")));
+  EXPECT_EQ(descriptorsOn(path("projects.mdb")), 0);
+  EXPECT_GT(descriptorsOn(path("second.mdb")), 0);
+  putProperty(own.get(), "CurrentDatabase", Variant(""));
+  EXPECT_GT(descriptorsOn(path("second.mdb")), 0) << "kept for Refresh";
+  own.reset();
+  EXPECT_EQ(descriptorsOn(path("second.mdb")), 0);
 }
 
 TEST_F(PrjBrowseTest, AnEmptyDatabaseShowsNoDataWithTheNormalPointer) {
