@@ -179,10 +179,10 @@ TEST_F(ControlEventsTest, ThePointerOverTheChartFillsTheReadOut) {
   EXPECT_TRUE(readout.contains(" , Counts: ")) << readout.toStdString();
 }
 
-// The print hook run by ProgID on the window's viewer and composition table, as the print tool runs it.
-class PrintToolTest : public ControlEventsTest {
+// The print layout designer run by the print tool on the window's viewer and composition table.
+class PrintHookTest : public ControlEventsTest {
  protected:
-  PrintToolTest() { COM_CHECK(com::registerServerLibrary(LAYOUTOR_LIBRARY)); }
+  PrintHookTest() { COM_CHECK(com::registerServerLibrary(LAYOUTOR_LIBRARY)); }
 
   QImage chartPicture() {
     for (auto* each : window->findChildren<QWidget*>())
@@ -195,10 +195,8 @@ class PrintToolTest : public ControlEventsTest {
       if (whileShown) whileShown();
       form.hide();
     });
-    auto hook = com::createObject<IDispatch>("PlotwisePrintHook.FormHelper");
-    // By reference, as the print tool passes them.
-    Variant viewer(window->ViewCtl1()), comptbl(window->Comptbl1());
-    callMethod(hook.get(), "Run", {Variant::byRef(&viewer), Variant::byRef(&comptbl)});
+    // Through the print tool, which passes both controls by reference.
+    window->ActiveBar1->band("mnuPlotwiseBand")->tool("print")->trigger();
     EXPECT_EQ(dialogs.pending(), 0u);
   }
   // The page the designer saved on its close.
@@ -209,7 +207,7 @@ class PrintToolTest : public ControlEventsTest {
   }
 };
 
-TEST_F(PrintToolTest, RunOnTheWindowsControlsSavesThePageAndLeavesTheChartAsItWas) {
+TEST_F(PrintHookTest, RunOnTheWindowsControlsSavesThePageAndLeavesTheChartAsItWas) {
   loadFirstRawUnit();
   ASSERT_GT(datasetsShown(), 0);
   IDispatch* viewer = window->ViewCtl1();
@@ -250,7 +248,7 @@ TEST_F(PrintToolTest, RunOnTheWindowsControlsSavesThePageAndLeavesTheChartAsItWa
   EXPECT_EQ(chartPicture(), before);
 }
 
-TEST_F(PrintToolTest, ARestyledPageGivesTheViewersChartBackAsItWas) {
+TEST_F(PrintHookTest, ARestyledPageGivesTheViewersChartBackAsItWas) {
   loadFirstRawUnit();
   ASSERT_GT(datasetsShown(), 0);
   const auto settings = programFolder() / "Corvane" / "Plotwise";
