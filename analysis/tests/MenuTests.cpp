@@ -243,6 +243,28 @@ TEST_F(MenuTest, TheCrossSectionEditorAndTheAboutBoxOpenBesideTheWindow) {
   ui::forms().unload("frmScofield");
 }
 
+TEST_F(MenuTest, ExportRunsTheExportWindowOnTheDocument) {
+  const std::string path = project("export.mdb");
+  ASSERT_TRUE(window->LoadProject(path));
+  loadRawUnit(path);
+  dialogs.expectForm("frmInstrumentInfo", [](ui::ModalDialog& shown) {
+    EXPECT_TRUE(ui::isFormLoaded("frmExp"));
+    shown.hide();
+  });
+  // The format dialog shows the document control's project and experiment; closing it exports nothing.
+  dialogs.expectForm("frmSourceInfo", [](ui::ModalDialog& shown) {
+    QStringList texts;
+    for (auto* edit : dynamic_cast<QWidget&>(shown).findChildren<QLineEdit*>()) texts << edit->text();
+    for (auto* label : dynamic_cast<QWidget&>(shown).findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.join("|").contains("Steel")) << texts.join("|").toStdString();
+    shown.hide();
+  });
+  dialogs.expectMsgBox("Unable to process Experiment Name as a vaild filename", ui::vbOK);
+  click("mnuExport");
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_FALSE(ui::isFormLoaded("frmExp"));
+}
+
 TEST_F(MenuTest, UnknownToolsAndTheBackupToolDoNothing) {
   for (const char* name : {"mnuBak", "clear", "miPaste", "pagesetup"}) click(name);
   EXPECT_TRUE(dialogs.transcript().empty());
