@@ -4,6 +4,7 @@
 #include "Access.h"
 #include "EndMarkObject.h"
 #include "ModesTest.h"
+#include "StartupSettings.h"
 #include "registry/Key.h"
 
 namespace viewer::test {
@@ -90,6 +91,29 @@ TEST_F(MeasureTest, EndPointAvgIsReadAndAMissingValueWrittenBack) {
   registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).writeDword("EndPointAvg", 3);
   auto second = measured();
   EXPECT_EQ(getProperty(groupOf(second.get()).get(), "NumEndPtsAveraged").toLong(), 3);
+}
+
+TEST_F(MeasureTest, EndPointAvgOfAnyStoredTypeAndZeroOrNothingWritesOne) {
+  struct Case {
+    const char* name;
+    std::function<void(registry::Key&)> store;
+    std::int16_t average;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"missing", [](registry::Key& key) { key.deleteValue("EndPointAvg"); }, 1, "1"},
+      {"text zero", [](registry::Key& key) { key.writeString("EndPointAvg", "0"); }, 1, "1"},
+      {"number zero", [](registry::Key& key) { key.writeDword("EndPointAvg", 0); }, 1, "1"},
+      {"no number", [](registry::Key& key) { key.writeString("EndPointAvg", "many"); }, 1, "1"},
+      {"text", [](registry::Key& key) { key.writeString("EndPointAvg", "5"); }, 5, "5"},
+      {"half-even text", [](registry::Key& key) { key.writeString("EndPointAvg", "2.5"); }, 2, "2.5"},
+  };
+  for (const Case& c : cases) {
+    registry::Key key = registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration);
+    c.store(key);
+    EXPECT_EQ(readEndPointAvg(), c.average) << c.name;
+    EXPECT_EQ(endPointAvg(), c.after) << c.name;
+  }
 }
 
 TEST_F(MeasureTest, UndoDeletesTheMeasurementAndItsEndMarks) {
