@@ -234,6 +234,9 @@ class DemoWindow : public QMainWindow {
 
   // The C 1s in area mode: the operator's drag along its curve and the element list's Measure.
   void showAreaMode() {
+    // The Depth Profile Viewer has had its turn; the element list stands beside the chart now.
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->windowTitle() == "Depth Profile Viewer") window->close();
     callMethod(viewer(), "ShowChart", {Variant(short{0})});
     const com::ComPtr<IDispatch> carbon = carbon_;
     putProperty(viewer(), "ScanVisible", Variant(false));

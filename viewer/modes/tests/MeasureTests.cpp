@@ -263,6 +263,19 @@ TEST_F(MeasureTest, AFailedClosingStepStillMarksTheChangedDocument) {
   EXPECT_FALSE(el().elementButton(0).isVisibleTo(&el())) << "the list is not refreshed";
 }
 
+TEST_F(MeasureTest, ANewFitSavedWithoutPeaksIsRefusedAndChangesNothing) {
+  switchTo("P");
+  mark(peakMode().interaction(), 296, 284);
+  dialogs.expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
+    QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>("BtnSaveFit"), Qt::LeftButton);
+  });
+  dialogs.expectMsgBox("PerformPeakFit: No peaks", ui::vbOK);
+  measured();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(groupCount(spectrum.get()), 0);
+  EXPECT_FALSE(el().button("UndoBtn").isEnabled());
+}
+
 TEST_F(MeasureTest, ACancelledNewFitChangesNothing) {
   switchTo("P");
   mark(peakMode().interaction(), 296, 284);
