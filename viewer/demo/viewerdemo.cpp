@@ -262,7 +262,7 @@ class DemoWindow : public QMainWindow {
       return QPointF(callMethod(curve.get(), "CalcXPos", {Variant(x)}).toLong(),
                      callMethod(curve.get(), "CalcYPos", {Variant(y)}).toLong());
     };
-    const QPointF from = onCurve(kRegions[1].low + 16), to = onCurve(kRegions[1].low + 9);
+    const QPointF from = onCurve(kRegions[1].low + 16), to = onCurve(kRegions[1].low + 11.3);
     const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
       QMouseEvent event(type, at, chart->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
       QApplication::sendEvent(chart, &event);
