@@ -208,6 +208,26 @@ TEST_F(EditingTest, ThePopupDeletesTheFittedGroupUnderTheCursor) {
   EXPECT_EQ(b().sheet(), 2);
 }
 
+TEST_F(EditingTest, ReCalcRebuildsFromTheViewersCurrentSpectrum) {
+  // Measured without an event: only a rebuild shows it.
+  measureArea(spectrum.get(), 1500, 1480, 1460);
+  EXPECT_EQ(text(1, 4, 3), "");
+  b().setSheet(1);
+  window().Pop1->item(1)->trigger();
+  EXPECT_EQ(object().lists().areas.size(), 3u);
+  EXPECT_NE(text(1, 4, 1), "");
+  EXPECT_EQ(b().sheet(), 1);
+  fittedGroup(spectrum.get(), {290.0});
+  b().setSheet(2);
+  window().Pop1->item(1)->trigger();
+  EXPECT_EQ(object().lists().peakRows.size(), 3u);
+  EXPECT_EQ(b().sheet(), 2) << "the shown sheet stays";
+  measureArea(spectrum.get(), 1000, 980, 960);
+  b().setSheet(3);
+  window().Pop1->item(1)->trigger();
+  EXPECT_EQ(object().lists().areas.size(), 3u) << "no rebuild from the Composition sheet";
+}
+
 TEST_F(EditingTest, CtrlCAndCtrlVCopyCellText) {
   b().setSheet(2);
   b().setActiveCell(2, 4);
