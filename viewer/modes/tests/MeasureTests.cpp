@@ -263,6 +263,37 @@ TEST_F(MeasureTest, AFailedClosingStepStillMarksTheChangedDocument) {
   EXPECT_FALSE(el().elementButton(0).isVisibleTo(&el())) << "the list is not refreshed";
 }
 
+TEST_F(MeasureTest, APeakModeNewFitIsMadeInTheFitWindow) {
+  switchTo("P");
+  mark(peakMode().interaction(), 296, 284);
+  dialogs.expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
+    auto& window = dynamic_cast<QWidget&>(shown);
+    window.resize(900, 600);
+    window.show();
+    QApplication::processEvents();
+    // A peak placed in the middle of the plot, where the marked range lies.
+    QWidget* plot = window.findChild<QWidget*>("DrawingArea");
+    ASSERT_TRUE(plot);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(plot->width() / 2, plot->height() / 2));
+    QTest::mouseClick(window.findChild<QPushButton*>("BtnSaveFit"), Qt::LeftButton);
+  });
+  auto first = measured();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  ASSERT_TRUE(first);
+  auto group = groupOf(first.get());
+  EXPECT_TRUE(getProperty(group.get(), "WasFitted").toBool());
+  const auto peaks = peaksOf(group.get());
+  ASSERT_EQ(peaks.size(), 1u);
+  auto properties = objectOf(peaks[0].get(), "Properties");
+  EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("AtomID")}).toString(), "-1:0");
+  LONG expected = 0;
+  com::ComPtr<IDispatch>(spectrum).query<ISpectrumDataset>()->IndexofBE(getProperty(peaks[0].get(), "Be").toDouble(),
+                                                                        &expected);
+  EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("DataBEIdx")}).toLong(), expected);
+  EXPECT_EQ(getProperty(objectOf(peaks[0].get(), "Annotations").get(), "Count").toLong(), 1);
+  EXPECT_TRUE(el().button("UndoBtn").isEnabled());
+}
+
 TEST_F(MeasureTest, ANewFitSavedWithoutPeaksIsRefusedAndChangesNothing) {
   switchTo("P");
   mark(peakMode().interaction(), 296, 284);
