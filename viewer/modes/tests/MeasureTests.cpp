@@ -28,6 +28,16 @@ class MeasureTest : public EnteredModeTest<AreaMode> {
     return marks->count();
   }
   void chooseBackground(int type) { QTest::mouseClick(&el().BGck(type), Qt::LeftButton); }
+  // A fitted peak as Measure leaves it: unidentified, its label, its index looked up unshifted.
+  void expectMeasuredFitPeak(IDispatch* peak) {
+    auto properties = objectOf(peak, "Properties");
+    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("AtomID")}).toString(), "-1:0");
+    LONG expected = 0;
+    com::ComPtr<IDispatch>(spectrum).query<ISpectrumDataset>()->IndexofBE(getProperty(peak, "Be").toDouble(),
+                                                                          &expected);
+    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("DataBEIdx")}).toLong(), expected);
+    EXPECT_EQ(getProperty(objectOf(peak, "Annotations").get(), "Count").toLong(), 1);
+  }
   std::optional<std::string> endPointAvg() {
     return registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).readString("EndPointAvg");
   }
@@ -230,15 +240,7 @@ TEST_F(MeasureTest, APeakModeFitIsEditedInTheFitWindow) {
   auto edited = groupOf(first.get());
   const auto peaks = peaksOf(edited.get());
   ASSERT_EQ(peaks.size(), 2u);
-  for (const auto& peak : peaks) {
-    auto properties = objectOf(peak.get(), "Properties");
-    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("AtomID")}).toString(), "-1:0");
-    LONG expected = 0;
-    com::ComPtr<IDispatch>(spectrum).query<ISpectrumDataset>()->IndexofBE(getProperty(peak.get(), "Be").toDouble(),
-                                                                          &expected);
-    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("DataBEIdx")}).toLong(), expected);
-    EXPECT_EQ(getProperty(objectOf(peak.get(), "Annotations").get(), "Count").toLong(), 1);
-  }
+  for (const auto& peak : peaks) expectMeasuredFitPeak(peak.get());
   EXPECT_EQ(groupCount(spectrum.get()), 1);
 }
 
@@ -284,39 +286,27 @@ TEST_F(MeasureTest, APeakModeNewFitIsMadeInTheFitWindow) {
   EXPECT_TRUE(getProperty(group.get(), "WasFitted").toBool());
   const auto peaks = peaksOf(group.get());
   ASSERT_EQ(peaks.size(), 1u);
-  auto properties = objectOf(peaks[0].get(), "Properties");
-  EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("AtomID")}).toString(), "-1:0");
-  LONG expected = 0;
-  com::ComPtr<IDispatch>(spectrum).query<ISpectrumDataset>()->IndexofBE(getProperty(peaks[0].get(), "Be").toDouble(),
-                                                                        &expected);
-  EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("DataBEIdx")}).toLong(), expected);
-  EXPECT_EQ(getProperty(objectOf(peaks[0].get(), "Annotations").get(), "Count").toLong(), 1);
+  expectMeasuredFitPeak(peaks[0].get());
   EXPECT_TRUE(el().button("UndoBtn").isEnabled());
 }
 
-TEST_F(MeasureTest, ANewFitSavedWithoutPeaksIsRefusedAndChangesNothing) {
+TEST_F(MeasureTest, ANewFitEndingWithoutAGroupChangesNothing) {
+  struct Case {
+    const char* button;
+    const char* message;  // null for none
+  };
   switchTo("P");
-  mark(peakMode().interaction(), 296, 284);
-  dialogs.expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
-    QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>("BtnSaveFit"), Qt::LeftButton);
-  });
-  dialogs.expectMsgBox("PerformPeakFit: No peaks", ui::vbOK);
-  measured();
-  EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_EQ(groupCount(spectrum.get()), 0);
-  EXPECT_FALSE(el().button("UndoBtn").isEnabled());
-}
-
-TEST_F(MeasureTest, ACancelledNewFitChangesNothing) {
-  switchTo("P");
-  mark(peakMode().interaction(), 296, 284);
-  dialogs.expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
-    QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>("ButtonCancelTable"), Qt::LeftButton);
-  });
-  measured();
-  EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_EQ(groupCount(spectrum.get()), 0);
-  EXPECT_FALSE(el().button("UndoBtn").isEnabled());
+  for (const Case& c : {Case{"ButtonCancelTable", nullptr}, Case{"BtnSaveFit", "PerformPeakFit: No peaks"}}) {
+    mark(peakMode().interaction(), 296, 284);
+    dialogs.expectForm("FormSpectrumChild", [&](ui::ModalDialog& shown) {
+      QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>(c.button), Qt::LeftButton);
+    });
+    if (c.message) dialogs.expectMsgBox(c.message, ui::vbOK);
+    measured();
+    EXPECT_EQ(dialogs.pending(), 0u) << c.button;
+    EXPECT_EQ(groupCount(spectrum.get()), 0) << c.button;
+    EXPECT_FALSE(el().button("UndoBtn").isEnabled()) << c.button;
+  }
 }
 
 }  // namespace
