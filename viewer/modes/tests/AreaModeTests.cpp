@@ -84,6 +84,7 @@ TEST_F(AreaModeTest, AnEndIsUnderThePointerWithinSevenPixels) {
   EXPECT_EQ(chart().interaction->cursor, -21);
   move({x1 + 8, y1});
   EXPECT_FALSE(interaction().overEnd());
+  EXPECT_EQ(chart().interaction->cursor, 0);
   move({x1, y1 - 8});
   EXPECT_FALSE(interaction().overEnd());
   move({x1, y1 - 7});
