@@ -234,6 +234,9 @@ class DemoWindow : public QMainWindow {
 
   // The C 1s in area mode: the operator's drag along its curve and the element list's Measure.
   void showAreaMode() {
+    // The Depth Profile Viewer has had its turn; the element list stands beside the chart now.
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->windowTitle() == "Depth Profile Viewer") window->close();
     callMethod(viewer(), "ShowChart", {Variant(short{0})});
     const com::ComPtr<IDispatch> carbon = carbon_;
     putProperty(viewer(), "ScanVisible", Variant(false));
@@ -259,7 +262,7 @@ class DemoWindow : public QMainWindow {
       return QPointF(callMethod(curve.get(), "CalcXPos", {Variant(x)}).toLong(),
                      callMethod(curve.get(), "CalcYPos", {Variant(y)}).toLong());
     };
-    const QPointF from = onCurve(kRegions[1].low + 16), to = onCurve(kRegions[1].low + 9);
+    const QPointF from = onCurve(kRegions[1].low + 16), to = onCurve(kRegions[1].low + 11.3);
     const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
       QMouseEvent event(type, at, chart->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
       QApplication::sendEvent(chart, &event);

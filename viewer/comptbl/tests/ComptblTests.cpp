@@ -50,8 +50,6 @@ TEST_F(ComptblTest, ProgramDatabaseLaysOutTheThreeSheets) {
 TEST_F(ComptblTest, GeneratorsAnswerLateBoundCallsWithReferences) {
   short row = 2, c8 = 8, c13 = 13, c17 = 17, c19 = 19, c20 = 20, c22 = 22, c26 = 26, c16 = 16, c7 = 7, c21 = 21, c5 = 5,
         c9 = 9;
-  auto ref = [](short& value) { return Variant::byRef(reinterpret_cast<VARIANT*>(&value)); };
-  (void)ref;
   const auto call = [&](const char* name, std::initializer_list<Variant> args) {
     return callMethod(tableDispatch(), name, args).toString();
   };

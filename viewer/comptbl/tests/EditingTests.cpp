@@ -1,6 +1,11 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +19,35 @@ namespace {
 
 const Line kCarbon{"C 1s", 69, 1.0, "6:284.6"};
 const Line kOxygen{"O 1s", 440, 2.93, "8:532"};
+
+// A folder that takes no new file while it lives, for root too (which passes over permissions).
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (geteuid() == 0) immutable_ = setImmutable(true);
+  }
+  ~ReadOnlyFolder() {
+    if (immutable_) setImmutable(false);
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+  }
+  bool holds() const { return geteuid() != 0 || immutable_; }
+
+ private:
+  bool setImmutable(bool on) const {
+    const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+  }
+
+  std::filesystem::path folder_;
+  bool immutable_ = false;
+};
 
 // A spectrum with two identified areas and a fitted group of two peaks, shown in the window.
 class EditingTest : public ComptblTest {
@@ -174,6 +208,26 @@ TEST_F(EditingTest, ThePopupDeletesTheFittedGroupUnderTheCursor) {
   EXPECT_EQ(b().sheet(), 2);
 }
 
+TEST_F(EditingTest, ReCalcRebuildsFromTheViewersCurrentSpectrum) {
+  // Measured without an event: only a rebuild shows it.
+  measureArea(spectrum.get(), 1500, 1480, 1460);
+  EXPECT_EQ(text(1, 4, 3), "");
+  b().setSheet(1);
+  window().Pop1->item(1)->trigger();
+  EXPECT_EQ(object().lists().areas.size(), 3u);
+  EXPECT_NE(text(1, 4, 1), "");
+  EXPECT_EQ(b().sheet(), 1);
+  fittedGroup(spectrum.get(), {290.0});
+  b().setSheet(2);
+  window().Pop1->item(1)->trigger();
+  EXPECT_EQ(object().lists().peakRows.size(), 3u);
+  EXPECT_EQ(b().sheet(), 2) << "the shown sheet stays";
+  measureArea(spectrum.get(), 1000, 980, 960);
+  b().setSheet(3);
+  window().Pop1->item(1)->trigger();
+  EXPECT_EQ(object().lists().areas.size(), 3u) << "no rebuild from the Composition sheet";
+}
+
 TEST_F(EditingTest, CtrlCAndCtrlVCopyCellText) {
   b().setSheet(2);
   b().setActiveCell(2, 4);
@@ -276,6 +330,23 @@ TEST_F(EditingTest, SaveAsWritesTheBookAndAFailureKeepsTheOldFile) {
   window().ActiveBar1->band("MnuFile")->tool("SaveAs")->trigger();
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(EditingTest, SaveAsIntoAReadOnlyFolderIsRefusedAndTheOldFileStays) {
+  const auto folder = std::filesystem::path(fs::programFolder()).parent_path() / "read-only";
+  std::filesystem::create_directories(folder);
+  const auto path = folder / "composition.xlsx";
+  std::ofstream(path) << "old";
+  {
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.holds()) GTEST_SKIP() << "the folder cannot be made read-only here";
+    dialogs.expectSaveFile("Vorn Save As Dialog", path.string())
+        .expectMsgBox("The composition table could not be saved", ui::vbOK);
+    window().ActiveBar1->band("MnuFile")->tool("SaveAs")->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+  }
+  EXPECT_EQ(viewer::test::fileText(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
 }
 
 }  // namespace

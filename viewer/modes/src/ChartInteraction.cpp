@@ -8,6 +8,7 @@
 #include "DlinkObject.h"
 #include "ElementListForm.h"
 #include "ElementMarks.h"
+#include "OverlaySeries.h"
 #include "Surface.h"
 #include "ViewCtlObject.h"
 #include "ViewerPeers.h"
@@ -161,6 +162,7 @@ void ChartInteraction::hover(int x, int y) {
   setCursor(kDefaultCursor);
   overAnnotation_ = false;
   if (!style_.marks) return;
+  overNib_ = false;
   skipFailure([&] {
     const auto link = markLink();
     if (!flag(get(link.get(), &_Dlink::get_Visible))) return;
@@ -176,12 +178,14 @@ void ChartInteraction::hover(int x, int y) {
       setCursor(kDefaultCursor);
       overEnd_ = false;
     }
+    // Where the link draws the nib: on the current spectrum as it is shown.
     const auto current = currentSpectrum();
+    if (!current) return;
     const double shift =
         get(current.get(), &ISpectrumDataset::get_XShift) + get(current.get(), &ISpectrumDataset::get_BEShift);
     const chart::Series& first = chart_->series(0);
     const double px = first.calcXPos(get(link.get(), &_Dlink::get_NibX) + shift);
-    const double py = first.calcYPos(get(link.get(), &_Dlink::get_NibY));
+    const double py = first.calcYPos(CountScale::of(*current)(get(link.get(), &_Dlink::get_NibY)));
     overNib_ = within(kEndReach, x, px) && within(kEndReach, y, py);
     setCursor(overNib_ ? kHand : kDefaultCursor);
   });

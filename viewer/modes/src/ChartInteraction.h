@@ -98,6 +98,7 @@ class ChartInteraction {
   // What the pointer is over and whether a drag is under way.
   bool overAnnotation() const { return overAnnotation_; }
   bool overEnd() const { return overEnd_; }
+  bool overNib() const { return overNib_; }
   bool dragging() const { return dragging_; }
 
  private:

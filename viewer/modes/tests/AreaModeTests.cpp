@@ -19,6 +19,13 @@ class AreaModeTest : public EnteredModeTest<AreaMode> {
   }
   double dataX() { return get(link().get(), &_Dlink::get_DataX); }
   double dataDX() { return get(link().get(), &_Dlink::get_DataDX); }
+  // A click on the tool's button in the viewer's toolbar.
+  void click(const char* name) {
+    ui::Band& band = *surface().toolbar().band("mnuGBand");
+    QWidget* button = band.widgetForAction(&tool("mnuGBand", name));
+    ASSERT_TRUE(button && button->isVisible()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
   std::pair<double, double> tracked() {
     double x = 0, y = 0;
     objectOf(control(), "Tracker").query<_Tracker>()->GetPos(&x, &y);
@@ -32,21 +39,27 @@ TEST_F(AreaModeTest, TheToolbarSwitchesModesAndChecksTheirTools) {
   ASSERT_TRUE(list());
   EXPECT_EQ(static_cast<IDispatch*>(list()->LauchObj().get()),
             static_cast<IDispatch*>(static_cast<_AreaMode*>(&areaMode())));
-  tool("mnuGBand", "mnuPeak").trigger();
+  click("mnuPeak");
   EXPECT_EQ(mode(), "P");
   EXPECT_FALSE(tool("mnuGBand", "mnuArea").isChecked());
   EXPECT_TRUE(tool("mnuGBand", "mnuPeak").isChecked());
   EXPECT_FALSE(list()->BGck(0).isEnabled()) << "a fit has no \"None\" background";
-  tool("mnuGBand", "mnuToolM").trigger();
+  click("mnuToolM");
   EXPECT_EQ(mode(), "P") << "the tool band opens without a switch";
   EXPECT_TRUE(tool("mnuGBand", "mnuToolM").isChecked());
   EXPECT_FALSE(list());
-  tool("mnuGBand", "mnuZoom").trigger();
+  click("mnuZoom");
   EXPECT_EQ(mode(), "Z");
   EXPECT_TRUE(tool("mnuGBand", "mnuZoom").isChecked());
   EXPECT_FALSE(tool("mnuGBand", "mnuPeak").isChecked());
   EXPECT_FALSE(tool("mnuGBand", "mnuToolM").isChecked());
   EXPECT_TRUE(surface().toolbar().band("mnuTools")->isHidden());
+  click("mnuArea");
+  EXPECT_EQ(mode(), "A");
+  EXPECT_TRUE(tool("mnuGBand", "mnuArea").isChecked());
+  EXPECT_FALSE(tool("mnuGBand", "mnuZoom").isChecked());
+  click("mnuArea");
+  EXPECT_EQ(mode(), "Z") << "a click on the checked area tool goes back to zoom";
 }
 
 TEST_F(AreaModeTest, ADragAlongTheCurveMarksTheSameRangeFromEitherSide) {
@@ -71,6 +84,7 @@ TEST_F(AreaModeTest, AnEndIsUnderThePointerWithinSevenPixels) {
   EXPECT_EQ(chart().interaction->cursor, -21);
   move({x1 + 8, y1});
   EXPECT_FALSE(interaction().overEnd());
+  EXPECT_EQ(chart().interaction->cursor, 0);
   move({x1, y1 - 8});
   EXPECT_FALSE(interaction().overEnd());
   move({x1, y1 - 7});

@@ -4,6 +4,7 @@
 #include "Access.h"
 #include "EndMarkObject.h"
 #include "ModesTest.h"
+#include "StartupSettings.h"
 #include "registry/Key.h"
 
 namespace viewer::test {
@@ -27,6 +28,16 @@ class MeasureTest : public EnteredModeTest<AreaMode> {
     return marks->count();
   }
   void chooseBackground(int type) { QTest::mouseClick(&el().BGck(type), Qt::LeftButton); }
+  // A fitted peak as Measure leaves it: unidentified, its label, its index looked up unshifted.
+  void expectMeasuredFitPeak(IDispatch* peak) {
+    auto properties = objectOf(peak, "Properties");
+    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("AtomID")}).toString(), "-1:0");
+    LONG expected = 0;
+    com::ComPtr<IDispatch>(spectrum).query<ISpectrumDataset>()->IndexofBE(getProperty(peak, "Be").toDouble(),
+                                                                          &expected);
+    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("DataBEIdx")}).toLong(), expected);
+    EXPECT_EQ(getProperty(objectOf(peak, "Annotations").get(), "Count").toLong(), 1);
+  }
   std::optional<std::string> endPointAvg() {
     return registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).readString("EndPointAvg");
   }
@@ -90,6 +101,29 @@ TEST_F(MeasureTest, EndPointAvgIsReadAndAMissingValueWrittenBack) {
   registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration).writeDword("EndPointAvg", 3);
   auto second = measured();
   EXPECT_EQ(getProperty(groupOf(second.get()).get(), "NumEndPtsAveraged").toLong(), 3);
+}
+
+TEST_F(MeasureTest, EndPointAvgOfAnyStoredTypeAndZeroOrNothingWritesOne) {
+  struct Case {
+    const char* name;
+    std::function<void(registry::Key&)> store;
+    std::int16_t average;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"missing", [](registry::Key& key) { key.deleteValue("EndPointAvg"); }, 1, "1"},
+      {"text zero", [](registry::Key& key) { key.writeString("EndPointAvg", "0"); }, 1, "1"},
+      {"number zero", [](registry::Key& key) { key.writeDword("EndPointAvg", 0); }, 1, "1"},
+      {"no number", [](registry::Key& key) { key.writeString("EndPointAvg", "many"); }, 1, "1"},
+      {"text", [](registry::Key& key) { key.writeString("EndPointAvg", "5"); }, 5, "5"},
+      {"half-even text", [](registry::Key& key) { key.writeString("EndPointAvg", "2.5"); }, 2, "2.5"},
+  };
+  for (const Case& c : cases) {
+    registry::Key key = registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration);
+    c.store(key);
+    EXPECT_EQ(readEndPointAvg(), c.average) << c.name;
+    EXPECT_EQ(endPointAvg(), c.after) << c.name;
+  }
 }
 
 TEST_F(MeasureTest, UndoDeletesTheMeasurementAndItsEndMarks) {
@@ -206,15 +240,7 @@ TEST_F(MeasureTest, APeakModeFitIsEditedInTheFitWindow) {
   auto edited = groupOf(first.get());
   const auto peaks = peaksOf(edited.get());
   ASSERT_EQ(peaks.size(), 2u);
-  for (const auto& peak : peaks) {
-    auto properties = objectOf(peak.get(), "Properties");
-    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("AtomID")}).toString(), "-1:0");
-    LONG expected = 0;
-    com::ComPtr<IDispatch>(spectrum).query<ISpectrumDataset>()->IndexofBE(getProperty(peak.get(), "Be").toDouble(),
-                                                                          &expected);
-    EXPECT_EQ(callMethod(properties.get(), "Item", {Variant("DataBEIdx")}).toLong(), expected);
-    EXPECT_EQ(getProperty(objectOf(peak.get(), "Annotations").get(), "Count").toLong(), 1);
-  }
+  for (const auto& peak : peaks) expectMeasuredFitPeak(peak.get());
   EXPECT_EQ(groupCount(spectrum.get()), 1);
 }
 
@@ -239,16 +265,48 @@ TEST_F(MeasureTest, AFailedClosingStepStillMarksTheChangedDocument) {
   EXPECT_FALSE(el().elementButton(0).isVisibleTo(&el())) << "the list is not refreshed";
 }
 
-TEST_F(MeasureTest, ACancelledNewFitChangesNothing) {
+TEST_F(MeasureTest, APeakModeNewFitIsMadeInTheFitWindow) {
   switchTo("P");
   mark(peakMode().interaction(), 296, 284);
   dialogs.expectForm("FormSpectrumChild", [](ui::ModalDialog& shown) {
-    QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>("ButtonCancelTable"), Qt::LeftButton);
+    auto& window = dynamic_cast<QWidget&>(shown);
+    window.resize(900, 600);
+    window.show();
+    QApplication::processEvents();
+    // A peak placed in the middle of the plot, where the marked range lies.
+    QWidget* plot = window.findChild<QWidget*>("DrawingArea");
+    ASSERT_TRUE(plot);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(plot->width() / 2, plot->height() / 2));
+    QTest::mouseClick(window.findChild<QPushButton*>("BtnSaveFit"), Qt::LeftButton);
   });
-  measured();
+  auto first = measured();
   EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_EQ(groupCount(spectrum.get()), 0);
-  EXPECT_FALSE(el().button("UndoBtn").isEnabled());
+  ASSERT_TRUE(first);
+  auto group = groupOf(first.get());
+  EXPECT_TRUE(getProperty(group.get(), "WasFitted").toBool());
+  const auto peaks = peaksOf(group.get());
+  ASSERT_EQ(peaks.size(), 1u);
+  expectMeasuredFitPeak(peaks[0].get());
+  EXPECT_TRUE(el().button("UndoBtn").isEnabled());
+}
+
+TEST_F(MeasureTest, ANewFitEndingWithoutAGroupChangesNothing) {
+  struct Case {
+    const char* button;
+    const char* message;  // null for none
+  };
+  switchTo("P");
+  for (const Case& c : {Case{"ButtonCancelTable", nullptr}, Case{"BtnSaveFit", "PerformPeakFit: No peaks"}}) {
+    mark(peakMode().interaction(), 296, 284);
+    dialogs.expectForm("FormSpectrumChild", [&](ui::ModalDialog& shown) {
+      QTest::mouseClick(dynamic_cast<QWidget&>(shown).findChild<QPushButton*>(c.button), Qt::LeftButton);
+    });
+    if (c.message) dialogs.expectMsgBox(c.message, ui::vbOK);
+    measured();
+    EXPECT_EQ(dialogs.pending(), 0u) << c.button;
+    EXPECT_EQ(groupCount(spectrum.get()), 0) << c.button;
+    EXPECT_FALSE(el().button("UndoBtn").isEnabled()) << c.button;
+  }
 }
 
 }  // namespace

@@ -144,7 +144,10 @@ TEST_F(ZoomModeTest, TheTextCommandsActOnlyWhileZoomIsCurrent) {
   const auto& xs = chart().series(seriesIndexOf(spectrum.get())).xValues();
   const double middle = (*std::max_element(xs.begin(), xs.end()) + *std::min_element(xs.begin(), xs.end())) / 2;
   EXPECT_NEAR(getProperty(label.get(), "BeCoord").toDouble(), middle, 1e-6);
-  EXPECT_GT(getProperty(label.get(), "YOffset").toLong(), getProperty(label.get(), "YCoord").toLong());
+  const auto& ys = chart().series(seriesIndexOf(spectrum.get())).yValues();
+  const double top = *std::max_element(ys.begin(), ys.end()), bottom = *std::min_element(ys.begin(), ys.end());
+  EXPECT_NEAR(getProperty(label.get(), "YCoord").toLong(), (top + bottom) / 2, 1);
+  EXPECT_NEAR(getProperty(label.get(), "YOffset").toLong(), (top + bottom) / 2 + top * 0.1, 1) << "10 % higher";
   EXPECT_EQ(getProperty(label.get(), "Caption").toString(), "");
   EXPECT_TRUE(getProperty(binding(label.get()).get(), "LowerMovable").toBool());
   com::ComPtr<IDispatch> graphTool(
@@ -174,7 +177,9 @@ TEST_F(ZoomModeTest, ARightClickOnALabelOpensItsProperties) {
 TEST_F(ZoomModeTest, ARightClickOnTheCurveShowsTheChartMenuBelowTheToolbar) {
   const QPoint at = pixelOf(294.5, twoPeaks()[indexAt(294.5)]);
   press(at, Qt::RightButton);
-  EXPECT_TRUE(surface().pop1().isVisible());
+  ASSERT_TRUE(surface().pop1().isVisible());
+  const int bandHeight = surface().toolbar().band("mnuGBand")->pixelHeight();
+  EXPECT_EQ(surface().pop1().pos(), surface().mapToGlobal(QPoint(at.x(), at.y() + bandHeight))) << "below the toolbar";
   EXPECT_EQ(chart().interaction->panning, chart::pmNone);
   surface().pop1().hide();
   release(at, Qt::RightButton);

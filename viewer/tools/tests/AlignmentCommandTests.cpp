@@ -161,6 +161,21 @@ TEST_F(AlignmentCommandTest, TheArrowKeysNudgeByTheResampleWindowsSteps) {
   EXPECT_DOUBLE_EQ(displayOf(secondary.get()).shift, 1 - 1 + 1 + 0.5);
 }
 
+TEST_F(AlignmentCommandTest, F3F4AndTheLettersWithoutShiftDoNothing) {
+  twoSpectra();
+  auto kit = aligning();
+  const Display before = displayOf(secondary.get());
+  const double be = kit->SecMarker().Be;
+  for (auto [code, shift] : {std::pair<SHORT, SHORT>{114, 0}, {115, 0}, {88, 0}, {89, 2}, {65, 0}, {67, 0}})
+    key(*kit, code, shift);
+  const Display after = displayOf(secondary.get());
+  EXPECT_EQ(after.shift, before.shift);
+  EXPECT_EQ(after.offset, before.offset);
+  EXPECT_EQ(after.scale, before.scale);
+  EXPECT_EQ(kit->SecMarker().Be, be);
+  EXPECT_TRUE(recorder.boxes().empty());
+}
+
 TEST_F(AlignmentCommandTest, NudgingWithoutASecondaryIsShown) {
   auto first = shown(alignmentPeak());
   tick(first.get());

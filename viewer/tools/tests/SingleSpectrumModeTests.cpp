@@ -104,10 +104,19 @@ TEST_F(ToolModeTest, TooShortASpectrumGivesTheDataModelsMessage) {
 
 TEST_F(ToolModeTest, ClosingThePanelReturnsToZoomWithOneUnload) {
   current(peak(), "C1s");
+  // Each switch to zoom lays the toolbar out: a click on the zoom tool is one switch.
+  int layouts = 0;
+  const auto counted = QObject::connect(&surface().toolbar(), &ui::ToolBands::relaidOut, [&] { ++layouts; });
+  tool("mnuGBand", "mnuZoom").trigger();
+  const int oneSwitch = layouts;
+  ASSERT_GT(oneSwitch, 0);
   chooseToolkit(true);
   tool("mnuTools", "mnuSmooth").trigger();
   type(panel().txtRegName(), "Kept");
+  layouts = 0;
   panel().close();
+  QObject::disconnect(counted);
+  EXPECT_EQ(layouts, oneSwitch);
   EXPECT_EQ(mode(), "Z");
   EXPECT_FALSE(loadedToolParameters());
   EXPECT_EQ(storedPref("Smooth", "RegName"), "Kept");

@@ -68,6 +68,35 @@ TEST_F(ToolModeChartTest, ADragAlongTheCurveMarksARangeWhoseEndsAreHitWithinSeve
   }
 }
 
+TEST_F(ToolModeChartTest, TheNibIsUnderThePointerWhereTheLinkDrawsItOnTheShownSpectrum) {
+  putProperty(spectrum.get(), "XShift", Variant(1.5));
+  putProperty(spectrum.get(), "BEShift", Variant(0.5));
+  putProperty(spectrum.get(), "YOffset", Variant(200.0));
+  putProperty(spectrum.get(), "YScale", Variant(2.0));
+  callMethod(binding(spectrum.get()).get(), "DataUpdate");
+  enter("mnuIntegrate");
+  ChartInteraction& interaction = modeOf("IS").interaction();
+  auto link = interaction.markLink();
+  link->put_DataX(296);
+  link->put_DataDX(284);
+  link->put_Visible(VARIANT_TRUE);
+  laidOut();
+  link->put_NibVisible(VARIANT_TRUE);
+  laidOut();
+  const chart::Series& first = chart().series(0);
+  const int x = static_cast<int>(std::lround(first.calcXPos(get(link.get(), &_Dlink::get_NibX) + 2.0)));
+  const int y = static_cast<int>(std::lround(first.calcYPos((get(link.get(), &_Dlink::get_NibY) + 200) * 2)));
+  const int unscaledY = static_cast<int>(std::lround(first.calcYPos(get(link.get(), &_Dlink::get_NibY))));
+  ASSERT_GT(std::abs(unscaledY - y), 10);
+  // The drawn nib's place is a fraction of a pixel off the pointer's.
+  for (const auto& [at, over] : {std::pair{QPoint(x, y), true}, std::pair{QPoint(x + 7, y), true},
+                                 std::pair{QPoint(x + 9, y), false}, std::pair{QPoint(x, unscaledY), false}}) {
+    move(at);
+    EXPECT_EQ(interaction.overNib(), over) << at.x() << "," << at.y();
+    EXPECT_EQ(chart().interaction->cursor, over ? -21 : 0) << at.x() << "," << at.y();
+  }
+}
+
 TEST_F(ToolModeChartTest, APressWithinFourPixelsOfTheCurveStartsAMarkFiveSelectsThePeak) {
   auto group = area(spectrum.get());
   bindGroup(spectrum.get(), group.get());

@@ -1,13 +1,40 @@
 // The tool parameters panel by QTest on Qt's offscreen platform.
+#include <QGroupBox>
 #include <QLabel>
 
 #include "ToolPrefTest.h"
+#include "ui/Twips.h"
 #include "ToolTest.h"
 
 namespace viewer::test {
 namespace {
 
 class ToolParametersTest : public ToolTest {};
+
+TEST_F(ToolParametersTest, ThePanelAsLoaded) {
+  ToolParametersForm& panel = panelFor("S");
+  EXPECT_EQ(panel.size(), QSize(ui::twipsToPixels(3675), ui::twipsToPixels(5745)));
+  EXPECT_EQ(panel.fmAddMode().title(), "Spectrum Alignment for Add Mode");
+  EXPECT_EQ(panel.fmSubMode().title(), "Spectrum Alignment for Subtract Mode");
+  EXPECT_EQ(panel.fmDiff().findChild<QLabel*>()->text(), "Differentiate Mode");
+  EXPECT_EQ(panel.fmSmooth().title(), "Smooth Parameters");
+  EXPECT_EQ(panel.optSmooth(0).text(), "Normal");
+  EXPECT_EQ(panel.optSmooth(1).text(), "Savitsky-Golay");
+  EXPECT_EQ(panel.fmSmooth().findChild<QLabel*>()->text(), "Average over Points");
+  EXPECT_EQ(panel.fmSatPrams().title(), "Satellite Parameters");
+  EXPECT_EQ(panel.OptLocation(0).text(), "Create new Region Name");
+  EXPECT_EQ(panel.OptLocation(1).text(), "Source Region Name +(code)");
+  EXPECT_EQ(panel.chkRemSource().text(), "Remove Primary Region from display");
+  EXPECT_EQ(panel.chkRemSecondary().text(), "Remove Sec'ary Region from display");
+  auto* results = qobject_cast<QGroupBox*>(panel.txtRegName().parentWidget());
+  ASSERT_TRUE(results);
+  EXPECT_EQ(results->title(), "Result Location");
+  bool named = false;
+  for (QLabel* label : results->findChildren<QLabel*>()) named = named || label->text() == "New Region Name";
+  EXPECT_TRUE(named);
+  EXPECT_EQ(panel.cmdExecute().text(), "&Do It");
+  EXPECT_TRUE(panel.cmdExecute().isDefault());
+}
 
 TEST_F(ToolParametersTest, FirstUseOfSatelliteSubtraction) {
   ToolParametersForm& panel = panelFor("ST");

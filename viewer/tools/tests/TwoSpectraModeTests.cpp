@@ -2,7 +2,9 @@
 // the green marker dragged with the mouse, the panel's buttons and the tool keys, and every
 // spectrum's display given back when the mode is left.
 #include "AlignmentTest.h"
+#include "DocCtlObject.h"
 #include "ResampleForm.h"
+#include "ScanListUtils.h"
 #include "TwoSpectraModes.h"
 #include "chart/Chart.h"
 
@@ -92,6 +94,31 @@ TEST_F(TwoSpectraModeTest, AddingAsAUserAlignsByTheMarkersAndLeavingGivesTheDisp
   EXPECT_EQ(getProperty(secondary.get(), "XShift").toDouble(), 0.0);
   EXPECT_EQ(colourOf(result.get()), 0x00FFFF);
   EXPECT_FALSE(loadedToolParameters());
+}
+
+TEST_F(TwoSpectraModeTest, TheScanListsTickAndAClickOnAnotherNameChooseTheTwoSpectra) {
+  auto scanList = com::createObject<_DocCtl>("VornViewer.DocCtl");
+  com::invokeByName(scanList.get(), "miPlotwise", DISPATCH_PROPERTYPUTREF, {Variant(viewer.get())});
+  primary = shown(peakAt(100, 3000), 280);
+  secondary = shown(peakAt(95, 2000), 280);
+  callMethod(control(), "UpdateDocList");
+  ui::grid::Sheet& rows = static_cast<DocCtlObject*>(scanList.get())->scanlist();
+  ASSERT_EQ(cellText(rows, scancol::kDataset, 1), "1");
+  ASSERT_EQ(cellText(rows, scancol::kDataset, 2), "2");
+  // The first spectrum ticked and chosen, then the second one's name clicked.
+  ASSERT_TRUE(rows.clickButton(scancol::kVisible, 1));
+  rows.clickCell(scancol::kScan, 1);
+  rows.clickCell(scancol::kScan, 2);
+  ASSERT_EQ(currentSpectrum(), secondary);
+  tool("mnuGBand", "mnuToolM").trigger();
+  tool("mnuTools", "mnuShoSetUp").trigger();
+  tool("mnuTools", "mnuAdd").trigger();
+  ASSERT_EQ(mode(), "AS");
+  ToolKit& kit = kitOf("AS");
+  EXPECT_TRUE(kit.InAlignment());
+  EXPECT_EQ(colourOf(primary.get()), 255);
+  EXPECT_EQ(colourOf(secondary.get()), 65280);
+  tool("mnuGBand", "mnuZoom").trigger();
 }
 
 TEST_F(TwoSpectraModeTest, SubtractKeysAndASecondEntryThatFails) {
