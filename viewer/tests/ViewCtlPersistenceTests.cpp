@@ -219,13 +219,19 @@ const Checkpoint checkpoints[] = {
 
 class FailedCheckpointTest : public LoadSaveDocTest, public ::testing::WithParamInterface<Checkpoint> {
  protected:
-  std::vector<long> tableRows() {
+  // The rows of each table, then the obsolete rows of the first.
+  std::vector<long> rowsOf(std::initializer_list<const char*> tables) {
     std::vector<long> counts;
-    for (const char* table : {"RawDataSets", "RawCompositionGroups", "RawPeakList", "RawPeakFitConstraints",
-                              "RawAnnotations", "Annotations"})
-      counts.push_back(rows(std::string("SELECT Count(*) FROM ") + table));
-    counts.push_back(rows("SELECT Count(*) FROM RawDataSets WHERE obsolete = True"));
+    for (const char* table : tables) counts.push_back(rows(std::string("SELECT Count(*) FROM ") + table));
+    counts.push_back(rows(std::string("SELECT Count(*) FROM ") + *tables.begin() + " WHERE obsolete = True"));
     return counts;
+  }
+  std::vector<long> tableRows() {
+    return rowsOf({"RawDataSets", "RawCompositionGroups", "RawPeakList", "RawPeakFitConstraints", "RawAnnotations",
+                   "Annotations"});
+  }
+  std::vector<long> reducedRows() {
+    return rowsOf({"DataSets", "CompositionGroups", "PeakList", "PeakFitConstraints", "Annotations"});
   }
 };
 
@@ -272,16 +278,7 @@ std::string checkpointName(const ::testing::TestParamInfo<Checkpoint>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EachCheckpoint, FailedCheckpointTest, ::testing::ValuesIn(checkpoints), checkpointName);
 
-class FailedProcessedCheckpointTest : public FailedCheckpointTest {
- protected:
-  std::vector<long> reducedRows() {
-    std::vector<long> counts;
-    for (const char* table : {"DataSets", "CompositionGroups", "PeakList", "PeakFitConstraints", "Annotations"})
-      counts.push_back(rows(std::string("SELECT Count(*) FROM ") + table));
-    counts.push_back(rows("SELECT Count(*) FROM DataSets WHERE obsolete = True"));
-    return counts;
-  }
-};
+using FailedProcessedCheckpointTest = FailedCheckpointTest;
 
 TEST_P(FailedProcessedCheckpointTest, LeavesTheDatabaseAndTheFlagsAsTheyWere) {
   auto doc = document("Steel", "run1", 2, path);
