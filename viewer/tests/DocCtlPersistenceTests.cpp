@@ -422,6 +422,25 @@ TEST_F(DocPersistenceTest, SaveCurrentDocUnderNewNamesCopiesTheScriptAndStoresTh
   EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets WHERE ScriptCopyID = " + std::to_string(copy)), 1);
 }
 
+TEST_F(DocPersistenceTest, ACopyFailingMidwayIsTakenBackAndTheSaveStopsWithItsError) {
+  const long source = addSavedCopy("Old", "Old run", 3);
+  newDoc("Steel", "Run 1");
+  putProperty(control.get(), "DocMode", Variant("Raw"));
+  acquire();
+  putProperty(control.get(), "ScriptCopyID", Variant(source));
+  {
+    // The saved lines have a field that the copies' query lacks: the copy fails after its head.
+    auto db = dao::DBEngine::instance().OpenDatabase(path);
+    db->QueryDefs().Delete("qrytblsavedexplist");
+    db->CreateQueryDef("qrytblsavedexplist", "SELECT ID, experimentlink, Sort FROM tblSavedExpList");
+  }
+  EXPECT_THROW(callMethod(control.get(), "SaveCurrentDoc"), com::ComError);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tblSavedExperiment"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tblSavedExpList"), 3);
+  EXPECT_EQ(getProperty(control.get(), "ScriptCopyID").toLong(), source);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets"), 0) << "nothing saved under the new names";
+}
+
 TEST_F(DocPersistenceTest, ANameInUseIsAskedAboutAndNoLeavesAll) {
   const long source = addSavedCopy("Old", "Old run", 1);
   storeRaw("Steel", "Run 1");
