@@ -23,7 +23,8 @@ constexpr int kDocuments = 10;
 constexpr int kSpectra = 200;
 constexpr LONG kPoints = 2000;
 
-// Ten documents saved both ways into one database, made once.
+// Ten documents saved by the viewer into one database, made once; a copy of it where the
+// serializer saves one of them again, so each loader reads only its own rows.
 struct Fixture {
   Fixture() {
     com::registerServerLibrary(SPECTREL_LIBRARY);
@@ -39,7 +40,9 @@ struct Fixture {
       viewer::SaveProcessedDoc(viewer.get());
     }
     // The serializer saves one of them as an analysis of its raw unit.
-    auto db = dao::DBEngine::instance().OpenDatabase(path);
+    serializerPath = (root.path() / "serializer.mdb").string();
+    std::filesystem::copy_file(path, serializerPath);
+    auto db = dao::DBEngine::instance().OpenDatabase(serializerPath);
     Variant database(static_cast<IDispatch*>(dao::automationOf(db).get()));
     auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
     IDispatch* doc = documents[4].get();
@@ -47,7 +50,7 @@ struct Fixture {
                {database, Variant(doc), Variant("Steel"), Variant("run5"), Variant("raw"), Variant(false), Variant(),
                 Variant(0)});
     auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
-    callMethod(index.get(), "ScanFile", {Variant(path)});
+    callMethod(index.get(), "ScanFile", {Variant(serializerPath)});
     const Variant unit = callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {Variant("Steel"), Variant("run5")});
     callMethod(getProperty(doc, "Properties").pdispVal, "Add", {Variant("RawDataUnit"), unit});
     putProperty(doc, "DocName", Variant("DR5"));
@@ -56,6 +59,7 @@ struct Fixture {
   }
   testing::TempMachineRoot root;
   std::string path;
+  std::string serializerPath;
   com::ComPtr<_ViewCtl> viewer;
   LONG serializedId = 0;
 };
@@ -71,11 +75,15 @@ void LoadProcessedDocument(benchmark::State& state) {
     com::ComPtr<IEDoc> doc;
     viewer::LoadProcessedDoc(f.viewer.get(), doc, f.path, "Steel", "run5");
     state.PauseTiming();
-    if (countIn(doc.get(), "Datasets") != kSpectra) state.SkipWithError("the document did not load whole");
+    const bool whole = countIn(doc.get(), "Datasets") == kSpectra;
     // The viewer lets the document and its chart bindings go.
     COM_CHECK(f.viewer->putref_cdoc(doc.get()));
     COM_CHECK(f.viewer->DocClear());
     state.ResumeTiming();
+    if (!whole) {
+      state.SkipWithError("the document did not load whole");
+      break;
+    }
   }
   state.counters["documents/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -85,7 +93,7 @@ BENCHMARK(LoadProcessedDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void SerializerLoadsTheSameDocument(benchmark::State& state) {
   Fixture& f = fixture();
-  auto db = dao::DBEngine::instance().OpenDatabase(f.path);
+  auto db = dao::DBEngine::instance().OpenDatabase(f.serializerPath);
   auto serializer = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
   for (auto _ : state) {
     com::ComPtr<IEDoc> doc;

@@ -1,7 +1,11 @@
 #include "Toolbar.h"
 
+#include <tuple>
+
 namespace viewer {
 namespace {
+
+constexpr const char* kCategory = "Graph Controls";
 
 struct ToolEntry {
   const char* name;
@@ -14,6 +18,7 @@ void addTools(ui::Band& band, std::initializer_list<ToolEntry> tools) {
   for (const ToolEntry& entry : tools) {
     ui::Tool* tool = band.addTool(entry.name, entry.kind, entry.caption);
     tool->setTip(entry.tip);
+    tool->setCategory(kCategory);
   }
 }
 
@@ -63,9 +68,10 @@ void layOutToolbar(ui::ToolBands& bar) {
                    {"mnuShoSetUp", kCheck, "w/SetUp",
                     "Upon Selection of tool a Setup menu will be shown before operation is performed."}});
   tools.hide();
-  bar.addTool("mnuDocName", ui::ToolKind::Text, "Doc Name:");
-  bar.addTool("mnuDocDesc", ui::ToolKind::Text, "Doc Desc:");
-  bar.addTool("mnuTxtGraph", kButton, "Add Text to Graph");
+  for (auto [name, kind, caption] : {std::tuple{"mnuDocName", ui::ToolKind::Text, "Doc Name:"},
+                                     {"mnuDocDesc", ui::ToolKind::Text, "Doc Desc:"},
+                                     {"mnuTxtGraph", kButton, "Add Text to Graph"}})
+    bar.addTool(name, kind, caption)->setCategory(kCategory);
   bar.recalcLayout();
 }
 

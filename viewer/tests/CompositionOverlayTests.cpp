@@ -104,6 +104,20 @@ TEST_F(CompositionOverlayTest, DetachCompositionGraphicsClearsGroupsWithoutPeaks
   EXPECT_EQ(dialogs.transcript().size(), 0u);
 }
 
+TEST_F(CompositionOverlayTest, DetachingGoesOnPastAFailingStepAndSaysSoAtTheEnd) {
+  auto peaks = peaksOf(group.get());
+  // A binding of another kind: its series cannot be asked for.
+  putProperty(peaks[0].get(), "ObjectRef", Variant(com::createObject<IDispatch>("VornViewer.MarkDef").get()));
+  dialogs.expectMsgBox("An error has occured.  The error was '", ui::vbOK);
+  DetachCompositionGraphics(object().sharedSpectrumChart(), spectrum.query<ISpectrumDataset>().get());
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(dialogs.transcript().size(), 1u) << "one box at the end";
+  EXPECT_EQ(groupCount(), 0);
+  EXPECT_FALSE(binding(peaks[1].get()));
+  // The spectra and the first peak's envelope, whose own binding was replaced, stay.
+  EXPECT_EQ(chart().seriesCount(), 4u) << "background, composite and the second envelope go";
+}
+
 TEST_F(CompositionOverlayTest, ElementListResetAndCurrentPeak) {
   auto peak = peaksOf(group.get()).front();
   callMethod(control(), "ResetElementList");

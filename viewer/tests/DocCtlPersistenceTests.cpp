@@ -134,6 +134,16 @@ class DocPersistenceTest : public DocCtlTest {
     return id;
   }
 
+  // A new raw document acquired as "Steel"/"Run 1" whose script copy was saved under other names.
+  long acquiredWithTheCopyOfAnotherRun() {
+    const long source = addSavedCopy("Old", "Old run", 3);
+    newDoc("Steel", "Run 1");
+    putProperty(control.get(), "DocMode", Variant("Raw"));
+    acquire();
+    putProperty(control.get(), "ScriptCopyID", Variant(source));
+    return source;
+  }
+
   long datasetCount() { return getProperty(objectOf(doc().get(), "Datasets").get(), "Count").toLong(); }
 
   std::string path;
@@ -403,11 +413,7 @@ TEST_F(DocPersistenceTest, SaveCurrentDocUnderTheSameNamesReplacesTheRows) {
 }
 
 TEST_F(DocPersistenceTest, SaveCurrentDocUnderNewNamesCopiesTheScriptAndStoresTheData) {
-  const long source = addSavedCopy("Old", "Old run", 3);
-  newDoc("Steel", "Run 1");
-  putProperty(control.get(), "DocMode", Variant("Raw"));
-  acquire();
-  putProperty(control.get(), "ScriptCopyID", Variant(source));
+  const long source = acquiredWithTheCopyOfAnotherRun();
   callMethod(control.get(), "SaveCurrentDoc");
   const long copy = getProperty(control.get(), "ScriptCopyID").toLong();
   EXPECT_NE(copy, source);
@@ -420,6 +426,21 @@ TEST_F(DocPersistenceTest, SaveCurrentDocUnderNewNamesCopiesTheScriptAndStoresTh
   EXPECT_EQ((*head)["experiment name"].Value().toString(), "recipe");
   EXPECT_EQ(count("SELECT COUNT(*) FROM tblSavedExpList WHERE experimentlink = " + std::to_string(copy)), 3);
   EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets WHERE ScriptCopyID = " + std::to_string(copy)), 1);
+}
+
+TEST_F(DocPersistenceTest, ACopyFailingMidwayIsTakenBackAndTheSaveStopsWithItsError) {
+  const long source = acquiredWithTheCopyOfAnotherRun();
+  {
+    // The saved lines have a field that the copies' query lacks: the copy fails after its head.
+    auto db = dao::DBEngine::instance().OpenDatabase(path);
+    db->QueryDefs().Delete("qrytblsavedexplist");
+    db->CreateQueryDef("qrytblsavedexplist", "SELECT ID, experimentlink, Sort FROM tblSavedExpList");
+  }
+  EXPECT_THROW(callMethod(control.get(), "SaveCurrentDoc"), com::ComError);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tblSavedExperiment"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tblSavedExpList"), 3);
+  EXPECT_EQ(getProperty(control.get(), "ScriptCopyID").toLong(), source);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RawDataSets"), 0) << "nothing saved under the new names";
 }
 
 TEST_F(DocPersistenceTest, ANameInUseIsAskedAboutAndNoLeavesAll) {

@@ -177,6 +177,63 @@ TEST_F(ScanListTest, SpaceExpandsAndCollapsesAGroup) {
   EXPECT_EQ(key(32, 0), 32) << "the blank goes to the check box";
 }
 
+// The scan list's events as the grid delivers them: keys typed into its window, a double
+// click and a move of the active cell.
+class ScanListUserTest : public ScanListTest {
+ protected:
+  ScanListUserTest() {
+    window().show();
+    QApplication::processEvents();
+    view().setFocus();
+  }
+  ui::grid::SheetView& view() { return *window().Scanlist; }
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(&view(), key, modifiers);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(ScanListUserTest, ADoubleClickOpensAndClosesAGroupAsSpaceDoes) {
+  document({{101, "C 1s", 1}, {101, "O 1s", 1}, {101, "C 1s", 2}, {101, "O 1s", 2}});
+  activate(1, 1);
+  sheet().doubleClickCell(1, 1);
+  EXPECT_EQ(caption(1), "DP(-)");
+  EXPECT_FALSE(sheet().rowHidden(2));
+  sheet().doubleClickCell(1, 1);
+  EXPECT_EQ(caption(1), "DP(+)");
+  EXPECT_TRUE(sheet().rowHidden(2));
+}
+
+TEST_F(ScanListUserTest, ShiftArrowsStepTheCycleAndDeleteAsks) {
+  document({{101, "C 1s", 1}, {101, "C 1s", 2}, {101, "C 1s", 3}, {0, "plain"}});
+  setCellText(sheet(), scancol::kCycle, 1, "2");
+  activate(1, 1);
+  press(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(cell(scancol::kCycle, 1), "3");
+  press(Qt::Key_Down, Qt::ShiftModifier);
+  press(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(cell(scancol::kCycle, 1), "1");
+  EXPECT_EQ(sheet().ActiveRow(), 1) << "the cycle keys do not move the active cell";
+  dialogs.expectMsgBox("Deleting a spectrum will remove it", ui::vbNo);
+  press(Qt::Key_Delete);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(getProperty(objectOf(doc().get(), "Datasets").get(), "Count").toLong(), 4);
+}
+
+TEST_F(ScanListUserTest, LeavingACellForAnotherRowSelectsIt) {
+  auto made = document({{0, "a"}, {0, "b"}, {0, "c"}});
+  activate(1, 1);
+  sheet().clickCell(1, 1);
+  ASSERT_EQ(objectOf(viewer.get(), "CSpectrum"), made[0]);
+  EXPECT_TRUE(sheet().moveActiveCell(1, 2));
+  EXPECT_EQ(sheet().ActiveRow(), 2);
+  EXPECT_EQ(objectOf(viewer.get(), "CSpectrum"), made[1]);
+  EXPECT_EQ(yellowRows(), 1);
+  // Into another row's Visible box: the box is worked, the row is not selected.
+  sheet().moveActiveCell(scancol::kVisible, 3);
+  EXPECT_EQ(objectOf(viewer.get(), "CSpectrum"), made[1]);
+}
+
 TEST_F(ScanListTest, CycleKeysStepTheGroupsCycle) {
   struct Case {
     LONG top;

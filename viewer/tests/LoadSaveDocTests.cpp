@@ -142,6 +142,17 @@ TEST_F(RoundTripTest, AProcessedSaveLoadsBackFieldByFieldAndHidesTheEarlierSave)
   EXPECT_EQ(countIn(none.get(), "Datasets"), 0);
 }
 
+TEST_F(RoundTripTest, APeaksOwnCrossSectionIsSaved) {
+  auto doc = document("Steel", "run1", 1, path);
+  auto peak = itemAt(itemAt(itemAt(doc.get(), "Datasets", 1).get(), "CompositionGroups", 1).get(), "Peaks", 1);
+  callMethod(getProperty(peak.get(), "Properties").pdispVal, "Add", {Variant("CrossSec"), Variant(0.75)});
+  show(doc.get(), "");
+  SaveProcessedDoc(viewer.get());
+  EXPECT_EQ(rows("SELECT Count(*) FROM PeakList WHERE CrossSec = 0.75"), 1);
+  EXPECT_EQ(rows("SELECT Count(*) FROM PeakList WHERE CrossSec = [Sensitivity Factor]"),
+            rows("SELECT Count(*) FROM PeakList") - 1);
+}
+
 TEST_F(RoundTripTest, TheRawSaveGivesObjectsTheirRowsAndLoadsBackWithEveryLink) {
   auto doc = document("Steel", "run1", 3, path);
   show(doc.get(), "RAW");

@@ -23,7 +23,15 @@ std::string integrityOf(const std::string& file) {
 
 class SaveConcurrencyTest : public LoadSaveDocTest {};
 
-TEST_F(SaveConcurrencyTest, AKilledSaveLeavesTheLastWholeSave) {
+struct SaveKind {
+  const char* name;
+  const char* mode;  // the saving peer's
+  DATE (*load)(_ViewCtl*, com::ComPtr<IEDoc>&, const std::string&, const std::string&, const std::string&);
+};
+
+class KilledSaveTest : public SaveConcurrencyTest, public ::testing::WithParamInterface<SaveKind> {};
+
+TEST_P(KilledSaveTest, LeavesTheLastWholeSave) {
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delayMs(0, 600);
   for (int round = 0; round < 4; ++round) {
@@ -31,7 +39,7 @@ TEST_F(SaveConcurrencyTest, AKilledSaveLeavesTheLastWholeSave) {
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path,
                                std::filesystem::copy_options::overwrite_existing);
     {
-      ::testing::PeerProcess peer("ViewerSavingPeer", {path, "save", std::to_string(spectra)});
+      ::testing::PeerProcess peer("ViewerSavingPeer", {path, GetParam().mode, std::to_string(spectra)});
       const std::string first = peer.answer();
       ASSERT_TRUE(first.starts_with("saved ")) << first;
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
@@ -39,7 +47,7 @@ TEST_F(SaveConcurrencyTest, AKilledSaveLeavesTheLastWholeSave) {
     }
     ASSERT_EQ(integrityOf(path), "ok") << "round " << round;
     com::ComPtr<IEDoc> loaded;
-    EXPECT_EQ(LoadRawDoc(viewer.get(), loaded, path, "Steel", "run1"), 45123.5) << "round " << round;
+    EXPECT_EQ(GetParam().load(viewer.get(), loaded, path, "Steel", "run1"), 45123.5) << "round " << round;
     ASSERT_EQ(countIn(loaded.get(), "Datasets"), spectra) << "round " << round;
     const std::string comment = getProperty(itemAt(loaded.get(), "Datasets", 1).get(), "Comment").toString();
     for (LONG d = 1; d <= spectra; ++d) {
@@ -52,6 +60,11 @@ TEST_F(SaveConcurrencyTest, AKilledSaveLeavesTheLastWholeSave) {
     COM_CHECK(viewer->DocClear());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, KilledSaveTest,
+                         ::testing::Values(SaveKind{"RawInPlace", "save", LoadRawDoc},
+                                           SaveKind{"Processed", "processed", LoadProcessedDoc}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveConcurrencyTest, ASaveWhileAnotherProgramHoldsTheDatabaseOpen) {
   auto doc = document("Steel", "run1", 2, path);

@@ -49,6 +49,87 @@ TEST_F(SurfaceTest, DeliveredToolbarAndMenus) {
   EXPECT_EQ(surface().dpPop().item(1)->text(), "Toggle Depth Profile");
 }
 
+TEST_F(SurfaceTest, TheToolbarLayoutBandByBand) {
+  struct ToolCase {
+    const char* name;
+    const char* caption;
+    const char* tip;
+  };
+  struct BandCase {
+    const char* name;
+    const char* caption;
+    std::vector<ToolCase> tools;
+  };
+  const std::vector<BandCase> bands{
+      {"mnuGBand",
+       "Graphic Band",
+       {{"mnuZoom", "Normal", "Normal View, zoom and pan mode."},
+        {"mnuArea", "Area", "Perform an area measurement"},
+        {"mnuPeak", "Peak", "Perform a peak fit"},
+        {"mnuAutoFind", "Auto &Find", "Auto find and measure peaks in the current scan."},
+        {"mnuToolM", "&Tools", "Display the spectra toolkit"},
+        {"mnuTxtSpec", "Text To Spectrum", "Add text to a spectrum"},
+        {"mnuCToggle", "", "Toggle between spectrum and depth profile displays"},
+        {"mnuEdit", "Edit", ""},
+        {"mnuCopy", "C&opy", "Copy the current graphic to the clip board."},
+        {"MnuColor", "Color", "Change the current line color."},
+        {"MnuPrint", "Print", "Print the current graphic."},
+        {"mnuPref", "Pre&f", "Change the user preferences."},
+        {"mnuMarkers", "Markers", "Turn on and off Markers"},
+        {"mnuZoomMode", "Zoom", ""}}},
+      {"mnuAreaText",
+       " Text Properties",
+       {{"mnuTextCaption", "", ""},
+        {"mnuColor", "", ""},
+        {"mnuAngle", "", ""},
+        {"mnuFont", "", ""},
+        {"mnuPitch", "", ""},
+        {"mnuEffects", "", ""},
+        {"mnucTPClose", "", ""}}},
+      {"mnuElementList", "Element List", {{"mnuUnKnown", "Unknown", ""}, {"mnuEdone", "Done", ""}}},
+      {"mnuPeakPopUp",
+       "Peak Mode",
+       {{"mnuThirdLine", "Add Third Line", "Adds a line that can be used to specify a  middle point for peaks."}}},
+      {"mnuTools",
+       "Tools",
+       {{"mnuAdd", "Add", "Add one spectrum to another"},
+        {"mnuSubtract", "Subtract", "Subtract one spectrum from another."},
+        {"mnuSmooth", "Smooth", "Smooth a spectrum"},
+        {"mnuIntegrate", "Integrate", "Integrate a spectrum"},
+        {"mnuDifferentiate", "Differentiate", "Differentiate a spectrum"},
+        {"mnuSubSat", "Satellite Subtract", "Sub Satellites from a spectrum."},
+        {"mnuDoit", ">DoIt", "Upon Selection of tool the operation will be performed without display of set up menu."},
+        {"mnuShoSetUp", "w/SetUp",
+         "Upon Selection of tool a Setup menu will be shown before operation is performed."}}}};
+  const ui::ToolBands& bar = surface().toolbar();
+  ASSERT_EQ(bar.bands().size(), bands.size());
+  const com::ComPtr<IDispatch> script(objectOf(viewer.get(), "MDocBar"));
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    const BandCase& band = bands[b];
+    EXPECT_EQ(bar.bands()[b]->name().toStdString(), band.name);
+    EXPECT_EQ(bar.bands()[b]->caption().toStdString(), band.caption);
+    const auto tools = bar.bands()[b]->tools();
+    ASSERT_EQ(tools.size(), band.tools.size()) << band.name;
+    for (std::size_t t = 0; t < tools.size(); ++t) {
+      const ToolCase& tool = band.tools[t];
+      EXPECT_TRUE(tools[t]->name().compare(tool.name, Qt::CaseInsensitive) == 0) << tool.name;
+      EXPECT_EQ(tools[t]->caption().toStdString(), tool.caption) << tool.name;
+      // Without a tip of its own a tool shows its caption.
+      if (*tool.tip) { EXPECT_EQ(tools[t]->tip().toStdString(), tool.tip) << tool.name; }
+      // A script client finds it by names in another case, filed under the control's category.
+      auto found =
+          objectOf(objectOf(script.get(), "Bands", {Variant(QString(band.name).toUpper().toStdString())}).get(),
+                   "Tools", {Variant(QString(tool.name).toLower().toStdString())});
+      EXPECT_EQ(getProperty(found.get(), "Caption").toString(), tool.caption) << tool.name;
+      EXPECT_EQ(getProperty(found.get(), "Category").toString(), "Graph Controls") << tool.name;
+    }
+  }
+  for (const char* loose : {"mnuDocName", "mnuDocDesc", "mnuTxtGraph"})
+    EXPECT_EQ(getProperty(objectOf(script.get(), "Tools", {Variant(loose)}).get(), "Category").toString(),
+              "Graph Controls")
+        << loose;
+}
+
 }  // namespace
 }  // namespace viewer::test
 

@@ -79,6 +79,19 @@ TEST_F(PersistenceTest, NothingIsLoadedWhileScanning) {
   putProperty(viewer.get(), "IsScanning", Variant(false));
 }
 
+TEST_F(PersistenceTest, ALoadOfNothingRaisesItsFailure) {
+  auto two = document("Steel", "run1", 2, path);
+  tryLoad(two.get(), true);
+  events->lists.clear();
+  Variant nothing(static_cast<IDispatch*>(nullptr)), flag(false);
+  try {
+    callMethod(viewer.get(), "ToviTryLoadDoc", {Variant::byRef(&nothing), Variant::byRef(&flag)});
+    ADD_FAILURE() << "a missing document was taken in silence";
+  } catch (const com::ComError& error) { EXPECT_EQ(error.vbNumber(), 91); }
+  EXPECT_EQ(shown(), com::ComPtr<IDispatch>(two.get()));
+  EXPECT_TRUE(events->lists.empty());
+}
+
 TEST_F(PersistenceTest, AnExperimentWithAnalysesIsNotDeletedAndTheViewStays) {
   auto doc = document("Steel", "run1", 2, path);
   show(doc.get(), "RAW");
@@ -206,13 +219,19 @@ const Checkpoint checkpoints[] = {
 
 class FailedCheckpointTest : public LoadSaveDocTest, public ::testing::WithParamInterface<Checkpoint> {
  protected:
-  std::vector<long> tableRows() {
+  // The rows of each table, then the obsolete rows of the first.
+  std::vector<long> rowsOf(std::initializer_list<const char*> tables) {
     std::vector<long> counts;
-    for (const char* table : {"RawDataSets", "RawCompositionGroups", "RawPeakList", "RawPeakFitConstraints",
-                              "RawAnnotations", "Annotations"})
-      counts.push_back(rows(std::string("SELECT Count(*) FROM ") + table));
-    counts.push_back(rows("SELECT Count(*) FROM RawDataSets WHERE obsolete = True"));
+    for (const char* table : tables) counts.push_back(rows(std::string("SELECT Count(*) FROM ") + table));
+    counts.push_back(rows(std::string("SELECT Count(*) FROM ") + *tables.begin() + " WHERE obsolete = True"));
     return counts;
+  }
+  std::vector<long> tableRows() {
+    return rowsOf({"RawDataSets", "RawCompositionGroups", "RawPeakList", "RawPeakFitConstraints", "RawAnnotations",
+                   "Annotations"});
+  }
+  std::vector<long> reducedRows() {
+    return rowsOf({"DataSets", "CompositionGroups", "PeakList", "PeakFitConstraints", "Annotations"});
   }
 };
 
@@ -251,11 +270,50 @@ TEST_P(FailedCheckpointTest, LeavesTheDatabaseTheFlagsAndTheRecoveryFileAsTheyWe
   EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets WHERE obsolete = False"), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachCheckpoint, FailedCheckpointTest, ::testing::ValuesIn(checkpoints), [](const auto& info) {
+std::string checkpointName(const ::testing::TestParamInfo<Checkpoint>& info) {
   std::string name(info.param.name);
   std::erase(name, ' ');
   return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCheckpoint, FailedCheckpointTest, ::testing::ValuesIn(checkpoints), checkpointName);
+
+using FailedProcessedCheckpointTest = FailedCheckpointTest;
+
+TEST_P(FailedProcessedCheckpointTest, LeavesTheDatabaseAndTheFlagsAsTheyWere) {
+  auto doc = document("Steel", "run1", 2, path);
+  show(doc.get(), "");
+  SaveProcessedDoc(viewer.get());
+  auto dataset = itemAt(doc.get(), "Datasets", 1);
+  SetProperty(com::ComPtr<IDispatch>(getProperty(dataset.get(), "Properties").pdispVal).query<IPropertyList>().get(),
+              Variant("isDirty"), Variant(true));
+  const auto before = reducedRows();
+
+  const std::string failing = GetParam().name;
+  setSaveCheckpoint([&](std::string_view name) {
+    if (name == failing) throw std::runtime_error("injected");
+  });
+  dialogs.expectMsgBox(GetParam().message, ui::vbOK);
+  SaveProcessedDoc(viewer.get());
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(reducedRows(), before);
+  EXPECT_TRUE(callMethod(getProperty(dataset.get(), "Properties").pdispVal, "Item", {Variant("isDirty")}).toBool());
+  com::ComPtr<IEDoc> loaded;
+  LoadProcessedDoc(viewer.get(), loaded, path, "Steel", "run1");
+  EXPECT_EQ(countIn(loaded.get(), "Datasets"), 2) << "the first save still loads";
+  COM_CHECK(viewer->putref_cdoc(loaded.get()));
+  COM_CHECK(viewer->DocClear());
+  show(doc.get(), "");
+
+  setSaveCheckpoint(nullptr);
+  SaveProcessedDoc(viewer.get());
+  EXPECT_FALSE(callMethod(getProperty(dataset.get(), "Properties").pdispVal, "Item", {Variant("isDirty")}).toBool());
+  EXPECT_EQ(rows("SELECT Count(*) FROM DataSets WHERE obsolete = True"), 2);
+  EXPECT_EQ(rows("SELECT Count(*) FROM DataSets WHERE obsolete = False"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCheckpoint, FailedProcessedCheckpointTest, ::testing::ValuesIn(checkpoints),
+                         checkpointName);
 
 }  // namespace
 }  // namespace viewer::test

@@ -2,6 +2,7 @@
 // name. Arguments: the database and a mode.
 //   save N: shows a raw document of N spectra and saves it in place over and over, every
 //           spectrum changed each time, printing "saved <round>" after each save, until killed;
+//   processed N: the same with a reduced document and the processed save;
 //   hold:   opens the database with a recordset on the raw spectra, prints "holding" and keeps
 //           them open until its input ends.
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "DocumentBuilder.h"
+#include "LoadSaveDoc.h"
 #include "dao/DBEngine.h"
 #include "dao/Recordset.h"
 #include "interfaces/VornViewer.h"
@@ -17,11 +19,11 @@ namespace {
 
 using namespace viewer::test;
 
-int save(const std::string& file, int spectra) {
+int save(const std::string& file, int spectra, bool processed) {
   COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
   COM_CHECK(com::registerServerLibrary(VIEWER_LIBRARY));
   auto viewer = com::createObject<_ViewCtl>("VornViewer.ViewCtl");
-  putProperty(viewer.get(), "docPrefix", Variant("RAW"));
+  putProperty(viewer.get(), "docPrefix", Variant(processed ? "" : "RAW"));
   auto doc = document("Steel", "run1", spectra, file, 2000);
   COM_CHECK(viewer->putref_cdoc(doc.get()));
   for (int round = 1;; ++round) {
@@ -31,7 +33,10 @@ int save(const std::string& file, int spectra) {
       auto properties = getProperty(dataset.get(), "Properties").pdispVal;
       if (round > 1) callMethod(properties, "Remove", {Variant("isDirty")});
     }
-    callMethod(viewer.get(), "OldSaveCDocINPlace");
+    if (processed)
+      viewer::SaveProcessedDoc(viewer.get());
+    else
+      callMethod(viewer.get(), "OldSaveCDocINPlace");
     std::printf("saved %d\n", round);
     std::fflush(stdout);
   }
@@ -54,9 +59,10 @@ int hold(const std::string& file) {
 int main(int argc, char** argv) {
   try {
     const std::string mode = argc > 2 ? argv[2] : "";
-    if (mode == "save" && argc > 3) return save(argv[1], std::stoi(argv[3]));
+    if ((mode == "save" || mode == "processed") && argc > 3)
+      return save(argv[1], std::stoi(argv[3]), mode == "processed");
     if (mode == "hold") return hold(argv[1]);
-    std::fprintf(stderr, "usage: %s database save N | hold\n", argv[0]);
+    std::fprintf(stderr, "usage: %s database save N | processed N | hold\n", argv[0]);
     return 2;
   } catch (const std::exception& error) {
     std::printf("refused %s\n", error.what());

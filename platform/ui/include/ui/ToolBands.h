@@ -29,6 +29,9 @@ class Tool : public QWidgetAction {
   void setCaption(const QString& caption) { QAction::setText(caption); }
   QString tip() const { return toolTip(); }
   void setTip(const QString& tip) { setToolTip(tip); }
+  // The group a designer files the tool under.
+  const QString& category() const { return category_; }
+  void setCategory(const QString& category) { category_ = category; }
   // Buttons show a check mark too, but only a check tool changes it when clicked.
   void setChecked(bool checked);
   // The edit text of text and combo tools, else a text kept with the tool.
@@ -51,6 +54,7 @@ class Tool : public QWidgetAction {
  private:
   ToolKind kind_;
   QString text_;
+  QString category_;
   int id_ = 0;
   int groupMark_ = 0;
   QLineEdit* edit_ = nullptr;

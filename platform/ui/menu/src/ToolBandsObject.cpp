@@ -37,6 +37,8 @@ bool ToolObject::enabled() { return live().isEnabled(); }
 void ToolObject::setEnabled(bool value) { live().setEnabled(value); }
 com::Bstr ToolObject::text() { return com::Bstr(live().text().toStdString()); }
 void ToolObject::setText(std::string_view value) { live().setText(qtext(value)); }
+com::Bstr ToolObject::category() { return com::Bstr(live().category().toStdString()); }
+void ToolObject::setCategory(std::string_view value) { live().setCategory(qtext(value)); }
 
 com::ComPtr<ITool> found(Tool* tool) {
   if (!tool) com::fail(DISP_E_BADINDEX);

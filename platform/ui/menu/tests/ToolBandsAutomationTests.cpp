@@ -42,10 +42,13 @@ TEST_F(ToolBandsAutomationTest, ToolStateAndBandVisibilityReachTheWidgets) {
   putProperty(tool.pdispVal, "Checked", Variant(true));
   putProperty(tool.pdispVal, "Enabled", Variant(false));
   putProperty(tool.pdispVal, "Caption", Variant("Zoomed"));
+  putProperty(tool.pdispVal, "Category", Variant("Graph Controls"));
   Tool* widget = bar->band("mnuGBand")->tool("mnuZoom");
   EXPECT_TRUE(widget->isChecked());
   EXPECT_FALSE(widget->isEnabled());
   EXPECT_EQ(widget->caption(), "Zoomed");
+  EXPECT_EQ(widget->category(), "Graph Controls");
+  EXPECT_EQ(getProperty(tool.pdispVal, "Category").toString(), "Graph Controls");
   auto tools = bandNamed("mnuTools");
   EXPECT_FALSE(getProperty(tools.get(), "Visible").toBool());
   putProperty(tools.get(), "Visible", Variant(true));
