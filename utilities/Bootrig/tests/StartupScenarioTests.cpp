@@ -248,6 +248,25 @@ TEST_F(CompactionRequest, WhoseRenamingFailsPutsTheOriginalBackAndStays) {
   EXPECT_EQ(logged(), std::vector<std::string>{"Bootrig vberr:renaming refused lastresp:20"});
 }
 
+TEST_F(CompactionRequest, NoOtherProgramOpensTheOriginalUntilBothRenamingsAreDone) {
+  // Before the first renaming the original is at its path, before the second under ".bak".
+  std::vector<std::string> peers;
+  settings.rename = [&](const stdfs::path& from, const stdfs::path& to) {
+    ::testing::PeerProcess peer("BootrigDatabasePeer", {from == database ? database : database + ".bak"});
+    peers.push_back(peer.answer());
+    bootrig::renameFile(from, to);
+  };
+  request("Compact", database);
+  run({kCompacted});
+  ASSERT_EQ(peers.size(), 2u);
+  for (const std::string& answer : peers)
+    EXPECT_NE(answer.find("failed: You attempted to open a database that is already opened exclusively"),
+              std::string::npos)
+        << answer;
+  EXPECT_EQ(contents(database + ".bak"), original);
+  EXPECT_EQ(integrity(database), "ok");
+}
+
 TEST_F(CompactionRequest, RunsAfterTheBackupInOneStart) {
   stdfs::create_directories(data() / "copies");
   request("Backup", database);
