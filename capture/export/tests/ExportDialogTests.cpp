@@ -295,7 +295,8 @@ TEST_F(ExportDialogs, TheTextExportMovesTheOldFileToTheFirstFreeNumber) {
 TEST_F(ExportDialogs, TheTextExportOfAnEmptyDocumentIsRefused) {
   knownInstrument();
   expectFormat(&frmSourceInfo::cmdFake);
-  dialogs.expectMsgBox("You must have a current spectrum in the graph window to perform this operation.", ui::vbOK);
+  dialogs.expectMsgBox(
+      "You must have a current spectrum in the graph window to perform this operation.  Action aborted!", ui::vbOK);
   EXPECT_FALSE(run(makeDocument().get()));
   EXPECT_FALSE(std::filesystem::exists(fs::programFolder() / "fakedata.txt"));
 }
