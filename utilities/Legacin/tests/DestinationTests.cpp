@@ -148,7 +148,7 @@ TEST_F(DestinationTest, ADatabaseAPeerHoldsOpenIsNotReplaced) {
   ASSERT_EQ(peer.answer(), "ready");
   expectNewFile(held);
   expectOverwrite(held, ui::vbOK);
-  script.expectMsgBox("Error creating new database: ", ui::vbOK);
+  script.expectMsgBox("Error creating new database: Could not use '" + held + "'; file already in use.", ui::vbOK);
   click("cmdNewMdb");
   EXPECT_EQ(script.pending(), 0u);
   EXPECT_EQ(fileBytes(held), before);
