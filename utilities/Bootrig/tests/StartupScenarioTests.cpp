@@ -273,6 +273,8 @@ TEST_F(CompactionRequest, RunsAfterTheBackupInOneStart) {
   request("BackupDest", (data() / "copies" / "a.mdb").string());
   request("Compact", database);
   run({"The database was successfully Backed up.", kCompacted});
+  // The analysis program had ended before the requests ran: it saw neither the compaction's files.
+  for (const char* file : {"a.mdb.cmp", "a.mdb.bak"}) EXPECT_EQ(analysisRuns().find(file), std::string::npos) << file;
   EXPECT_EQ(contents(data() / "copies" / "a.mdb"), original);
   EXPECT_EQ(contents(database + ".bak"), original);
 }
