@@ -267,6 +267,24 @@ TEST_F(CompactionRequest, NoOtherProgramOpensTheOriginalUntilBothRenamingsAreDon
   EXPECT_EQ(integrity(database), "ok");
 }
 
+TEST_F(CompactionRequest, TheCopiesHoldTheRowsOfAProgramThatEndedWithoutClosingTheDatabase) {
+  {
+    ::testing::PeerProcess peer("BootrigDatabasePeer", {database, "write"});
+    ASSERT_EQ(peer.answer(), "ready");
+    peer.kill();
+  }
+  stdfs::create_directories(data() / "copies");
+  const std::string copy = (data() / "copies" / "a.mdb").string();
+  request("Backup", database);
+  request("BackupDest", copy);
+  request("Compact", database);
+  run({"The database was successfully Backed up.", kCompacted});
+  for (const std::string& file : {copy, database, database + ".bak"}) {
+    EXPECT_EQ(rowsOf(file), rows + 1) << file;
+    EXPECT_EQ(integrity(file), "ok") << file;
+  }
+}
+
 TEST_F(CompactionRequest, RunsAfterTheBackupInOneStart) {
   stdfs::create_directories(data() / "copies");
   request("Backup", database);
