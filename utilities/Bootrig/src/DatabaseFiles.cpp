@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "com/ComError.h"
@@ -99,6 +100,12 @@ void backUpDatabase(const std::string& source, const std::string& destination, c
     refuse(kPathFileAccess, "The backup " + quoted(destination) + " would replace the database itself");
   settle(file);
   dao::DatabaseHold hold(file.string());
+  // An older copy is replaced whole: held, so that no program has it open, and without its log.
+  std::optional<dao::DatabaseHold> older;
+  if (stdfs::exists(target, error)) {
+    older.emplace(target.string());
+    older->discardLog();
+  }
   TemporaryFile copy(target);
   stdfs::copy_file(file, copy.path(), stdfs::copy_options::overwrite_existing, error);
   if (error) refuse(kPathFileAccess, "Cannot copy " + quoted(source) + ": " + error.message());

@@ -117,6 +117,38 @@ TEST_F(BackupRequest, ReplacesAnOlderCopy) {
   EXPECT_EQ(contents(copy), contents(database));
 }
 
+TEST_F(BackupRequest, ReplacesAnOlderCopyThatAProgramLeftOpenWhenItEnded) {
+  stdfs::create_directories(data() / "copies");
+  project(copy, 20);
+  {
+    ::testing::PeerProcess peer("BootrigDatabasePeer", {copy, "write"});
+    ASSERT_EQ(peer.answer(), "ready");
+    peer.kill();
+  }
+  ASSERT_TRUE(stdfs::exists(copy + "-wal"));
+  request("Backup", database);
+  request("BackupDest", copy);
+  run({"The database was successfully Backed up."});
+  EXPECT_EQ(integrity(copy), "ok");
+  EXPECT_EQ(rowsOf(copy), rowsOf(database));
+}
+
+TEST_F(BackupRequest, OverACopyAProgramHasOpenFailsAndKeepsItsRequest) {
+  stdfs::create_directories(data() / "copies");
+  project(copy, 20);
+  const std::string before = contents(copy);
+  ::testing::PeerProcess peer("BootrigDatabasePeer", {copy});
+  ASSERT_EQ(peer.answer(), "ready");
+  request("Backup", database);
+  request("BackupDest", copy);
+  run({"Could not use '" + copy + "'; file already in use.-"});
+  EXPECT_EQ(requested("Backup"), database);
+  EXPECT_EQ(requested("BackupDest"), copy);
+  EXPECT_EQ(contents(copy), before);
+  EXPECT_EQ(logged(),
+            std::vector<std::string>{"Bootrig vberr:Could not use '" + copy + "'; file already in use. lastresp:14"});
+}
+
 TEST_F(BackupRequest, ThatFailsKeepsItsRequest) {
   std::ofstream(data() / "notes.txt") << "not a database";
   stdfs::create_directories(data() / "copies");
