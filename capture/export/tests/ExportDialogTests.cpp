@@ -192,6 +192,7 @@ TEST_F(ExportDialogs, AVamasExportProposesTheExperimentNameAndWritesTheChosenFil
                        "Corvane Labs\r\nVorn 5\r\n"))
       << file;
   EXPECT_NE(file.find("\r\nC 1s\r\n"), std::string::npos);
+  readBack(file);
 }
 
 TEST_F(ExportDialogs, OnlyVisibleRegionsReachTheWriter) {
@@ -203,6 +204,7 @@ TEST_F(ExportDialogs, OnlyVisibleRegionsReachTheWriter) {
   dialogs.expectMsgBox(kDone, ui::vbOK);
   run(hidden.get());
   EXPECT_NE(fileText(path("hidden.vms")).find("\r\nREGULAR\r\n0\r\n"), std::string::npos);
+  readBack(fileText(path("hidden.vms")));
 }
 
 TEST_F(ExportDialogs, AnEmptyFileNameKeepsTheWindowAndACancelledSaveIsAnError) {
@@ -293,7 +295,8 @@ TEST_F(ExportDialogs, TheTextExportMovesTheOldFileToTheFirstFreeNumber) {
 TEST_F(ExportDialogs, TheTextExportOfAnEmptyDocumentIsRefused) {
   knownInstrument();
   expectFormat(&frmSourceInfo::cmdFake);
-  dialogs.expectMsgBox("You must have a current spectrum in the graph window to perform this operation.", ui::vbOK);
+  dialogs.expectMsgBox(
+      "You must have a current spectrum in the graph window to perform this operation.  Action aborted!", ui::vbOK);
   EXPECT_FALSE(run(makeDocument().get()));
   EXPECT_FALSE(std::filesystem::exists(fs::programFolder() / "fakedata.txt"));
 }

@@ -15,6 +15,7 @@
 #include "testing/MachineRootTest.h"
 #include "ui/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
+#include "VamasReadBack.h"
 #include "vornexport/testing/SampleDocuments.h"
 
 namespace vornexport::test {
@@ -22,6 +23,15 @@ namespace vornexport::test {
 using namespace vornexport::testing;
 
 inline constexpr const char* kConfigurationKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration";
+
+// What a program prints on its standard output; the test fails when it fails.
+inline std::string outputOf(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(60000);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  return process.readAllStandardOutput().toStdString();
+}
 
 class ExportTest : public ::testing::MachineRootTest {
  protected:
@@ -41,16 +51,15 @@ class ExportTest : public ::testing::MachineRootTest {
     return text.str();
   }
 
+  // A VAMAS file as xyconv (xylib) reads it, checked against what the file holds.
+  std::string readBack(const std::string& file) {
+    std::ofstream(path("read.vms"), std::ios::binary) << file;
+    std::string read = outputOf(XYCONV, {"-t", "vamas", path("read.vms").c_str(), "-"});
+    expectReadAsWritten(file, read);
+    return read;
+  }
+
   ui::ScriptedDialogs dialogs;
 };
-
-// What a program prints on its standard output; the test fails when it fails.
-inline std::string outputOf(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(60000);
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput().toStdString();
-}
 
 }  // namespace vornexport::test

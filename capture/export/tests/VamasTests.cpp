@@ -15,6 +15,7 @@ class Vamas : public ExportTest {
     exporter.Institution = "Corvane Labs";
     exporter.InstrumentModel = "Vorn 5";
     exporter.Export(doc, out, allRegions);
+    readBack(out.str());
     return out.str();
   }
 
@@ -30,12 +31,6 @@ class Vamas : public ExportTest {
   // The header's counts of regions and of blocks.
   static std::pair<std::string, std::string> counts(const std::vector<std::string>& lines) {
     return {lines.at(11), lines.at(21)};
-  }
-
-  // The file as xyconv (xylib) reads it, its metadata left out.
-  std::string readBack(const std::string& file) {
-    std::ofstream(path("read.vms"), std::ios::binary) << file;
-    return outputOf(XYCONV, {"-t", "vamas", path("read.vms").c_str(), "-"});
   }
 };
 

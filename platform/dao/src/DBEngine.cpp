@@ -1,6 +1,7 @@
 #include "dao/DBEngine.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "JetTranslator.h"
 #include "OpenLock.h"
@@ -124,6 +125,14 @@ DatabaseHold::DatabaseHold(std::string_view path)
     : path_(existing(path)), lock_(std::make_unique<OpenLock>(path_, OpenLock::Kind::Exclusive)) {}
 
 DatabaseHold::~DatabaseHold() = default;
+
+void DatabaseHold::discardLog() const {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code error;
+    std::filesystem::remove(path_ + suffix, error);
+    if (error) throw std::system_error(error, "Cannot remove " + path_ + suffix);
+  }
+}
 
 void DBEngine::RepairDatabase(std::string_view path) {
   std::string file = existing(path);

@@ -155,6 +155,31 @@ TEST_F(WorkspaceTest, AHeldFileIsCompactedAndKeptFromEveryConnectionUntilRelease
             countOf(engine.OpenDatabase(path("items.cmp")), "SELECT Count(*) FROM tblItem"));
 }
 
+TEST_F(WorkspaceTest, AHeldFileReplacedWholeLeavesTheLogOfAProgramThatEndedWithoutClosing) {
+  itemDatabase()->Close();
+  itemDatabase("other.mdb")->Close();
+  // The child's last row stays in the log beside the file.
+  EXPECT_EQ(exitCode(inChild([&] {
+              DBEngine other;
+              auto db = other.OpenDatabase(path("items.mdb"));
+              db->Execute("INSERT INTO tblItem (Name) VALUES ('left')");
+              _exit(std::filesystem::exists(path("items.mdb") + "-wal") ? 0 : 3);
+            })),
+            0);
+  ASSERT_TRUE(std::filesystem::exists(path("items.mdb") + "-wal"));
+  {
+    DatabaseHold hold(path("items.mdb"));
+    hold.discardLog();
+    std::filesystem::copy_file(path("other.mdb"), path("items.new"));
+    std::filesystem::rename(path("items.new"), path("items.mdb"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("items.mdb") + "-wal"));
+  auto replaced = engine.OpenDatabase(path("items.mdb"));
+  EXPECT_EQ(countOf(replaced, "SELECT Count(*) FROM tblItem WHERE Name = 'left'"), 0);
+  EXPECT_EQ(countOf(replaced, "SELECT Count(*) FROM tblItem"),
+            countOf(engine.OpenDatabase(path("other.mdb")), "SELECT Count(*) FROM tblItem"));
+}
+
 TEST_F(WorkspaceTest, TwoProcessesWriteOneDatabaseAtOnce) {
   itemDatabase()->Close();
   constexpr int rowsEach = 60;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "com/ComError.h"
@@ -66,6 +67,15 @@ class TemporaryFile {
   bool kept_ = false;
 };
 
+// A program that ended without closing a database leaves its last transactions in the database
+// layer's log beside the file; opening and closing it writes them into the file. A database in
+// use stays as it is, and the hold that follows refuses it.
+void settle(const stdfs::path& file) {
+  try {
+    dao::DBEngine::instance().OpenDatabase(file.string(), true)->Close();
+  } catch (const std::exception&) {}
+}
+
 void removeFile(const stdfs::path& path) {
   std::error_code ignored;
   stdfs::remove(path, ignored);
@@ -88,7 +98,14 @@ void backUpDatabase(const std::string& source, const std::string& destination, c
   std::error_code error;
   if (stdfs::equivalent(file, target, error))
     refuse(kPathFileAccess, "The backup " + quoted(destination) + " would replace the database itself");
+  settle(file);
   dao::DatabaseHold hold(file.string());
+  // An older copy is replaced whole: held, so that no program has it open, and without its log.
+  std::optional<dao::DatabaseHold> older;
+  if (stdfs::exists(target, error)) {
+    older.emplace(target.string());
+    older->discardLog();
+  }
   TemporaryFile copy(target);
   stdfs::copy_file(file, copy.path(), stdfs::copy_options::overwrite_existing, error);
   if (error) refuse(kPathFileAccess, "Cannot copy " + quoted(source) + ": " + error.message());

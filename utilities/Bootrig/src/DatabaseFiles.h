@@ -21,7 +21,9 @@ using Rename = std::function<void(const std::filesystem::path& from, const std::
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Copies the project database at `source` to `destination`, which must not be the same file,
-// through a temporary file beside it renamed into place. A failure leaves both as they were.
+// through a temporary file beside it renamed into place; the copy holds what a program that
+// ended without closing the database had written. An older copy at `destination` is replaced
+// only when no program has it open. A failure leaves both as they were.
 void backUpDatabase(const std::string& source, const std::string& destination, const Rename& rename);
 
 // Compaction of a project database in place: the compacted copy takes the file's name and the

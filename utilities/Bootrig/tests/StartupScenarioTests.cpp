@@ -117,6 +117,38 @@ TEST_F(BackupRequest, ReplacesAnOlderCopy) {
   EXPECT_EQ(contents(copy), contents(database));
 }
 
+TEST_F(BackupRequest, ReplacesAnOlderCopyThatAProgramLeftOpenWhenItEnded) {
+  stdfs::create_directories(data() / "copies");
+  project(copy, 20);
+  {
+    ::testing::PeerProcess peer("BootrigDatabasePeer", {copy, "write"});
+    ASSERT_EQ(peer.answer(), "ready");
+    peer.kill();
+  }
+  ASSERT_TRUE(stdfs::exists(copy + "-wal"));
+  request("Backup", database);
+  request("BackupDest", copy);
+  run({"The database was successfully Backed up."});
+  EXPECT_EQ(integrity(copy), "ok");
+  EXPECT_EQ(rowsOf(copy), rowsOf(database));
+}
+
+TEST_F(BackupRequest, OverACopyAProgramHasOpenFailsAndKeepsItsRequest) {
+  stdfs::create_directories(data() / "copies");
+  project(copy, 20);
+  const std::string before = contents(copy);
+  ::testing::PeerProcess peer("BootrigDatabasePeer", {copy});
+  ASSERT_EQ(peer.answer(), "ready");
+  request("Backup", database);
+  request("BackupDest", copy);
+  run({"Could not use '" + copy + "'; file already in use.-"});
+  EXPECT_EQ(requested("Backup"), database);
+  EXPECT_EQ(requested("BackupDest"), copy);
+  EXPECT_EQ(contents(copy), before);
+  EXPECT_EQ(logged(),
+            std::vector<std::string>{"Bootrig vberr:Could not use '" + copy + "'; file already in use. lastresp:14"});
+}
+
 TEST_F(BackupRequest, ThatFailsKeepsItsRequest) {
   std::ofstream(data() / "notes.txt") << "not a database";
   stdfs::create_directories(data() / "copies");
@@ -248,12 +280,51 @@ TEST_F(CompactionRequest, WhoseRenamingFailsPutsTheOriginalBackAndStays) {
   EXPECT_EQ(logged(), std::vector<std::string>{"Bootrig vberr:renaming refused lastresp:20"});
 }
 
+TEST_F(CompactionRequest, NoOtherProgramOpensTheOriginalUntilBothRenamingsAreDone) {
+  // Before the first renaming the original is at its path, before the second under ".bak".
+  std::vector<std::string> peers;
+  settings.rename = [&](const stdfs::path& from, const stdfs::path& to) {
+    ::testing::PeerProcess peer("BootrigDatabasePeer", {from == database ? database : database + ".bak"});
+    peers.push_back(peer.answer());
+    bootrig::renameFile(from, to);
+  };
+  request("Compact", database);
+  run({kCompacted});
+  ASSERT_EQ(peers.size(), 2u);
+  for (const std::string& answer : peers)
+    EXPECT_NE(answer.find("failed: You attempted to open a database that is already opened exclusively"),
+              std::string::npos)
+        << answer;
+  EXPECT_EQ(contents(database + ".bak"), original);
+  EXPECT_EQ(integrity(database), "ok");
+}
+
+TEST_F(CompactionRequest, TheCopiesHoldTheRowsOfAProgramThatEndedWithoutClosingTheDatabase) {
+  {
+    ::testing::PeerProcess peer("BootrigDatabasePeer", {database, "write"});
+    ASSERT_EQ(peer.answer(), "ready");
+    peer.kill();
+  }
+  stdfs::create_directories(data() / "copies");
+  const std::string copy = (data() / "copies" / "a.mdb").string();
+  request("Backup", database);
+  request("BackupDest", copy);
+  request("Compact", database);
+  run({"The database was successfully Backed up.", kCompacted});
+  for (const std::string& file : {copy, database, database + ".bak"}) {
+    EXPECT_EQ(rowsOf(file), rows + 1) << file;
+    EXPECT_EQ(integrity(file), "ok") << file;
+  }
+}
+
 TEST_F(CompactionRequest, RunsAfterTheBackupInOneStart) {
   stdfs::create_directories(data() / "copies");
   request("Backup", database);
   request("BackupDest", (data() / "copies" / "a.mdb").string());
   request("Compact", database);
   run({"The database was successfully Backed up.", kCompacted});
+  // The analysis program had ended before the requests ran: it saw neither the compaction's files.
+  for (const char* file : {"a.mdb.cmp", "a.mdb.bak"}) EXPECT_EQ(analysisRuns().find(file), std::string::npos) << file;
   EXPECT_EQ(contents(data() / "copies" / "a.mdb"), original);
   EXPECT_EQ(contents(database + ".bak"), original);
 }

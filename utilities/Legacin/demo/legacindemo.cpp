@@ -1,11 +1,13 @@
-// The import utility on a temporary machine root with the libraries registered and the
-// workgroup installed: the folder view shows the sample data file's folder, the destination is
-// a new project database, and the sample is imported once, as by a double click, so that the
-// log shows its line. "--screenshot file.png" saves the window after the import and quits.
+// The import utility on the demo root when TARNEX_ROOT names one (scripts/demo-root.sh, seeded by
+// analysisdemo), else on a temporary machine root with the libraries registered and the workgroup
+// installed: the folder view shows the sample data file's folder, the destination is a project
+// database made from the template, and the sample is imported once, as by a double click, so that
+// the log shows its line. "--screenshot file.png" saves the window after the import and quits.
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,7 +22,8 @@
 
 namespace {
 
-std::filesystem::path prepareRoot() {
+// A root of its own, removed at the end.
+std::filesystem::path prepareTemporaryRoot() {
   const auto root = std::filesystem::temp_directory_path() / ("legacindemo-" + std::to_string(getpid()));
   std::filesystem::create_directories(root);
   setenv("TARNEX_ROOT", root.c_str(), 1);
@@ -33,8 +36,14 @@ std::filesystem::path prepareRoot() {
   serialize::installWorkgroupFile();
   const auto vornTemplate = std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb";
   std::filesystem::copy_file(vornTemplate, fs::programFolder() / "VornTemplate.mdb");
-  std::filesystem::copy_file(vornTemplate, fs::dataFolder() / "demo.mdb");
   return root;
+}
+
+// The destination: a new project database in the data folder, kept from an earlier run.
+std::filesystem::path demoDatabase() {
+  const auto path = fs::dataFolder() / "Legacin.mdb";
+  if (!std::filesystem::exists(path)) std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", path);
+  return path;
 }
 
 }  // namespace
@@ -45,11 +54,13 @@ int main(int argc, char** argv) {
   std::string screenshot;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
-  const auto root = prepareRoot();
+  const char* demoRoot = std::getenv("TARNEX_ROOT");
+  const std::filesystem::path temporaryRoot = demoRoot && *demoRoot ? std::filesystem::path() : prepareTemporaryRoot();
+  const auto destination = demoDatabase();
   ui::QtDialogs dialogs;
   // The form deletes itself when it is closed.
   auto* form = new legacin::MainForm(std::filesystem::path(SAMPLE_FILE).parent_path());
-  form->findChild<QLineEdit*>("EdtDstPath")->setText(QString::fromStdString((fs::dataFolder() / "demo.mdb").string()));
+  form->findChild<QLineEdit*>("EdtDstPath")->setText(QString::fromStdString(destination.string()));
   form->show();
   QTimer::singleShot(300, form, ui::guarded([&] {
                        QListWidget* list = form->views().fileView();
@@ -63,6 +74,6 @@ int main(int argc, char** argv) {
                        form->close();
                      }));
   const int result = app.exec();
-  std::filesystem::remove_all(root);
+  if (!temporaryRoot.empty()) std::filesystem::remove_all(temporaryRoot);
   return result;
 }

@@ -18,7 +18,10 @@ void copyTemplate(const std::filesystem::path& source, const std::filesystem::pa
   if (!in || !contents) throw std::system_error(errno, std::generic_category(), "Cannot read " + source.string());
   std::optional<dao::DatabaseHold> hold;
   std::error_code error;
-  if (std::filesystem::exists(path, error)) hold.emplace(path.string());
+  if (std::filesystem::exists(path, error)) {
+    hold.emplace(path.string());
+    hold->discardLog();
+  }
   fs::replaceFile(path, contents.str());
 }
 

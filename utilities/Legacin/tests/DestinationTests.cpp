@@ -148,7 +148,7 @@ TEST_F(DestinationTest, ADatabaseAPeerHoldsOpenIsNotReplaced) {
   ASSERT_EQ(peer.answer(), "ready");
   expectNewFile(held);
   expectOverwrite(held, ui::vbOK);
-  script.expectMsgBox("Error creating new database: ", ui::vbOK);
+  script.expectMsgBox("Error creating new database: Could not use '" + held + "'; file already in use.", ui::vbOK);
   click("cmdNewMdb");
   EXPECT_EQ(script.pending(), 0u);
   EXPECT_EQ(fileBytes(held), before);
@@ -156,6 +156,24 @@ TEST_F(DestinationTest, ADatabaseAPeerHoldsOpenIsNotReplaced) {
   // No temporary copy is left beside it.
   for (const auto& entry : stdfs::directory_iterator(files()))
     EXPECT_FALSE(entry.path().filename().string().starts_with("held.mdb.")) << entry.path();
+}
+
+TEST_F(DestinationTest, ANewDatabaseOverOneAProgramLeftOpenWhenItEndedIsTheTemplate) {
+  const std::string left = projectDatabase("left.mdb");
+  {
+    ::testing::PeerProcess peer("LegacinPeer", {left});
+    ASSERT_EQ(peer.answer(), "ready");
+    ASSERT_EQ(peer.ask("save " + std::string(SAMPLE_FILE)).rfind("saved ", 0), 0u);
+    peer.kill();
+  }
+  ASSERT_TRUE(stdfs::exists(left + "-wal")) << "the peer's save is still in the database layer's log";
+  expectNewFile(left);
+  expectOverwrite(left, ui::vbOK);
+  click("cmdNewMdb");
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(integrityOf(left), "ok");
+  EXPECT_TRUE(rawUnits(left).empty()) << "nothing of the replaced database";
+  EXPECT_EQ(fileBytes(left), fileBytes(templateFile()));
 }
 
 TEST_F(DestinationTest, WithoutTheTemplateNoDatabaseIsMade) {

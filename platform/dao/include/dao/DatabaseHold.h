@@ -23,6 +23,11 @@ class DatabaseHold {
   // The file's path as spelt on disk.
   const std::string& path() const { return path_; }
 
+  // Removes the engine's log beside a file that is about to be replaced whole: a log that a
+  // program left when it ended without closing the database would be taken for the new file's.
+  // Throws std::system_error when the log stays.
+  void discardLog() const;
+
  private:
   std::string path_;
   std::unique_ptr<OpenLock> lock_;
