@@ -15,6 +15,7 @@
 #include "ui/Forms.h"
 #include "ui/SlotGuard.h"
 #include "vb/Conversions.h"
+#include "vorndialogs/frmMotorLimit.h"
 #include "vorncore/MainWindowPort.h"
 #include "vorncore/SharedModules.h"
 #include "vornmotion/ControlColours.h"
@@ -855,13 +856,10 @@ void frmMotion::extraButtonPressed(long button) {
 void frmMotion::limitSwitchHit(const std::string& motorName) {
   if (const int axis = axisIndex(motorName); axis >= 0) stopAxis(motors(), axis);
   LimitAxis = motorName;
-  ui::Form& limit = ui::forms().load("frmMotorLimit");
-  if (auto* text = limit.findChild<QLabel*>("Label1"))
-    text->setText(QString::fromStdString(
-        "The '" + motorName +
-        "' motor has reached a limit.  Please us the Joystick to clear the limit condition.The dialoge will "
-        "automatically clear when the limit is cleared."));
-  limit.show(false, this);
+  vorndialogs::ShowMotorLimit("The '" + motorName +
+                                  "' motor has reached a limit.  Please us the Joystick to clear the limit "
+                                  "condition.The dialoge will automatically clear when the limit is cleared.",
+                              false, this);
   setMotorsColour(kGreen);
   ui::forms().unload("frmWaitRes");
   Timer1.setEnabled(true);

@@ -8,6 +8,8 @@
 #include "testing/PeerProcess.h"
 #include "vornmotion/ControlColours.h"
 #include "vorndialogs/MotionConfiguration.h"
+#include "vorndialogs/frmMotorLimit.h"
+#include "vorndialogs/frmWaitRes.h"
 #include "vornmotion/MotionConfiguration.h"
 
 namespace vornmotion::test {
@@ -90,7 +92,10 @@ TEST_F(MotionPanel, GotoComparesWithTheShownDecimals) {
   gotoTyped("10", "", "");
   EXPECT_FALSE(panel->cmdGotoPos->isEnabled()) << "busy while X moves";
   EXPECT_EQ(backColour(*panel->cmdEnableMotors), kYellow);
-  EXPECT_TRUE(ui::forms().isLoaded("frmWaitRes"));
+  auto* wait = dynamic_cast<vorndialogs::frmWaitRes*>(ui::forms().find("frmWaitRes"));
+  ASSERT_TRUE(wait) << "the program's wait notice";
+  EXPECT_EQ(wait->windowTitle(), "Waiting...");
+  EXPECT_TRUE(wait->isVisible());
   settle(5000);
   EXPECT_TRUE(idle());
   EXPECT_EQ(label(panel->lblXPos), "X:10");
@@ -129,6 +134,12 @@ TEST_F(MotionPanel, RefusalsOfGotoPosition) {
   EXPECT_EQ(panel->GotoPosition("x4", "", "", "", false, 0),
             "An Error has occured in moton control.  Position change is aborted.");
   EXPECT_TRUE(idle()) << "an error before any move leaves the panel idle";
+  EXPECT_EQ(panel->GotoPosition("6", "y", "", "", false, 0),
+            "An Error has occured in moton control.  Position change is aborted.");
+  EXPECT_FALSE(idle()) << "X started before Y's target failed";
+  settle(3000);
+  EXPECT_TRUE(idle()) << "the end of X's move frees the panel";
+  EXPECT_EQ(label(panel->lblXPos), "X:6");
   panel->cmdEnableMotors->click();
   EXPECT_EQ(panel->GotoPosition("3", "", "", "", false, 0), "Motors are SHUT DOWN, Click the MOTOR enable button");
   script.expectMsgBox("Please turn motors on before trying to enable or disable joystick.", ui::vbOK);
@@ -183,10 +194,13 @@ TEST_F(MotionPanel, ALimitHitShowsTheDialogUntilTheLimitClears) {
   gotoTyped("1", "", "");
   settle(2000);
   ASSERT_TRUE(ui::forms().isLoaded("frmMotorLimit"));
-  ui::Form* limit = ui::forms().find("frmMotorLimit");
+  auto* limit = dynamic_cast<vorndialogs::frmMotorLimit*>(ui::forms().find("frmMotorLimit"));
+  ASSERT_TRUE(limit);
   EXPECT_TRUE(limit->isVisible());
+  EXPECT_EQ(limit->windowTitle(), "Motor Limit Hit!");
+  EXPECT_FALSE(limit->cmdCont->isVisible()) << "no button: the watch closes it";
   EXPECT_EQ(limit->parentWidget(), panel) << "owned by the panel";
-  EXPECT_EQ(limit->findChild<QLabel*>("Label1")->text().toStdString(),
+  EXPECT_EQ(limit->Label1->text().toStdString(),
             "The 'X' motor has reached a limit.  Please us the Joystick to clear the limit condition.The dialoge will "
             "automatically clear when the limit is cleared.");
   EXPECT_TRUE(panel->Timer1.enabled());

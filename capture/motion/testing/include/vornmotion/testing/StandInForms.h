@@ -57,24 +57,8 @@ class StandInPositionTable final : public ui::Form, public PositionTableForm {
   QLabel* step_;
 };
 
-// A form with its message label, as the wait form and the limit dialog are.
-class MessageForm final : public ui::Form {
- public:
-  MessageForm(const char* name, const char* caption, const char* text) : ui::Form(name) {
-    setWindowTitle(caption);
-    Label1 = new QLabel(text, this);
-    Label1->setObjectName("Label1");
-    Label1->setWordWrap(true);
-    Label1->setGeometry(8, 8, 290, 160);
-  }
-  QLabel* Label1;
-};
-
 inline void defineStandInForms() {
   ui::forms().define("TblPosM", [] { return new StandInPositionTable; });
-  ui::forms().define("frmWaitRes",
-                     [] { return new MessageForm("frmWaitRes", "frmWaitRes", "Waiting for settle time."); });
-  ui::forms().define("frmMotorLimit", [] { return new MessageForm("frmMotorLimit", "Motor Limit Hit!", ""); });
   ui::forms().define("frmSetUpMotors", [] { return new ui::Form("frmSetUpMotors"); });
 }
 
