@@ -326,6 +326,60 @@ TEST_F(PositionTableWindow, TiltSetupRemapsTheStoredSteps) {
   EXPECT_EQ(table->vaPosTab.textAt(6, 1), "-9000");
 }
 
+// A table made through the window reads as a position-table run reads it: its header by type
+// and name, its rows by position number.
+TEST_F(PositionTableWindow, ATableMadeHereReadsAsAPositionTableRunReadsIt) {
+  for (const char* recipe : {"Steel:Depth", "Glass:Survey"}) {
+    const std::string text = recipe;
+    auto experiments = db->OpenRecordset("tblExperiment");
+    experiments->AddNew();
+    (*experiments)["project name"] = com::Variant(text.substr(0, text.find(':')));
+    (*experiments)["experiment name"] = com::Variant(text.substr(text.find(':') + 1));
+    experiments->Update();
+  }
+  open();
+  name("Steel");
+  table->cmdNewTbl->click();
+  gotoTyped("2", "", "45");
+  settle(3000);
+  table->cmdGetPos->click();
+  table->optAutoPos->setChecked(true);
+  gotoTyped("3", "1.5", "");
+  settle(3000);
+  table->cmdGetPos->click();
+  ASSERT_TRUE(table->vaPosTab.pickEntry(2, 1, 1)) << "the list: Glass:Survey, Steel:Depth";
+  ASSERT_TRUE(table->vaPosTab.pickEntry(2, 2, 0));
+  table->cmdExitTbl->click();
+  ASSERT_FALSE(ui::forms().isLoaded("TblPosM"));
+
+  const auto text = [](const com::Variant& value) { return value.isNull() ? std::string("Null") : value.toString(); };
+  auto headerQuery = db->QueryDefs("qrytbltemplate");
+  headerQuery->Parameters("tparm")->Value(com::Variant("PT M"));
+  headerQuery->Parameters("nparm")->Value(com::Variant("Steel"));
+  auto header = headerQuery->OpenRecordset();
+  ASSERT_FALSE(header->Eof());
+  EXPECT_EQ(text((*header)["o1"].Value()), "Recipe");
+  EXPECT_EQ(text((*header)["o2"].Value()), "Positions");
+  for (const char* unit : {"Xms", "Yms", "Zms"}) EXPECT_EQ(text((*header)[unit].Value()), "MM") << unit;
+  EXPECT_EQ(text((*header)["RMS"].Value()), "DEG");
+  header->MoveNext();
+  EXPECT_TRUE(header->Eof()) << "one header";
+
+  auto rowsQuery = db->QueryDefs("qrytblpositiontabls");
+  rowsQuery->Parameters("tparm")->Value(com::Variant("Steel"));
+  struct Read {
+    long sort;
+    std::string recipe;
+    double x, y, r;
+    bool operator==(const Read&) const = default;
+  };
+  std::vector<Read> read;
+  for (auto at = rowsQuery->OpenRecordset(); !at->Eof(); at->MoveNext())
+    read.push_back({(*at)["Sort"].Value().toLong(), text((*at)["Recipe"].Value()), (*at)["x"].Value().toDouble(),
+                    (*at)["y"].Value().toDouble(), (*at)["r"].Value().toDouble()});
+  EXPECT_EQ(read, (std::vector<Read>{{1, "Steel:Depth", 2, 0, 45}, {2, "Glass:Survey", 3, 1.5, 45}}));
+}
+
 // The script editor opens the window over a "PT M" line of a recipe; the operator picks another
 // table and closes the window, and the line then names that table.
 TEST_F(PositionTableWindow, OpenedFromAPositionTableLineOfTheScript) {
