@@ -8,6 +8,8 @@
 #include "dao/Field.h"
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
+#include "motion/Sim6K4.h"
+#include "testing/PeerProcess.h"
 #include "vorncore/SchemaUpgrade.h"
 #include "vornmotion/ControlColours.h"
 #include "vornmotion/PositionDialogs.h"
@@ -324,6 +326,64 @@ TEST_F(PositionTableWindow, TiltSetupRemapsTheStoredSteps) {
   EXPECT_DOUBLE_EQ(rows()[0].r, -9000) << "65 degrees under TLT2";
   EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "TLT2");
   EXPECT_EQ(table->vaPosTab.textAt(6, 1), "-9000");
+}
+
+// The joystick's buttons from another process reach the window through the panel: 1 captures,
+// 2 and 3 step back and on with wrap.
+TEST_F(PositionTableWindow, JoystickButtonsCaptureAndStepTheWindowsRows) {
+  open();
+  ::testing::PeerProcess joystick("MotorControlLinkPeer", {});
+  const auto press = [&](int button) {
+    EXPECT_EQ(joystick.ask("write-button " + std::to_string(button) + " 1"), "0");
+    settle(3000);
+  };
+  gotoTyped("2", "", "45");
+  settle(3000);
+  press(1);
+  ASSERT_EQ(rows().size(), 1u) << "Update overwrites the active row";
+  EXPECT_DOUBLE_EQ(rows()[0].x, 2);
+  EXPECT_DOUBLE_EQ(rows()[0].r, 45);
+  table->optAutoPos->setChecked(true);
+  gotoTyped("5", "", "0");
+  settle(3000);
+  press(1);
+  ASSERT_EQ(rows().size(), 2u) << "Auto add appends a row";
+  EXPECT_DOUBLE_EQ(rows()[1].x, 5);
+  EXPECT_FALSE(table->tableBusy());
+
+  press(2);  // back from row 1: row 2, where the stage is
+  EXPECT_EQ(table->txtRowNbr->text(), "2");
+  EXPECT_EQ(label(panel->lblXPos), "X:5");
+  press(2);
+  EXPECT_EQ(table->txtRowNbr->text(), "1");
+  EXPECT_EQ(label(panel->lblXPos), "X:2");
+  EXPECT_EQ(label(panel->lblRPos), "R:45");
+  EXPECT_EQ(activeRow(), 1);
+  press(3);
+  EXPECT_EQ(table->txtRowNbr->text(), "2");
+  EXPECT_EQ(label(panel->lblXPos), "X:5");
+  EXPECT_FALSE(table->tableBusy());
+  EXPECT_EQ(rows().size(), 2u) << "steps capture nothing";
+}
+
+// A stall during a move to a row ends the move with the panel's message and frees the window.
+TEST_F(PositionTableWindow, AStallDuringARowMoveFreesTheWindow) {
+  open();
+  table->AddPosition(10, 0, 0, 0);
+  script.expectForm("frmAvoidTruble1",
+                    [](ui::ModalDialog& dialog) { dynamic_cast<frmAvoidTruble1&>(dialog).Command2->click(); });
+  table->vaPosTab.clickCell(0, 2);
+  ASSERT_TRUE(table->tableBusy());
+  settle(300);
+  script.expectMsgBox("The 'X' motor has stopped on an error (a stall or a drive fault).  Its move has ended.",
+                      ui::vbOK);
+  sim.injectAxisFault(0, motion::AxisFault::Stall);
+  settle(1000);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_FALSE(table->tableBusy());
+  EXPECT_EQ(activeRow(), 2);
+  EXPECT_EQ(table->vaPosTabView->selectionBehavior(), QAbstractItemView::SelectItems);
+  EXPECT_TRUE(panel->cmdGotoPos->isEnabled());
 }
 
 // A table made through the window reads as a position-table run reads it: its header by type
