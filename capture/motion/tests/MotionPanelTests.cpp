@@ -146,6 +146,20 @@ TEST_F(MotionPanel, RefusalsOfGotoPosition) {
   panel->cmdEnableJoystick->click();
 }
 
+TEST_F(MotionPanel, AnAxisThatDoesNotAnswerIsSkippedWithItsMessage) {
+  load();
+  auto motors = vorncore::GetMotorControl();
+  ASSERT_EQ(motors->put_MotorYAvailable(VARIANT_FALSE), S_OK);
+  script.expectMsgBox("Y axis Indexer not responding. Consider uninstalling the Y axis.", ui::vbOK);
+  EXPECT_EQ(panel->GotoPosition("3", "2", "", "", false, 0), "OK") << "X moves all the same";
+  EXPECT_EQ(script.pending(), 0u);
+  ASSERT_EQ(motors->ReInitMotor(IDMotorY), S_OK);
+  settle(3000);
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(label(panel->lblXPos), "X:3");
+  EXPECT_EQ(label(panel->lblYPos), "Y:0");
+}
+
 TEST_F(MotionPanel, HomeIsSetAndGoneTo) {
   load();
   gotoTyped("3", "2", "90");
