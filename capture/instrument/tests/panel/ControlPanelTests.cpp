@@ -168,6 +168,13 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     COM_CHECK(dataset->get_Npts(&npts));
     COM_CHECK(dataset->get_DPoint(npts - 1 - static_cast<LONG>(peak), &count));
     EXPECT_EQ(count, series.y(static_cast<std::size_t>(peak))) << "dataset point i is series point Npts - 1 - i";
+    com::Bstr history, name;
+    COM_CHECK(dataset->get_History(history.out()));
+    COM_CHECK(dataset->get_ExperimentName(name.out()));
+    EXPECT_EQ(com::view(history.get()), "Raw");
+    EXPECT_EQ(com::view(name.get()), "Vorn Control Panel");
+    ASSERT_TRUE(host.bigDisplay.starts_with("Count Rate: ")) << host.bigDisplay;
+    EXPECT_EQ(host.bigDisplay.size(), std::string("Count Rate: ").size() + 6) << "the rate right-aligned in six";
 
     SCOPED_TRACE("the pointer over the peak reads it back, and so does a tracker");
     COM_CHECK(dataset->put_ObjectRef(com::make<testing::Binding>(0).get()));
