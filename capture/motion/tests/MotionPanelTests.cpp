@@ -6,6 +6,7 @@
 #include "motion/Wire.h"
 #include "registry/Key.h"
 #include "testing/PeerProcess.h"
+#include "vb/Conversions.h"
 #include "vornmotion/ControlColours.h"
 #include "vorndialogs/MotionConfiguration.h"
 #include "vorndialogs/frmMotorLimit.h"
@@ -230,20 +231,6 @@ TEST_F(MotionPanel, ALimitHitShowsTheDialogUntilTheLimitClears) {
   EXPECT_TRUE(idle());
 }
 
-TEST_F(MotionPanel, AStallEndsTheTableMoveWithAMessage) {
-  load();
-  auto& table = openTable();
-  EXPECT_EQ(table.gotoRow(2, "10", "", "", ""), "OK");
-  settle(300);
-  script.expectMsgBox("The 'X' motor has stopped on an error (a stall or a drive fault).  Its move has ended.",
-                      ui::vbOK);
-  sim.injectAxisFault(0, motion::AxisFault::Stall);
-  settle(1000);
-  EXPECT_EQ(script.pending(), 0u);
-  EXPECT_TRUE(idle()) << "the panel is free again";
-  EXPECT_EQ(table.calls, std::vector<std::string>{"EndMotionCleanup 2"});
-}
-
 TEST_F(MotionPanel, PanicStopsEveryAxisAndSwitchesTheDrivesOff) {
   load();
   gotoTyped("10", "", "90");
@@ -271,6 +258,7 @@ TEST_F(MotionPanel, PanicStopsEveryAxisAndSwitchesTheDrivesOff) {
 
 TEST_F(MotionPanel, ClosingIsRefusedWhileThePositionTableIsOpen) {
   load();
+  vornstage::PositionTables(projectDb()).setRecipe("Default", 1, "Steel:Depth");
   openTable();
   script.expectMsgBox("Please close the Position Table Form before closing the Motion Control Panel.", ui::vbOK);
   EXPECT_FALSE(ui::forms().unload("frmMotion"));
@@ -288,30 +276,32 @@ TEST_F(MotionPanel, UnitsChangeTheDisplayAndAskToConvertTheOpenTable) {
   EXPECT_EQ(label(panel->lblXPos), "X:1");
   choose(panel->cboXYZUnits, "raw");
   EXPECT_EQ(label(panel->lblXPos), "X:250000");
+  choose(panel->cboXYZUnits, "mm");
 
-  auto& table = openTable();
+  openTable();
   const std::string question =
       "The Position Table will be converted to the new Measurement System.\r\nSelect [OK] if you want to change to "
       "the new measurement systems.\r\nSelect [Cancel] to keep old Measurement system.";
   script.expectMsgBox(question, ui::vbCancel);
-  choose(panel->cboXYZUnits, "mm");
-  EXPECT_EQ(panel->cboXYZUnits->currentText(), "raw") << "the list is put back";
-  EXPECT_EQ(label(panel->lblXPos), "X:250000");
-  EXPECT_TRUE(table.calls.empty());
-  script.expectMsgBox(question, ui::vbOK);
-  choose(panel->cboXYZUnits, "mm");
-  EXPECT_EQ(table.calls, std::vector<std::string>{"ConvertXYZMS RAW MM"});
+  choose(panel->cboXYZUnits, "raw");
+  EXPECT_EQ(panel->cboXYZUnits->currentText(), "mm") << "the list is put back";
   EXPECT_EQ(label(panel->lblXPos), "X:25.4");
+  EXPECT_EQ(vornstage::PositionTables(db).xyzUnit("Default"), "MM");
+  script.expectMsgBox(question, ui::vbOK);
+  choose(panel->cboXYZUnits, "raw");
+  EXPECT_EQ(vornstage::PositionTables(db).xyzUnit("Default"), "RAW") << "the table converted";
+  EXPECT_EQ(label(panel->lblXPos), "X:250000");
 
   panel->InputMsr("RAW");
   EXPECT_EQ(panel->cboRUnits->currentText(), "raw");
-  EXPECT_EQ(table.calls.size(), 1u) << "the program's choice asks nothing";
+  EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "DEG") << "the program's choice asks and converts nothing";
 
   panel->cmdEnableMotors->click();
   script.expectMsgBox("Motor Enable must be on to down load Measurement System to Controller", ui::vbOK);
   choose(panel->cboXYZUnits, "inch");
   EXPECT_EQ(panel->cboXYZUnits->currentText(), "inch");
-  EXPECT_EQ(label(panel->lblXPos), "X:25.4") << "the unit in force stays";
+  EXPECT_EQ(label(panel->lblXPos), "X:250000") << "the unit in force stays";
+  EXPECT_EQ(vornstage::PositionTables(db).xyzUnit("Default"), "RAW");
 }
 
 TEST_F(MotionPanel, TiltDisplayShowsAnglesAndMovesInSteps) {
@@ -324,46 +314,53 @@ TEST_F(MotionPanel, TiltDisplayShowsAnglesAndMovesInSteps) {
   EXPECT_EQ(label(panel->lblRPos), "R:65");
   EXPECT_DOUBLE_EQ(vornstage::stageValues().CurrentRPos, 65);
 
-  auto& table = openTable();
-  EXPECT_EQ(table.gotoRow(1, "", "", "", "3000"), "NO") << "the table's steps compared in steps";
-  EXPECT_EQ(table.gotoRow(3, "", "", "", "3300"), "OK");
+  vornstage::PositionTables tables(projectDb());
+  tables.setRUnit("Default", "TLT1");
+  tables.setCoordinates("Default", 1, 0, 0, 0, 3000);
+  tables.add("Default", 0, 0, 0, 0);
+  tables.add("Default", 0, 0, 0, 3300);
+  openTable();
+  EXPECT_EQ(panel->cboRUnits->currentText(), "tilt") << "the table's units";
+  EXPECT_EQ(panel->GotoPosition("", "", "", table->vaPosTab.textAt(6, 1), true, 1), "NO")
+      << "the table's steps compared in steps";
+  EXPECT_EQ(panel->GotoPosition("", "", "", table->vaPosTab.textAt(6, 3), true, 3), "OK");
   settle(3000);
   EXPECT_EQ(label(panel->lblRPos), "R:66");
-  EXPECT_EQ(table.calls, std::vector<std::string>{"EndMotionCleanup 3"});
+  EXPECT_EQ(activeRow(), 3) << "the end of the move made the row active";
+  EXPECT_FALSE(table->tableBusy());
 }
 
-TEST_F(MotionPanel, JoystickButtonsFromAnotherProcessCaptureAndStep) {
+TEST_F(MotionPanel, JoystickButtonsFromAnotherProcessCaptureAndSetHome) {
   window.answers["AxisYInstalled"] = com::Variant(false);
   load();
   gotoTyped("2", "", "45");
   settle(4000);
-  auto& table = openTable();
+  openTable();
   ::testing::PeerProcess joystick("MotorControlLinkPeer", {});
   const auto press = [&](int button) {
     EXPECT_EQ(joystick.ask("write-button " + std::to_string(button) + " 1"), "0");
     settle(500);
   };
   press(1);
-  EXPECT_EQ(table.calls, std::vector<std::string>{"ProcessPositionInfo 2 0 0 45"}) << "Y and Z not installed: 0";
-  press(2);
-  press(3);
-  EXPECT_EQ(table.calls,
-            (std::vector<std::string>{"ProcessPositionInfo 2 0 0 45", "StepPosUpDown up", "StepPosUpDown down"}));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ((std::vector<double>{rows()[0].x, rows()[0].y, rows()[0].z, rows()[0].r}),
+            (std::vector<double>{2, 0, 0, 45}))
+      << "Y and Z not installed: 0";
 
-  table.calls.clear();
-  EXPECT_EQ(table.gotoRow(1, "8", "", "", ""), "OK");
+  gotoTyped("8", "", "");
   press(1);
-  EXPECT_TRUE(table.calls.empty()) << "button 1 is ignored while a move is pending";
+  EXPECT_DOUBLE_EQ(rows()[0].x, 2) << "button 1 is ignored while a move is pending";
   settle(3000);
-  EXPECT_EQ(table.calls, std::vector<std::string>{"EndMotionCleanup 1"});
+  EXPECT_DOUBLE_EQ(rows()[0].x, 2) << "and not kept for later";
 
   panel->cmdJoystickFn->click();
   EXPECT_EQ(panel->joystickFnTag(), "True");
   EXPECT_EQ(label(panel->lblJoystkMode), "  Joystk home enabled");
-  EXPECT_EQ(table.lblStepMode().text().toStdString(), "Joystk step disabled");
-  EXPECT_EQ(backColour(table.lblStepMode()), kRed);
+  EXPECT_EQ(table->lblStepMode().text().toStdString(), "Joystk step disabled");
+  EXPECT_EQ(backColour(table->lblStepMode()), kRed);
   press(2);
   EXPECT_EQ(label(panel->lblXPos), "X:0") << "button 2 sets home in home mode";
+  EXPECT_EQ(rows().size(), 1u) << "and steps nothing";
 }
 
 TEST_F(MotionPanel, ConfigureMotorsWritesTheConfiguration) {

@@ -25,37 +25,16 @@ namespace {
 class PositionTableWindow : public MotionPanelTest {
  protected:
   PositionTableWindow() {
-    static int made = 0;
-    const auto path = stage().root.path() / ("project" + std::to_string(++made) + ".mdb");
-    std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
-    db = dao::DBEngine::instance().OpenDatabase(path.string());
-    vorncore::UpgradePositionTables(*db);
-    vornstage::PositionTables(db).add("Default", 0, 0, 0, 0);
-    definePositionTableForm(window, [this] { return db; });
+    projectDb();
     load();
   }
-  // Closes the window without the recipe question.
-  ~PositionTableWindow() override {
-    if (!ui::forms().isLoaded("TblPosM")) return;
-    for (long row = 1; row <= table->vaPosTab.MaxRows(); ++row) {
-      table->vaPosTab.Col(2);
-      table->vaPosTab.Row(row);
-      table->vaPosTab.Text("Steel:Depth");
-    }
-    ui::forms().unload("TblPosM");
-  }
 
-  TblPosM& open() {
-    table = dynamic_cast<TblPosM*>(&ui::forms().load("TblPosM"));
-    return *table;
-  }
+  TblPosM& open() { return openTable(); }
   std::vector<long> sorts() {
     std::vector<long> numbers;
-    for (const vornstage::PositionRow& row : vornstage::PositionTables(db).rows(table->tableName()))
-      numbers.push_back(row.sort);
+    for (const vornstage::PositionRow& row : rows()) numbers.push_back(row.sort);
     return numbers;
   }
-  std::vector<vornstage::PositionRow> rows() { return vornstage::PositionTables(db).rows(table->tableName()); }
   // Names the new table in "Name New Table".
   void name(const std::string& answer) {
     script.expectForm("frmTableName", [answer](ui::ModalDialog& dialog) {
@@ -71,10 +50,6 @@ class PositionTableWindow : public MotionPanelTest {
       naming.cmbCancel->click();
     });
   }
-  long activeRow() const { return table->vaPosTab.ActiveRow(); }
-
-  std::shared_ptr<dao::Database> db;
-  TblPosM* table = nullptr;
 };
 
 TEST_F(PositionTableWindow, OpensOnDefaultAndEnablesAngleSetup) {
