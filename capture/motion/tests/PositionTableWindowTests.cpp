@@ -62,6 +62,28 @@ TEST_F(PositionTableWindow, OpensOnDefaultAndEnablesAngleSetup) {
   EXPECT_FALSE(table->tableBusy());
 }
 
+TEST_F(PositionTableWindow, TheModesSetTheColumnWidthsAndTheRecipeColumnTakesNoTypedText) {
+  open();
+  const auto widths = [&] {
+    std::vector<double> each;
+    for (long col = 1; col <= 8; ++col) each.push_back(table->vaPosTab.ColWidth(col));
+    return each;
+  };
+  EXPECT_EQ(widths(), (std::vector<double>{0, 0, 8, 8, 8, 8, 0, 0})) << "Positions";
+  EXPECT_EQ(table->width(), 5310);
+  table->optEntResipe->click();
+  EXPECT_EQ(widths(), (std::vector<double>{18, 18, 7, 7, 7, 7, 0, 0})) << "Recipes, as the mode sizes them";
+  EXPECT_EQ(table->width(), 9000);
+  table->cmdAddPos->click();
+  EXPECT_EQ(widths(), (std::vector<double>{18, 18, 5, 5, 5, 5, 0, 0})) << "Recipes, as a reload formats them";
+  EXPECT_EQ(table->width(), 9000) << "a reload does not move the window";
+  table->optEntTbl->click();
+  EXPECT_EQ(widths(), (std::vector<double>{0, 0, 8, 8, 8, 8, 0, 0}));
+  table->vaPosTab.typeText(2, 1, "Steel:Depth");
+  EXPECT_EQ(table->vaPosTab.textAt(2, 1), "") << "recipes are picked from the list, not typed";
+  EXPECT_EQ(rows()[0].recipe, "");
+}
+
 TEST_F(PositionTableWindow, NewTablesAreNamedByTheRuleAndDuplicatesRefused) {
   vornstage::PositionTables(db).create("Table 13");
   open();
