@@ -232,6 +232,10 @@ TEST_F(PositionTableWindow, LinesKeepSortWithoutGapsAndClearLeavesNoRecipe) {
   EXPECT_EQ(sorts(), std::vector<long>{1});
   script.expectMsgBox("You may not delete the last record.", ui::vbOK);
   table->cmdDelPos->click();
+  script.expectMsgBox("You may not delete the last record.", ui::vbOK);
+  table->cmdClearTbl->click();
+  EXPECT_EQ(script.pending(), 0u) << "a one-row table is neither shortened nor cleared";
+  EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST_F(PositionTableWindow, DefaultCannotBeDeletedAndOthersAreAsked) {
