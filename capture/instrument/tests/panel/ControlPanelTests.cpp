@@ -102,6 +102,8 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     SCOPED_TRACE("without a spot type the operator is asked for it");
     script.expectForm("frmConfSpot", [](ui::ModalDialog& dialog) {
       auto& chooser = dynamic_cast<frmConfSpot&>(dialog);
+      EXPECT_EQ(chooser.windowTitle(), "Configure Type of Spot Control");
+      EXPECT_EQ(chooser.Option1[4]->text(), "Q85 - Line / Spot Source");
       chooser.Option1[4]->click();
       chooser.cmbClose->click();
     });
