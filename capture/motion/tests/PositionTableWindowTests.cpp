@@ -130,6 +130,13 @@ TEST_F(PositionTableWindow, CaptureWithAutoAddAndAMoveFromARowNumber) {
   table->vaPosTab.clickCell(0, 2);
   EXPECT_FALSE(table->tableBusy()) << "Cancel moves nothing";
   EXPECT_EQ(label(panel->lblXPos), "X:0");
+
+  script.expectForm("frmAvoidTruble1", [](ui::ModalDialog& dialog) { dynamic_cast<frmAvoidTruble1&>(dialog).close(); });
+  table->vaPosTab.clickCell(0, 2);
+  settle(3000);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_FALSE(table->tableBusy()) << "the close box counts as Cancel";
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
 }
 
 TEST_F(PositionTableWindow, AMoveFromARowNumberHighlightsWholeRowsUntilItEnds) {
