@@ -63,9 +63,12 @@ TEST_F(MotionPanel, LoadShowsTheInstalledAxesWithDrivesAndJoystickOn) {
   EXPECT_EQ(backColour(*panel->lblXPos), kLabelBack);
   EXPECT_EQ(panel->txtXPos->maxLength(), 6);
   EXPECT_EQ(panel->motorsTag(), "On");
+  EXPECT_EQ(panel->findChild<QWidget*>("cmdEnableMotors")->property("Tag").toString(), "On")
+      << "the button's own tag, as the main window reads it";
   EXPECT_EQ(backColour(*panel->cmdEnableMotors), kGreen);
   EXPECT_EQ(backColour(*panel->cmdEnableJoystick), kGreen);
   EXPECT_EQ(panel->joystickFnTag(), "False");
+  EXPECT_EQ(panel->findChild<QWidget*>("cmdJoystickFn")->property("Tag").toString(), "False");
   EXPECT_EQ(panel->cboXYZUnits->currentText(), "mm");
   EXPECT_EQ(panel->cboRUnits->currentText(), "deg");
   EXPECT_TRUE(window.MotionInstalled());
@@ -240,6 +243,7 @@ TEST_F(MotionPanel, PanicStopsEveryAxisAndSwitchesTheDrivesOff) {
   EXPECT_TRUE(sim.axisStatus(0) & motion::kShutdown) << "the drives are off";
   EXPECT_EQ(backColour(*panel->cmdEnableMotors), kRed);
   EXPECT_EQ(panel->motorsTag(), "Off");
+  EXPECT_EQ(panel->cmdEnableMotors->property("Tag").toString(), "Off");
   EXPECT_EQ(backColour(*panel->cmdEnableJoystick), kRed);
   EXPECT_FALSE(window.MotionInstalled());
   EXPECT_TRUE(panel->cmdGotoPos->isEnabled());
