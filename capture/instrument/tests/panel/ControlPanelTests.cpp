@@ -197,6 +197,20 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     EXPECT_EQ(tracked.back().second, count);
   }
   {
+    SCOPED_TRACE("a handler that fails says so and leaves the panel usable");
+    com::ComPtr<IDetector> held;  // the controller lends its detector to one client at a time
+    COM_CHECK(vorncore::GetSpectrometerController()->GetDetector(held.out()));
+    script.expectMsgBox("Error in Accumulate_Button handler: ", ui::vbOK);
+    panel().cmdStart->click();
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_FALSE(script.transcript().empty());
+    EXPECT_NE(script.transcript().back().find("Detector Locked/Busy"), std::string::npos) << script.transcript().back();
+    EXPECT_EQ(mode(), AcqModeNone);
+    EXPECT_FALSE(panel().Timer1.enabled());
+    EXPECT_TRUE(panel().cboAperture->isEnabled());
+    EXPECT_TRUE(panel().cmdStart->isEnabled());
+  }
+  {
     SCOPED_TRACE("Start and Abort are refused while a script runs, between its rows as well");
     for (bool active : {true, false}) {
       host.scriptRunning = true;
