@@ -22,11 +22,11 @@
 #include "ui/QtDialogs.h"
 #include "ui/Twips.h"
 #include "vorncore/testing/RecordingPorts.h"
+#include "vorndialogs/frmSetUpMotors.h"
 #include "vornmotion/MotionForms.h"
 #include "vornstage/PositionTables.h"
 #include "vornmotion/TblPosM.h"
 #include "vornmotion/frmMotion.h"
-#include "vornmotion/testing/StandInForms.h"
 
 int main(int argc, char** argv) {
   QTemporaryDir root;
@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   tables.add("Default", 0, 0, 0, 0);
   tables.add("Default", 2.5, 1, 0, 90);
 
-  vornmotion::testing::defineStandInForms();
+  ui::forms().define("frmSetUpMotors", [] {
+    return new vorndialogs::frmSetUpMotors({"6K4", {true, true, false, true}});
+  });
   vornmotion::defineMotionForms(window);
   vornmotion::definePositionTableForm(window, [db] { return db; });
   auto& panel = dynamic_cast<vornmotion::frmMotion&>(ui::forms().load("frmMotion"));

@@ -2,6 +2,7 @@
 
 #include "com/ComError.h"
 #include "ui/Forms.h"
+#include "vorndialogs/frmWaitRes.h"
 #include "vornmotion/frmMotion.h"
 #include "vornmotion/frmTiltSetup.h"
 
@@ -10,6 +11,7 @@ namespace vornmotion {
 void defineMotionForms(vorncore::MainWindowPort& window) {
   ui::forms().define("frmMotion", [&window] { return new frmMotion(window); });
   ui::forms().define("frmTiltSetup", [] { return new frmTiltSetup; });
+  vorndialogs::defineWaitForm();
 }
 
 frmMotion& motionPanel() {

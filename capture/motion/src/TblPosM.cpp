@@ -64,6 +64,7 @@ TblPosM::TblPosM(vorncore::MainWindowPort& window, ProjectDatabase currentProjec
     : ui::Form("TblPosM"), window_(window), currentProjectDb_(std::move(currentProjectDb)) {
   setWindowTitle("Position Table - Multi Recipe");
   layOut();
+  place(false);
   wire();
 }
 
@@ -270,9 +271,15 @@ void TblPosM::FormatPosGrid() {
   vaPosTab.Col(kRecipeCol);
   vaPosTab.CellType(ui::grid::CellTypeComboBox);
   vaPosTab.TypeComboBoxList(RecipeList);
-  SetCellSize();
+  const bool recipes = optEntResipe->isChecked();
+  setModeWidths(recipes ? 18 : 0, recipes ? 5 : 8);
   setColumnWidth(7, 0);
   setColumnWidth(8, 0);
+}
+
+void TblPosM::setModeWidths(double labelsAndRecipes, double coordinates) {
+  for (long col : {1, 2}) setColumnWidth(col, labelsAndRecipes);
+  for (long col = 3; col <= 6; ++col) setColumnWidth(col, coordinates);
 }
 
 // A column of width 0 is not shown.
@@ -284,8 +291,11 @@ void TblPosM::setColumnWidth(long col, double width) {
 
 void TblPosM::SetCellSize() {
   const bool recipes = optEntResipe->isChecked();
-  for (long col : {1, 2}) setColumnWidth(col, recipes ? 18 : 0);
-  for (long col = 3; col <= 6; ++col) setColumnWidth(col, recipes ? 7 : 8);
+  setModeWidths(recipes ? 18 : 0, recipes ? 7 : 8);
+  place(recipes);
+}
+
+void TblPosM::place(bool recipes) {
   move(recipes ? 6250 : 9975, 5025);
   resize(recipes ? 9000 : 5310, 6090);
 }
@@ -322,6 +332,11 @@ bool TblPosM::CheckRecipes() {
   return complete;
 }
 
+// The recipe column takes the entries of its list only, not typed text.
+bool TblPosM::isRecipeChoice(const std::string& text) const {
+  return ("\t" + RecipeList).find("\t" + text + "\t") != std::string::npos;
+}
+
 void TblPosM::cellChanged(long col, long row) {
   if (showing_ || row < 1) return;
   const std::string text = vaPosTab.textAt(col, row);
@@ -331,6 +346,7 @@ void TblPosM::cellChanged(long col, long row) {
       const PositionRow& at = rows.at(static_cast<std::size_t>(row - 1));
       tables().setR(stgTblName, row, at.r, text);
     } else if (col == kRecipeCol) {
+      if (!isRecipeChoice(text)) return showRows();
       tables().setRecipe(stgTblName, row, text);
       CheckRecipes();
     } else if (col >= kXCol && col <= kRCol) {

@@ -15,6 +15,7 @@
 #include "ui/Forms.h"
 #include "ui/SlotGuard.h"
 #include "vb/Conversions.h"
+#include "vorndialogs/frmMotorLimit.h"
 #include "vorncore/MainWindowPort.h"
 #include "vorncore/SharedModules.h"
 #include "vornmotion/ControlColours.h"
@@ -37,6 +38,9 @@ namespace {
 
 using controls::button;
 using controls::placed;
+
+void setTag(QWidget& control, const char* tag) { control.setProperty("Tag", tag); }
+std::string tagOf(const QWidget& control) { return control.property("Tag").toString().toStdString(); }
 
 constexpr int kX = 0, kY = 1, kZ = 2, kR = 3;
 
@@ -197,11 +201,13 @@ void frmMotion::layOut() {
   cmdEnableMotors = button(this, "cmdEnableMotors", "Motors", {182, 174, 70, 24},
                            "Toggle to Green Enable,  Red disable.   Yellow = computer control. ");
   setBackColour(*cmdEnableMotors, kRed);
+  setTag(*cmdEnableMotors, "Off");
   cmdEnableJoystick = button(this, "cmdEnableJoystick", "Joystick", {256, 174, 70, 24});
   setBackColour(*cmdEnableJoystick, kRed);
 
   cmdJoystickFn = button(this, "cmdJoystickFn", "Joystick buttons", {8, 212, 100, 40},
                          "Toggle the front two joystick buttons between the  [Set Home] or [Step Position] modes.");
+  setTag(*cmdJoystickFn, "False");
   cmdConf = button(this, "cmdConf", "  Configure       Motors", {112, 212, 106, 40});
   cmdAngleSetUp = button(this, "cmdAngleSetUp", "     Angle           Setup", {222, 212, 108, 40},
                          "Set up the coordinates and orientation for angle stage.");
@@ -426,7 +432,7 @@ void frmMotion::switchMotors() {
   if (!window_.MotionInstalled()) {
     window_.MotionInstalled(true);
     MovePending = false;
-    motorsTag_ = "On";
+    setTag(*cmdEnableMotors, "On");
     setMotorsColour(kGreen);
     COM_CHECK(ipMotors().SendDRIVE(VARIANT_TRUE));
     EnableGeneral();
@@ -449,7 +455,7 @@ void frmMotion::switchMotors() {
   }
   setJoystickColour(kRed);
   window_.MotionInstalled(false);
-  motorsTag_ = "Off";
+  setTag(*cmdEnableMotors, "Off");
   setMotorsColour(kRed);
   COM_CHECK(motors().StopAllMotors());
   COM_CHECK(ipMotors().SendDRIVE(VARIANT_FALSE));
@@ -481,7 +487,7 @@ void frmMotion::panic() {
   } catch (...) { failure = std::current_exception(); }
   window_.MotionInstalled(false);
   setMotorsColour(kRed);
-  motorsTag_ = "Off";
+  setTag(*cmdEnableMotors, "Off");
   MovePending = false;
   ui::forms().unload("frmWaitRes");
   EnableGeneral();
@@ -508,6 +514,9 @@ void frmMotion::setGeneralEnabled(bool enabled) {
                                                           cmdJoystickFn, cmdEnableMotors, cmdEnableJoystick})
     control->setEnabled(enabled);
 }
+
+std::string frmMotion::motorsTag() const { return tagOf(*cmdEnableMotors); }
+std::string frmMotion::joystickFnTag() const { return tagOf(*cmdJoystickFn); }
 
 void frmMotion::DisableGeneral() { setGeneralEnabled(false); }
 void frmMotion::EnableGeneral() { setGeneralEnabled(true); }
@@ -841,7 +850,7 @@ void frmMotion::joystickButtonClicked(TxMotorNotify eventId) {
 }
 
 void frmMotion::extraButtonPressed(long button) {
-  if (joystickFnTag_ != "False") {
+  if (joystickFnTag() != "False") {
     if (button == 2) sethomeXYZ();
     if (button == 3) setHomeR();
     return;
@@ -855,13 +864,10 @@ void frmMotion::extraButtonPressed(long button) {
 void frmMotion::limitSwitchHit(const std::string& motorName) {
   if (const int axis = axisIndex(motorName); axis >= 0) stopAxis(motors(), axis);
   LimitAxis = motorName;
-  ui::Form& limit = ui::forms().load("frmMotorLimit");
-  if (auto* text = limit.findChild<QLabel*>("Label1"))
-    text->setText(QString::fromStdString(
-        "The '" + motorName +
-        "' motor has reached a limit.  Please us the Joystick to clear the limit condition.The dialoge will "
-        "automatically clear when the limit is cleared."));
-  limit.show(false, this);
+  vorndialogs::ShowMotorLimit("The '" + motorName +
+                                  "' motor has reached a limit.  Please us the Joystick to clear the limit "
+                                  "condition.The dialoge will automatically clear when the limit is cleared.",
+                              false, this);
   setMotorsColour(kGreen);
   ui::forms().unload("frmWaitRes");
   Timer1.setEnabled(true);
@@ -896,8 +902,8 @@ void frmMotion::motorError(const std::string& motorName) {
 // --- other controls ---
 
 void frmMotion::toggleJoystickButtons() {
-  const bool homeMode = joystickFnTag_ != "True";
-  joystickFnTag_ = homeMode ? "True" : "False";
+  const bool homeMode = joystickFnTag() != "True";
+  setTag(*cmdJoystickFn, homeMode ? "True" : "False");
   lblJoystkMode->setText(homeMode ? "  Joystk home enabled" : "  Joystk home disabled");
   setForeColour(*lblJoystkMode, homeMode ? kDarkGreen : kYellow);
   setBackColour(*lblJoystkMode, homeMode ? vb::vbButtonFace : kRed);

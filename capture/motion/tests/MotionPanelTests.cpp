@@ -6,8 +6,11 @@
 #include "motion/Wire.h"
 #include "registry/Key.h"
 #include "testing/PeerProcess.h"
+#include "vb/Conversions.h"
 #include "vornmotion/ControlColours.h"
 #include "vorndialogs/MotionConfiguration.h"
+#include "vorndialogs/frmMotorLimit.h"
+#include "vorndialogs/frmWaitRes.h"
 #include "vornmotion/MotionConfiguration.h"
 
 namespace vornmotion::test {
@@ -60,9 +63,12 @@ TEST_F(MotionPanel, LoadShowsTheInstalledAxesWithDrivesAndJoystickOn) {
   EXPECT_EQ(backColour(*panel->lblXPos), kLabelBack);
   EXPECT_EQ(panel->txtXPos->maxLength(), 6);
   EXPECT_EQ(panel->motorsTag(), "On");
+  EXPECT_EQ(panel->findChild<QWidget*>("cmdEnableMotors")->property("Tag").toString(), "On")
+      << "the button's own tag, as the main window reads it";
   EXPECT_EQ(backColour(*panel->cmdEnableMotors), kGreen);
   EXPECT_EQ(backColour(*panel->cmdEnableJoystick), kGreen);
   EXPECT_EQ(panel->joystickFnTag(), "False");
+  EXPECT_EQ(panel->findChild<QWidget*>("cmdJoystickFn")->property("Tag").toString(), "False");
   EXPECT_EQ(panel->cboXYZUnits->currentText(), "mm");
   EXPECT_EQ(panel->cboRUnits->currentText(), "deg");
   EXPECT_TRUE(window.MotionInstalled());
@@ -90,7 +96,10 @@ TEST_F(MotionPanel, GotoComparesWithTheShownDecimals) {
   gotoTyped("10", "", "");
   EXPECT_FALSE(panel->cmdGotoPos->isEnabled()) << "busy while X moves";
   EXPECT_EQ(backColour(*panel->cmdEnableMotors), kYellow);
-  EXPECT_TRUE(ui::forms().isLoaded("frmWaitRes"));
+  auto* wait = dynamic_cast<vorndialogs::frmWaitRes*>(ui::forms().find("frmWaitRes"));
+  ASSERT_TRUE(wait) << "the program's wait notice";
+  EXPECT_EQ(wait->windowTitle(), "Waiting...");
+  EXPECT_TRUE(wait->isVisible());
   settle(5000);
   EXPECT_TRUE(idle());
   EXPECT_EQ(label(panel->lblXPos), "X:10");
@@ -129,10 +138,30 @@ TEST_F(MotionPanel, RefusalsOfGotoPosition) {
   EXPECT_EQ(panel->GotoPosition("x4", "", "", "", false, 0),
             "An Error has occured in moton control.  Position change is aborted.");
   EXPECT_TRUE(idle()) << "an error before any move leaves the panel idle";
+  EXPECT_EQ(panel->GotoPosition("6", "y", "", "", false, 0),
+            "An Error has occured in moton control.  Position change is aborted.");
+  EXPECT_FALSE(idle()) << "X started before Y's target failed";
+  settle(3000);
+  EXPECT_TRUE(idle()) << "the end of X's move frees the panel";
+  EXPECT_EQ(label(panel->lblXPos), "X:6");
   panel->cmdEnableMotors->click();
   EXPECT_EQ(panel->GotoPosition("3", "", "", "", false, 0), "Motors are SHUT DOWN, Click the MOTOR enable button");
   script.expectMsgBox("Please turn motors on before trying to enable or disable joystick.", ui::vbOK);
   panel->cmdEnableJoystick->click();
+}
+
+TEST_F(MotionPanel, AnAxisThatDoesNotAnswerIsSkippedWithItsMessage) {
+  load();
+  auto motors = vorncore::GetMotorControl();
+  ASSERT_EQ(motors->put_MotorYAvailable(VARIANT_FALSE), S_OK);
+  script.expectMsgBox("Y axis Indexer not responding. Consider uninstalling the Y axis.", ui::vbOK);
+  EXPECT_EQ(panel->GotoPosition("3", "2", "", "", false, 0), "OK") << "X moves all the same";
+  EXPECT_EQ(script.pending(), 0u);
+  ASSERT_EQ(motors->ReInitMotor(IDMotorY), S_OK);
+  settle(3000);
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(label(panel->lblXPos), "X:3");
+  EXPECT_EQ(label(panel->lblYPos), "Y:0");
 }
 
 TEST_F(MotionPanel, HomeIsSetAndGoneTo) {
@@ -183,10 +212,13 @@ TEST_F(MotionPanel, ALimitHitShowsTheDialogUntilTheLimitClears) {
   gotoTyped("1", "", "");
   settle(2000);
   ASSERT_TRUE(ui::forms().isLoaded("frmMotorLimit"));
-  ui::Form* limit = ui::forms().find("frmMotorLimit");
+  auto* limit = dynamic_cast<vorndialogs::frmMotorLimit*>(ui::forms().find("frmMotorLimit"));
+  ASSERT_TRUE(limit);
   EXPECT_TRUE(limit->isVisible());
+  EXPECT_EQ(limit->windowTitle(), "Motor Limit Hit!");
+  EXPECT_FALSE(limit->cmdCont->isVisible()) << "no button: the watch closes it";
   EXPECT_EQ(limit->parentWidget(), panel) << "owned by the panel";
-  EXPECT_EQ(limit->findChild<QLabel*>("Label1")->text().toStdString(),
+  EXPECT_EQ(limit->Label1->text().toStdString(),
             "The 'X' motor has reached a limit.  Please us the Joystick to clear the limit condition.The dialoge will "
             "automatically clear when the limit is cleared.");
   EXPECT_TRUE(panel->Timer1.enabled());
@@ -202,20 +234,6 @@ TEST_F(MotionPanel, ALimitHitShowsTheDialogUntilTheLimitClears) {
   EXPECT_TRUE(idle());
 }
 
-TEST_F(MotionPanel, AStallEndsTheTableMoveWithAMessage) {
-  load();
-  auto& table = openTable();
-  EXPECT_EQ(table.gotoRow(2, "10", "", "", ""), "OK");
-  settle(300);
-  script.expectMsgBox("The 'X' motor has stopped on an error (a stall or a drive fault).  Its move has ended.",
-                      ui::vbOK);
-  sim.injectAxisFault(0, motion::AxisFault::Stall);
-  settle(1000);
-  EXPECT_EQ(script.pending(), 0u);
-  EXPECT_TRUE(idle()) << "the panel is free again";
-  EXPECT_EQ(table.calls, std::vector<std::string>{"EndMotionCleanup 2"});
-}
-
 TEST_F(MotionPanel, PanicStopsEveryAxisAndSwitchesTheDrivesOff) {
   load();
   gotoTyped("10", "", "90");
@@ -225,6 +243,7 @@ TEST_F(MotionPanel, PanicStopsEveryAxisAndSwitchesTheDrivesOff) {
   EXPECT_TRUE(sim.axisStatus(0) & motion::kShutdown) << "the drives are off";
   EXPECT_EQ(backColour(*panel->cmdEnableMotors), kRed);
   EXPECT_EQ(panel->motorsTag(), "Off");
+  EXPECT_EQ(panel->cmdEnableMotors->property("Tag").toString(), "Off");
   EXPECT_EQ(backColour(*panel->cmdEnableJoystick), kRed);
   EXPECT_FALSE(window.MotionInstalled());
   EXPECT_TRUE(panel->cmdGotoPos->isEnabled());
@@ -243,6 +262,7 @@ TEST_F(MotionPanel, PanicStopsEveryAxisAndSwitchesTheDrivesOff) {
 
 TEST_F(MotionPanel, ClosingIsRefusedWhileThePositionTableIsOpen) {
   load();
+  vornstage::PositionTables(projectDb()).setRecipe("Default", 1, "Steel:Depth");
   openTable();
   script.expectMsgBox("Please close the Position Table Form before closing the Motion Control Panel.", ui::vbOK);
   EXPECT_FALSE(ui::forms().unload("frmMotion"));
@@ -260,30 +280,32 @@ TEST_F(MotionPanel, UnitsChangeTheDisplayAndAskToConvertTheOpenTable) {
   EXPECT_EQ(label(panel->lblXPos), "X:1");
   choose(panel->cboXYZUnits, "raw");
   EXPECT_EQ(label(panel->lblXPos), "X:250000");
+  choose(panel->cboXYZUnits, "mm");
 
-  auto& table = openTable();
+  openTable();
   const std::string question =
       "The Position Table will be converted to the new Measurement System.\r\nSelect [OK] if you want to change to "
       "the new measurement systems.\r\nSelect [Cancel] to keep old Measurement system.";
   script.expectMsgBox(question, ui::vbCancel);
-  choose(panel->cboXYZUnits, "mm");
-  EXPECT_EQ(panel->cboXYZUnits->currentText(), "raw") << "the list is put back";
-  EXPECT_EQ(label(panel->lblXPos), "X:250000");
-  EXPECT_TRUE(table.calls.empty());
-  script.expectMsgBox(question, ui::vbOK);
-  choose(panel->cboXYZUnits, "mm");
-  EXPECT_EQ(table.calls, std::vector<std::string>{"ConvertXYZMS RAW MM"});
+  choose(panel->cboXYZUnits, "raw");
+  EXPECT_EQ(panel->cboXYZUnits->currentText(), "mm") << "the list is put back";
   EXPECT_EQ(label(panel->lblXPos), "X:25.4");
+  EXPECT_EQ(vornstage::PositionTables(db).xyzUnit("Default"), "MM");
+  script.expectMsgBox(question, ui::vbOK);
+  choose(panel->cboXYZUnits, "raw");
+  EXPECT_EQ(vornstage::PositionTables(db).xyzUnit("Default"), "RAW") << "the table converted";
+  EXPECT_EQ(label(panel->lblXPos), "X:250000");
 
   panel->InputMsr("RAW");
   EXPECT_EQ(panel->cboRUnits->currentText(), "raw");
-  EXPECT_EQ(table.calls.size(), 1u) << "the program's choice asks nothing";
+  EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "DEG") << "the program's choice asks and converts nothing";
 
   panel->cmdEnableMotors->click();
   script.expectMsgBox("Motor Enable must be on to down load Measurement System to Controller", ui::vbOK);
   choose(panel->cboXYZUnits, "inch");
   EXPECT_EQ(panel->cboXYZUnits->currentText(), "inch");
-  EXPECT_EQ(label(panel->lblXPos), "X:25.4") << "the unit in force stays";
+  EXPECT_EQ(label(panel->lblXPos), "X:250000") << "the unit in force stays";
+  EXPECT_EQ(vornstage::PositionTables(db).xyzUnit("Default"), "RAW");
 }
 
 TEST_F(MotionPanel, TiltDisplayShowsAnglesAndMovesInSteps) {
@@ -296,46 +318,53 @@ TEST_F(MotionPanel, TiltDisplayShowsAnglesAndMovesInSteps) {
   EXPECT_EQ(label(panel->lblRPos), "R:65");
   EXPECT_DOUBLE_EQ(vornstage::stageValues().CurrentRPos, 65);
 
-  auto& table = openTable();
-  EXPECT_EQ(table.gotoRow(1, "", "", "", "3000"), "NO") << "the table's steps compared in steps";
-  EXPECT_EQ(table.gotoRow(3, "", "", "", "3300"), "OK");
+  vornstage::PositionTables tables(projectDb());
+  tables.setRUnit("Default", "TLT1");
+  tables.setCoordinates("Default", 1, 0, 0, 0, 3000);
+  tables.add("Default", 0, 0, 0, 0);
+  tables.add("Default", 0, 0, 0, 3300);
+  openTable();
+  EXPECT_EQ(panel->cboRUnits->currentText(), "tilt") << "the table's units";
+  EXPECT_EQ(panel->GotoPosition("", "", "", table->vaPosTab.textAt(6, 1), true, 1), "NO")
+      << "the table's steps compared in steps";
+  EXPECT_EQ(panel->GotoPosition("", "", "", table->vaPosTab.textAt(6, 3), true, 3), "OK");
   settle(3000);
   EXPECT_EQ(label(panel->lblRPos), "R:66");
-  EXPECT_EQ(table.calls, std::vector<std::string>{"EndMotionCleanup 3"});
+  EXPECT_EQ(activeRow(), 3) << "the end of the move made the row active";
+  EXPECT_FALSE(table->tableBusy());
 }
 
-TEST_F(MotionPanel, JoystickButtonsFromAnotherProcessCaptureAndStep) {
+TEST_F(MotionPanel, JoystickButtonsFromAnotherProcessCaptureAndSetHome) {
   window.answers["AxisYInstalled"] = com::Variant(false);
   load();
   gotoTyped("2", "", "45");
   settle(4000);
-  auto& table = openTable();
+  openTable();
   ::testing::PeerProcess joystick("MotorControlLinkPeer", {});
   const auto press = [&](int button) {
     EXPECT_EQ(joystick.ask("write-button " + std::to_string(button) + " 1"), "0");
     settle(500);
   };
   press(1);
-  EXPECT_EQ(table.calls, std::vector<std::string>{"ProcessPositionInfo 2 0 0 45"}) << "Y and Z not installed: 0";
-  press(2);
-  press(3);
-  EXPECT_EQ(table.calls,
-            (std::vector<std::string>{"ProcessPositionInfo 2 0 0 45", "StepPosUpDown up", "StepPosUpDown down"}));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ((std::vector<double>{rows()[0].x, rows()[0].y, rows()[0].z, rows()[0].r}),
+            (std::vector<double>{2, 0, 0, 45}))
+      << "Y and Z not installed: 0";
 
-  table.calls.clear();
-  EXPECT_EQ(table.gotoRow(1, "8", "", "", ""), "OK");
+  gotoTyped("8", "", "");
   press(1);
-  EXPECT_TRUE(table.calls.empty()) << "button 1 is ignored while a move is pending";
+  EXPECT_DOUBLE_EQ(rows()[0].x, 2) << "button 1 is ignored while a move is pending";
   settle(3000);
-  EXPECT_EQ(table.calls, std::vector<std::string>{"EndMotionCleanup 1"});
+  EXPECT_DOUBLE_EQ(rows()[0].x, 2) << "and not kept for later";
 
   panel->cmdJoystickFn->click();
   EXPECT_EQ(panel->joystickFnTag(), "True");
   EXPECT_EQ(label(panel->lblJoystkMode), "  Joystk home enabled");
-  EXPECT_EQ(table.lblStepMode().text().toStdString(), "Joystk step disabled");
-  EXPECT_EQ(backColour(table.lblStepMode()), kRed);
+  EXPECT_EQ(table->lblStepMode().text().toStdString(), "Joystk step disabled");
+  EXPECT_EQ(backColour(table->lblStepMode()), kRed);
   press(2);
   EXPECT_EQ(label(panel->lblXPos), "X:0") << "button 2 sets home in home mode";
+  EXPECT_EQ(rows().size(), 1u) << "and steps nothing";
 }
 
 TEST_F(MotionPanel, ConfigureMotorsWritesTheConfiguration) {

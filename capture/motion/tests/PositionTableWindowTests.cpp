@@ -8,6 +8,8 @@
 #include "dao/Field.h"
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
+#include "motion/Sim6K4.h"
+#include "testing/PeerProcess.h"
 #include "vorncore/SchemaUpgrade.h"
 #include "vornmotion/ControlColours.h"
 #include "vornmotion/PositionDialogs.h"
@@ -23,37 +25,16 @@ namespace {
 class PositionTableWindow : public MotionPanelTest {
  protected:
   PositionTableWindow() {
-    static int made = 0;
-    const auto path = stage().root.path() / ("project" + std::to_string(++made) + ".mdb");
-    std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
-    db = dao::DBEngine::instance().OpenDatabase(path.string());
-    vorncore::UpgradePositionTables(*db);
-    vornstage::PositionTables(db).add("Default", 0, 0, 0, 0);
-    definePositionTableForm(window, [this] { return db; });
+    projectDb();
     load();
   }
-  // Closes the window without the recipe question.
-  ~PositionTableWindow() override {
-    if (!ui::forms().isLoaded("TblPosM")) return;
-    for (long row = 1; row <= table->vaPosTab.MaxRows(); ++row) {
-      table->vaPosTab.Col(2);
-      table->vaPosTab.Row(row);
-      table->vaPosTab.Text("Steel:Depth");
-    }
-    ui::forms().unload("TblPosM");
-  }
 
-  TblPosM& open() {
-    table = dynamic_cast<TblPosM*>(&ui::forms().load("TblPosM"));
-    return *table;
-  }
+  TblPosM& open() { return openTable(); }
   std::vector<long> sorts() {
     std::vector<long> numbers;
-    for (const vornstage::PositionRow& row : vornstage::PositionTables(db).rows(table->tableName()))
-      numbers.push_back(row.sort);
+    for (const vornstage::PositionRow& row : rows()) numbers.push_back(row.sort);
     return numbers;
   }
-  std::vector<vornstage::PositionRow> rows() { return vornstage::PositionTables(db).rows(table->tableName()); }
   // Names the new table in "Name New Table".
   void name(const std::string& answer) {
     script.expectForm("frmTableName", [answer](ui::ModalDialog& dialog) {
@@ -69,10 +50,6 @@ class PositionTableWindow : public MotionPanelTest {
       naming.cmbCancel->click();
     });
   }
-  long activeRow() const { return table->vaPosTab.ActiveRow(); }
-
-  std::shared_ptr<dao::Database> db;
-  TblPosM* table = nullptr;
 };
 
 TEST_F(PositionTableWindow, OpensOnDefaultAndEnablesAngleSetup) {
@@ -83,6 +60,28 @@ TEST_F(PositionTableWindow, OpensOnDefaultAndEnablesAngleSetup) {
   EXPECT_TRUE(panel->cmdAngleSetUp->isEnabled());
   EXPECT_EQ(table->lblStepMode().text(), "Joystk step enabled");
   EXPECT_FALSE(table->tableBusy());
+}
+
+TEST_F(PositionTableWindow, TheModesSetTheColumnWidthsAndTheRecipeColumnTakesNoTypedText) {
+  open();
+  const auto widths = [&] {
+    std::vector<double> each;
+    for (long col = 1; col <= 8; ++col) each.push_back(table->vaPosTab.ColWidth(col));
+    return each;
+  };
+  EXPECT_EQ(widths(), (std::vector<double>{0, 0, 8, 8, 8, 8, 0, 0})) << "Positions";
+  EXPECT_EQ(table->width(), 5310);
+  table->optEntResipe->click();
+  EXPECT_EQ(widths(), (std::vector<double>{18, 18, 7, 7, 7, 7, 0, 0})) << "Recipes, as the mode sizes them";
+  EXPECT_EQ(table->width(), 9000);
+  table->cmdAddPos->click();
+  EXPECT_EQ(widths(), (std::vector<double>{18, 18, 5, 5, 5, 5, 0, 0})) << "Recipes, as a reload formats them";
+  EXPECT_EQ(table->width(), 9000) << "a reload does not move the window";
+  table->optEntTbl->click();
+  EXPECT_EQ(widths(), (std::vector<double>{0, 0, 8, 8, 8, 8, 0, 0}));
+  table->vaPosTab.typeText(2, 1, "Steel:Depth");
+  EXPECT_EQ(table->vaPosTab.textAt(2, 1), "") << "recipes are picked from the list, not typed";
+  EXPECT_EQ(rows()[0].recipe, "");
 }
 
 TEST_F(PositionTableWindow, NewTablesAreNamedByTheRuleAndDuplicatesRefused) {
@@ -130,6 +129,13 @@ TEST_F(PositionTableWindow, CaptureWithAutoAddAndAMoveFromARowNumber) {
   });
   table->vaPosTab.clickCell(0, 2);
   EXPECT_FALSE(table->tableBusy()) << "Cancel moves nothing";
+  EXPECT_EQ(label(panel->lblXPos), "X:0");
+
+  script.expectForm("frmAvoidTruble1", [](ui::ModalDialog& dialog) { dynamic_cast<frmAvoidTruble1&>(dialog).close(); });
+  table->vaPosTab.clickCell(0, 2);
+  settle(3000);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_FALSE(table->tableBusy()) << "the close box counts as Cancel";
   EXPECT_EQ(label(panel->lblXPos), "X:0");
 }
 
@@ -233,6 +239,10 @@ TEST_F(PositionTableWindow, LinesKeepSortWithoutGapsAndClearLeavesNoRecipe) {
   EXPECT_EQ(sorts(), std::vector<long>{1});
   script.expectMsgBox("You may not delete the last record.", ui::vbOK);
   table->cmdDelPos->click();
+  script.expectMsgBox("You may not delete the last record.", ui::vbOK);
+  table->cmdClearTbl->click();
+  EXPECT_EQ(script.pending(), 0u) << "a one-row table is neither shortened nor cleared";
+  EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST_F(PositionTableWindow, DefaultCannotBeDeletedAndOthersAreAsked) {
@@ -324,6 +334,118 @@ TEST_F(PositionTableWindow, TiltSetupRemapsTheStoredSteps) {
   EXPECT_DOUBLE_EQ(rows()[0].r, -9000) << "65 degrees under TLT2";
   EXPECT_EQ(vornstage::PositionTables(db).rUnit("Default"), "TLT2");
   EXPECT_EQ(table->vaPosTab.textAt(6, 1), "-9000");
+}
+
+// The joystick's buttons from another process reach the window through the panel: 1 captures,
+// 2 and 3 step back and on with wrap.
+TEST_F(PositionTableWindow, JoystickButtonsCaptureAndStepTheWindowsRows) {
+  open();
+  ::testing::PeerProcess joystick("MotorControlLinkPeer", {});
+  const auto press = [&](int button) {
+    EXPECT_EQ(joystick.ask("write-button " + std::to_string(button) + " 1"), "0");
+    settle(3000);
+  };
+  gotoTyped("2", "", "45");
+  settle(3000);
+  press(1);
+  ASSERT_EQ(rows().size(), 1u) << "Update overwrites the active row";
+  EXPECT_DOUBLE_EQ(rows()[0].x, 2);
+  EXPECT_DOUBLE_EQ(rows()[0].r, 45);
+  table->optAutoPos->setChecked(true);
+  gotoTyped("5", "", "0");
+  settle(3000);
+  press(1);
+  ASSERT_EQ(rows().size(), 2u) << "Auto add appends a row";
+  EXPECT_DOUBLE_EQ(rows()[1].x, 5);
+  EXPECT_FALSE(table->tableBusy());
+
+  press(2);  // back from row 1: row 2, where the stage is
+  EXPECT_EQ(table->txtRowNbr->text(), "2");
+  EXPECT_EQ(label(panel->lblXPos), "X:5");
+  press(2);
+  EXPECT_EQ(table->txtRowNbr->text(), "1");
+  EXPECT_EQ(label(panel->lblXPos), "X:2");
+  EXPECT_EQ(label(panel->lblRPos), "R:45");
+  EXPECT_EQ(activeRow(), 1);
+  press(3);
+  EXPECT_EQ(table->txtRowNbr->text(), "2");
+  EXPECT_EQ(label(panel->lblXPos), "X:5");
+  EXPECT_FALSE(table->tableBusy());
+  EXPECT_EQ(rows().size(), 2u) << "steps capture nothing";
+}
+
+// A stall during a move to a row ends the move with the panel's message and frees the window.
+TEST_F(PositionTableWindow, AStallDuringARowMoveFreesTheWindow) {
+  open();
+  table->AddPosition(10, 0, 0, 0);
+  script.expectForm("frmAvoidTruble1",
+                    [](ui::ModalDialog& dialog) { dynamic_cast<frmAvoidTruble1&>(dialog).Command2->click(); });
+  table->vaPosTab.clickCell(0, 2);
+  ASSERT_TRUE(table->tableBusy());
+  settle(300);
+  script.expectMsgBox("The 'X' motor has stopped on an error (a stall or a drive fault).  Its move has ended.",
+                      ui::vbOK);
+  sim.injectAxisFault(0, motion::AxisFault::Stall);
+  settle(1000);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_FALSE(table->tableBusy());
+  EXPECT_EQ(activeRow(), 2);
+  EXPECT_EQ(table->vaPosTabView->selectionBehavior(), QAbstractItemView::SelectItems);
+  EXPECT_TRUE(panel->cmdGotoPos->isEnabled());
+}
+
+// A table made through the window reads as a position-table run reads it: its header by type
+// and name, its rows by position number.
+TEST_F(PositionTableWindow, ATableMadeHereReadsAsAPositionTableRunReadsIt) {
+  for (const char* recipe : {"Steel:Depth", "Glass:Survey"}) {
+    const std::string text = recipe;
+    auto experiments = db->OpenRecordset("tblExperiment");
+    experiments->AddNew();
+    (*experiments)["project name"] = com::Variant(text.substr(0, text.find(':')));
+    (*experiments)["experiment name"] = com::Variant(text.substr(text.find(':') + 1));
+    experiments->Update();
+  }
+  open();
+  name("Steel");
+  table->cmdNewTbl->click();
+  gotoTyped("2", "", "45");
+  settle(3000);
+  table->cmdGetPos->click();
+  table->optAutoPos->setChecked(true);
+  gotoTyped("3", "1.5", "");
+  settle(3000);
+  table->cmdGetPos->click();
+  ASSERT_TRUE(table->vaPosTab.pickEntry(2, 1, 1)) << "the list: Glass:Survey, Steel:Depth";
+  ASSERT_TRUE(table->vaPosTab.pickEntry(2, 2, 0));
+  table->cmdExitTbl->click();
+  ASSERT_FALSE(ui::forms().isLoaded("TblPosM"));
+
+  const auto text = [](const com::Variant& value) { return value.isNull() ? std::string("Null") : value.toString(); };
+  auto headerQuery = db->QueryDefs("qrytbltemplate");
+  headerQuery->Parameters("tparm")->Value(com::Variant("PT M"));
+  headerQuery->Parameters("nparm")->Value(com::Variant("Steel"));
+  auto header = headerQuery->OpenRecordset();
+  ASSERT_FALSE(header->Eof());
+  EXPECT_EQ(text((*header)["o1"].Value()), "Recipe");
+  EXPECT_EQ(text((*header)["o2"].Value()), "Positions");
+  for (const char* unit : {"Xms", "Yms", "Zms"}) EXPECT_EQ(text((*header)[unit].Value()), "MM") << unit;
+  EXPECT_EQ(text((*header)["RMS"].Value()), "DEG");
+  header->MoveNext();
+  EXPECT_TRUE(header->Eof()) << "one header";
+
+  auto rowsQuery = db->QueryDefs("qrytblpositiontabls");
+  rowsQuery->Parameters("tparm")->Value(com::Variant("Steel"));
+  struct Read {
+    long sort;
+    std::string recipe;
+    double x, y, r;
+    bool operator==(const Read&) const = default;
+  };
+  std::vector<Read> read;
+  for (auto at = rowsQuery->OpenRecordset(); !at->Eof(); at->MoveNext())
+    read.push_back({(*at)["Sort"].Value().toLong(), text((*at)["Recipe"].Value()), (*at)["x"].Value().toDouble(),
+                    (*at)["y"].Value().toDouble(), (*at)["r"].Value().toDouble()});
+  EXPECT_EQ(read, (std::vector<Read>{{1, "Steel:Depth", 2, 0, 45}, {2, "Glass:Survey", 3, 1.5, 45}}));
 }
 
 // The script editor opens the window over a "PT M" line of a recipe; the operator picks another

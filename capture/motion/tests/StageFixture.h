@@ -1,16 +1,22 @@
 #pragma once
 // The motion panel offscreen on the motor control server over a simulated 6K4, on the virtual
-// clock, with scripted boxes and stand-ins of the windows around it. The server's engine is one
+// clock, with scripted boxes, the program's position-table window over a project database made
+// from the delivered template, and the motor set-up dialog. The server's engine is one
 // per process and the program's motor control is kept for the process, so the clock, the
 // simulated controller and the registration serve every test of the program; each test loads
 // the panel afresh with X, Y and R installed on "6K4" and unloads it at its end.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "com/Module.h"
+#include "dao/DBEngine.h"
+#include "dao/Database.h"
 #include "kernel/QtMessagePump.h"
 #include "kernel/VirtualClock.h"
 #include "kernel/Window.h"
@@ -21,12 +27,15 @@
 #include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
+#include "vorncore/SchemaUpgrade.h"
 #include "vorncore/SharedModules.h"
 #include "vorncore/testing/RecordingPorts.h"
+#include "vorndialogs/frmSetUpMotors.h"
 #include "vornmotion/MotionForms.h"
-#include "vornstage/StageValues.h"
+#include "vornmotion/TblPosM.h"
 #include "vornmotion/frmMotion.h"
-#include "vornmotion/testing/StandInForms.h"
+#include "vornstage/PositionTables.h"
+#include "vornstage/StageValues.h"
 
 namespace vornmotion::test {
 
@@ -57,12 +66,23 @@ class MotionPanelTest : public ::testing::Test {
     window.answers["AxisYInstalled"] = com::Variant(true);
     window.answers["AxisZInstalled"] = com::Variant(false);
     window.answers["AxisRInstalled"] = com::Variant(true);
-    testing::defineStandInForms();
+    ui::forms().define("frmSetUpMotors", [] {
+      return new vorndialogs::frmSetUpMotors({"6K4", {true, true, false, true}});
+    });
     defineMotionForms(window);
+    definePositionTableForm(window, [this] { return projectDb(); });
     vornstage::stageValues() = {};
   }
 
+  // Closes the position table without the recipe question.
   ~MotionPanelTest() override {
+    if (auto* open = dynamic_cast<TblPosM*>(ui::forms().find("TblPosM"))) {
+      for (long row = 1; row <= open->vaPosTab.MaxRows(); ++row) {
+        open->vaPosTab.Col(2);
+        open->vaPosTab.Row(row);
+        open->vaPosTab.Text("Steel:Depth");
+      }
+    }
     for (const char* form : {"TblPosM", "frmTiltSetup", "frmMotorLimit", "frmWaitRes", "frmMotion"})
       ui::forms().unload(form);
     for (int axis = 0; axis < 4; ++axis) sim.setTravelLimits(axis, -2000000000, 2000000000);
@@ -101,9 +121,23 @@ class MotionPanelTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  testing::StandInPositionTable& openTable() {
-    return dynamic_cast<testing::StandInPositionTable&>(ui::forms().load("TblPosM"));
+  // A copy of the delivered template with the "Default" table of one row at 0, made at first use.
+  std::shared_ptr<dao::Database> projectDb() {
+    if (db) return db;
+    static int made = 0;
+    const auto path = stage().root.path() / ("project" + std::to_string(++made) + ".mdb");
+    std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
+    db = dao::DBEngine::instance().OpenDatabase(path.string());
+    vorncore::UpgradePositionTables(*db);
+    vornstage::PositionTables(db).add("Default", 0, 0, 0, 0);
+    return db;
   }
+  TblPosM& openTable() {
+    table = dynamic_cast<TblPosM*>(&ui::forms().load("TblPosM"));
+    return *table;
+  }
+  std::vector<vornstage::PositionRow> rows() { return vornstage::PositionTables(db).rows(table->tableName()); }
+  long activeRow() const { return table->vaPosTab.ActiveRow(); }
 
   // Types the boxes and clicks Goto.
   void gotoTyped(const char* x, const char* y, const char* r) {
@@ -125,6 +159,8 @@ class MotionPanelTest : public ::testing::Test {
   ui::ScriptedDialogs script;
   vorncore::testing::RecordingMainWindow window;
   frmMotion* panel = nullptr;
+  std::shared_ptr<dao::Database> db;
+  TblPosM* table = nullptr;
 };
 
 }  // namespace vornmotion::test

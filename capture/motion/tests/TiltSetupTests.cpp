@@ -1,18 +1,28 @@
-// "Tilt Setup" over the panel and a stand-in position table in tilt display.
+// "Tilt Setup" over the panel and the position-table window in tilt display.
 #include "StageFixture.h"
 #include "vornmotion/frmTiltSetup.h"
+#include "vornstage/PositionTables.h"
 
 namespace vornmotion::test {
 namespace {
 
 class TiltSetup : public MotionPanelTest {
  protected:
+  // The "Default" table in TLT1 with R at 3000 and -500 steps.
   TiltSetup() {
+    vornstage::PositionTables tables(projectDb());
+    tables.setRUnit("Default", "TLT1");
+    tables.setCoordinates("Default", 1, 0, 0, 0, 3000);
+    tables.add("Default", 0, 0, 0, -500);
     load();
-    panel->InputMsr("TILT");
-    table = &openTable();
-    table->r = {"3000", "-500"};
+    openTable();
   }
+  std::vector<double> r() {
+    std::vector<double> steps;
+    for (const vornstage::PositionRow& row : rows()) steps.push_back(row.r);
+    return steps;
+  }
+  std::string headerRMS() { return vornstage::PositionTables(db).rUnit("Default"); }
   frmTiltSetup& open() {
     panel->cmdAngleSetUp->setEnabled(true);  // as the table window does while it is open
     panel->cmdAngleSetUp->click();
@@ -20,8 +30,6 @@ class TiltSetup : public MotionPanelTest {
     EXPECT_TRUE(setup && setup->isVisible());
     return *setup;
   }
-
-  testing::StandInPositionTable* table = nullptr;
 };
 
 TEST_F(TiltSetup, OptionClicksChangeTheCodeAtOnce) {
@@ -45,7 +53,7 @@ TEST_F(TiltSetup, CancelAfterSeveralClicksRestoresTheCode) {
   setup.cmbCancel->click();
   EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT1");
   EXPECT_FALSE(ui::forms().isLoaded("frmTiltSetup"));
-  EXPECT_EQ(table->r, (std::vector<std::string>{"3000", "-500"}));
+  EXPECT_EQ(r(), (std::vector<double>{3000, -500}));
 }
 
 TEST_F(TiltSetup, TheCloseBoxActsAsCancel) {
@@ -53,7 +61,7 @@ TEST_F(TiltSetup, TheCloseBoxActsAsCancel) {
   setup.OptSuptRt->click();
   setup.close();
   EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT1");
-  EXPECT_EQ(table->r, (std::vector<std::string>{"3000", "-500"}));
+  EXPECT_EQ(r(), (std::vector<double>{3000, -500}));
 }
 
 TEST_F(TiltSetup, OkRemapsTheTableKeepingEveryAngle) {
@@ -61,8 +69,8 @@ TEST_F(TiltSetup, OkRemapsTheTableKeepingEveryAngle) {
   setup.optTOFp->click();
   setup.cmbOK->click();
   EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT2");
-  EXPECT_EQ(table->headerRMS, "TLT2");
-  EXPECT_EQ(table->r, (std::vector<std::string>{"-9000", "-5500"})) << "-(d + v) with d = 6000 at 36000 steps";
+  EXPECT_EQ(headerRMS(), "TLT2");
+  EXPECT_EQ(r(), (std::vector<double>{-9000, -5500})) << "-(d + v) with d = 6000 at 36000 steps";
   EXPECT_EQ(label(panel->lblRPos), "R:35") << "R shown under the new code";
 
   frmTiltSetup& again = open();
@@ -70,28 +78,36 @@ TEST_F(TiltSetup, OkRemapsTheTableKeepingEveryAngle) {
   again.optTOFn->click();
   again.cmbOK->click();
   EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT3");
-  EXPECT_EQ(table->r, (std::vector<std::string>{"-3000", "500"})) << "the angles of TLT1 under TLT3";
+  EXPECT_EQ(r(), (std::vector<double>{-3000, 500})) << "the angles of TLT1 under TLT3";
 }
 
 TEST_F(TiltSetup, OkOutsideTiltDisplayChangesOnlyTheCode) {
-  panel->InputMsr("DEG");
+  script.expectMsgBox(
+      "The Position Table will be converted to the new Measurement System.\r\nSelect [OK] if you want to change to "
+      "the new measurement systems.\r\nSelect [Cancel] to keep old Measurement system.",
+      ui::vbOK);
+  choose(panel->cboRUnits, "raw");
+  const std::vector<double> raw = r();
   frmTiltSetup& setup = open();
   setup.OptSuptRt->click();
   setup.cmbOK->click();
   EXPECT_EQ(vornstage::stageValues().TiltCode, "TLT3");
-  EXPECT_EQ(table->headerRMS, "");
-  EXPECT_EQ(table->r, (std::vector<std::string>{"3000", "-500"}));
+  EXPECT_EQ(headerRMS(), "RAW");
+  EXPECT_EQ(r(), raw);
 }
 
 TEST_F(TiltSetup, ARowWithoutANumberLeavesTheTableAsItWas) {
-  table->r = {"3000", "abc"};
+  table->vaPosTab.Col(6);
+  table->vaPosTab.Row(2);
+  table->vaPosTab.Text("abc");
   frmTiltSetup& setup = open();
   setup.optTOFp->click();
   script.expectMsgBox(
       "Row 2 of the position table has no number in R.  The table keeps its tilt code and its R values.", ui::vbOK);
   setup.cmbOK->click();
-  EXPECT_EQ(table->r, (std::vector<std::string>{"3000", "abc"}));
-  EXPECT_EQ(table->headerRMS, "");
+  EXPECT_EQ(r(), (std::vector<double>{3000, -500}));
+  EXPECT_EQ(table->vaPosTab.textAt(6, 2), "abc");
+  EXPECT_EQ(headerRMS(), "TLT1");
 }
 
 }  // namespace

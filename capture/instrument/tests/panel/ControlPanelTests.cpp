@@ -102,6 +102,8 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     SCOPED_TRACE("without a spot type the operator is asked for it");
     script.expectForm("frmConfSpot", [](ui::ModalDialog& dialog) {
       auto& chooser = dynamic_cast<frmConfSpot&>(dialog);
+      EXPECT_EQ(chooser.windowTitle(), "Configure Type of Spot Control");
+      EXPECT_EQ(chooser.Option1[4]->text(), "Q85 - Line / Spot Source");
       chooser.Option1[4]->click();
       chooser.cmbClose->click();
     });
@@ -168,6 +170,13 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     COM_CHECK(dataset->get_Npts(&npts));
     COM_CHECK(dataset->get_DPoint(npts - 1 - static_cast<LONG>(peak), &count));
     EXPECT_EQ(count, series.y(static_cast<std::size_t>(peak))) << "dataset point i is series point Npts - 1 - i";
+    com::Bstr history, name;
+    COM_CHECK(dataset->get_History(history.out()));
+    COM_CHECK(dataset->get_ExperimentName(name.out()));
+    EXPECT_EQ(com::view(history.get()), "Raw");
+    EXPECT_EQ(com::view(name.get()), "Vorn Control Panel");
+    ASSERT_TRUE(host.bigDisplay.starts_with("Count Rate: ")) << host.bigDisplay;
+    EXPECT_EQ(host.bigDisplay.size(), std::string("Count Rate: ").size() + 6) << "the rate right-aligned in six";
 
     SCOPED_TRACE("the pointer over the peak reads it back, and so does a tracker");
     COM_CHECK(dataset->put_ObjectRef(com::make<testing::Binding>(0).get()));
@@ -186,6 +195,20 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     ASSERT_FALSE(tracked.empty());
     EXPECT_NEAR(tracked.back().first, series.x(static_cast<std::size_t>(peak)), 1e-9);
     EXPECT_EQ(tracked.back().second, count);
+  }
+  {
+    SCOPED_TRACE("a handler that fails says so and leaves the panel usable");
+    com::ComPtr<IDetector> held;  // the controller lends its detector to one client at a time
+    COM_CHECK(vorncore::GetSpectrometerController()->GetDetector(held.out()));
+    script.expectMsgBox("Error in Accumulate_Button handler: ", ui::vbOK);
+    panel().cmdStart->click();
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_FALSE(script.transcript().empty());
+    EXPECT_NE(script.transcript().back().find("Detector Locked/Busy"), std::string::npos) << script.transcript().back();
+    EXPECT_EQ(mode(), AcqModeNone);
+    EXPECT_FALSE(panel().Timer1.enabled());
+    EXPECT_TRUE(panel().cboAperture->isEnabled());
+    EXPECT_TRUE(panel().cmdStart->isEnabled());
   }
   {
     SCOPED_TRACE("Start and Abort are refused while a script runs, between its rows as well");

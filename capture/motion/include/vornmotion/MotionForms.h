@@ -1,7 +1,7 @@
 #pragma once
-// Declares the motion panel "frmMotion" and its tilt set-up "frmTiltSetup" to the forms
-// registry, so that they load by name. The panel works with the forms "TblPosM",
-// "frmWaitRes", "frmMotorLimit" and "frmSetUpMotors", which their owners declare.
+// Declares the motion panel "frmMotion", its tilt set-up "frmTiltSetup" and the wait notice
+// "frmWaitRes" to the forms registry, so that they load by name. The panel works with the
+// forms "TblPosM" and "frmSetUpMotors", which their owners declare, and shows "frmMotorLimit".
 namespace vorncore {
 class MainWindowPort;
 }

@@ -90,12 +90,15 @@ class TblPosM final : public ui::Form, public PositionTableForm, public vornscri
   void showRows();
   void FormatPosGrid();
   void SetCellSize();
+  void setModeWidths(double labelsAndRecipes, double coordinates);
+  void place(bool recipes);
   void setColumnWidth(long col, double width);
   void ApplyTableUnits();
   void makeActive(long row);
   long modeColumn() const;
   long activeRow() const;
   bool CheckRecipes();
+  bool isRecipeChoice(const std::string& text) const;
   void cellChanged(long col, long row);
 
   void newTable();

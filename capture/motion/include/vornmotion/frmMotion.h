@@ -55,10 +55,11 @@ class frmMotion final : public ui::Form {
   void DisableGeneral();
   void EnableGeneral();
 
-  // "On" while the drives are on, else "Off".
-  const std::string& motorsTag() const { return motorsTag_; }
+  // The buttons' "Tag" property, which the main window reads. "On" while the drives are on,
+  // else "Off".
+  std::string motorsTag() const;
   // "True": the joystick's front buttons set home; "False": they step the position table.
-  const std::string& joystickFnTag() const { return joystickFnTag_; }
+  std::string joystickFnTag() const;
 
   ui::TextBox *txtXPos, *txtYPos, *txtZPos, *txtRPos;
   QLabel *lblXPos, *lblYPos, *lblZPos, *lblRPos;
@@ -147,8 +148,6 @@ class frmMotion final : public ui::Form {
   bool LastMoveFromTable = false;
   long LastMoveRow = 0;
   std::string LimitAxis;
-  std::string motorsTag_ = "Off";
-  std::string joystickFnTag_ = "False";
 };
 
 }  // namespace vornmotion
