@@ -13,6 +13,7 @@
 #include "registry/Key.h"
 #include "ui/DialogService.h"
 #include "ui/FailedCheck.h"
+#include "ui/SlotGuard.h"
 
 namespace setup {
 namespace {
@@ -49,9 +50,11 @@ void TSpControllerForm::designAcqTimeSheet() {
 void TSpControllerForm::BtnDtWdStartClick() {
   if (spState != ST_IDLE || procState != SP_NONE)
     setupBox("Please stop the currently running procedure before starting this one", ui::vbInformation);
-  else if (spectrometer_ && configurator_)
-    CalibrateDetectorWidths();
-  else if (spectrometer_)
+  else if (spectrometer_ && configurator_) {
+    RunningProcedure running(*this);
+    // What the procedure raises is shown before a close asked for meanwhile takes effect.
+    ui::runGuarded([this] { CalibrateDetectorWidths(); });
+  } else if (spectrometer_)
     setupBox("Configuration information unavailable", ui::vbExclamation);
   else
     setupBox("Spectrometer unavailable", ui::vbExclamation);
