@@ -35,6 +35,8 @@ struct CountRateCase {
   int exponent, bar;
 };
 
+void PrintTo(const CountRateCase& c, std::ostream* os) { *os << c.counts << " counts"; }
+
 class CountRateScaleTest : public ::testing::TestWithParam<CountRateCase> {};
 
 TEST_P(CountRateScaleTest, ShowsTheDecadeAndTheShareOfIt) {
