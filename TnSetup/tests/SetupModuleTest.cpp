@@ -135,6 +135,23 @@ TEST_F(SetupModuleTest, ASecondExecuteWhileTheFormIsOpenIsRefused) {
   EXPECT_EQ(second, "The spectrometer setup is already open");
 }
 
+TEST_F(SetupModuleTest, AProgramWithoutWindowsIsRefusedWithItsText) {
+  COM_CHECK(com::registerServerLibrary(SETUP_AUTOMATION_LIBRARY));
+  testing::PeerProcess peer(SETUP_SCRIPT_CLIENT, {});
+  const std::string answer = peer.ask("execute");
+  EXPECT_EQ(answer.rfind("refused ", 0), 0u) << answer;
+  EXPECT_NE(answer.find("The spectrometer setup needs a program with windows"), std::string::npos) << answer;
+}
+
+TEST_F(SetupModuleTest, TheClassIsAggregatable) {
+  com::ComPtr<IUnknown> inner;
+  ASSERT_EQ(CoCreateInstance(CLSID_SetupModule, module.get(), CLSCTX_INPROC_SERVER, IUnknown::iid, inner.outVoid()),
+            S_OK);
+  com::ComPtr<ISetupModule> setup;
+  EXPECT_EQ(inner->QueryInterface(ISetupModule::iid, setup.outVoid()), S_OK);
+  EXPECT_NE(setup, nullptr);
+}
+
 TEST_F(SetupModuleTest, ExecuteOffTheMainThreadFailsWithItsText) {
   std::string text;
   std::thread other([&] { text = execute(nullptr); });
