@@ -129,23 +129,22 @@ TEST_F(DacCalibrationTest, TheSeparationScalesTheConstantUntilItIsWithinTheToler
 }
 
 TEST_F(DacCalibrationTest, ACloseDuringTheRunTakesEffectWhenTheRunHasEnded) {
-  form_->show();
   fitted({122.30, 932.58, 122.52, 932.60});
   const auto fit = form_->DacFittedEnergy;
-  // The window is closed while the first pass's Cu 2p3/2 is measured.
-  bool shownMeanwhile = true;
+  // The window is closed while the first pass's Cu 2p3/2 is measured; until the run ends the
+  // form has no modal result.
+  bool openMeanwhile = true;
   form_->DacFittedEnergy = [&](const TScanRecord& record) {
     if (energies_.size() == 4)
       QTimer::singleShot(0, [&] { form_->reject(); });
     else
-      shownMeanwhile = shownMeanwhile && form_->isVisible();
+      openMeanwhile = openMeanwhile && form_->result() == ui::mrNone;
     return fit(record);
   };
   start();
-  EXPECT_TRUE(shownMeanwhile);
+  EXPECT_TRUE(openMeanwhile);
   EXPECT_TRUE(energies_.empty());
   EXPECT_EQ(log().back(), "DAC calibration completed");
-  EXPECT_FALSE(form_->isVisible());
   EXPECT_EQ(form_->result(), ui::mrCancel);
   expectIdle(false);
 }

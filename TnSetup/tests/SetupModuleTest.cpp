@@ -73,7 +73,8 @@ TEST_F(SetupModuleTest, ClosingTheFormMidRunStopsTheRunAndEndsTheControllerMadeF
     form.ControlPanel().setNumberRC(6, 2, 50);
     form.ControlPanel().clickObject(setup::BT_Accumulate);
     form.Spectrometer()->get_AcquisitionMode(&during);
-    withClockRunning([&] { form.reject(); });
+    // The clock moves already: Execute runs with it.
+    form.reject();
     form.Spectrometer()->get_AcquisitionMode(&after);
   });
   withClockRunning([&] { EXPECT_EQ(execute(nullptr), ""); });
