@@ -134,6 +134,17 @@ TEST_F(V1PageTest, TheOpenedPageShowsTheBuiltInSetUpAndTheStoredLines) {
   EXPECT_FALSE(form_->PanelControl().isVisible());
 }
 
+TEST_F(V1PageTest, ASingleFailedReadOfTheStoredLinesIsLogged) {
+  auto configuration = registry::Key::create(HKEY_LOCAL_MACHINE, kConfigurationKey);
+  for (int res = 1; res <= 5; ++res) {
+    configuration.writeString("V1SlopeRes" + std::to_string(res), "0.5");
+    if (res != 3) configuration.writeString("V1OffsetRes" + std::to_string(res), "100");
+  }
+  open();
+  EXPECT_EQ(log().filter("Error reading registry value V1").size(), 1);
+  EXPECT_TRUE(logged("Error reading registry value V1OffsetRes3: The system cannot find the file specified."));
+}
+
 TEST_F(V1PageTest, RunCalculateAndUpdateFindTheInstrumentsLine) {
   open();
   EXPECT_TRUE(type(14, ColTimePerStep, "2"));
