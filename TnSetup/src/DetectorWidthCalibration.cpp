@@ -41,6 +41,13 @@ bool outsideTolerance(double be4f7, double be4f5) {
 void TSpControllerForm::designAcqTimeSheet() {
   const char* columns[] = {"Res 2", "Res 3", "Res 4"};
   const int cells[2][3] = {{60, 40, 30}, {5, 5, 3}};
+  acqTimeBook_.setRowText(1, "Unscanned secs");
+  acqTimeBook_.setRowText(2, "Scans");
+  acqTimeBook_.setRowHeadingWidthTwips(1500);
+  // Sized to its cells when shown: nothing else takes room.
+  acqTimeBook_.view().showTabs = false;
+  acqTimeBook_.view().showHScrollBar = false;
+  acqTimeBook_.view().showVScrollBar = false;
   for (int col = 1; col <= 3; ++col) {
     acqTimeBook_.setColText(col, columns[col - 1]);
     for (int row = 1; row <= 2; ++row) acqTimeBook_.setNumberRC(row, col, cells[row - 1][col - 1]);

@@ -567,6 +567,9 @@ TEST_F(DetectorWidthTest, AccumulationTimesComeFromTheSheetOrTheirDefaults) {
   // The sheet as the form makes it, and resolutions outside it.
   TSpControllerForm fresh;
   EXPECT_EQ(fresh.SheetAcqTime().colText(1), "Res 2");
+  EXPECT_EQ(fresh.SheetAcqTime().colText(3), "Res 4");
+  EXPECT_EQ(fresh.SheetAcqTime().rowText(1), "Unscanned secs");
+  EXPECT_EQ(fresh.SheetAcqTime().rowText(2), "Scans");
   EXPECT_EQ(fresh.GetAccumulationTime(1, 1), 60);
   EXPECT_EQ(fresh.GetAccumulationTime(3, 1), 30);
   EXPECT_EQ(fresh.GetAccumulationTime(3, 2), 3);
