@@ -43,7 +43,7 @@ void TSpControllerForm::designAcqTimeSheet() {
   const int cells[2][3] = {{60, 40, 30}, {5, 5, 3}};
   acqTimeBook_.setRowText(1, "Unscanned secs");
   acqTimeBook_.setRowText(2, "Scans");
-  acqTimeBook_.setRowHeadingWidthTwips(1500);
+  acqTimeBook_.setRowHeadingWidthTwips(1700);
   // Sized to its cells when shown: nothing else takes room.
   acqTimeBook_.view().showTabs = false;
   acqTimeBook_.view().showHScrollBar = false;
