@@ -24,6 +24,8 @@ packages=(
   poppler-utils
   # Eigen: MINPACK's Levenberg-Marquardt on its vectorised QR, for the peak fit's least-squares stage.
   libeigen3-dev
+  # The demonstrations run and picture their windows under a virtual X server (xvfb-run).
+  xvfb xauth
 )
 
 missing=()

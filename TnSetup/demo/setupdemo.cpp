@@ -217,7 +217,9 @@ int main(int argc, char** argv) {
   truth.writeString("V1SlopeRes4", plainNumber(kTrueSlope));
   truth.writeString("V1OffsetRes4", plainNumber(kTrueOffset));
   ui::QtDialogs dialogs;
+  // Registered as an installation registers them: the setup is then found by its ProgID.
   com::registerServerLibrary(SPECTREL_LIBRARY);
+  com::registerServerLibrary(TARNEX_SETUP_LIBRARY);
   if (dac) {
     auto simulation = registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey);
     simulation.writeString("Sample", "Cu");

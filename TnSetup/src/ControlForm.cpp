@@ -348,7 +348,16 @@ void TSpControllerForm::SaveWindowLayout() {
   setup::SaveWindowLayout({x(), y(), width(), height()}, controlPanelWidth_, chartHeight_, v1TableHeight_);
 }
 
+TSpControllerForm::RunningProcedure::~RunningProcedure() {
+  if (--form_.proceduresRunning_ == 0)
+    if (const auto result = std::exchange(form_.pendingClose_, std::nullopt)) form_.done(*result);
+}
+
 void TSpControllerForm::done(int result) {
+  if (proceduresRunning_ > 0) {
+    pendingClose_ = result;
+    return;
+  }
   // No accumulation of the panel outlives the form.
   if (spState == ST_ACCUMULATING) ui::runGuarded([this] { StopPanelAccumulation(); });
   SaveWindowLayout();

@@ -181,6 +181,19 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   bool abortFlag = false;
   double MaxPeChange[5] = {0.1, 0.1, 0.2, 0.4, 0.1};
 
+  // A close while a procedure runs inside one of the form's handlers takes effect when the
+  // procedure has ended.
+  class RunningProcedure {
+   public:
+    explicit RunningProcedure(TSpControllerForm& form) : form_(form) { ++form_.proceduresRunning_; }
+    ~RunningProcedure();
+    RunningProcedure(const RunningProcedure&) = delete;
+    RunningProcedure& operator=(const RunningProcedure&) = delete;
+
+   private:
+    TSpControllerForm& form_;
+  };
+
   void done(int result) override;
 
  protected:
@@ -254,6 +267,8 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   QProgressBar* barV1CountRate_ = nullptr;
   QLabel* countRate_ = nullptr;
   QSplitter* chartSplitters_[5] = {};
+  int proceduresRunning_ = 0;
+  std::optional<int> pendingClose_;
   int previousPage_ = PageAcquisition;
   bool changingBack_ = false;
   bool layoutApplied_ = false;

@@ -364,6 +364,7 @@ void TSpControllerForm::scaleDacConstant(const std::string& name, double ratio) 
 
 void TSpControllerForm::RunDacCalibration() {
   double be3s = 922.0, be2p = 922.0;
+  RunningProcedure running(*this);
   ClearAbortFlagAndReturnToIdleWhenDone guard(*this);
   try {
     calibrationLog(Calibration::DAC, "Beginning DAC calibration");

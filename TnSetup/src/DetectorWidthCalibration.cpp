@@ -13,6 +13,7 @@
 #include "registry/Key.h"
 #include "ui/DialogService.h"
 #include "ui/FailedCheck.h"
+#include "ui/SlotGuard.h"
 
 namespace setup {
 namespace {
@@ -40,6 +41,13 @@ bool outsideTolerance(double be4f7, double be4f5) {
 void TSpControllerForm::designAcqTimeSheet() {
   const char* columns[] = {"Res 2", "Res 3", "Res 4"};
   const int cells[2][3] = {{60, 40, 30}, {5, 5, 3}};
+  acqTimeBook_.setRowText(1, "Unscanned secs");
+  acqTimeBook_.setRowText(2, "Scans");
+  acqTimeBook_.setRowHeadingWidthTwips(1700);
+  // Sized to its cells when shown: nothing else takes room.
+  acqTimeBook_.view().showTabs = false;
+  acqTimeBook_.view().showHScrollBar = false;
+  acqTimeBook_.view().showVScrollBar = false;
   for (int col = 1; col <= 3; ++col) {
     acqTimeBook_.setColText(col, columns[col - 1]);
     for (int row = 1; row <= 2; ++row) acqTimeBook_.setNumberRC(row, col, cells[row - 1][col - 1]);
@@ -49,9 +57,11 @@ void TSpControllerForm::designAcqTimeSheet() {
 void TSpControllerForm::BtnDtWdStartClick() {
   if (spState != ST_IDLE || procState != SP_NONE)
     setupBox("Please stop the currently running procedure before starting this one", ui::vbInformation);
-  else if (spectrometer_ && configurator_)
-    CalibrateDetectorWidths();
-  else if (spectrometer_)
+  else if (spectrometer_ && configurator_) {
+    RunningProcedure running(*this);
+    // What the procedure raises is shown before a close asked for meanwhile takes effect.
+    ui::runGuarded([this] { CalibrateDetectorWidths(); });
+  } else if (spectrometer_)
     setupBox("Configuration information unavailable", ui::vbExclamation);
   else
     setupBox("Spectrometer unavailable", ui::vbExclamation);

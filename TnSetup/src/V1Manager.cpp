@@ -254,6 +254,7 @@ void V1CurveManager::SheetObjClick(int id) {
 }
 
 void V1CurveManager::RunTests() {
+  TSpControllerForm::RunningProcedure running(m_form);
   AbortRequested = false;
   IsTestRunning = true;
   log("----Beginning V1 calibration scans----");

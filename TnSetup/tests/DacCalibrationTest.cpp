@@ -128,6 +128,27 @@ TEST_F(DacCalibrationTest, TheSeparationScalesTheConstantUntilItIsWithinTheToler
   }
 }
 
+TEST_F(DacCalibrationTest, ACloseDuringTheRunTakesEffectWhenTheRunHasEnded) {
+  fitted({122.30, 932.58, 122.52, 932.60});
+  const auto fit = form_->DacFittedEnergy;
+  // The window is closed while the first pass's Cu 2p3/2 is measured; until the run ends the
+  // form has no modal result.
+  bool openMeanwhile = true;
+  form_->DacFittedEnergy = [&](const TScanRecord& record) {
+    if (energies_.size() == 4)
+      QTimer::singleShot(0, [&] { form_->reject(); });
+    else
+      openMeanwhile = openMeanwhile && form_->result() == ui::mrNone;
+    return fit(record);
+  };
+  start();
+  EXPECT_TRUE(openMeanwhile);
+  EXPECT_TRUE(energies_.empty());
+  EXPECT_EQ(log().back(), "DAC calibration completed");
+  EXPECT_EQ(form_->result(), ui::mrCancel);
+  expectIdle(false);
+}
+
 TEST_F(DacCalibrationTest, AnAbortDuringALaterPassKeepsTheEarlierConstant) {
   fitted({122.30, 932.58, 122.40});
   // The abort button is pressed while the second pass's Cu 2p3/2 is measured.

@@ -401,10 +401,21 @@ TEST_F(DetectorWidthTest, Resolution4TakesUpTo0_4eVWithoutMeasuringItsWidthAgain
   expectIdle(false);
 }
 
-TEST_F(DetectorWidthTest, AQ46SupplyDerivesResolution5FromResolution2) {
+TEST_F(DetectorWidthTest, OnlyAQ46SupplyDerivesResolution5FromResolution2) {
+  shortTimes();
+  // A Q41 supply leaves resolution 5 as configured.
+  registry::Key::create(HKEY_LOCAL_MACHINE, kParametersKey).writeDword("SupplyType", 1);
+  form_->FillConfigurationSheet();
+  measured({kExact, kExact, kExact, kExact, kExact, kExact, kExact});
+  start();
+  EXPECT_EQ(linesStartingWith("Res4 completed"), 1u);
+  EXPECT_EQ(linesStartingWith("Setting res5"), 0u);
+  EXPECT_NEAR(stored("DetWidthRes5"), sim::InstrumentSettings{}.channelCoefficients[4][2] * 128, 1e-6);
+  expectIdle(false);
+
   registry::Key::create(HKEY_LOCAL_MACHINE, kParametersKey).writeDword("SupplyType", 2);
   form_->FillConfigurationSheet();
-  shortTimes();
+  form_->MemoDetCalib().clear();
   measured({kExact, kExact, kExact, kExact, kExact, kExact, kExact});
   start();
   EXPECT_EQ(linesStartingWith(cFormatted("Setting res5 detector width to 1/5 of that of res2: %f", freshWidth2() / 5)),
@@ -556,6 +567,9 @@ TEST_F(DetectorWidthTest, AccumulationTimesComeFromTheSheetOrTheirDefaults) {
   // The sheet as the form makes it, and resolutions outside it.
   TSpControllerForm fresh;
   EXPECT_EQ(fresh.SheetAcqTime().colText(1), "Res 2");
+  EXPECT_EQ(fresh.SheetAcqTime().colText(3), "Res 4");
+  EXPECT_EQ(fresh.SheetAcqTime().rowText(1), "Unscanned secs");
+  EXPECT_EQ(fresh.SheetAcqTime().rowText(2), "Scans");
   EXPECT_EQ(fresh.GetAccumulationTime(1, 1), 60);
   EXPECT_EQ(fresh.GetAccumulationTime(3, 1), 30);
   EXPECT_EQ(fresh.GetAccumulationTime(3, 2), 3);

@@ -73,7 +73,8 @@ TEST_F(SetupModuleTest, ClosingTheFormMidRunStopsTheRunAndEndsTheControllerMadeF
     form.ControlPanel().setNumberRC(6, 2, 50);
     form.ControlPanel().clickObject(setup::BT_Accumulate);
     form.Spectrometer()->get_AcquisitionMode(&during);
-    withClockRunning([&] { form.reject(); });
+    // The clock moves already: Execute runs with it.
+    form.reject();
     form.Spectrometer()->get_AcquisitionMode(&after);
   });
   withClockRunning([&] { EXPECT_EQ(execute(nullptr), ""); });
@@ -133,6 +134,23 @@ TEST_F(SetupModuleTest, ASecondExecuteWhileTheFormIsOpenIsRefused) {
   expectForm([&](setup::TSpControllerForm&) { second = execute(nullptr); });
   EXPECT_EQ(execute(nullptr), "");
   EXPECT_EQ(second, "The spectrometer setup is already open");
+}
+
+TEST_F(SetupModuleTest, AProgramWithoutWindowsIsRefusedWithItsText) {
+  COM_CHECK(com::registerServerLibrary(SETUP_AUTOMATION_LIBRARY));
+  testing::PeerProcess peer(SETUP_SCRIPT_CLIENT, {});
+  const std::string answer = peer.ask("execute");
+  EXPECT_EQ(answer.rfind("refused ", 0), 0u) << answer;
+  EXPECT_NE(answer.find("The spectrometer setup needs a program with windows"), std::string::npos) << answer;
+}
+
+TEST_F(SetupModuleTest, TheClassIsAggregatable) {
+  com::ComPtr<IUnknown> inner;
+  ASSERT_EQ(CoCreateInstance(CLSID_SetupModule, module.get(), CLSCTX_INPROC_SERVER, IUnknown::iid, inner.outVoid()),
+            S_OK);
+  com::ComPtr<ISetupModule> setup;
+  EXPECT_EQ(inner->QueryInterface(ISetupModule::iid, setup.outVoid()), S_OK);
+  EXPECT_NE(setup, nullptr);
 }
 
 TEST_F(SetupModuleTest, ExecuteOffTheMainThreadFailsWithItsText) {

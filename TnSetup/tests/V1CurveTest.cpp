@@ -26,6 +26,8 @@ struct RangeCase {
   int points;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.start << " to " << c.end << " by " << c.step; }
+
 class V1CurveRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(V1CurveRangeTest, InitializeRunsUpwardFromTheLowerEnd) {

@@ -35,6 +35,8 @@ struct CountRateCase {
   int exponent, bar;
 };
 
+void PrintTo(const CountRateCase& c, std::ostream* os) { *os << c.counts << " counts"; }
+
 class CountRateScaleTest : public ::testing::TestWithParam<CountRateCase> {};
 
 TEST_P(CountRateScaleTest, ShowsTheDecadeAndTheShareOfIt) {
@@ -130,6 +132,17 @@ TEST_F(V1PageTest, TheOpenedPageShowsTheBuiltInSetUpAndTheStoredLines) {
   EXPECT_EQ(chartTitle(), "Res 1 low be at 0.00 eV");
   EXPECT_EQ(series().count(), 0u);
   EXPECT_FALSE(form_->PanelControl().isVisible());
+}
+
+TEST_F(V1PageTest, ASingleFailedReadOfTheStoredLinesIsLogged) {
+  auto configuration = registry::Key::create(HKEY_LOCAL_MACHINE, kConfigurationKey);
+  for (int res = 1; res <= 5; ++res) {
+    configuration.writeString("V1SlopeRes" + std::to_string(res), "0.5");
+    if (res != 3) configuration.writeString("V1OffsetRes" + std::to_string(res), "100");
+  }
+  open();
+  EXPECT_EQ(log().filter("Error reading registry value V1").size(), 1);
+  EXPECT_TRUE(logged("Error reading registry value V1OffsetRes3: The system cannot find the file specified."));
 }
 
 TEST_F(V1PageTest, RunCalculateAndUpdateFindTheInstrumentsLine) {

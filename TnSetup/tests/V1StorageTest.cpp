@@ -43,6 +43,8 @@ struct EntryCase {
   const char* pieces;  // with NAME for the value's name
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class V1EntryTest : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(V1EntryTest, AnEntryIsTakenWholeOrNotAtAll) {

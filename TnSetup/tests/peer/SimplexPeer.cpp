@@ -1,6 +1,8 @@
-// A script client of the simplex optimizer in a process of its own: for each line with an
-// offset c it minimises (a - 1)^2 + (b + 2)^2 + c from the three usual vertices with a budget
-// of 500 and prints "<evaluations> <score> <a> <b>". The optimizer is found by its ProgID.
+// A script client of the library in a process of its own, without windows: for each line with
+// an offset c it minimises (a - 1)^2 + (b + 2)^2 + c from the three usual vertices with a
+// budget of 500 and prints "<evaluations> <score> <a> <b>"; the line "execute" calls the setup
+// module's Execute without a controller and prints "opened" or "refused <text>". The classes
+// are found by their ProgIDs.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,6 +15,13 @@ int main() {
   std::string line;
   while (std::getline(std::cin, line)) {
     try {
+      if (line == "execute") {
+        auto module = com::createObject<IDispatch>("TarnexSetup.SetupModule");
+        com::callMethod(module.get(), "Execute", {Variant(static_cast<IUnknown*>(nullptr))});
+        std::printf("opened\n");
+        std::fflush(stdout);
+        continue;
+      }
       auto optimizer = com::createObject<IDispatch>("TarnexSetup.SimplexOptimizer");
       auto sink = ScoreSink::make(bowl(std::stod(line)));
       Connection connection(optimizer.get(), sink.get());

@@ -400,6 +400,25 @@ void Book::setRowHeight(int row, int twips) {
   notify();
 }
 
+std::string Book::rowText(int row) const {
+  checkCell(row, 1);
+  return activeSheet().row(row).heading;
+}
+
+void Book::setRowText(int row, const std::string& text) {
+  checkCell(row, 1);
+  activeSheet().rows[row].heading = text;
+  notify();
+}
+
+int Book::rowHeadingWidthTwips() const { return activeSheet().rowHeadingTwips; }
+
+void Book::setRowHeadingWidthTwips(int twips) {
+  if (twips < 0 || twips > 0xFFFF) throw BookError("Invalid row heading width");
+  activeSheet().rowHeadingTwips = twips;
+  notify();
+}
+
 bool Book::rowHidden(int row) const {
   checkCell(row, 1);
   return activeSheet().row(row).hidden;

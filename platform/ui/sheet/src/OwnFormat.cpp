@@ -86,12 +86,14 @@ QJsonObject sheetJson(const Sheet& s) {
   for (const auto& [key, c] : s.cells) cells.append(cell(key, c));
   for (const auto& [col, info] : s.columns)
     columns.append(QJsonArray{col, info.widthTwips, info.hidden, textJson(info.heading)});
-  for (const auto& [row, info] : s.rows) rows.append(QJsonArray{row, info.heightTwips, info.hidden});
+  for (const auto& [row, info] : s.rows)
+    rows.append(QJsonArray{row, info.heightTwips, info.hidden, textJson(info.heading)});
   for (const SheetObject& o : s.objects) objects.append(object(o));
   const Range& sel = s.selection;
   return {{"name", textJson(s.name)},
           {"maxRow", s.maxRow},
           {"maxCol", s.maxCol},
+          {"rowHeadingWidth", s.rowHeadingTwips},
           {"protected", s.isProtected},
           {"active", QJsonArray{s.activeRow, s.activeCol}},
           {"selection", QJsonArray{sel.firstRow, sel.firstCol, sel.lastRow, sel.lastCol}},
@@ -254,6 +256,8 @@ void readSheet(Book& book, int number, const QJsonObject& o, const std::vector<s
   book.setMaxRow(R::integer(o, "maxRow", 1, kLastRow));
   book.setMaxCol(R::integer(o, "maxCol", 1, kLastColumn));
   Sheet& s = book.activeSheet();
+  // Sheets of older files have the default row headings.
+  if (o.contains(QLatin1String("rowHeadingWidth"))) s.rowHeadingTwips = R::integer(o, "rowHeadingWidth", 0, 0xFFFF);
   s.isProtected = R::flag(o, "protected");
   QJsonArray active = R::array(o, "active"), sel = R::array(o, "selection"), top = R::array(o, "top");
   s.activeRow = R::integer(active, 0, 1, s.maxRow);
@@ -270,7 +274,9 @@ void readSheet(Book& book, int number, const QJsonObject& o, const std::vector<s
   }
   for (const QJsonValue& v : R::array(o, "rows")) {
     QJsonArray r = v.toArray();
-    s.rows[R::integer(r, 0, 1, s.maxRow)] = {R::integer(r, 1, 0, 8192), R::flag(r, 2)};
+    // Rows of older files have no heading.
+    s.rows[R::integer(r, 0, 1, s.maxRow)] = {R::integer(r, 1, 0, 8192), R::flag(r, 2),
+                                             r.size() > 3 ? R::text(r, 3) : std::string()};
   }
   for (const QJsonValue& v : R::array(o, "cells")) {
     QJsonArray c = v.toArray();

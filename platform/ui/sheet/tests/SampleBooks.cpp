@@ -46,6 +46,8 @@ Book everyFeatureBook() {
   book.setColText(3, "XPS line");
   book.setRowHeight(2, 400);
   book.setRowHidden(7, true);
+  book.setRowText(3, "Scans");
+  book.setRowHeadingWidthTwips(1400);
   book.setMaxRow(500);
   book.setMaxCol(26);
   book.setPaletteEntry(9, 0x334455);

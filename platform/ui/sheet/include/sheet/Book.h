@@ -129,6 +129,10 @@ class Book : private FormulaContext {
   void setRowHeight(int row, int twips);
   bool rowHidden(int row) const;
   void setRowHidden(int row, bool hidden);
+  std::string rowText(int row) const;
+  void setRowText(int row, const std::string& text);
+  int rowHeadingWidthTwips() const;
+  void setRowHeadingWidthTwips(int twips);
   ViewSettings& view() { return view_; }
   const ViewSettings& view() const { return view_; }
   PrintSettings& printSettings() { return activeSheet().print; }

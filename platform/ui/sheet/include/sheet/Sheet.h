@@ -41,6 +41,7 @@ struct Range {
 constexpr int kDefaultColumnTwips = 1080;
 constexpr int kTwipsPerCharacter = 105;
 constexpr int kDefaultRowTwips = 255;
+constexpr int kRowHeadingTwips = 600;
 
 struct ColumnInfo {
   int widthTwips = kDefaultColumnTwips;
@@ -52,6 +53,7 @@ struct ColumnInfo {
 struct RowInfo {
   int heightTwips = kDefaultRowTwips;
   bool hidden = false;
+  std::string heading;  // empty: the row number
   bool operator==(const RowInfo&) const = default;
 };
 
@@ -157,6 +159,7 @@ struct Sheet {
   PrintSettings print;
   int maxRow = 16384;
   int maxCol = 256;
+  int rowHeadingTwips = kRowHeadingTwips;  // width of the row headings
   bool isProtected = false;
   int activeRow = 1, activeCol = 1;
   Range selection;

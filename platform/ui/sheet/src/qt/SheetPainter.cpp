@@ -197,7 +197,8 @@ void SheetPainter::paintHeadings(QPainter& p, const Range& range, QPointF origin
     if (height <= 0) continue;
     QRectF rect(origin + QPointF(0, top) * scale, QSizeF(headingWidth(), height) * scale);
     p.drawRect(rect);
-    p.drawText(rect, Qt::AlignCenter, QString::number(row));
+    const std::string heading = sheet_.row(row).heading;
+    p.drawText(rect, Qt::AlignCenter, heading.empty() ? QString::number(row) : QString::fromStdString(heading));
     top += height;
   }
 }

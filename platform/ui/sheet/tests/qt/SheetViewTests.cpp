@@ -125,6 +125,17 @@ TEST_F(SheetViewTest, TextRunningIntoEmptyNeighboursIsCrossedByNoGridLine) {
   for (int x = line - 1; x <= line + 1; ++x) EXPECT_FALSE(lineDown(shown, run, x)) << x;
 }
 
+TEST_F(SheetViewTest, RowHeadingsTakeTheWidthSetForTheirTexts) {
+  const int left = view.rangeRect({1, 1, 1, 1}).left();
+  book.setRowText(1, "Unscanned secs");
+  book.setRowHeadingWidthTwips(kRowHeadingTwips + 900);
+  QApplication::processEvents();
+  EXPECT_EQ(book.rowText(1), "Unscanned secs");
+  EXPECT_EQ(book.rowText(2), "");
+  EXPECT_EQ(view.rangeRect({1, 1, 1, 1}).left() - left, 60);  // 900 twips at 96 dpi
+  EXPECT_THROW(book.setRowHeadingWidthTwips(-1), BookError);
+}
+
 TEST_F(SheetViewTest, TabsShowTheSheetsAndChooseOne) {
   book.setNumSheets(3);
   book.setSheetName(2, "Peaks");

@@ -18,8 +18,6 @@ struct PaintOptions {
   bool selection = false;
 };
 
-constexpr int kRowHeadingTwips = 600;
-
 class SheetPainter {
  public:
   // The sheet numbered from 1.
@@ -34,7 +32,7 @@ class SheetPainter {
   CellKey cellAt(const Range& range, QPointF twips) const;
 
  private:
-  double headingWidth() const { return options_.headings ? kRowHeadingTwips : 0; }
+  double headingWidth() const { return options_.headings ? sheet_.rowHeadingTwips : 0; }
   double headingHeight() const { return options_.headings ? kDefaultRowTwips : 0; }
   // A text runs on over the empty cells to its right.
   // The cell's rectangle widened over the empty neighbours its text runs into.
