@@ -8,35 +8,19 @@
 namespace analysis {
 namespace {
 
-struct BandRow {
-  const char* name;
-  const char* caption;
-  ui::BandType type;
-};
-
-struct ToolRow {
-  const char* band;  // empty: a tool on no band
-  const char* name;
-  const char* caption;
-  const char* tip;
-  const char* description;
-  const char* opens;  // the pop-up band the tool opens, or empty
-  int groupMark;
-};
-
-constexpr BandRow kBands[] = {
+constexpr ui::BandLayout kBands[] = {
     {"mnuPlotwiseBand", "Plotwise", ui::BandType::Docked}, {"mnuFileBand", "File Band", ui::BandType::Popup},
     {"mnuViewBand", "View Band", ui::BandType::Popup},     {"MmSettingMenu", "Settings", ui::BandType::Popup},
     {"MmHelpMenu", "Help", ui::BandType::Popup},
 };
 
-constexpr ToolRow kTools[] = {
-    {"mnuPlotwiseBand", "mnuFile", "&File", "", "", "mnuFileBand", 0},
-    {"mnuPlotwiseBand", "mnuView", "&View", "View", "", "mnuViewBand", 0},
-    {"mnuPlotwiseBand", "print", "Print...", "Print", "Print current file", "", 0},
-    {"mnuPlotwiseBand", "MnuSettingPopup", "Settings", "", "", "MmSettingMenu", 0},
-    {"mnuPlotwiseBand", "MnuHelpPopup", "&Help", "", "", "MmHelpMenu", 0},
-    {"mnuFileBand", "open", "&Open Scan Source", "Open", "Opens or finds a file", "", 0},
+constexpr ui::ToolLayout kTools[] = {
+    {"mnuPlotwiseBand", "mnuFile", "&File", "", "mnuFileBand", "", 0},
+    {"mnuPlotwiseBand", "mnuView", "&View", "View", "mnuViewBand", "", 0},
+    {"mnuPlotwiseBand", "print", "Print...", "Print", "", "Print current file", 0},
+    {"mnuPlotwiseBand", "MnuSettingPopup", "Settings", "", "MmSettingMenu", "", 0},
+    {"mnuPlotwiseBand", "MnuHelpPopup", "&Help", "", "MmHelpMenu", "", 0},
+    {"mnuFileBand", "open", "&Open Scan Source", "Open", "", "Opens or finds a file", 0},
     {"mnuFileBand", "SaveDoc", "&Save", "Saves current data analysis", "", "", 0},
     {"mnuFileBand", "SaveDocAs", "Save &As...", "Saves current analysis under a new name", "", "", 0},
     {"mnuFileBand", "mnuBak", "Backup Database", "Copy of database saved as backup", "", "", 0},
@@ -47,7 +31,7 @@ constexpr ToolRow kTools[] = {
     {"mnuFileBand", "mnuMR2", "", "", "", "", kMostRecentMark},
     {"mnuFileBand", "mnuMR3", "", "", "", "", kMostRecentMark},
     {"mnuFileBand", "mnuMR4", "", "", "", "", kMostRecentMark},
-    {"mnuFileBand", "exit", "E&xit", "Exit", "Close all documents and exit", "", 0},
+    {"mnuFileBand", "exit", "E&xit", "Exit", "", "Close all documents and exit", 0},
     {"mnuViewBand", "mnuProject", "Pro&ject", "Show the list organized by Project.", "", "", kArrangementMark},
     {"mnuViewBand", "mnuRecipe", "&ScanSet", "Show the list scans organized by Recipe.", "", "", kArrangementMark},
     {"MmSettingMenu", "mnuScofield", "Edit Scofield Table", "Load Scofield editor", "", "", 0},
@@ -71,16 +55,7 @@ constexpr std::size_t kMostRecentEntries = 4;
 }  // namespace
 
 void BuildAnalysisBar(ui::ToolBands& bar) {
-  for (const BandRow& band : kBands) bar.addBand(band.name, band.caption, band.type);
-  for (const ToolRow& row : kTools) {
-    ui::Band* band = *row.band ? bar.band(row.band) : nullptr;
-    ui::Tool* tool = band ? band->addTool(row.name, ui::ToolKind::Button, row.caption)
-                          : bar.addTool(row.name, ui::ToolKind::Button, row.caption);
-    tool->setTip(row.tip);
-    tool->setStatusTip(row.description);
-    tool->setGroupMark(row.groupMark);
-    if (*row.opens) tool->setSubBand(bar.band(row.opens));
-  }
+  ui::layOut(bar, kBands, kTools);
   SetToolState(*bar.band("mnuViewBand")->tool("mnuProject"), kStateChecked);
   SetToolState(*bar.band("mnuViewBand")->tool("mnuRecipe"), kStateUnchecked);
 }

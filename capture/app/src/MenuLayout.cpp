@@ -3,28 +3,14 @@
 namespace vorncap {
 namespace {
 
-struct BandRow {
-  const char* name;
-  const char* caption;
-  ui::BandType type;
-};
-
-struct ToolRow {
-  const char* band;  // empty: a tool on no band
-  const char* name;
-  const char* caption;
-  const char* tip;
-  const char* opens;  // the pop-up band the tool opens, or empty
-};
-
-constexpr BandRow kBands[] = {
+constexpr ui::BandLayout kBands[] = {
     {"MenuBar", "Menu", ui::BandType::Docked},        {"ToolMain", "Tools", ui::BandType::Docked},
     {"FMPopup", "File Menu", ui::BandType::Popup},    {"ViewPopup", "ViewMenu", ui::BandType::Popup},
     {"NewPopup", "New Choices", ui::BandType::Popup}, {"SettingItems", "Settings", ui::BandType::Popup},
     {"MmHelp", "Help", ui::BandType::Popup},
 };
 
-constexpr ToolRow kTools[] = {
+constexpr ui::ToolLayout kTools[] = {
     {"MenuBar", "MMFile", "&File", "File Menu", "FMPopup"},
     {"MenuBar", "mnuView", "&View", "View", "ViewPopup"},
     {"MenuBar", "mnuSettings", "Settings", "Controls certian system behaviors", "SettingItems"},
@@ -64,15 +50,6 @@ constexpr ToolRow kTools[] = {
 
 }  // namespace
 
-void BuildMenuLayout(ui::ToolBands& bands) {
-  for (const BandRow& band : kBands) bands.addBand(band.name, band.caption, band.type);
-  for (const ToolRow& row : kTools) {
-    ui::Band* band = *row.band ? bands.band(row.band) : nullptr;
-    ui::Tool* tool = band ? band->addTool(row.name, ui::ToolKind::Button, row.caption)
-                          : bands.addTool(row.name, ui::ToolKind::Button, row.caption);
-    tool->setTip(row.tip);
-    if (*row.opens) tool->setSubBand(bands.band(row.opens));
-  }
-}
+void BuildMenuLayout(ui::ToolBands& bands) { ui::layOut(bands, kBands, kTools); }
 
 }  // namespace vorncap

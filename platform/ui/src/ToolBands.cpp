@@ -140,4 +140,17 @@ Tool* ToolBands::makeTool(const QString& name, ToolKind kind, const QString& cap
   return tool;
 }
 
+void layOut(ToolBands& bar, std::span<const BandLayout> bands, std::span<const ToolLayout> tools) {
+  for (const BandLayout& band : bands) bar.addBand(band.name, band.caption, band.type);
+  for (const ToolLayout& row : tools) {
+    Band* band = *row.band ? bar.band(row.band) : nullptr;
+    Tool* tool = band ? band->addTool(row.name, ToolKind::Button, row.caption)
+                      : bar.addTool(row.name, ToolKind::Button, row.caption);
+    tool->setTip(row.tip);
+    tool->setStatusTip(row.description);
+    tool->setGroupMark(row.groupMark);
+    if (*row.opens) tool->setSubBand(bar.band(row.opens));
+  }
+}
+
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QWidget>
 #include <QWidgetAction>
+#include <span>
 #include <vector>
 
 namespace ui {
@@ -112,5 +113,24 @@ class ToolBands : public QWidget {
   std::vector<Band*> bands_;
   std::vector<Tool*> looseTools_;
 };
+
+// A stored layout of bands and of button tools, laid out in order.
+struct BandLayout {
+  const char* name;
+  const char* caption;
+  BandType type;
+};
+
+struct ToolLayout {
+  const char* band;  // empty: a tool on no band
+  const char* name;
+  const char* caption;
+  const char* tip;
+  const char* opens;  // the pop-up band the tool opens, or empty
+  const char* description = "";
+  int groupMark = 0;
+};
+
+void layOut(ToolBands& bar, std::span<const BandLayout> bands, std::span<const ToolLayout> tools);
 
 }  // namespace ui
