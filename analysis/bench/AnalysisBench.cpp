@@ -28,6 +28,26 @@ struct Workstation {
   ui::ScriptedDialogs dialogs;
 };
 
+// The window shown beside a project holding one raw unit of 50 spectra, with a scratch document.
+struct FiftySpectra {
+  explicit FiftySpectra(benchmark::State& state) : path(workstation.root.path() / "bench.mdb") {
+    analysis::testing::makeProject(path, false);
+    ids = analysis::testing::saveRawUnit(path.string(), "Bench", "fifty", 50, 0);
+    window = std::make_unique<analysis::frmPlotwise>("");
+    if (!window->Load()) state.SkipWithError("the start-up failed");
+    window->resize(1200, 900);
+    window->show();
+    com::callMethod(window->ViewCtl1(), "NewDocObj",
+                    {com::Variant(path.string()), com::Variant("Scratch"), com::Variant("one"), com::Variant("")});
+  }
+  void select(long id) { window->Gproject1_SpectrumSelected("t", path.string(), "Bench", "fifty", id); }
+
+  Workstation workstation;
+  std::filesystem::path path;
+  std::vector<long> ids;
+  std::unique_ptr<analysis::frmPlotwise> window;
+};
+
 void StartupToFirstPaint(benchmark::State& state) {
   Workstation workstation;
   for (auto _ : state) {
@@ -44,24 +64,15 @@ void StartupToFirstPaint(benchmark::State& state) {
 BENCHMARK(StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 void SelectionInAFiftySpectrumUnit(benchmark::State& state) {
-  Workstation workstation;
-  const auto path = workstation.root.path() / "bench.mdb";
-  analysis::testing::makeProject(path, false);
-  const auto ids = analysis::testing::saveRawUnit(path.string(), "Bench", "fifty", 50, 0);
-  analysis::frmPlotwise window("");
-  if (!window.Load()) state.SkipWithError("the start-up failed");
-  window.resize(1200, 900);
-  window.show();
-  com::callMethod(window.ViewCtl1(), "NewDocObj",
-                  {com::Variant(path.string()), com::Variant("Scratch"), com::Variant("one"), com::Variant("")});
+  FiftySpectra unit(state);
   std::size_t next = 0;
   for (auto _ : state) {
     const auto begin = Clock::now();
-    window.Gproject1_SpectrumSelected("t", path.string(), "Bench", "fifty", ids[next++ % ids.size()]);
-    window.grab();
+    unit.select(unit.ids[next++ % unit.ids.size()]);
+    unit.window->grab();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     state.PauseTiming();
-    window.Gproject1_UnSelectTempSpec();
+    unit.window->Gproject1_UnSelectTempSpec();
     state.ResumeTiming();
   }
   state.SetLabel("goal <= 200 ms");
@@ -82,18 +93,9 @@ void ReadoutOverTheLineTable(benchmark::State& state) {
 BENCHMARK(ReadoutOverTheLineTable)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void PrintToolClickToRun(benchmark::State& state) {
-  Workstation workstation;
-  const auto path = workstation.root.path() / "bench.mdb";
-  analysis::testing::makeProject(path, false);
-  const auto ids = analysis::testing::saveRawUnit(path.string(), "Bench", "fifty", 50, 0);
-  analysis::frmPlotwise window("");
-  if (!window.Load()) state.SkipWithError("the start-up failed");
-  window.resize(1200, 900);
-  window.show();
-  com::callMethod(window.ViewCtl1(), "NewDocObj",
-                  {com::Variant(path.string()), com::Variant("Scratch"), com::Variant("one"), com::Variant("")});
-  for (long id : ids) window.Gproject1_SpectrumSelected("t", path.string(), "Bench", "fifty", id);
-  const com::Variant book = com::getProperty(window.Comptbl1(), "Comptbl");
+  FiftySpectra unit(state);
+  for (long id : unit.ids) unit.select(id);
+  const com::Variant book = com::getProperty(unit.window->Comptbl1(), "Comptbl");
   com::putProperty(book.pdispVal, "Sheet", com::Variant(3L));
   for (long row = 1; row <= 200; ++row)
     for (long col = 1; col <= 10; ++col)
@@ -101,7 +103,7 @@ void PrintToolClickToRun(benchmark::State& state) {
                         {com::Variant(row), com::Variant(col),
                          com::Variant(col == 1 ? std::string("C 1s") : std::to_string(row * col * 0.37))});
   const analysis::testing::RecordingHook hook;
-  ui::Tool* print = window.ActiveBar1->band("mnuPlotwiseBand")->tool("print");
+  ui::Tool* print = unit.window->ActiveBar1->band("mnuPlotwiseBand")->tool("print");
   for (auto _ : state) print->trigger();
   if (hook.calls().size() != static_cast<std::size_t>(state.iterations())) state.SkipWithError("Run was not called");
   state.SetLabel("goal <= 300 ms");
