@@ -281,8 +281,9 @@ void LivePolling::UnScannedtimer_Timer() {
       viewer.UpData(state.LiveBuffer, 0, viewer.npts().toShort() - 1);
       rate = read(controller, &ISpectrometerController::get_CountRate);
     }
-    const long dwell = vb::CLng(read(controller, &ISpectrometerController::get_DetectorDwell) / 1000.0 *
-                                read(controller, &ISpectrometerController::get_ScanCount));
+    // Whole seconds reached: the row never ends before the dwell it asked for.
+    const long dwell = static_cast<long>(read(controller, &ISpectrometerController::get_DetectorDwell) / 1000.0 *
+                                         read(controller, &ISpectrometerController::get_ScanCount));
     const long wanted = state.nscans == 0 ? state.TotalDwell : state.nscans;
     if (dwell >= wanted) {
       UnScannedtimer.setEnabled(false);

@@ -21,6 +21,13 @@ class AcquisitionTest : public RunTest {
     EXPECT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
     viewer.makeSpectrum = [] { return com::createObject<ISpectrumDataset>("Spectrel.SpectrumDataset"); };
     runners.timed = &rows;
+    engine.run().serveEvents = [this] { acquisitionStep(); };
+  }
+
+  // One pass of a wait while the controller accumulates: its thread may hold its data while it
+  // waits for the clock, so the clock moves on meanwhile.
+  void acquisitionStep() {
+    withClockRunning([this] { step(); });
   }
 
   // A row of script "Run" of project "P", after the rows made before it.
@@ -97,7 +104,7 @@ class AcquisitionTest : public RunTest {
   // The run's waits until the accumulation ends, at most `limitMs` of the clock.
   bool acquireUntilEnd(std::uint64_t limitMs = 600000) {
     const auto end = clock_.now() + limitMs;
-    while (engine.state().AcquisitionActive && clock_.now() < end) step();
+    while (engine.state().AcquisitionActive && clock_.now() < end) acquisitionStep();
     return !engine.state().AcquisitionActive;
   }
 

@@ -54,6 +54,17 @@ class SpectrumViewer : public vorncore::testing::RecordingViewerControl {
     RecordingViewerControl::NewSpectrum();
     if (makeSpectrum) spectrum = makeSpectrum();
   }
+  double UpData(const std::vector<long>& buf, long start, long cnt) override {
+    if (onUpData) onUpData();
+    return RecordingViewerControl::UpData(buf, start, cnt);
+  }
+  std::function<void()> onUpData;
+  // The current spectrum's point count, as the viewer's header gives it.
+  com::Variant npts() const override {
+    LONG points = 0;
+    if (spectrum) spectrum->get_Npts(&points);
+    return com::Variant(points);
+  }
   // How often a call line was recorded.
   int count(const std::string& line) const {
     return static_cast<int>(std::count(calls().begin(), calls().end(), line));
