@@ -1,0 +1,226 @@
+// A script run from the program's window on the simulated instrument, on a virtual clock: the
+// recipe "E2E"/"CO" acquires a survey, two C 1s regions, an O 1s region and an unscanned Cu 2p
+// region into the project database.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+
+#include "MachineRoot.h"
+#include "MoldedMain.h"
+#include "dao/DBEngine.h"
+#include "dao/Database.h"
+#include "dao/Field.h"
+#include "dao/Parameter.h"
+#include "dao/QueryDef.h"
+#include "dao/Recordset.h"
+#include "enginetesting/EngineFixture.h"
+#include "fs/MachineRoot.h"
+#include "interfaces/Spectrel.h"
+#include "kernel/VirtualClock.h"
+#include "ui/Forms.h"
+#include "ui/ScriptedDialogs.h"
+#include "vornrun/RunEngineHost.h"
+
+namespace vorncap::test {
+namespace {
+
+using Options = std::vector<std::pair<const char*, const char*>>;
+
+// The clock is made before the simulated driver that waits on it.
+struct VirtualTime {
+  kernel::VirtualClock clock{1000};
+};
+
+struct Row {
+  const char* funcType;
+  Options options;
+};
+
+// One spectrum as the project database holds it.
+struct Stored {
+  long npts, res, line;
+  double lbe, dbe;
+  std::string method, templateName;
+  std::vector<LONG> counts;
+
+  // The binding energy of the largest count; index 0 is the highest energy.
+  double peak() const {
+    const auto top = std::max_element(counts.begin(), counts.end()) - counts.begin();
+    return lbe + (npts - 1 - top) * dbe;
+  }
+};
+
+class EndToEndTest : public VirtualTime, public InstalledRootTest {
+ protected:
+  EndToEndTest() : project(newProject("e2e.mdb")) {
+    addRecipeRows(
+        {{"iosystem", {{"Aperture", "Both"}, {"XRay", "Operate"}, {"Interlock", "On"}}},
+         {"Neutralizer", {{"Gun", "ON"}}},
+         {"Survey", {{"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "1"}, {"Res#", "1"}}},
+         {"Label", {{"Label", "C1s"}}},
+         {"Scanned", {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+         {"BLoop", {{"Label", "C1s"}, {"Loop", "Count(2)"}}},
+         {"ResHi", {{"Scans/time", "1"}, {"CBE", "531"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+         {"Unscanned", {{"Scans/time", "00:00:05"}, {"CBE", "932.6"}, {"Res#", "2"}}}});
+    window = LoadMainWindow(host);
+    window->attachRunEngine(host);
+    window->show();
+    window->LoadProject(project);
+    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant("CO")});
+    com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
+    com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
+  }
+
+  ~EndToEndTest() override {
+    for (const char* name : {"MoldedMain", "BigDisplay", "frmWaitRes"})
+      if (ui::Form* form = ui::forms().find(name)) delete form;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void addRecipeRows(const std::vector<Row>& rows) {
+    const long id = addRecipe(project, "E2E", "CO");
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto list = db->OpenRecordset("tblExpList", dao::dbOpenDynaset);
+    short sort = 0;
+    for (const auto& row : rows) {
+      list->AddNew();
+      (*list)["ExperimentLink"] = com::Variant(static_cast<LONG>(id));
+      (*list)["funcType"] = com::Variant(row.funcType);
+      (*list)["funcName"] = com::Variant(std::string(row.funcType) + " region");
+      (*list)["Sort"] = com::Variant(++sort);
+      int i = 0;
+      for (const auto& [caption, value] : row.options) {
+        ++i;
+        (*list)["o" + std::to_string(i)] = com::Variant(caption);
+        (*list)["ov" + std::to_string(i)] = com::Variant(value);
+      }
+      list->Update();
+    }
+    db->Close();
+  }
+
+  // Presses Run with "Over Write" (1) or "Append" (0) while the clock moves, until the run ends.
+  void run(short appendchk) {
+    window->Appendchk_.setValue(appendchk);
+    window->RunBtn->setVisible(true);
+    controller::runWithClockMoving(
+        clock, [&] { QTest::mouseClick(window->RunBtn, Qt::LeftButton); }, 20);
+  }
+
+  std::vector<Stored> stored() const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto rows = db->OpenRecordset(
+        "SELECT * FROM RawDataSets WHERE [Project Name] = 'Surface' AND [experiment name] = 'Oxide' ORDER BY ID",
+        dao::dbOpenSnapshot);
+    auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+    std::vector<Stored> spectra;
+    for (; !rows->Eof(); rows->MoveNext()) {
+      Stored s{(*rows)["npts"].Value().toLong(),          (*rows)["res"].Value().toLong(),
+               (*rows)["scriptlinenum"].Value().toLong(), (*rows)["lbe"].Value().toDouble(),
+               (*rows)["EvStep/dbe"].Value().toDouble(),  (*rows)["Method"].Value().toString(),
+               (*rows)["Template"].Value().toString(),    {}};
+      const com::Variant data = (*rows)["Data"].Value();
+      if (!data.isNull()) {
+        SAFEARRAY* values = nullptr;
+        COM_CHECK(engine->DAOToArray(data.bstrVal, VT_I4, &values));
+        const com::SafeArray counts(values);
+        for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) s.counts.push_back(counts.at<LONG>(i));
+      }
+      spectra.push_back(std::move(s));
+    }
+    return spectra;
+  }
+
+  // The function types of a script's rows in order.
+  static std::vector<std::string> rowsOf(dao::Database& db, const std::string& table, long head) {
+    auto query =
+        db.CreateQueryDef("", "SELECT funcType FROM " + table + " WHERE experimentlink = [head] ORDER BY Sort");
+    query->Parameters("head")->Value(com::Variant(head));
+    auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+    std::vector<std::string> types;
+    for (; !rows->Eof(); rows->MoveNext()) types.push_back((*rows)["funcType"].Value().toString());
+    return types;
+  }
+  std::vector<std::string> savedRows(long id) const {
+    return rowsOf(*dao::DBEngine::instance().OpenDatabase(project), "tblSavedExpList", id);
+  }
+  std::vector<std::string> lastRunRows() const {
+    auto& programDb = *databases.ProgramDb;
+    auto last = programDb.OpenRecordset("qrygetlastrun", dao::dbOpenSnapshot);
+    return rowsOf(programDb, "tblExpList", (*last)["ID"].Value().toLong());
+  }
+
+  vornrun::RunEngineHost host;
+  std::string project;
+  MoldedMain* window = nullptr;
+};
+
+TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
+  ui::ScriptedDialogs dialogs;
+  run(1);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
+  EXPECT_EQ(window->Appendchk(), 1) << "Over Write selected again";
+  EXPECT_FALSE(host.engine()->state().AcquisitionActive);
+  EXPECT_FALSE(std::filesystem::exists(fs::programFolder() / "vorn.save")) << "the recovery file is gone";
+
+  const auto spectra = stored();
+  ASSERT_EQ(spectra.size(), 5u);
+  // The survey and the high-resolution region take the controller's point spacing, the window
+  // over its points.
+  struct Expected {
+    const char* method;
+    long res, line;
+    double lbe, step, ww;
+    bool controllerStep;
+  };
+  const Expected expected[] = {{"Survey", 1, 3, 0, 1, 1100, true},
+                               {"Scanned", 2, 5, 275, 0.1, 20, false},
+                               {"Scanned", 2, 5, 275, 0.1, 20, false},
+                               {"HiRes", 2, 7, 521, 0.1, 20, true}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto& s = spectra[i];
+    EXPECT_EQ(s.method, expected[i].method) << i;
+    EXPECT_EQ(s.res, expected[i].res) << i;
+    EXPECT_EQ(s.line, expected[i].line) << i;
+    EXPECT_NEAR(s.lbe, expected[i].lbe, 1e-9) << i;
+    EXPECT_EQ(s.npts, std::lround(1 + expected[i].ww / expected[i].step)) << i;
+    EXPECT_NEAR(s.dbe, expected[i].controllerStep ? expected[i].ww / s.npts : expected[i].step, 1e-9) << i;
+    EXPECT_EQ(static_cast<long>(s.counts.size()), s.npts) << i;
+    EXPECT_EQ(s.templateName,
+              std::string(expected[i].method == std::string("HiRes") ? "ResHi" : expected[i].method) + " region");
+  }
+  EXPECT_NEAR(spectra[1].peak(), 284.8, 0.1) << "C 1s";
+  EXPECT_NEAR(spectra[2].peak(), 284.8, 0.1) << "C 1s, second pass";
+  EXPECT_NEAR(spectra[3].peak(), 531.0, 0.1) << "O 1s";
+  const auto& cu = spectra[4];
+  EXPECT_EQ(cu.method, "Unscanned");
+  EXPECT_EQ(cu.line, 8);
+  EXPECT_NEAR(cu.peak(), 932.6, cu.dbe);
+  // The survey's strongest peak is Cu 2p, the strongest below it O 1s.
+  const auto& survey = spectra[0];
+  EXPECT_NEAR(survey.peak(), 932.6, 2);
+  Stored below = survey;
+  below.counts.assign(survey.counts.begin() + survey.npts - 1 - 900, survey.counts.end());
+  below.npts = static_cast<long>(below.counts.size());
+  EXPECT_NEAR(below.peak(), 531.0, 2);
+
+  const long copy = com::getProperty(window->DocCtl1->control(), "ScriptCopyID").toLong();
+  EXPECT_NE(copy, -1);
+  EXPECT_EQ(savedRows(copy).size(), 8u);
+  EXPECT_EQ(savedRows(copy), lastRunRows()) << "the saved script copy holds the rows run";
+}
+
+TEST_F(EndToEndTest, AppendAddsTheSpectraOfASecondRun) {
+  ui::ScriptedDialogs dialogs;
+  run(1);
+  ASSERT_EQ(stored().size(), 5u);
+  run(0);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(stored().size(), 10u) << "none lost";
+}
+
+}  // namespace
+}  // namespace vorncap::test
