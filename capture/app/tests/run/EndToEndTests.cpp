@@ -2,8 +2,15 @@
 // recipe "E2E"/"CO" acquires a survey, two C 1s regions, an O 1s region and an unscanned Cu 2p
 // region into the project database.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <QApplication>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <QTest>
 #include <filesystem>
 
@@ -15,12 +22,17 @@
 #include "dao/Parameter.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
+#include "com/Module.h"
+#include "controllercore/ConfigurationReader.h"
 #include "enginetesting/EngineFixture.h"
+#include "enginetesting/SimulatedDriver.h"
 #include "fs/MachineRoot.h"
 #include "interfaces/Spectrel.h"
 #include "kernel/VirtualClock.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
+#include "uitesting/UiTest.h"
+#include "viewer/RecoveryFile.h"
 #include "vornrun/RunEngineHost.h"
 
 namespace vorncap::test {
@@ -54,8 +66,11 @@ struct Stored {
 
 class EndToEndTest : public VirtualTime, public InstalledRootTest {
  protected:
-  EndToEndTest() : project(newProject("e2e.mdb")) {
+  EndToEndTest() : project(newProject("e2e.mdb")) {}
+
+  void addCoRecipe() {
     addRecipeRows(
+        "CO",
         {{"iosystem", {{"Aperture", "Both"}, {"XRay", "Operate"}, {"Interlock", "On"}}},
          {"Neutralizer", {{"Gun", "ON"}}},
          {"Survey", {{"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "1"}, {"Res#", "1"}}},
@@ -64,11 +79,16 @@ class EndToEndTest : public VirtualTime, public InstalledRootTest {
          {"BLoop", {{"Label", "C1s"}, {"Loop", "Count(2)"}}},
          {"ResHi", {{"Scans/time", "1"}, {"CBE", "531"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
          {"Unscanned", {{"Scans/time", "00:00:05"}, {"CBE", "932.6"}, {"Res#", "2"}}}});
+  }
+
+  // The program's window as it starts, the recipe loaded and the experiment named.
+  void startWindow(const char* recipe) {
     window = LoadMainWindow(host);
+    ASSERT_TRUE(window);
     window->attachRunEngine(host);
     window->show();
     window->LoadProject(project);
-    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant("CO")});
+    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant(recipe)});
     com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
     com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
   }
@@ -79,8 +99,8 @@ class EndToEndTest : public VirtualTime, public InstalledRootTest {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  void addRecipeRows(const std::vector<Row>& rows) {
-    const long id = addRecipe(project, "E2E", "CO");
+  void addRecipeRows(const char* recipe, const std::vector<Row>& rows) {
+    const long id = addRecipe(project, "E2E", recipe);
     auto db = dao::DBEngine::instance().OpenDatabase(project);
     auto list = db->OpenRecordset("tblExpList", dao::dbOpenDynaset);
     short sort = 0;
@@ -158,6 +178,8 @@ class EndToEndTest : public VirtualTime, public InstalledRootTest {
 };
 
 TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
+  addCoRecipe();
+  startWindow("CO");
   ui::ScriptedDialogs dialogs;
   run(1);
   for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
@@ -214,12 +236,107 @@ TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
 }
 
 TEST_F(EndToEndTest, AppendAddsTheSpectraOfASecondRun) {
+  addCoRecipe();
+  startWindow("CO");
   ui::ScriptedDialogs dialogs;
   run(1);
   ASSERT_EQ(stored().size(), 5u);
   run(0);
   for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
   EXPECT_EQ(stored().size(), 10u) << "none lost";
+}
+
+// A long C 1s region for a run that is killed while it acquires.
+const Row kLongC1s = {
+    "Scanned", {{"Scans/time", "500"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
+
+// The recovery file's spectrum, once it names a stored one and holds counts.
+std::optional<viewer::Recovery> storedRecovery() {
+  std::ifstream file(viewer::recoveryFilePath());
+  if (!file) return std::nullopt;
+  std::stringstream text;
+  text << file.rdbuf();
+  try {
+    auto recovery = viewer::readRecovery(text.str());
+    const bool counted = std::any_of(recovery.counts.begin(), recovery.counts.end(), [](auto c) { return c > 0; });
+    if (recovery.id > 0 && counted) return recovery;
+  } catch (const std::exception&) {}
+  return std::nullopt;
+}
+
+// The program killed while it acquires: its next start puts the counts of the recovery file
+// into the spectrum's record and changes nothing else of it.
+TEST_F(EndToEndTest, AKilledRunIsRecoveredAtTheNextStart) {
+  addRecipeRows("C1s", {kLongC1s});
+  setenv("TARNEX_E2E_PROJECT", project.c_str(), 1);
+  char filter[] = "--gtest_filter=EndToEndChild.RunsUntilKilled";
+  char program[] = "/proc/self/exe";
+  char* arguments[] = {program, filter, nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, arguments, environ), 0);
+  unsetenv("TARNEX_E2E_PROJECT");
+  std::optional<viewer::Recovery> seen;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!(seen = storedRecovery()) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(seen) << "no recovery file while the C 1s region ran";
+  const auto recovery = *storedRecovery();
+
+  auto record = [&](const char* field) {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto query = db->CreateQueryDef("", "SELECT * FROM RawDataSets WHERE ID = [wanted]");
+    query->Parameters("wanted")->Value(com::Variant(static_cast<LONG>(recovery.id)));
+    return (*query->OpenRecordset(dao::dbOpenSnapshot))[field].Value();
+  };
+  const char* kept[] = {"npts", "lbe", "Method", "Template", "scriptlinenum", "res", "experiment name"};
+  std::vector<std::string> before;
+  for (const char* field : kept) before.push_back(record(field).toString());
+
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
+      .expectMsgBox("The save file was restored successfully!", ui::vbOK);
+  window = LoadMainWindow(host);
+  EXPECT_TRUE(window);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  SAFEARRAY* values = nullptr;
+  const com::Variant data = record("Data");
+  ASSERT_FALSE(data.isNull());
+  COM_CHECK(engine->DAOToArray(data.bstrVal, VT_I4, &values));
+  const com::SafeArray restored(values);
+  std::vector<std::int32_t> counts;
+  for (LONG i = restored.lbound(); i <= restored.ubound(); ++i) counts.push_back(restored.at<LONG>(i));
+  EXPECT_EQ(counts, recovery.counts) << "the counts acquired until the kill";
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(record(kept[i]).toString(), before[i]) << kept[i];
+}
+
+// The killed program of the test above: it runs the recipe "C1s" in the machine root it inherits.
+TEST(EndToEndChild, RunsUntilKilled) {
+  const char* project = std::getenv("TARNEX_E2E_PROJECT");
+  if (!project) GTEST_SKIP() << "runs as the killed program only";
+  kernel::VirtualClock clock{1000};
+  ui::testing::application();
+  controller::InitializeFromRegistry(true);
+  static const auto* driver = new controller::SimulatedDriver;
+  (void)driver;
+  for (const char* library : {SPECTREL_LIBRARY, VIEWER_LIBRARY, SERIALIZE_LIBRARY, CONTROLLER_LIBRARY})
+    COM_CHECK(com::registerServerLibrary(library));
+  vornrun::RunEngineHost host;
+  MoldedMain* window = LoadMainWindow(host);
+  ASSERT_TRUE(window);
+  window->attachRunEngine(host);
+  window->show();
+  window->LoadProject(project);
+  window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant("C1s")});
+  com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
+  com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
+  window->Appendchk_.setValue(1);
+  window->RunBtn->setVisible(true);
+  controller::runWithClockMoving(
+      clock, [&] { QTest::mouseClick(window->RunBtn, Qt::LeftButton); }, 20);
 }
 
 }  // namespace
