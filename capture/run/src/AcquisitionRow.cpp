@@ -30,13 +30,6 @@ std::string text(dao::Recordset& rs, const std::string& field) {
 
 bool flagOf(const std::string& value) { return !value.empty() && value != "0"; }
 
-template <class T>
-T read(ISpectrometerController& controller, HRESULT (ISpectrometerController::*getter)(T*)) {
-  T value{};
-  COM_CHECK((controller.*getter)(&value));
-  return value;
-}
-
 // A registry number as the header's whole number; a text that is none is not written.
 void putNumber(const std::string& value, void (vorncore::ViewerControlPort::*put)(const com::Variant&),
                vorncore::ViewerControlPort& viewer) {
@@ -168,7 +161,8 @@ void AcquisitionRow::attachLiveBuffer(RowParts& parts) {
   auto& buffer = parts.run.state.LiveBuffer;
   buffer.assign(0, 0);
   ignoringFailure([&] {
-    const long points = read(parts.run.instrument.controller(), &ISpectrometerController::get_PointsInSpectrum);
+    const long points =
+        controllerValue(parts.run.instrument.controller(), &ISpectrometerController::get_PointsInSpectrum);
     buffer.assign(static_cast<std::size_t>(std::max(0L, points)), 0);
     auto spectrum = parts.viewer.currentSpectrum();
     if (!spectrum) return;

@@ -17,13 +17,6 @@ namespace {
 constexpr long kUnscannedBuffer = 128;
 constexpr long kObjectNotSet = 91;
 
-template <class T>
-T read(ISpectrometerController& controller, HRESULT (ISpectrometerController::*getter)(T*)) {
-  T value{};
-  COM_CHECK((controller.*getter)(&value));
-  return value;
-}
-
 std::string number(long value) { return std::to_string(value); }
 
 // The rate's digits in exactly nine characters, blanks after them.
@@ -89,7 +82,7 @@ void LivePolling::RunScanned(bool isdither, bool isHL, bool issig, double lbe, d
   startTwice(
       [&] {
         auto& controller = in.controller();
-        read(controller, &ISpectrometerController::get_ApertureSetting);
+        controllerValue(controller, &ISpectrometerController::get_ApertureSetting);
         in.detector = nullptr;
         const long flags = correctionFlags(isdither, isHL, issig);
         viewer.LowBE(com::Variant(lbe));
@@ -113,7 +106,7 @@ short LivePolling::RunNonScanned(bool isdither, bool isHL, bool issig, double cb
   startTwice(
       [&] {
         auto& controller = in.controller();
-        read(controller, &ISpectrometerController::get_ApertureSetting);
+        controllerValue(controller, &ISpectrometerController::get_ApertureSetting);
         in.detector = nullptr;
         in.floodgun = nullptr;
         in.xraysource = nullptr;
@@ -143,10 +136,11 @@ short LivePolling::RunNonScanned(bool isdither, bool isHL, bool issig, double cb
 
 long LivePolling::adviseNewData(long size, long& begin) {
   auto& buffer = parts_.run.state.LiveBuffer;
+  auto& controller = parts_.run.instrument.controller();
   std::vector<LONG> values(buffer.begin(), buffer.end());
   SAFEARRAY* array = com::SafeArray::of(VT_I4, values).Detach();
   LONG returned = 0, first = 0;
-  const HRESULT hr = parts_.run.instrument.controller().AdviseNewData(size, &array, &returned, &first);
+  const HRESULT hr = controller.AdviseNewData(size, &array, &returned, &first);
   com::SafeArray received(array);
   COM_CHECK(hr);
   const LONG lower = received.lbound();
@@ -162,8 +156,8 @@ void LivePolling::firstData() {
   frmWaitRes::unload();
   auto& viewer = parts_.viewer;
   auto& controller = parts_.run.instrument.controller();
-  viewer.SrcEnergy(com::Variant(read(controller, &ISpectrometerController::get_ReferenceEnergy)));
-  viewer.SenFactorExp(com::Variant(read(controller, &ISpectrometerController::get_SensitivityExponent)));
+  viewer.SrcEnergy(com::Variant(controllerValue(controller, &ISpectrometerController::get_ReferenceEnergy)));
+  viewer.SenFactorExp(com::Variant(controllerValue(controller, &ISpectrometerController::get_SensitivityExponent)));
   const std::string user = parts_.run.window.UserTxt();
   viewer.user(com::Variant(user));
   viewer.SOperator(com::Variant(user));
@@ -208,7 +202,7 @@ void LivePolling::ScannedTimer_Timer() {
       }
       markDirty();
       viewer.UpData(state.LiveBuffer, begin, returned);
-      rate = read(controller, &ISpectrometerController::get_CountRate);
+      rate = controllerValue(controller, &ISpectrometerController::get_CountRate);
     }
     ui::doEvents();
     const long rounded = vb::CLng(rate);
@@ -228,7 +222,7 @@ void LivePolling::ScannedTimer_Timer() {
       return finish(ScanTickBusy, false, {});
     }
     // Ended elsewhere, by the controller or its panel.
-    if (read(controller, &ISpectrometerController::get_AcquisitionMode) == AcqModeNone) {
+    if (controllerValue(controller, &ISpectrometerController::get_AcquisitionMode) == AcqModeNone) {
       ScannedTimer.setEnabled(false);
       return finish(ScanTickBusy, false, {});
     }
@@ -245,7 +239,7 @@ void LivePolling::showScannedStatus(long rate) {
   const std::string head = "Running:(" + recipe + ") Line:(" + line + ") CountRate:(" + rateField(rate) + ")";
   const std::string bigHead =
       "Running:(" + recipe + ")\r\nLine:(" + line + ")\r\nCountRate:(" + rateField(rate) + ")\r\n";
-  const long scanCount = read(parts_.run.instrument.controller(), &ISpectrometerController::get_ScanCount);
+  const long scanCount = controllerValue(parts_.run.instrument.controller(), &ISpectrometerController::get_ScanCount);
   auto& window = parts_.run.window;
   if (state.HalfScansDone > 0) {
     window.setStatusText(1, head + " SR:(" + number(state.nscans - state.HalfScansDone) + ") Cycle:" + cycle);
@@ -268,7 +262,7 @@ void LivePolling::UnScannedtimer_Timer() {
       UnscanTickBusy = false;
       return;
     }
-    if (read(controller, &ISpectrometerController::get_SpectrometerInPause))
+    if (controllerValue(controller, &ISpectrometerController::get_SpectrometerInPause))
       COM_CHECK(controller.PauseDataAccumulation(VARIANT_FALSE));
     long begin = 0;
     const long returned = adviseNewData(std::min(kUnscannedBuffer, static_cast<long>(state.LiveBuffer.size())), begin);
@@ -276,14 +270,14 @@ void LivePolling::UnScannedtimer_Timer() {
     double rate = 0;
     if (returned > 0) {
       firstData();
-      viewer.nscans(com::Variant(read(controller, &ISpectrometerController::get_ScanCount)));
+      viewer.nscans(com::Variant(controllerValue(controller, &ISpectrometerController::get_ScanCount)));
       markDirty();
       viewer.UpData(state.LiveBuffer, 0, viewer.npts().toShort() - 1);
-      rate = read(controller, &ISpectrometerController::get_CountRate);
+      rate = controllerValue(controller, &ISpectrometerController::get_CountRate);
     }
     // Whole seconds reached: the row never ends before the dwell it asked for.
-    const long dwell = static_cast<long>(read(controller, &ISpectrometerController::get_DetectorDwell) / 1000.0 *
-                                         read(controller, &ISpectrometerController::get_ScanCount));
+    const long dwell = static_cast<long>(controllerValue(controller, &ISpectrometerController::get_DetectorDwell) /
+                                         1000.0 * controllerValue(controller, &ISpectrometerController::get_ScanCount));
     const long wanted = state.nscans == 0 ? state.TotalDwell : state.nscans;
     if (dwell >= wanted) {
       UnScannedtimer.setEnabled(false);
@@ -291,7 +285,8 @@ void LivePolling::UnScannedtimer_Timer() {
     }
     ui::doEvents();
     showUnscannedStatus(vb::CLng(rate), dwell);
-    if (state.StopRunRequested || read(controller, &ISpectrometerController::get_AcquisitionMode) == AcqModeNone)
+    if (state.StopRunRequested ||
+        controllerValue(controller, &ISpectrometerController::get_AcquisitionMode) == AcqModeNone)
       return finish(UnscanTickBusy, true, {});
     UnscanTickBusy = false;
   } catch (const std::exception& error) { finish(UnscanTickBusy, true, errorText(error)); }

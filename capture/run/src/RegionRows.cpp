@@ -44,13 +44,6 @@ constexpr RegionRows::Member kHiSen{
 constexpr const char* kSource = "scanned Function";
 constexpr const char* kCapitalSource = "Scanned Function";
 
-template <class T>
-T read(ISpectrometerController& controller, HRESULT (ISpectrometerController::*getter)(T*)) {
-  T value{};
-  COM_CHECK((controller.*getter)(&value));
-  return value;
-}
-
 std::string numberText(double value) { return vb::CStr(value); }
 
 }  // namespace
@@ -132,8 +125,9 @@ void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& 
     });
   auto& controller = in.controller();
   if (survey)
-    ignoringFailure(
-        [&] { viewer.SpotSize(com::Variant(read(controller, &ISpectrometerController::get_XRaySpotSetting))); });
+    ignoringFailure([&] {
+      viewer.SpotSize(com::Variant(controllerValue(controller, &ISpectrometerController::get_XRaySpotSetting)));
+    });
   const long count = member.countHandedOn && state.nscans > 0 ? state.nscans : -1;
   const double startLow = member.centred ? viewer.LowBE().toDouble() : low;
   ignoringFailure(
@@ -141,14 +135,18 @@ void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& 
   ignoringFailure([] { frmWaitRes::showOwned(); });
   if (!member.centred) ignoringFailure([&] { viewer.isScanning(true); });
   auto& started = in.controller();
-  ignoringFailure([&] { viewer.DwellMs(com::Variant(read(started, &ISpectrometerController::get_DetectorDwell))); });
+  ignoringFailure(
+      [&] { viewer.DwellMs(com::Variant(controllerValue(started, &ISpectrometerController::get_DetectorDwell))); });
   ignoringFailure([&] { viewer.isScanned(true); });
-  ignoringFailure([&] { viewer.WindowWidth(com::Variant(read(started, &ISpectrometerController::get_WindowWidth))); });
+  ignoringFailure(
+      [&] { viewer.WindowWidth(com::Variant(controllerValue(started, &ISpectrometerController::get_WindowWidth))); });
   if (!survey)
-    ignoringFailure(
-        [&] { viewer.SpotSize(com::Variant(read(started, &ISpectrometerController::get_XRaySpotSetting))); });
+    ignoringFailure([&] {
+      viewer.SpotSize(com::Variant(controllerValue(started, &ISpectrometerController::get_XRaySpotSetting)));
+    });
   if (survey || member.centred)
-    ignoringFailure([&] { viewer.EvStep(com::Variant(read(started, &ISpectrometerController::get_Stepsize))); });
+    ignoringFailure(
+        [&] { viewer.EvStep(com::Variant(controllerValue(started, &ISpectrometerController::get_Stepsize))); });
   if (member.centred) ignoringFailure([&] { viewer.isTemp(false); });
   AcquisitionRow::attachLiveBuffer(parts_);
   state.AcquisitionActive = true;
@@ -158,7 +156,7 @@ void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& 
   if (state.nscans > 0)
     ignoringFailure([&] {
       seconds = static_cast<double>(state.LiveBuffer.size()) *
-                read(started, &ISpectrometerController::get_DetectorDwell) / 1000.0 * state.nscans;
+                controllerValue(started, &ISpectrometerController::get_DetectorDwell) / 1000.0 * state.nscans;
     });
   state.TimeEnd = state.ElapseTime + seconds / 86400;
   auto& timer = parts_.polling.ScannedTimer;

@@ -14,13 +14,6 @@ constexpr const char* kList = "Scans/time,CBE,Window width,Res#,Spot Size";
 // The controller reads without end for a read count of 0; the polling ends the accumulation.
 constexpr long kNoReadTarget = 0;
 
-template <class T>
-T read(ISpectrometerController& controller, HRESULT (ISpectrometerController::*getter)(T*)) {
-  T value{};
-  COM_CHECK((controller.*getter)(&value));
-  return value;
-}
-
 }  // namespace
 
 UnscannedRows::UnscannedRows(RowParts parts) : parts_(parts) {}
@@ -78,12 +71,15 @@ void UnscannedRows::ExUnscnned(dao::Recordset& rs, Row& Sparm, Row& vParm) {
   ignoringFailure([&] { viewer.EvStep(com::Variant(width)); });
   ignoringFailure([&] { viewer.LowBE(com::Variant(low)); });
   ignoringFailure([&] { viewer.DetWidth(com::Variant(width * points)); });
-  ignoringFailure([&] { viewer.DwellMs(com::Variant(read(controller, &ISpectrometerController::get_DetectorDwell))); });
+  ignoringFailure(
+      [&] { viewer.DwellMs(com::Variant(controllerValue(controller, &ISpectrometerController::get_DetectorDwell))); });
   ignoringFailure([&] { viewer.isScanned(false); });
-  ignoringFailure(
-      [&] { viewer.WindowWidth(com::Variant(read(controller, &ISpectrometerController::get_WindowWidth))); });
-  ignoringFailure(
-      [&] { viewer.SpotSize(com::Variant(read(controller, &ISpectrometerController::get_XRaySpotSetting))); });
+  ignoringFailure([&] {
+    viewer.WindowWidth(com::Variant(controllerValue(controller, &ISpectrometerController::get_WindowWidth)));
+  });
+  ignoringFailure([&] {
+    viewer.SpotSize(com::Variant(controllerValue(controller, &ISpectrometerController::get_XRaySpotSetting)));
+  });
   AcquisitionRow::attachLiveBuffer(parts_);
   state.ElapseTime = vb::Now();
   // A counted row reads for nscans seconds of dwell.
