@@ -27,6 +27,8 @@
 #include "enginetesting/EngineFixture.h"
 #include "enginetesting/SimulatedDriver.h"
 #include "fs/MachineRoot.h"
+#include "dao/Automation.h"
+#include "interfaces/Serdalon.h"
 #include "interfaces/Spectrel.h"
 #include "kernel/VirtualClock.h"
 #include "ui/Forms.h"
@@ -63,6 +65,18 @@ struct Stored {
     return lbe + (npts - 1 - top) * dbe;
   }
 };
+
+// This test program again, running `test` with `variable` set to `value`.
+pid_t spawnSelf(const char* test, const char* variable, const std::string& value) {
+  setenv(variable, value.c_str(), 1);
+  std::string filter = std::string("--gtest_filter=") + test;
+  char program[] = "/proc/self/exe";
+  char* arguments[] = {program, filter.data(), nullptr};
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, program, nullptr, nullptr, arguments, environ);
+  unsetenv(variable);
+  return failed ? -1 : child;
+}
 
 class EndToEndTest : public VirtualTime, public InstalledRootTest {
  protected:
@@ -129,28 +143,35 @@ class EndToEndTest : public VirtualTime, public InstalledRootTest {
         clock, [&] { QTest::mouseClick(window->RunBtn, Qt::LeftButton); }, 20);
   }
 
-  std::vector<Stored> stored() const {
-    auto db = dao::DBEngine::instance().OpenDatabase(project);
-    auto rows = db->OpenRecordset(
-        "SELECT * FROM RawDataSets WHERE [Project Name] = 'Surface' AND [experiment name] = 'Oxide' ORDER BY ID",
-        dao::dbOpenSnapshot);
-    auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  // The spectra of the run's raw units, as a fresh process reads them through the serializer.
+  struct Units {
+    std::vector<long> sizes;
     std::vector<Stored> spectra;
-    for (; !rows->Eof(); rows->MoveNext()) {
-      Stored s{(*rows)["npts"].Value().toLong(),          (*rows)["res"].Value().toLong(),
-               (*rows)["scriptlinenum"].Value().toLong(), (*rows)["lbe"].Value().toDouble(),
-               (*rows)["EvStep/dbe"].Value().toDouble(),  (*rows)["Method"].Value().toString(),
-               (*rows)["Template"].Value().toString(),    {}};
-      const com::Variant data = (*rows)["Data"].Value();
-      if (!data.isNull()) {
-        SAFEARRAY* values = nullptr;
-        COM_CHECK(engine->DAOToArray(data.bstrVal, VT_I4, &values));
-        const com::SafeArray counts(values);
-        for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) s.counts.push_back(counts.at<LONG>(i));
+  };
+  Units stored() const {
+    const pid_t reader = spawnSelf("EndToEndChild.ReadsTheRawUnits", "TARNEX_E2E_READ", project);
+    int status = -1;
+    if (reader > 0) waitpid(reader, &status, 0);
+    EXPECT_EQ(status, 0) << "the reading program";
+    std::ifstream report(project + ".report");
+    Units units;
+    std::string word;
+    while (report >> word) {
+      if (word == "unit") {
+        units.sizes.emplace_back();
+        report >> units.sizes.back();
+        continue;
       }
-      spectra.push_back(std::move(s));
+      Stored s;
+      s.method = word;
+      double peak = 0;
+      report >> s.npts >> s.res >> s.line >> s.lbe >> s.dbe >> s.templateName >> word >> peak;
+      s.templateName += " " + word;
+      s.counts.resize(static_cast<std::size_t>(s.npts));
+      for (auto& count : s.counts) report >> count;
+      units.spectra.push_back(std::move(s));
     }
-    return spectra;
+    return units;
   }
 
   // The function types of a script's rows in order.
@@ -188,7 +209,9 @@ TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
   EXPECT_FALSE(host.engine()->state().AcquisitionActive);
   EXPECT_FALSE(std::filesystem::exists(fs::programFolder() / "vorn.save")) << "the recovery file is gone";
 
-  const auto spectra = stored();
+  const auto units = stored();
+  EXPECT_EQ(units.sizes, std::vector<long>{5}) << "one raw unit with five spectra";
+  const auto& spectra = units.spectra;
   ASSERT_EQ(spectra.size(), 5u);
   // The survey and the high-resolution region take the controller's point spacing, the window
   // over its points.
@@ -240,10 +263,10 @@ TEST_F(EndToEndTest, AppendAddsTheSpectraOfASecondRun) {
   startWindow("CO");
   ui::ScriptedDialogs dialogs;
   run(1);
-  ASSERT_EQ(stored().size(), 5u);
+  ASSERT_EQ(stored().spectra.size(), 5u);
   run(0);
   for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
-  EXPECT_EQ(stored().size(), 10u) << "none lost";
+  EXPECT_EQ(stored().spectra.size(), 10u) << "none lost";
 }
 
 // A long C 1s region for a run that is killed while it acquires.
@@ -268,13 +291,8 @@ std::optional<viewer::Recovery> storedRecovery() {
 // into the spectrum's record and changes nothing else of it.
 TEST_F(EndToEndTest, AKilledRunIsRecoveredAtTheNextStart) {
   addRecipeRows("C1s", {kLongC1s});
-  setenv("TARNEX_E2E_PROJECT", project.c_str(), 1);
-  char filter[] = "--gtest_filter=EndToEndChild.RunsUntilKilled";
-  char program[] = "/proc/self/exe";
-  char* arguments[] = {program, filter, nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, arguments, environ), 0);
-  unsetenv("TARNEX_E2E_PROJECT");
+  const pid_t child = spawnSelf("EndToEndChild.RunsUntilKilled", "TARNEX_E2E_PROJECT", project);
+  ASSERT_GT(child, 0);
   std::optional<viewer::Recovery> seen;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
   while (!(seen = storedRecovery()) && std::chrono::steady_clock::now() < limit)
@@ -311,6 +329,52 @@ TEST_F(EndToEndTest, AKilledRunIsRecoveredAtTheNextStart) {
   for (LONG i = restored.lbound(); i <= restored.ubound(); ++i) counts.push_back(restored.at<LONG>(i));
   EXPECT_EQ(counts, recovery.counts) << "the counts acquired until the kill";
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(record(kept[i]).toString(), before[i]) << kept[i];
+}
+
+// The project's raw units of "Surface"/"Oxide" read through the serializer in a process of its
+// own: a line per unit with its spectra, then a line per spectrum.
+TEST(EndToEndChild, ReadsTheRawUnits) {
+  const char* project = std::getenv("TARNEX_E2E_READ");
+  if (!project) GTEST_SKIP() << "runs as the reading program only";
+  auto db = dao::DBEngine::instance().OpenDatabase(project);
+  auto units = db->OpenRecordset(
+      "SELECT DISTINCT docId FROM RawDataSets WHERE [Project Name] = 'Surface' AND [experiment name] = 'Oxide'",
+      dao::dbOpenSnapshot);
+  auto serializer = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
+  std::ofstream report(std::string(project) + ".report");
+  report.precision(17);
+  for (; !units->Eof(); units->MoveNext()) {
+    com::ComPtr<IEDoc> doc;
+    COM_CHECK(serializer->LoadRawUnit(dao::automationOf(db).get(), (*units)["docId"].Value().toLong(), com::Variant(),
+                                      doc.out()));
+    const auto datasets = com::getProperty(doc.get(), "Datasets");
+    const long count = com::getProperty(datasets.pdispVal, "Count").toLong();
+    report << "unit " << count << "\n";
+    for (long i = 1; i <= count; ++i) {
+      auto spectrum = com::ComPtr<IDispatch>(com::callMethod(datasets.pdispVal, "Item", {com::Variant(i)}).pdispVal)
+                          .query<ISpectrumDataset>();
+      LONG npts = 0, res = 0, line = 0;
+      double lbe = 0, dbe = 0;
+      BSTR method = nullptr, templateName = nullptr;
+      COM_CHECK(spectrum->get_Npts(&npts));
+      COM_CHECK(spectrum->get_LowBe(&lbe));
+      COM_CHECK(spectrum->get_DBe(&dbe));
+      COM_CHECK(spectrum->get_Resolution(&res));
+      COM_CHECK(spectrum->get_ScriptLineNumber(&line));
+      COM_CHECK(spectrum->get_Method(&method));
+      COM_CHECK(spectrum->get_Template(&templateName));
+      Stored s{npts, res, line, lbe, dbe, com::Bstr::attach(method).str(), com::Bstr::attach(templateName).str(), {}};
+      for (LONG k = 0; k < npts; ++k) {
+        LONG value = 0;
+        COM_CHECK(spectrum->get_DPoint(k, &value));
+        s.counts.push_back(value);
+      }
+      report << s.method << " " << s.npts << " " << s.res << " " << s.line << " " << s.lbe << " " << s.dbe << " "
+             << s.templateName << " " << s.peak();
+      for (LONG k = 0; k < npts; ++k) report << " " << s.counts[k];
+      report << "\n";
+    }
+  }
 }
 
 // The killed program of the test above: it runs the recipe "C1s" in the machine root it inherits.
