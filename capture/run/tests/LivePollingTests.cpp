@@ -40,15 +40,49 @@ TEST_F(LivePollingTest, RunScannedAsksForTheWindowsPointsAndScans) {
   }
 }
 
+// A start that fails is tried once more; the unscanned start first makes a new controller.
+TEST_F(LivePollingTest, AFailedStartIsTriedOnceMoreThenReported) {
+  int made = 0;
+  auto& in = engine.run().instrument;
+  in.makeController = [&] {
+    ++made;
+    return controllerObject();
+  };
+  withClockRunning([&] {
+    engine.polling().RunScanned(false, false, false, 280, 10, 5, 2, 1);
+    made = 0;
+    double width = 0, low = 0;
+    engine.polling().UnScannedtimer.setEnabled(true);
+    engine.state().AcquisitionActive = true;
+    try {
+      engine.polling().RunNonScanned(false, false, false, 284.8, 0, 2, width, low);
+      ADD_FAILURE() << "started while the scanned accumulation runs";
+    } catch (const com::ComError& error) { EXPECT_EQ(error.description(), "Spectrometer busy/locked"); }
+    EXPECT_EQ(made, 1) << "a new controller before the second try";
+    EXPECT_FALSE(engine.state().AcquisitionActive);
+    EXPECT_FALSE(engine.polling().UnScannedtimer.enabled());
+    made = 0;
+    try {
+      engine.polling().RunScanned(false, false, false, 280, 10, 5, 2, 1);
+      ADD_FAILURE() << "started twice";
+    } catch (const com::ComError& error) { EXPECT_EQ(error.description(), "Spectrometer busy/locked"); }
+    EXPECT_EQ(made, 0) << "only a missing reference makes a new controller";
+    engine.AbortScan();
+  });
+}
+
 // Four scans: one save after each of the first three half-scans, then a save at the fourth and
 // one more at the finish; the run then goes on.
 TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
-  std::string running;
+  std::string running, bigDisplay;
   addRow("Scanned", {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   addRow("Label", {});
   engine.run().serveEvents = [&] {
     acquisitionStep();
-    if (running.empty() && window.status[1].rfind("Running:(", 0) == 0) running = window.status[1];
+    if (running.empty() && window.status[1].rfind("Running:(", 0) == 0) {
+      running = window.status[1];
+      bigDisplay = window.bigDisplay;
+    }
   };
   runScript("Run");
   EXPECT_EQ(saves(), 5);
@@ -80,6 +114,10 @@ TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
   EXPECT_TRUE(
       std::regex_match(running, std::regex(R"(Running:\(\) Line:\(1\) CountRate:\(\d[\d ]{8}\) SR:\(-?\d+\) Cycle:1)")))
       << running;
+  EXPECT_TRUE(std::regex_match(
+      bigDisplay,
+      std::regex("Running:\\(\\)\r\nLine:\\(1\\)\r\nCountRate:\\(.{9}\\)\r\nTime:\\(\\d\\d:\\d\\d:\\d\\d\\) Cycle:1")))
+      << bigDisplay << " before the first half-scan";
   EXPECT_EQ(controllerRead(&ISpectrometerController::get_AcquisitionMode), AcqModeNone);
 }
 
