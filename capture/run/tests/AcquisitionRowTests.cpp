@@ -291,8 +291,12 @@ TEST_F(AcquisitionRowTest, IOcontrolAppliesItsOptionsInOrderAndReportsABadWord) 
   boxes.expectMsgBox("Error in Set Aperture: 10005; The Aperture setting, 'Half' on line 1 is not recognized.",
                      ui::vbOK);
   const Options options = {{"Spot Size", "400"}, {"Aperture", "Half"}, {"Flood Gun", "On"}, {"Etch Time", "00:00:05"}};
-  EXPECT_EQ(runRow("IOcontrol", options, [this](auto& rs, auto& c, auto& v) { rows.unscanned.ExIOcontrol(rs, c, v); }),
-            "");
+  // The etch's waits move the clock on by themselves.
+  engine.run().serveEvents = [this] { step(); };
+  EXPECT_EQ(
+      runRow(
+          "IOcontrol", options, [this](auto& rs, auto& c, auto& v) { rows.unscanned.ExIOcontrol(rs, c, v); }, false),
+      "");
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(controllerRead(&ISpectrometerController::get_XRaySpotSetting), XRay400);
   EXPECT_TRUE(controllerRead(&ISpectrometerController::get_ChargeCompensatorGunOn)) << "went on after the aperture";

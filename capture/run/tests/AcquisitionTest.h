@@ -73,20 +73,25 @@ class AcquisitionTest : public RunTest {
   }
 
   // Runs one row by its routine; the error it raises, if any.
+  // `clockMoving`: the clock moves on meanwhile, as the controller's aborts need.
   template <class Routine>
-  std::string runRow(const char* funcType, const Options& options, Routine routine) {
+  std::string runRow(const char* funcType, const Options& options, Routine routine, bool clockMoving = true) {
     addRow(funcType, options);
     auto row = lastRow(options);
     std::string failure;
-    // An abort of the controller waits for its thread, which needs the clock to move.
-    withClockRunning([&] {
+    const auto call = [&] {
       try {
         routine(*row.rs, row.captions, row.values);
       } catch (const com::ComError& error) {
         failure = std::to_string(error.vbNumber() ? error.vbNumber() : error.hr()) + " " + error.source() + ": " +
                   error.description();
       }
-    });
+    };
+    // An abort of the controller waits for its thread, which needs the clock to move.
+    if (clockMoving)
+      withClockRunning(call);
+    else
+      call();
     return failure;
   }
 
