@@ -175,7 +175,12 @@ class RunEngine::Walk {
 };
 
 RunEngine::RunEngine(RunPorts ports, RowRunners& runners)
-    : ports_(ports), runners_(runners), run_(ports.window), routines_(run_) {}
+    : ports_(ports),
+      runners_(runners),
+      run_(ports.window),
+      routines_(run_),
+      polling_({run_, ports.viewer, ports.script, [this] { AbortScan(); },
+                [this](long halfScans) { spectrometer_OnHalfScanComplete(halfScans); }}) {}
 
 void RunEngine::RunScan(dao::Database& db, const std::string& pname, const std::string& sName, long frec,
                         bool reinterant, bool RunOneLine, long head) {
@@ -349,9 +354,12 @@ void RunEngine::AbortScan() {
     window.UnScannedtimer(false);
     if (in.iongun) COM_CHECK(in.iongun->AbortEtch());
     window.ScannedTimer(false);
+    polling_.ScannedTimer.setEnabled(false);
+    polling_.UnScannedtimer.setEnabled(false);
     in.release();
   } catch (const std::exception& error) {
     window.UnScannedtimer(false);
+    polling_.UnScannedtimer.setEnabled(false);
     ui::msgBox("Error in Abort scan handler: " + std::to_string(errorNumber(error)) + "; " + errorText(error));
   }
 }

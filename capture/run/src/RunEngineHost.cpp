@@ -1,19 +1,24 @@
 #include "vornrun/RunEngineHost.h"
 
+#include "vornrun/AcquisitionRows.h"
+
 namespace vornrun {
 
-// The acquisitions are made after the engine whose state they end; the engine only keeps them.
+// The rows are made after the engine they run on; the engine only keeps them.
 struct RunEngineHost::Parts {
   explicit Parts(Window window)
-      : engine(window.ports, acquisitions),
-        acquisitions(engine.state(), 2000),
+      : engine(window.ports, rows),
+        others(engine.state(), 2000),
+        rows(engine, window.ports.viewer, others),
         start({window.ports.script, window.ports.document, window.ports.viewer, window.ports.window,
                window.ports.databases, std::move(window.deleteSavedExperiments)},
               engine),
         service(engine, start, std::move(window.stateName)) {}
 
   RunEngine engine;
-  TimedAcquisition acquisitions;
+  // The depth-profile rows and the position tables, until they run here.
+  TimedAcquisition others;
+  AcquisitionRows rows;
   RunStart start;
   RunEngineService service;
 };

@@ -4,6 +4,7 @@
 // database, the window, viewer, document control and script object as recording fakes, and
 // the boxes answered by a script. Every wait of the run moves the clock on by 100 ms.
 #include <filesystem>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -44,6 +45,31 @@ class DocumentsByName : public vorncore::testing::RecordingDocumentControl {
 
   std::map<std::string, long> verdicts;
   std::string failingKill;
+};
+
+// A viewer whose NewSpectrum makes the current spectrum, when it is given a maker.
+class SpectrumViewer : public vorncore::testing::RecordingViewerControl {
+ public:
+  void NewSpectrum() override {
+    RecordingViewerControl::NewSpectrum();
+    if (makeSpectrum) spectrum = makeSpectrum();
+  }
+  double UpData(const std::vector<long>& buf, long start, long cnt) override {
+    if (onUpData) onUpData();
+    return RecordingViewerControl::UpData(buf, start, cnt);
+  }
+  std::function<void()> onUpData;
+  // The current spectrum's point count, as the viewer's header gives it.
+  com::Variant npts() const override {
+    LONG points = 0;
+    if (spectrum) spectrum->get_Npts(&points);
+    return com::Variant(points);
+  }
+  // How often a call line was recorded.
+  int count(const std::string& line) const {
+    return static_cast<int>(std::count(calls().begin(), calls().end(), line));
+  }
+  std::function<com::ComPtr<ISpectrumDataset>()> makeSpectrum;
 };
 
 class RunTest : public controller::EngineTest {
@@ -150,7 +176,7 @@ class RunTest : public controller::EngineTest {
   dao::DBEngine dbEngine;
   vorncore::ProgramDatabases databases;
   testing::RecordingRunWindow window;
-  vorncore::testing::RecordingViewerControl viewer;
+  SpectrumViewer viewer;
   DocumentsByName document;
   vorncore::testing::RecordingScript scriptObject;
   // The timed stand-in, unless a test hands a row type or the position tables elsewhere.
@@ -163,7 +189,7 @@ class RunTest : public controller::EngineTest {
     bool positionTable(dao::Recordset&, const std::vector<std::string>&, const std::vector<std::string>&) override {
       return onPositionTable ? onPositionTable() : true;
     }
-    TimedAcquisition* timed = nullptr;
+    RowRunners* timed = nullptr;
     std::function<void(const std::string&)> onAcquire;
     std::function<bool()> onPositionTable;
   } runners;

@@ -3,6 +3,7 @@
 // motors, and where the program's one controller and motor control come from.
 #include <functional>
 
+#include "com/ComError.h"
 #include "com/ComPtr.h"
 #include "interfaces/TarnexController.h"
 #include "interfaces/TarnexMotorControlLib.h"
@@ -41,5 +42,13 @@ struct Instrument {
   // Drops every controller reference.
   void release();
 };
+
+// A property of the controller, or the error it reports.
+template <class T>
+T controllerValue(ISpectrometerController& controller, HRESULT (ISpectrometerController::*getter)(T*)) {
+  T value{};
+  COM_CHECK((controller.*getter)(&value));
+  return value;
+}
 
 }  // namespace vornrun

@@ -11,6 +11,7 @@
 #include "vorncore/ViewerControlPort.h"
 #include "vornrun/EtchRow.h"
 #include "vornrun/InstrumentRoutines.h"
+#include "vornrun/LivePolling.h"
 #include "vornrun/RowRunners.h"
 
 namespace vornrun {
@@ -30,6 +31,7 @@ class RunEngine {
   RunContext& run() { return run_; }
   RunState& state() { return run_.state; }
   InstrumentRoutines& routines() { return routines_; }
+  LivePolling& polling() { return polling_; }
 
   // Walks the rows of script `sName` of project `pname` in `db` from the 0-based row `frec`;
   // returns when the walk is over, having reported any failure itself. A `head` other than 0
@@ -55,6 +57,7 @@ class RunEngine {
   RowRunners& runners_;
   RunContext run_;
   InstrumentRoutines routines_;
+  LivePolling polling_;
   std::uint64_t pauseStartedAt_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // accumulation and the script object (which writes the fields of the running line by name).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "com/Unknown.h"
 
@@ -24,6 +25,8 @@ struct RunState {
   DATE TimeEnd = 0;
   double AdjEtchSec = 0;
   long HalfScansDone = 0;
+  // The counts of the running accumulation, as the controller hands them over.
+  std::vector<long> LiveBuffer;
 
   // The function type of the row a run starts on ("MRS" for the region rows).
   std::string CurrentRunKind;

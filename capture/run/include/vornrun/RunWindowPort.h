@@ -39,6 +39,8 @@ class RunWindowPort {
   virtual void PauseBtnValue(bool pressed) = 0;
   virtual void ScannedTimer(bool enabled) = 0;
   virtual void UnScannedtimer(bool enabled) = 0;
+  // The status display's text, while that window is loaded.
+  virtual void BigDisplay(const std::string& text) = 0;
 
   // The stage's configuration.
   virtual std::string MotionInterfaceType() const = 0;

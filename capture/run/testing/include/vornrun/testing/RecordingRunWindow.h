@@ -26,6 +26,7 @@ class RecordingRunWindow : public RunWindowPort {
   void PauseBtnValue(bool pressed) override;
   void ScannedTimer(bool enabled) override;
   void UnScannedtimer(bool enabled) override;
+  void BigDisplay(const std::string& text) override { bigDisplay = text; }
   std::string MotionInterfaceType() const override { return motionInterfaceType; }
   bool AxisRInstalled() const override { return axisRInstalled; }
   bool MotionInstalled() const override { return motionInstalled; }
@@ -38,6 +39,7 @@ class RecordingRunWindow : public RunWindowPort {
   int count(const std::string& call) const;
   // The status bar's panels as last set.
   std::map<int, std::string> status;
+  std::string bigDisplay;
 
   short appendchk = 1;
   std::string experimentname, userTxt = "operator";

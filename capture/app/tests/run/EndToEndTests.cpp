@@ -1,0 +1,407 @@
+// A script run from the program's window on the simulated instrument, on a virtual clock: the
+// recipe "E2E"/"CO" acquires a survey, two C 1s regions, an O 1s region and an unscanned Cu 2p
+// region into the project database.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <QTest>
+#include <filesystem>
+
+#include "MachineRoot.h"
+#include "MoldedMain.h"
+#include "dao/DBEngine.h"
+#include "dao/Database.h"
+#include "dao/Field.h"
+#include "dao/Parameter.h"
+#include "dao/QueryDef.h"
+#include "dao/Recordset.h"
+#include "com/Module.h"
+#include "controllercore/ConfigurationReader.h"
+#include "enginetesting/EngineFixture.h"
+#include "enginetesting/SimulatedDriver.h"
+#include "fs/MachineRoot.h"
+#include "dao/Automation.h"
+#include "interfaces/Serdalon.h"
+#include "interfaces/Spectrel.h"
+#include "kernel/VirtualClock.h"
+#include "ui/Forms.h"
+#include "ui/ScriptedDialogs.h"
+#include "uitesting/UiTest.h"
+#include "viewer/RecoveryFile.h"
+#include "vornrun/RunEngineHost.h"
+
+namespace vorncap::test {
+namespace {
+
+using Options = std::vector<std::pair<const char*, const char*>>;
+
+// The clock is made before the simulated driver that waits on it.
+struct VirtualTime {
+  kernel::VirtualClock clock{1000};
+};
+
+struct Row {
+  const char* funcType;
+  Options options;
+};
+
+// One spectrum as the project database holds it.
+struct Stored {
+  long npts, res, line;
+  double lbe, dbe;
+  std::string method, templateName;
+  std::vector<LONG> counts;
+
+  // The binding energy of the largest count; index 0 is the highest energy.
+  double peak() const {
+    const auto top = std::max_element(counts.begin(), counts.end()) - counts.begin();
+    return lbe + (npts - 1 - top) * dbe;
+  }
+};
+
+// This test program again, running `test` with `variable` set to `value`.
+pid_t spawnSelf(const char* test, const char* variable, const std::string& value) {
+  setenv(variable, value.c_str(), 1);
+  std::string filter = std::string("--gtest_filter=") + test;
+  char program[] = "/proc/self/exe";
+  char* arguments[] = {program, filter.data(), nullptr};
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, program, nullptr, nullptr, arguments, environ);
+  unsetenv(variable);
+  return failed ? -1 : child;
+}
+
+class EndToEndTest : public VirtualTime, public InstalledRootTest {
+ protected:
+  EndToEndTest() : project(newProject("e2e.mdb")) {}
+
+  void addCoRecipe() {
+    addRecipeRows(
+        "CO",
+        {{"iosystem", {{"Aperture", "Both"}, {"XRay", "Operate"}, {"Interlock", "On"}}},
+         {"Neutralizer", {{"Gun", "ON"}}},
+         {"Survey", {{"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "1"}, {"Res#", "1"}}},
+         {"Label", {{"Label", "C1s"}}},
+         {"Scanned", {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+         {"BLoop", {{"Label", "C1s"}, {"Loop", "Count(2)"}}},
+         {"ResHi", {{"Scans/time", "1"}, {"CBE", "531"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+         {"Unscanned", {{"Scans/time", "00:00:05"}, {"CBE", "932.6"}, {"Res#", "2"}}}});
+  }
+
+  // The program's window as it starts, the recipe loaded and the experiment named.
+  void startWindow(const char* recipe) {
+    window = LoadMainWindow(host);
+    ASSERT_TRUE(window);
+    window->attachRunEngine(host);
+    window->show();
+    window->LoadProject(project);
+    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant(recipe)});
+    com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
+    com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
+  }
+
+  ~EndToEndTest() override {
+    for (const char* name : {"MoldedMain", "BigDisplay", "frmWaitRes"})
+      if (ui::Form* form = ui::forms().find(name)) delete form;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void addRecipeRows(const char* recipe, const std::vector<Row>& rows) {
+    const long id = addRecipe(project, "E2E", recipe);
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto list = db->OpenRecordset("tblExpList", dao::dbOpenDynaset);
+    short sort = 0;
+    for (const auto& row : rows) {
+      list->AddNew();
+      (*list)["ExperimentLink"] = com::Variant(static_cast<LONG>(id));
+      (*list)["funcType"] = com::Variant(row.funcType);
+      (*list)["funcName"] = com::Variant(std::string(row.funcType) + " region");
+      (*list)["Sort"] = com::Variant(++sort);
+      int i = 0;
+      for (const auto& [caption, value] : row.options) {
+        ++i;
+        (*list)["o" + std::to_string(i)] = com::Variant(caption);
+        (*list)["ov" + std::to_string(i)] = com::Variant(value);
+      }
+      list->Update();
+    }
+    db->Close();
+  }
+
+  // Presses Run with "Over Write" (1) or "Append" (0) while the clock moves, until the run ends.
+  void run(short appendchk) {
+    window->Appendchk_.setValue(appendchk);
+    window->RunBtn->setVisible(true);
+    controller::runWithClockMoving(
+        clock, [&] { QTest::mouseClick(window->RunBtn, Qt::LeftButton); }, 20);
+  }
+
+  // The spectra of the run's raw units, as a fresh process reads them through the serializer.
+  struct Units {
+    std::vector<long> sizes;
+    std::vector<Stored> spectra;
+  };
+  Units stored() const {
+    const pid_t reader = spawnSelf("EndToEndChild.ReadsTheRawUnits", "TARNEX_E2E_READ", project);
+    int status = -1;
+    if (reader > 0) waitpid(reader, &status, 0);
+    EXPECT_EQ(status, 0) << "the reading program";
+    std::ifstream report(project + ".report");
+    Units units;
+    std::string word;
+    while (report >> word) {
+      if (word == "unit") {
+        units.sizes.emplace_back();
+        report >> units.sizes.back();
+        continue;
+      }
+      Stored s;
+      s.method = word;
+      double peak = 0;
+      report >> s.npts >> s.res >> s.line >> s.lbe >> s.dbe >> s.templateName >> word >> peak;
+      s.templateName += " " + word;
+      s.counts.resize(static_cast<std::size_t>(s.npts));
+      for (auto& count : s.counts) report >> count;
+      units.spectra.push_back(std::move(s));
+    }
+    return units;
+  }
+
+  // The function types of a script's rows in order.
+  static std::vector<std::string> rowsOf(dao::Database& db, const std::string& table, long head) {
+    auto query =
+        db.CreateQueryDef("", "SELECT funcType FROM " + table + " WHERE experimentlink = [head] ORDER BY Sort");
+    query->Parameters("head")->Value(com::Variant(head));
+    auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+    std::vector<std::string> types;
+    for (; !rows->Eof(); rows->MoveNext()) types.push_back((*rows)["funcType"].Value().toString());
+    return types;
+  }
+  std::vector<std::string> savedRows(long id) const {
+    return rowsOf(*dao::DBEngine::instance().OpenDatabase(project), "tblSavedExpList", id);
+  }
+  std::vector<std::string> lastRunRows() const {
+    auto& programDb = *databases.ProgramDb;
+    auto last = programDb.OpenRecordset("qrygetlastrun", dao::dbOpenSnapshot);
+    return rowsOf(programDb, "tblExpList", (*last)["ID"].Value().toLong());
+  }
+
+  vornrun::RunEngineHost host;
+  std::string project;
+  MoldedMain* window = nullptr;
+};
+
+TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
+  addCoRecipe();
+  startWindow("CO");
+  ui::ScriptedDialogs dialogs;
+  run(1);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
+  EXPECT_EQ(window->Appendchk(), 1) << "Over Write selected again";
+  EXPECT_FALSE(host.engine()->state().AcquisitionActive);
+  EXPECT_FALSE(std::filesystem::exists(fs::programFolder() / "vorn.save")) << "the recovery file is gone";
+
+  const auto units = stored();
+  EXPECT_EQ(units.sizes, std::vector<long>{5}) << "one raw unit with five spectra";
+  const auto& spectra = units.spectra;
+  ASSERT_EQ(spectra.size(), 5u);
+  // The survey and the high-resolution region take the controller's point spacing, the window
+  // over its points.
+  struct Expected {
+    const char* method;
+    long res, line;
+    double lbe, step, ww;
+    bool controllerStep;
+  };
+  const Expected expected[] = {{"Survey", 1, 3, 0, 1, 1100, true},
+                               {"Scanned", 2, 5, 275, 0.1, 20, false},
+                               {"Scanned", 2, 5, 275, 0.1, 20, false},
+                               {"HiRes", 2, 7, 521, 0.1, 20, true}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto& s = spectra[i];
+    EXPECT_EQ(s.method, expected[i].method) << i;
+    EXPECT_EQ(s.res, expected[i].res) << i;
+    EXPECT_EQ(s.line, expected[i].line) << i;
+    EXPECT_NEAR(s.lbe, expected[i].lbe, 1e-9) << i;
+    EXPECT_EQ(s.npts, std::lround(1 + expected[i].ww / expected[i].step)) << i;
+    EXPECT_NEAR(s.dbe, expected[i].controllerStep ? expected[i].ww / s.npts : expected[i].step, 1e-9) << i;
+    EXPECT_EQ(static_cast<long>(s.counts.size()), s.npts) << i;
+    EXPECT_EQ(s.templateName,
+              std::string(expected[i].method == std::string("HiRes") ? "ResHi" : expected[i].method) + " region");
+  }
+  EXPECT_NEAR(spectra[1].peak(), 284.8, 0.1) << "C 1s";
+  EXPECT_NEAR(spectra[2].peak(), 284.8, 0.1) << "C 1s, second pass";
+  EXPECT_NEAR(spectra[3].peak(), 531.0, 0.1) << "O 1s";
+  const auto& cu = spectra[4];
+  EXPECT_EQ(cu.method, "Unscanned");
+  EXPECT_EQ(cu.line, 8);
+  EXPECT_NEAR(cu.peak(), 932.6, cu.dbe);
+  // The survey's strongest peak is Cu 2p, the strongest below it O 1s.
+  const auto& survey = spectra[0];
+  EXPECT_NEAR(survey.peak(), 932.6, 2);
+  Stored below = survey;
+  below.counts.assign(survey.counts.begin() + survey.npts - 1 - 900, survey.counts.end());
+  below.npts = static_cast<long>(below.counts.size());
+  EXPECT_NEAR(below.peak(), 531.0, 2);
+
+  const long copy = com::getProperty(window->DocCtl1->control(), "ScriptCopyID").toLong();
+  EXPECT_NE(copy, -1);
+  EXPECT_EQ(savedRows(copy).size(), 8u);
+  EXPECT_EQ(savedRows(copy), lastRunRows()) << "the saved script copy holds the rows run";
+}
+
+TEST_F(EndToEndTest, AppendAddsTheSpectraOfASecondRun) {
+  addCoRecipe();
+  startWindow("CO");
+  ui::ScriptedDialogs dialogs;
+  run(1);
+  ASSERT_EQ(stored().spectra.size(), 5u);
+  run(0);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(stored().spectra.size(), 10u) << "none lost";
+}
+
+// A long C 1s region for a run that is killed while it acquires.
+const Row kLongC1s = {
+    "Scanned", {{"Scans/time", "500"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
+
+// The recovery file's spectrum, once it names a stored one and holds counts.
+std::optional<viewer::Recovery> storedRecovery() {
+  std::ifstream file(viewer::recoveryFilePath());
+  if (!file) return std::nullopt;
+  std::stringstream text;
+  text << file.rdbuf();
+  try {
+    auto recovery = viewer::readRecovery(text.str());
+    const bool counted = std::any_of(recovery.counts.begin(), recovery.counts.end(), [](auto c) { return c > 0; });
+    if (recovery.id > 0 && counted) return recovery;
+  } catch (const std::exception&) {}
+  return std::nullopt;
+}
+
+// The program killed while it acquires: its next start puts the counts of the recovery file
+// into the spectrum's record and changes nothing else of it.
+TEST_F(EndToEndTest, AKilledRunIsRecoveredAtTheNextStart) {
+  addRecipeRows("C1s", {kLongC1s});
+  const pid_t child = spawnSelf("EndToEndChild.RunsUntilKilled", "TARNEX_E2E_PROJECT", project);
+  ASSERT_GT(child, 0);
+  std::optional<viewer::Recovery> seen;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!(seen = storedRecovery()) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(seen) << "no recovery file while the C 1s region ran";
+  const auto recovery = *storedRecovery();
+
+  auto record = [&](const char* field) {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto query = db->CreateQueryDef("", "SELECT * FROM RawDataSets WHERE ID = [wanted]");
+    query->Parameters("wanted")->Value(com::Variant(static_cast<LONG>(recovery.id)));
+    return (*query->OpenRecordset(dao::dbOpenSnapshot))[field].Value();
+  };
+  const char* kept[] = {"npts", "lbe", "Method", "Template", "scriptlinenum", "res", "experiment name"};
+  std::vector<std::string> before;
+  for (const char* field : kept) before.push_back(record(field).toString());
+
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
+      .expectMsgBox("The save file was restored successfully!", ui::vbOK);
+  window = LoadMainWindow(host);
+  EXPECT_TRUE(window);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  SAFEARRAY* values = nullptr;
+  const com::Variant data = record("Data");
+  ASSERT_FALSE(data.isNull());
+  COM_CHECK(engine->DAOToArray(data.bstrVal, VT_I4, &values));
+  const com::SafeArray restored(values);
+  std::vector<std::int32_t> counts;
+  for (LONG i = restored.lbound(); i <= restored.ubound(); ++i) counts.push_back(restored.at<LONG>(i));
+  EXPECT_EQ(counts, recovery.counts) << "the counts acquired until the kill";
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(record(kept[i]).toString(), before[i]) << kept[i];
+}
+
+// The project's raw units of "Surface"/"Oxide" read through the serializer in a process of its
+// own: a line per unit with its spectra, then a line per spectrum.
+TEST(EndToEndChild, ReadsTheRawUnits) {
+  const char* project = std::getenv("TARNEX_E2E_READ");
+  if (!project) GTEST_SKIP() << "runs as the reading program only";
+  auto db = dao::DBEngine::instance().OpenDatabase(project);
+  auto units = db->OpenRecordset(
+      "SELECT DISTINCT docId FROM RawDataSets WHERE [Project Name] = 'Surface' AND [experiment name] = 'Oxide'",
+      dao::dbOpenSnapshot);
+  auto serializer = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
+  std::ofstream report(std::string(project) + ".report");
+  report.precision(17);
+  for (; !units->Eof(); units->MoveNext()) {
+    com::ComPtr<IEDoc> doc;
+    COM_CHECK(serializer->LoadRawUnit(dao::automationOf(db).get(), (*units)["docId"].Value().toLong(), com::Variant(),
+                                      doc.out()));
+    const auto datasets = com::getProperty(doc.get(), "Datasets");
+    const long count = com::getProperty(datasets.pdispVal, "Count").toLong();
+    report << "unit " << count << "\n";
+    for (long i = 1; i <= count; ++i) {
+      auto spectrum = com::ComPtr<IDispatch>(com::callMethod(datasets.pdispVal, "Item", {com::Variant(i)}).pdispVal)
+                          .query<ISpectrumDataset>();
+      LONG npts = 0, res = 0, line = 0;
+      double lbe = 0, dbe = 0;
+      BSTR method = nullptr, templateName = nullptr;
+      COM_CHECK(spectrum->get_Npts(&npts));
+      COM_CHECK(spectrum->get_LowBe(&lbe));
+      COM_CHECK(spectrum->get_DBe(&dbe));
+      COM_CHECK(spectrum->get_Resolution(&res));
+      COM_CHECK(spectrum->get_ScriptLineNumber(&line));
+      COM_CHECK(spectrum->get_Method(&method));
+      COM_CHECK(spectrum->get_Template(&templateName));
+      Stored s{npts, res, line, lbe, dbe, com::Bstr::attach(method).str(), com::Bstr::attach(templateName).str(), {}};
+      for (LONG k = 0; k < npts; ++k) {
+        LONG value = 0;
+        COM_CHECK(spectrum->get_DPoint(k, &value));
+        s.counts.push_back(value);
+      }
+      report << s.method << " " << s.npts << " " << s.res << " " << s.line << " " << s.lbe << " " << s.dbe << " "
+             << s.templateName << " " << s.peak();
+      for (LONG k = 0; k < npts; ++k) report << " " << s.counts[k];
+      report << "\n";
+    }
+  }
+}
+
+// The killed program of the test above: it runs the recipe "C1s" in the machine root it inherits.
+TEST(EndToEndChild, RunsUntilKilled) {
+  const char* project = std::getenv("TARNEX_E2E_PROJECT");
+  if (!project) GTEST_SKIP() << "runs as the killed program only";
+  kernel::VirtualClock clock{1000};
+  ui::testing::application();
+  controller::InitializeFromRegistry(true);
+  static const auto* driver = new controller::SimulatedDriver;
+  (void)driver;
+  for (const char* library : {SPECTREL_LIBRARY, VIEWER_LIBRARY, SERIALIZE_LIBRARY, CONTROLLER_LIBRARY})
+    COM_CHECK(com::registerServerLibrary(library));
+  vornrun::RunEngineHost host;
+  MoldedMain* window = LoadMainWindow(host);
+  ASSERT_TRUE(window);
+  window->attachRunEngine(host);
+  window->show();
+  window->LoadProject(project);
+  window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant("C1s")});
+  com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
+  com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
+  window->Appendchk_.setValue(1);
+  window->RunBtn->setVisible(true);
+  controller::runWithClockMoving(
+      clock, [&] { QTest::mouseClick(window->RunBtn, Qt::LeftButton); }, 20);
+}
+
+}  // namespace
+}  // namespace vorncap::test

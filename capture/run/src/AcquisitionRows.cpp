@@ -1,0 +1,39 @@
+#include "vornrun/AcquisitionRows.h"
+
+#include "vornrun/RunEngine.h"
+
+namespace vornrun {
+namespace {
+
+RowParts partsOf(RunEngine& engine, vorncore::ViewerControlPort& viewer) {
+  return {engine.run(), engine.routines(), engine.polling(), viewer};
+}
+
+}  // namespace
+
+AcquisitionRows::AcquisitionRows(RunEngine& engine, vorncore::ViewerControlPort& viewer, RowRunners& others)
+    : regions(partsOf(engine, viewer)), unscanned(partsOf(engine, viewer)), others_(others) {}
+
+void AcquisitionRows::acquire(const std::string& funcType, dao::Recordset& row,
+                              const std::vector<std::string>& captions, const std::vector<std::string>& values) {
+  using Runner =
+      void (*)(AcquisitionRows&, dao::Recordset&, const std::vector<std::string>&, const std::vector<std::string>&);
+  static const std::pair<const char*, Runner> kRunners[] = {
+      {"Scanned", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.regions.Exscnned(rs, c, v); }},
+      {"Survey", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.regions.EXSurvey(rs, c, v); }},
+      {"ResHi", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.regions.ExHiRes(rs, c, v); }},
+      {"HiSen", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.regions.ExHiSen(rs, c, v); }},
+      {"Unscanned", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.unscanned.ExUnscnned(rs, c, v); }},
+      {"IOcontrol", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.unscanned.ExIOcontrol(rs, c, v); }},
+  };
+  for (const auto& [type, runner] : kRunners)
+    if (funcType == type) return runner(*this, row, captions, values);
+  others_.acquire(funcType, row, captions, values);
+}
+
+bool AcquisitionRows::positionTable(dao::Recordset& row, const std::vector<std::string>& captions,
+                                    const std::vector<std::string>& values) {
+  return others_.positionTable(row, captions, values);
+}
+
+}  // namespace vornrun

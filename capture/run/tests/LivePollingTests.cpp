@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "AcquisitionTest.h"
+
+namespace vornrun::test {
+namespace {
+
+class LivePollingTest : public AcquisitionTest {
+ protected:
+  // A script of one row, run to its end on the clock.
+  void runOne(const char* funcType, const Options& options) {
+    addRow(funcType, options);
+    withClockRunning([] {});
+    runScript("Run");
+  }
+  int saves() const { return viewer.count("saveCDocInPlace appendOnly"); }
+  void setDwell(LONG milliseconds) {
+    com::ComPtr<IDetector> detector;
+    ASSERT_EQ(controllerObject()->GetDetector(detector.out()), S_OK);
+    detector->put_DwellTime(milliseconds);
+  }
+};
+
+TEST_F(LivePollingTest, RunScannedAsksForTheWindowsPointsAndScans) {
+  struct Case {
+    double step;
+    long scans;
+    LONG points, asked;
+  };
+  const Case cases[] = {{4, 3, 4, 3}, {0.3, -1, 34, 9999}};
+  for (const auto& c : cases) {
+    engine.polling().RunScanned(false, false, false, 280, 10, c.scans, 2, c.step);
+    EXPECT_EQ(controllerRead(&ISpectrometerController::get_PointsInSpectrum), c.points) << c.step;
+    EXPECT_EQ(controllerRead(&ISpectrometerController::get_NumScans), c.asked);
+    EXPECT_EQ(controllerRead(&ISpectrometerController::get_AnalyzerResolution), 1) << "counted from 0 there";
+    EXPECT_EQ(viewer.EvStep().toDouble(), c.step);
+    withClockRunning([&] { engine.AbortScan(); });
+  }
+}
+
+// A start that fails is tried once more; the unscanned start first makes a new controller.
+TEST_F(LivePollingTest, AFailedStartIsTriedOnceMoreThenReported) {
+  int made = 0;
+  auto& in = engine.run().instrument;
+  in.makeController = [&] {
+    ++made;
+    return controllerObject();
+  };
+  withClockRunning([&] {
+    engine.polling().RunScanned(false, false, false, 280, 10, 5, 2, 1);
+    made = 0;
+    double width = 0, low = 0;
+    engine.polling().UnScannedtimer.setEnabled(true);
+    engine.state().AcquisitionActive = true;
+    try {
+      engine.polling().RunNonScanned(false, false, false, 284.8, 0, 2, width, low);
+      ADD_FAILURE() << "started while the scanned accumulation runs";
+    } catch (const com::ComError& error) { EXPECT_EQ(error.description(), "Spectrometer busy/locked"); }
+    EXPECT_EQ(made, 1) << "a new controller before the second try";
+    EXPECT_FALSE(engine.state().AcquisitionActive);
+    EXPECT_FALSE(engine.polling().UnScannedtimer.enabled());
+    made = 0;
+    try {
+      engine.polling().RunScanned(false, false, false, 280, 10, 5, 2, 1);
+      ADD_FAILURE() << "started twice";
+    } catch (const com::ComError& error) { EXPECT_EQ(error.description(), "Spectrometer busy/locked"); }
+    EXPECT_EQ(made, 0) << "only a missing reference makes a new controller";
+    engine.AbortScan();
+  });
+}
+
+// Four scans: one save after each of the first three half-scans, then a save at the fourth and
+// one more at the finish; the run then goes on.
+TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
+  std::string running, bigDisplay;
+  addRow("Scanned", {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
+  addRow("Label", {});
+  engine.run().serveEvents = [&] {
+    acquisitionStep();
+    if (running.empty() && window.status[1].rfind("Running:(", 0) == 0) {
+      running = window.status[1];
+      bigDisplay = window.bigDisplay;
+    }
+  };
+  runScript("Run");
+  EXPECT_EQ(saves(), 5);
+  std::vector<std::string> saving;
+  for (const auto& call : viewer.calls())
+    if (call.rfind("nscans ", 0) == 0 || call.rfind("saveCDocInPlace", 0) == 0) saving.push_back(call);
+  const std::vector<std::string> expected = {"nscans 0",
+                                             "nscans 1",
+                                             "saveCDocInPlace appendOnly",
+                                             "nscans 2",
+                                             "saveCDocInPlace appendOnly",
+                                             "nscans 3",
+                                             "saveCDocInPlace appendOnly",
+                                             "nscans 4",
+                                             "saveCDocInPlace appendOnly",
+                                             "saveCDocInPlace appendOnly",
+                                             "saveCDocInPlace"};
+  EXPECT_EQ(saving, expected) << "a save after each half-scan, the last one, the finish and the run's end";
+  EXPECT_EQ(engine.state().HalfScansDone, -1);
+  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_FALSE(viewer.isScanning());
+  EXPECT_FALSE(engine.polling().ScannedTimer.enabled());
+  EXPECT_NE(std::find_if(viewer.calls().begin(), viewer.calls().end(),
+                         [](const std::string& call) { return call.rfind("UpData 11 ", 0) == 0; }),
+            viewer.calls().end())
+      << "the buffer's own length";
+  EXPECT_FALSE(ui::isFormLoaded("frmWaitRes"));
+  EXPECT_EQ(window.status[1], "Idle");
+  EXPECT_TRUE(
+      std::regex_match(running, std::regex(R"(Running:\(\) Line:\(1\) CountRate:\(\d[\d ]{8}\) SR:\(-?\d+\) Cycle:1)")))
+      << running;
+  EXPECT_TRUE(std::regex_match(
+      bigDisplay,
+      std::regex("Running:\\(\\)\r\nLine:\\(1\\)\r\nCountRate:\\(.{9}\\)\r\nTime:\\(\\d\\d:\\d\\d:\\d\\d\\) Cycle:1")))
+      << bigDisplay << " before the first half-scan";
+  EXPECT_EQ(controllerRead(&ISpectrometerController::get_AcquisitionMode), AcqModeNone);
+}
+
+TEST_F(LivePollingTest, AStopWaitsForTheNextHalfScan) {
+  addRow("Scanned", {{"Scans/time", "50"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
+  long stoppedAt = 0;
+  engine.run().serveEvents = [&] {
+    acquisitionStep();
+    if (stoppedAt == 0 && engine.state().HalfScansDone == 2) {
+      stoppedAt = 2;
+      engine.Rewind_Click();
+    }
+  };
+  runScript("Run");
+  ASSERT_EQ(stoppedAt, 2);
+  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_EQ(saves(), 4) << "half-scans 1 and 2, the third that ended the stop, and the finish";
+  EXPECT_LT(controllerRead(&ISpectrometerController::get_ScanCount), 10);
+}
+
+TEST_F(LivePollingTest, AnAccumulationEndedElsewhereFinishesTheRow) {
+  addRow("Scanned", {{"Scans/time", "50"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
+  addRow("XPause", {});
+  boxes.expectMsgBox("The script has executed a pause instruction.", ui::vbOK);
+  bool aborted = false;
+  engine.run().serveEvents = [&] {
+    acquisitionStep();
+    if (!aborted && engine.state().HalfScansDone == 1) {
+      aborted = true;
+      withClockRunning([&] { controllerObject()->AbortAccumulation(); });
+    }
+  };
+  runScript("Run");
+  EXPECT_TRUE(aborted);
+  EXPECT_EQ(boxes.pending(), 0u) << "the run went on to its next row";
+  EXPECT_EQ(engine.state().HalfScansDone, -1);
+  EXPECT_GE(saves(), 2);
+}
+
+TEST_F(LivePollingTest, ATickErrorSavesWhatCameAndTellsWhy) {
+  addRow("Scanned", {{"Scans/time", "3"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
+  addRow("Label", {});
+  // The viewer refuses the counts, as it does for a buffer beyond its spectrum.
+  viewer.onUpData = [] { com::fail("Subscript out of range"); };
+  std::vector<std::string> panel;
+  engine.run().serveEvents = [&] {
+    acquisitionStep();
+    panel.push_back(window.status[1]);
+  };
+  runScript("Run");
+  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_EQ(saves(), 1) << "the finish saves what the viewer holds";
+  EXPECT_NE(std::find(panel.begin(), panel.end(), "The accumulation ended early: Subscript out of range"), panel.end());
+  EXPECT_EQ(window.status[1], "Idle") << "the run went on to its end";
+}
+
+TEST_F(LivePollingTest, APausedTickFetchesNothing) {
+  addRow("Scanned", {{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
+  auto row = lastRow({{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
+  withClockRunning([&] { rows.regions.Exscnned(*row.rs, row.captions, row.values); });
+  engine.state().RunPaused = true;
+  viewer.clearCalls();
+  for (int i = 0; i < 20; ++i) acquisitionStep();
+  EXPECT_TRUE(viewer.calls().empty());
+  engine.state().RunPaused = false;
+  EXPECT_TRUE(acquireUntilEnd());
+}
+
+// Sixty seconds of 100 ms reads: the first tick after the 600th read ends the row.
+TEST_F(LivePollingTest, AnUnscannedTimeEndsAfterItsDwell) {
+  setDwell(100);
+  std::string remaining;
+  addRow("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}});
+  engine.run().serveEvents = [&] {
+    acquisitionStep();
+    if (remaining.empty() && window.status[1].find("Remaining:(") != std::string::npos) remaining = window.status[1];
+  };
+  runScript("Run");
+  EXPECT_FALSE(engine.state().AcquisitionActive);
+  const LONG reads = controllerRead(&ISpectrometerController::get_ScanCount);
+  EXPECT_GE(reads, 600);
+  EXPECT_LE(reads, 605);
+  EXPECT_EQ(saves(), 1);
+  EXPECT_NE(std::find(viewer.calls().begin(), viewer.calls().end(), "UpData 128 0 127"), viewer.calls().end());
+  EXPECT_TRUE(std::regex_match(remaining,
+                               std::regex(R"(Running:\(.*\) Line:\(1\) CountRate:\(\d+\) Remaining:\(\d+\) Cycle:1)")))
+      << remaining;
+  EXPECT_NE(window.bigDisplay.find(") Remining:("), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vornrun::test
