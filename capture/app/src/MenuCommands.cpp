@@ -2,6 +2,7 @@
 
 #include "MenuLayout.h"
 #include "MoldedMain.h"
+#include "ProjectDatabaseCommands.h"
 #include "com/Module.h"
 #include "fs/FindCaseInsensitive.h"
 #include "fs/MachineRoot.h"
@@ -37,23 +38,42 @@ std::string CommandErrorText(const std::exception& error) {
          ".  Please attempt to correct the problem and try again.";
 }
 
+bool RefusedDuringRun(const MoldedMain& window) {
+  if (!window.ScriptRunning() && !window.AcquisitionActive() && !window.ScriptObj().inscan) return false;
+  ui::msgBox("You may not use this function while a scan is running.  Please wait until the run is complete.");
+  return true;
+}
+
 MenuCommands::MenuCommands(MenuParts parts)
-    : programsFolder(std::filesystem::read_symlink("/proc/self/exe").parent_path()), parts_(parts) {
+    : programsFolder(std::filesystem::read_symlink("/proc/self/exe").parent_path()),
+      parts_(parts),
+      databaseCommands_(std::make_unique<ProjectDatabaseCommands>(parts)) {
   MoldedMain& window = parts_.window;
+  ProjectDatabaseCommands& databases = *databaseCommands_;
   const auto plain = [](std::function<void()> command) { return [command](long) { command(); }; };
+  const auto recent = [&databases](long id) { databases.openRecent(id); };
   commands_ = {
       {"mnuExport", plain([this] { exportDocument(); })},
       {"FakedataExp", plain([this] { writeFakedata(); })},
       {"mnuSignature", plain([this] { showSignature(); })},
       {"mnuSetup", plain([this] { setUpInstrument(); })},
       {"mnuScofield", plain([&window] { vornexport::frmScofield::Load().show(false, &window); })},
+      {"mnuBackup", plain([&databases] { databases.mnuBackup(); })},
       {"mnuPref", plain([&window] { ui::forms().load("frmRegistry").show(false, &window); })},
+      {"mnuCompact", plain([&databases] { databases.mnuCompact(); })},
       {"mnuRegister", plain([this] { writeConfigurationDefaults(); })},
       {"mnuScanList", plain([this] { toggleScanList(); })},
+      {"mnuNewDB", plain([&databases] { databases.mnuNewDb(); })},
       {"printsetup", plain([] { ui::dialogs().setUpPrinter(); })},
       {"mnuprint", plain([this] { parts_.script.PrintScriptGrid(); })},
       {"MMExit", plain([&window] { window.close(); })},
       {"close", plain([&window] { window.close(); })},
+      {"FMOpen", plain([&databases] { databases.FMOpen(); })},
+      {"Mnu1", recent},
+      {"Mnu2", recent},
+      {"Mnu3", recent},
+      {"Mnu4", recent},
+      {"Mnu5", recent},
       {"mnuSViewer", plain([this] { startAnalysis(); })},
       {"mnuMotionPnl", plain([this, &window] {
          togglePanel("frmMotion", "mnuMotionPnl", [&window] { ui::forms().load("frmMotion").show(false, &window); });
@@ -64,6 +84,8 @@ MenuCommands::MenuCommands(MenuParts parts)
       {"MnuRevNbr", plain([this] { about(); })},
   };
 }
+
+MenuCommands::~MenuCommands() = default;
 
 void MenuCommands::ActiveBar1_Click(const std::string& tool, long id) {
   for (const Command& command : commands_) {

@@ -3,6 +3,7 @@
 // compared without regard to case, under one error trap that shows what failed.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,16 @@ struct MenuParts {
 // The text of the common error trap for a failure.
 std::string CommandErrorText(const std::exception& error);
 
+// Says so and answers true while a run is in progress: the commands that close the document or
+// replace the project database wait for its end.
+bool RefusedDuringRun(const MoldedMain& window);
+
+class ProjectDatabaseCommands;
+
 class MenuCommands {
  public:
   explicit MenuCommands(MenuParts parts);
+  ~MenuCommands();
 
   // `id` is the tool's identifier (the recent-database entries carry their row's). A name that
   // no command has does nothing.
@@ -60,6 +68,7 @@ class MenuCommands {
   void togglePanel(const char* form, const char* tool, const std::function<void()>& open);
 
   MenuParts parts_;
+  std::unique_ptr<ProjectDatabaseCommands> databaseCommands_;
   std::vector<Command> commands_;
 };
 
