@@ -3,6 +3,7 @@
 #include "MenuLayout.h"
 #include "MoldedMain.h"
 #include "ProjectDatabaseCommands.h"
+#include "RecipeCommands.h"
 #include "com/Module.h"
 #include "fs/FindCaseInsensitive.h"
 #include "fs/MachineRoot.h"
@@ -47,9 +48,11 @@ bool RefusedDuringRun(const MoldedMain& window) {
 MenuCommands::MenuCommands(MenuParts parts)
     : programsFolder(std::filesystem::read_symlink("/proc/self/exe").parent_path()),
       parts_(parts),
-      databaseCommands_(std::make_unique<ProjectDatabaseCommands>(parts)) {
+      databaseCommands_(std::make_unique<ProjectDatabaseCommands>(parts)),
+      recipeCommands_(std::make_unique<RecipeCommands>(parts)) {
   MoldedMain& window = parts_.window;
   ProjectDatabaseCommands& databases = *databaseCommands_;
+  RecipeCommands& recipes = *recipeCommands_;
   const auto plain = [](std::function<void()> command) { return [command](long) { command(); }; };
   const auto recent = [&databases](long id) { databases.openRecent(id); };
   commands_ = {
@@ -75,6 +78,11 @@ MenuCommands::MenuCommands(MenuParts parts)
       {"Mnu4", recent},
       {"Mnu5", recent},
       {"mnuSViewer", plain([this] { startAnalysis(); })},
+      {"Newrecipe", plain([&recipes] { recipes.Newrecipe(); })},
+      {"saveas", plain([&recipes] { recipes.saveas(); })},
+      {"save", plain([&recipes] { recipes.save(); })},
+      {"toolsave", plain([&recipes] { recipes.save(); })},
+      {"mnuAQuick", plain([&recipes] { recipes.mnuAQuick(); })},
       {"mnuMotionPnl", plain([this, &window] {
          togglePanel("frmMotion", "mnuMotionPnl", [&window] { ui::forms().load("frmMotion").show(false, &window); });
        })},

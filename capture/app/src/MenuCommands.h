@@ -34,6 +34,7 @@ std::string CommandErrorText(const std::exception& error);
 bool RefusedDuringRun(const MoldedMain& window);
 
 class ProjectDatabaseCommands;
+class RecipeCommands;
 
 class MenuCommands {
  public:
@@ -69,6 +70,7 @@ class MenuCommands {
 
   MenuParts parts_;
   std::unique_ptr<ProjectDatabaseCommands> databaseCommands_;
+  std::unique_ptr<RecipeCommands> recipeCommands_;
   std::vector<Command> commands_;
 };
 

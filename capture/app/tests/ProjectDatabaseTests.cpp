@@ -207,7 +207,7 @@ TEST_F(ProjectDatabaseTest, ANewDatabaseOffersToSaveAChangedScriptFirst) {
 
 TEST_F(ProjectDatabaseTest, TheDatabaseCommandsWaitForTheEndOfARun) {
   open(project);
-  for (const char* name : {"FMOpen", "Mnu1", "mnuNewDb", "mnuCompact", "mnuBackup"}) {
+  for (const char* name : {"FMOpen", "Mnu1", "mnuNewDb", "mnuCompact", "mnuBackup", "mnuAQuick"}) {
     for (bool acquiring : {true, false}) {
       run.active = acquiring;
       window->ScriptObj().inscan = !acquiring;
