@@ -12,6 +12,7 @@
 #include "ui/Forms.h"
 #include "vb/Strings.h"
 #include "vorncore/SharedModules.h"
+#include "vorndialogs/LineColors.h"
 #include "vorndialogs/frmSetUpMotors.h"
 #include "vorninstrument/InstrumentForms.h"
 #include "vornmotion/MotionForms.h"
@@ -107,6 +108,7 @@ void MoldedMain::defineOwnedForms() {
   vornmotion::defineMotionForms(*this);
   vorninstrument::defineInstrumentForms(*this);
   vornmotion::definePositionTableForm(*this, projectDb);
+  ui::forms().define("LineColors", [this] { return new vorndialogs::LineColors(databases_.ProgramDb); });
 }
 
 void MoldedMain::readScofieldRows() {

@@ -194,6 +194,13 @@ TEST_F(MenuTest, PrintSetUpAndPrintTheScriptUnderTheRecipesName) {
   window->Xscript->setPrintDevice(nullptr);
 }
 
+// No command opens the line colour dialog; the program knows it by name.
+TEST_F(MenuTest, TheLineColourDialogOpensByName) {
+  ui::Form& colours = ui::forms().load("LineColors");
+  EXPECT_EQ(colours.windowTitle(), "Line Color Dialog");
+  EXPECT_TRUE(ui::forms().unload("LineColors"));
+}
+
 TEST_F(MenuTest, ExitAndCloseCloseTheWindowThroughItsChecks) {
   ui::ScriptedDialogs dialogs;
   run.active = true;
