@@ -79,6 +79,7 @@ MenuCommands::MenuCommands(MenuParts parts)
       {"Mnu5", recent},
       {"mnuSViewer", plain([this] { startAnalysis(); })},
       {"Newrecipe", plain([&recipes] { recipes.Newrecipe(); })},
+      {"GetRemote", plain([&recipes] { recipes.GetRemote(); })},
       {"saveas", plain([&recipes] { recipes.saveas(); })},
       {"save", plain([&recipes] { recipes.save(); })},
       {"toolsave", plain([&recipes] { recipes.save(); })},

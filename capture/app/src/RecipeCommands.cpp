@@ -7,6 +7,8 @@
 #include "ui/NoCase.h"
 #include "vb/Strings.h"
 #include "vorncore/BoundQuery.h"
+#include "ui/Forms.h"
+#include "vorndialogs/ImportDlg.h"
 #include "vorndialogs/frmNewRecipe.h"
 #include "vornscript/WorkingCopies.h"
 
@@ -14,6 +16,13 @@ namespace vorncap {
 namespace {
 
 constexpr const char* kLastRun = "Last Run";
+
+// The category node selected in the main window's tree, or the category of the selected recipe.
+std::string selectedCategory(const MoldedMain& window) {
+  const QTreeWidgetItem* node = window.TreeView1_->currentItem();
+  if (node && ui::KeyedTree::key(node).startsWith('E')) node = node->parent();
+  return node ? node->text(0).toStdString() : std::string();
+}
 
 }  // namespace
 
@@ -47,6 +56,24 @@ void RecipeCommands::Newrecipe() {
   (*rows)["experiment desc"] = com::Variant(description);
   rows->Update();
   parts_.window.FillList();
+}
+
+// The import window stays open until the operator closes it; errors while showing it pass.
+void RecipeCommands::GetRemote() {
+  if (!projectOpen()) return;
+  MoldedMain& window = parts_.window;
+  auto& databases = parts_.databases;
+  try {
+    ui::forms().define("ImportDlg", [&window, &databases] {
+      return new vorndialogs::ImportDlg({databases.CurrentProjectDb, [&window] { return selectedCategory(window); },
+                                         [&window, &databases] {
+                                           window.LoadProject(databases.CurrentProjectDbPath);
+                                           window.FillList();
+                                         }});
+    });
+    ui::Form& dialog = ui::forms().load("ImportDlg");
+    if (ui::isFormLoaded("ImportDlg")) dialog.show(false, &window);
+  } catch (const std::exception&) {}
 }
 
 void RecipeCommands::save() {

@@ -13,6 +13,8 @@ class RecipeCommands {
   // Empty names, and a recipe name its category holds already (without regard to case), are
   // refused.
   void Newrecipe();
+  // Shows the import window over the main window.
+  void GetRemote();
   void save();
   void saveas();
   // A changed document is saved in place before the quick recipe replaces it.

@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTest>
 
 #include "WindowTest.h"
 #include "dao/DBEngine.h"
@@ -12,6 +13,7 @@
 #include "dao/Recordset.h"
 #include "ui/ScriptedDialogs.h"
 #include "vorncore/SharedModules.h"
+#include "vorndialogs/ImportDlg.h"
 #include "vorndialogs/frmNewRecipe.h"
 
 namespace vorncap::test {
@@ -106,14 +108,42 @@ TEST_F(NoProjectTest, TheRecipeCommandsNeedAnOpenProject) {
   MoldedMain* window = start();
   ui::ScriptedDialogs dialogs;
   dialogs.expectMsgBox("You must open a project database before using this function.", ui::vbOK)
+      .expectMsgBox("You must open a project database before using this function.", ui::vbOK)
       .expectMsgBox(
           "There was an error while trying to process this command.  The error was 'No project database is "
           "open.  Please attempt",
           ui::vbOK);
   window->ActiveBar1_Click("Newrecipe");
+  window->ActiveBar1_Click("GetRemote");
   window->ActiveBar1_Click("mnuAQuick");
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_EQ(window->ScriptObj().ScriptCnt(), 0);
+}
+
+// A lone recipe of the other database goes to the category selected in the window's tree, and the
+// tree shows it.
+TEST_F(RecipeCommandTest, TheImportWindowCopiesARecipeIntoTheSelectedCategory) {
+  const std::string other = newProject("other.mdb");
+  addRecipe(other, "Oxides", "Alumina", 3);
+  window->TreeView1_->expandAll();
+  window->TreeView1_->setCurrentItem(window->TreeView1_->topLevelItem(0)->child(0));
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectOpenFile("Open", other);
+  click("GetRemote");
+  auto* dialog = dynamic_cast<vorndialogs::ImportDlg*>(ui::forms().find("ImportDlg"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible()) << "modeless";
+  EXPECT_EQ(dialog->parentWidget(), window);
+  dialog->TreeView1->expandAll();
+  dialog->TreeView1->setCurrentItem(dialog->TreeView1->topLevelItem(0)->child(0));
+  QTest::keyClick(dialog->TreeView1, Qt::Key_Space);
+  dialog->CopyBtn->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_FALSE(ui::isFormLoaded("ImportDlg"));
+  EXPECT_EQ(recipes(), (Names{"Films/Gold/", "Films/Alumina/"}));
+  ASSERT_EQ(window->TreeView1_->topLevelItemCount(), 1);
+  EXPECT_EQ(window->TreeView1_->topLevelItem(0)->childCount(), 2);
 }
 
 TEST_F(RecipeCommandTest, AQuickCopyIsNotSavedInPlace) {
