@@ -1,5 +1,6 @@
 #include "MenuCommands.h"
 
+#include "IgnoringErrors.h"
 #include "MenuLayout.h"
 #include "MoldedMain.h"
 #include "ProjectDatabaseCommands.h"
@@ -22,13 +23,6 @@ namespace vorncap {
 namespace {
 
 constexpr const char* kAnalysisProgram = "analysis";
-
-template <class Step>
-void ignoringErrors(Step step) {
-  try {
-    step();
-  } catch (const std::exception&) {}
-}
 
 }  // namespace
 

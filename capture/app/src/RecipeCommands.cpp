@@ -1,5 +1,6 @@
 #include "RecipeCommands.h"
 
+#include "IgnoringErrors.h"
 #include "MoldedMain.h"
 #include "dao/Field.h"
 #include "dao/Recordset.h"
@@ -63,7 +64,7 @@ void RecipeCommands::GetRemote() {
   if (!projectOpen()) return;
   MoldedMain& window = parts_.window;
   auto& databases = parts_.databases;
-  try {
+  ignoringErrors([&] {
     ui::forms().define("ImportDlg", [&window, &databases] {
       return new vorndialogs::ImportDlg({databases.CurrentProjectDb, [&window] { return selectedCategory(window); },
                                          [&window, &databases] {
@@ -73,7 +74,7 @@ void RecipeCommands::GetRemote() {
     });
     ui::Form& dialog = ui::forms().load("ImportDlg");
     if (ui::isFormLoaded("ImportDlg")) dialog.show(false, &window);
-  } catch (const std::exception&) {}
+  });
 }
 
 void RecipeCommands::save() {

@@ -1,6 +1,7 @@
 // The main window's load event: the program's start-up.
 #include <QGuiApplication>
 
+#include "IgnoringErrors.h"
 #include "MoldedMain.h"
 #include "SaveFileRecovery.h"
 #include "com/Com.h"
@@ -27,13 +28,6 @@ constexpr const char* kNotSetUp =
     "The system has not been properly set up.  Please use the Bootrig.exe to launch this program.  This program will "
     "exit.";
 constexpr const char* kLoadFailure = "An error occured during the program load.  The error was: ";
-
-template <class Step>
-void skipFailure(Step step) {
-  try {
-    step();
-  } catch (const std::exception&) {}
-}
 
 }  // namespace
 
@@ -63,7 +57,7 @@ void MoldedMain::formLoad() {
     unload();
     return;
   }
-  skipFailure([&] { viewer_->appDir(fs::programFolder().string()); });
+  ignoringErrors([&] { viewer_->appDir(fs::programFolder().string()); });
   RecoverSaveFile(databases_);
   try {
     startUp();
