@@ -1,5 +1,4 @@
 #include "StateEngine.h"
-
 #include "IgnoringErrors.h"
 #include "com/Dispatch.h"
 #include "ui/DialogService.h"
