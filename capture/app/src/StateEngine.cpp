@@ -1,4 +1,5 @@
 #include "StateEngine.h"
+
 #include "IgnoringErrors.h"
 #include "com/Dispatch.h"
 #include "ui/DialogService.h"
