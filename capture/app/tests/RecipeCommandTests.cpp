@@ -196,5 +196,27 @@ TEST_F(RecipeCommandTest, TheQuickRecipeBecomesTheNormalCopyOfANewQuickDocument)
   EXPECT_EQ(com::getProperty(window->DocCtl1->control(), "Expname").toString(), "A Temp");
 }
 
+// The quick recipe closes the document: a changed one is first saved in place, an unchanged one
+// is not.
+TEST_F(RecipeCommandTest, TheQuickRecipeSavesAChangedDocumentFirst) {
+  click("mnuAQuick");
+  const auto documents = [&] {
+    return dao::DBEngine::instance()
+        .OpenDatabase(project)
+        ->OpenRecordset("SELECT * FROM RawtblDoc", dao::dbOpenSnapshot)
+        ->RecordCount();
+  };
+  for (bool changed : {false, true}) {
+    com::Variant doc = com::getProperty(window->GetPgraph(), "cdoc");
+    ASSERT_EQ(doc.type(), VT_DISPATCH);
+    com::putProperty(doc.pdispVal, "IsDirty", com::Variant(changed));
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox("The current script has been changed.", ui::vbNo);
+    click("mnuAQuick");
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(documents(), changed ? 1 : 0) << changed;
+  }
+}
+
 }  // namespace
 }  // namespace vorncap::test
