@@ -42,7 +42,7 @@ constexpr ui::ToolLayout kTools[] = {
     {"SettingItems", "mnuScofield", "Edit Scofield Table", "Edit the scofield table.", ""},
     {"SettingItems", "mnuSetup", "Set up Vorn", "", ""},
     {"SettingItems", "mnuSignature", "Create a new Signature file", "Create new signature file.", ""},
-    {"MmHelp", "MnuRevNbr", "About Vorn Capture", "Information about the Program Rev Number", ""},
+    {"MmHelp", "MnuRevNbr", "&About Vorn Capture", "Information about the Program Rev Number", ""},
     {"", "mnuScanList", "Scan List", "Show the results of scans taken this session.", ""},
     {"", "mnuAQuick", "A Quick", "Load the Aquick template", ""},
     {"", "printsetup", "Print Setup...", "Print Setup", ""},

@@ -4,6 +4,8 @@
 
 namespace vorncap {
 
+inline constexpr const char* kProgramTitle = "Vorn Capture";
+
 void BuildMenuLayout(ui::ToolBands& bands);
 
 }  // namespace vorncap

@@ -103,7 +103,7 @@ MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
       runEngine_(run),
       databases_(vorncore::programDatabases()),
       keys_(*this, [this](int& keyCode, int& shift) { keyDown(keyCode, shift); }) {
-  setWindowTitle("Vorn Capture");
+  setWindowTitle(kProgramTitle);
   createControls();
   // The design's size, for a window that is not maximised.
   resize(14625, 11400);
@@ -125,6 +125,7 @@ MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
       ControlEventHandlers{[this](double energy, double counts, bool axis) { STrack(energy, counts, axis); },
                            [this](const std::string& message) { setStatusText(5, message); },
                            [this] { ListUpdate(); }});
+  menu_ = std::make_unique<MenuCommands>(MenuParts{*this, databases_, *loader_, *documents_, *viewer_, *script_});
   connectControls();
 }
 
@@ -276,14 +277,19 @@ void MoldedMain::layOutControls() {
 
 void MoldedMain::resizeEvent(QResizeEvent* event) {
   ui::Form::resizeEvent(event);
+  Form_Resize();
+}
+
+void MoldedMain::Form_Resize() {
   // The client area has its new size once the layout has run.
   layout()->activate();
   layOutControls();
 }
 
 void MoldedMain::connectControls() {
-  connect(ActiveBar1, &ui::ToolBands::click, this,
-          [this](ui::Tool* tool) { ui::runGuarded([&] { ActiveBar1_Click(tool->name().toStdString()); }); });
+  connect(ActiveBar1, &ui::ToolBands::click, this, [this](ui::Tool* tool) {
+    ui::runGuarded([&] { menu_->ActiveBar1_Click(tool->name().toStdString(), tool->id()); });
+  });
   connect(ScriptTab_, &ui::TabStrip::click, this, [this] {
     ui::runGuarded([&] {
       const int tab = ScriptTab_->selected() + 1;
@@ -366,35 +372,12 @@ void MoldedMain::ShowMotionControlPnl(bool show) {
   if (show != vorncore::IsFormLoaded("frmMotion")) ActiveBar1_Click("mnuMotionPnl");
 }
 
+// A call from code names the tool: the first of that name gives its identifier.
 void MoldedMain::ActiveBar1_Click(const std::string& tool) {
-  if (ui::equalNoCase(tool, "mnuMotionPnl")) return toggleMotionPanel();
-  if (ui::equalNoCase(tool, "mnuBigDisp")) return toggleBigDisplay();
+  const auto found = toolsNamed(tool);
+  menu_->ActiveBar1_Click(tool, found.empty() ? 0 : found.front()->id());
 }
 
-void MoldedMain::toggleMotionPanel() {
-  auto& forms = ui::forms();
-  if (ui::Form* panel = forms.find("frmMotion")) {
-    panel->hide();
-    panel->unload();
-    setToolChecked("mnuMotionPnl", false);
-    return;
-  }
-  forms.load("frmMotion").show(false, this);
-  setToolChecked("mnuMotionPnl", true);
-}
-
-void MoldedMain::toggleBigDisplay() {
-  if (ui::Form* display = ui::forms().find("BigDisplay")) {
-    display->hide();
-    display->unload();
-    setToolChecked("mnuBigDisp", false);
-    return;
-  }
-  showBigDisplay();
-  setToolChecked("mnuBigDisp", true);
-}
-
-// Shown modeless over the main window; shown already, it comes to the front.
 void MoldedMain::showBigDisplay() {
   ui::Form* display = ui::forms().find("BigDisplay");
   if (!display) display = new vorncap::BigDisplay([this] { setToolChecked("mnuBigDisp", false); });

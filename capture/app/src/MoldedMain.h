@@ -11,6 +11,7 @@
 #include "ControlEvents.h"
 #include "CursorReadout.h"
 #include "HostedControls.h"
+#include "MenuCommands.h"
 #include "ProjectTree.h"
 #include "ScriptObject.h"
 #include "StateEngine.h"
@@ -61,6 +62,11 @@ class MoldedMain final : public ui::Form,
   IDispatch* GetPgraph() const { return pgraph1->control(); }
   vornscript::VornScript& ScriptObj() const { return *script_; }
   void ShowMotionControlPnl(bool show);
+  // Shown modeless over the main window; shown already, it comes to the front.
+  void showBigDisplay();
+  // The window's resize procedure: the splitter and the row buttons laid out again.
+  void Form_Resize();
+  MenuCommands& Menu() const { return *menu_; }
   // The window's members that its controls and the script object reach by name.
   IDispatch* dispatch() const { return face_.get(); }
   const com::Variant& ScofieldRows() const { return scofieldRows_; }
@@ -197,9 +203,6 @@ class MoldedMain final : public ui::Form,
   void ListUpdate();
   // The tools of that name on every band and on none.
   std::vector<ui::Tool*> toolsNamed(const std::string& name) const;
-  void showBigDisplay();
-  void toggleBigDisplay();
-  void toggleMotionPanel();
   // The start-up's steps after the recovery, in order.
   void startUp();
   void readScofieldRows();
@@ -226,6 +229,7 @@ class MoldedMain final : public ui::Form,
   std::unique_ptr<ProjectTree> tree_;
   std::unique_ptr<vorncore::ProjectLoader> loader_;
   std::unique_ptr<ControlEvents> events_;
+  std::unique_ptr<MenuCommands> menu_;
   com::ComPtr<IDispatch> face_;
   com::Variant scofieldRows_;
   std::vector<SpectralLine> spectralLines_;

@@ -13,6 +13,8 @@
 #include "ui/KeyPreview.h"
 #include "ui/NoCase.h"
 #include "ui/SlotGuard.h"
+#include "vorncore/BoundQuery.h"
+#include "vorncore/RecipeCopy.h"
 
 namespace vorncap {
 namespace {
@@ -29,15 +31,6 @@ constexpr View kExperimentView{"qrytblSavedExperiment", "cproject name", "cexper
 
 std::string textOf(const com::Variant& value) { return value.isNull() || value.isEmpty() ? "" : value.toString(); }
 QString qtext(const com::Variant& value) { return QString::fromStdString(textOf(value)); }
-
-// A statement on the project database with its values bound in order as p1, p2, ...
-std::shared_ptr<dao::QueryDef> statement(dao::Database& db, const std::string& sql,
-                                         std::initializer_list<com::Variant> values) {
-  auto query = db.CreateQueryDef("", sql);
-  long index = 0;
-  for (const auto& value : values) query->Parameters(index++)->Value(value);
-  return query;
-}
 
 void report(const std::exception& failure) { ui::msgBox(failure.what(), ui::vbExclamation); }
 
@@ -170,10 +163,10 @@ bool ProjectTree::renameRecipe(const QTreeWidgetItem* node, const std::string& n
   const com::Variant id = (*row)["ID"].Value();
   const com::Variant project = (*row)["project name"].Value();
   auto& db = *parts_.databases.CurrentProjectDb;
-  auto clash = statement(db,
-                         "PARAMETERS p1 Text, p2 Text, p3 Long; SELECT ID FROM tblExperiment "
-                         "WHERE [project name] = p1 AND [experiment name] = p2 AND ID <> p3",
-                         {project, com::Variant(name), id})
+  auto clash = vorncore::boundQuery(db,
+                                    "PARAMETERS p1 Text, p2 Text, p3 Long; SELECT ID FROM tblExperiment "
+                                    "WHERE [project name] = p1 AND [experiment name] = p2 AND ID <> p3",
+                                    {project, com::Variant(name), id})
                    ->OpenRecordset();
   if (!clash->Eof()) {
     ui::msgBox("This recipe name is already in use.  Please choose another.");
@@ -188,8 +181,8 @@ bool ProjectTree::renameRecipe(const QTreeWidgetItem* node, const std::string& n
     parts_.showNameFields();
     return true;
   }
-  statement(db, "PARAMETERS p1 Text, p2 Long; UPDATE tblExperiment SET [experiment name] = p1 WHERE ID = p2",
-            {com::Variant(name), id})
+  vorncore::boundQuery(db, "PARAMETERS p1 Text, p2 Long; UPDATE tblExperiment SET [experiment name] = p1 WHERE ID = p2",
+                       {com::Variant(name), id})
       ->Execute();
   return true;
 }
@@ -197,15 +190,16 @@ bool ProjectTree::renameRecipe(const QTreeWidgetItem* node, const std::string& n
 bool ProjectTree::renameCategory(const QTreeWidgetItem* node, const std::string& name) {
   const com::Variant old = (*rowOf(node))["project name"].Value();
   auto& db = *parts_.databases.CurrentProjectDb;
-  auto used =
-      statement(db, "PARAMETERS p1 Text; SELECT ID FROM tblExperiment WHERE [project name] = p1", {com::Variant(name)})
-          ->OpenRecordset();
+  auto used = vorncore::boundQuery(db, "PARAMETERS p1 Text; SELECT ID FROM tblExperiment WHERE [project name] = p1",
+                                   {com::Variant(name)})
+                  ->OpenRecordset();
   if (!used->Eof()) {
     ui::msgBox("This project name is already in use.  Please choose another.");
     return false;
   }
-  statement(db, "PARAMETERS p1 Text, p2 Text; UPDATE tblExperiment SET [project name] = p1 WHERE [project name] = p2",
-            {com::Variant(name), old})
+  vorncore::boundQuery(
+      db, "PARAMETERS p1 Text, p2 Text; UPDATE tblExperiment SET [project name] = p1 WHERE [project name] = p2",
+      {com::Variant(name), old})
       ->Execute();
   return true;
 }
@@ -252,12 +246,13 @@ void ProjectTree::deleteRecipes(const char* field, const com::Variant& value) {
   const std::string match = std::string(" WHERE ") + field + " = p1";
   db.BeginTrans();
   try {
-    statement(db,
-              "PARAMETERS p1 " + type +
-                  "; DELETE FROM tblExpList WHERE ExperimentLink IN (SELECT ID FROM tblExperiment" + match + ")",
-              {value})
+    vorncore::boundQuery(db,
+                         "PARAMETERS p1 " + type +
+                             "; DELETE FROM tblExpList WHERE ExperimentLink IN (SELECT ID FROM tblExperiment" + match +
+                             ")",
+                         {value})
         ->Execute();
-    statement(db, "PARAMETERS p1 " + type + "; DELETE FROM tblExperiment" + match, {value})->Execute();
+    vorncore::boundQuery(db, "PARAMETERS p1 " + type + "; DELETE FROM tblExperiment" + match, {value})->Execute();
     db.CommitTrans();
   } catch (...) {
     db.Rollback();
@@ -275,30 +270,7 @@ void ProjectTree::dragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
     const com::Variant sourceId = (*source)["ID"].Value();
     const com::Variant category = (*rowOf(target))["project name"].Value();
     auto& db = *parts_.databases.CurrentProjectDb;
-    auto recipe =
-        statement(db, "PARAMETERS p1 Long; SELECT * FROM qrytblExperiment WHERE ID = p1", {sourceId})->OpenRecordset();
-    if (recipe->Eof()) return;
-    auto recipes = db.OpenRecordset("qrytblExperiment", dao::dbOpenDynaset);
-    recipes->AddNew();
-    for (long i = 0; i < recipe->Fields().Count(); ++i) {
-      const std::string& name = (*recipe)[i].Name();
-      if (ui::equalNoCase(name, "ID")) continue;
-      (*recipes)[name] = ui::equalNoCase(name, "project name") ? category : (*recipe)[i].Value();
-    }
-    const com::Variant copyId = (*recipes)["ID"].Value();
-    recipes->Update();
-    auto lines = statement(db, "PARAMETERS p1 Long; SELECT * FROM qrytblExpList WHERE ExperimentLink = p1", {sourceId})
-                     ->OpenRecordset();
-    auto copies = db.OpenRecordset("qrytblExpList", dao::dbOpenDynaset);
-    for (; !lines->Eof(); lines->MoveNext()) {
-      copies->AddNew();
-      for (long i = 0; i < lines->Fields().Count(); ++i) {
-        const std::string& name = (*lines)[i].Name();
-        if (ui::equalNoCase(name, "id")) continue;
-        (*copies)[name] = ui::equalNoCase(name, "ExperimentLink") ? copyId : (*lines)[i].Value();
-      }
-      copies->Update();
-    }
+    vorncore::CopyRecipe(db, db, sourceId, category);
   } catch (const std::exception& failure) { report(failure); }
   parts_.window.LoadProject(parts_.databases.CurrentProjectDbPath);
   parts_.tree.expandAll();

@@ -1,6 +1,7 @@
 // The main window's load event: the program's start-up.
 #include <QGuiApplication>
 
+#include "IgnoringErrors.h"
 #include "MoldedMain.h"
 #include "SaveFileRecovery.h"
 #include "com/Com.h"
@@ -12,6 +13,7 @@
 #include "ui/Forms.h"
 #include "vb/Strings.h"
 #include "vorncore/SharedModules.h"
+#include "vorndialogs/LineColors.h"
 #include "vorndialogs/frmSetUpMotors.h"
 #include "vorninstrument/InstrumentForms.h"
 #include "vornmotion/MotionForms.h"
@@ -26,13 +28,6 @@ constexpr const char* kNotSetUp =
     "The system has not been properly set up.  Please use the Bootrig.exe to launch this program.  This program will "
     "exit.";
 constexpr const char* kLoadFailure = "An error occured during the program load.  The error was: ";
-
-template <class Step>
-void skipFailure(Step step) {
-  try {
-    step();
-  } catch (const std::exception&) {}
-}
 
 }  // namespace
 
@@ -62,7 +57,7 @@ void MoldedMain::formLoad() {
     unload();
     return;
   }
-  skipFailure([&] { viewer_->appDir(fs::programFolder().string()); });
+  ignoringErrors([&] { viewer_->appDir(fs::programFolder().string()); });
   RecoverSaveFile(databases_);
   try {
     startUp();
@@ -107,6 +102,7 @@ void MoldedMain::defineOwnedForms() {
   vornmotion::defineMotionForms(*this);
   vorninstrument::defineInstrumentForms(*this);
   vornmotion::definePositionTableForm(*this, projectDb);
+  ui::forms().define("LineColors", [this] { return new vorndialogs::LineColors(databases_.ProgramDb); });
 }
 
 void MoldedMain::readScofieldRows() {

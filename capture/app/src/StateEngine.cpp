@@ -1,5 +1,6 @@
 #include "StateEngine.h"
 
+#include "IgnoringErrors.h"
 #include "com/Dispatch.h"
 #include "ui/DialogService.h"
 #include "ui/NoCase.h"
@@ -17,14 +18,6 @@ std::string textOf(const StateEngine::Values& values, size_t index) {
 
 bool flagOf(const StateEngine::Values& values, size_t index) {
   return index < values.size() && !values[index].isMissing() && !values[index].isNull() && values[index].toBool();
-}
-
-// Runs each step on its own: a failing one is passed over.
-template <class Step>
-void skipFailure(Step step) {
-  try {
-    step();
-  } catch (const std::exception&) {}
 }
 
 com::ComPtr<IDispatch> objectOf(const com::Variant& value) {
@@ -245,17 +238,17 @@ void StateEngine::tidyUpAfterLastRun(const Values&) {
   }
   hideDatasets(true);
   auto& viewer = parts_.viewer;
-  skipFailure([&] {
+  ignoringErrors([&] {
     const auto doc = viewer.cdoc();
     const auto datasets = objectOf(com::getProperty(doc.get(), "Datasets"));
     const auto count = com::getProperty(datasets.get(), "Count");
     const auto last = objectOf(com::getProperty(datasets.get(), "Item", {count}));
     viewer.currentSpectrum(last.query<ISpectrumDataset>().get());
   });
-  skipFailure([&] { parts_.run.AcquisitionActive(false); });
-  skipFailure([&] { viewer.isScanning(false); });
-  skipFailure([&] { parts_.window.setStatusText(3, ""); });
-  skipFailure([&] { viewer.updateSpecList(); });
+  ignoringErrors([&] { parts_.run.AcquisitionActive(false); });
+  ignoringErrors([&] { viewer.isScanning(false); });
+  ignoringErrors([&] { parts_.window.setStatusText(3, ""); });
+  ignoringErrors([&] { viewer.updateSpecList(); });
 }
 
 void StateEngine::tidyUpAfterRun(const Values&) {

@@ -13,7 +13,7 @@ namespace vorncap::test {
 class WindowTest : public InstalledRootTest {
  protected:
   ~WindowTest() override {
-    for (const char* name : {"MoldedMain", "BigDisplay", "frmMotion", "TblPosM"})
+    for (const char* name : {"MoldedMain", "BigDisplay", "frmMotion", "TblPosM", "ImportDlg"})
       if (ui::Form* form = ui::forms().find(name)) delete form;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <cstring>
@@ -36,6 +37,26 @@ TEST_F(Launcher, PassesEachArgumentAsItIsWithoutAShell) {
   const std::vector<std::string> arguments{"two words", "$HOME;rm -rf x", "", "'quoted'", "`date`"};
   EXPECT_EQ(process::runAndWait(program, arguments), 0);
   EXPECT_EQ(contents(program.string() + ".txt"), "[two words]\n[$HOME;rm -rf x]\n[]\n['quoted']\n[`date`]\n");
+}
+
+// The started program writes its marker only after the caller is free again.
+TEST_F(Launcher, StartReturnsAtOnceAndPassesTheArgumentsWhole) {
+  auto release = file("release");
+  auto program = script("waiting", "while [ ! -e \"" + release.string() +
+                                       "\" ]; do sleep 0.02; done; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > "
+                                       "\"$0.tmp\"; mv \"$0.tmp\" \"$0.txt\"");
+  process::start(program, {"/data/my project.mdb", "$HOME"});
+  EXPECT_FALSE(stdfs::exists(program.string() + ".txt"));
+  std::ofstream(release) << "";
+  for (int i = 0; i < 500 && !stdfs::exists(program.string() + ".txt"); ++i) ::usleep(10000);
+  EXPECT_EQ(contents(program.string() + ".txt"), "[/data/my project.mdb]\n[$HOME]\n");
+}
+
+TEST_F(Launcher, StartReportsAProgramThatCannotStart) {
+  try {
+    process::start(file("missing"));
+    FAIL() << "started";
+  } catch (const std::system_error& error) { EXPECT_EQ(error.code().value(), ENOENT); }
 }
 
 TEST_F(Launcher, ReturnsOnlyWhenTheProgramHasEndedWithItsStatus) {
