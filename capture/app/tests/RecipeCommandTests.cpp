@@ -160,8 +160,7 @@ TEST_F(RecipeCommandTest, AQuickCopyIsNotSavedInPlace) {
 }
 
 // The Normal copy names the Last Run copy's recipe in other letter case: saving the Last Run copy
-// reads the Normal copy again, so that it shows what was saved. The tab is selected without its
-// state change: the Normal copy cannot be read again in the Last Run mode ("currently locked").
+// reads the Normal copy again, so that it shows what was saved.
 TEST_F(RecipeCommandTest, SavingTheLastRunCopyRefreshesTheNormalCopyOfTheSameRecipe) {
   for (const char* category : {"FILMS", "Layers"}) {
     SCOPED_TRACE(category);
@@ -173,7 +172,7 @@ TEST_F(RecipeCommandTest, SavingTheLastRunCopyRefreshesTheNormalCopyOfTheSameRec
                       "' WHERE ExperimentLink IN (SELECT ID FROM tblExperiment WHERE islast = True)");
     programDb.Execute(std::string("UPDATE tblExperiment SET [project name] = '") + category +
                       "' WHERE IsRunning = True AND islast = False");
-    selectTabOnly(2);
+    window->ScriptTab(2);
     const Names before = copyLines("IsRunning = True AND islast = False");
     ui::ScriptedDialogs dialogs;
     click("save");

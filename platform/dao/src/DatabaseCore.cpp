@@ -1,6 +1,7 @@
 #include "DatabaseCore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "dao/JetError.h"
 
@@ -27,6 +28,8 @@ DatabaseCore::DatabaseCore(std::string name, const std::string& path, Open open,
   }
   db_->guard(this);
   catalog_ = std::make_unique<Catalog>(*db_);
+  struct stat file {};
+  if (::stat(path.c_str(), &file) == 0) fileId_ = {file.st_dev, file.st_ino};
 }
 
 DatabaseCore::~DatabaseCore() { close(); }
@@ -237,9 +240,9 @@ SqlValue DatabaseCore::defaultValue(const ColumnInfo& column) {
   return v;
 }
 
-void DatabaseCore::begin() {
+void DatabaseCore::begin(bool takeFile) {
   if (depth_ == 0)
-    connection().exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
+    connection().exec(readOnly_ || !takeFile ? "BEGIN" : "BEGIN IMMEDIATE");
   else
     connection().exec("SAVEPOINT jet_level" + std::to_string(depth_));
   ++depth_;

@@ -9,6 +9,8 @@
 #include "Catalog.h"
 #include "JetTranslator.h"
 #include "OpenLock.h"
+
+#include <utility>
 #include "SqliteConnection.h"
 
 namespace dao {
@@ -112,8 +114,12 @@ class DatabaseCore : private StatementGuard {
   // as the holds live; refused while another connection is writing one of them.
   std::vector<Hold> deny(const std::vector<std::string>& tables, long options);
 
-  // Write transactions take the file for writing at once.
-  void begin();
+  // The file's identity (device and inode): one file however it was named.
+  std::pair<unsigned long, unsigned long> fileId() const { return fileId_; }
+
+  // Write transactions take the file for writing at once, unless `takeFile` is false: another
+  // database of the same file in the transaction holds it (one connection at a time writes a file).
+  void begin(bool takeFile = true);
   void commit();
   void rollback();
 
@@ -123,6 +129,7 @@ class DatabaseCore : private StatementGuard {
   OpenLock& lock();
 
   std::string name_;
+  std::pair<unsigned long, unsigned long> fileId_;
   bool readOnly_;
   std::shared_ptr<const LockWait> wait_;
   std::unique_ptr<OpenLock> lock_;

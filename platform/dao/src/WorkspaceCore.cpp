@@ -1,5 +1,6 @@
 #include "WorkspaceCore.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "dao/JetError.h"
@@ -19,8 +20,18 @@ std::vector<std::shared_ptr<DatabaseCore>> WorkspaceCore::live() {
   return out;
 }
 
+namespace {
+
+bool sameFileAsOneOf(const DatabaseCore& core, const std::vector<std::shared_ptr<DatabaseCore>>& others) {
+  return std::any_of(others.begin(), others.end(),
+                     [&](const auto& other) { return other && other->isOpen() && other->fileId() == core.fileId(); });
+}
+
+}  // namespace
+
 void WorkspaceCore::join(const std::shared_ptr<DatabaseCore>& core) {
-  for (int level = 0; level < depth_; ++level) core->begin();
+  const bool takeFile = !sameFileAsOneOf(*core, held_);
+  for (int level = 0; level < depth_; ++level) core->begin(takeFile);
   if (depth_ > 0) held_.push_back(core);
   databases_.push_back(core);
 }
@@ -29,7 +40,11 @@ void WorkspaceCore::begin() {
   std::vector<std::shared_ptr<DatabaseCore>> cores = live();
   std::size_t begun = 0;
   try {
-    for (; begun < cores.size(); ++begun) cores[begun]->begin();
+    for (; begun < cores.size(); ++begun) {
+      const std::vector<std::shared_ptr<DatabaseCore>> before(cores.begin(),
+                                                              cores.begin() + static_cast<std::ptrdiff_t>(begun));
+      cores[begun]->begin(!sameFileAsOneOf(*cores[begun], before));
+    }
   } catch (...) {
     // A database that cannot begin (another user writes it) leaves the others as they were.
     rollbackEach({cores.begin(), cores.begin() + static_cast<std::ptrdiff_t>(begun)});

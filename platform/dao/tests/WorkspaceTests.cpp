@@ -63,6 +63,28 @@ TEST_F(WorkspaceTest, RollbackOverTwoFilesLeavesBothUntouched) {
   EXPECT_EQ(jetError([&] { ws->CommitTrans(); }), jetNoTransaction);
 }
 
+TEST_F(WorkspaceTest, OneFileOpenedTwiceInAWorkspaceTakesPartInItsTransactions) {
+  itemDatabase("a.mdb")->Close();
+  const std::string linked = path("linked.mdb");
+  std::filesystem::create_symlink(path("a.mdb"), linked);
+  auto ws = engine.Workspaces(0L);
+  auto first = ws->OpenDatabase(path("a.mdb"));
+  auto second = ws->OpenDatabase(path("./a.mdb"));
+  ws->BeginTrans();
+  auto joined = ws->OpenDatabase(linked);
+  first->Execute("DELETE FROM tblItem WHERE ID = 1");
+  EXPECT_EQ(countOf(second, "SELECT Count(*) FROM tblItem"), 3) << "the other connection reads the committed rows";
+  ws->CommitTrans();
+  EXPECT_EQ(countOf(joined, "SELECT Count(*) FROM tblItem"), 2);
+
+  ws->BeginTrans();
+  first->Execute("DELETE FROM tblItem WHERE ID = 2");
+  // One connection at a time writes a file: the second one's write is refused, the first's stands.
+  EXPECT_EQ(jetError([&] { second->Execute("DELETE FROM tblItem WHERE ID = 3"); }), jetCouldNotUpdateLocked);
+  ws->Rollback();
+  EXPECT_EQ(countOf(engine.OpenDatabase(path("a.mdb")), "SELECT Count(*) FROM tblItem"), 2);
+}
+
 TEST_F(WorkspaceTest, NestedTransactionsRollBackTheirOwnPart) {
   auto db = itemDatabase();
   db->BeginTrans();
