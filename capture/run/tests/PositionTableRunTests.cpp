@@ -99,6 +99,9 @@ class PositionTableTest : public RunTest {
     runners.onAcquire = [this](const std::string& type) { acquired.push_back(type + " " + document.experiment); };
     recipe("Demo", "C 1s");
     header("MM");
+    // The motor control outlives a test: it connects to this test's stage.
+    COM_CHECK(
+        com::createObject<IIPMotorController>("TarnexMotorControlLib.TarnexMotorControl")->Reinitialize(VARIANT_TRUE));
   }
 
   ~PositionTableTest() override {
