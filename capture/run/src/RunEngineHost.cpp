@@ -1,6 +1,7 @@
 #include "vornrun/RunEngineHost.h"
 
 #include "vornrun/AcquisitionRows.h"
+#include "vornrun/PositionTableRun.h"
 
 namespace vornrun {
 
@@ -9,15 +10,17 @@ struct RunEngineHost::Parts {
   explicit Parts(Window window)
       : engine(window.ports, rows),
         others(engine.state(), 2000),
-        rows(engine, window.ports.viewer, others),
+        positions(engine, window.ports, others),
+        rows(engine, window.ports.viewer, positions),
         start({window.ports.script, window.ports.document, window.ports.viewer, window.ports.window,
                window.ports.databases, std::move(window.deleteSavedExperiments)},
               engine),
         service(engine, start, std::move(window.stateName)) {}
 
   RunEngine engine;
-  // The depth-profile rows and the position tables, until they run here.
+  // The depth-profile rows, until they run here.
   TimedAcquisition others;
+  PositionTableRun positions;
   AcquisitionRows rows;
   RunStart start;
   RunEngineService service;

@@ -186,12 +186,14 @@ class RunTest : public controller::EngineTest {
       if (onAcquire) onAcquire(funcType);
       timed->acquire(funcType, row, captions, values);
     }
-    bool positionTable(dao::Recordset&, const std::vector<std::string>&, const std::vector<std::string>&) override {
-      return onPositionTable ? onPositionTable() : true;
+    bool positionTable(dao::Recordset& row, const std::vector<std::string>& captions,
+                       const std::vector<std::string>& values) override {
+      return onPositionTable ? onPositionTable(row, captions, values) : true;
     }
     RowRunners* timed = nullptr;
     std::function<void(const std::string&)> onAcquire;
-    std::function<bool()> onPositionTable;
+    std::function<bool(dao::Recordset&, const std::vector<std::string>&, const std::vector<std::string>&)>
+        onPositionTable;
   } runners;
   RunEngine engine{{window, viewer, document, scriptObject, databases}, runners};
   TimedAcquisition acquisitions{engine.state(), 2000};

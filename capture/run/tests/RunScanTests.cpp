@@ -282,7 +282,7 @@ TEST_F(RunScanTest, APositionTableRunsNestedWalksThatLeaveTheRunsEndToTheOuterOn
   script("Recipe", {{{"PT M"}}, {{"Scanned"}}, {{"Survey"}}});
   script("Run", {{{"PT M"}}, {{"HiSen"}}});
   std::vector<bool> appendDuringPositions;
-  runners.onPositionTable = [&] {
+  runners.onPositionTable = [&](auto&, auto&, auto&) {
     for (int position = 0; position < 2; ++position) {
       engine.RunScan(*databases.ProgramDb, "P", "Recipe", 0, true, false);
       appendDuringPositions.push_back(window.appendchk == 0);

@@ -1,7 +1,6 @@
 #pragma once
 // The run engine of the program's main window: made once the window's parts exist, and until
-// then a run port that starts nothing. The depth-profile rows and position tables run on the
-// timed stand-in.
+// then a run port that starts nothing. The depth-profile rows run on the timed stand-in.
 #include <functional>
 #include <memory>
 #include <string>

@@ -44,6 +44,9 @@ class RunWindowPort {
 
   // The stage's configuration.
   virtual std::string MotionInterfaceType() const = 0;
+  virtual bool AxisXInstalled() const = 0;
+  virtual bool AxisYInstalled() const = 0;
+  virtual bool AxisZInstalled() const = 0;
   virtual bool AxisRInstalled() const = 0;
   virtual bool MotionInstalled() const = 0;
   virtual double RAxisResolution() const = 0;

@@ -28,6 +28,9 @@ class RecordingRunWindow : public RunWindowPort {
   void UnScannedtimer(bool enabled) override;
   void BigDisplay(const std::string& text) override { bigDisplay = text; }
   std::string MotionInterfaceType() const override { return motionInterfaceType; }
+  bool AxisXInstalled() const override { return axisXInstalled; }
+  bool AxisYInstalled() const override { return axisYInstalled; }
+  bool AxisZInstalled() const override { return axisZInstalled; }
   bool AxisRInstalled() const override { return axisRInstalled; }
   bool MotionInstalled() const override { return motionInstalled; }
   double RAxisResolution() const override { return rAxisResolution; }
@@ -46,7 +49,8 @@ class RecordingRunWindow : public RunWindowPort {
   long gridRow = 0;
   bool pauseBtn = false;
   std::string motionInterfaceType = "6K4";
-  bool axisRInstalled = true, motionInstalled = true;
+  bool axisXInstalled = true, axisYInstalled = true, axisZInstalled = true, axisRInstalled = true;
+  bool motionInstalled = true;
   double rAxisResolution = 0;
 };
 
