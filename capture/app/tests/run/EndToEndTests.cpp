@@ -31,10 +31,14 @@
 #include "interfaces/Serdalon.h"
 #include "interfaces/Spectrel.h"
 #include "kernel/VirtualClock.h"
+#include "motion/Net.h"
+#include "motion/Sim6K4.h"
+#include "motorlink/CompumotorUtil.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "viewer/RecoveryFile.h"
+#include "vorncore/SharedModules.h"
 #include "vornrun/RunEngineHost.h"
 
 namespace vorncap::test {
@@ -267,6 +271,54 @@ TEST_F(EndToEndTest, AppendAddsTheSpectraOfASecondRun) {
   run(0);
   for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
   EXPECT_EQ(stored().spectra.size(), 10u) << "none lost";
+}
+
+// A "PT M" row over all of table Wafer (Sort 1, 2, 4, each with recipe "E2E:C1s") on the
+// simulated stage, followed by a Scanned row of the outer recipe.
+TEST_F(EndToEndTest, APositionTableRunsEachListedPositionInItsOwnDocument) {
+  COM_CHECK(com::registerServerLibrary(MOTOR_CONTROL_LIBRARY));
+  motion::SimAttachment stage{kDefaultControllerAddress, std::make_shared<motion::Sim6K4>()};
+  const Row c1s = {"Scanned",
+                   {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
+  addRecipeRows("C1s", {c1s});
+  addRecipeRows("Walk", {{"PT M", {{"Recipe", ""}, {"Positions", "all"}}}, c1s});
+  {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    db->Execute("UPDATE tblExpList SET funcName = 'Wafer' WHERE funcType = 'PT M'");
+    db->Execute(
+        "INSERT INTO tblTemplate (TemplateType, templateName, Xms, Yms, Zms, RMS) "
+        "VALUES ('PT M', 'Wafer', 'RAW', 'RAW', 'RAW', 'DEG')");
+    for (const char* sort : {"1", "2", "4"})
+      db->Execute(std::string("INSERT INTO tblPositionTabls (TableName, Sort, position, Recipe, x, y, Z, r) "
+                              "VALUES ('Wafer', ") +
+                  sort + ", 'spot', 'E2E:C1s', " + sort + "000, 0, 0, 0)");
+    db->Close();
+  }
+  startWindow("Walk");
+  window->MotionInstalled(true);
+  window->AxisXInstalled(true);
+  window->AxisYInstalled(true);
+  window->AxisZInstalled(true);
+  window->AxisRInstalled(true);
+  ui::ScriptedDialogs dialogs;
+  run(1);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+
+  auto db = dao::DBEngine::instance().OpenDatabase(project);
+  auto rows = db->OpenRecordset(
+      "SELECT [experiment name] AS name, Count(*) AS spectra FROM RawDataSets WHERE [Project Name] = 'Surface' "
+      "GROUP BY [experiment name] ORDER BY [experiment name]",
+      dao::dbOpenSnapshot);
+  std::vector<std::string> documents;
+  for (; !rows->Eof(); rows->MoveNext())
+    documents.push_back((*rows)["name"].Value().toString() + " " + (*rows)["spectra"].Value().toString());
+  EXPECT_EQ(documents, (std::vector<std::string>{"Oxide:POS1 1", "Oxide:POS2 1", "Oxide:POS4 2"}))
+      << "the Scanned row after the PT M row runs into the last position's document";
+  auto motors = vorncore::GetMotorControl();
+  double x = 0;
+  COM_CHECK(motors->get_X(&x));
+  EXPECT_EQ(x, 4000);
+  EXPECT_EQ(lastRunRows(), (std::vector<std::string>{"PT M", "Scanned"})) << "the outer Last Run copy is back";
 }
 
 // A long C 1s region for a run that is killed while it acquires.
