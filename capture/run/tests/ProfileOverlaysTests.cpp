@@ -184,6 +184,21 @@ TEST_F(ProfileOverlaysTest, ACurveRemovedBySomeoneElseIsNotFound) {
   EXPECT_EQ(chart->seriesCount(), 1u);
 }
 
+TEST_F(ProfileOverlaysTest, TheEndOfABackgroundRemovesItsCurvesAndShowingAPeakDrawsIt) {
+  auto object = background();
+  update(object.get());
+  ASSERT_EQ(chart->seriesCount(), 2u);
+  object = nullptr;
+  EXPECT_EQ(chart->seriesCount(), 1u);
+  com::putProperty(area.get(), "IsFitted", Variant(true));
+  std::vector<LONG> envelope(static_cast<std::size_t>(com::getProperty(group.get(), "Npts").toLong()), 5);
+  com::putProperty(area.get(), "EnvelopeArray", Variant::fromArray(com::SafeArray::of(VT_I4, envelope).Detach()));
+  auto peak = peakObject();
+  com::putProperty(peak.get(), "visible", Variant(true));
+  EXPECT_EQ(indexOf(peak.get()), 1);
+  EXPECT_TRUE(com::getProperty(peak.get(), "visible").toBool());
+}
+
 TEST_F(ProfileOverlaysTest, AnUnfittedPeakDrawsNothing) {
   auto object = peakObject();
   com::callMethod(object.get(), "DataUpdate", {Variant(group.get()), Variant(area.get())});
