@@ -6,7 +6,6 @@
 #include "vb/Errors.h"
 
 namespace vornrun {
-
 namespace {
 
 bool isNothing(const VARIANT& value) {
@@ -14,25 +13,7 @@ bool isNothing(const VARIANT& value) {
   return given.type() == VT_EMPTY || (given.type() == VT_DISPATCH && !given.pdispVal);
 }
 
-IUnknown* objectIn(const VARIANT* value) {
-  while (value->vt == (VT_BYREF | VT_VARIANT)) value = value->pvarVal;
-  if (value->vt == (VT_BYREF | VT_DISPATCH)) return *value->ppdispVal;
-  return value->vt == VT_DISPATCH ? value->pdispVal : nullptr;
-}
-
 }  // namespace
-
-std::shared_ptr<chart::Chart> chartIn(const VARIANT& value) {
-  if (isNothing(value)) return nullptr;
-  auto chart = chart::chartOf(objectIn(&value));
-  if (!chart) vb::raise(vb::kTypeMismatch);
-  return chart;
-}
-
-com::Variant chartObjectOf(const std::shared_ptr<chart::Chart>& chart) {
-  if (!chart) return com::Variant(static_cast<IDispatch*>(nullptr));
-  return com::Variant(static_cast<IDispatch*>(chart::chartAutomation(chart).get()));
-}
 
 chart::Series* ProfileCurve::find() const { return chart_ && held() ? chart_->findSeries(label_) : nullptr; }
 

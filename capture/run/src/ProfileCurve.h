@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/Automation.h"
 #include "com/Variant.h"
 
 namespace chart {
@@ -42,9 +43,7 @@ class ProfileCurve {
   std::string label_;
 };
 
-// The chart behind a chart object, null for Nothing or empty.
-std::shared_ptr<chart::Chart> chartIn(const VARIANT& value);
-// The chart's object, or Nothing.
-com::Variant chartObjectOf(const std::shared_ptr<chart::Chart>& chart);
+using chart::chartIn;
+using chart::chartObjectOf;
 
 }  // namespace vornrun
