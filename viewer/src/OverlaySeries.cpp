@@ -90,18 +90,6 @@ bool isNothing(const VARIANT& value) {
 
 }  // namespace
 
-std::shared_ptr<chart::Chart> chartIn(const VARIANT& value) {
-  if (isNothing(value)) return nullptr;
-  auto chart = chart::chartOf(objectIn(&value));
-  if (!chart) vb::raise(vb::kTypeMismatch);
-  return chart;
-}
-
-com::Variant chartObjectOf(const std::shared_ptr<chart::Chart>& chart) {
-  if (!chart) return com::Variant(static_cast<IDispatch*>(nullptr));
-  return com::Variant(static_cast<IDispatch*>(chart::chartAutomation(chart).get()));
-}
-
 chart::Series* OverlaySeries::find() const { return chart_ && held() ? chart_->findSeries(name_) : nullptr; }
 
 short OverlaySeries::index() const {

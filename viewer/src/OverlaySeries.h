@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/Automation.h"
 #include "com/Variant.h"
 #include "interfaces/Spectrel.h"
 
@@ -40,10 +41,8 @@ class CountScale {
   double scale_ = 1;
 };
 
-// The chart behind a chart object of this process; null for nothing or empty.
-std::shared_ptr<chart::Chart> chartIn(const VARIANT& value);
-// The chart's object, or Nothing.
-com::Variant chartObjectOf(const std::shared_ptr<chart::Chart>& chart);
+using chart::chartIn;
+using chart::chartObjectOf;
 
 class OverlaySeries {
  public:

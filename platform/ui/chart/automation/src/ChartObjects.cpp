@@ -3,6 +3,7 @@
 
 #include "Objects.h"
 #include "chart/Automation.h"
+#include "vb/Errors.h"
 #include "com/Module.h"
 
 namespace chart::automation {
@@ -244,6 +245,24 @@ std::shared_ptr<Chart> chartOf(IUnknown* value) {
 }
 
 void setPictureWriter(PictureWriter writer) { automation::pictureWriter = writer; }
+
+std::shared_ptr<Chart> chartIn(const VARIANT& value) {
+  const VARIANT* held = &value;
+  while (held->vt == (VT_BYREF | VT_VARIANT)) held = held->pvarVal;
+  IUnknown* object = held->vt == (VT_BYREF | VT_DISPATCH) ? *held->ppdispVal
+                     : held->vt == VT_DISPATCH            ? held->pdispVal
+                                                          : nullptr;
+  if (!object && (held->vt == VT_EMPTY || held->vt == VT_DISPATCH || held->vt == (VT_BYREF | VT_DISPATCH)))
+    return nullptr;
+  auto chart = chartOf(object);
+  if (!chart) vb::raise(vb::kTypeMismatch);
+  return chart;
+}
+
+com::Variant chartObjectOf(const std::shared_ptr<Chart>& chart) {
+  if (!chart) return com::Variant(static_cast<IDispatch*>(nullptr));
+  return com::Variant(static_cast<IDispatch*>(chartAutomation(chart).get()));
+}
 
 }  // namespace chart
 

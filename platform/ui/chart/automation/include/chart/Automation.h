@@ -12,6 +12,11 @@ namespace chart {
 com::ComPtr<ITChart> chartAutomation(std::shared_ptr<Chart> chart);
 // The chart behind a chart object of this process, or null for any other value.
 std::shared_ptr<Chart> chartOf(IUnknown* value);
+// The chart a caller passes, by value or by reference: null for Nothing or Empty, error 13 for
+// anything but a chart object of this process.
+std::shared_ptr<Chart> chartIn(const VARIANT& value);
+// The chart's object as a Variant, Nothing for no chart.
+com::Variant chartObjectOf(const std::shared_ptr<Chart>& chart);
 
 // Writes the chart as a picture file of that pixel size: a PNG, or an SVG drawing on a white
 // background; false when the file cannot be written. The layer that draws the chart on a painter
