@@ -1,23 +1,13 @@
 #pragma once
 // Reading members of the data objects in one call.
 #include "com/Com.h"
+#include "com/Properties.h"
 #include "interfaces/Spectrel.h"
 
 namespace viewer {
 
-template <class T, class I>
-T get(I* object, HRESULT (I::*property)(T*)) {
-  T value{};
-  COM_CHECK((object->*property)(&value));
-  return value;
-}
-
-template <class T, class I>
-com::ComPtr<T> getObject(I* object, HRESULT (I::*property)(T**)) {
-  com::ComPtr<T> value;
-  COM_CHECK((object->*property)(value.out()));
-  return value;
-}
+using com::get;
+using com::getObject;
 
 // Item n (from 1) of a collection.
 template <class T, class C>

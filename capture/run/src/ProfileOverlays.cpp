@@ -5,25 +5,15 @@
 #include <vector>
 
 #include "ProfileCurve.h"
+#include "com/Properties.h"
 #include "vb/Errors.h"
 
 namespace vornrun {
 
 namespace {
 
-template <class T, class I>
-T get(I* object, HRESULT (I::*property)(T*)) {
-  T value{};
-  COM_CHECK((object->*property)(&value));
-  return value;
-}
-
-template <class T, class I>
-com::ComPtr<T> getObject(I* object, HRESULT (I::*property)(T**)) {
-  com::ComPtr<T> value;
-  COM_CHECK((object->*property)(value.out()));
-  return value;
-}
+using com::get;
+using com::getObject;
 
 bool flag(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
 
