@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "AnalysisBar.h"
+#include "ErrorParts.h"
 #include "PrintTool.h"
 #include "frmDocSaveAs.h"
 #include "frmPlotwise.h"
@@ -36,14 +37,9 @@ void ignoringErrors(Step step) {
   } catch (const std::exception&) {}
 }
 
-std::string errorText(const std::exception& error) {
-  if (auto* com = dynamic_cast<const com::ComError*>(&error)) return com->description();
-  return error.what();
-}
-
 void saveAsFailed(const std::exception& error) {
-  ui::msgBox("An error occured while attempting to create the save as document.  The error was '" + errorText(error) +
-             "'.  The save as operation was aborted.");
+  ui::msgBox("An error occured while attempting to create the save as document.  The error was '" +
+             partsOf(error).description + "'.  The save as operation was aborted.");
 }
 
 // The viewer's document, null when it has none or one without spectra.

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "ErrorParts.h"
 #include "ui/DialogService.h"
 
 namespace analysis {
@@ -18,10 +19,9 @@ void writeAnew(const std::filesystem::path& path, const char* what,
   try {
     write(path.string());
   } catch (const std::exception& error) {
-    const auto* com = dynamic_cast<const com::ComError*>(&error);
-    ui::msgBox(std::string("The ") + what + " could not be written to " + path.string() + ": " +
-                   (com ? com->description() : std::string(error.what())),
-               ui::vbExclamation);
+    ui::msgBox(
+        std::string("The ") + what + " could not be written to " + path.string() + ": " + partsOf(error).description,
+        ui::vbExclamation);
   }
 }
 

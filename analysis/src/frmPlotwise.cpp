@@ -7,6 +7,7 @@
 
 #include "AnalysisBar.h"
 #include "ControlEvents.h"
+#include "ErrorParts.h"
 #include "MenuCommands.h"
 #include "PrintTool.h"
 #include "frmQPrntdlg.h"
@@ -36,18 +37,6 @@ using com::Variant;
 
 constexpr const char* kCaption = "Data Analysis";
 constexpr const char* kDetectorKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration\\Detector";
-
-struct ErrorParts {
-  long number = 0;
-  std::string source;
-  std::string description;
-};
-
-ErrorParts partsOf(const std::exception& error) {
-  if (auto* com = dynamic_cast<const com::ComError*>(&error))
-    return {com->vbNumber(), com->source(), com->description()};
-  return {0, {}, error.what()};
-}
 
 ui::ControlHost* makeHost(const char* progId, QWidget* parent) {
   return new ui::ControlHost(progId, std::make_shared<ui::PropertyBag>(), parent);
