@@ -168,8 +168,12 @@ void TSpControllerForm::ConfirmDetectorWidthAbort() {
 CalibrationFit FitCalibrationPeaks(TSpControllerForm& form, IDataReductionEngine& engine,
                                    TSpControllerForm::Calibration calibration) {
   const auto& record = form.ScanRecord;
+  // An unscanned point counts over its whole channel but carries the channel's low edge: the
+  // detector-width measurement reads its peaks at the channel centres.
+  const bool centred = calibration == TSpControllerForm::Calibration::DetectorWidth && !record.scanned;
+  const double lowBe = centred ? record.lowBe + record.step / 2 : record.lowBe;
   CalibrationFit fit;
-  HRCHECK(engine.CreateSpectrumDataset(record.lowBe, record.step, record.npts, record.timeOrScans, record.dwell,
+  HRCHECK(engine.CreateSpectrumDataset(lowBe, record.step, record.npts, record.timeOrScans, record.dwell,
                                        record.resolutionIndex + 1, com::Bstr(""), record.sfaData.get(),
                                        fit.dataset.out()));
   if (!fit.dataset) raiseError("Unable to create the spectrum dataset");

@@ -87,6 +87,8 @@ bool TSpControllerForm::CalibrateDetectorWidths() {
     const double fifth[3] = {constants[0], constants[1], 0.2 * constants[2]};
     SetDetectorCalibration(4, 0.2 * width, fifth, true);
   }
+  // The page shows the derived values too, so that saving it keeps them.
+  FillConfigurationSheet();
   return !abortFlag;
 }
 

@@ -181,7 +181,7 @@ TEST_F(DetectorWidthTruthTest, TheProcedureFindsTheTrueWidthsAndPassEnergies) {
     EXPECT_EQ(std::stod(configurationPageValue(entry("PassEvRes", res))), stored(entry("PassEvRes", res)));
   }
   EXPECT_NEAR(stored("DetWidthRes1"), 0.5 * stored("DetWidthRes2"), 1e-6);
-  EXPECT_EQ(stored("DetWidthRes5"), configuredWidth(5));  // SupplyType 0
+  EXPECT_EQ(stored("DetWidthRes5"), configuredWidth(5));  // a Q41 supply
   expectIdle(false);
   for (int res = 1; res <= 4; ++res) EXPECT_NEAR(scanned4f7(res), kAu4f7, 0.02) << res;
 
@@ -191,18 +191,44 @@ TEST_F(DetectorWidthTruthTest, TheProcedureFindsTheTrueWidthsAndPassEnergies) {
   start();
   EXPECT_EQ(linesStartingWith("Increasing") + linesStartingWith("Decreasing"), 0u);
   EXPECT_EQ(linesStartingWith("Res4 completed"), 1u);
-  // Every doublet is 3.68 eV wide now. The unscanned spectra label each channel by its low
-  // edge, so the pass energy moves by half a channel there and the scan takes it back.
+  EXPECT_EQ(linesStartingWith("Changing pass energy"), 0u);
   for (const auto& line : linesStartingWithText("Found Au4f7 at ")) {
     double be4f7 = 0, be4f5 = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "Found Au4f7 at %lf, Au4f5 at %lf", &be4f7, &be4f5), 2);
-    EXPECT_NEAR(be4f5 - be4f7, kAu4fSeparation, 0.025) << line;
+    EXPECT_NEAR(be4f5 - be4f7, kAu4fSeparation, 0.02) << line;
+    EXPECT_NEAR(be4f7, kAu4f7, 0.02) << line;
   }
   for (int res = 2; res <= 4; ++res) {
     EXPECT_EQ(configuration().readString(entry("DetWidthRes", res)), before[3 * (res - 1)]);
-    EXPECT_NEAR(stored(entry("PassEvRes", res)), std::stod(*before[3 * (res - 1) + 1]), 0.02) << res;
+    EXPECT_EQ(configuration().readString(entry("PassEvRes", res)), before[3 * (res - 1) + 1]) << res;
   }
   expectIdle(false);
+}
+
+// The same instrument on a Q46 supply in its 3000 V range.
+class DetectorWidthQ46TruthTest : public DetectorWidthTruthTest {
+ protected:
+  void prepare() override {
+    DetectorWidthTruthTest::prepare();
+    auto parameters = registry::Key::create(HKEY_LOCAL_MACHINE, kParametersKey);
+    parameters.writeDword("SupplyType", 2);
+    parameters.writeDword("SupplyRange", 2);
+  }
+};
+
+TEST_F(DetectorWidthQ46TruthTest, TheProcedureDerivesResolutions1And5) {
+  start();
+  EXPECT_EQ(linesStartingWith("Res4 completed"), 1u);
+  for (int res = 2; res <= 4; ++res) {
+    EXPECT_NEAR(stored(entry("DetWidthRes", res)), trueWidth(res), trueWidth(res) * 0.01) << res;
+    EXPECT_NEAR(stored(entry("PassEvRes", res)), truePassEnergy(res), 0.02) << res;
+  }
+  EXPECT_NEAR(stored("DetWidthRes1"), 0.5 * stored("DetWidthRes2"), 1e-6);
+  EXPECT_NEAR(stored("DetWidthRes5"), 0.2 * stored("DetWidthRes2"), 1e-6);
+  for (const char* derived : {"DetWidthRes1", "DetWidthRes5"})
+    EXPECT_EQ(std::stod(configurationPageValue(derived)), stored(derived)) << derived;
+  expectIdle(false);
+  for (int res = 1; res <= 4; ++res) EXPECT_NEAR(scanned4f7(res), kAu4f7, 0.02) << res;
 }
 
 TEST_F(DetectorWidthTest, TheStandardSampleHasNoGoldDoublet) {
