@@ -1,7 +1,8 @@
 // Seeds the machine root for a demonstration of the acquisition program: the delivered databases
 // and the workgroup (its account made with a random password when none is set up), a project
-// database "Demo.mdb" with two categories of recipes, its first recipe as the script being
-// edited, a flat detector signature and no stage motion control unless others are configured.
+// database "Demo.mdb" with two categories of recipes and the function templates they name, its
+// first recipe as the script being edited, a flat detector signature and no stage motion control
+// unless others are configured.
 
 #include <cstdio>
 #include <filesystem>
@@ -20,11 +21,30 @@
 
 namespace {
 
+using Options = std::vector<std::pair<const char*, const char*>>;
+
+// A function template of the project and the captions and values it gives the rows that name it.
+struct Template {
+  const char* type;
+  const char* name;
+  Options options;
+};
+
+const Template kTemplates[] = {
+    {"Survey",
+     "Survey",
+     {{"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "1"}, {"Res#", "1"}}},
+    {"ResHi", "Au 4f", {{"Scans/time", "1"}, {"CBE", "86"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+    {"ResHi", "C 1s", {{"Scans/time", "1"}, {"CBE", "285"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+    {"ResHi", "Al 2p", {{"Scans/time", "1"}, {"CBE", "74"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+    {"ResHi", "O 1s", {{"Scans/time", "1"}, {"CBE", "531"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+};
+
 struct Recipe {
   const char* category;
   const char* name;
   const char* description;
-  std::vector<std::pair<const char*, const char*>> lines;
+  Options lines;
 };
 
 const Recipe kRecipes[] = {
@@ -36,10 +56,38 @@ const Recipe kRecipes[] = {
     {"Oxides", "Alumina", "Al 2p and O 1s", {{"ResHi", "Al 2p"}, {"ResHi", "O 1s"}}},
 };
 
+const Template* templateNamed(const char* name) {
+  for (const Template& shape : kTemplates)
+    if (std::string_view(shape.name) == name) return &shape;
+  return nullptr;
+}
+
+// The template's captions and values, as the script editor gives them to a row that names it.
+void putOptions(dao::Recordset& rows, const Options& options, const char* fixed) {
+  int slot = 0;
+  for (const auto& [caption, value] : options) {
+    const std::string n = std::to_string(++slot);
+    rows["o" + n] = com::Variant(caption);
+    rows["ov" + n] = com::Variant(value);
+    rows[fixed + n] = com::Variant(false);
+  }
+}
+
 void setUpWorkgroup() {
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
   serialize::installProgramDatabases(self.parent_path().parent_path() / "share" / "tarnex");
   serialize::installDemoWorkgroup();
+}
+
+void addTemplates(dao::Database& db) {
+  auto rows = db.OpenRecordset("tblTemplate", dao::dbOpenDynaset);
+  for (const Template& shape : kTemplates) {
+    rows->AddNew();
+    (*rows)["TemplateType"] = com::Variant(shape.type);
+    (*rows)["templateName"] = com::Variant(shape.name);
+    putOptions(*rows, shape.options, "s");
+    rows->Update();
+  }
 }
 
 void addRecipes(dao::Database& db) {
@@ -59,6 +107,13 @@ void addRecipes(dao::Database& db) {
       (*lines)["Sort"] = com::Variant(++sort);
       (*lines)["funcType"] = com::Variant(type);
       (*lines)["funcName"] = com::Variant(name);
+      const Template* shape = templateNamed(name);
+      const Options options = shape                               ? shape->options
+                              : std::string_view(type) == "Label" ? Options{{"Label", name}}
+                                                                  : Options{};
+      putOptions(*lines, options, "P");
+      (*lines)["Rows"] = com::Variant(short{2});
+      (*lines)["Cols"] = com::Variant(static_cast<short>(options.size()));
       lines->Update();
     }
   }
@@ -83,7 +138,9 @@ int main() {
     vorncore::ProgramDatabases databases;
     vorncore::OpenProgramDatabase(databases);
     std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", project);
-    addRecipes(*databases.SecuredWorkspace->OpenDatabase(project.string()));
+    auto db = databases.SecuredWorkspace->OpenDatabase(project.string());
+    addTemplates(*db);
+    addRecipes(*db);
     vornscript::WorkingCopies(databases.ProgramDb)
         .load({project.string(), kRecipes[0].category, kRecipes[0].name, false, true, std::nullopt},
               vornscript::CopyType::Normal);

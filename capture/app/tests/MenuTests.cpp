@@ -12,6 +12,8 @@
 #include "registry/Key.h"
 #include "ui/Printing.h"
 #include "ui/ScriptedDialogs.h"
+#include "vorncore/SharedModules.h"
+#include "vornexport/frmSourceInfo.h"
 
 namespace vorncap::test {
 namespace {
@@ -30,18 +32,8 @@ class MenuTest : public WindowTest {
     window->FillList();
   }
 
-  ui::Tool& tool(const char* name) const {
-    for (ui::Band* band : window->ActiveBar1->bands())
-      if (ui::Tool* found = band->tool(name)) return *found;
-    ui::Tool* loose = window->ActiveBar1->tool(name);
-    EXPECT_TRUE(loose) << name;
-    return *loose;
-  }
-  // A click on the bar's tool, as the bar delivers it.
-  void click(const char* name) const {
-    tool(name).trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  ui::Tool& tool(const char* name) const { return barTool(*window, name); }
+  void click(const char* name) const { clickBarTool(*window, name); }
 
   std::string project;
   MoldedMain* window = nullptr;
@@ -164,6 +156,36 @@ TEST_F(MenuTest, TheFakedataCommandRefusesWithoutASpectrumAndWritesNothing) {
   window->ActiveBar1_Click("FakedataExp");
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_FALSE(stdfs::exists(fs::programFolder() / "fakedata.txt"));
+}
+
+// The export ends by re-initialising the controller, which refuses that while it accumulates: the
+// command leaves the controller alone while the program's accumulation runs.
+TEST_F(MenuTest, TheExportReinitialisesTheControllerOnlyWhileNoAccumulationRuns) {
+  auto configuration = registry::Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration");
+  configuration->writeString("Institution", "Surface Lab");
+  configuration->writeString("VornModel", "Vorn 5");
+  const auto controller = vorncore::GetSpectrometerController();
+  ASSERT_EQ(controller->BeginScannedAccumulation(0, 100000, 2, 275, 20, 2), S_OK);
+  struct Case {
+    bool accumulating;
+    const char* trap;
+  };
+  const Case cases[] = {{true, nullptr}, {false, "Spectrometer busy in data acquisition"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accumulating ? "the program's accumulation runs" : "the program runs none");
+    run.active = c.accumulating;
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectForm("frmSourceInfo", [](ui::ModalDialog& dialog) {
+      dynamic_cast<vornexport::frmSourceInfo&>(dialog).cmdCancel->click();
+    });
+    dialogs.expectMsgBox("Unable to process Experiment Name as a vaild filename", ui::vbOK);
+    if (c.trap) dialogs.expectMsgBox(std::string(kTrapStart) + c.trap, ui::vbOK);
+    click("mnuExport");
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.transcript().size(), c.trap ? 3u : 2u);
+  }
+  run.active = false;
+  EXPECT_EQ(controller->AbortAccumulation(), S_OK);
 }
 
 TEST_F(MenuTest, TheConfigurationDefaultsAreWrittenOnlyAfterYes) {

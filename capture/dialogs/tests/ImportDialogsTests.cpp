@@ -200,6 +200,82 @@ TEST_F(ImportTest, CopyingTwiceGivesTwoRecipesOfOneName) {
   EXPECT_EQ(copied(), (Names{kSilver, kSilver}));
 }
 
+// The rows of `sql`, one text per row of its fields joined by ",".
+Names rowsOf(dao::Database& db, const std::string& sql) {
+  Names rows;
+  for (auto set = db.OpenRecordset(sql, dao::dbOpenSnapshot); !set->Eof(); set->MoveNext()) {
+    std::string row;
+    for (long i = 0; i < set->Fields().Count(); ++i) row += (i ? "," : "") + (*set)[i].Value().toString();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void addTemplate(dao::Database& db, const char* type, const char* name, const char* value) {
+  auto templates = db.OpenRecordset("tblTemplate", dao::dbOpenDynaset);
+  templates->AddNew();
+  (*templates)["TemplateType"] = com::Variant(type);
+  (*templates)["templateName"] = com::Variant(name);
+  (*templates)["o1"] = com::Variant("CBE");
+  (*templates)["ov1"] = com::Variant(value);
+  templates->Update();
+}
+
+// The templates that a recipe's rows name come with it, a depth profile with its regions and a
+// position table with its positions; one the target holds already (in any case) stays as it is.
+TEST_F(ImportTest, TheTemplatesTheRowsNameComeWithTheRecipeUnlessTheTargetHoldsThem) {
+  {
+    auto source = dao::DBEngine::instance().OpenDatabase(sourcePath);
+    const long id = [&] {
+      auto recipes = source->OpenRecordset("tblExperiment", dao::dbOpenDynaset);
+      recipes->AddNew();
+      (*recipes)["project name"] = com::Variant("Steel");
+      (*recipes)["experiment name"] = com::Variant("Profile");
+      const long added = (*recipes)["ID"].Value().toLong();
+      recipes->Update();
+      return added;
+    }();
+    auto rows = source->OpenRecordset("tblExpList", dao::dbOpenDynaset);
+    short sort = 0;
+    for (const auto& [type, name] : std::vector<std::pair<const char*, const char*>>{{"Label", "Start"},
+                                                                                     {"ResHi", "Fe 2p"},
+                                                                                     {"Depth Profile", "Iron oxide"},
+                                                                                     {"PT M", "Wafer"},
+                                                                                     {"ResHi", "FE 2P"}}) {
+      rows->AddNew();
+      (*rows)["ExperimentLink"] = com::Variant(static_cast<LONG>(id));
+      (*rows)["funcType"] = com::Variant(type);
+      (*rows)["funcName"] = com::Variant(name);
+      (*rows)["Sort"] = com::Variant(++sort);
+      rows->Update();
+    }
+    addTemplate(*source, "ResHi", "Fe 2p", "710");
+    addTemplate(*source, "Depth Profile", "Iron oxide", "from the source");
+    addTemplate(*source, "PT M", "Wafer", "");
+    addTemplate(*source, "ResHi", "Unused", "99");
+    for (const char* values : {"'Iron oxide', 'Fe 2p', 710", "'Iron oxide', 'O 1s', 531", "'Other', 'C 1s', 285"})
+      source->Execute(std::string("INSERT INTO tblDepthProfile (TableName, RegionName, CBE) VALUES (") + values + ")");
+    for (const char* values : {"'Wafer', 1, 'edge', 1000", "'Wafer', 2, 'centre', 2000", "'Other', 1, 'spot', 5"})
+      source->Execute(std::string("INSERT INTO tblPositionTabls (TableName, Sort, position, x) VALUES (") + values +
+                      ")");
+  }
+  addTemplate(*target, "ResHi", "FE 2P", "kept");
+  ImportDlg& dialog = open();
+  mark(dialog, "Steel");
+  ui::ScriptedDialogs dialogs;
+  dialog.CopyBtn->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialogs.transcript().empty());
+  EXPECT_EQ(rowsOf(*target,
+                   "SELECT TemplateType, templateName, o1, ov1 FROM tblTemplate "
+                   "WHERE TemplateType <> 'PT M' OR templateName = 'Wafer' ORDER BY templateName"),
+            (Names{"ResHi,FE 2P,CBE,kept", "Depth Profile,Iron oxide,CBE,from the source", "PT M,Wafer,CBE,"}));
+  EXPECT_EQ(rowsOf(*target, "SELECT TableName, RegionName, CBE FROM tblDepthProfile ORDER BY ID"),
+            (Names{"Iron oxide,Fe 2p,710", "Iron oxide,O 1s,531"}));
+  EXPECT_EQ(rowsOf(*target, "SELECT TableName, Sort, position, x FROM tblPositionTabls ORDER BY Sort"),
+            (Names{"Wafer,1,edge,1000", "Wafer,2,centre,2000"}));
+}
+
 // The target refuses script rows: each recipe comes whole or not at all, and the operator is told.
 TEST_F(ImportTest, ARecipeWhoseRowsCannotBeStoredIsNotCopiedAndTheFailureIsShown) {
   sqlite3* raw = nullptr;

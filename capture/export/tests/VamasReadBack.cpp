@@ -10,11 +10,6 @@
 namespace vornexport::test {
 namespace {
 
-struct Block {
-  std::string identifier;
-  std::vector<std::pair<double, double>> points;
-};
-
 std::vector<std::string> linesOf(const std::string& file) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -23,7 +18,13 @@ std::vector<std::string> linesOf(const std::string& file) {
   return lines;
 }
 
-// The blocks as xyconv lists them: "### block #n identifier", then a line "x<TAB>y" a point.
+void expectClose(double read, const std::string& written) {
+  const double value = std::stod(written);
+  EXPECT_NEAR(read, value, 1e-6 + 1e-9 * std::fabs(value)) << "written " << written;
+}
+
+}  // namespace
+
 std::vector<Block> readBlocks(const std::string& read) {
   std::vector<Block> blocks;
   std::istringstream in(read);
@@ -39,13 +40,6 @@ std::vector<Block> readBlocks(const std::string& read) {
   }
   return blocks;
 }
-
-void expectClose(double read, const std::string& written) {
-  const double value = std::stod(written);
-  EXPECT_NEAR(read, value, 1e-6 + 1e-9 * std::fabs(value)) << "written " << written;
-}
-
-}  // namespace
 
 void expectReadAsWritten(const std::string& file, const std::string& read) {
   // The header's 22 lines end with the block count; a block's 50 lines before its ordinates hold

@@ -42,6 +42,16 @@ TEST_F(XlsxExport, TheWorkbookHoldsTheCellsNamesAndChartsAsOpenpyxlReadsThem) {
     EXPECT_NE(read.find(expected), std::string::npos) << expected << "\nin\n" << read;
 }
 
+// With no dataset to export the workbook file is written all the same, and other programs open it.
+TEST_F(XlsxExport, AWorkbookWithoutExportedDatasetsIsWrittenAsAFileThatOpens) {
+  auto doc = makeDocument();
+  addDataset(doc.get(), {.visible = false});
+  BookBuilder book(path("Empty.xlsx").string());
+  ASSERT_TRUE(ExportCode::ExportDocToExcel(doc.get(), false, book));
+  ASSERT_TRUE(std::filesystem::exists(path("Empty.xlsx")));
+  EXPECT_EQ(sheet::testing::openpyxlListing(path("Empty.xlsx").string(), false).substr(0, 6), "sheet ");
+}
+
 TEST_F(XlsxExport, AWorkbookThatCannotBeWrittenIsToldAndLeavesNoFile) {
   auto doc = makeDocument();
   addDataset(doc.get(), {});

@@ -1,12 +1,14 @@
 // A script run from the program's window on the simulated instrument, on a virtual clock: the
 // recipe "E2E"/"CO" acquires a survey, two C 1s regions, an O 1s region and an unscanned Cu 2p
-// region into the project database.
+// region into the project database; and an operator's session from the menus.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QProcess>
+#include <QTreeWidget>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,7 @@
 
 #include "MachineRoot.h"
 #include "MoldedMain.h"
+#include "WindowTest.h"
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
 #include "dao/Field.h"
@@ -34,11 +37,16 @@
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"
 #include "motorlink/CompumotorUtil.h"
+#include "VamasReadBack.h"
+#include "sheettesting/OpenpyxlListing.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "viewer/RecoveryFile.h"
 #include "vorncore/SharedModules.h"
+#include "vorndialogs/ImportDlg.h"
+#include "vornexport/frmInstrumentInfo.h"
+#include "vornexport/frmSourceInfo.h"
 #include "vornrun/RunEngineHost.h"
 
 namespace vorncap::test {
@@ -169,10 +177,10 @@ class EndToEndTest : public VirtualTime, public InstalledRootTest {
       Stored s;
       s.method = word;
       double peak = 0;
-      report >> s.npts >> s.res >> s.line >> s.lbe >> s.dbe >> s.templateName >> word >> peak;
-      s.templateName += " " + word;
+      report >> s.npts >> s.res >> s.line >> s.lbe >> s.dbe >> peak;
       s.counts.resize(static_cast<std::size_t>(s.npts));
       for (auto& count : s.counts) report >> count;
+      std::getline(report >> std::ws, s.templateName);
       units.spectra.push_back(std::move(s));
     }
     return units;
@@ -383,8 +391,185 @@ TEST_F(EndToEndTest, AKilledRunIsRecoveredAtTheNextStart) {
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(record(kept[i]).toString(), before[i]) << kept[i];
 }
 
+// What a program prints on its standard output; the test fails when it fails.
+std::string outputOf(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(120000);
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program.toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+  return process.readAllStandardOutput().toStdString();
+}
+
+std::string fileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The counts of the shown document's spectra, in collection order.
+std::vector<std::vector<LONG>> countsOf(IEDoc* doc) {
+  com::ComPtr<IDatasetCollection> datasets;
+  COM_CHECK(doc->get_Datasets(datasets.out()));
+  LONG count = 0;
+  COM_CHECK(datasets->get_Count(&count));
+  std::vector<std::vector<LONG>> spectra;
+  for (LONG i = 1; i <= count; ++i) {
+    com::ComPtr<ISpectrumDataset> spectrum;
+    COM_CHECK(datasets->get_Item(com::Variant(i), spectrum.out()));
+    LONG npts = 0;
+    COM_CHECK(spectrum->get_Npts(&npts));
+    auto& counts = spectra.emplace_back();
+    for (LONG k = 0; k < npts; ++k) COM_CHECK(spectrum->get_DPoint(k, &counts.emplace_back()));
+  }
+  return spectra;
+}
+
+// The ordinates of each block as xyconv lists them.
+std::vector<std::vector<LONG>> vamasOrdinates(const std::string& read) {
+  std::vector<std::vector<LONG>> blocks;
+  for (const auto& block : vornexport::test::readBlocks(read)) {
+    auto& ordinates = blocks.emplace_back();
+    for (const auto& [x, y] : block.points) ordinates.push_back(std::lround(y));
+  }
+  return blocks;
+}
+
+// The counts of column B from row 9 of each worksheet as the openpyxl listing gives them.
+std::vector<std::vector<LONG>> workbookCounts(const std::string& listing) {
+  std::vector<std::vector<LONG>> sheets;
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("sheet ")) {
+      sheets.emplace_back();
+      continue;
+    }
+    int row = 0;
+    long value = 0;
+    if (!sheets.empty() && std::sscanf(line.c_str(), "B%d %ld", &row, &value) == 2 && row >= 9)
+      sheets.back().push_back(value);
+  }
+  return sheets;
+}
+
+// The operator's day from the menus: a new project database, the demonstration recipe imported
+// from the demonstration project, a run on the simulated instrument, and its spectra exported as
+// a VAMAS file and a workbook that other programs read back.
+class OperatorSessionTest : public EndToEndTest {
+ protected:
+  void click(const char* name) const { clickBarTool(*window, name); }
+  static QTreeWidgetItem* node(QTreeWidget& tree, const QString& text) {
+    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(found.size(), 1) << text.toStdString();
+    return found.isEmpty() ? nullptr : found.front();
+  }
+  static void press(QTreeWidget& tree, QTreeWidgetItem* item, Qt::Key key) {
+    tree.setCurrentItem(item);
+    QTest::keyClick(&tree, key);
+  }
+  void expectExport(QPushButton* vornexport::frmSourceInfo::*format, const std::filesystem::path& file) {
+    dialogs.expectForm("frmSourceInfo", [format](ui::ModalDialog& dialog) {
+      auto& form = dynamic_cast<vornexport::frmSourceInfo&>(dialog);
+      EXPECT_EQ(form.txtSourcePrj->text(), "Surface");
+      EXPECT_EQ(form.txtSourceExp->text(), "Oxide");
+      (form.*format)->click();
+    });
+    dialogs.expectSaveFile("Export File Dialog", file.string()).expectMsgBox("Out put successful.", ui::vbOK);
+  }
+
+  ui::ScriptedDialogs dialogs;
+};
+
+TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBackByOtherPrograms) {
+  EXPECT_EQ(outputOf(VORNCAPDEMO_PROGRAM, {}), "") << "the demonstration project seeded";
+  const auto demo = fs::dataFolder() / "Demo.mdb";
+  ASSERT_TRUE(std::filesystem::exists(demo));
+  window = LoadMainWindow(host);
+  ASSERT_TRUE(window);
+  window->attachRunEngine(host);
+  window->show();
+
+  // File, New, Project database.
+  project = (fs::dataFolder() / "session.mdb").string();
+  dialogs.expectSaveFile("Save As", (fs::dataFolder() / "session").string());
+  click("mnuNewDb");
+  ASSERT_EQ(window->CurrentProject(), project);
+
+  // Get Categories/Recipies: the gold survey of the demonstration project's Films.
+  dialogs.expectOpenFile("Open", demo.string());
+  click("GetRemote");
+  auto* import = dynamic_cast<vorndialogs::ImportDlg*>(ui::forms().find("ImportDlg"));
+  ASSERT_NE(import, nullptr);
+  import->TreeView1->expandAll();
+  press(*import->TreeView1, node(*import->TreeView1, "(-)Films"), Qt::Key_Space);
+  press(*import->TreeView1, node(*import->TreeView1, "(-)Gold survey"), Qt::Key_Space);
+  import->CopyBtn->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(ui::isFormLoaded("ImportDlg"));
+  auto imported = dao::DBEngine::instance().OpenDatabase(project);
+  EXPECT_EQ(imported->OpenRecordset("SELECT * FROM tblExperiment", dao::dbOpenSnapshot)->RecordCount(), 1);
+  auto templates = imported->OpenRecordset(
+      "SELECT templateName FROM tblTemplate WHERE TemplateType <> 'PT M' ORDER BY templateName", dao::dbOpenSnapshot);
+  std::vector<std::string> names;
+  for (; !templates->Eof(); templates->MoveNext()) names.push_back((*templates)["templateName"].Value().toString());
+  EXPECT_EQ(names, (std::vector<std::string>{"Au 4f", "Survey"})) << "the templates its rows name came with it";
+  imported->Close();
+
+  // The recipe chosen in the project tree, the experiment named, and run.
+  window->TreeView1_->expandAll();
+  QTreeWidgetItem* recipe = node(*window->TreeView1_, "Gold survey");
+  ASSERT_NE(recipe, nullptr);
+  QTest::mouseClick(window->TreeView1_->viewport(), Qt::LeftButton, {},
+                    window->TreeView1_->visualItemRect(recipe).center());
+  EXPECT_EQ(window->ScriptObj().GetCurrentScriptName(), "Gold survey");
+  com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
+  com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
+  run(1);
+  EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
+  const auto units = stored();
+  ASSERT_EQ(units.spectra.size(), 2u) << "the survey and Au 4f stored";
+  EXPECT_EQ(units.spectra[0].method, "Survey");
+  EXPECT_EQ(units.spectra[0].npts, 1101);
+  EXPECT_NEAR(units.spectra[0].peak(), 932.6, 2) << "Cu 2p, the simulated sample's strongest line";
+  EXPECT_EQ(units.spectra[1].templateName, "Au 4f");
+  const com::Variant cdoc = com::getProperty(window->pgraph1->control(), "cdoc");
+  ASSERT_NE(cdoc.pdispVal, nullptr);
+  const auto shown = countsOf(com::ComPtr<IDispatch>(cdoc.pdispVal).query<IEDoc>().get());
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], units.spectra[0].counts) << "the shown document holds what was stored";
+
+  // File, Export: VAMAS, read by xyconv.
+  const auto vamas = fs::dataFolder() / "Oxide.vms";
+  dialogs.expectForm("frmInstrumentInfo", [](ui::ModalDialog& dialog) {
+    auto& form = dynamic_cast<vornexport::frmInstrumentInfo&>(dialog);
+    form.txtInstitution->setText("Surface Lab");
+    form.txtModel->setText("Vorn 5");
+    form.cmdNext->click();
+  });
+  expectExport(&vornexport::frmSourceInfo::cmdVamas, vamas);
+  click("mnuExport");
+  const std::string read = outputOf(XYCONV, {"-t", "vamas", QString::fromStdString(vamas.string()), "-"});
+  const std::string written = fileText(vamas);
+  vornexport::test::expectReadAsWritten(written, read);
+  EXPECT_NE(written.find("\r\nSurface Lab\r\nVorn 5\r\n"), std::string::npos) << "the institution and model asked for";
+  EXPECT_EQ(vamasOrdinates(read), shown);
+
+  // File, Export: the workbook, read by openpyxl.
+  const auto book = fs::dataFolder() / "Oxide.xlsx";
+  expectExport(&vornexport::frmSourceInfo::cmdExcel, book);
+  click("mnuExport");
+  ASSERT_TRUE(std::filesystem::exists(book)) << "the workbook file written";
+  const std::string listing = sheet::testing::openpyxlListing(book.string(), false);
+  EXPECT_EQ(workbookCounts(listing), shown);
+  for (const char* expected : {"sheet Sheet1\n", "B2 'Surface'\n", "B3 'Oxide'\n", "sheet Sheet2\n",
+                               "series Spectrum Sheet1!$A$9:$A$1109 Sheet1!$B$9:$B$1109 "})
+    EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\nin\n" << listing;
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 // The project's raw units of "Surface"/"Oxide" read through the serializer in a process of its
-// own: a line per unit with its spectra, then a line per spectrum.
+// own: a line per unit with its spectra, then per spectrum a line of its numbers and one of its template.
 TEST(EndToEndChild, ReadsTheRawUnits) {
   const char* project = std::getenv("TARNEX_E2E_READ");
   if (!project) GTEST_SKIP() << "runs as the reading program only";
@@ -422,9 +607,9 @@ TEST(EndToEndChild, ReadsTheRawUnits) {
         s.counts.push_back(value);
       }
       report << s.method << " " << s.npts << " " << s.res << " " << s.line << " " << s.lbe << " " << s.dbe << " "
-             << s.templateName << " " << s.peak();
+             << s.peak();
       for (LONG k = 0; k < npts; ++k) report << " " << s.counts[k];
-      report << "\n";
+      report << "\n" << s.templateName << "\n";
     }
   }
 }
