@@ -1,6 +1,5 @@
 #include "vorncore/RecipeCopy.h"
 
-#include <map>
 #include <vector>
 
 #include "dao/Field.h"
@@ -33,33 +32,6 @@ void copyFields(dao::Recordset& from, dao::Recordset& to, const char* numbered, 
   }
 }
 
-// The rows of `table` whose `field` holds `value`, added to the target's table with their fields.
-void copyRows(dao::Database& source, dao::Database& target, const char* table, const char* field,
-              const std::string& value) {
-  auto rows = boundQuery(source,
-                         std::string("PARAMETERS p1 Text(255); SELECT * FROM ") + table + " WHERE " + field +
-                             " = p1 ORDER BY ID",
-                         {com::Variant(value)})
-                  ->OpenRecordset();
-  if (rows->Eof()) return;
-  auto copies = target.OpenRecordset(table, dao::dbOpenDynaset);
-  for (; !rows->Eof(); rows->MoveNext()) {
-    copies->AddNew();
-    copyFields(*rows, *copies, "ID", {});
-    copies->Update();
-  }
-}
-
-// A template the target lacks (names compare without case), with the depth-profile regions or the
-// positions kept under its name.
-void copyTemplate(dao::Database& source, dao::Database& target, const std::string& name) {
-  const std::string named = "PARAMETERS p1 Text(255); SELECT ID FROM tblTemplate WHERE templateName = p1";
-  if (!boundQuery(target, named, {com::Variant(name)})->OpenRecordset()->Eof()) return;
-  copyRows(source, target, "tblTemplate", "templateName", name);
-  copyRows(source, target, "tblDepthProfile", "TableName", name);
-  copyRows(source, target, "tblPositionTabls", "TableName", name);
-}
-
 }  // namespace
 
 std::optional<com::Variant> CopyRecipe(dao::Database& source, dao::Database& target, const com::Variant& sourceId,
@@ -78,15 +50,11 @@ std::optional<com::Variant> CopyRecipe(dao::Database& source, dao::Database& tar
     copyId = (*recipes)["ID"].Value();
     recipes->Update();
     auto copies = target.OpenRecordset("qrytblExpList", dao::dbOpenDynaset);
-    std::map<std::string, std::string> templates;  // by the name in lower case
     for (; !lines->Eof(); lines->MoveNext()) {
       copies->AddNew();
       copyFields(*lines, *copies, "id", {{"ExperimentLink", copyId}});
       copies->Update();
-      const com::Variant name = (*lines)["funcName"].Value();
-      if (!name.isNull() && !name.isEmpty()) templates.emplace(ui::lowerCase(name.toString()), name.toString());
     }
-    for (const auto& [key, name] : templates) copyTemplate(source, target, name);
   });
   return copyId;
 }

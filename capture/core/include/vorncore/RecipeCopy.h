@@ -1,6 +1,6 @@
 #pragma once
-// Copies a recipe with its script rows, and the templates they name, field by field name, from one
-// project database to another (or within one).
+// Copies a recipe with its script rows, field by field name, from one project database to
+// another (or within one).
 #include <optional>
 
 #include "com/Variant.h"
@@ -9,8 +9,7 @@
 namespace vorncore {
 
 // Adds to `target` the recipe row `sourceId` of `source`, under `category` when given (else its
-// own), the script rows that point to it, re-linked to the new row, and the templates those rows
-// name that `target` lacks, with their depth-profile regions and positions; all in one transaction
+// own), and the script rows that point to it, re-linked to the new row; all in one transaction
 // of `target`. The new recipe's ID, or none when `source` holds no such recipe. Fields that the
 // target's rows lack are passed over. Throws, with nothing added, when a row cannot be stored.
 std::optional<com::Variant> CopyRecipe(dao::Database& source, dao::Database& target, const com::Variant& sourceId,
