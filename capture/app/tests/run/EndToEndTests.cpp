@@ -509,11 +509,12 @@ TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBac
   EXPECT_FALSE(ui::isFormLoaded("ImportDlg"));
   auto imported = dao::DBEngine::instance().OpenDatabase(project);
   EXPECT_EQ(imported->OpenRecordset("SELECT * FROM tblExperiment", dao::dbOpenSnapshot)->RecordCount(), 1);
-  auto templates = imported->OpenRecordset(
-      "SELECT templateName FROM tblTemplate WHERE TemplateType <> 'PT M' ORDER BY templateName", dao::dbOpenSnapshot);
-  std::vector<std::string> names;
-  for (; !templates->Eof(); templates->MoveNext()) names.push_back((*templates)["templateName"].Value().toString());
-  EXPECT_EQ(names, (std::vector<std::string>{"Au 4f", "Survey"})) << "the templates its rows name came with it";
+  // Only the recipe and its script rows come; the templates they name stay behind.
+  EXPECT_EQ(imported->OpenRecordset("SELECT * FROM tblExpList", dao::dbOpenSnapshot)->RecordCount(), 4);
+  EXPECT_TRUE(imported
+                  ->OpenRecordset("SELECT * FROM tblTemplate WHERE templateName IN ('Au 4f', 'Survey')",
+                                  dao::dbOpenSnapshot)
+                  ->Eof());
   imported->Close();
 
   // The recipe chosen in the project tree, the experiment named, and run.
