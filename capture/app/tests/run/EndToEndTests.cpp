@@ -511,10 +511,10 @@ TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBac
   EXPECT_EQ(imported->OpenRecordset("SELECT * FROM tblExperiment", dao::dbOpenSnapshot)->RecordCount(), 1);
   // Only the recipe and its script rows come; the templates they name stay behind.
   EXPECT_EQ(imported->OpenRecordset("SELECT * FROM tblExpList", dao::dbOpenSnapshot)->RecordCount(), 4);
-  EXPECT_TRUE(imported
-                  ->OpenRecordset("SELECT * FROM tblTemplate WHERE templateName IN ('Au 4f', 'Survey')",
-                                  dao::dbOpenSnapshot)
-                  ->Eof());
+  EXPECT_TRUE(
+      imported
+          ->OpenRecordset("SELECT * FROM tblTemplate WHERE templateName IN ('Au 4f', 'Survey')", dao::dbOpenSnapshot)
+          ->Eof());
   imported->Close();
 
   // The recipe chosen in the project tree, the experiment named, and run.
