@@ -61,11 +61,6 @@ class RecipeCommandTest : public WindowTest {
     return names;
   }
 
-  void selectTabOnly(short tab) const {
-    QSignalBlocker quiet(window->ScriptTab_);
-    window->ScriptTab(tab);
-  }
-
   std::string project;
   MoldedMain* window = nullptr;
 };
@@ -180,7 +175,8 @@ TEST_F(RecipeCommandTest, SavingTheLastRunCopyRefreshesTheNormalCopyOfTheSameRec
     const bool same = std::string(category) == "FILMS";
     EXPECT_EQ(copyLines("islast = True"), (Names{saved, saved}));
     EXPECT_EQ(copyLines("IsRunning = True AND islast = False"), same ? (Names{saved, saved}) : before);
-    selectTabOnly(1);
+    window->ScriptTab(1);
+    for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
   }
 }
 
