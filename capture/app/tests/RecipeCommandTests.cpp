@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTest>
 
 #include "WindowTest.h"
