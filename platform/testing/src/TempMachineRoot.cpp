@@ -11,6 +11,7 @@ TempMachineRoot::TempMachineRoot() {
   if (!mkdtemp(pattern.data()))
     throw std::system_error(errno, std::generic_category(), "Cannot create a temporary machine root");
   path_ = pattern;
+  previousWorkingFolder_ = std::filesystem::current_path();
   if (const char* previous = std::getenv("TARNEX_ROOT")) previousRoot_ = previous;
   setenv("TARNEX_ROOT", path_.c_str(), 1);
 }
@@ -21,6 +22,7 @@ TempMachineRoot::~TempMachineRoot() {
   else
     unsetenv("TARNEX_ROOT");
   std::error_code ignored;
+  std::filesystem::current_path(previousWorkingFolder_, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 

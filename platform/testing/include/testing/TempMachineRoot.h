@@ -6,7 +6,7 @@
 namespace testing {
 
 // A fresh temporary folder that TARNEX_ROOT names while this object lives; the
-// previous TARNEX_ROOT comes back and the folder is removed afterwards.
+// previous TARNEX_ROOT and working folder come back and the folder is removed afterwards.
 class TempMachineRoot {
  public:
   TempMachineRoot();
@@ -19,6 +19,7 @@ class TempMachineRoot {
  private:
   std::filesystem::path path_;
   std::optional<std::string> previousRoot_;
+  std::filesystem::path previousWorkingFolder_;
 };
 
 }  // namespace testing
