@@ -92,13 +92,6 @@ void markDirty(ISpectrumDataset& spectrum) {
     COM_CHECK(properties->put_Item(com::Variant("isDirty"), com::Variant(true)));
 }
 
-// Moves back to the same row after reading the rows again, so edits made meanwhile count.
-void reread(dao::Recordset& rs) {
-  const long ordinal = rs.AbsolutePosition();
-  rs.Requery();
-  rs.AbsolutePosition(ordinal);
-}
-
 }  // namespace
 
 struct DepthProfileRun::Profile {

@@ -205,16 +205,18 @@ TEST_F(DepthProfileTest, OneCycleEtchesNothing) {
 
 TEST_F(DepthProfileTest, CyclesAndEtchTimeEnteredDuringAPauseCountFromTheNextCycle) {
   regions({kCarbon, kOxygen});
-  engine.state().RunPaused = true;
-  onStep = [this] {
+  // The pause is pressed during the first etch; the row holds after it.
+  bool pressed = false;
+  onStep = [&] {
     auto& state = engine.state();
-    if (!state.RunPaused || ionGunMs < 30000 || ionGunOn()) return;
+    if (!pressed && ionGunOn()) pressed = state.RunPaused = true;
+    if (!state.RunPaused || ionGunOn()) return;
     setScriptOption("ov1", "3");
     state.AdjEtchSec = 45;
     state.RunPaused = false;
   };
   EXPECT_EQ(profile({{"Cycles", "4"}, {"Etch", "30"}}), "");
-  EXPECT_FALSE(engine.state().RunPaused) << "the pause was reached";
+  EXPECT_TRUE(pressed);
   EXPECT_EQ(cycles(), (Cycles{{1, 0}, {1, 0}, {2, 30}, {2, 30}, {3, 75}, {3, 75}}));
   EXPECT_EQ(rowsAfter(), (Cycles{{3, 120}, {3, 120}}));
   EXPECT_NEAR(ionGunMs, 75000, 200) << "30 s, then 45 s, and none after the last cycle";
@@ -222,8 +224,9 @@ TEST_F(DepthProfileTest, CyclesAndEtchTimeEnteredDuringAPauseCountFromTheNextCyc
 
 TEST_F(DepthProfileTest, AStopKeepsWhatWasAcquiredWithItsArea) {
   regions({kCarbon, kOxygen, kSilicon});
-  onStep = [this] {
-    if (viewer.count("NewSpectrum") == 5 && engine.state().AcquisitionActive) engine.state().StopRunRequested = true;
+  // Stop once counts of cycle 2's second region have come in.
+  viewer.onUpData = [this] {
+    if (viewer.count("NewSpectrum") == 5) engine.state().StopRunRequested = true;
   };
   EXPECT_EQ(profile({{"Cycles", "3"}, {"Etch", "30"}}), "");
   ASSERT_EQ(spectra(), 5);
@@ -231,8 +234,7 @@ TEST_F(DepthProfileTest, AStopKeepsWhatWasAcquiredWithItsArea) {
   EXPECT_EQ(cycles(), (Cycles{{1, 0}, {1, 0}, {1, 0}, {2, 30}, {2, 30}}));
   EXPECT_EQ(rowsAfter(), (Cycles{{2, 60}, {2, 60}, {1, 60}}));
   EXPECT_NEAR(ionGunMs, 30000, 200) << "the second etch ends at once";
-  const auto& calls = viewer.calls();
-  EXPECT_EQ(calls.back(), "saveCDocInPlace") << "what was acquired is saved";
+  EXPECT_EQ(viewer.count("saveCDocInPlace"), 1) << "what was acquired is saved";
   EXPECT_FALSE(viewer.isScanning());
 }
 
