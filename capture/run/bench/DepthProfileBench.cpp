@@ -1,6 +1,7 @@
 // Goal: a depth profile of 16 regions over 50 cycles on the simulated instrument at the
-// shortest dwell, the clock virtual, in at most 50 ms per region: the row's own work, the
-// polling ticks, each spectrum's area and chart objects, and the chart switch after each cycle.
+// shortest dwell it takes (1 ms; the clock is virtual), in at most 50 ms per region: the row's
+// own work, the polling ticks, each spectrum's area and chart objects, the chart switch and the
+// re-read of the rows after each cycle.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,11 +25,13 @@
 #include "vornrun/AcquisitionRows.h"
 #include "vornrun/RunEngine.h"
 #include "vornrun/testing/RecordingRunWindow.h"
+#include "vornrun/testing/TimedAcquisition.h"
 
 namespace {
 
 constexpr int kRegions = 16;
 constexpr int kCycles = 50;
+constexpr LONG kDwellMs = 1;
 
 // A viewer whose new spectra join its document.
 class ProfileViewer final : public vorncore::testing::RecordingViewerControl {
@@ -105,43 +108,41 @@ void BM_DepthProfile(benchmark::State& bench) {
   vorncore::testing::RecordingDocumentControl document;
   document.copyId = 1;
   vornrun::RunState unused;
-  vornrun::AcquisitionRows* rowsOf = nullptr;
-  struct Forward : vornrun::RowRunners {
-    vornrun::AcquisitionRows** rows;
-    void acquire(const std::string& type, dao::Recordset& row, const std::vector<std::string>& captions,
-                 const std::vector<std::string>& values) override {
-      (*rows)->acquire(type, row, captions, values);
-    }
-    bool positionTable(dao::Recordset&, const std::vector<std::string>&, const std::vector<std::string>&) override {
-      return true;
-    }
-  } forward;
-  forward.rows = &rowsOf;
-  vornrun::RunEngine run({window, viewer, document, script, databases}, forward);
-  vornrun::AcquisitionRows rows(run, viewer, script, forward);
-  rowsOf = &rows;
+  vornrun::testing::TimedAcquisition tables(unused, 1);
+  // The rows are made after the engine they run on; the engine only keeps them.
+  struct Engine {
+    Engine(vornrun::RunPorts ports, vorncore::ScriptPort& script, vornrun::RowRunners& tables)
+        : run(ports, rows), rows(run, ports.viewer, script, tables) {}
+    vornrun::RunEngine run;
+    vornrun::AcquisitionRows rows;
+  } parts{{window, viewer, document, script, databases}, script, tables};
+  auto& run = parts.run;
   run.run().instrument.makeController = [] {
     return com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
   };
-  run.run().serveEvents = [&] {
-    clock.advance(100);
-    ui::doEvents();
-  };
   {
+    // The boards start with the ion gun's line active.
+    auto& controller = run.run().instrument.controller();
+    com::ComPtr<IIonGun> gun;
+    COM_CHECK(controller.GetIonGun(gun.out()));
+    COM_CHECK(gun->put_IsEtching(VARIANT_FALSE));
     com::ComPtr<IDetector> detector;
-    COM_CHECK(run.run().instrument.controller().GetDetector(detector.out()));
-    COM_CHECK(detector->put_DwellTime(1));
+    COM_CHECK(controller.GetDetector(detector.out()));
+    COM_CHECK(detector->put_DwellTime(kDwellMs));
   }
 
   double seconds = 0;
+  const auto clockAtStart = clock.now();
   for (auto _ : bench) {
     const auto start = std::chrono::steady_clock::now();
+    // The run's waits serve the window's events while the clock moves on.
     controller::runWithClockMoving(
-        clock, [&] { run.RunScan(*databases.ProgramDb, "P", "Profile", 0, true, false); }, 20);
+        clock, [&] { run.RunScan(*databases.ProgramDb, "P", "Profile", 0, true, false); }, 100);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double regionsRun = static_cast<double>(kRegions) * kCycles * bench.iterations();
   bench.counters["ms per region"] = 1000 * seconds / regionsRun;
+  bench.counters["clock s per region"] = static_cast<double>(clock.now() - clockAtStart) / 1000 / regionsRun;
   bench.counters["ms per cycle"] = 1000 * seconds / (static_cast<double>(kCycles) * bench.iterations());
   bench.counters["chart updates"] = static_cast<double>(viewer.profileCharts) / bench.iterations();
   com::ComPtr<IDatasetCollection> datasets;
