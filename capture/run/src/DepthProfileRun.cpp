@@ -95,9 +95,8 @@ void markDirty(ISpectrumDataset& spectrum) {
 }  // namespace
 
 struct DepthProfileRun::Profile {
-  Profile(dao::Recordset& rs, const AcquisitionRow& row) : rs(rs), row(row), line(row.line()) {}
+  explicit Profile(const AcquisitionRow& row) : row(row), line(row.line()) {}
 
-  dao::Recordset& rs;
   const AcquisitionRow& row;
   std::string line;
   short cyclesAt = 0;
@@ -116,7 +115,7 @@ void DepthProfileRun::ExDepthProfile(dao::Recordset& rs, Row& Sparm, Row& vParm)
   auto& in = parts_.run.instrument;
   auto& viewer = parts_.viewer;
   const AcquisitionRow row(rs, Sparm, vParm);
-  Profile profile(rs, row);
+  Profile profile(row);
   // Whatever way the row ends, the viewer is no longer scanning.
   struct ScanningCleared {
     vorncore::ViewerControlPort& viewer;
