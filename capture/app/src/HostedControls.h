@@ -69,6 +69,7 @@ class HostedViewer final : public vorncore::ViewerControlPort, private LateBound
   void isScanned(bool scanned) override;
   void miParent(const com::Variant& window) override;
   com::Variant miGSControl() const override;
+  com::ComPtr<IDispatch> control() const override { return control_; }
   com::Variant noHeader() const override;
   void noHeader(const com::Variant& value) override;
   com::Variant project() const override;

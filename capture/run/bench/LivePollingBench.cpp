@@ -14,7 +14,7 @@
 #include "testing/TempMachineRoot.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vornrun/RunEngine.h"
-#include "vornrun/TimedAcquisition.h"
+#include "vornrun/testing/TimedAcquisition.h"
 #include "vornrun/testing/RecordingRunWindow.h"
 
 namespace {
@@ -60,7 +60,7 @@ void BM_ScannedTick(benchmark::State& bench) {
   vorncore::testing::RecordingScript script;
   vorncore::ProgramDatabases databases;
   vornrun::RunState unused;
-  vornrun::TimedAcquisition rows(unused, 1);
+  vornrun::testing::TimedAcquisition rows(unused, 1);
   vornrun::RunEngine engine({window, viewer, document, script, databases}, rows);
   engine.run().instrument.makeController = [] {
     return com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");

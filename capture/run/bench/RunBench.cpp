@@ -11,7 +11,7 @@
 #include "testing/TempMachineRoot.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vornrun/RunEngine.h"
-#include "vornrun/TimedAcquisition.h"
+#include "vornrun/testing/TimedAcquisition.h"
 #include "vornrun/testing/RecordingRunWindow.h"
 
 namespace {
@@ -44,7 +44,7 @@ void BM_LabelRows(benchmark::State& bench) {
   document.copyId = 1;
   vorncore::testing::RecordingScript script;
   vornrun::RunState unused;
-  vornrun::TimedAcquisition acquisitions(unused, 1);
+  vornrun::testing::TimedAcquisition acquisitions(unused, 1);
   vornrun::RunEngine run({window, viewer, document, script, databases}, acquisitions);
   // The controller without its driver: bound once, the walk makes nothing.
   run.run().instrument.spectrometer =

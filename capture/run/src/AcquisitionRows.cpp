@@ -1,5 +1,6 @@
 #include "vornrun/AcquisitionRows.h"
 
+#include "com/ComError.h"
 #include "vornrun/RunEngine.h"
 
 namespace vornrun {
@@ -11,8 +12,12 @@ RowParts partsOf(RunEngine& engine, vorncore::ViewerControlPort& viewer) {
 
 }  // namespace
 
-AcquisitionRows::AcquisitionRows(RunEngine& engine, vorncore::ViewerControlPort& viewer, RowRunners& others)
-    : regions(partsOf(engine, viewer)), unscanned(partsOf(engine, viewer)), others_(others) {}
+AcquisitionRows::AcquisitionRows(RunEngine& engine, vorncore::ViewerControlPort& viewer, vorncore::ScriptPort& script,
+                                 RowRunners& others)
+    : regions(partsOf(engine, viewer)),
+      unscanned(partsOf(engine, viewer)),
+      depth(partsOf(engine, viewer), script),
+      others_(others) {}
 
 void AcquisitionRows::acquire(const std::string& funcType, dao::Recordset& row,
                               const std::vector<std::string>& captions, const std::vector<std::string>& values) {
@@ -25,10 +30,11 @@ void AcquisitionRows::acquire(const std::string& funcType, dao::Recordset& row,
       {"HiSen", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.regions.ExHiSen(rs, c, v); }},
       {"Unscanned", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.unscanned.ExUnscnned(rs, c, v); }},
       {"IOcontrol", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.unscanned.ExIOcontrol(rs, c, v); }},
+      {"Depth Profile", [](AcquisitionRows& r, auto& rs, auto& c, auto& v) { r.depth.ExDepthProfile(rs, c, v); }},
   };
   for (const auto& [type, runner] : kRunners)
     if (funcType == type) return runner(*this, row, captions, values);
-  others_.acquire(funcType, row, captions, values);
+  com::fail("No runner acquires rows of type " + funcType + ".");
 }
 
 bool AcquisitionRows::positionTable(dao::Recordset& row, const std::vector<std::string>& captions,

@@ -1,6 +1,7 @@
 #include "vornrun/RunContext.h"
 
 #include "com/ComError.h"
+#include "dao/Recordset.h"
 #include "kernel/Clock.h"
 #include "ui/Events.h"
 #include "ui/Timer.h"
@@ -20,6 +21,12 @@ void RunContext::waitWhile(const std::function<bool()>& waiting) {
 void RunContext::waitFor(std::uint64_t milliseconds) {
   const auto end = kernel::clock().now() + milliseconds;
   waitWhile([end] { return kernel::clock().now() < end; });
+}
+
+void reread(dao::Recordset& rs) {
+  const long ordinal = rs.AbsolutePosition();
+  rs.Requery();
+  rs.AbsolutePosition(ordinal);
 }
 
 long errorNumber(const std::exception& error) {

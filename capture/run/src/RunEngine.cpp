@@ -35,13 +35,6 @@ std::string text(dao::Recordset& rs, const std::string& field) {
   return value.isNull() || value.isEmpty() ? std::string() : value.toString();
 }
 
-// Moves back to the same ordinal after reading the rows again, so edits made meanwhile count.
-void reread(dao::Recordset& rs) {
-  const long ordinal = rs.AbsolutePosition();
-  rs.Requery();
-  rs.AbsolutePosition(ordinal);
-}
-
 }  // namespace
 
 // One interpreter call: its row set, loop records and etch state.

@@ -9,17 +9,14 @@ namespace vornrun {
 struct RunEngineHost::Parts {
   explicit Parts(Window window)
       : engine(window.ports, rows),
-        others(engine.state(), 2000),
-        positions(engine, window.ports, others),
-        rows(engine, window.ports.viewer, positions),
+        positions(engine, window.ports, rows),
+        rows(engine, window.ports.viewer, window.ports.script, positions),
         start({window.ports.script, window.ports.document, window.ports.viewer, window.ports.window,
                window.ports.databases, std::move(window.deleteSavedExperiments)},
               engine),
         service(engine, start, std::move(window.stateName)) {}
 
   RunEngine engine;
-  // The depth-profile rows, until they run here.
-  TimedAcquisition others;
   PositionTableRun positions;
   AcquisitionRows rows;
   RunStart start;

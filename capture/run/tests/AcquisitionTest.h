@@ -73,9 +73,10 @@ class AcquisitionTest : public RunTest {
   }
 
   // Runs one row by its routine; the error it raises, if any.
-  // `clockMoving`: the clock moves on meanwhile, as the controller's aborts need.
+  // `clockMoving`: the clock moves on meanwhile in steps of `stepMs`, as the controller's aborts need.
   template <class Routine>
-  std::string runRow(const char* funcType, const Options& options, Routine routine, bool clockMoving = true) {
+  std::string runRow(const char* funcType, const Options& options, Routine routine, bool clockMoving = true,
+                     std::uint64_t stepMs = 10) {
     addRow(funcType, options);
     auto row = lastRow(options);
     std::string failure;
@@ -89,7 +90,7 @@ class AcquisitionTest : public RunTest {
     };
     // An abort of the controller waits for its thread, which needs the clock to move.
     if (clockMoving)
-      withClockRunning(call);
+      withClockRunning(call, stepMs);
     else
       call();
     return failure;
@@ -113,7 +114,7 @@ class AcquisitionTest : public RunTest {
     return !engine.state().AcquisitionActive;
   }
 
-  AcquisitionRows rows{engine, viewer, acquisitions};
+  AcquisitionRows rows{engine, viewer, scriptObject, acquisitions};
   long head_ = 0;
   short sort_ = 0;
 };

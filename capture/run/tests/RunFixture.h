@@ -24,8 +24,8 @@
 #include "uitesting/UiTest.h"
 #include "vorncore/testing/RecordingPorts.h"
 #include "vornrun/RunEngine.h"
-#include "vornrun/TimedAcquisition.h"
 #include "vornrun/testing/RecordingRunWindow.h"
+#include "vornrun/testing/TimedAcquisition.h"
 
 namespace vornrun::test {
 
@@ -56,9 +56,45 @@ class SpectrumViewer : public vorncore::testing::RecordingViewerControl {
   }
   double UpData(const std::vector<long>& buf, long start, long cnt) override {
     if (onUpData) onUpData();
+    if (keepsCounts && spectrum) {
+      const std::vector<LONG> counts(buf.begin(), buf.end());
+      COM_CHECK(spectrum->put_Data(com::Variant::fromArray(com::SafeArray::of(VT_I4, counts).Detach())));
+    }
     return RecordingViewerControl::UpData(buf, start, cnt);
   }
+  // With `keepsCounts`, the energies and counts go into the current spectrum as the viewer's do.
+  using RecordingViewerControl::EvStep;
+  using RecordingViewerControl::LowBE;
+  void LowBE(const com::Variant& value) override {
+    RecordingViewerControl::LowBE(value);
+    if (keepsCounts && spectrum) COM_CHECK(spectrum->put_LowBe(value.toDouble()));
+  }
+  void EvStep(const com::Variant& value) override {
+    RecordingViewerControl::EvStep(value);
+    if (keepsCounts && spectrum) COM_CHECK(spectrum->put_DBe(value.toDouble()));
+  }
+  bool keepsCounts = false;
   std::function<void()> onUpData;
+  // The depth-profile header goes into the current spectrum, where the viewer keeps it.
+  using RecordingViewerControl::cycle;
+  using RecordingViewerControl::EtchTime;
+  using RecordingViewerControl::GroupID;
+  void GroupID(const com::Variant& value) override {
+    RecordingViewerControl::GroupID(value);
+    if (spectrum) COM_CHECK(spectrum->put_GroupID(value.toLong()));
+  }
+  void cycle(const com::Variant& value) override {
+    RecordingViewerControl::cycle(value);
+    if (spectrum) COM_CHECK(spectrum->put_Cycle(value.toLong()));
+  }
+  void EtchTime(const com::Variant& value) override {
+    RecordingViewerControl::EtchTime(value);
+    if (!spectrum) return;
+    com::ComPtr<IPropertyList> properties;
+    COM_CHECK(spectrum->get_Properties(properties.out()));
+    if (FAILED(properties->Add(com::Bstr("EtchTime"), value)))
+      COM_CHECK(properties->put_Item(com::Variant("EtchTime"), value));
+  }
   // The current spectrum's point count, as the viewer's header gives it.
   com::Variant npts() const override {
     LONG points = 0;
@@ -196,7 +232,7 @@ class RunTest : public controller::EngineTest {
         onPositionTable;
   } runners;
   RunEngine engine{{window, viewer, document, scriptObject, databases}, runners};
-  TimedAcquisition acquisitions{engine.state(), 2000};
+  testing::TimedAcquisition acquisitions{engine.state(), 2000};
   ui::ScriptedDialogs boxes;
   std::multimap<std::uint64_t, std::function<void()>> actions;
   long ionGunMs = 0;

@@ -329,6 +329,58 @@ TEST_F(EndToEndTest, APositionTableRunsEachListedPositionInItsOwnDocument) {
   EXPECT_EQ(lastRunRows(), (std::vector<std::string>{"PT M", "Scanned"})) << "the outer Last Run copy is back";
 }
 
+// A "Depth Profile" row over the regions C 1s and O 1s of template "Layers profile", two cycles
+// with an etch of 5 s between them.
+TEST_F(EndToEndTest, ADepthProfileAcquiresItsRegionsEveryCycle) {
+  addRecipeRows("Depth", {{"Depth Profile", {{"Cycles", "2"}, {"Etch", "5"}, {"Rotate", "off"}}}});
+  {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    db->Execute("UPDATE tblExpList SET funcName = 'Layers profile' WHERE funcType = 'Depth Profile'");
+    for (const char* region : {"'C 1s', 284.8", "'O 1s', 531"})
+      db->Execute(std::string("INSERT INTO tblDepthProfile (TableName, RegionName, CBE, ScanType, WW, [Scans/Time], "
+                              "[Res#], [EV/Step]) VALUES ('Layers profile', ") +
+                  region + ", True, 20, '1', 2, 0.1)");
+    db->Close();
+  }
+  startWindow("Depth");
+  ui::ScriptedDialogs dialogs;
+  run(1);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
+
+  // The spectra as the project database holds them, in the order acquired.
+  auto db = dao::DBEngine::instance().OpenDatabase(project);
+  auto stored = db->OpenRecordset("SELECT * FROM RawDataSets ORDER BY ID", dao::dbOpenSnapshot);
+  auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  struct Expected {
+    double lbe, peak;
+    long cycle;
+    double etchSeconds;
+  };
+  const Expected expected[] = {{274.8, 284.8, 1, 0}, {521, 531, 1, 0}, {274.8, 284.8, 2, 5}, {521, 531, 2, 5}};
+  std::size_t n = 0;
+  for (; !stored->Eof(); stored->MoveNext(), ++n) {
+    ASSERT_LT(n, 4u);
+    const auto& e = expected[n];
+    EXPECT_EQ((*stored)["Method"].Value().toString(), "Depth Profile") << n;
+    EXPECT_EQ((*stored)["Cycle"].Value().toLong(), e.cycle) << n;
+    EXPECT_NEAR((*stored)["EtchTime"].Value().toDate() * 86400, e.etchSeconds, 1e-6) << n;
+    EXPECT_NEAR((*stored)["lbe"].Value().toDouble(), e.lbe, 1e-9) << n;
+    SAFEARRAY* values = nullptr;
+    COM_CHECK(engine->DAOToArray((*stored)["Data"].Value().bstrVal, VT_I4, &values));
+    const com::SafeArray counts(values);
+    Stored s{counts.count(), 2, 1, e.lbe, 0.1, "", "", {}};
+    for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) s.counts.push_back(counts.at<LONG>(i));
+    EXPECT_NEAR(s.peak(), e.peak, 0.1 + 1e-9) << n;
+  }
+  EXPECT_EQ(n, 4u);
+  auto regions = db->OpenRecordset("SELECT * FROM tblDepthProfile ORDER BY ID", dao::dbOpenSnapshot);
+  for (; !regions->Eof(); regions->MoveNext()) {
+    EXPECT_EQ((*regions)["Cycle"].Value().toLong(), 2);
+    EXPECT_NEAR((*regions)["etchtime"].Value().toDouble() * 86400, 10, 1e-6);
+  }
+}
+
 // A long C 1s region for a run that is killed while it acquires.
 const Row kLongC1s = {
     "Scanned", {{"Scans/time", "500"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};

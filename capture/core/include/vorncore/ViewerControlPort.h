@@ -69,6 +69,8 @@ class ViewerControlPort {
   virtual void miParent(const com::Variant& window) = 0;
   // The spectrum chart, reached by name.
   virtual com::Variant miGSControl() const = 0;
+  // The control itself, as the chart objects it calls hold it.
+  virtual com::ComPtr<IDispatch> control() const = 0;
   // Run settings and the header of the current spectrum.
   virtual com::Variant noHeader() const = 0;
   virtual void noHeader(const com::Variant& value) = 0;

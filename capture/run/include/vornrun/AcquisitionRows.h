@@ -1,6 +1,7 @@
 #pragma once
-// The row runners of a run: the region, unscanned and I/O-control rows here, the other
-// acquisition rows and the position tables where `others` sends them.
+// The row runners of a run: every acquisition row here, the position tables where `others`
+// sends them.
+#include "vornrun/DepthProfileRun.h"
 #include "vornrun/RegionRows.h"
 #include "vornrun/RowRunners.h"
 #include "vornrun/UnscannedRows.h"
@@ -11,7 +12,8 @@ class RunEngine;
 
 class AcquisitionRows final : public RowRunners {
  public:
-  AcquisitionRows(RunEngine& engine, vorncore::ViewerControlPort& viewer, RowRunners& others);
+  AcquisitionRows(RunEngine& engine, vorncore::ViewerControlPort& viewer, vorncore::ScriptPort& script,
+                  RowRunners& others);
 
   void acquire(const std::string& funcType, dao::Recordset& row, const std::vector<std::string>& captions,
                const std::vector<std::string>& values) override;
@@ -20,6 +22,7 @@ class AcquisitionRows final : public RowRunners {
 
   RegionRows regions;
   UnscannedRows unscanned;
+  DepthProfileRun depth;
 
  private:
   RowRunners& others_;

@@ -10,6 +10,10 @@
 #include "vornrun/RunState.h"
 #include "vornrun/RunWindowPort.h"
 
+namespace dao {
+class Recordset;
+}
+
 namespace vornrun {
 
 struct RunContext {
@@ -26,6 +30,9 @@ struct RunContext {
   // Serves events until the kernel clock has moved `milliseconds` on.
   void waitFor(std::uint64_t milliseconds);
 };
+
+// Reads a row set again and moves back to the same row, so edits made meanwhile count.
+void reread(dao::Recordset& rs);
 
 // Ends a run through its error path after the reason has been shown.
 struct ScriptStopped : std::runtime_error {

@@ -1,12 +1,11 @@
 #pragma once
 // The run engine of the program's main window: made once the window's parts exist, and until
-// then a run port that starts nothing. The depth-profile rows run on the timed stand-in.
+// then a run port that starts nothing.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "vornrun/RunEngineService.h"
-#include "vornrun/TimedAcquisition.h"
 
 namespace vornrun {
 

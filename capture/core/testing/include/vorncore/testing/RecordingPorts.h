@@ -212,6 +212,7 @@ class RecordingViewerControl : public ViewerControlPort, public CallLog {
   }
   void miParent(const com::Variant& window) override { put("miParent", window); }
   com::Variant miGSControl() const override { return call("miGSControl"); }
+  com::ComPtr<IDispatch> control() const override { return controlObject; }
   com::Variant noHeader() const override { return call("noHeader"); }
   void noHeader(const com::Variant& value) override { put("noHeader", value); }
   com::Variant project() const override { return call("project"); }
@@ -312,6 +313,7 @@ class RecordingViewerControl : public ViewerControlPort, public CallLog {
 
   com::ComPtr<IEDoc> document;
   com::ComPtr<ISpectrumDataset> spectrum;
+  com::ComPtr<IDispatch> controlObject;
   std::string path;
   bool scanning = false;
   bool dirty = false;

@@ -1,6 +1,6 @@
-#include "vornrun/TimedAcquisition.h"
+#include "vornrun/testing/TimedAcquisition.h"
 
-namespace vornrun {
+namespace vornrun::testing {
 
 TimedAcquisition::TimedAcquisition(RunState& state, unsigned milliseconds) : state_(state) {
   done_.setEnabled(false);
@@ -24,4 +24,4 @@ bool TimedAcquisition::positionTable(dao::Recordset&, const std::vector<std::str
   return true;
 }
 
-}  // namespace vornrun
+}  // namespace vornrun::testing

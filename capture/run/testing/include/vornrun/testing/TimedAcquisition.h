@@ -1,13 +1,13 @@
 #pragma once
-// The acquisition rows' place until their runners exist: each row marks an accumulation
-// active for a while of the kernel clock and then ends it; position tables run nothing.
+// Row runners for tests of the interpreter: each acquisition row marks an accumulation active
+// for a while of the kernel clock and then ends it; position tables run nothing.
 #include <cstdint>
 
 #include "ui/Timer.h"
 #include "vornrun/RowRunners.h"
 #include "vornrun/RunState.h"
 
-namespace vornrun {
+namespace vornrun::testing {
 
 class TimedAcquisition final : public RowRunners {
  public:
@@ -25,4 +25,4 @@ class TimedAcquisition final : public RowRunners {
   ui::Timer done_;
 };
 
-}  // namespace vornrun
+}  // namespace vornrun::testing
