@@ -3,6 +3,7 @@
 // their areas and chart objects, read back by member name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -224,9 +225,10 @@ TEST_F(DepthProfileTest, CyclesAndEtchTimeEnteredDuringAPauseCountFromTheNextCyc
 
 TEST_F(DepthProfileTest, AStopKeepsWhatWasAcquiredWithItsArea) {
   regions({kCarbon, kOxygen, kSilicon});
-  // Stop once counts of cycle 2's second region have come in.
-  viewer.onUpData = [this] {
-    if (viewer.count("NewSpectrum") == 5) engine.state().StopRunRequested = true;
+  // Stop once cycle 2's second region shows its peak.
+  viewer.onUpData = [this](const std::vector<long>& counts) {
+    if (viewer.count("NewSpectrum") == 5 && !counts.empty() && std::ranges::max(counts) >= 20)
+      engine.state().StopRunRequested = true;
   };
   EXPECT_EQ(profile({{"Cycles", "3"}, {"Etch", "30"}}), "");
   ASSERT_EQ(spectra(), 5);

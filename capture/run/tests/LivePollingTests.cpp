@@ -161,7 +161,7 @@ TEST_F(LivePollingTest, ATickErrorSavesWhatCameAndTellsWhy) {
   addRow("Scanned", {{"Scans/time", "3"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   addRow("Label", {});
   // The viewer refuses the counts, as it does for a buffer beyond its spectrum.
-  viewer.onUpData = [] { com::fail("Subscript out of range"); };
+  viewer.onUpData = [](const std::vector<long>&) { com::fail("Subscript out of range"); };
   std::vector<std::string> panel;
   engine.run().serveEvents = [&] {
     acquisitionStep();

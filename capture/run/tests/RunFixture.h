@@ -55,7 +55,7 @@ class SpectrumViewer : public vorncore::testing::RecordingViewerControl {
     if (makeSpectrum) spectrum = makeSpectrum();
   }
   double UpData(const std::vector<long>& buf, long start, long cnt) override {
-    if (onUpData) onUpData();
+    if (onUpData) onUpData(buf);
     if (keepsCounts && spectrum) {
       const std::vector<LONG> counts(buf.begin(), buf.end());
       COM_CHECK(spectrum->put_Data(com::Variant::fromArray(com::SafeArray::of(VT_I4, counts).Detach())));
@@ -74,7 +74,7 @@ class SpectrumViewer : public vorncore::testing::RecordingViewerControl {
     if (keepsCounts && spectrum) COM_CHECK(spectrum->put_DBe(value.toDouble()));
   }
   bool keepsCounts = false;
-  std::function<void()> onUpData;
+  std::function<void(const std::vector<long>& counts)> onUpData;
   // The depth-profile header goes into the current spectrum, where the viewer keeps it.
   using RecordingViewerControl::cycle;
   using RecordingViewerControl::EtchTime;
