@@ -26,7 +26,7 @@ constexpr const char* kSource = "Depth Profile Execution";
 constexpr const char* kMethod = "Depth Profile";
 // The options handed to the instrument's setters; the etch runs between the cycles.
 constexpr const char* kOptions = "Spot Size,Res#,Flood Gun,Cycles,Rotate";
-// One standard colour per region.
+// The regions of one profile, each in a standard colour of its own.
 constexpr long kMostRegions = 16;
 constexpr LONG kUnfittedSensitivity = 999;
 
