@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -24,6 +26,28 @@ void expectClose(double read, const std::string& written) {
 }
 
 }  // namespace
+
+std::string outputOf(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(120000);
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program.toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+  return process.readAllStandardOutput().toStdString();
+}
+
+std::string fileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string readBack(const std::filesystem::path& file) {
+  std::string read = outputOf(XYCONV, {"-t", "vamas", QString::fromStdString(file.string()), "-"});
+  expectReadAsWritten(fileText(file), read);
+  return read;
+}
 
 std::vector<Block> readBlocks(const std::string& read) {
   std::vector<Block> blocks;

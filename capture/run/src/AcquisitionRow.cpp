@@ -1,5 +1,6 @@
 #include "vornrun/AcquisitionRow.h"
 
+#include "FieldText.h"
 #include "com/ComError.h"
 #include "dao/Field.h"
 #include "dao/Recordset.h"
@@ -22,11 +23,6 @@ constexpr long kNotTimeNorCount = 10007;
 constexpr long kNoScansTime = 10006;
 constexpr long kOutOfRange = 10008;
 constexpr long kMissing = 10009;
-
-std::string text(dao::Recordset& rs, const std::string& field) {
-  const auto value = rs[field].Value();
-  return value.isNull() || value.isEmpty() ? std::string() : value.toString();
-}
 
 bool flagOf(const std::string& value) { return !value.empty() && value != "0"; }
 
@@ -56,14 +52,22 @@ AcquisitionConfig AcquisitionConfig::read() {
 
 AcquisitionRow::AcquisitionRow(dao::Recordset& rs, const std::vector<std::string>& captions,
                                const std::vector<std::string>& values)
-    : rs_(rs), captions_(captions), values_(values), line_(text(rs, "Sort")) {}
+    : rs_(rs), captions_(captions), values_(values), line_(fieldText(rs, "Sort")) {}
 
 AcquisitionRow::ScansTime AcquisitionRow::scansTime(const std::string& source) const {
   const short index = vorncore::GetParmIndex(captions_, "Scans/time");
   if (index == 0)
     vb::Err().Raise(kNoScansTime, source + ".",
                     "Could not find time/scan parameter for line " + line_ + ". Run Aborted.");
-  const std::string& value = values_[index];
+  const ScansTime scans = scansTimeOf(values_[index], line_, source);
+  if (scans.nscans < 0)
+    vb::Err().Raise(kOutOfRange, source,
+                    "The Scans/time parameter on line " + line_ + " must be 0 or more.  Run Aborted");
+  return scans;
+}
+
+AcquisitionRow::ScansTime AcquisitionRow::scansTimeOf(const std::string& value, const std::string& line,
+                                                      const std::string& source) {
   ScansTime scans;
   if (value.find(':') != std::string::npos) {
     bool failed = false;
@@ -79,11 +83,8 @@ AcquisitionRow::ScansTime AcquisitionRow::scansTime(const std::string& source) c
   }
   if (!vb::IsNumeric(value))
     vb::Err().Raise(kNotTimeNorCount, source,
-                    "Scan time parameter on line " + line_ + ", is not a time or a number of scans.  Run aborted.");
+                    "Scan time parameter on line " + line + ", is not a time or a number of scans.  Run aborted.");
   scans.nscans = vb::CInt(vb::CDbl(value));
-  if (scans.nscans < 0)
-    vb::Err().Raise(kOutOfRange, source,
-                    "The Scans/time parameter on line " + line_ + " must be 0 or more.  Run Aborted");
   return scans;
 }
 
@@ -153,7 +154,7 @@ void AcquisitionRow::writeHeader(RowParts& parts, const AcquisitionConfig& confi
   put([&] { viewer.Sig(com::Variant(config.sig)); });
   put([&] { viewer.Dither(com::Variant(config.dither)); });
   put([&] { viewer.Hlin(com::Variant(config.hlin)); });
-  put([&] { viewer.Template(com::Variant(text(rs_, "funcName"))); });
+  put([&] { viewer.Template(com::Variant(fieldText(rs_, "funcName"))); });
   put([&] { viewer.scriptLineNumber(rs_["Sort"].Value().toShort()); });
 }
 

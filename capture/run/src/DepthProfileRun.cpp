@@ -1,5 +1,6 @@
 #include "vornrun/DepthProfileRun.h"
 
+#include "FieldText.h"
 #include "com/ComError.h"
 #include "com/Dispatch.h"
 #include "dao/Database.h"
@@ -31,11 +32,6 @@ constexpr long kMostRegions = 16;
 constexpr LONG kUnfittedSensitivity = 999;
 
 com::Variant valueOf(dao::Recordset& rs, const std::string& field) { return rs[field].Value(); }
-
-std::string text(dao::Recordset& rs, const std::string& field) {
-  const auto value = valueOf(rs, field);
-  return value.isNull() || value.isEmpty() ? std::string() : value.toString();
-}
 
 double number(dao::Recordset& rs, const std::string& field) {
   const auto value = valueOf(rs, field);
@@ -156,13 +152,13 @@ void DepthProfileRun::ExDepthProfile(dao::Recordset& rs, Row& Sparm, Row& vParm)
   const auto db = script_.remoteDb();
   if (!db) vb::Err().Raise(vb::kObjectNotSet, kSource, "No project database is open.  Run aborted.");
   auto query = db->QueryDefs("qryGetDepthPFList");
-  query->Parameters("pparm")->Value(com::Variant(text(rs, "funcName")));
+  query->Parameters("pparm")->Value(com::Variant(fieldText(rs, "funcName")));
   auto regions = query->OpenRecordset(dao::dbOpenDynaset);
   long count = 0;
   for (; !regions->Eof(); regions->MoveNext()) ++count;
   if (count > kMostRegions)
     vb::Err().Raise(vb::kInvalidCall, kSource,
-                    "The depth profile " + text(rs, "funcName") + " on line " + profile.line + " has " +
+                    "The depth profile " + fieldText(rs, "funcName") + " on line " + profile.line + " has " +
                         std::to_string(count) + " regions; at most 16 can be acquired.  Run aborted.");
   viewer.ShowChart(0);
   if (count > 0) regions->MoveFirst();
@@ -188,7 +184,7 @@ void DepthProfileRun::ExDepthProfile(dao::Recordset& rs, Row& Sparm, Row& vParm)
     ignoringFailure([&] {
       regions->Requery();
       reread(rs);
-      profile.cycles = cyclesOf(text(rs, "OV" + std::to_string(profile.cyclesAt)), profile.cycles);
+      profile.cycles = cyclesOf(fieldText(rs, "OV" + std::to_string(profile.cyclesAt)), profile.cycles);
     });
     if (profile.cycle < profile.cycles) {
       if (state.AdjEtchSec > 0) {
@@ -224,25 +220,11 @@ DepthProfileRun::Region DepthProfileRun::acquire(Profile& profile, dao::Recordse
   // The region's values are checked before its spectrum is made, so a refusal leaves none.
   const long res = vb::CLng(number(region, "res"));
   if (res < 1 || res > 5) vb::Err().Raise(10005, kSource, "The resolution number is invalid");
-  const std::string scansTime = text(region, "scans/time");
-  long seconds = 0;
   state.nscans = 0;
-  if (scansTime.find(':') != std::string::npos) {
-    bool failed = false;
-    std::string message;
-    const double converted = Time_Sec_Convert(scansTime, failed, message);
-    if (failed) {
-      ui::msgBox(message);
-      return Region::Refused;
-    }
-    seconds = vb::CLng(converted);
-  } else if (vb::IsNumeric(scansTime)) {
-    state.nscans = vb::CInt(vb::CDbl(scansTime));
-  } else {
-    vb::Err().Raise(
-        10007, kSource,
-        "Scan time parameter on line " + profile.line + ", is not a time or a number of scans.  Run aborted.");
-  }
+  const auto scans = AcquisitionRow::scansTimeOf(fieldText(region, "scans/time"), profile.line, kSource);
+  if (scans.skip) return Region::Refused;
+  state.nscans = scans.nscans;
+  const long seconds = scans.seconds;
   const bool scanned = isScannedRegion(region);
   const double cbe = number(region, "cbe");
 
@@ -260,8 +242,8 @@ DepthProfileRun::Region DepthProfileRun::acquire(Profile& profile, dao::Recordse
   });
   put([&] { viewer.Color(valueOf(region, "Color")); });
   put([&] { viewer.EtchTime(valueOf(region, "etchtime")); });
-  put([&] { viewer.RegName(com::Variant(text(region, "RegionName"))); });
-  put([&] { viewer.Spectrum(com::Variant(text(region, "RegionName"))); });
+  put([&] { viewer.RegName(com::Variant(fieldText(region, "RegionName"))); });
+  put([&] { viewer.Spectrum(com::Variant(fieldText(region, "RegionName"))); });
   put([&] { viewer.CenterBE(com::Variant(cbe)); });
   if (!in.detector)
     put([&] {
@@ -341,7 +323,7 @@ void DepthProfileRun::attachOverlays(ISpectrumDataset& spectrum) {
   COM_CHECK(peak->put_IsIncluded(VARIANT_FALSE));
   COM_CHECK(peak->put_SensitivityFactor(kUnfittedSensitivity));
   const com::Variant chart = viewer.miGSControl();
-  const auto control = objectOf<_ViewCtl>(com::Variant(viewer.control().get()));
+  const auto control = viewer.control().query<_ViewCtl>();
 
   auto envelope = com::make<PeakObj>();
   COM_CHECK(envelope->putref_pk(peak.get()));

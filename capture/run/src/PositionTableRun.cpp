@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "FieldText.h"
 #include "com/ComError.h"
 #include "dao/Database.h"
 #include "dao/Field.h"
@@ -63,11 +64,6 @@ double reading(ITarnexMotorControl& motors, HRESULT (ITarnexMotorControl::*get)(
   double value = 0;
   COM_CHECK((motors.*get)(&value));
   return vb::Round(value * 1000) / 1000;
-}
-
-std::string text(dao::Recordset& rs, const std::string& field) {
-  const auto value = rs[field].Value();
-  return value.isNull() || value.isEmpty() ? std::string() : value.toString();
 }
 
 // A field that must hold text; Null cannot be read as text.
@@ -206,7 +202,7 @@ class PositionTableRun::Walk {
     try {
       auto& motors = in.motors();
       if (rInUse(motors)) {
-        std::string word = vb::UCase(vb::Trim(text(head, "RMS")));
+        std::string word = vb::UCase(vb::Trim(fieldText(head, "RMS")));
         if (word.size() == 4 && word.rfind("TLT", 0) == 0 && word[3] >= '1' && word[3] <= '4') word = "TILT";
         if (word == "DEG")
           COM_CHECK(motors.put_MotorRMS(MMS_DEG));
@@ -217,7 +213,7 @@ class PositionTableRun::Walk {
       }
       for (const auto& axis : kAxes) {
         if (!inUse(motors, axis)) continue;
-        const std::string word = vb::UCase(vb::Trim(text(head, axis.systemField)));
+        const std::string word = vb::UCase(vb::Trim(fieldText(head, axis.systemField)));
         if (word == "MM")
           COM_CHECK((motors.*axis.putSystem)(MMS_MM));
         else if (word == "RAW")
@@ -378,8 +374,8 @@ void PositionTableRun::acquire(const std::string& funcType, dao::Recordset& row,
 bool PositionTableRun::positionTable(dao::Recordset& row, const std::vector<std::string>& captions,
                                      const std::vector<std::string>& values) {
   LastRunAside aside(*ports_.databases.ProgramDb, row["experimentlink"].Value().toLong());
-  return Walk(*this, text(row, "funcName"), engine_.state().ActiveRecipeName)
-      .run(text(row, "funcType"), captions, values);
+  return Walk(*this, fieldText(row, "funcName"), engine_.state().ActiveRecipeName)
+      .run(fieldText(row, "funcType"), captions, values);
 }
 
 void PositionTableRun::ReportMotorLimits(bool clearAxes, bool clearReport) {

@@ -1,5 +1,6 @@
 #include "vornrun/RunEngine.h"
 
+#include "FieldText.h"
 #include "com/ComError.h"
 #include "dao/Database.h"
 #include "dao/Field.h"
@@ -30,11 +31,6 @@ const AcquisitionRow kAcquisitionRows[] = {
     {"ResHi", "ResHi"},          {"Depth Profile", "Depth Profile"}, {"HiSen", "HiSen"},
 };
 
-std::string text(dao::Recordset& rs, const std::string& field) {
-  const auto value = rs[field].Value();
-  return value.isNull() || value.isEmpty() ? std::string() : value.toString();
-}
-
 }  // namespace
 
 // One interpreter call: its row set, loop records and etch state.
@@ -59,7 +55,7 @@ class RunEngine::Walk {
       rs_->MoveNext();
       if (rs_->Eof()) continue;
       if (runOneLine) return;
-      if (ui::equalNoCase(text(*rs_, "experiment name"), run_.window.Experimentname()))
+      if (ui::equalNoCase(fieldText(*rs_, "experiment name"), run_.window.Experimentname()))
         run_.window.showGridRow(rs_->AbsolutePosition());
     }
   }
@@ -74,13 +70,13 @@ class RunEngine::Walk {
     captions_.assign(kOptions + 1, {});
     values_.assign(kOptions + 1, {});
     for (int i = 1; i <= kOptions; ++i) {
-      captions_[i] = text(*rs_, "O" + std::to_string(i));
-      values_[i] = text(*rs_, "OV" + std::to_string(i));
+      captions_[i] = fieldText(*rs_, "O" + std::to_string(i));
+      values_[i] = fieldText(*rs_, "OV" + std::to_string(i));
     }
   }
 
   bool runRow() {
-    const std::string type = text(*rs_, "funcType");
+    const std::string type = fieldText(*rs_, "funcType");
     auto& window = run_.window;
     for (const auto& row : kAcquisitionRows)
       if (ui::equalNoCase(type, row.funcType)) {
@@ -93,7 +89,7 @@ class RunEngine::Walk {
     if (ui::equalNoCase(type, "Etch")) {
       etch_.run(values_[1], values_[2], [this] {
         reread(*rs_);
-        return text(*rs_, "OV1");
+        return fieldText(*rs_, "OV1");
       });
       return true;
     }
@@ -266,7 +262,7 @@ void RunEngine::StartRun(short mode) {
     case 2: first = ports_.window.gridPosition(); break;
     default: return;
   }
-  RunScan(programDb, text(*lastRun, "project name"), text(*lastRun, "experiment name"), first, false, oneLine,
+  RunScan(programDb, fieldText(*lastRun, "project name"), fieldText(*lastRun, "experiment name"), first, false, oneLine,
           (*lastRun)["ID"].Value().toLong());
 }
 

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QTreeWidget>
 #include <chrono>
 #include <fstream>
@@ -443,23 +442,6 @@ TEST_F(EndToEndTest, AKilledRunIsRecoveredAtTheNextStart) {
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(record(kept[i]).toString(), before[i]) << kept[i];
 }
 
-// What a program prints on its standard output; the test fails when it fails.
-std::string outputOf(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(120000);
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program.toStdString();
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput().toStdString();
-}
-
-std::string fileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The counts of the shown document's spectra, in collection order.
 std::vector<std::vector<LONG>> countsOf(IEDoc* doc) {
   com::ComPtr<IDatasetCollection> datasets;
@@ -534,7 +516,7 @@ class OperatorSessionTest : public EndToEndTest {
 };
 
 TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBackByOtherPrograms) {
-  EXPECT_EQ(outputOf(VORNCAPDEMO_PROGRAM, {}), "") << "the demonstration project seeded";
+  EXPECT_EQ(vornexport::test::outputOf(VORNCAPDEMO_PROGRAM, {}), "") << "the demonstration project seeded";
   const auto demo = fs::dataFolder() / "Demo.mdb";
   ASSERT_TRUE(std::filesystem::exists(demo));
   window = LoadMainWindow(host);
@@ -602,9 +584,8 @@ TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBac
   });
   expectExport(&vornexport::frmSourceInfo::cmdVamas, vamas);
   click("mnuExport");
-  const std::string read = outputOf(XYCONV, {"-t", "vamas", QString::fromStdString(vamas.string()), "-"});
-  const std::string written = fileText(vamas);
-  vornexport::test::expectReadAsWritten(written, read);
+  const std::string read = vornexport::test::readBack(vamas);
+  const std::string written = vornexport::test::fileText(vamas);
   EXPECT_NE(written.find("\r\nSurface Lab\r\nVorn 5\r\n"), std::string::npos) << "the institution and model asked for";
   EXPECT_EQ(vamasOrdinates(read), shown);
 

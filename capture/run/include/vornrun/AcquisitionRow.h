@@ -46,6 +46,8 @@ class AcquisitionRow {
   };
   // "Scans/time": a time in whole seconds, or a count of scans.
   ScansTime scansTime(const std::string& source) const;
+  // A "Scans/time" value of row `line`; not a time nor a number raises 10007 of `source`.
+  static ScansTime scansTimeOf(const std::string& value, const std::string& line, const std::string& source);
 
   struct Check {
     const char* caption;
