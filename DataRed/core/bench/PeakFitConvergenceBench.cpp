@@ -1,4 +1,4 @@
-// Time of a first peak fit from a rough start over generated regions of 2 to 20 peaks, with how
+// Time of a first peak fit from a rough start over generated regions of 2 to 50 peaks, with how
 // far that one call stays from the minimum further refits reach and how close it comes to the truth.
 #include "spectrelcore/FitRequest.h"
 #include "spectrelcoretesting/SyntheticRegion.h"
@@ -45,10 +45,24 @@ void BM_FirstFit(benchmark::State& state) {
   state.counters["evaluations"] = static_cast<double>(first.iterations);
   state.counters["worstShiftEV"] = worstShift;
   state.counters["worstAreaRatio"] = worstArea;
-  const char* timeGoal = peaks == 5 ? "<= 10 ms, " : peaks == 20 ? "<= 60 ms, " : "";
+  const char* timeGoal = peaks == 5 ? "<= 5 ms, " : peaks == 20 ? "<= 20 ms, " : peaks == 50 ? "<= 250 ms, " : "";
   state.SetLabel(std::string("goal: ") + timeGoal + "chi/chi3 <= 1.001");
+}
+
+// Fifty peaks spread over 1,631 points from a user's rough start: the time, and the reduced chi-square
+// (counts as their own variance) the fit ends at.
+void BM_CrowdedFit(benchmark::State& state) {
+  const syntheticregion::CrowdedRegion region(50, 1631, static_cast<unsigned>(state.range(0)));
+  FitReport report;
+  for (auto _ : state) {
+    report = RunPeakFit(region.request);
+    benchmark::DoNotOptimize(report);
+  }
+  state.counters["reducedChi2"] = region.ReducedChiSquare(report);
+  state.SetLabel("goal: <= 250 ms, reduced chi-square near 1");
 }
 
 }  // namespace
 
-BENCHMARK(BM_FirstFit)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdedFit)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFit)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);

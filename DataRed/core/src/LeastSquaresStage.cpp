@@ -1,6 +1,7 @@
 #include "LeastSquaresStage.h"
 
-#include <unsupported/Eigen/LevenbergMarquardt>
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
 
 #include <algorithm>
 #include <cmath>
@@ -13,35 +14,34 @@ using PKFIT::Relation;
 namespace {
 
 using Bound = FitResiduals::Bound;
+using Limits = FitResiduals::Limits;
 
 // The stage stops when chi-square and the parameter step change by less than this, relatively, in an iteration.
 constexpr double kTolerance = 1e-8;
-// Residual evaluations per free parameter, plus one, before it gives up.
-constexpr int kEvaluationsPerParameter = 200;
 
-Bound BoundOf(ParamType type) {
-  if (type == PKFIT::ptMean) return Bound::None;
-  if (type == PKFIT::ptHeight || type == PKFIT::ptWidth) return Bound::Positive;
-  return Bound::UnitInterval;
+// Means stay within the region, as the simplex's objective keeps them; heights and widths stay positive; G/L and
+// asymmetry within [0, 1].
+Limits LimitsOf(ParamType type, const TPeakList& list) {
+  if (type == PKFIT::ptMean) return {Bound::Interval, list.X0(), list.XLast()};
+  if (type == PKFIT::ptHeight || type == PKFIT::ptWidth) return {Bound::Positive, 0.0, 0.0};
+  return {Bound::Interval, 0.0, 1.0};
 }
 
 // The parameter the model gets for a variable, its inverse, and its slope.
-double ToModel(Bound bound, double u) {
-  if (bound == Bound::Positive) return std::sqrt(u * u + 1.0) - 1.0;
-  if (bound == Bound::UnitInterval) return (std::sin(u) + 1.0) / 2.0;
-  return u;
+double ToModel(const Limits& limits, double u) {
+  if (limits.bound == Bound::Positive) return std::sqrt(u * u + 1.0) - 1.0;
+  return limits.low + (limits.high - limits.low) * (std::sin(u) + 1.0) / 2.0;
 }
 
-double ToVariable(Bound bound, double value) {
-  if (bound == Bound::Positive) return std::sqrt(std::pow(std::max(value, 0.0) + 1.0, 2) - 1.0);
-  if (bound == Bound::UnitInterval) return std::asin(std::clamp(2.0 * value - 1.0, -1.0, 1.0));
-  return value;
+double ToVariable(const Limits& limits, double value) {
+  if (limits.bound == Bound::Positive) return std::sqrt(std::pow(std::max(value, 0.0) + 1.0, 2) - 1.0);
+  const double span = limits.high - limits.low;
+  return std::asin(std::clamp(span > 0.0 ? 2.0 * (value - limits.low) / span - 1.0 : 0.0, -1.0, 1.0));
 }
 
-double Slope(Bound bound, double u) {
-  if (bound == Bound::Positive) return u / std::sqrt(u * u + 1.0);
-  if (bound == Bound::UnitInterval) return std::cos(u) / 2.0;
-  return 1.0;
+double Slope(const Limits& limits, double u) {
+  if (limits.bound == Bound::Positive) return u / std::sqrt(u * u + 1.0);
+  return (limits.high - limits.low) * std::cos(u) / 2.0;
 }
 
 bool Follows(const PkParam& param) {
@@ -79,7 +79,7 @@ FitResiduals::FitResiduals(TPeakList& list, PKFIT::PkReference& params)
       variables_(static_cast<int>(params.Count())),
       slopes_(params.Count()),
       gradient_(5 * static_cast<std::size_t>(list.Count())) {
-  for (std::size_t k = 0; k < params.Count(); ++k) bounds_.push_back(BoundOf(params.Param(k).Type()));
+  for (std::size_t k = 0; k < params.Count(); ++k) limits_.push_back(LimitsOf(params.Param(k).Type(), list));
   for (std::size_t p = 0; p < list.PeakCount(); ++p)
     for (int type = PKFIT::ptMean; type <= PKFIT::ptAsymm; ++type) {
       const PkParam* param = list.PeakAt(p)->Param(type);
@@ -94,11 +94,11 @@ FitResiduals::FitResiduals(TPeakList& list, PKFIT::PkReference& params)
 
 void FitResiduals::Read(double* x) const {
   for (int k = 0; k < variables_; ++k)
-    x[k] = ToVariable(bounds_[k], params_.Param(static_cast<std::size_t>(k)).GetValue());
+    x[k] = ToVariable(limits_[k], params_.Param(static_cast<std::size_t>(k)).GetValue());
 }
 
 void FitResiduals::Write(const double* x) {
-  for (int k = 0; k < variables_; ++k) params_[static_cast<std::size_t>(k)] = ToModel(bounds_[k], x[k]);
+  for (int k = 0; k < variables_; ++k) params_[static_cast<std::size_t>(k)] = ToModel(limits_[k], x[k]);
 }
 
 bool FitResiduals::Residuals(const double* x, double* fvec) {
@@ -111,7 +111,7 @@ bool FitResiduals::Residuals(const double* x, double* fvec) {
 
 void FitResiduals::Jacobian(const double* x, double* fjac, int ldfjac) {
   Write(x);
-  for (int k = 0; k < variables_; ++k) slopes_[k] = Slope(bounds_[k], x[k]);
+  for (int k = 0; k < variables_; ++k) slopes_[k] = Slope(limits_[k], x[k]);
   for (int k = 0; k < variables_; ++k) std::fill_n(fjac + static_cast<std::ptrdiff_t>(k) * ldfjac, points_, 0.0);
   for (std::size_t p = 0; p < list_.PeakCount(); ++p) {
     const PKFIT::Peak& peak = *list_.PeakAt(p);
@@ -134,46 +134,82 @@ void FitResiduals::Jacobian(const double* x, double* fjac, int ldfjac) {
 
 namespace {
 
-// The residuals and their Jacobian as the minimiser asks for them; a negative answer ends the stage.
-class MinimiserModel : public Eigen::DenseFunctor<double> {
- public:
-  explicit MinimiserModel(FitResiduals& problem)
-      : Eigen::DenseFunctor<double>(problem.Variables(), problem.Points()), problem_(problem) {}
-
-  int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& residuals) const {
-    return problem_.Residuals(x.data(), residuals.data()) ? 0 : -1;
-  }
-  int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
-    problem_.Jacobian(x.data(), jacobian.data(), static_cast<int>(jacobian.rows()));
-    return 0;
-  }
-
- private:
-  FitResiduals& problem_;
-};
+// The damping the first step starts with, relative to the diagonal of the normal equations.
+constexpr double kInitialDamping = 1e-3;
+constexpr double kSmallestDamping = 1e-12;
+// An iteration that lowers chi-square by less than this, relatively, ends the stage.
+constexpr double kGain = 1e-7;
+// Damping this large means no step along the gradient lowers chi-square any more.
+constexpr double kLargestDamping = 1e12;
+// Iterations (Jacobians) before it gives up: this bounds the stage's time whatever the number of peaks.
+constexpr int kIterations = 100;
 
 }  // namespace
 
 LeastSquaresStage::LeastSquaresStage(TPeakList& list, PKFIT::PkReference& params) : problem_(list, params) {}
 
-LeastSquaresStage::Outcome LeastSquaresStage::Run(const Progress& progress) {
-  namespace Space = Eigen::LevenbergMarquardtSpace;
-  const int n = problem_.Variables();
-  if (n == 0 || problem_.Points() < n) return {};
-  MinimiserModel model(problem_);
-  Eigen::LevenbergMarquardt<MinimiserModel> minimiser(model);
-  minimiser.setFtol(kTolerance);
-  minimiser.setXtol(kTolerance);
-  minimiser.setGtol(0.0);
-  minimiser.setMaxfev(kEvaluationsPerParameter * (n + 1));
+LeastSquaresStage::Outcome LeastSquaresStage::Run(const Progress& progress) { return Minimise(problem_, progress); }
+
+// Levenberg-Marquardt on the normal equations (J'J + damping diag(J'J)) step = -J'r, solved by Cholesky:
+// the product J'J costs one matrix multiply where a QR of the Jacobian costs many, and a step that does
+// not lower chi-square only raises the damping, so every accepted iterate is better than the one before.
+LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& problem, const Progress& progress) {
+  const int n = problem.Variables();
+  const int m = problem.Points();
+  Outcome outcome;
+  if (n == 0 || m < n) return outcome;
   Eigen::VectorXd x(n);
-  problem_.Read(x.data());
-  // Each step leaves x at the iterate it accepted, or where it stood.
-  for (Space::Status status = minimiser.minimizeInit(x); status == Space::NotStarted || status == Space::Running;) {
-    status = minimiser.minimizeOneStep(x);
-    problem_.Write(x.data());
-    if (progress && progress()) return {true, static_cast<long>(minimiser.nfev())};
+  problem.Read(x.data());
+  const Eigen::VectorXd start = x;
+  Eigen::VectorXd residuals(m);
+  ++outcome.evaluations;
+  if (!problem.Residuals(x.data(), residuals.data())) {
+    problem.Write(start.data());
+    return outcome;
   }
-  problem_.Write(x.data());
-  return {false, static_cast<long>(minimiser.nfev())};
+  double chi = residuals.squaredNorm();
+  Eigen::MatrixXd jacobian(m, n);
+  Eigen::MatrixXd normal(n, n);
+  Eigen::VectorXd gradient(n);
+  Eigen::VectorXd trial(n);
+  Eigen::VectorXd trialResiduals(m);
+  double damping = kInitialDamping;
+  for (int iteration = 0; iteration < kIterations; ++iteration) {
+    problem.Jacobian(x.data(), jacobian.data(), m);
+    if (!jacobian.allFinite()) {
+      problem.Write(start.data());
+      return {false, false, outcome.evaluations};
+    }
+    normal.setZero();
+    normal.selfadjointView<Eigen::Lower>().rankUpdate(jacobian.transpose());
+    gradient.noalias() = jacobian.transpose() * residuals;
+    const Eigen::VectorXd diagonal = normal.diagonal().cwiseMax(1e-12 * std::max(1.0, normal.diagonal().maxCoeff()));
+    bool improved = false;
+    bool converged = false;
+    while (!improved && damping <= kLargestDamping) {
+      Eigen::MatrixXd damped = normal;
+      damped.diagonal() += damping * diagonal;
+      const Eigen::LLT<Eigen::MatrixXd, Eigen::Lower> solver(damped);
+      const Eigen::VectorXd delta = solver.solve(-gradient);
+      trial = x + delta;
+      ++outcome.evaluations;
+      if (solver.info() == Eigen::Success && delta.allFinite() &&
+          problem.Residuals(trial.data(), trialResiduals.data()) && trialResiduals.squaredNorm() < chi) {
+        const double trialChi = trialResiduals.squaredNorm();
+        converged = (chi - trialChi) < kGain * chi;
+        x.swap(trial);
+        residuals.swap(trialResiduals);
+        chi = trialChi;
+        damping = std::max(damping / 10.0, kSmallestDamping);
+        improved = true;
+      } else {
+        damping *= 10.0;
+      }
+    }
+    problem.Write(x.data());
+    if (progress && progress()) return {true, true, outcome.evaluations};
+    if (!improved || converged) break;
+  }
+  problem.Write(x.data());
+  return {false, true, outcome.evaluations};
 }

@@ -1,34 +1,53 @@
 #pragma once
-// The fit's second stage: Levenberg-Marquardt (MINPACK's lmder as Eigen carries it, on Eigen's vectorised
-// column-pivoting QR) over a list's free parameters from where they stand, on the residuals envelope - counts
-// with the line shape's analytic derivatives.
+// The fit's second stage: Levenberg-Marquardt on the normal equations over a list's free parameters from where they
+// stand, on the residuals envelope - counts with the line shape's analytic derivatives.
 #include "spectrelcore/pkfit.h"
 
 #include <functional>
 #include <vector>
 
-// The fit model as a least-squares problem in the minimiser's variables. Slaves follow their masters
-// through the model's own constraint code; fixed parameters stay out. Heights and widths stay positive and
-// G/L and asymmetry within [0, 1] through smooth transforms of the variables (MINUIT's, as lmfit uses them),
-// so that every point the minimiser tries is one the model draws as it stands, and a parameter driven to a
-// limit can come back from it.
-class FitResiduals {
+// Residuals of variables, as a least-squares minimiser sees them.
+class LeastSquaresProblem {
  public:
-  enum class Bound { None, Positive, UnitInterval };
+  virtual ~LeastSquaresProblem() = default;
+  virtual int Points() const = 0;
+  virtual int Variables() const = 0;
+  // The variables where the problem stands.
+  virtual void Read(double* x) const = 0;
+  // Moves the problem to the variables x.
+  virtual void Write(const double* x) = 0;
+  // The residuals at x; false when their sum of squares is not finite.
+  virtual bool Residuals(const double* x, double* fvec) = 0;
+  // d residual / d variable at x, column by column with ldfjac rows each.
+  virtual void Jacobian(const double* x, double* fjac, int ldfjac) = 0;
+};
+
+// The fit model as a least-squares problem in the minimiser's variables. Slaves follow their masters
+// through the model's own constraint code; fixed parameters stay out. Means stay in the region, heights and widths
+// positive and G/L and asymmetry within [0, 1] through smooth transforms of the variables (MINUIT's, as lmfit uses
+// them), so that every point the minimiser tries is one the model draws as it stands, and a parameter driven to a limit
+// can come back from it.
+class FitResiduals final : public LeastSquaresProblem {
+ public:
+  enum class Bound { Positive, Interval };
+  struct Limits {
+    Bound bound;
+    double low;
+    double high;
+  };
 
   FitResiduals(TPeakList& list, PKFIT::PkReference& params);
 
-  int Points() const { return points_; }
-  int Variables() const { return variables_; }
+  int Points() const override { return points_; }
+  int Variables() const override { return variables_; }
 
   // The variables of the model's current values.
-  void Read(double* x) const;
+  void Read(double* x) const override;
   // Sets the model to the variables x.
-  void Write(const double* x);
-  // Envelope - counts at x; false when their sum of squares is not finite.
-  bool Residuals(const double* x, double* fvec);
-  // d residual / d variable at x, column by column with ldfjac rows each.
-  void Jacobian(const double* x, double* fjac, int ldfjac);
+  void Write(const double* x) override;
+  // Envelope - counts at x.
+  bool Residuals(const double* x, double* fvec) override;
+  void Jacobian(const double* x, double* fjac, int ldfjac) override;
 
  private:
   // The variable a peak parameter moves with, and d parameter / d parameter of that variable through its ties.
@@ -41,7 +60,7 @@ class FitResiduals {
   PKFIT::PkReference& params_;
   int points_;
   int variables_;
-  std::vector<Bound> bounds_;
+  std::vector<Limits> limits_;
   std::vector<Dependence> dependences_;  // five per peak, in type order
   std::vector<double> slopes_;
   std::vector<double> gradient_;
@@ -54,6 +73,7 @@ class LeastSquaresStage {
 
   struct Outcome {
     bool stopped = false;
+    bool reached = false;  // false: the stage failed (non-finite values) and left the problem where it started
     long evaluations = 0;  // of the residuals
   };
 
@@ -61,6 +81,9 @@ class LeastSquaresStage {
 
   // Leaves the model at the last iterate; a region with fewer points than free parameters is left as it is.
   Outcome Run(const Progress& progress);
+
+  // Minimises the problem's sum of squares from where it stands; a failure puts it back there.
+  static Outcome Minimise(LeastSquaresProblem& problem, const Progress& progress);
 
  private:
   FitResiduals problem_;

@@ -633,7 +633,15 @@ double TPeakList::AreaAboveBackground() const {
   return area;
 }
 
-double TPeakList::NormalisedResidual() const { return area_ > 0.0 ? std::sqrt(ChiSquare() / area_) : 0.0; }
+// A region whose Shirley area is not positive (a steep step under small peaks) is measured against its counts
+// instead, so that a poor fit never reads as a perfect one.
+double TPeakList::NormalisedResidual() const {
+  const double chi = ChiSquare();
+  if (area_ > 0.0) return std::sqrt(chi / area_);
+  double counts = 0.0;
+  for (double count : counts_) counts += std::fabs(count);
+  return counts > 0.0 ? std::sqrt(chi / counts) : std::sqrt(chi);
+}
 
 void TPeakList::SetConstraintsActive(bool active) {
   for (const auto& peak : peaks_) peak->SetConstraintsActive(active);
@@ -967,6 +975,8 @@ double FitManager::Objective(const NumVector& v) {
 
 FitResult FitManager::Fit() {
   CheckInitialized();
+  // Each fit draws the same noise, so the same start always ends at the same result.
+  PKFIT::ResetFitRandom();
   const long n = ndim_;
   long evaluations = 0;
   const auto evaluate = [this, &evaluations](const NumVector& v) {
@@ -1049,7 +1059,7 @@ FitResult FitManager::Fit() {
   if (outcome.stopped) return aborted();
   NumVector stageEnd(1, n);
   GetParams(stageEnd);
-  if (!(objective(stageEnd) < simplexValue)) SetParams(simplexEnd);
+  if (!outcome.reached || !(objective(stageEnd) < simplexValue)) SetParams(simplexEnd);
 
   list_->FreezeAll();
   return FitResult{FitStatus::Completed, list_->NormalisedResidual(), evaluations};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -47,6 +48,39 @@ TEST_F(FitConvergenceTest, StopInTheSecondStageAbortsTheFit) {
   EXPECT_EQ(stopped.outcome, FitOutcome::Aborted);
   EXPECT_EQ(seen, events - 1);
   EXPECT_GT(shown, 0.0);
+}
+
+// Fifty peaks over 1,631 points from a rough start, fitted twice in a row without a reset in between.
+TEST(CrowdedFitTest, FiftyPeaksConvergeToTheSameFiniteResultEveryTime) {
+  const syntheticregion::CrowdedRegion region(50, 1631, 2);
+  const FitReport first = RunPeakFit(region.request);
+  ASSERT_EQ(first.outcome, FitOutcome::Completed);
+  ASSERT_TRUE(std::isfinite(first.chiSquare));
+  EXPECT_GT(first.chiSquare, 0.0);
+  EXPECT_LT(region.ReducedChiSquare(first), 1.2);
+  for (std::size_t i = 0; i < region.truth.size(); ++i) {
+    EXPECT_NEAR(first.peaks[i].mean, region.truth[i].mean, 0.05) << first.peaks[i].name;
+    EXPECT_GT(first.peaks[i].area, 0.0) << first.peaks[i].name;
+  }
+  for (int repetition = 1; repetition < 2; ++repetition) {
+    const FitReport again = RunPeakFit(region.request);
+    EXPECT_EQ(again.chiSquare, first.chiSquare) << repetition;
+    for (std::size_t i = 0; i < first.peaks.size(); ++i) {
+      EXPECT_EQ(again.peaks[i].mean, first.peaks[i].mean) << repetition << " " << first.peaks[i].name;
+      EXPECT_EQ(again.peaks[i].area, first.peaks[i].area) << repetition << " " << first.peaks[i].name;
+    }
+  }
+}
+
+// A region rising steeply under small peaks has a Shirley area below zero; its residual still measures the misfit.
+TEST(CrowdedFitTest, AResidualIsNeverZeroForAMisfitWhateverTheBackgroundArea) {
+  std::vector<std::int32_t> counts;
+  for (int i = 0; i < 100; ++i) counts.push_back(i < 99 ? 100 : 5000);
+  TPeakList list(counts, 280.0, 100, 0.1, 0, 0);
+  list.AddPeak(std::make_unique<PKFIT::Peak>(284.0, 1.0, 300.0, 80.0, 0.0, 280.0, 0.1, 100, "Pk"));
+  ASSERT_LE(list.AreaAboveBackground(), 0.0);
+  EXPECT_GT(list.NormalisedResidual(), 0.0);
+  EXPECT_TRUE(std::isfinite(list.NormalisedResidual()));
 }
 
 // Degenerate regions fit as far as they can and keep the refusals they had.

@@ -265,4 +265,31 @@ TEST(LeastSquaresStage, ProgressSeesEachIterateAndMayStopThere) {
   EXPECT_EQ(list.ChiSquare(), shown[2]) << "the model stays at the iterate shown last";
 }
 
+// A problem whose slopes overflow: the stage must fail and put the variables back where they were.
+class NonFiniteJacobian final : public LeastSquaresProblem {
+ public:
+  int Points() const override { return 4; }
+  int Variables() const override { return 2; }
+  void Read(double* x) const override { std::copy(x_, x_ + 2, x); }
+  void Write(const double* x) override { std::copy(x, x + 2, x_); }
+  bool Residuals(const double* x, double* fvec) override {
+    for (int i = 0; i < 4; ++i) fvec[i] = x[0] * i + x[1] - 3.0;
+    return true;
+  }
+  void Jacobian(const double*, double* fjac, int ldfjac) override {
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < 4; ++i) fjac[k * ldfjac + i] = k == 1 && i == 2 ? std::nan("") : 1.0;
+  }
+  double x_[2] = {0.5, 0.25};
+};
+
+TEST(LeastSquaresStage, AStageWithNonFiniteSlopesFailsAndLeavesTheStart) {
+  NonFiniteJacobian problem;
+  const LeastSquaresStage::Outcome outcome = LeastSquaresStage::Minimise(problem, {});
+  EXPECT_FALSE(outcome.reached);
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_EQ(problem.x_[0], 0.5);
+  EXPECT_EQ(problem.x_[1], 0.25);
+}
+
 }  // namespace

@@ -248,7 +248,7 @@ class TPeakList {
   double BackgroundArea() const { return area_; }
   // Area above the background in use: the Shirley area, or the net counts over a given background.
   double AreaAboveBackground() const;
-  // sqrt(chi-square / background area), 0 when that area is not positive.
+  // sqrt(chi-square / background area); over the counts' sum when that area is not positive.
   double NormalisedResidual() const;
 
   void SetConstraintsActive(bool active);

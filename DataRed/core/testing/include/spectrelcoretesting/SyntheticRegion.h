@@ -3,6 +3,7 @@
 // seed, and the rough start a user's first guess makes.
 #include "spectrelcore/FitRequest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -70,6 +71,67 @@ struct Region {
     return PKFIT::Peak(p.mean, p.width, p.height, kGauss * 100.0, 0.0, r.x0, r.step,
                        static_cast<std::int32_t>(r.counts.size()), "")
         .Area();
+  }
+};
+
+// Peaks spread evenly over a wide region (1,631 points at 0.1 eV for fifty), heights and widths drawn from a
+// fixed seed, on the same step with Poisson noise; the start is a user's rough guess: means within 0.3 eV,
+// heights 0.5 to 1.5 x and widths 0.7 to 1.5 x the truth, G/L and asymmetry fixed.
+struct CrowdedRegion {
+  std::vector<TruePeak> truth;
+  FitRequest request;
+
+  CrowdedRegion(int peaks, std::int32_t points, unsigned seed) {
+    constexpr double step = 0.1;
+    const double x0 = 280.0;
+    const double span = step * (points - 1);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    for (int i = 0; i < peaks; ++i)
+      truth.push_back({x0 + 3.0 + (span - 6.0) * (i + 0.5) / peaks + 0.3 * (uniform(random) - 0.5),
+                       500.0 + 3000.0 * uniform(random), 1.0 + 0.8 * uniform(random)});
+    std::vector<double> signal(static_cast<std::size_t>(points), 0.0);
+    for (const TruePeak& p : truth) {
+      const PKFIT::Peak shape(p.mean, p.width, p.height, kGauss * 100.0, 0.0, x0, step, points, "");
+      for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += shape.Profile()[i];
+    }
+    double total = 0.0;
+    for (double s : signal) total += s;
+    double cumulative = 0.0;
+    for (double s : signal) {
+      cumulative += s;
+      const double level = 400.0 + 700.0 * (cumulative - s / 2.0) / total;
+      request.region.counts.push_back(std::poisson_distribution<std::int32_t>(level + s)(random));
+    }
+    request.region.x0 = x0;
+    request.region.step = step;
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+      FitPeakInput input;
+      input.name = "Pk" + std::to_string(i + 1);
+      input.mean = truth[i].mean + 0.6 * (uniform(random) - 0.5);
+      input.height = truth[i].height * (0.5 + uniform(random));
+      input.width = truth[i].width * (0.7 + 0.8 * uniform(random));
+      input.gauss = kGauss;
+      for (PKFIT::ParamType fixed : {PKFIT::ptGauss, PKFIT::ptAsymm}) {
+        FitParamLink link;
+        link.param = fixed;
+        link.fixed = true;
+        input.links.push_back(link);
+      }
+      request.peaks.push_back(input);
+    }
+  }
+
+  // Sum over the points of (count - envelope)^2 / count, over the degrees of freedom.
+  double ReducedChiSquare(const FitReport& report) const {
+    const std::vector<std::int32_t>& counts = request.region.counts;
+    const std::size_t n = counts.size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double residual = report.envelope[n - 1 - i] - counts[i];
+      sum += residual * residual / std::max(1, counts[i]);
+    }
+    return sum / static_cast<double>(n - 3 * truth.size());
   }
 };
 
