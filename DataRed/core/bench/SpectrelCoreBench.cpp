@@ -49,6 +49,20 @@ void AddWithResampling(benchmark::State& state) {
 }
 BENCHMARK(AddWithResampling);
 
+// A spectrum of n points onto a grid shifted by a third of a step: linear in n, within 2x of numpy's interp.
+void ResampleSpectrumPoints(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  SpectrumData spectrum;
+  spectrum.Counts = PeakCounts(n);
+  spectrum.LowBe = 100.0;
+  spectrum.DBe = 0.05;
+  for (auto _ : state) benchmark::DoNotOptimize(ResampleSpectrum(spectrum, 100.0 + 0.05 / 3.0, 0.05, false));
+  state.SetComplexityN(state.range(0));
+  const char* goal = n == 1000 ? "goal: <= 0.012 ms" : n == 10000 ? "goal: <= 0.16 ms" : "goal: <= 1.6 ms";
+  state.SetLabel(goal);
+}
+BENCHMARK(ResampleSpectrumPoints)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
 void SavitzkyGolaySmooth(benchmark::State& state) {
   const SpectrumData spectrum = PeakSpectrum(100.0, 0.1);
   for (auto _ : state)

@@ -27,9 +27,10 @@ std::vector<std::int32_t> InterpolateSpectrum(const std::vector<double>& x, cons
   const std::optional<mathlib::Vector> second = mathlib::slope(x, y);
   if (!second)
     throw SpectrelError(std::string("Error interpolating spectrum: ") + mathlib::message(mathlib::last_error()));
+  mathlib::AscendingSpline spline(x, y, *second);
   std::vector<std::int32_t> counts(static_cast<std::size_t>(n));
   for (std::int64_t k = 0; k < n; ++k) {
-    const double value = mathlib::spleval(newLBe + static_cast<double>(k) * newDBe, x, y, *second);
+    const double value = spline(newLBe + static_cast<double>(k) * newDBe);
     counts[static_cast<std::size_t>(n - 1 - k)] = RoundToCount(value * countRatio);
   }
   return counts;
@@ -123,8 +124,11 @@ SpectrumData ResampleSpectrum(const SpectrumData& self, double newLBe, double ne
     y[static_cast<std::size_t>(i)] = self.Counts[static_cast<std::size_t>(npts - 1 - i)];
   }
 
-  SpectrumData result = self;
+  SpectrumData result;
   result.Counts = InterpolateSpectrum(x, y, newLBe, newDBe, n, newDBe / self.DBe);
+  result.XShift = self.XShift;
+  result.YOffset = self.YOffset;
+  result.YScale = self.YScale;
   result.LowBe = newLBe;
   result.DBe = newDBe;
   result.BEShift = 0.0;

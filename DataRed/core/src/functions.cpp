@@ -321,15 +321,34 @@ std::optional<Vector> slope(std::span<const double> tx, std::span<const double> 
   });
 }
 
-double spleval(double x, std::span<const double> tx, std::span<const double> ty, std::span<const double> s) {
-  const std::size_t n = tx.size();
-  if (n < 2) return n == 1 ? ty[0] : 0.0;
-  const std::size_t hi = bracketAbove(tx, x, 0, n - 1);
+namespace {
+
+double splineBetween(double x, std::size_t hi, std::span<const double> tx, std::span<const double> ty,
+                     std::span<const double> s) {
   const std::size_t lo = hi - 1;
   const double d = tx[hi] - tx[lo];
   const double a = (tx[hi] - x) / d;
   const double b = (x - tx[lo]) / d;
   return a * ty[lo] + b * ty[hi] + ((a * a * a - a) * s[lo] + (b * b * b - b) * s[hi]) * (d * d) / 6.0;
+}
+
+}  // namespace
+
+double spleval(double x, std::span<const double> tx, std::span<const double> ty, std::span<const double> s) {
+  const std::size_t n = tx.size();
+  if (n < 2) return n == 1 ? ty[0] : 0.0;
+  return splineBetween(x, bracketAbove(tx, x, 0, n - 1), tx, ty, s);
+}
+
+AscendingSpline::AscendingSpline(std::span<const double> tx, std::span<const double> ty, std::span<const double> s)
+    : tx_(tx), ty_(ty), s_(s) {}
+
+double AscendingSpline::operator()(double x) {
+  const std::size_t n = tx_.size();
+  if (n < 2) return n == 1 ? ty_[0] : 0.0;
+  // The bracket is the first knot above x (within 1 .. n - 1), as the bisection finds it.
+  while (hi_ < n - 1 && tx_[hi_] <= x) ++hi_;
+  return splineBetween(x, hi_, tx_, ty_, s_);
 }
 
 }  // namespace mathlib

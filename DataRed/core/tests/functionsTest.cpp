@@ -1,5 +1,6 @@
 #include "spectrelcore/functions.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,6 +155,24 @@ TEST_F(Mathlib, SplineOutsideTheTableUsesTheEndInterval) {
   const Vector s = *mathlib::slope(tx, ty);
   EXPECT_NEAR(mathlib::spleval(-1.0, tx, ty, s), -2.0, 1e-12);
   EXPECT_NEAR(mathlib::spleval(3.0, tx, ty, s), 6.0, 1e-12);
+}
+
+// The one-pass walk brackets each point as the bisection does, so every value is the same to the bit,
+// on knots, between them and beyond both ends.
+TEST_F(Mathlib, SplineAtAscendingPointsEqualsEachPointOnItsOwn) {
+  Vector tx;
+  Vector ty;
+  for (int i = 0; i < 200; ++i) {
+    tx.push_back(280.0 + 0.1 * i);
+    ty.push_back(1000.0 + 500.0 * std::sin(0.37 * i) + (i * 17) % 11);
+  }
+  const Vector s = *mathlib::slope(tx, ty);
+  Vector at;
+  for (int k = 0; k < 700; ++k) at.push_back(279.5 + 0.0317 * k);
+  at.push_back(tx[57]);
+  std::sort(at.begin(), at.end());
+  mathlib::AscendingSpline walk(tx, ty, s);
+  for (double x : at) EXPECT_EQ(walk(x), mathlib::spleval(x, tx, ty, s)) << x;
 }
 
 TEST_F(Mathlib, SlopeRefusesTablesThatDoNotAscend) {
