@@ -138,8 +138,8 @@ void BM_LeastSquaresEvaluationFivePeaks(benchmark::State& state) {
   CountAllocations(state, before, "goal: 0 allocations");
 }
 
-constexpr const char* kFiveGoal = "goal <= 10 ms";
-constexpr const char* kTwentyGoal = "goal <= 100 ms";
+constexpr const char* kFiveGoal = "goal <= 5 ms";
+constexpr const char* kTwentyGoal = "goal <= 20 ms";
 
 void BM_FitFivePeaksOwnBackground(benchmark::State& state) { RunFit(state, FivePeaks(), false, kFiveGoal); }
 void BM_FitFivePeaksGivenBackground(benchmark::State& state) { RunFit(state, FivePeaks(), true, kFiveGoal); }
