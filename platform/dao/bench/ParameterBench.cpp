@@ -64,4 +64,39 @@ BENCHMARK(PrepareStoredQuery)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// SELECT [u0], [u1], ... FROM tblItem: every unknown name becomes a parameter and an output column, which
+// the translation names. Goal: linear; 10,000 names within 100 ms.
+void UnknownNamesBecomeParameters(benchmark::State& state) {
+  const long names = state.range(0);
+  std::string pattern = (std::filesystem::temp_directory_path() / "dao-names-XXXXXX").string();
+  std::filesystem::path folder = mkdtemp(pattern.data());
+  {
+    dao::DBEngine engine;
+    auto db = engine.CreateDatabase((folder / "names.mdb").string());
+    auto table = db->CreateTableDef("tblItem");
+    table->Fields().Append(table->CreateField("ID", dao::dbLong));
+    db->TableDefs().Append(table);
+    std::string sql = "SELECT ";
+    for (long i = 0; i < names; ++i) sql += (i ? ", [u" : "[u") + std::to_string(i) + "]";
+    sql += " FROM tblItem";
+    long parameters = 0;
+    for (auto _ : state) {
+      auto query = db->CreateQueryDef("", sql);
+      parameters = query->Parameters().Count();
+      benchmark::DoNotOptimize(query);
+    }
+    state.counters["parameters"] = static_cast<double>(parameters);
+    state.SetLabel("goal: linear; 10,000 names <= 100 ms");
+    db->Close();
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(UnknownNamesBecomeParameters)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace

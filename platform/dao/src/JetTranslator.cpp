@@ -141,11 +141,14 @@ bool hasAggregate(const Expr& e) {
 
 // Gives every output column a field name; duplicates are named "source.name".
 void nameColumns(std::vector<ResultColumn>& cols) {
-  for (ResultColumn& c : cols) {
-    int same = 0;
-    for (const ResultColumn& o : cols)
-      if (jettext::equal(o.plainName, c.plainName)) ++same;
-    c.name = (same > 1 && !c.source.empty()) ? c.source + "." + c.plainName : c.plainName;
+  std::vector<std::string> folded;
+  std::unordered_map<std::string_view, int> uses;
+  folded.reserve(cols.size());
+  for (const ResultColumn& c : cols) folded.push_back(jettext::fold(c.plainName));
+  for (const std::string& name : folded) ++uses[name];
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    ResultColumn& c = cols[i];
+    c.name = (uses[folded[i]] > 1 && !c.source.empty()) ? c.source + "." + c.plainName : c.plainName;
   }
 }
 
