@@ -1,15 +1,17 @@
 // Hostile old-format files imported through ImportSpectra, as the import program does.
 // The input holds up to 16 files separated by the byte 0x1E: the first is the data file,
 // each further one n is both region file n and cycle file n beside it, so every layout
-// and depth profiles are reached.
+// and depth profiles are reached. Every date it gives is within the date range.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
 #include "spectrelcore/ZuziviFile.h"
 #include "com/Com.h"
+#include "com/Date.h"
 #include "interfaces/Spectrel.h"
 #include "testing/TempMachineRoot.h"
 
@@ -44,6 +46,23 @@ stdfs::path writeFiles(const stdfs::path& folder, std::string_view input) {
   return dataFile;
 }
 
+// Every date the import gives is one a date holds, so that what shows or exports it can.
+void checkDates(IEDoc* doc) {
+  DATE date = 0;
+  if (SUCCEEDED(doc->get_DocDate(&date)) && !com::isDateInRange(date)) std::abort();
+  com::ComPtr<IDatasetCollection> datasets;
+  LONG count = 0;
+  if (FAILED(doc->get_Datasets(datasets.out())) || FAILED(datasets->get_Count(&count))) return;
+  for (LONG i = 1; i <= count; ++i) {
+    com::ComPtr<ISpectrumDataset> dataset;
+    if (FAILED(datasets->get_Item(com::Variant(i), dataset.out()))) continue;
+    DATE end = 0, start = 0;
+    dataset->get_EndTime(&end);
+    dataset->get_StartTime(&start);
+    if (!com::isDateInRange(end) || !com::isDateInRange(start)) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   com::ComPtr<IEDoc> doc;
   engine->ImportSpectra(com::Bstr(file.string()), FileTypeUnspecified, doc.out());
   com::takeErrorInfo();
+  if (doc) checkDates(doc.get());
   return 0;
 }

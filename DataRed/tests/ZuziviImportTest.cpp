@@ -225,6 +225,28 @@ TEST_F(ZuziviImportTest, BlocksLayoutReadsTheFollowingBlocksUpToTheEnd) {
   EXPECT_EQ(npts, 3);
 }
 
+TEST_F(ZuziviImportTest, ATimeStampWithATwoDigitYearSetsNoDate) {
+  std::string file = block({"type=0", "head_count=0", "data=Multiple RegionS", "regions=3", "time_stamp=Tue 1/2/96"}) +
+                     "\x0C\r\n" + region({"det_ms=100", "finis=Tue 1/2/96", "start=Tue 1/2/96"}, dataArray({1, 2})) +
+                     "\x0C\r\n" + region({"det_ms=100", "finis=Tue 1/2/1996"}, dataArray({3, 4})) + "\x0C\r\n" +
+                     region({"det_ms=100"}, dataArray({5, 6}));
+  EXPECT_EQ(import(write("old.mrs", file)), S_OK);
+  DATE date = 0;
+  doc_->get_DocDate(&date);
+  EXPECT_TRUE(com::isDateInRange(date));
+  EXPECT_NE(com::dateParts(date).year, 96);
+  auto sets = datasets();
+  ASSERT_EQ(sets.size(), 3u);
+  DATE ends[3] = {}, starts[3] = {};
+  for (std::size_t i = 0; i < 3; ++i) {
+    sets[i]->get_EndTime(&ends[i]);
+    sets[i]->get_StartTime(&starts[i]);
+  }
+  EXPECT_EQ(com::dateParts(ends[1]), (com::DateParts{1996, 1, 2, 0, 0, 0}));
+  EXPECT_EQ(ends[0], ends[2]) << "as without a time stamp";
+  EXPECT_EQ(starts[0], starts[2]);
+}
+
 TEST_F(ZuziviImportTest, RegionFilesLayoutSkipsMissingFilesAndNamesTheDocumentAfterTheDirectory) {
   std::string root = block({"type=0", "head_count=0", "data=Multiple RegionS", "regions=11"});
   stdfs::path path = write("ABC.mrs", root);

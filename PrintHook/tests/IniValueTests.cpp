@@ -49,7 +49,11 @@ TEST(IniValue, TextsKeepTheirLineBreaksAndBackslashesOnOneLine) {
                {"[Chart]\r\nClipPoints_doModify=1\r\n", "[Chart]\\r\\nClipPoints_doModify=1\\r\\n"},
                {"C:\\temp\\n", "C:\\\\temp\\\\n"},
                {"", ""},
-               {"#,##0.0", "#,##0.0"}};
+               {"#,##0.0", "#,##0.0"},
+               {" A title ", "\\sA title\\s"},
+               {"\t a\tb \t", "\\t\\sa\tb\\s\\t"},
+               {"  ", "\\s\\s"},
+               {" \\s ", "\\s\\\\s\\s"}};
   for (const auto& c : cases) {
     fs::IniFile ini;
     TIniStringInterface text("ChartHeader", "Caption", "0");
@@ -65,8 +69,9 @@ TEST(IniValue, TextsKeepTheirLineBreaksAndBackslashesOnOneLine) {
 }
 
 TEST(IniValue, AHandWrittenTextWithoutEscapesReadsAsWritten) {
-  const fs::IniFile ini("[S]\nA=C:\\temp\nB=trailing \\\nC=a\\tb\n");
-  for (const auto& [key, expected] : {std::pair{"A", "C:\\temp"}, {"B", "trailing \\"}, {"C", "a\\tb"}}) {
+  const fs::IniFile ini("[S]\nA=C:\\temp\nB=trailing \\\nC=a\\tb\nD=x\\s\\sy\n");
+  for (const auto& [key, expected] :
+       {std::pair{"A", "C:\\temp"}, {"B", "trailing \\"}, {"C", "a\\tb"}, {"D", "x\\s\\sy"}}) {
     TIniStringInterface text("S", key, "0");
     text.ReadIni(ini);
     EXPECT_EQ(text.m_value.prop, expected) << key;

@@ -41,7 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const analysis::LineTable table = analysis::LineTable::read(*db);
   for (std::string_view line : lines)
     if (!line.empty() && line[0] == 'e') {
-      const double energy = vb::Val(line.substr(1));
+      double energy = 0;
+      try {
+        energy = vb::Val(line.substr(1));
+      } catch (const com::ComError&) {
+        SetErrorInfo(0, nullptr);
+        continue;  // an energy beyond a double is no energy to read out at
+      }
       const std::string names = table.namesAt(energy);
       if (!names.empty() && names.substr(names.size() - 2) != "  ") __builtin_trap();
       analysis::ReadoutText(energy, energy, true);

@@ -424,7 +424,7 @@ void DepthViewForm::separationChanged(ui::Tool& tool) {
   const std::string text = tool.text().trimmed().toStdString();
   char* end = nullptr;
   const double value = text.empty() ? -1 : std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(value >= 0 && value <= 0.99)) {
+  if (text.empty() || *end != '\0' || !(value >= 0 && value <= kMostSeparation)) {
     ui::msgBox("You have entered an invalid value for this field.  The valid ranges are 0 to .99.");
     tool.setText(QString::fromStdString(shortestNumber(0.05)));
     return;
@@ -438,8 +438,7 @@ void DepthViewForm::separationChanged(ui::Tool& tool) {
 void DepthViewForm::showSettings() {
   ui::Band& views = *toolbar_->band("mnuView");
   const char* pressed[] = {"mnuCurCycle", "mnuFCL", "mnuALL"};
-  if (settings_.view >= 0 && settings_.view <= 2)
-    for (int v = 0; v < 3; ++v) views.tool(pressed[v])->setChecked(v == settings_.view);
+  for (int v = 0; v < 3; ++v) views.tool(pressed[v])->setChecked(v == settings_.view);
   ui::Band& band = *toolbar_->band("mnuGBand");
   inChange_ = true;
   band.tool("mnuSpecSep")->setText(QString::fromStdString(shortestNumber(settings_.separation)));

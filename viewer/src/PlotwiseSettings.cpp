@@ -56,6 +56,7 @@ PlotwiseSettings readPlotwise(std::string_view text) {
     } catch (const std::exception&) { break; }
     start = end + 1;
   }
+  const PlotwiseSettings defaults;
   for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
     const auto* key = std::get_if<std::string>(&items[i]);
     if (!key) break;
@@ -63,15 +64,19 @@ PlotwiseSettings readPlotwise(std::string_view text) {
     if (ui::equalNoCase(*key, "Seperation")) {
       const auto number = numberOf(value);
       if (!number || !std::isfinite(*number)) break;
-      settings.separation = *number;
+      settings.separation = *number >= 0 && *number <= kMostSeparation ? *number : defaults.separation;
     } else if (ui::equalNoCase(*key, "Stagger")) {
       const auto number = numberOf(value);
       if (!number) break;
       settings.stagger = *number != 0;
-    } else if (ui::equalNoCase(*key, "Orient") || ui::equalNoCase(*key, "View")) {
+    } else if (ui::equalNoCase(*key, "Orient")) {
       const auto whole = wholeOf(value);
       if (!whole) break;
-      (ui::equalNoCase(*key, "View") ? settings.view : settings.orient) = *whole;
+      settings.orient = *whole == 0 || *whole == 1 ? *whole : defaults.orient;
+    } else if (ui::equalNoCase(*key, "View")) {
+      const auto whole = wholeOf(value);
+      if (!whole) break;
+      settings.view = *whole >= 0 && *whole <= 2 ? *whole : defaults.view;
     }
   }
   return settings;

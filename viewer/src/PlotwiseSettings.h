@@ -7,6 +7,9 @@
 
 namespace viewer {
 
+// The largest separation the separation box takes.
+constexpr double kMostSeparation = 0.99;
+
 struct PlotwiseSettings {
   double separation = 0.05;  // the stagger step as a fraction of the largest count
   bool stagger = true;
@@ -17,7 +20,8 @@ struct PlotwiseSettings {
 std::filesystem::path plotwisePath();
 std::string plotwiseText(const PlotwiseSettings& settings);
 // The defaults overlaid with the records read in pairs, keys without case; reading stops at
-// the first record that cannot be read, keeping what came before.
+// the first record that cannot be read, keeping what came before. A value outside what its
+// control allows gives the default.
 PlotwiseSettings readPlotwise(std::string_view text);
 // The file's settings; the defaults when there is none.
 PlotwiseSettings loadPlotwise();

@@ -2,6 +2,7 @@
 // profile viewer window with its settings file.
 #include <QApplication>
 #include <filesystem>
+#include <fstream>
 
 #include "DepthViewForm.h"
 #include "OverlayTest.h"
@@ -283,6 +284,20 @@ TEST_F(DepthViewTest, SkippedCyclesDoNotShiftTheHighlight) {
     EXPECT_EQ(view.chart().series(*link.series).style->colour, link.cycle == 2 ? 255 : 0) << link.cycle;
 }
 
+TEST_F(DepthViewTest, SettingsBeyondTheControlsOpenWithTheDefaults) {
+  std::filesystem::create_directories(settingsFile().parent_path());
+  std::ofstream(settingsFile(), std::ios::binary) << "\"Seperation\",1E+308\r\n\"Orient\",0\r\n\"View\",7\r\n";
+  DepthViewForm& view = open();
+  ASSERT_EQ(view.chart().seriesCount(), 3u) << "all cycles";
+  EXPECT_TRUE(view.toolbar().band("mnuView")->tool("mnuALL")->isChecked());
+  EXPECT_EQ(view.toolbar().band("mnuGBand")->tool("mnuSpecSep")->text(), "0.05");
+  const double s = step();
+  for (std::size_t p = 0; p < 3; ++p) {
+    const double raw = callMethod(spectra[2 * p].get(), "TDPoint", {100L}).toDouble();
+    EXPECT_NEAR(view.chart().series(*view.links()[p].series).y(0), raw + p * s, 1e-6);
+  }
+}
+
 TEST_F(DepthViewTest, TheSeparationIsCheckedAndSaved) {
   DepthViewForm& view = open();
   ui::Tool& field = *view.toolbar().band("mnuGBand")->tool("mnuSpecSep");
@@ -360,7 +375,13 @@ TEST(PlotwiseSettings, FilesReadBack) {
       {"\"SEPERATION\",.05\r\n\"stagger\",#FALSE#\r\n\"Orient\",1\r\n\"View\",1\r\n", 0.05, false, 1, 1},
       {"\"Orient\",1\r\n\"View\",x y\r\n\"Stagger\",#FALSE#\r\n", 0.05, true, 1, 2},
       {"\"Other\",3\r\n\"View\",1\r\n", 0.05, true, 0, 1},
-      {"", 0.05, true, 0, 2}};
+      {"", 0.05, true, 0, 2},
+      // Only what the controls allow: a separation of 0 to .99, orientation 0 or 1, view 0 to 2.
+      {"\"Seperation\",0\r\n\"Orient\",1\r\n\"View\",0\r\n", 0, true, 1, 0},
+      {"\"Seperation\",.99\r\n\"View\",2\r\n", 0.99, true, 0, 2},
+      {"\"Seperation\",1E+308\r\n\"Orient\",2\r\n\"View\",7\r\n\"Stagger\",#FALSE#\r\n", 0.05, false, 0, 2},
+      {"\"Seperation\",-.1\r\n\"Orient\",-1\r\n\"View\",-1\r\n", 0.05, true, 0, 2},
+      {"\"Seperation\",#TRUE#\r\n\"Orient\",#TRUE#\r\n\"View\",3\r\n", 0.05, true, 0, 2}};
   for (const Case& entry : cases) {
     const PlotwiseSettings read = readPlotwise(entry.text);
     EXPECT_EQ(read.separation, entry.separation) << entry.text;

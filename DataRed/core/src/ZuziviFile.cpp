@@ -74,7 +74,7 @@ bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 
 
 bool isValid(const TimeStamp& t) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1) return false;
+  if (t.year < 100 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1) return false;
   const int days = kDays[t.month - 1] + (t.month == 2 && isLeap(t.year) ? 1 : 0);
   return t.day <= days && t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 &&
          t.second < 60;

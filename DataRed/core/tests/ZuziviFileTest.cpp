@@ -15,7 +15,14 @@ void expectTime(const std::optional<TimeStamp>& t, TimeStamp expected) {
 TEST(ZuziviTimeStamp, ReadsBothForms) {
   expectTime(zuzivi::ParseTimeStamp("Tue Jan 2 14:05:09 1996"), {1996, 1, 2, 14, 5, 9});
   expectTime(zuzivi::ParseTimeStamp("Wed dec 31 23:59:59 1997"), {1997, 12, 31, 23, 59, 59});
-  expectTime(zuzivi::ParseTimeStamp("Tue 1/2/96"), {96, 1, 2, 0, 0, 0});
+  expectTime(zuzivi::ParseTimeStamp("Tue 1/2/1996"), {1996, 1, 2, 0, 0, 0});
+  expectTime(zuzivi::ParseTimeStamp("Fri 12/31/9999"), {9999, 12, 31, 0, 0, 0});
+  expectTime(zuzivi::ParseTimeStamp("Sat Jan 1 00:00:00 100"), {100, 1, 1, 0, 0, 0});
+}
+
+TEST(ZuziviTimeStamp, AYearOutsideWhatADateHoldsGivesNoDate) {
+  for (const char* text : {"Tue 1/2/96", "Tue Jan 2 14:05:09 99", "Tue 1/2/10000", "Tue Jan 2 14:05:09 -1996"})
+    EXPECT_FALSE(zuzivi::ParseTimeStamp(text).has_value()) << text;
 }
 
 TEST(ZuziviTimeStamp, RefusesIncompleteOrImpossibleStamps) {

@@ -19,7 +19,8 @@ struct QProp {
 };
 
 // One property's value and modify flag, stored under its key and its key + "_doModify".
-// Texts are stored with backslash, CR and LF escaped, so a value stays on its line.
+// Texts are stored with backslash, CR and LF escaped, so a value stays on its line, and the
+// blanks and tabs at their ends as "\s" and "\t", so the reader does not trim them.
 template <class T>
 class TIniValue {
  public:

@@ -105,6 +105,7 @@ void ValueWriter::WriteRaw(const void* data, std::size_t size) { bytes_.append(s
 
 void ValueReader::ReadRaw(void* data, std::size_t size) {
   if (size > Remaining()) throw StreamReadError("Stream read error");
+  if (size == 0) return;  // an empty vector's data may be null
   std::memcpy(data, bytes_.data() + position_, size);
   position_ += size;
 }

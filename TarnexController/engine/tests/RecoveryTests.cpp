@@ -123,6 +123,16 @@ TEST(RecoveryFileTest, AnImageComesBackAsItWasWritten) {
   }
 }
 
+TEST(RecoveryFileTest, AnImageWithoutSpectrumPointsOrCellsComesBack) {
+  RecoveryImage image = sampleImage();
+  image.cells.clear();
+  image.spectrum.clear();
+  const RecoveryImage back = DecodeRecovery(bytesOf(EncodeRecovery(image)));
+  EXPECT_TRUE(back.cells.empty());
+  EXPECT_TRUE(back.spectrum.empty());
+  EXPECT_EQ(EncodeRecovery(back), EncodeRecovery(image));
+}
+
 TEST(RecoveryFileTest, EveryTruncationOfAFileIsRefused) {
   const auto bytes = bytesOf(EncodeRecovery(sampleImage()));
   for (std::size_t size = 0; size < bytes.size(); ++size)

@@ -1,9 +1,11 @@
 #include "vornexport/frmExp.h"
 
 #include <QPointer>
-#include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include "fs/MachineRoot.h"
+#include "fs/ReplaceFile.h"
 #include "registry/Key.h"
 #include "ui/DialogService.h"
 #include "workbook/BookBuilder.h"
@@ -133,14 +135,15 @@ frmExp::Outcome frmExp::exportVamas(IEDoc* doc, const std::string& experiment, b
   const std::string file = askFile("Vamas format(*.vms)|*.vms", proposedFileName(experiment, ".vms"));
   if (file.empty()) return Outcome::Stay;
   if (!doc) return Outcome::NothingWritten;
-  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-  if (!stream) throw com::ComError(com::vbErrorCode(75), "Path/File access error: " + file);
+  // The whole text first: an export that fails leaves the file that was there as it was.
+  std::ostringstream text;
   VamasMRSExporter exporter;
   exporter.Institution = institution_;
   exporter.InstrumentModel = model_;
-  exporter.Export(doc, stream, allRegions);
-  stream.close();
-  if (!stream) throw com::ComError(com::vbErrorCode(75), "Path/File access error: " + file);
+  exporter.Export(doc, text, allRegions);
+  try {
+    fs::replaceFile(file, text.str());
+  } catch (const std::system_error&) { throw com::ComError(com::vbErrorCode(75), "Path/File access error: " + file); }
   return Outcome::Written;
 }
 

@@ -238,7 +238,40 @@ TEST_F(ExportDialogs, AFailingVamasExportReachesTheCallerAndKeepsTheWindow) {
   dialogs.expectSaveFile("Export File Dialog", path("empty.vms").string());
   EXPECT_THROW(run(makeDocument().get()), com::ComError);
   EXPECT_TRUE(ui::isFormLoaded("frmExp"));
-  EXPECT_EQ(fileText(path("empty.vms")), "");
+  EXPECT_FALSE(std::filesystem::exists(path("empty.vms")));
+}
+
+// The names in the folder, to see that a refused export leaves no file behind.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST_F(ExportDialogs, AnExportRefusedForADateBeyondTheDateRangeLeavesTheOlderFileByteForByte) {
+  knownInstrument();
+  constexpr char kOlder[] = "VAMAS\r\nolder export\r\n\0\xFF";
+  const std::string older(kOlder, sizeof kOlder - 1);
+  DatasetSpec twoDigitYear{.region = "O1s"};
+  twoDigitYear.endTime = com::makeDate({96, 1, 2, 0, 0, 0});
+  DatasetSpec farEtch{.region = "O1s"};
+  farEtch.etchTime = com::makeDate({10000, 1, 1, 0, 0, 0});
+  for (const DatasetSpec& spec : {twoDigitYear, farEtch}) {
+    std::ofstream(path("old.vms"), std::ios::binary) << older;
+    const std::vector<std::string> before = namesIn(machineRootPath());
+    auto refused = makeDocument("/data/Steel.mdb", "steel");
+    addDataset(refused.get(), {.region = "C1s"});
+    addDataset(refused.get(), spec);
+    expectFormat(&frmSourceInfo::cmdVamas);
+    dialogs.expectSaveFile("Export File Dialog", path("old.vms").string());
+    try {
+      run(refused.get());
+      ADD_FAILURE() << "exported";
+    } catch (const com::ComError& e) { EXPECT_EQ(e.hr(), DISP_E_OVERFLOW) << e.what(); }
+    EXPECT_EQ(fileText(path("old.vms")), older);
+    EXPECT_EQ(namesIn(machineRootPath()), before);
+  }
 }
 
 TEST_F(ExportDialogs, AnExcelExportWritesTheWorkbookAndClearsTheLabel) {

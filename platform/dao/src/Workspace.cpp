@@ -16,8 +16,18 @@ Workspace::Workspace(std::string name, std::string userName, std::shared_ptr<con
 
 Workspace::~Workspace() = default;
 
+namespace {
+
+// The file system would take the name only up to a zero character.
+void refuseZeroCharacter(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) throwJetError(jetBadPath, {path});
+}
+
+}  // namespace
+
 std::shared_ptr<Database> Workspace::OpenDatabase(std::string_view path, bool exclusive, bool readOnly,
                                                   std::string_view) {
+  refuseZeroCharacter(path);
   std::string given(path);
   std::filesystem::path onDisk = fs::findCaseInsensitive(given);
   auto core = std::make_shared<DatabaseCore>(given, onDisk.string(), DatabaseCore::Open::Existing, exclusive, readOnly,
@@ -29,6 +39,7 @@ std::shared_ptr<Database> Workspace::OpenDatabase(std::string_view path, bool ex
 }
 
 std::shared_ptr<Database> Workspace::CreateDatabase(std::string_view path, std::string_view, long) {
+  refuseZeroCharacter(path);
   std::string given(path);
   if (std::filesystem::exists(given)) throwJetError(jetDatabaseExists);
   auto core = std::make_shared<DatabaseCore>(given, given, DatabaseCore::Open::Create, false, false, lockWait_);

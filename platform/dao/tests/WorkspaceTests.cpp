@@ -35,6 +35,15 @@ TEST_F(WorkspaceTest, SecuredWorkspaceChecksTheWorkgroupPassword) {
   EXPECT_EQ(bytes.find("changed"), std::string::npos) << "the password itself is not stored";
 }
 
+TEST_F(WorkspaceTest, APathHoldingAZeroCharacterIsNoValidPath) {
+  itemDatabase("proj.mdb")->Close();
+  const std::string named = path("proj.mdb") + std::string(1, '\0') + "x";
+  EXPECT_EQ(jetError([&] { engine.OpenDatabase(named); }), jetBadPath);
+  EXPECT_EQ(jetError([&] { engine.CreateDatabase(named); }), jetBadPath);
+  EXPECT_EQ(jetError([&] { engine.CreateDatabase(path("new.mdb") + std::string(1, '\0')); }), jetBadPath);
+  EXPECT_FALSE(std::filesystem::exists(path("new.mdb")));
+}
+
 TEST_F(WorkspaceTest, RollbackOverTwoFilesLeavesBothUntouched) {
   itemDatabase("a.mdb")->Close();
   itemDatabase("b.mdb")->Close();

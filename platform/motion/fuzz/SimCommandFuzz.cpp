@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clock.advance(60000);
   if (sim.statusBlock().size() != motion::kStatusBlockSize) std::abort();
   session->takeDue();  // answers beyond what a connection holds are lost until its client reads
-  session->receive("\n!@DRES\n");
+  // The CR ends the input's last line, or an empty line after an input that ended in CR; the LF
+  // joins it either way, so the probe answers two prompts.
+  session->receive("\r\n!@DRES\n");
   std::string answer = session->takeDue();
   std::size_t prompts = count(answer, motion::kReadyPrompt) + count(answer, motion::kErrorPrompt);
   if (prompts < 2 || !answer.ends_with(motion::kReadyPrompt) || answer.find("*DRES") == std::string::npos) std::abort();

@@ -45,6 +45,8 @@ TEST_F(SimulatorTest, AnswersEchoRepliesAndOnePromptPerLine) {
       {"!PSET,,,0:!PESET,,,0\n", "!PSET,,,0:!PESET,,,0\r\n> "},
       {"!1V2.5:", ""},
       {"!1A1000\n", "!1V2.5:!1A1000\r\n> "},
+      {"!K\r", "!K\r\n> "},
+      {"\n!K\n", "!K\r\n> "},  // the LF ends the line the CR of the read before ended
   };
   for (const Case& c : cases) EXPECT_EQ(exchange(c.line), c.answer) << c.line;
 }

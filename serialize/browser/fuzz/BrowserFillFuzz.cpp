@@ -82,20 +82,29 @@ _PrjBrowse& browser(const Setting& setting) {
   return *control;
 }
 
+Setting* setting = nullptr;
+_PrjBrowse* control = nullptr;
+
 }  // namespace
 
+// The set-up is the run's, not its first input's.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static Setting made;
+  setting = &made;
+  control = &browser(made);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Setting setting;
-  _PrjBrowse& control = browser(setting);
   // Each input is a file of its own, the one before removed once the browser has let it go.
   static int inputs = 0;
-  const std::filesystem::path before = setting.machineRoot.path() / ("browse" + std::to_string(inputs) + ".mdb");
-  const std::filesystem::path file = setting.machineRoot.path() / ("browse" + std::to_string(++inputs) + ".mdb");
-  serialize::fuzz::writeScanDatabase(setting.engine, file, std::string_view(reinterpret_cast<const char*>(data), size),
-                                     setting.bases);
-  control.put_CurrentDatabase(com::Bstr(file.string()));
+  const std::filesystem::path before = setting->machineRoot.path() / ("browse" + std::to_string(inputs) + ".mdb");
+  const std::filesystem::path file = setting->machineRoot.path() / ("browse" + std::to_string(++inputs) + ".mdb");
+  serialize::fuzz::writeScanDatabase(setting->engine, file, std::string_view(reinterpret_cast<const char*>(data), size),
+                                     setting->bases);
+  control->put_CurrentDatabase(com::Bstr(file.string()));
   com::takeErrorInfo();
-  control.Refresh(VARIANT_TRUE);
+  control->Refresh(VARIANT_TRUE);
   std::filesystem::remove(before);
   return 0;
 }

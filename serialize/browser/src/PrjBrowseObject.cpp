@@ -74,6 +74,7 @@ std::string PrjBrowseObject::databaseName() const {
 void PrjBrowseObject::setCurrentDatabase(std::string_view path) {
   if (path.empty()) {
     window_->clearNodes();
+    closeDatabase();
     return;
   }
   try {

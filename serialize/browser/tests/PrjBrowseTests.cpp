@@ -206,17 +206,28 @@ TEST_F(PrjBrowseTest, RefreshReselectsTheObjectByItsId) {
   }
 }
 
-TEST_F(PrjBrowseTest, AnEmptiedTreeKeepsItsDatabaseForRefresh) {
+TEST_F(PrjBrowseTest, AnEmptyPathEmptiesTheTreeAndClosesTheDatabase) {
   writeTwoProjects();
   open("projects.mdb");
   putProperty(browser.get(), "CurrentDatabase", Variant(""));
   EXPECT_EQ(tree().topLevelItemCount(), 0);
-  EXPECT_EQ(getProperty(browser.get(), "CurrentDatabase").toString(), path("projects.mdb"));
+  EXPECT_EQ(getProperty(browser.get(), "CurrentDatabase").toString(), "");
+  EXPECT_EQ(descriptorsOn(path("projects.mdb")), 0);
   Variant fit(alphaFit);
   EXPECT_EQ(errorOf([&] { callMethod(browser.get(), "SelectLoadDatasetUnit", {Variant::byRef(&fit)}); }), 91)
       << "the unit's node is gone";
-  callMethod(browser.get(), "Refresh", {Variant(false)});
+  open("projects.mdb");
   EXPECT_EQ(shown(), twoProjects);
+}
+
+TEST_F(PrjBrowseTest, APathHoldingAZeroCharacterOpensNothing) {
+  writeTwoProjects();
+  open("projects.mdb");
+  const std::string named = path("projects.mdb") + std::string(1, '\0') + "x";
+  EXPECT_EQ(errorOf([&] { putProperty(browser.get(), "CurrentDatabase", Variant(named)); }), dao::jetBadPath);
+  EXPECT_EQ(shown(), "Error scanning file\n");
+  EXPECT_EQ(getProperty(browser.get(), "CurrentDatabase").toString(), "");
+  EXPECT_EQ(descriptorsOn(path("projects.mdb")), 0);
 }
 
 TEST_F(PrjBrowseTest, WithoutAWorkgroupOpeningFailsUntilOneIsInstalled) {
@@ -250,7 +261,7 @@ TEST_F(PrjBrowseTest, SelectLoadDatasetUnitSelectsScrollsAndRaisesTheDocumentsEv
   EXPECT_EQ(sink->events.size(), 1u);
 }
 
-TEST_F(PrjBrowseTest, TheDatabaseOpenedIsClosedWhenAnotherReplacesItOrTheControlGoes) {
+TEST_F(PrjBrowseTest, TheDatabaseOpenedIsClosedWhenAnotherOrNoneReplacesItOrTheControlGoes) {
   writeTwoProjects();
   std::filesystem::copy_file(path("projects.mdb"), path("second.mdb"));
   auto own = com::createObject<IDispatch>("Serdalon.PrjBrowse");
@@ -260,9 +271,10 @@ TEST_F(PrjBrowseTest, TheDatabaseOpenedIsClosedWhenAnotherReplacesItOrTheControl
   EXPECT_EQ(descriptorsOn(path("projects.mdb")), 0);
   EXPECT_GT(descriptorsOn(path("second.mdb")), 0);
   putProperty(own.get(), "CurrentDatabase", Variant(""));
-  EXPECT_GT(descriptorsOn(path("second.mdb")), 0) << "kept for Refresh";
-  own.reset();
   EXPECT_EQ(descriptorsOn(path("second.mdb")), 0);
+  putProperty(own.get(), "CurrentDatabase", Variant(path("projects.mdb")));
+  own.reset();
+  EXPECT_EQ(descriptorsOn(path("projects.mdb")), 0);
 }
 
 TEST_F(PrjBrowseTest, AnEmptyDatabaseShowsNoDataWithTheNormalPointer) {

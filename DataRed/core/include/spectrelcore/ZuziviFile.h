@@ -21,7 +21,8 @@ struct TimeStamp {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
-// "Tue Jan 2 14:05:09 1996" or "Tue 1/2/96"; none when the text is not a valid time stamp.
+// "Tue Jan 2 14:05:09 1996" or "Tue 1/2/1996"; none when the text is not a valid time stamp
+// or lies outside the years 100 to 9999 that a date holds (a two-digit year stays two-digit).
 std::optional<TimeStamp> ParseTimeStamp(std::string_view text);
 
 // "Reg" with the first "region" value down the block's first-child chain, else with number.

@@ -11,7 +11,8 @@ namespace vornexport {
 class VamasMRSExporter {
  public:
   // Every dataset (allRegions) or the visible ones, from the first line to "end of experiment".
-  // An error of the data model ends the export; the lines written stay.
+  // An error of the data model ends the export; the lines written stay in the stream, so a
+  // file is written only from a text that was built whole.
   void Export(IEDoc* doc, std::ostream& stream, bool allRegions);
 
   std::string Institution = "Unspecified";
