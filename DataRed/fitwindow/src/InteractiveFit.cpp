@@ -10,7 +10,8 @@
 namespace spectrel::fitwindow {
 namespace {
 
-// Where the last fit window was when it closed; width 0 while none has closed.
+// Where the last fit window was when it closed, without the panel below its plot; width 0
+// while none has closed.
 QRect rememberedPlacement;
 
 }  // namespace
@@ -38,7 +39,7 @@ void Place(TFormSpectrumChild& window) {
     window.move(frame.topLeft());
     return;
   }
-  window.setGeometry(rememberedPlacement);
+  window.setGeometry(rememberedPlacement.adjusted(0, 0, 0, window.BottomHeight()));
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ FitWindowResult RunFitWindow(const FitWindowSetup& setup) {
   }
   Place(window);
   const int shown = window.ShowModal();
-  rememberedPlacement = window.geometry();
+  rememberedPlacement = window.geometry().adjusted(0, 0, 0, -window.BottomHeight());
   if (shown != mrOK) return result;
   result.outcome = FitWindowOutcome::Saved;
   result.report = ReadFitResults(*window.PeakList());

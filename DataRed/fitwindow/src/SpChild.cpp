@@ -135,9 +135,13 @@ void TFormSpectrumChild::BuildForm() {
   layout->addWidget(splitter);
 }
 
-void TFormSpectrumChild::ShowBottom(QWidget* shown, QWidget* hidden, int shownHeight) {
+int TFormSpectrumChild::BottomHeight() const {
   const int below = !PageControl1->isHidden() ? kHelpHeight : (!PanelPkTable->isHidden() ? kTableHeight : 0);
-  const int plotHeight = height() - (below > 0 ? splitter_->handleWidth() + below : 0);
+  return below > 0 ? splitter_->handleWidth() + below : 0;
+}
+
+void TFormSpectrumChild::ShowBottom(QWidget* shown, QWidget* hidden, int shownHeight) {
+  const int plotHeight = height() - BottomHeight();
   hidden->hide();
   shown->show();
   resize(width(), plotHeight + splitter_->handleWidth() + shownHeight);

@@ -49,6 +49,8 @@ class TFormSpectrumChild : public ModalForm {
   // Plot indices of the fit range and its background in dataset order; false without a plot or once peaks show.
   bool SetFitRegion(std::int32_t first, std::int32_t last, std::span<const std::int32_t> background);
   void ShowPeakTable();
+  // The height the help page or the table takes below the plot, with the splitter's handle.
+  int BottomHeight() const;
   void AddPeakBox(std::unique_ptr<PKFIT::Peak> peak);
   TPeakList* PeakList() const { return list_.get(); }
   State CurrentState() const { return state_; }

@@ -207,6 +207,9 @@ TEST_F(FitWindowRunTest, CloseBoxCancelsAndTheNextWindowOpensWhereTheLastClosed)
   EXPECT_EQ(RunFitWindow(TwoPeakSetup()).outcome, FitWindowOutcome::Cancelled);
   script.expectForm("FormSpectrumChild", [&](ui::ModalDialog& shown) {
     auto& window = dynamic_cast<TFormSpectrumChild&>(shown);
+    // The help page below the plot until the first click, the table then: the plot keeps its size.
+    EXPECT_EQ(window.geometry(), closedAt.adjusted(0, 0, 0, kHelpHeight - kTableHeight));
+    QTest::mouseClick(window.Plot()->DrawingArea(), Qt::LeftButton, {}, QPoint(200, 100));
     EXPECT_EQ(window.geometry(), closedAt);
     QTest::mouseClick(window.ButtonCancelTable, Qt::LeftButton);
   });

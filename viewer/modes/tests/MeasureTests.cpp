@@ -290,6 +290,31 @@ TEST_F(MeasureTest, APeakModeNewFitIsMadeInTheFitWindow) {
   EXPECT_TRUE(el().button("UndoBtn").isEnabled());
 }
 
+TEST_F(MeasureTest, TheFitWindowOpensAtTheSameSizeEachUse) {
+  switchTo("P");
+  std::vector<QSize> opened, withTable;
+  for (int use = 0; use < 3; ++use) {
+    mark(peakMode().interaction(), 296, 284);
+    dialogs.expectForm("FormSpectrumChild", [&](ui::ModalDialog& shown) {
+      auto& window = dynamic_cast<QWidget&>(shown);
+      opened.push_back(window.size());
+      // The first click shows the peak table below the plot.
+      QWidget* plot = window.findChild<QWidget*>("DrawingArea");
+      ASSERT_TRUE(plot);
+      QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(plot->width() / 2, plot->height() / 2));
+      withTable.push_back(window.size());
+      QWidget* save = window.findChild<QPushButton*>("BtnSaveFit");
+      EXPECT_TRUE(window.rect().contains(save->mapTo(&window, save->rect().bottomRight()))) << use;
+      QTest::mouseClick(window.findChild<QPushButton*>("ButtonCancelTable"), Qt::LeftButton);
+    });
+    measured();
+    ASSERT_EQ(dialogs.pending(), 0u) << use;
+  }
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2], opened[0]);
+  EXPECT_EQ(withTable[2], withTable[0]);
+}
+
 TEST_F(MeasureTest, ANewFitEndingWithoutAGroupChangesNothing) {
   struct Case {
     const char* button;
