@@ -53,8 +53,9 @@ void ViewCtlObject::resetGraphArray() { graphSets_.reset(); }
 
 com::Variant ViewCtlObject::addSpecObj(ISpectrumDataset** spec, BSTR* persist) {
   skipFailure([&] {
-    if (!cdoc_ || !*spec) return;
-    if (getObject(*spec, &ISpectrumDataset::get_Parent)) return;
+    if (!cdoc_) return;
+    setPlotwiseMode();
+    if (!*spec || getObject(*spec, &ISpectrumDataset::get_Parent)) return;
     COM_CHECK(getObject(cdoc_.get(), &IEDoc::get_Datasets)->Add(*spec));
     auto properties = getObject(*spec, &ISpectrumDataset::get_Properties);
     com::Variant existing;

@@ -376,6 +376,7 @@ void ViewCtlObject::raiseListChanged(ISpectrumDataset* current, SHORT cycle, boo
 
 void ViewCtlObject::newDocObj(BSTR* dbpath, BSTR* project, BSTR* experiment, BSTR* comment) {
   storedDbPath_ = com::Bstr::attach(com::Bstr::copy(*dbpath)).str();
+  setPlotwiseMode();
   unhookDocFromChart();
   if (current_) setCSpectrum(nullptr);
   auto doc = com::createObject<IEDoc>("Spectrel.EDoc");
@@ -394,6 +395,7 @@ void ViewCtlObject::newSpectrum() {
     ui::msgBox("No Spectrum has been created.");
     return;
   }
+  setPlotwiseMode();
   auto dataset = com::createObject<ISpectrumDataset>("Spectrel.SpectrumDataset");
   setCSpectrum(dataset.get());
   COM_CHECK(dataset->put_DPoint(0, 0));
@@ -423,6 +425,7 @@ bool ViewCtlObject::newDoc(VARIANT* db, const VARIANT& docName) {
 }
 
 bool ViewCtlObject::createDocument(VARIANT* db, const VARIANT& docName) {
+  setPlotwiseMode();
   if (!dEng_) {
     try {
       dEng_ = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");

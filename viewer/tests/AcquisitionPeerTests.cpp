@@ -58,6 +58,14 @@ TEST_F(AcquisitionPeerTest, MeasuredAreaIsBoundByName) {
   EXPECT_EQ(peer.ask("save"), "saved");
 }
 
+TEST_F(AcquisitionPeerTest, AClientEndingWhileItHoldsTheControlEndsCleanly) {
+  EXPECT_EQ(com::registerServerLibrary(DAO_AUTOMATION_LIBRARY), S_OK);
+  const auto [status, output] =
+      ::testing::runCommand("printf 'hold " + path + "\\nexit\\n' | " + ACQUISITION_PEER + " 2>&1");
+  EXPECT_EQ(status, 0) << output.substr(0, 400);
+  EXPECT_EQ(output, "held\n");
+}
+
 TEST_F(AcquisitionPeerTest, KilledMidRunLeavesItsLastStoredBlock) {
   ::testing::PeerProcess peer(ACQUISITION_PEER, {});
   EXPECT_EQ(peer.ask("acquire " + path + " 3"), "acquiring 1");

@@ -6,6 +6,8 @@
 #include "OverlayTest.h"
 #include "ViewerEvents.h"
 #include "chart/Automation.h"
+#include "dao/Automation.h"
+#include "dao/DBEngine.h"
 #include "Surface.h"
 #include "fs/MachineRoot.h"
 #include "ui/Clipboard.h"
@@ -157,6 +159,40 @@ TEST_F(CommandTest, ShowChartSwitchesChartsAndWhatTheDesignerReads) {
   callMethod(control(), "ShowChart", {SHORT{1}});
   callMethod(control(), "SetPlotwiseMode");
   EXPECT_FALSE(tool("mnuGBand", "mnuCToggle").isChecked());
+}
+
+TEST_F(CommandTest, StartingOrAddingADocumentOrSpectrumBringsTheSpectrumChartBack) {
+  const std::string path = (fs::programFolder() / "project.mdb").string();
+  std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", path);
+  Variant db(static_cast<IDispatch*>(dao::automationOf(dao::DBEngine::instance().OpenDatabase(path)).get()));
+  Variant text("x");
+  const std::pair<const char*, std::function<void()>> members[] = {
+      {"NewDocObj",
+       [&] {
+         callMethod(control(), "NewDocObj",
+                    {Variant::byRef(&text), Variant::byRef(&text), Variant::byRef(&text), Variant::byRef(&text)});
+       }},
+      {"NewDoc",
+       [&] {
+         dialogs.expectMsgBox("You must enter a valid name for this document.  Action aborted.", ui::vbOK);
+         EXPECT_FALSE(callMethod(control(), "NewDoc", {Variant::byRef(&db), Variant("")}).toBool());
+       }},
+      {"NewSpectrum", [&] { callMethod(control(), "NewSpectrum"); }},
+      {"AddSpecObj",
+       [&] {
+         auto spectrum = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
+         callMethod(control(), "AddSpecObj", {Variant(spectrum.get()), Variant("P")});
+       }},
+  };
+  for (const auto& [name, call] : members) {
+    callMethod(control(), "ShowChart", {SHORT{1}});
+    ASSERT_TRUE(surface().graph1().isHidden());
+    call();
+    EXPECT_FALSE(tool("mnuGBand", "mnuCToggle").isChecked()) << name;
+    EXPECT_TRUE(surface().graph1().isVisible()) << name;
+    EXPECT_TRUE(surface().depthChart().isHidden()) << name;
+  }
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(CommandTest, WMFileWritesAnSvgAndAnswersItsPath) {

@@ -62,10 +62,12 @@ struct OpenLock::Entry {
 
 namespace {
 
-std::mutex registryMutex;
+// Both live until the process ends: a database that a process-wide object holds is closed by
+// that object's destructor, which may run after any other static object is gone.
+std::mutex& registryMutex = *new std::mutex;
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<OpenLock::Entry>>& registry() {
-  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<OpenLock::Entry>> entries;
-  return entries;
+  static auto* entries = new std::map<std::pair<dev_t, ino_t>, std::weak_ptr<OpenLock::Entry>>;
+  return *entries;
 }
 
 void dropMark(OpenLock::Entry& entry, off_t byte, std::uint64_t holder, int count) {

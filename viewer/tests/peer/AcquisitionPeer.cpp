@@ -1,7 +1,9 @@
 // Drives the viewer control as the acquisition program does, reaching it only by ProgID and
 // member names, one command a line: "acquire DBPATH POINTS", "block START COUNT...", "save",
 // "area LOW HIGH" (an area of the current spectrum measured and bound with its peak).
+// "hold DBPATH" (the control given that program database), "exit" (ends holding the control).
 // Each command is answered when it is done; "events" answers the events a sink heard.
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -100,6 +102,18 @@ int main() {
         const Variant background = getProperty(group.pdispVal, "ObjectRef");
         std::cout << "background " << (getProperty(background.pdispVal, "grapharray").toLong() > 1) << " peak "
                   << (getProperty(peak.pdispVal, "ObjectRef").pdispVal != nullptr) << std::endl;
+      } else if (command == "hold") {
+        // The program database given to the control, as a script client gives it.
+        std::string path;
+        words >> path;
+        putProperty(viewer.get(), "AppDir", Variant(path));
+        auto engine = com::createObject<IDispatch>("DAO.DBEngine.36");
+        Variant database = callMethod(engine.get(), "OpenDatabase", {Variant(path)});
+        putProperty(viewer.get(), "programdb", database);
+        std::cout << "held" << std::endl;
+      } else if (command == "exit") {
+        // Ends while it still holds the control.
+        std::exit(0);
       } else if (command == "events") {
         std::cout << sink->changes << " " << sink->lists << std::endl;
       }
