@@ -2,8 +2,8 @@
 // again): the delivered databases and the workgroup (its account made with a random password
 // when none is set up), the project database "Demo.mdb" of the data folder with the given
 // old-format data file imported and a unit "Demo" / "C O survey" of model spectra (survey,
-// C 1s, O 1s) whose analysis "DR1" has the C 1s and O 1s peaks fitted and identified, and that
-// project on the most-recent list. Prints its path.
+// C 1s, O 1s, acquired with the aluminium source) whose analysis "DR1" has the C 1s and O 1s peaks
+// fitted and identified, and that project on the most-recent list. Prints its path.
 // The machine root is the one TARNEX_ROOT names; without it nothing is seeded.
 
 #include <cmath>
@@ -84,27 +84,64 @@ std::vector<LONG> modelCounts(const Region& region) {
   return counts;
 }
 
-// The 0-based rows of the cross-section table by line name, as peaks are identified.
-std::map<std::string, long> lineRows(dao::Database& programDb) {
-  std::map<std::string, long> rows;
+// A line of the cross-section table "scofield" as element identification reads it: its 0-based
+// row, the atomic number and line energy (fields 1 and 2) and the cross-section (field 3).
+struct TableLine {
+  long row;
+  std::string atomId;
+  double crossSection;
+};
+
+std::map<std::string, TableLine> tableLines(dao::Database& programDb) {
+  std::map<std::string, TableLine> lines;
   long row = 0;
-  for (auto lines = programDb.OpenRecordset("scofield", dao::dbOpenSnapshot); !lines->Eof(); lines->MoveNext(), ++row)
-    rows.emplace(lines->Fields(0L)->Value().toString(), row);
-  return rows;
+  for (auto rs = programDb.OpenRecordset("scofield", dao::dbOpenSnapshot); !rs->Eof(); rs->MoveNext(), ++row) {
+    const double crossSection = rs->Fields(3L)->Value().toDouble();
+    lines.emplace(rs->Fields(0L)->Value().toString(),
+                  TableLine{row, rs->Fields(1L)->Value().toString() + ":" + rs->Fields(2L)->Value().toString(),
+                            crossSection == 0 ? 999 : crossSection});
+  }
+  return lines;
 }
 
-void fitAndIdentify(IDispatch* spectrum, long row) {
+void setEntry(IDispatch* owner, const char* name, const Variant& value) {
+  IDispatch* properties = com::getProperty(owner, "Properties").pdispVal;
+  try {
+    com::callMethod(properties, "Remove", {Variant(name)});
+  } catch (const com::ComError&) {}
+  com::callMethod(properties, "Add", {Variant(name), value});
+}
+
+// Fits the spectrum and identifies every peak with the line as element identification does.
+void fitAndIdentify(IDispatch* spectrum, const std::string& name, const TableLine& line) {
   const LONG npts = com::getProperty(spectrum, "Npts").toLong();
   Variant found = com::callMethod(spectrum, "SearchForPeaks", {Variant(npts - 8), Variant(LONG{7}), Variant(false)});
   Variant group = com::callMethod(spectrum, "PeakFitFromDescriptors", {found});
   if (group.type() != VT_DISPATCH || !group.pdispVal) return;
+  setEntry(group.pdispVal, "XPSLine", Variant(name));
   IDispatch* peaks = com::getProperty(group.pdispVal, "Peaks").pdispVal;
-  for (LONG i = 1; i <= com::getProperty(peaks, "Count").toLong(); ++i)
-    com::putProperty(com::callMethod(peaks, "Item", {Variant(i)}).pdispVal, "ChemicalID", Variant(std::to_string(row)));
+  for (LONG i = 1; i <= com::getProperty(peaks, "Count").toLong(); ++i) {
+    IDispatch* peak = com::callMethod(peaks, "Item", {Variant(i)}).pdispVal;
+    com::putProperty(peak, "ChemicalID", Variant(std::to_string(line.row)));
+    com::putProperty(peak, "SensFactorExp", com::getProperty(spectrum, "SensFactorExp"));
+    com::putProperty(peak, "SensitivityFactor", Variant(line.crossSection));
+    com::putProperty(peak, "IsIncluded", Variant(true));
+    setEntry(peak, "CrossSec", Variant(line.crossSection));
+    setEntry(peak, "AtomID", Variant(line.atomId));
+    setEntry(peak, "XPSLine", Variant(name));
+  }
+}
+
+// The satellite-group text of the aluminium source, as an acquisition stores it with a spectrum.
+std::string aluminiumSource() {
+  auto engine = com::createObject<IDispatch>("Spectrel.DataReductionEngine");
+  Variant group = com::callMethod(engine.get(), "CreateBuiltinSatelliteGroup", {Variant(LONG{1})});
+  return com::callMethod(group.pdispVal, "Serialize").toString();
 }
 
 void addDemoUnit(const std::shared_ptr<dao::Database>& db, dao::Database& programDb) {
-  const auto rows = lineRows(programDb);
+  const auto lines = tableLines(programDb);
+  const std::string source = aluminiumSource();
   auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
   com::putProperty(doc.get(), "DocPath", Variant("Demo/C O survey"));
   com::putProperty(doc.get(), "DocName", Variant("C O survey"));
@@ -123,11 +160,15 @@ void addDemoUnit(const std::shared_ptr<dao::Database>& db, dao::Database& progra
     com::putProperty(spectrum.get(), "SOperator", Variant("demo"));
     com::putProperty(spectrum.get(), "NScans", Variant(LONG{4}));
     com::putProperty(spectrum.get(), "DwellMs", Variant(LONG{100}));
+    com::putProperty(spectrum.get(), "XRayType", Variant(source));
     Variant now(vb::Now());
     now.vt = VT_DATE;
     com::putProperty(spectrum.get(), "EndTime", now);
     com::callMethod(datasets, "Add", {Variant(spectrum.get())});
-    if (region.width < 100) fitAndIdentify(spectrum.get(), rows.at(region.lines.front().name));
+    if (region.width < 100) {
+      const std::string line = region.lines.front().name;
+      fitAndIdentify(spectrum.get(), line, lines.at(line));
+    }
   }
   Variant message("");
   com::callMethod(

@@ -60,11 +60,13 @@ void showCarbon(frmPlotwise& window) {
 
 }  // namespace
 
+void LoadDemoAnalysis(frmPlotwise& window) {
+  load(window);
+  showCarbon(window);
+}
+
 void SaveDemoPicture(frmPlotwise& window, const QString& file) {
-  QTimer::singleShot(800, &window, ui::guarded([&window] {
-                       load(window);
-                       showCarbon(window);
-                     }));
+  QTimer::singleShot(800, &window, ui::guarded([&window] { LoadDemoAnalysis(window); }));
   QTimer::singleShot(2000, &window, ui::guarded([&window, file] {
                        window.grab().save(file);
                        window.close();
@@ -72,10 +74,7 @@ void SaveDemoPicture(frmPlotwise& window, const QString& file) {
 }
 
 void SaveQuickPrintDemo(frmPlotwise& window, const QString& folder) {
-  QTimer::singleShot(800, &window, ui::guarded([&window] {
-                       load(window);
-                       showCarbon(window);
-                     }));
+  QTimer::singleShot(800, &window, ui::guarded([&window] { LoadDemoAnalysis(window); }));
   QTimer::singleShot(2000, &window, ui::guarded([&window, folder] {
                        WritePrintFiles(window.ViewCtl1(), window.Comptbl1(), fs::programFolder());
                        auto& dialog = dynamic_cast<frmQPrntdlg&>(ui::forms().load("frmQPrntdlg"));

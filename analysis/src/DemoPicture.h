@@ -8,6 +8,10 @@ namespace analysis {
 
 class frmPlotwise;
 
+// The analysis "DR1" loaded through the project browser, its C 1s current and the composition
+// table on its Peaks sheet.
+void LoadDemoAnalysis(frmPlotwise& window);
+
 void SaveDemoPicture(frmPlotwise& window, const QString& file);
 
 // The quick-print demo (`--quickprint FOLDER`): the same analysis through the print tool's files

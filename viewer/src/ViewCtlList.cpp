@@ -3,6 +3,7 @@
 #include "GtextObject.h"
 #include "SpectrumObject.h"
 #include "SpectrumRow.h"
+#include "StoredLine.h"
 #include "ViewCtlObject.h"
 #include "chart/Chart.h"
 #include "dao/Automation.h"
@@ -107,6 +108,7 @@ void ViewCtlObject::bindUnboundOverlays(ISpectrumDataset* dataset) {
         skipFailure([&] {
           auto peak = itemOf<IPeak>(peaks.get(), p);
           IPeak* pk = peak.get();
+          skipFailure([&] { RestoreAtomId(pk, scofield_); });
           if (!getObject(pk, &IPeak::get_ObjectRef)) {
             addPKExt(&pk);
             com::callMethod(getObject(pk, &IPeak::get_ObjectRef).get(), "DataUpdate",

@@ -45,6 +45,14 @@ void ToolKit::SatelliteSubtract() {
     }
     com::Bstr xrayType;
     COM_CHECK(clone->get_XRayType(xrayType.out()));
+    if (xrayType.str().find_first_not_of(' ') == std::string::npos) {
+      ui::msgBox(
+          "This spectrum carries no X-ray source, so its satellites are not known and cannot be subtracted. "
+          "The satellite parameters of the source are stored with a spectrum when it is acquired; an imported "
+          "spectrum or one made without them has none.",
+          ui::vbInformation, "Message");
+      return;
+    }
     com::ComPtr<IXRaySatelliteGroup> group;
     COM_CHECK(engine->CreateSatelliteGroupFromString(xrayType.get(), group.out()));
     if (!GetFilterSpecification(group.get())) {

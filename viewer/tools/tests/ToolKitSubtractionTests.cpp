@@ -90,6 +90,20 @@ TEST_F(SubtractionTest, AGroupThatCannotBeUpdatedPlacesNothing) {
   EXPECT_EQ(regions().size(), 1u);
 }
 
+TEST_F(SubtractionTest, ASpectrumWithoutASourceIsRefusedInWords) {
+  acquired("");
+  panelFor("ST");
+  dialogs.expectMsgBox(
+      "This spectrum carries no X-ray source, so its satellites are not known and cannot be "
+      "subtracted. The satellite parameters of the source are stored with a spectrum when it is "
+      "acquired; an imported spectrum or one made without them has none.",
+      ui::vbOK);
+  kitFor("ST")->Execute();
+  EXPECT_EQ(lastBox().title, "Message");
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(regions().size(), 1u);
+}
+
 TEST_F(SubtractionTest, AnUnreadableSatelliteTextIsShownWithItsDescription) {
   acquired("XraySource=AlKa;");
   panelFor("ST");

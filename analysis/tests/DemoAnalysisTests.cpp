@@ -1,0 +1,81 @@
+// The demonstration project as an analyst meets it: its analysis loaded through the project
+// browser, the composition table read off the window and edited with the keyboard.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QTest>
+
+#include "AnalysisTest.h"
+#include "DemoPicture.h"
+#include "fs/MachineRoot.h"
+#include "sheet/qt/SheetView.h"
+#include "testing/PeerProcess.h"
+#include "vb/Conversions.h"
+
+namespace analysis::test {
+namespace {
+
+constexpr long kPeaksSheet = 2;
+
+class DemoAnalysisTest : public AnalysisTest {
+ protected:
+  DemoAnalysisTest() {
+    const auto [status, output] =
+        ::testing::runCommand(std::string("'") + ANALYSIS_DEMO + "' '" + SAMPLE_DATA_FILE + "' 2>&1");
+    EXPECT_EQ(status, 0) << output;
+    demo = (fs::dataFolder() / "Demo.mdb").string();
+  }
+  // The demo's analysis loaded, as the window shows it.
+  void loaded() {
+    start(demo);
+    ASSERT_TRUE(started);
+    window->resize(1400, 900);
+    window->show();
+    LoadDemoAnalysis(*window);
+    QApplication::processEvents();
+  }
+  IDispatch* book() { return getProperty(window->Comptbl1(), "Comptbl").pdispVal; }
+  std::string cell(long row, long column) {
+    putProperty(book(), "Sheet", Variant(kPeaksSheet));
+    return getProperty(book(), "TextRC", {Variant(row), Variant(column)}).toString();
+  }
+  sheet::SheetView& view() { return *window->findChild<sheet::SheetView*>(); }
+
+  std::string demo;
+};
+
+TEST_F(DemoAnalysisTest, TheSeededFitShowsItsIdentifiedPeaksAndTheirChemicalShifts) {
+  loaded();
+  for (long row : {2L, 3L}) {
+    EXPECT_EQ(cell(row, 2), "Y") << row;
+    EXPECT_EQ(cell(row, 3), "C 1s") << row;
+    const std::string shift = cell(row, 6);
+    ASSERT_TRUE(vb::IsNumeric(shift)) << row << " '" << shift << "'";
+    EXPECT_NEAR(vb::Val(cell(row, 7)) - vb::Val(shift), 284.6, 0.5) << "the C 1s line's energy";
+  }
+  putProperty(book(), "Sheet", Variant(3L));
+  EXPECT_FALSE(getProperty(book(), "TextRC", {Variant(2L), Variant(3L)}).toString().empty())
+      << "the composition lists the included peaks";
+}
+
+TEST_F(DemoAnalysisTest, TypingIntoASelectedInclCellReplacesItsText) {
+  loaded();
+  putProperty(window->Comptbl1(), "pagenum", Variant(SHORT{2}));
+  QApplication::processEvents();
+  QWidget* cells = view().cellArea();
+  QWidget* surface = qobject_cast<QAbstractScrollArea*>(cells)->viewport();
+  const QRect b2 = view().rangeRect({2, 2, 2, 2});
+  QTest::mouseClick(surface, Qt::LeftButton, {}, b2.center());
+  QTest::keyClick(cells, Qt::Key_N);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(cell(2, 2), "N");
+  QTest::mouseClick(surface, Qt::LeftButton, {}, view().rangeRect({2, 2, 2, 2}).center());
+  QTest::keyClick(cells, Qt::Key_Y);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(cell(2, 2), "Y");
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace analysis::test
