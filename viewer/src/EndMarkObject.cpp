@@ -52,7 +52,8 @@ void EndMarkObject::draw(chart::ChartCanvas& canvas) {
     const chart::Series& series = drawing_.chart()->series(static_cast<std::size_t>(index));
     canvas.setPen(chart::Pen{static_cast<chart::Colour>(mark->color())});
     const double x = series.calcXPos(mark->be());
-    if (mark->visible()) canvas.line(x, bottom, x, series.calcYPos(mark->idx()));
+    // The mark keeps the raw counts of its end; it stands on the curve as the spectrum is drawn.
+    if (mark->visible()) canvas.line(x, bottom, x, series.calcYPos(CountScale::of(*spectrum)(mark->idx())));
   }
   canvas.unclip();
   canvas.setPen(chart::Pen{chart::clBlack});

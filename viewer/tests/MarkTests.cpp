@@ -212,6 +212,18 @@ TEST_F(EndMarkTest, OnlyTheCurrentSpectrumsMarksAreDrawnInsteadOfTheArea) {
   EXPECT_EQ(linesIn(65535).size(), 4u);
 }
 
+TEST_F(EndMarkTest, MarksStandOnAScaledAndLiftedCurve) {
+  putProperty(spectrum.get(), "YScale", Variant(2.0));
+  putProperty(spectrum.get(), "YOffset", Variant(100.0));
+  callMethod(binding(spectrum.get()).get(), "DataUpdate");
+  add(65535, true);
+  const auto lines = linesIn(65535);
+  ASSERT_EQ(lines.size(), 4u);
+  const chart::Series& curve = seriesOf(spectrum.get());
+  const long high = indexAt(296);
+  EXPECT_DOUBLE_EQ(lines[0].points[1].y, curve.calcYPos((counts(high) + 100.0) * 2));
+}
+
 TEST_F(EndMarkTest, AMarkOfAnUnboundSpectrumIsPassedOver) {
   auto loose = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
   putProperty(control(), "CSpectrum", Variant(loose.get()));
