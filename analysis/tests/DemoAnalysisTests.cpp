@@ -59,18 +59,25 @@ TEST_F(DemoAnalysisTest, TheSeededFitShowsItsIdentifiedPeaksAndTheirChemicalShif
 
 TEST_F(DemoAnalysisTest, TypingIntoASelectedInclCellReplacesItsText) {
   loaded();
+  // In the peak mode a row's peak becomes the element list's, whose window comes up.
+  const Variant bar = getProperty(window->ViewCtl1(), "MDocBar");
+  const Variant band = getProperty(bar.pdispVal, "Bands", {Variant("mnuGBand")});
+  callMethod(window->ViewCtl1(), "ActiveBar1_Click", {getProperty(band.pdispVal, "Tools", {Variant("mnuPeak")})});
+  QApplication::processEvents();
   putProperty(window->Comptbl1(), "pagenum", Variant(SHORT{2}));
   QApplication::processEvents();
   QWidget* cells = view().cellArea();
   QWidget* surface = qobject_cast<QAbstractScrollArea*>(cells)->viewport();
   const QRect b2 = view().rangeRect({2, 2, 2, 2});
   QTest::mouseClick(surface, Qt::LeftButton, {}, b2.center());
-  QTest::keyClick(cells, Qt::Key_N);
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(cell(2, 2), "N");
   QTest::mouseClick(surface, Qt::LeftButton, {}, view().rangeRect({2, 2, 2, 2}).center());
-  QTest::keyClick(cells, Qt::Key_Y);
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(cell(2, 2), "Y");

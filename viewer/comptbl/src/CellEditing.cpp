@@ -159,8 +159,11 @@ void CellEditing::selectionChanged() {
     return;
   }
   if (!vb::IsNumeric(key)) return;
-  if (IPeak* object = objectOfRow(table_, book.sheet(), row); object && table_.viewer())
-    table_.viewer().setCurrentPeak(object);
+  IPeak* object = objectOfRow(table_, book.sheet(), row);
+  if (!object || !table_.viewer()) return;
+  table_.viewer().setCurrentPeak(object);
+  // The peak mode's element list may have come up with the focus: typing still goes to the cell.
+  if (ComptblWindow* window = table_.window()) window->activateBook();
 }
 
 void CellEditing::keyDown(int& keyCode, int& shift) {

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "ComptblObject.h"
 #include "ui/SlotGuard.h"
@@ -52,6 +53,14 @@ void ComptblWindow::toolClicked(ui::Tool* tool) {
 void ComptblWindow::showPopup() { Pop1->showAt(this, -1, -1); }
 
 void ComptblWindow::focusBook() { comptable->cellArea()->setFocus(); }
+
+void ComptblWindow::activateBook() {
+  // After the window system has activated a window shown meanwhile.
+  QTimer::singleShot(0, this, [this] {
+    activateWindow();
+    focusBook();
+  });
+}
 
 void ComptblWindow::resizeEvent(QResizeEvent*) {
   const int top = ActiveBar1->sizeHint().height();

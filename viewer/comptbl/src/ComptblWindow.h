@@ -22,6 +22,8 @@ class ComptblWindow : public QWidget {
   ui::Tool* shiftBox() const;
   void showPopup();
   void focusBook();
+  // The book's window made the active one again and the book given the focus.
+  void activateBook();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
