@@ -116,6 +116,10 @@ void MenuCommands::openProject() {
 
 void MenuCommands::exportDocument() {
   auto* form = new vornexport::frmExp();
+  // Exported files go beside the open project, or into the data folder.
+  const std::string project = window_.CurrentProject();
+  form->ExportFolder =
+      project.empty() ? fs::dataFolder().string() : std::filesystem::path(project).parent_path().string();
   form->show(false, &window_);
   ignoringErrors([&] {
     const com::ComPtr<IDispatch> doc = currentDocument(window_.ViewCtl1(), window_.DocCtl1());

@@ -11,6 +11,8 @@
 #include "registry/Key.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"
+#include "vornexport/frmExp.h"
+#include "vornexport/frmInstrumentInfo.h"
 
 namespace analysis::test {
 namespace {
@@ -263,6 +265,29 @@ TEST_F(MenuTest, ExportRunsTheExportWindowOnTheDocument) {
   click("mnuExport");
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_FALSE(ui::isFormLoaded("frmExp"));
+}
+
+TEST_F(MenuTest, TheInstrumentIsAskedForOnceAndTheFileDialogOpensInTheProjectsFolder) {
+  const std::string path = project("export.mdb");
+  ASSERT_TRUE(window->LoadProject(path));
+  loadRawUnit(path);
+  std::string folder;
+  dialogs.expectForm("frmInstrumentInfo", [&](ui::ModalDialog& shown) {
+    folder = dynamic_cast<vornexport::frmExp&>(*ui::forms().find("frmExp")).ExportFolder;
+    auto& form = dynamic_cast<vornexport::frmInstrumentInfo&>(shown);
+    form.txtInstitution->setText("Corvane Labs");
+    form.txtModel->setText("Vorn 5");
+    form.cmdNext->click();
+  });
+  dialogs.expectForm("frmSourceInfo", [](ui::ModalDialog& shown) { shown.hide(); });
+  dialogs.expectMsgBox("Unable to process Experiment Name as a vaild filename", ui::vbOK);
+  click("mnuExport");
+  EXPECT_EQ(folder, std::filesystem::path(path).parent_path().string());
+  // The next export goes straight to the format.
+  dialogs.expectForm("frmSourceInfo", [](ui::ModalDialog& shown) { shown.hide(); });
+  dialogs.expectMsgBox("Unable to process Experiment Name as a vaild filename", ui::vbOK);
+  click("mnuExport");
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(MenuTest, UnknownToolsAndTheBackupToolDoNothing) {
