@@ -36,9 +36,9 @@ class OwnedObjectBase {
 template <class T>
 class CComOwnedObject final : public T {
  public:
-  CComOwnedObject() { trace::printf("CComOwnedObject<%s>(): %p", typeid(T).name(), static_cast<void*>(this)); }
+  CComOwnedObject() { trace::detail("CComOwnedObject<%s>(): %p", typeid(T).name(), static_cast<void*>(this)); }
   ~CComOwnedObject() override {
-    trace::printf("~CComOwnedObject<%s>(): %p", typeid(T).name(), static_cast<void*>(this));
+    trace::detail("~CComOwnedObject<%s>(): %p", typeid(T).name(), static_cast<void*>(this));
   }
 
   ULONG ownRefCount() const override { return this->m_dwRef; }

@@ -105,7 +105,7 @@ AreaSegment ShirleyAreaSegment(std::span<const std::int32_t> counts, double leve
     }
     newArea = running;
     const double change = std::fabs((area - newArea) / (area + newArea));
-    trace::printf("CalculateShirleyBackground: iter %d, %lf, %lf, del %lf", iteration, area, newArea, change);
+    trace::detail("CalculateShirleyBackground: iter %d, %lf, %lf, del %lf", iteration, area, newArea, change);
     if (change < shirleyTolerance) break;
     area = newArea;
   }
@@ -183,7 +183,7 @@ AreaMeasurement MeasureArea(const SpectrumData& spectrum, std::int32_t resolutio
     return measurement;
   }
 
-  trace::printf("TCompositionGroupImpl::Initialize: PeakSearch failed");
+  trace::detail("TCompositionGroupImpl::Initialize: PeakSearch failed");
   std::vector<std::int32_t> net(npts);
   for (std::size_t i = 0; i < npts; ++i)
     net[i] = counts[static_cast<std::size_t>(high) + i] - measurement.background[i];

@@ -128,7 +128,7 @@ BackgroundSegment CalculateShirleyBackground(std::span<const std::int32_t> count
     }
     newArea = running;
     const double change = std::fabs((area - newArea) / (area + newArea));
-    trace::printf("CalculateShirleyBackground: iter %d, %lf, %lf, del %lf", iteration, static_cast<double>(area),
+    trace::detail("CalculateShirleyBackground: iter %d, %lf, %lf, del %lf", iteration, static_cast<double>(area),
                   static_cast<double>(newArea), change);
     if (change < shirleyTolerance) {
       area = newArea;

@@ -1,6 +1,8 @@
 #include "trace/Trace.h"
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,18 +19,35 @@ std::string_view withoutFinalNewline(std::string_view text) {
   return text;
 }
 
+// The time of day to the millisecond, local time.
+std::string timeStamp() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(millis));
+  return text;
+}
+
 }  // namespace
 
-void line(std::string_view text) {
+void write(std::string_view text, bool detailed) {
   text = withoutFinalNewline(text);
   std::lock_guard lock(sinkMutex);
   if (activeCapture) {
     activeCapture->add(text);
-  } else if (std::getenv("TARNEX_TRACE")) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    std::fflush(stderr);
+    return;
   }
+  const char* level = std::getenv("TARNEX_TRACE");
+  if (!level || (detailed && std::string_view(level) != "detail")) return;
+  std::fprintf(stderr, "%s %.*s\n", timeStamp().c_str(), static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
 }
+
+void line(std::string_view text) { write(text, false); }
 
 std::string formatted(const char* format, va_list arguments) {
   va_list sizing;
@@ -46,6 +65,14 @@ void printf(const char* format, ...) {
   const std::string text = formatted(format, arguments);
   va_end(arguments);
   line(text);
+}
+
+void detail(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string text = formatted(format, arguments);
+  va_end(arguments);
+  write(text, true);
 }
 
 void checkFailed(const char* format, ...) {

@@ -1,6 +1,7 @@
 #include "trace/Trace.h"
 #include "testing/ScopedVariable.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -80,8 +81,28 @@ TEST(Trace, WritesToStderrOnlyWhenEnabled) {
     TraceVariable enabled("1");
     CaptureStderr();
     trace::printf("shown %d", 1);
-    EXPECT_EQ(GetCapturedStderr(), "shown 1\n");
+    EXPECT_THAT(GetCapturedStderr(),
+                testing::MatchesRegex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9][0-9][0-9] shown 1\n"));
   }
+}
+
+TEST(Trace, DetailLinesReachStderrOnlyAtTheDetailLevel) {
+  struct Case {
+    const char* level;
+    bool shown;
+  };
+  for (const Case& c : {Case{"1", false}, Case{"detail", true}}) {
+    TraceVariable enabled(c.level);
+    CaptureStderr();
+    trace::line("plain");
+    trace::detail("iteration %d", 3);
+    const std::string written = GetCapturedStderr();
+    EXPECT_NE(written.find(" plain\n"), std::string::npos) << c.level;
+    EXPECT_EQ(written.find(" iteration 3\n") != std::string::npos, c.shown) << c.level;
+  }
+  trace::CaptureSink capture;
+  trace::detail("captured %s", "too");
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"captured too"});
 }
 
 TEST(Trace, CaptureKeepsLinesFromStderr) {

@@ -1,6 +1,7 @@
 #pragma once
-// Trace lines for developers. They go to stderr when TARNEX_TRACE is set and are
-// dropped otherwise; a CaptureSink collects them instead while it lives.
+// Trace lines for developers. They go to stderr, each after the time of day, when
+// TARNEX_TRACE is set and are dropped otherwise; detail lines (every object made, every
+// iteration) go there only when it is "detail". A CaptureSink collects both instead while it lives.
 #include <cstdarg>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@ namespace trace {
 
 void line(std::string_view text);
 void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void detail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The text that vsnprintf makes, whatever its length.
 std::string formatted(const char* format, va_list arguments);
 
@@ -33,7 +35,7 @@ class CaptureSink {
   std::vector<std::string> lines() const;
 
  private:
-  friend void line(std::string_view text);
+  friend void write(std::string_view text, bool detailed);
   void add(std::string_view text);
 
   mutable std::mutex mutex_;
