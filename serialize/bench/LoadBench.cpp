@@ -1,9 +1,12 @@
 // Loading and saving a reduced document of 200 spectra of 2,000 points, each with a fitted
 // group of three peaks tied by constraints and an annotation, as a client does: the
-// serializer made by ProgID and LoadDataUnit and SaveEdoc called by name.
+// serializer made by ProgID and LoadDataUnit and SaveEdoc called by name. Then one document of three
+// spectra loaded and saved in databases of 10, 1,000 and 5,000 such documents: the time must not grow.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +24,6 @@ using com::Variant;
 using Values = std::vector<std::pair<const char*, Variant>>;
 
 constexpr int spectra = 200;
-constexpr int points = 2000;
 constexpr int groupPoints = 200;
 constexpr int peaksPerGroup = 3;
 
@@ -44,7 +46,6 @@ const Values datasetValues = {{"name", Variant("C 1s")},
                               {"NumScans", Variant(4)},
                               {"EvStep/dbe", Variant(0.125)},
                               {"ww", Variant(250.0)},
-                              {"npts", Variant(points)},
                               {"DataType", Variant(0)},
                               {"Method", Variant("Survey")},
                               {"scriptlinenum", Variant(1)},
@@ -92,22 +93,27 @@ const Values annotationValues = {
     {"Pitch", Variant(10)},         {"Caption", Variant("C 1s")}, {"FontName", Variant("Arial")},
     {"FontSize", Variant(10)}};
 
-// A project database in a machine root of its own holding the one document.
+// A project database in a machine root of its own holding documents of the same shape; docId is the
+// middle one.
 class StoredDocument {
  public:
-  StoredDocument() {
+  explicit StoredDocument(int documents = 1, int spectraEach = spectra, int pointsEach = 2000) : points_(pointsEach) {
     COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", file());
     db = engine.OpenDatabase(file().string());
     db->BeginTrans();
-    docId = add("tblDoc",
-                {{"DocName", Variant("bench")},
-                 {"ParentID", Variant(1)},
-                 {"Project", Variant("Steel")},
-                 {"Experiment", Variant("run1")}},
-                "DocID");
-    for (int s = 0; s < spectra; ++s) addSpectrum();
+    for (int d = 0; d < documents; ++d) {
+      const long id = add("tblDoc",
+                          {{"DocName", Variant("bench " + std::to_string(d))},
+                           {"ParentID", Variant(1)},
+                           {"Project", Variant("Steel")},
+                           {"Experiment", Variant("run1")}},
+                          "DocID");
+      if (d == documents / 2) docId = id;
+      for (int s = 0; s < spectraEach; ++s) addSpectrum(id);
+    }
     db->CommitTrans();
+    tables_.clear();
   }
 
   std::shared_ptr<dao::Database> db;
@@ -117,7 +123,8 @@ class StoredDocument {
   std::filesystem::path file() const { return root.path() / "bench.mdb"; }
 
   long add(const char* table, const Values& values, const char* key, const Values& more = {}) {
-    auto rs = db->OpenRecordset(table, dao::dbOpenTable);
+    std::shared_ptr<dao::Recordset>& rs = tables_[table];
+    if (!rs) rs = db->OpenRecordset(table, dao::dbOpenTable);
     rs->AddNew();
     for (const auto& [field, value] : values) rs->Fields(field)->Value(value);
     for (const auto& [field, value] : more) rs->Fields(field)->Value(value);
@@ -131,8 +138,9 @@ class StoredDocument {
     return packer.pack(Variant::fromArray(com::SafeArray::of(VT_I4, values).Detach()));
   }
 
-  void addSpectrum() {
-    long dataset = add("DataSets", datasetValues, "ID", {{"docId", Variant(docId)}, {"Data", counts(points)}});
+  void addSpectrum(long document) {
+    long dataset = add("DataSets", datasetValues, "ID",
+                       {{"docId", Variant(document)}, {"npts", Variant(points_)}, {"Data", counts(points_)}});
     long group = add("CompositionGroups", groupValues, "compositiongroupid",
                      {{"DatasetID", Variant(dataset)},
                       {"BackgroundYValues", counts(groupPoints)},
@@ -150,6 +158,8 @@ class StoredDocument {
     add("Annotations", annotationValues, "annotationid", {{"Parent", Variant(dataset)}});
   }
 
+  int points_;
+  std::map<std::string, std::shared_ptr<dao::Recordset>> tables_;
   testing::TempMachineRoot root;
   dao::DBEngine engine;
   Packer packer;
@@ -173,9 +183,8 @@ void BM_LoadDataUnit(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDataUnit)->Unit(benchmark::kMillisecond);
 
-// The same document, loaded once, saved again and again under a new name each time.
-void BM_SaveEdoc(benchmark::State& state) {
-  StoredDocument stored;
+// The stored document, loaded once, saved again and again under a new name each time.
+void saveAgainAndAgain(benchmark::State& state, StoredDocument& stored) {
   auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
   Variant db(static_cast<IDispatch*>(dao::automationOf(stored.db).get()));
   Variant doc = com::callMethod(serializer.get(), "LoadDataUnit", {db, Variant(stored.docId), Variant()});
@@ -192,9 +201,38 @@ void BM_SaveEdoc(benchmark::State& state) {
     com::putProperty(doc.pdispVal, "DocName", Variant("saved " + std::to_string(++n)));
     benchmark::DoNotOptimize(com::callMethod(serializer.get(), "SaveEdoc", {db, doc}).toLong());
   }
+}
+
+void BM_SaveEdoc(benchmark::State& state) {
+  StoredDocument stored;
+  saveAgainAndAgain(state, stored);
   reportDocumentRate(state);
 }
 BENCHMARK(BM_SaveEdoc)->Unit(benchmark::kMillisecond);
+
+// Documents of three spectra of 1,000 points each, with their fitted groups.
+std::unique_ptr<StoredDocument> manyDocuments(const benchmark::State& state) {
+  return std::make_unique<StoredDocument>(static_cast<int>(state.range(0)), 3, 1000);
+}
+
+void BM_LoadOneOfManyDocuments(benchmark::State& state) {
+  const auto stored = manyDocuments(state);
+  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  Variant db(static_cast<IDispatch*>(dao::automationOf(stored->db).get()));
+  for (auto _ : state) {
+    Variant doc = com::callMethod(serializer.get(), "LoadDataUnit", {db, Variant(stored->docId), Variant()});
+    benchmark::DoNotOptimize(doc.pdispVal);
+  }
+  state.SetLabel("goal: the same at every size, within 2x of 10 documents");
+}
+BENCHMARK(BM_LoadOneOfManyDocuments)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveOneOfManyDocuments(benchmark::State& state) {
+  const auto stored = manyDocuments(state);
+  saveAgainAndAgain(state, *stored);
+  state.SetLabel("goal: <= 1 ms, the same at every size");
+}
+BENCHMARK(BM_SaveOneOfManyDocuments)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace serialize

@@ -171,7 +171,7 @@ LONG DocSerializerObject::saveEdoc(Database* db, IEDoc* doc) {
     refuseWithoutParent(db);
     return 0;
   }
-  UpgradeDatasetFields(*database);
+  UpgradeDatasetFieldsWhenBehind(*database);
   if (unit->header().fileName != database->Name()) ui::msgBox("Saving data to foreign database");
   ReducedDocumentWriter writer(*database, *doc, unit);
   LONG docId = 0;

@@ -43,7 +43,7 @@ Variant textOr(const Variant& value, const Variant& fallback) { return value.isN
 
 DocumentLoader::DocumentLoader(std::shared_ptr<dao::Database> db, bool raw, Report report)
     : db_(std::move(db)), raw_(raw), report_(std::move(report)) {
-  UpgradeDatasetFields(*db_);
+  UpgradeDatasetFieldsWhenBehind(*db_);
   if (raw_) return;
   queries_ = ChildQueries{db_->CreateQueryDef("", groupsSql), db_->CreateQueryDef("", datasetAnnotationsSql),
                           db_->CreateQueryDef("", peaksSql), db_->CreateQueryDef("", peakAnnotationsSql),

@@ -5,6 +5,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FieldTable.h"
+#include "schema/MdbUtils.h"
 #include "serializetesting/LegacyDatabase.h"
 #include "interfaces/Serdalon.h"
 #include "testing/PeerProcess.h"
@@ -571,6 +572,23 @@ TEST_F(DataUnitTest, LoadingAnOldDatabaseAddsTheNewerDatasetFieldsFirst) {
   for (const char* table : {"DataSets", "RawDataSets"})
     for (const char* field : {"SatelliteSubtracted", "SpotType", "Xray", "BEShift"})
       EXPECT_NO_THROW(db->TableDefs(table)->Fields(field)) << table << "." << field;
+}
+
+// A current database is not upgraded again: a raw spectrum's charge shift left Null (only an upgrade would make
+// it 0) stays Null through an analysis' load and save, so neither ran an update over the spectrum tables.
+TEST_F(DataUnitTest, LoadsAndSavesOfACurrentDatabaseRunNoUpgrade) {
+  const Variant unit = savedUnit();
+  auto doc = analysedDocument(unit);
+  const long docId = callMethod(serializer.get(), "SaveEdoc", {database(), Variant(doc.get())}).toLong();
+  ASSERT_TRUE(HasDatasetFields(*db));
+  db->Execute("UPDATE RawDataSets SET BeShift = Null");
+  auto loaded = load(docId);
+  ASSERT_EQ(countOf(loaded.get(), "Datasets"), 1);
+  auto second = analysedDocument(unit);
+  putProperty(second.get(), "DocName", Variant("second analysis"));
+  EXPECT_GT(callMethod(serializer.get(), "SaveEdoc", {database(), Variant(second.get())}).toLong(), 0);
+  EXPECT_EQ(rows("SELECT Count(*) FROM DataSets"), 2);
+  EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets WHERE BeShift Is Not Null"), 0);
 }
 
 // A document built in memory, saved under a raw unit and loaded back: every member of every

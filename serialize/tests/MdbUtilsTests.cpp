@@ -120,6 +120,16 @@ TEST_F(DatasetFieldsTest, OldTablesGetEveryFieldWithItsDefinition) {
   EXPECT_TRUE(db->TableDefs("RawDatasets")->Fields("XRayType")->AllowZeroLength());
 }
 
+TEST_F(DatasetFieldsTest, AnOldDatabaseIsUpgradedWhenBehindAndLeftAloneOnceCurrent) {
+  UpgradeDatasetFieldsWhenBehind(*db);
+  EXPECT_TRUE(HasDatasetFields(*db));
+  EXPECT_EQ(count(*db, "SELECT Count(*) FROM Datasets WHERE BeShift = 0"), 2) << "Null charge shifts become 0";
+  EXPECT_EQ(count(*db, "SELECT Count(*) FROM RawDatasets WHERE BeShift = 0"), 1);
+  db->Execute("UPDATE Datasets SET BeShift = Null");
+  UpgradeDatasetFieldsWhenBehind(*db);
+  EXPECT_EQ(count(*db, "SELECT Count(*) FROM Datasets WHERE BeShift Is Null"), 2) << "no update once current";
+}
+
 TEST_F(DatasetFieldsTest, NumericXRayTypeBecomesMemoKeepingItsValues) {
   UpgradeDatasetFields(*db);
   auto rs = db->OpenRecordset("SELECT name, XRayType FROM Datasets ORDER BY ID");

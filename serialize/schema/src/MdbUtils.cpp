@@ -202,6 +202,10 @@ void UpgradeDatasetFields(dao::Database& db) {
   AddSpectrumSourceFields(db);
 }
 
+void UpgradeDatasetFieldsWhenBehind(dao::Database& db) {
+  if (!HasDatasetFields(db)) UpgradeDatasetFields(db);
+}
+
 bool HasDatasetFields(dao::Database& db) {
   for (const char* name : spectrumTables) {
     auto table = db.TableDefs().find(name);

@@ -63,6 +63,9 @@ bool HasRelation(dao::Database& db, const std::string& name, const std::string& 
                  const std::string& field, const std::string& foreignField);
 
 void UpgradeDatasetFields(dao::Database& db);
+// The upgrade, only for spectrum tables that lack one of its fields: a database already up to date is read, never
+// written, so loads and saves cost the same however many spectra it holds.
+void UpgradeDatasetFieldsWhenBehind(dao::Database& db);
 // True when both spectrum tables have every field UpgradeDatasetFields adds, "XRayType" as Memo.
 bool HasDatasetFields(dao::Database& db);
 void AddBeShiftFields(dao::Database& db);
