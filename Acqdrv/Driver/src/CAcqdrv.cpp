@@ -9,6 +9,8 @@
 #include "kernel/Clock.h"
 #include "kernel/Debug.h"
 #include "registry/Key.h"
+#include "sim/InstalledBoards.h"
+#include "sim/SimulatedInstrument.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ CAcqdrv::CAcqdrv(DRIVER_OBJECT& driver, const std::string& registryPath, ULONG d
   StartupTrace trace;
   ReadParameters(registryPath, trace);
   CreateWin32Names(trace);
+  if (mBoardsSimulated) InstallSimulatedBoards(trace);
   MapPortRanges(trace);
   ConnectInterrupt(trace);
   // The port ranges and the line were claimed as they were mapped and connected.
@@ -78,6 +81,8 @@ CAcqdrv::~CAcqdrv() {
   StopIoTimer();
   if (!mAlternateSymbolicName.empty()) DeleteWin32Name(std::exchange(mAlternateSymbolicName, {}));
 }
+
+CAcqdrv::SimulatedBoards::~SimulatedBoards() { kernel::removeBoards(boards); }
 
 void CAcqdrv::ReadParameters(const std::string& registryPath, StartupTrace& trace) {
   const Parameters parameters(kernel::machineKeyOf(registryPath) + "\\Acqdrv" + std::to_string(mDeviceNumber) +
@@ -103,6 +108,7 @@ void CAcqdrv::ReadParameters(const std::string& registryPath, StartupTrace& trac
   mCtl13Null = static_cast<BYTE>(required("Ctl13Null"));
   mCtl14Null = static_cast<BYTE>(required("Ctl14Null"));
 
+  mBoardsSimulated = parameters.text(sim::boardsValue) == sim::simulatedBoards;
   mAccessoryBitMask = parameters.number("GPIO14Mask").value_or(0);
   mResolutionSettleMs = parameters.number("MsResSettleTime").value_or(defaultResolutionSettleMs);
   const ULONG supplyType = parameters.number("SupplyType").value_or(SUPPLY_Q41);
@@ -145,6 +151,11 @@ void CAcqdrv::CreateWin32Names(StartupTrace& trace) {
     ThrowStatusExceptionFromConstructor(status, "ACQDRV:CAcqdrv::CAcqdrv CreateWin32Name failed");
   }
   trace.Line("acqdrv: Created Win32 name 'Acqdrv'\r\n");
+}
+
+void CAcqdrv::InstallSimulatedBoards(StartupTrace& trace) {
+  mSimulatedBoards.boards = sim::SimulatedInstrument::install();
+  trace.Line("acqdrv: simulated boards installed\r\n");
 }
 
 void CAcqdrv::MapPortRanges(StartupTrace& trace) {

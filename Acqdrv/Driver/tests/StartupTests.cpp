@@ -29,6 +29,22 @@ class StartupTest : public AcqdrvTest {
     close();
     return true;
   }
+  // Loads the driver with nothing on the port bus, as a delivered program does.
+  NTSTATUS startOnAnEmptyBus() {
+    NTSTATUS status;
+    driver_ = kernel::loadDriver(DriverEntry, registryPath, status);
+    return status;
+  }
+  // Whether a 200 ms read through the device completes within 300 ms.
+  bool readCompletes() {
+    if (!open()) return false;
+    auto request = send(AcqdrvIoctlCollectData, readRecord(0x1234, 0x0567, 10, 200), sizeof(DataPoint));
+    clock_.advance(300);
+    const bool done = request->done() && request->status() == STATUS_SUCCESS;
+    close();
+    forgetRequests();
+    return done;
+  }
   trace::CaptureSink trace_;
 };
 
@@ -223,6 +239,37 @@ TEST_F(StartupTest, UnloadRemovesTheDeviceAndItsNames) {
   EXPECT_FALSE(deviceExists());
   HANDLE alternate = CreateFile("\\\\.\\VornAccum0", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(alternate, INVALID_HANDLE_VALUE);
+}
+
+TEST_F(StartupTest, SimulatedBoardsNamedInTheParametersAreOnTheBusWhileTheDriverRuns) {
+  parameters().writeString("Boards", "simulated");
+  ASSERT_EQ(startOnAnEmptyBus(), STATUS_SUCCESS);
+  EXPECT_EQ(linesStartingWith(trace_.lines(), "acqdrv: simulated boards installed\r").size(), 1u);
+  EXPECT_TRUE(readCompletes());
+  stopDriver();
+  EXPECT_EQ(READ_PORT_USHORT(counterBase + 4), 0xFFFF) << "the boards went with the driver";
+}
+
+TEST_F(StartupTest, WithoutSimulatedBoardsNamedTheBusKeepsWhatIsOnIt) {
+  for (const char* boards : {"", "Simulated ", "Q72"}) {
+    parameters().writeString("Boards", boards);
+    ASSERT_EQ(startOnAnEmptyBus(), STATUS_SUCCESS) << boards;
+    EXPECT_FALSE(readCompletes()) << boards;
+    stopDriver();
+  }
+  parameters().deleteValue("Boards");
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  EXPECT_TRUE(readCompletes());
+  EXPECT_FALSE(boards_->events().empty()) << "the boards installed before the start serve it";
+}
+
+TEST_F(StartupTest, BoardsPutOnTheBusAfterTheStartStayThereAtUnload) {
+  parameters().writeString("Boards", "simulated");
+  ASSERT_EQ(startOnAnEmptyBus(), STATUS_SUCCESS);
+  auto later = std::make_shared<sim::SimulatedInstrument>(sim::InstrumentSettings{});
+  kernel::installBoards(later);
+  kernel::unloadDriver(std::exchange(driver_, nullptr));
+  EXPECT_EQ(kernel::installBoards(nullptr), later);
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ std::shared_ptr<PortIo> installBoards(std::shared_ptr<PortIo> boards) {
   return std::exchange(installed, std::move(boards));
 }
 
+void removeBoards(const std::shared_ptr<PortIo>& boards) {
+  std::lock_guard lock(bus);
+  if (installed == boards) installed.reset();
+}
+
 void raiseInterrupt(ULONG line) { detail::InterruptLine::raise(line); }
 
 }  // namespace kernel

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "registry/Key.h"
+#include "sim/InstalledBoards.h"
 
 namespace sim {
 
 namespace {
 
-constexpr const char* parametersKey = "SYSTEM\\CurrentControlSet\\Services\\Acqdrv\\Acqdrv0\\Parameters";
 constexpr const char* configurationKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration";
 constexpr const char* detectorKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration\\Detector";
 
@@ -74,7 +74,7 @@ void readTruth(const std::optional<registry::Key>& simulation, const std::string
 
 InstrumentSettings InstrumentSettings::fromRegistry() {
   InstrumentSettings settings;
-  const auto parameters = openKey(parametersKey);
+  const auto parameters = openKey(driverParametersKey);
   readDword(parameters, "GPIO12Base", settings.counterBase);
   readDword(parameters, "GPIO13Base", settings.supplyBase);
   readDword(parameters, "GPIO14Base", settings.accessoryBase);

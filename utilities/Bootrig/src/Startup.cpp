@@ -14,6 +14,7 @@
 #include "kernel/Services.h"
 #include "process/Launcher.h"
 #include "registry/Key.h"
+#include "sim/InstalledBoards.h"
 #include "trace/Trace.h"
 #include "ui/DialogService.h"
 #include "vb/Conversions.h"
@@ -75,6 +76,13 @@ registry::Key openConfiguration() {
   return std::move(*key);
 }
 
+// No board driver exists on this system: the boards are the simulated ones unless the installation
+// names others.
+void nameSimulatedBoards() {
+  auto parameters = registry::Key::create(HKEY_LOCAL_MACHINE, sim::driverParametersKey);
+  if (!parameters.readString(sim::boardsValue)) parameters.writeString(sim::boardsValue, sim::simulatedBoards);
+}
+
 // An absent value reads as an empty one.
 std::string textValue(const registry::Key& key, const char* name) { return key.readString(name).value_or(""); }
 
@@ -101,6 +109,7 @@ void Startup::firstRun() {
   COM_CHECK(configurator->ReadFromRegistry());
   lastresp_ = 5;
   COM_CHECK(configurator->WriteToRegistry());
+  nameSimulatedBoards();
   lastresp_ = 6;
   const bool installed = ignoringErrors("the driver's installation", [&] { installDriver(*manager); });
   lastresp_ = 7;

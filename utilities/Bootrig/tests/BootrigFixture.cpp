@@ -15,14 +15,12 @@
 #include "kernel/EventLog.h"
 #include "kernel/File.h"
 #include "kernel/PortIo.h"
-#include "sim/SimulatedInstrument.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace bootrig_test {
 
 Workstation::Workstation() {
   controller::replaceSpectrometerConfig({});
-  sim::SimulatedInstrument::install();
   stdfs::create_directories(data());
   settings.executableFolder = machineRootPath() / "bin";
   stdfs::create_directories(settings.executableFolder);

@@ -10,6 +10,7 @@
 #include "dao/DBEngine.h"
 #include "dao/JetDdl.h"
 #include "fs/MachineRoot.h"
+#include "kernel/PortIo.h"
 #include "interfaces/TarnexController.h"
 #include "testing/PeerProcess.h"
 
@@ -37,8 +38,12 @@ TEST_F(Workstation, AFreshWorkstationGetsItsConfigurationAndARunningDriver) {
   EXPECT_EQ(registry::Key::open(HKEY_LOCAL_MACHINE, std::string(kServiceKey) + "\\Acqdrv0\\Parameters")
                 ->readString("BufferMemoryType"),
             "Q72");
+  EXPECT_EQ(
+      registry::Key::open(HKEY_LOCAL_MACHINE, std::string(kServiceKey) + "\\Acqdrv0\\Parameters")->readString("Boards"),
+      "simulated");
   EXPECT_TRUE(driverRuns());
   EXPECT_EQ(driverEntries(), 1);
+  EXPECT_NE(READ_PORT_USHORT(640 + 4), 0xFFFF) << "the driver put the simulated boards on the bus";
 
   auto config = configuration();
   EXPECT_EQ(config.readString("Signaturefilepath"), (fs::programFolder() / "sig.txt").string());
@@ -52,6 +57,7 @@ TEST_F(Workstation, ALaterRunRestartsTheDriverAndWaitsForTheAnalysisProgram) {
   run({});
   EXPECT_EQ(driverEntries(), 2);
   EXPECT_TRUE(driverRuns());
+  EXPECT_NE(READ_PORT_USHORT(640 + 4), 0xFFFF) << "the restarted driver has its boards";
   EXPECT_EQ(analysisRuns(), "--\n");
   EXPECT_TRUE(logged().empty());
 }

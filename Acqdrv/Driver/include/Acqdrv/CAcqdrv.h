@@ -4,12 +4,14 @@
 // serves the control codes, queueing the reads and the settling resolution change.
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "Acqdrv/Acqdrv.h"
 #include "kernel/CEventLog.h"
 #include "kernel/CTimer.h"
+#include "kernel/PortIo.h"
 
 enum DRIVERSTATE : ULONG {
   DRV_IDLE = 0,
@@ -45,10 +47,16 @@ class CAcqdrv : public CDevice {
     bool contains(ULONG port, ULONG width) const { return port >= base && port + width <= base + length; }
   };
   using VrV1Writer = void (CAcqdrv::*)(ULONG vr, ULONG v1);
+  // The boards the device put on the port bus, taken off again with it.
+  struct SimulatedBoards {
+    std::shared_ptr<kernel::PortIo> boards;
+    ~SimulatedBoards();
+  };
 
   // Start-up.
   void ReadParameters(const std::string& registryPath, StartupTrace& trace);
   void CreateWin32Names(StartupTrace& trace);
+  void InstallSimulatedBoards(StartupTrace& trace);
   void MapPortRanges(StartupTrace& trace);
   void ConnectInterrupt(StartupTrace& trace);
   void XpsInitializeResolutionCommandWords();
@@ -128,8 +136,10 @@ class CAcqdrv : public CDevice {
   CTimer mLensDelayTimer;
   CTimer mResDelayTimer;
   std::string mAlternateSymbolicName;
+  SimulatedBoards mSimulatedBoards;
 
   // Parameters.
+  bool mBoardsSimulated = false;
   ULONG mInterruptNumber = 0;
   std::array<ULONG, 3> mGpioBase{};
   BYTE mCtl12Null = 0;

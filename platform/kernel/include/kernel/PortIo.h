@@ -22,6 +22,9 @@ class PortIo {
 // writes go nowhere.
 std::shared_ptr<PortIo> installBoards(std::shared_ptr<PortIo> boards);
 
+// Takes `boards` off the bus if they are the boards on it.
+void removeBoards(const std::shared_ptr<PortIo>& boards);
+
 // A board asserts interrupt `line`. The connected service routine runs soon after
 // at dispatch level, once per assertion while it is not waiting to run already; an
 // assertion with nothing connected is lost.
