@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "AcqdrvFixture.h"
 
@@ -61,6 +62,29 @@ TEST_F(ScanTest, ChannelsAboveTheCentreSeeHigherBindingEnergies) {
   const auto top = std::max_element(std::begin(point.data), std::end(point.data)) - std::begin(point.data);
   const double expected = 64 + (284.8 - 282.8) / channelWidth;
   EXPECT_NEAR(static_cast<double>(top), expected, 3.0);
+}
+
+// Whatever the analyzer's setting, the detector counts: the electrons the lens passes, else its dark counts.
+TEST_F(ScanTest, EveryAnalyzerSettingCounts) {
+  ASSERT_EQ(startDriver(), STATUS_SUCCESS);
+  ASSERT_TRUE(open());
+  struct Setting {
+    const char* what;
+    ULONG vr, v1;
+  };
+  const Setting settings[] = {
+      {"the start-up words", 0, 0},
+      {"V1 far off its line", vrFor(600), 0},
+      {"between the lines", vrFor(700), v1OnLine(vrFor(700))},
+      {"low kinetic energy", vrFor(1440), v1OnLine(vrFor(1440))},
+  };
+  for (const auto& [what, vr, v1] : settings) {
+    auto request = send(AcqdrvIoctlDetectorRead, readRecord(vr, v1, 0, 200), sizeof(DataPoint));
+    clock_.advance(200);
+    ASSERT_TRUE(request->done()) << what;
+    const DataPoint point = request->point();
+    EXPECT_GT(std::accumulate(std::begin(point.data), std::end(point.data), 0u), 10u) << what;
+  }
 }
 
 TEST_F(ScanTest, TheSampleIsWhatTheModelTableSays) {

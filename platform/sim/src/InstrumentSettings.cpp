@@ -12,6 +12,7 @@ namespace sim {
 
 namespace {
 
+constexpr double kDarkCountRate = 2;
 constexpr const char* configurationKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration";
 constexpr const char* detectorKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration\\Detector";
 
@@ -105,6 +106,7 @@ InstrumentSettings InstrumentSettings::fromRegistry() {
     }
   }
   settings.lensTransmission = true;
+  settings.darkCountRate = kDarkCountRate;
   const auto detector = openKey(detectorKey);
   for (std::size_t res = 0; res < settings.passEnergy.size(); ++res) {
     const std::string number = std::to_string(res + 1);

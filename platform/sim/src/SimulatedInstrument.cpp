@@ -11,6 +11,12 @@ namespace sim {
 
 namespace {
 
+// The sample as the instrument's source lights it.
+SpectrumModel underSource(SpectrumModel model, const InstrumentSettings& settings) {
+  model.photonEnergy = settings.photonEnergy;
+  return model;
+}
+
 constexpr ULONG dataPort = 0;
 constexpr ULONG controlPort = 2;
 constexpr ULONG statusPort = 4;
@@ -19,13 +25,14 @@ constexpr ULONG statusPort = 4;
 
 SimulatedInstrument::SimulatedInstrument(InstrumentSettings settings, SpectrumModel model)
     : settings_(settings),
-      givenModel_(std::move(model)),
+      givenModel_(underSource(std::move(model), settings)),
       model_(givenModel_),
       counterPorts_(settings.counterControlIdle),
       supplyPorts_(settings.supplyControlIdle),
       accessoryPorts_(settings.accessoryControlIdle),
       supply_(settings_),
-      noise_(settings.seed) {
+      noise_(settings.seed),
+      darkNoise_(~settings.seed) {
   countTimer_.SetCallback(countEnded, this);
 }
 
@@ -143,7 +150,7 @@ void SimulatedInstrument::followSample() {
   auto sample = registrySample();
   if (sample == sample_) return;
   sample_ = std::move(sample);
-  model_ = (sample_ ? sampleModel(*sample_) : std::nullopt).value_or(givenModel_);
+  model_ = underSource((sample_ ? sampleModel(*sample_) : std::nullopt).value_or(givenModel_), settings_);
 }
 
 void SimulatedInstrument::countEnded(void* context) {
@@ -166,12 +173,14 @@ CounterBoard::Buffer SimulatedInstrument::count(const AnalyzerSupply::Channels& 
                                                 double transmission, unsigned milliseconds) {
   CounterBoard::Buffer counts{};
   if (milliseconds == 0) return counts;  // nothing counted in no time
+  const double seconds = milliseconds / 1000.0;
+  const double darkMean = settings_.darkCountRate * seconds;
   for (unsigned i = 0; i < counts.size(); ++i) {
     const DetectorChannel& channel = channels[channels.size() - 1 - i];
-    const double mean =
-        model_.intensityAt(channel.bindingEnergy, passEnergy) * channel.width * milliseconds / 1000.0 * transmission;
+    const double mean = model_.intensityAt(channel.bindingEnergy, passEnergy) * channel.width * seconds * transmission;
     long value = 0;
     if (mean > 0) value = std::poisson_distribution<long>(mean)(noise_);
+    if (darkMean > 0) value += std::poisson_distribution<long>(darkMean)(darkNoise_);
     counts[i] = static_cast<WORD>(std::min<long>(value, 0xFFFF));
   }
   return counts;

@@ -29,6 +29,8 @@ SpectrumModel SpectrumModel::standard() {
   SpectrumModel model;
   model.backgroundIntensity = 150;
   model.backgroundSlope = 0.4;
+  model.secondaryIntensity = 200000;
+  model.secondaryWidth = 20;
   model.lorentzianFraction = 0.3;
   model.relativeResolution = 0.01;
   model.lines = {
@@ -61,6 +63,8 @@ SpectrumModel SpectrumModel::copper() {
 double SpectrumModel::intensityAt(double bindingEnergy, double passEnergy) const {
   const double analyzer = relativeResolution * passEnergy;
   double total = std::max(0.0, backgroundIntensity + backgroundSlope * bindingEnergy);
+  const double kinetic = photonEnergy - bindingEnergy;
+  if (kinetic > 0) total += secondaryIntensity * std::exp(-kinetic / secondaryWidth);
   for (const SpectralLine& line : lines) {
     const double width = std::hypot(line.fwhm, analyzer);
     const double offset = bindingEnergy - line.bindingEnergy;

@@ -226,9 +226,14 @@ TEST_F(SimulatedInstrumentTest, PassEnergiesAndDetectorsAreTheSimulationKeysTrut
 class SampleTest : public SimulatedInstrumentTest {
  protected:
   void SetUp() override {
-    settings_.photonEnergy = 122.52 + settings_.passEnergy[2];
-    instrument_ = std::make_shared<sim::SimulatedInstrument>(settings_);
     SimulatedInstrumentTest::SetUp();
+    tune();
+  }
+  // Vr = 1486.6 − 111 − 122.55 V in 40 steps a volt.
+  void tune() {
+    const WORD vr = 50122;
+    write(supply, 16, static_cast<WORD>(0x8400 | (vr & 0xFF)));
+    write(supply, 16, static_cast<WORD>(0x8500 | (vr >> 8)));
   }
   double total(unsigned milliseconds) {
     double sum = 0;
@@ -257,6 +262,7 @@ TEST_F(SampleTest, NoOrAnUnknownSampleCountsTheGivenModel) {
   sim::SpectrumModel empty;
   empty.backgroundIntensity = 100;
   instrument_ = std::make_shared<sim::SimulatedInstrument>(settings_, empty);
+  tune();
   const double given = total(1000);
   EXPECT_NEAR(given, 100 * 15.3, 200);
   choose("Ag");

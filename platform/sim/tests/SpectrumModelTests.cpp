@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "sim/Sample.h"
@@ -22,6 +23,31 @@ TEST(SpectrumModelTest, LineSitsOnTheBackgroundWithItsStepOnTheHighBindingEnergy
   EXPECT_NEAR(model.intensityAt(300, 0), background + 1000 + 0.5 * 0.2 * 1000, 1e-9);
   EXPECT_NEAR(model.intensityAt(280, 0), 100 + 0.5 * 280, 1e-9);
   EXPECT_NEAR(model.intensityAt(320, 0), 100 + 0.5 * 320 + 0.2 * 1000, 1e-6);
+}
+
+TEST(SpectrumModelTest, SecondaryElectronsRiseTowardsLowKineticEnergyAndStopAtZero) {
+  sim::SpectrumModel model;
+  model.secondaryIntensity = 1000;
+  model.secondaryWidth = 20;
+  model.photonEnergy = 1486.6;
+  const struct {
+    double kinetic, intensity;
+  } cases[] = {{0.001, 1000}, {20, 1000 / std::numbers::e}, {60, 1000 * std::exp(-3.0)}, {-1, 0}, {-100, 0}};
+  for (const auto& [kinetic, intensity] : cases)
+    EXPECT_NEAR(model.intensityAt(1486.6 - kinetic, 0), intensity, 0.1) << kinetic;
+}
+
+TEST(SpectrumModelTest, TheStandardSampleCountsAcrossTheWholeRange) {
+  const auto model = sim::SpectrumModel::standard();
+  double previous = 0;
+  for (double kinetic = 1; kinetic < 1486.6; kinetic += 1) {
+    const double here = model.intensityAt(1486.6 - kinetic, 111);
+    EXPECT_GT(here, 100) << kinetic;
+    if (kinetic < 100 && previous > 0) {
+      EXPECT_LT(here, previous) << "the secondary electrons fall off at " << kinetic;
+    }
+    previous = here;
+  }
 }
 
 TEST(SpectrumModelTest, PartnerLiesAboveTheMainLineWithItsShareOfIntensity) {

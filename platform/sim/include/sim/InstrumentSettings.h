@@ -45,6 +45,10 @@ struct InstrumentSettings {
   std::array<double, 5> v1Slope = {0.423228, 0.442913, 0.492126, 0.511811, 0.5};
   std::array<double, 5> v1Offset = {60.5, 84.015748, 142.721457, 217.363701, 100.0};
 
+  // Counts per second of every detector channel whatever reaches it; a board set built from the
+  // registry has them, a bare one counts only electrons.
+  double darkCountRate = 0;
+
   // Seed of the counting noise.
   std::uint64_t seed = 1;
 

@@ -106,6 +106,8 @@ class SimulatedInstrument final : public kernel::PortIo {
   AnalyzerSupply supply_;
   WORD accessoryWord_ = 0;
   std::mt19937_64 noise_;
+  // The detector's own pulses come independently of the electrons.
+  std::mt19937_64 darkNoise_;
   // The count in progress: the channels it counts at and when it ends.
   AnalyzerSupply::Channels countChannels_{};
   double countPassEnergy_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The sample the simulated instrument looks at: photoelectron lines with their
-// spin-orbit partners and inelastic steps on a sloping background. The table is
-// data; tests put in their own lines.
+// spin-orbit partners and inelastic steps on a sloping background, and the secondary
+// electrons that rise towards low kinetic energy. The table is data; tests put in their
+// own lines.
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ struct SpectralLine {
 struct SpectrumModel {
   double backgroundIntensity = 0;  // counts per second per eV at binding energy 0
   double backgroundSlope = 0;      // its rise per eV of binding energy
-  double lorentzianFraction = 0;   // of every line shape, the rest Gaussian
-  double relativeResolution = 0;   // analyzer broadening (FWHM) per eV of pass energy
+  // Secondary electrons: intensity × exp(−kinetic energy / width) above kinetic energy 0.
+  double secondaryIntensity = 0;  // counts per second per eV at kinetic energy 0
+  double secondaryWidth = 1;      // eV of kinetic energy in which they fall by e
+  double photonEnergy = 1486.6;   // eV: kinetic energy is the photon energy minus the binding energy
+  double lorentzianFraction = 0;  // of every line shape, the rest Gaussian
+  double relativeResolution = 0;  // analyzer broadening (FWHM) per eV of pass energy
   std::vector<SpectralLine> lines;
 
   // A few common lines: C 1s, N 1s, O 1s, Si 2p, Au 4f and Cu 2p.
