@@ -9,6 +9,7 @@
 #include "fs/MachineRoot.h"
 #include "kernel/UserName.h"
 #include "registry/Key.h"
+#include "sim/InstalledBoards.h"
 #include "ui/DialogService.h"
 #include "ui/Forms.h"
 #include "vb/Strings.h"
@@ -28,6 +29,7 @@ constexpr const char* kNotSetUp =
     "The system has not been properly set up.  Please use the Bootrig.exe to launch this program.  This program will "
     "exit.";
 constexpr const char* kLoadFailure = "An error occured during the program load.  The error was: ";
+constexpr const char* kSimulated = "The instrument is simulated";
 
 }  // namespace
 
@@ -64,7 +66,9 @@ void MoldedMain::formLoad() {
   } catch (const std::exception& failure) {
     ui::msgBox(kLoadFailure + std::string(failure.what()));
     unload();
+    return;
   }
+  if (sim::boardsSimulated()) setStatusText(5, kSimulated);
 }
 
 void MoldedMain::startUp() {

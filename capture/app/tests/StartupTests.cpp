@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <pwd.h>
 #include <unistd.h>
@@ -63,6 +64,20 @@ TEST_F(StartupTest, AFirstStartRestsWithoutAScriptAndShowsTheOperator) {
   EXPECT_TRUE(recentTools(*window).empty());
   EXPECT_GT(window->ScofieldRows().isArray() ? 1 : 0, 0);
   EXPECT_EQ(com::getProperty(window->GetPgraph(), "AppDir").toString(), fs::programFolder().string());
+}
+
+TEST_F(StartupTest, SimulatedBoardsAreNamedOnceAtStart) {
+  for (const bool simulated : {false, true}) {
+    auto parameters =
+        registry::Key::create(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Acqdrv\\Acqdrv0\\Parameters");
+    if (simulated) parameters.writeString("Boards", "simulated");
+    MoldedMain* window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->StatusBar1->panelText(5), simulated ? "The instrument is simulated" : "") << simulated;
+    EXPECT_EQ(window->StatusBar1->panelText(1), "Idle");
+    delete window;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // The controller is left with a dwell of 100 ms and the ion gun not etching. Its parts are held
