@@ -16,6 +16,9 @@ namespace {
 
 constexpr long kUnscannedBuffer = 128;
 constexpr long kObjectNotSet = 91;
+constexpr const char* kEndedEarly = "The accumulation ended early: ";
+// What the controller's failure event means: a read that the boards never answered.
+constexpr const char* kDetectorFailure = "the detector stopped answering (IOError)";
 
 std::string number(long value) { return std::to_string(value); }
 
@@ -60,6 +63,7 @@ LivePolling::LivePolling(PollingParts parts)
   ScannedTimer.onTimer = [this] { ScannedTimer_Timer(); };
   UnScannedtimer.onTimer = [this] { UnScannedtimer_Timer(); };
   events_->onHalfScanComplete = [this](LONG count, const VARIANT&) { parts_.onHalfScanComplete(count); };
+  events_->onScanDetectorFailure = [this] { detectorFailed_ = true; };
 }
 
 LivePolling::~LivePolling() { events_->disconnect(); }
@@ -90,7 +94,7 @@ void LivePolling::RunScanned(bool isdither, bool isHL, bool issig, double lbe, d
         const long points = vb::CLng(ww / evs + 1);
         const long scans = nscans == -1 ? 9999 : nscans;
         COM_CHECK(controller.BeginScannedAccumulation(flags, scans, points, lbe, ww, res - 1));
-        events_->connect(&controller);
+        accumulationStarted(controller);
       },
       [&](long number) {
         if (number == kObjectNotSet) in.spectrometer = in.makeController();
@@ -117,7 +121,7 @@ short LivePolling::RunNonScanned(bool isdither, bool isHL, bool issig, double cb
         LONG count = 0;
         COM_CHECK(
             controller.BeginUnscannedAccumulation(flags, static_cast<int>(res - 1), nscans, cbe, &step, &low, &count));
-        events_->connect(&controller);
+        accumulationStarted(controller);
         chnwth = step;
         actlbe = low;
         points = vb::CInt(count);
@@ -132,6 +136,12 @@ short LivePolling::RunNonScanned(bool isdither, bool isHL, bool issig, double cb
         in.spectrometer = in.makeController();
       });
   return points;
+}
+
+void LivePolling::accumulationStarted(ISpectrometerController& controller) {
+  detectorFailed_ = false;
+  deliveredScans_ = 0;
+  events_->connect(&controller);
 }
 
 long LivePolling::adviseNewData(long size, long& begin) {
@@ -185,6 +195,7 @@ void LivePolling::ScannedTimer_Timer() {
       ScanTickBusy = false;
       return;
     }
+    if (detectorFailed_) return endOnDetectorFailure(ScanTickBusy, false);
     ui::doEvents();
     long returned = 0, begin = 0;
     if (state.HalfScansDone < state.nscans) returned = adviseNewData(static_cast<long>(state.LiveBuffer.size()), begin);
@@ -207,6 +218,7 @@ void LivePolling::ScannedTimer_Timer() {
     ui::doEvents();
     const long rounded = vb::CLng(rate);
     if (state.HalfScansDone > SavedHalfScans) {
+      deliveredScans_ = state.HalfScansDone;
       viewer.nscans(com::Variant(state.HalfScansDone));
       viewer.saveCDocInPlace(true);
     }
@@ -256,6 +268,7 @@ void LivePolling::UnScannedtimer_Timer() {
   auto& state = parts_.run.state;
   auto& viewer = parts_.viewer;
   try {
+    if (detectorFailed_) return endOnDetectorFailure(UnscanTickBusy, true);
     auto& controller = parts_.run.instrument.controller();
     if (state.RunPaused) {
       COM_CHECK(controller.PauseDataAccumulation(VARIANT_TRUE));
@@ -270,7 +283,8 @@ void LivePolling::UnScannedtimer_Timer() {
     double rate = 0;
     if (returned > 0) {
       firstData();
-      viewer.nscans(com::Variant(controllerValue(controller, &ISpectrometerController::get_ScanCount)));
+      deliveredScans_ = controllerValue(controller, &ISpectrometerController::get_ScanCount);
+      viewer.nscans(com::Variant(deliveredScans_));
       markDirty();
       viewer.UpData(state.LiveBuffer, 0, viewer.npts().toShort() - 1);
       rate = controllerValue(controller, &ISpectrometerController::get_CountRate);
@@ -321,11 +335,23 @@ void LivePolling::finish(bool& busy, bool waitFormFirst, const std::string& fail
   viewer.isScanning(false);
   busy = false;
   if (!failure.empty()) {
-    const std::string text = "The accumulation ended early: " + failure;
+    const std::string text = kEndedEarly + failure;
     parts_.run.window.setStatusText(1, text);
     trace::line(text);
   }
   if (saveFailure) std::rethrow_exception(saveFailure);
+}
+
+// The spectrum keeps what was counted and says so; the operator is told and the script stops.
+void LivePolling::endOnDetectorFailure(bool& busy, bool waitFormFirst) {
+  auto& state = parts_.run.state;
+  const std::string text = kEndedEarly + std::string(kDetectorFailure);
+  parts_.viewer.nscans(com::Variant(deliveredScans_));
+  parts_.viewer.comment(com::Variant("Incomplete. " + text));
+  state.StopRunRequested = true;
+  state.AccumulationFailure = text;
+  finish(busy, waitFormFirst, kDetectorFailure);
+  ui::msgBox(text);
 }
 
 }  // namespace vornrun

@@ -177,6 +177,7 @@ void RunEngine::RunScan(dao::Database& db, const std::string& pname, const std::
   auto& window = ports_.window;
   state.ScriptRunning = true;
   state.ActiveRecipeName = sName;
+  if (!reinterant) state.AccumulationFailure.clear();
   try {
     auto query = head ? db.CreateQueryDef("", "SELECT * FROM qrytblexplistandname WHERE experimentlink = [head]")
                       : db.QueryDefs("qrytblexplistandname");
@@ -194,7 +195,7 @@ void RunEngine::RunScan(dao::Database& db, const std::string& pname, const std::
     if (frec > 0) rows->AbsolutePosition(frec);
     Walk(*this, rows, reinterant).walk(RunOneLine);
 
-    window.setStatusText(1, "Idle");
+    window.setStatusText(1, state.AccumulationFailure.empty() ? "Idle" : state.AccumulationFailure);
     window.setStatusText(2, "");
     window.setStatusText(3, "");
     state.ScriptRunning = false;

@@ -174,6 +174,72 @@ TEST_F(LivePollingTest, ATickErrorSavesWhatCameAndTellsWhy) {
   EXPECT_EQ(window.status[1], "Idle") << "the run went on to its end";
 }
 
+// The boards stop answering in the middle of a row: the controller ends the accumulation on its
+// driver's time-outs. The operator is told, the script stops before its next row, and the spectrum
+// keeps what was counted and says it is incomplete.
+class BoardFailureTest : public LivePollingTest {
+ protected:
+  static constexpr const char* ended = "The accumulation ended early: the detector stopped answering (IOError)";
+
+  // Runs the row and a pause after it; the boards fall silent once `silentNow` holds.
+  void runFailingRow(const char* funcType, const Options& options, const std::function<bool()>& silentNow) {
+    addRow(funcType, options);
+    addRow("XPause", {});
+    boxes.expectMsgBox(ended, ui::vbOK);
+    engine.run().serveEvents = [&] {
+      acquisitionStep();
+      if (!silenced && silentNow()) {
+        silenced = true;
+        boards_->silenceInterrupt(true);
+      }
+      panel.push_back(window.status[1]);
+    };
+    runScript("Run");
+  }
+  void expectEndedEarlyHolding(const std::string& heldScans) {
+    ASSERT_TRUE(silenced);
+    EXPECT_EQ(boxes.pending(), 0u) << "the operator saw the failure";
+    EXPECT_EQ(boxes.transcript(), std::vector<std::string>{"MsgBox \"" + std::string(ended) + "\" -> 1"})
+        << "and no pause of the next row";
+    EXPECT_NE(std::find(panel.begin(), panel.end(), ended), panel.end());
+    EXPECT_EQ(window.status[1], ended) << "the run's end leaves the failure in view";
+    EXPECT_FALSE(engine.state().AcquisitionActive);
+    EXPECT_FALSE(viewer.isScanning());
+    // What the last save stored: the scans whose counts came, and the mark.
+    const auto& calls = viewer.calls();
+    const auto lastSave = std::find(calls.rbegin(), calls.rend(), "saveCDocInPlace appendOnly");
+    ASSERT_NE(lastSave, calls.rend());
+    const auto lastScans =
+        std::find_if(lastSave, calls.rend(), [](const std::string& call) { return call.rfind("nscans ", 0) == 0; });
+    ASSERT_NE(lastScans, calls.rend());
+    EXPECT_EQ(*lastScans, heldScans);
+    EXPECT_NE(std::find(lastSave, calls.rend(), "comment Incomplete. " + std::string(ended)), calls.rend());
+  }
+
+  bool silenced = false;
+  std::vector<std::string> panel;
+};
+
+TEST_F(BoardFailureTest, InAScannedRowAfterItsFirstHalfScan) {
+  runFailingRow("Scanned",
+                {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
+                [&] { return engine.state().HalfScansDone == 1; });
+  expectEndedEarlyHolding("nscans 1");
+}
+
+TEST_F(BoardFailureTest, InAScannedRowBeforeAnyHalfScan) {
+  runFailingRow("Scanned",
+                {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
+                [&] { return viewer.count("nscans 0") > 0; });
+  expectEndedEarlyHolding("nscans 0");
+}
+
+TEST_F(BoardFailureTest, InAnUnscannedRow) {
+  runFailingRow("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}},
+                [&] { return viewer.count("nscans 3") > 0; });
+  expectEndedEarlyHolding("nscans 3");
+}
+
 TEST_F(LivePollingTest, APausedTickFetchesNothing) {
   addRow("Scanned", {{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   auto row = lastRow({{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});

@@ -42,6 +42,7 @@ class LivePolling {
   ui::Timer UnScannedtimer;
 
  private:
+  void accumulationStarted(ISpectrometerController& controller);
   // The counts delivered since the last call into LiveBuffer, asking for at most `size`.
   long adviseNewData(long size, long& begin);
   void firstData();
@@ -50,12 +51,17 @@ class LivePolling {
   void showUnscannedStatus(long rate, long dwell);
   // Finish steps of either tick; `failure` is the text of the error that ended it.
   void finish(bool& busy, bool waitFormFirst, const std::string& failure);
+  // The controller ended the accumulation on a read its boards never answered.
+  void endOnDetectorFailure(bool& busy, bool waitFormFirst);
 
   PollingParts parts_;
   com::ComPtr<controllerclient::DetectorEventSink> events_;
   bool ScanTickBusy = false;
   bool UnscanTickBusy = false;
   long SavedHalfScans = 0;
+  bool detectorFailed_ = false;
+  // The scans (half-scans, or reads of an unscanned row) whose counts the viewer holds.
+  long deliveredScans_ = 0;
 };
 
 // The controller's correction flags: horizontal linearisation 2, dither 4, signature 1.

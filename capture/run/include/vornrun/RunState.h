@@ -16,6 +16,8 @@ struct RunState {
   bool RunPaused = false;
   // Set by a position-table run when its last position is taken.
   bool LastPositionEntry = false;
+  // Why the controller ended an accumulation of this run early; the run's end leaves it in status panel 1.
+  std::string AccumulationFailure;
 
   long nscans = 0;
   // nscans holds seconds entered during a pause, to be made a scan count on resume.
