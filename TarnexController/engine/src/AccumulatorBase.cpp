@@ -7,10 +7,10 @@
 
 #include "engine/AnalyzerState.h"
 #include "engine/Assertion.h"
+#include "engine/DebugDump.h"
 #include "HardwareSettings.h"
 #include "controllercore/RecoveryPath.h"
 #include "controllercore/SpectrometerConfig.h"
-#include "fs/MachineRoot.h"
 #include "kernel/Synch.h"
 #include "trace/Trace.h"
 
@@ -162,7 +162,7 @@ std::int32_t XAccumulatorBase::GetSpectrum(std::int32_t* buffer, std::int32_t co
 }
 
 void XAccumulatorBase::DumpSpectrum() {
-  std::FILE* file = std::fopen((fs::dataFolder() / "spectrum.txt").c_str(), "w");
+  std::FILE* file = createDebugDump("spectrum.txt");
   if (!file) file = std::tmpfile();
   if (!file) return;
   std::fprintf(file, "Unscanned data\nLowBE\t%lf\tstepsize\t%lf\n", lowEnergy_, stepsize_);

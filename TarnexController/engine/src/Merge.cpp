@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "engine/Assertion.h"
+#include "engine/DebugDump.h"
 #include "controllercore/SpectrometerConfig.h"
-#include "fs/MachineRoot.h"
 
 namespace controller {
 
@@ -133,20 +133,13 @@ void MergeRead(const MergeTable& table, std::uint16_t (&counts)[kDetectorChannel
     mergeCells<false>(table, counts, nullptr, spectrum, stepIndex);
 }
 
-namespace {
-
-// Null (the dump is skipped) when the file cannot be created.
-std::FILE* createDump(const char* name) { return std::fopen((fs::dataFolder() / name).c_str(), "w"); }
-
-}  // namespace
-
 void DumpMergeTable(const ChannelPositions& pos, const MergeTable& table, double stepsize, int resolution) {
-  if (std::FILE* det = createDump("Det.txt")) {
+  if (std::FILE* det = createDebugDump("Det.txt")) {
     std::fprintf(det, "Detector channels\nResolution\t%ld\n", static_cast<long>(resolution + 1));
     for (int b = LowestChannel; b <= HighestChannel; ++b) std::fprintf(det, "%d\t%lf\t%lf\n", b, pos(b), pos.width(b));
     std::fclose(det);
   }
-  if (std::FILE* merge = createDump("merge.txt")) {
+  if (std::FILE* merge = createDebugDump("merge.txt")) {
     std::fprintf(merge, "Merge Cells, spectrum ch width\t%lf\n", stepsize);
     std::fputs("DetCh\tSpCh\twt\n", merge);
     for (const Cell& cell : table.cells)

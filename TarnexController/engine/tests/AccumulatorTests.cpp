@@ -64,7 +64,11 @@ class AccumulatorTest : public EngineTest {
     accumulator.GetSpectrum(points.data(), accumulator.Npts());
     return points;
   }
-  std::filesystem::path dataFile(const char* name) const { return fs::dataFolder() / name; }
+  // A debug dump of the program folder; the operator's data folder has none.
+  std::filesystem::path dumpFile(const char* name) const {
+    EXPECT_FALSE(std::filesystem::exists(fs::dataFolder() / name));
+    return fs::programFolder() / name;
+  }
 };
 
 TEST_F(AccumulatorTest, AScannedRunPostsEachHalfScanButTheLastThenCompletes) {
@@ -83,7 +87,7 @@ TEST_F(AccumulatorTest, AScannedRunPostsEachHalfScanButTheLastThenCompletes) {
     EXPECT_EQ(scan.GetState(), Idle);
     EXPECT_EQ(scan.ScansDone(), static_cast<ULONG>(scans));
     EXPECT_FALSE(std::filesystem::exists(RecoveryFilePath()));
-    EXPECT_TRUE(std::filesystem::exists(dataFile("spectrum.txt")));
+    EXPECT_TRUE(std::filesystem::exists(dumpFile("spectrum.txt")));
   }
 }
 
@@ -110,7 +114,7 @@ TEST_F(AccumulatorTest, StoppingAScannedRunInItsSecondScanEndsItWithoutCompletio
   EXPECT_EQ(events.completed, 0);
   EXPECT_EQ(events.failed, 0);
   EXPECT_FALSE(std::filesystem::exists(RecoveryFilePath()));
-  EXPECT_TRUE(std::filesystem::exists(dataFile("spectrum.txt")));
+  EXPECT_TRUE(std::filesystem::exists(dumpFile("spectrum.txt")));
 }
 
 TEST_F(AccumulatorTest, PausingAndResumingAScannedRunGivesTheSpectrumOfAnUninterruptedOne) {

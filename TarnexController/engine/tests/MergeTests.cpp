@@ -89,7 +89,7 @@ TEST_F(MergeDumpTest, AStepsizeNotAboveZeroFailsTheConsistencyCheck) {
 }
 
 std::string fileText(const char* name) {
-  std::ifstream in(fs::dataFolder() / name);
+  std::ifstream in(fs::programFolder() / name);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -106,6 +106,8 @@ TEST_F(MergeDumpTest, TheTableDumpsListPositionsAndCells) {
   EXPECT_EQ(merge.rfind("Merge Cells, spectrum ch width\t0.125000\nDetCh\tSpCh\twt\n-64\t-128\t0.500000\tfalse\n", 0),
             0u);
   EXPECT_EQ(std::count(merge.begin(), merge.end(), '\n'), 2 + 256);
+  for (const char* name : {"Det.txt", "merge.txt"})
+    EXPECT_FALSE(std::filesystem::exists(fs::dataFolder() / name)) << "the operator's data folder keeps only data";
 }
 
 struct Read {

@@ -57,7 +57,7 @@ class XAccumulatorBase : public Detector {
   double GetLowbe() const { return lowEnergy_ + Pad() * stepsize_; }
   std::int32_t SpectrumBase() const { return SpectrumBaseFor(table_, {firstStep_, lastStep_}); }
   virtual bool IsDithering() const { return firstStep_ != lastStep_; }
-  // "spectrum.txt" in the machine root's data folder.
+  // The debug dump "spectrum.txt".
   void DumpSpectrum();
   void WriteRecovery();
   std::int32_t EnergyToIndex(double energy) const;

@@ -123,7 +123,7 @@ MergeOptions ConfiguredMergeOptions(bool gated, bool signature);
 void MergeRead(const MergeTable& table, std::uint16_t (&counts)[kDetectorChannels], const MergeOptions& options,
                SpectrumBuffer& spectrum, std::int32_t stepIndex);
 
-// The debug dumps "Det.txt" and "merge.txt" of a table build, in the machine root's data folder.
+// The debug dumps "Det.txt" and "merge.txt" of a table build.
 void DumpMergeTable(const ChannelPositions& positions, const MergeTable& table, double stepsize, int resolution);
 
 }  // namespace controller
