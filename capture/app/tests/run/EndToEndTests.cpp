@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "dao/Automation.h"
 #include "interfaces/Serdalon.h"
 #include "interfaces/Spectrel.h"
+#include "kernel/PortIo.h"
 #include "kernel/VirtualClock.h"
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"
@@ -69,6 +71,8 @@ struct Stored {
   double lbe, dbe;
   std::string method, templateName;
   std::vector<LONG> counts;
+  long numScans = 0;
+  std::string comment;
 
   // The binding energy of the largest count; index 0 is the highest energy.
   double peak() const {
@@ -176,10 +180,11 @@ class EndToEndTest : public VirtualTime, public InstalledRootTest {
       Stored s;
       s.method = word;
       double peak = 0;
-      report >> s.npts >> s.res >> s.line >> s.lbe >> s.dbe >> peak;
+      report >> s.npts >> s.res >> s.line >> s.lbe >> s.dbe >> peak >> s.numScans;
       s.counts.resize(static_cast<std::size_t>(s.npts));
       for (auto& count : s.counts) report >> count;
       std::getline(report >> std::ws, s.templateName);
+      std::getline(report, s.comment);
       units.spectra.push_back(std::move(s));
     }
     return units;
@@ -267,6 +272,41 @@ TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
   EXPECT_NE(copy, -1);
   EXPECT_EQ(savedRows(copy).size(), 8u);
   EXPECT_EQ(savedRows(copy), lastRunRows()) << "the saved script copy holds the rows run";
+}
+
+// The boards stop answering during a row's second scan: the operator sees why, the run stops
+// before the next row, and the project holds what was counted, marked incomplete.
+TEST_F(EndToEndTest, ARowWhoseBoardsStopAnsweringIsStoredIncompleteAndStopsTheRun) {
+  const std::string ended = "The accumulation ended early: the detector stopped answering (IOError)";
+  const Options region = {
+      {"Scans/time", "4"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}};
+  addRecipeRows("Fail", {{"Scanned", region}, {"Scanned", region}});
+  startWindow("Fail");
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox(ended, ui::vbOK);
+  // The boards on the bus are the simulated ones the root's driver put there.
+  const auto boards = std::dynamic_pointer_cast<sim::SimulatedInstrument>(kernel::installBoards(nullptr));
+  ASSERT_TRUE(boards);
+  kernel::installBoards(boards);
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (host.engine()->state().HalfScansDone >= 2) boards->silenceInterrupt(true);
+  });
+  watch.start(10);
+  run(1);
+  watch.stop();
+  boards->silenceInterrupt(false);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), ended);
+  EXPECT_FALSE(host.engine()->state().AcquisitionActive);
+
+  const auto spectra = stored().spectra;
+  ASSERT_EQ(spectra.size(), 1u) << "the second row never ran";
+  const auto& s = spectra[0];
+  EXPECT_EQ(s.comment, "Incomplete. " + ended);
+  EXPECT_GE(s.numScans, 2) << "the half-scans whose counts were stored";
+  EXPECT_LT(s.numScans, 8);
+  EXPECT_NEAR(s.peak(), 284.8, 0.1) << "what was counted is kept";
 }
 
 TEST_F(EndToEndTest, AppendAddsTheSpectraOfASecondRun) {
@@ -368,7 +408,7 @@ TEST_F(EndToEndTest, ADepthProfileAcquiresItsRegionsEveryCycle) {
     SAFEARRAY* values = nullptr;
     COM_CHECK(engine->DAOToArray((*stored)["Data"].Value().bstrVal, VT_I4, &values));
     const com::SafeArray counts(values);
-    Stored s{counts.count(), 2, 1, e.lbe, 0.1, "", "", {}};
+    Stored s{counts.count(), 2, 1, e.lbe, 0.1, "", "", {}, 0, ""};
     for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) s.counts.push_back(counts.at<LONG>(i));
     EXPECT_NEAR(s.peak(), e.peak, 0.1 + 1e-9) << n;
   }
@@ -634,16 +674,29 @@ TEST(EndToEndChild, ReadsTheRawUnits) {
       COM_CHECK(spectrum->get_ScriptLineNumber(&line));
       COM_CHECK(spectrum->get_Method(&method));
       COM_CHECK(spectrum->get_Template(&templateName));
-      Stored s{npts, res, line, lbe, dbe, com::Bstr::attach(method).str(), com::Bstr::attach(templateName).str(), {}};
+      BSTR comment = nullptr;
+      LONG numScans = 0;
+      COM_CHECK(spectrum->get_Comment(&comment));
+      COM_CHECK(spectrum->get_NScans(&numScans));
+      Stored s{npts,
+               res,
+               line,
+               lbe,
+               dbe,
+               com::Bstr::attach(method).str(),
+               com::Bstr::attach(templateName).str(),
+               {},
+               numScans,
+               com::Bstr::attach(comment).str()};
       for (LONG k = 0; k < npts; ++k) {
         LONG value = 0;
         COM_CHECK(spectrum->get_DPoint(k, &value));
         s.counts.push_back(value);
       }
       report << s.method << " " << s.npts << " " << s.res << " " << s.line << " " << s.lbe << " " << s.dbe << " "
-             << s.peak();
+             << s.peak() << " " << s.numScans;
       for (LONG k = 0; k < npts; ++k) report << " " << s.counts[k];
-      report << "\n" << s.templateName << "\n";
+      report << "\n" << s.templateName << "\n" << s.comment << "\n";
     }
   }
 }
