@@ -196,7 +196,15 @@ class BoardFailureTest : public LivePollingTest {
     };
     runScript("Run");
   }
-  void expectEndedEarlyHolding(const std::string& heldScans) {
+  // The scans the viewer was last given.
+  long lastScans() const {
+    const auto& calls = viewer.calls();
+    const auto last = std::find_if(calls.rbegin(), calls.rend(),
+                                   [](const std::string& call) { return call.rfind("nscans ", 0) == 0; });
+    return last == calls.rend() ? -1 : std::stol(last->substr(7));
+  }
+  // `first` to `last` scans stored: those whose counts came before the boards fell silent.
+  void expectEndedEarlyHolding(long first, long last) {
     ASSERT_TRUE(silenced);
     EXPECT_EQ(boxes.pending(), 0u) << "the operator saw the failure";
     EXPECT_EQ(boxes.transcript(), std::vector<std::string>{"MsgBox \"" + std::string(ended) + "\" -> 1"})
@@ -209,10 +217,12 @@ class BoardFailureTest : public LivePollingTest {
     const auto& calls = viewer.calls();
     const auto lastSave = std::find(calls.rbegin(), calls.rend(), "saveCDocInPlace appendOnly");
     ASSERT_NE(lastSave, calls.rend());
-    const auto lastScans =
+    const auto stored =
         std::find_if(lastSave, calls.rend(), [](const std::string& call) { return call.rfind("nscans ", 0) == 0; });
-    ASSERT_NE(lastScans, calls.rend());
-    EXPECT_EQ(*lastScans, heldScans);
+    ASSERT_NE(stored, calls.rend());
+    const long held = std::stol(stored->substr(7));
+    EXPECT_GE(held, first);
+    EXPECT_LE(held, last);
     EXPECT_NE(std::find(lastSave, calls.rend(), "comment Incomplete. " + std::string(ended)), calls.rend());
   }
 
@@ -224,20 +234,24 @@ TEST_F(BoardFailureTest, InAScannedRowAfterItsFirstHalfScan) {
   runFailingRow("Scanned",
                 {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
                 [&] { return engine.state().HalfScansDone == 1; });
-  expectEndedEarlyHolding("nscans 1");
+  expectEndedEarlyHolding(1, 1);
 }
 
 TEST_F(BoardFailureTest, InAScannedRowBeforeAnyHalfScan) {
   runFailingRow("Scanned",
                 {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
                 [&] { return viewer.count("nscans 0") > 0; });
-  expectEndedEarlyHolding("nscans 0");
+  expectEndedEarlyHolding(0, 0);
 }
 
 TEST_F(BoardFailureTest, InAnUnscannedRow) {
-  runFailingRow("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}},
-                [&] { return viewer.count("nscans 3") > 0; });
-  expectEndedEarlyHolding("nscans 3");
+  long atSilence = -1;
+  runFailingRow("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}}, [&] {
+    atSilence = lastScans();
+    return atSilence >= 3;
+  });
+  // A read that was counting then may still have been delivered.
+  expectEndedEarlyHolding(atSilence, atSilence + 2);
 }
 
 TEST_F(LivePollingTest, APausedTickFetchesNothing) {
