@@ -15,6 +15,7 @@
 #include "frmQprint.h"
 #include "fs/MachineRoot.h"
 #include "ui/Forms.h"
+#include "ui/PrintService.h"
 #include "ui/SlotGuard.h"
 
 namespace analysis {
@@ -118,6 +119,8 @@ void SaveLayoutorDemo(frmPlotwise& window, const QString& folder) {
                        showCarbon(window);
                      }));
   QTimer::singleShot(2000, &window, ui::guarded([&window, folder] {
+                       // As if the print dialog had been answered with the folder's file.
+                       ui::printService().choose({{}, (folder + "/layoutor.pdf").toStdString()});
                        QTimer::singleShot(1500, &window, ui::guarded([folder] { printDesignedPage(folder); }));
                        WritePrintFiles(window.ViewCtl1(), window.Comptbl1(), fs::programFolder());
                        RunPrintHook(window.ViewCtl1(), window.Comptbl1());
