@@ -17,6 +17,7 @@
 #include "layoutor/DForm.h"
 #include "layoutor/PrefForm.h"
 #include "layoutor/PrintHook.h"
+#include "HookFixture.h"
 #include "layoutor/SpectrumData.h"
 #include "layoutor/PropSettings.h"
 #include "layoutortesting/CompositionBook.h"
@@ -35,17 +36,10 @@ namespace {
 
 using testing::HostDouble;
 
-class Designer : public ui::testing::UiTest {
+class Designer : public test::HookFixture {
  protected:
-  Designer()
-      : chart(chart::chartAutomation(std::make_shared<chart::Chart>())),
-        viewerRef(HostDouble::make(viewer)),
-        comptblRef(HostDouble::make(comptbl)) {
-    testing::fillCompositionBook(compositionBook, 4);
-    compositionDispatch = testing::dispatchOf(compositionBook);
-    viewer->answer("ActiveChart", com::Variant(static_cast<IDispatch*>(chart.get())));
+  Designer() : HookFixture(chart::chartAutomation(std::make_shared<chart::Chart>()), 4) {
     viewer->answer("ExperimentName", "C 1s");
-    comptbl->answer("Comptbl", com::Variant(compositionDispatch.get()));
   }
 
   static std::string defaultWorkbook() { return ChartSettingsDirectory() + "/_pd.vts"; }
@@ -61,13 +55,6 @@ class Designer : public ui::testing::UiTest {
       return e.description();
     }
     return "";
-  }
-  void expectDesigner(std::function<void(TForm1&)> drive = {}) {
-    script.expectForm("Form1", [drive](ui::ModalDialog& shown) {
-      auto& form = dynamic_cast<TForm1&>(shown);
-      if (drive) drive(form);
-      form.reject();
-    });
   }
   std::string headerCaption() {
     PH_PropSettings::TChartSettings now;
@@ -91,15 +78,6 @@ class Designer : public ui::testing::UiTest {
     COM_CHECK(panel->get_Color(&colour));
     return colour;
   }
-
-  ::testing::TempMachineRoot root;
-  com::ComPtr<ITChart> chart;
-  HostDouble* viewer;
-  com::ComPtr<IDispatch> viewerRef;
-  HostDouble* comptbl;
-  com::ComPtr<IDispatch> comptblRef;
-  sheet::Book compositionBook;
-  com::ComPtr<IDispatch> compositionDispatch;
 };
 
 TEST_F(Designer, RunWithNothingFailsBeforeAnyForm) {

@@ -8,20 +8,12 @@
 #include <set>
 
 #include "fs/MachineRoot.h"
-#include "layoutor/Appdir.h"
-#include "layoutor/DForm.h"
-#include "layoutor/PrintHook.h"
+#include "HookFixture.h"
 #include "layoutortesting/C1sChart.h"
-#include "layoutortesting/CompositionBook.h"
-#include "layoutortesting/HostDouble.h"
-#include "testing/TempMachineRoot.h"
 #include "ui/PrintService.h"
-#include "uitesting/UiTest.h"
 
 namespace layoutor {
 namespace {
-
-using testing::HostDouble;
 
 constexpr const char* kProject = "Steel passivation";
 constexpr const char* kExperiment = "C 1s high resolution";
@@ -83,25 +75,11 @@ std::vector<std::filesystem::path> pdfFilesUnder(const std::filesystem::path& fo
   return found;
 }
 
-class PrintedPage : public ui::testing::UiTest {
+class PrintedPage : public test::HookFixture {
  protected:
-  PrintedPage()
-      : chart(testing::c1sChart()), viewerRef(HostDouble::make(viewer)), comptblRef(HostDouble::make(comptbl)) {
-    testing::fillCompositionBook(compositionBook, 3);
-    compositionDispatch = testing::dispatchOf(compositionBook);
-    viewer->answer("ActiveChart", com::Variant(static_cast<IDispatch*>(chart.get())));
+  PrintedPage() : HookFixture(testing::c1sChart(), 3) {
     viewer->answer("project", kProject);
     viewer->answer("ExperimentName", kExperiment);
-    comptbl->answer("Comptbl", com::Variant(compositionDispatch.get()));
-  }
-
-  // `drive` works the designer while it is open.
-  void expectDesigner(const std::function<void(TForm1&)>& drive) {
-    script.expectForm("Form1", [drive](ui::ModalDialog& shown) {
-      auto& form = dynamic_cast<TForm1&>(shown);
-      drive(form);
-      form.reject();
-    });
   }
   // Runs the print hook by name.
   void runHook() {
@@ -126,15 +104,6 @@ class PrintedPage : public ui::testing::UiTest {
     runHook();
     return pdf;
   }
-
-  ::testing::TempMachineRoot root;
-  com::ComPtr<ITChart> chart;
-  HostDouble* viewer;
-  com::ComPtr<IDispatch> viewerRef;
-  HostDouble* comptbl;
-  com::ComPtr<IDispatch> comptblRef;
-  sheet::Book compositionBook;
-  com::ComPtr<IDispatch> compositionDispatch;
 };
 
 TEST_F(PrintedPage, HoldsTheHeaderAndTheAxisTitleAsTextAndTheCurveAsPathsAtEitherResolution) {
