@@ -19,9 +19,9 @@ void CompositionBoxOf500Rows(benchmark::State& state) {
     layoutor::TEnumeratedColExtractor extractor(workbook.get(), 3, settings.columns);
     layoutor::TGenericTable table(nullptr, static_cast<unsigned>(extractor.GetColCount()));
     table.FillFromExtractor(extractor);
-    const QByteArray png = table.RenderToPng();
-    if (table.getRowCount() != 501 || png.isEmpty()) state.SkipWithError("the box is not the sheet's");
-    benchmark::DoNotOptimize(png.data());
+    const QByteArray picture = table.RenderToPicture();
+    if (table.getRowCount() != 501 || picture.isEmpty()) state.SkipWithError("the box is not the sheet's");
+    benchmark::DoNotOptimize(picture.data());
   }
   state.SetLabel("goal <= 50 ms");
 }

@@ -13,6 +13,7 @@
 #include "layoutor/Appdir.h"
 #include "layoutor/DForm.h"
 #include "layoutor/PrintHook.h"
+#include "layoutortesting/C1sChart.h"
 #include "layoutortesting/CompositionBook.h"
 #include "layoutortesting/HostDouble.h"
 #include "ui/Fonts.h"
@@ -23,29 +24,6 @@ namespace {
 using namespace layoutor;
 using testing::HostDouble;
 
-// A C 1s region: three chemical states over a sloping background.
-com::ComPtr<ITChart> c1sChart() {
-  com::ComPtr<ITChart> chart = chart::chartAutomation(std::make_shared<chart::Chart>());
-  // Flat, as the viewer shows its spectra.
-  com::ComPtr<IAspect> aspect;
-  COM_CHECK(chart->get_Aspect(aspect.out()));
-  COM_CHECK(aspect->put_View3D(VARIANT_FALSE));
-  LONG index = 0;
-  COM_CHECK(chart->AddSeries(scLine, &index));
-  com::ComPtr<ISeries> series;
-  COM_CHECK(chart->get_Series(index, series.out()));
-  struct State {
-    double be, height;
-  };
-  const State states[] = {{284.8, 5200}, {286.3, 1400}, {288.9, 600}};
-  for (double be = 280; be <= 294; be += 0.05) {
-    double counts = 800 + 20 * (be - 280);
-    for (const State& s : states) counts += s.height * std::exp(-std::pow((be - s.be) / 0.55, 2));
-    COM_CHECK(series->AddXY(be, counts, nullptr, 536870912, &index));
-  }
-  return chart;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +31,7 @@ int main(int argc, char** argv) {
   ui::installFontSubstitutes();
   ui::QtDialogs dialogs;
 
-  com::ComPtr<ITChart> chart = c1sChart();
+  com::ComPtr<ITChart> chart = testing::c1sChart();
   HostDouble *viewer, *spectrum, *comptbl;
   com::ComPtr<IDispatch> viewerRef = HostDouble::make(viewer), spectrumRef = HostDouble::make(spectrum),
                          comptblRef = HostDouble::make(comptbl);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "sheet/qt/SheetView.h"
 #include "ui/Fonts.h"
 #include "ui/QtDialogs.h"
+#include "ui/VectorPicture.h"
 
 namespace {
 
@@ -96,15 +98,19 @@ class DemoWindow : public QMainWindow {
     table.setFont(QFontOf(settings.font));
     table.SetTextColour(QColourOf(settings.font.colour));
     table.FillFromExtractor(extractor);
-    picture_ = table.RenderToPng();
+    picture_ = table.RenderToPicture();
     QPalette palette = box_->palette();
     palette.setColor(QPalette::Window, settings.backgroundMode == bmSpecificColour
                                            ? QColourOf(settings.backgroundColour)
                                        : settings.backgroundMode == bmMatchChart ? QColor(0xC0, 0xC0, 0xC0)
                                                                                  : Qt::white);
     box_->setPalette(palette);
-    QPixmap pixmap;
-    pixmap.loadFromData(picture_, "PNG");
+    const QSize frame = ui::recordedFrame(picture_);
+    QPixmap pixmap(frame);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    ui::playPicture(painter, picture_, QRectF(QPointF(0, 0), frame));
+    painter.end();
     box_->setPixmap(pixmap);
   }
 

@@ -1,13 +1,15 @@
 #include "layoutor/DForm.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "chart/Automation.h"
 #include "chart/ChartEditor.h"
+#include "chart/Outputs.h"
 #include "layoutor/Appdir.h"
 #include "layoutor/ByName.h"
 #include "layoutor/FitTable.h"
@@ -16,11 +18,14 @@
 #include "layoutor/TblTextExtractor.h"
 #include "sheet/BookFile.h"
 #include "sheet/qt/DesignerDialog.h"
+#include "sheet/qt/SheetPrint.h"
 #include "trace/Trace.h"
 #include "ui/Clipboard.h"
 #include "ui/ColourNumbers.h"
 #include "ui/DialogService.h"
+#include "ui/PrintService.h"
 #include "ui/SlotGuard.h"
+#include "ui/VectorPicture.h"
 
 namespace layoutor {
 
@@ -209,7 +214,7 @@ void TForm1::AddTableObj(int kind) {
   table.SetTextColour(QColourOf(pref.font.colour));
   table.FillFromExtractor(*extractor);
   if (table.getRowCount() < 2) return;
-  const QByteArray picture = table.RenderToPng();
+  const QByteArray picture = table.RenderToPicture();
   const CDevCoord screen;
   const int width = screen.PixelsToTwipsX(table.GetWidth());
   const int height = screen.PixelsToTwipsY(table.GetHeight());
@@ -253,20 +258,9 @@ QSize TForm1::ChartPictureExtent(const sheet::ObjectPosition& place) {
 }
 
 QByteArray TForm1::ChartToPicture(ITChart* chart, int width, int height) {
-  if (width <= 0 || height <= 0) return {};
-  const std::string file = ChartSettingsDirectory() + "/Chart1.png";
-  try {
-    com::ComPtr<IExport> exporter;
-    COM_CHECK(chart->get_Export(exporter.out()));
-    COM_CHECK(exporter->SaveToPNG(com::Bstr(file).get(), width, height));
-  } catch (const com::ComError& e) {
-    trace::printf("TForm1::ChartToPicture: %s", e.description().c_str());
-    return {};
-  }
-  QFile picture(QString::fromStdString(file));
-  const QByteArray bytes = picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
-  picture.remove();
-  return bytes;
+  const std::shared_ptr<chart::Chart> model = chart::chartOf(chart);
+  if (!model || width <= 0 || height <= 0) return {};
+  return chart::chartPicture(*model, QSize(width, height));
 }
 
 void TForm1::PlaceChartPicture(ITChart* chart) {
@@ -286,42 +280,42 @@ void TForm1::UpdateChartPicture() {
   if (Chart && Wkbk1Book.objNameToID(kChartPictureName) > 0) PlaceChartPicture(Chart.get());
 }
 
-QImage TForm1::SheetToMetafile() {
+QByteArray TForm1::SheetToMetafile() {
   ToolBar1->setFocus();
-  sheet::ViewSettings& view = Wkbk1Book.view();
-  view.showTabs = view.showHScrollBar = view.showVScrollBar = false;
   Wkbk1Book.setActiveCell(Wkbk1Book.maxRow(), Wkbk1Book.col());
   Wkbk1->refresh();
-  const QImage picture = Wkbk1->grab().toImage();
-  view.showTabs = view.showHScrollBar = view.showVScrollBar = true;
-  Wkbk1->refresh();
-  return picture;
+  return sheet::contentPicture(Wkbk1Book);
 }
 
 void TForm1::PrintPage(bool withDialog) {
-  const QImage picture = SheetToMetafile();
-  std::optional<std::string> printer;
-  if (withDialog && !(printer = ui::dialogs().setUpPrinter())) return;
+  const QByteArray picture = SheetToMetafile();
+  if (withDialog && !ui::printService().setUp()) return;
   if (printDevice_) return printOn(*printDevice_, picture);
-  QPrinter qprinter(QPrinter::HighResolution);
-  if (printer && !printer->empty()) qprinter.setPrinterName(QString::fromStdString(*printer));
-  ui::pdfWithoutPrinter(qprinter, QString::fromStdString(SettingsDirectory() + "/Layoutor.pdf"));
-  ui::PrinterDevice device(qprinter);
+  const std::unique_ptr<QPrinter> printer = ui::printService().printer(false, windowTitle());
+  if (!printer) return;
+  ui::PrinterDevice device(*printer);
   printOn(device, picture);
 }
 
-void TForm1::printOn(ui::PrintDevice& device, const QImage& picture) {
-  const CDevCoord screen;
+// Placed by the margins and placements at its size on the screen, shrunk to the room between
+// the margins when larger.
+void TForm1::printOn(ui::PrintDevice& device, const QByteArray& picture) {
+  const QSize frame = ui::recordedFrame(picture);
+  if (frame.isEmpty()) com::fail("The page picture could not be read");
   const CDevCoord printer(device.paintDevice());
-  // The picture's size in 0.01 mm, then in printer pixels per axis.
-  const int width = printer.HundredthsMmToPixelsX(MulDiv(picture.width(), 2540, screen.LogPixelsX()));
-  const int height = printer.HundredthsMmToPixelsY(MulDiv(picture.height(), 2540, screen.LogPixelsY()));
+  // The picture's size in 0.01 mm, a unit of it a 96th of an inch, then in printer pixels per axis.
+  int width = printer.HundredthsMmToPixelsX(MulDiv(frame.width(), 2540, ui::kPictureUnitsPerInch));
+  int height = printer.HundredthsMmToPixelsY(MulDiv(frame.height(), 2540, ui::kPictureUnitsPerInch));
   const int left = printer.HundredthsMmToPixelsX(PageMargins[0]);
   const int top = printer.HundredthsMmToPixelsY(PageMargins[1]);
   const int right = printer.HundredthsMmToPixelsX(PageMargins[2]);
   const int bottom = printer.HundredthsMmToPixelsY(PageMargins[3]);
   const QRectF area = device.printableArea();
   const int pageWidth = static_cast<int>(area.width()), pageHeight = static_cast<int>(area.height());
+  const double shrink =
+      std::min({1.0, double(pageWidth - left - right) / width, double(pageHeight - top - bottom) / height});
+  width = static_cast<int>(width * shrink);
+  height = static_cast<int>(height * shrink);
   const int x = HorzPlacement == plNear  ? left
                 : HorzPlacement == plFar ? pageWidth - right - width
                                          : (pageWidth + left - right - width) / 2;
@@ -331,7 +325,8 @@ void TForm1::printOn(ui::PrintDevice& device, const QImage& picture) {
   ui::PrintJob job(device);
   try {
     job.begin(windowTitle());
-    job.drawPicture(picture, QRectF(job.toTwips(QPointF(x, y)), job.toTwips(QPointF(x + width, y + height))));
+    job.drawScaled(QRectF(job.toTwips(QPointF(x, y)), job.toTwips(QPointF(x + width, y + height))), frame,
+                   [&](QPainter& painter) { ui::playPicture(painter, picture, QRectF(QPointF(0, 0), frame)); });
     job.end();
   } catch (...) {
     if (job.active()) job.abort();
@@ -366,8 +361,10 @@ void TForm1::RunDesignerExecute() {
 }
 
 void TForm1::CopySheetExecute() {
-  const QImage picture = SheetToMetafile();
-  ui::clipboard::setPicture(picture.size(), [&](QPainter& painter) { painter.drawImage(0, 0, picture); });
+  const QByteArray picture = SheetToMetafile();
+  const QSize frame = ui::recordedFrame(picture);
+  ui::clipboard::setPicture(
+      frame, [&](QPainter& painter) { ui::playPicture(painter, picture, QRectF(QPointF(0, 0), frame)); });
 }
 
 void TForm1::GenPkfitTableExecute() {

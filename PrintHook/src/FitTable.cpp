@@ -1,8 +1,6 @@
 #include "layoutor/FitTable.h"
 
-#include <QBuffer>
 #include <QFontMetrics>
-#include <QImage>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
@@ -12,13 +10,12 @@
 
 #include "layoutor/TblTextExtractor.h"
 #include "trace/Trace.h"
+#include "ui/VectorPicture.h"
 
 namespace layoutor {
 namespace {
 
 constexpr int kGapWithoutMetrics = 10;
-// Light compression: a box of several hundred rows is written in milliseconds, not a second.
-constexpr int kPngQuality = 90;
 
 // A text's glyphs in a font, set one after the other without shaping: a table's texts are
 // names and numbers, and measuring and drawing them thus costs a lookup a character.
@@ -39,7 +36,7 @@ Glyphs glyphsOf(const QRawFont& font, const QString& text) {
   return glyphs;
 }
 
-class PainterCanvas final : public TableCanvas {
+class PainterCanvas : public TableCanvas {
  public:
   explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
   void SetFont(const QFont& font, const QColor& colour) override {
@@ -60,28 +57,20 @@ class PainterCanvas final : public TableCanvas {
     painter_.drawGlyphRun(QPointF(x, y + ascent_), run);
   }
 
- private:
+ protected:
   QPainter& painter_;
   int ascent_ = 0;
+
+ private:
   QRawFont raw_;
 };
 
-// Texts of one colour on nothing are their coverage alone: a byte a pixel, written as a
-// palette of that colour's 256 opacities.
-QImage TextCoverage(const QImage& picture, const QColor& colour) {
-  QImage coverage(picture.size(), QImage::Format_Indexed8);
-  QList<QRgb> opacities(256);
-  for (int alpha = 0; alpha < 256; ++alpha)
-    opacities[alpha] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
-  coverage.setColorTable(opacities);
-  const int width = picture.width();
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    uchar* to = coverage.scanLine(y);
-    for (int x = 0; x < width; ++x) to[x] = static_cast<uchar>(qAlpha(from[x]));
-  }
-  return coverage;
-}
+// Draws the texts as texts, shaped, for a recording that keeps them so.
+class TextCanvas final : public PainterCanvas {
+ public:
+  using PainterCanvas::PainterCanvas;
+  void TextOut(int x, int y, const QString& text) override { painter_.drawText(QPointF(x, y + ascent_), text); }
+};
 
 }  // namespace
 
@@ -202,23 +191,16 @@ void TGenericTable::FillFromExtractor(TTblTextExtractor& extractor) {
   auto_size();
 }
 
-QByteArray TGenericTable::RenderToPng() {
+QByteArray TGenericTable::RenderToPicture() {
   const QSize size(GetWidth(), GetHeight());
   if (size.isEmpty()) return {};
-  QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(transparent_ ? QColor(Qt::transparent) : palette().color(backgroundRole()));
-  {
-    QPainter painter(&picture);
-    PainterCanvas canvas(painter);
+  return ui::recordPicture(size, [&](QPainter& painter) {
+    if (!transparent_) painter.fillRect(QRect(QPoint(0, 0), size), palette().color(backgroundRole()));
+    TextCanvas canvas(painter);
     TableCanvas* previous = std::exchange(canvas_, &canvas);
     DoDrawText(QRect(0, 0, 100, 100), 0);
     canvas_ = previous;
-  }
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  (transparent_ ? TextCoverage(picture, textColour_) : picture).save(&buffer, "PNG", kPngQuality);
-  return png;
+  });
 }
 
 void TGenericTable::paintEvent(QPaintEvent*) {

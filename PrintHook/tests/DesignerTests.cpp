@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QImage>
+#include <QPainter>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "layoutor/DForm.h"
 #include "layoutor/PrefForm.h"
 #include "layoutor/PrintHook.h"
+#include "HookFixture.h"
 #include "layoutor/SpectrumData.h"
 #include "layoutor/PropSettings.h"
 #include "layoutortesting/CompositionBook.h"
@@ -26,6 +28,7 @@
 #include "testing/TempMachineRoot.h"
 #include "trace/Trace.h"
 #include "ui/Clipboard.h"
+#include "ui/VectorPicture.h"
 #include "uitesting/UiTest.h"
 
 namespace layoutor {
@@ -33,17 +36,10 @@ namespace {
 
 using testing::HostDouble;
 
-class Designer : public ui::testing::UiTest {
+class Designer : public test::HookFixture {
  protected:
-  Designer()
-      : chart(chart::chartAutomation(std::make_shared<chart::Chart>())),
-        viewerRef(HostDouble::make(viewer)),
-        comptblRef(HostDouble::make(comptbl)) {
-    testing::fillCompositionBook(compositionBook, 4);
-    compositionDispatch = testing::dispatchOf(compositionBook);
-    viewer->answer("ActiveChart", com::Variant(static_cast<IDispatch*>(chart.get())));
+  Designer() : HookFixture(chart::chartAutomation(std::make_shared<chart::Chart>()), 4) {
     viewer->answer("ExperimentName", "C 1s");
-    comptbl->answer("Comptbl", com::Variant(compositionDispatch.get()));
   }
 
   static std::string defaultWorkbook() { return ChartSettingsDirectory() + "/_pd.vts"; }
@@ -59,13 +55,6 @@ class Designer : public ui::testing::UiTest {
       return e.description();
     }
     return "";
-  }
-  void expectDesigner(std::function<void(TForm1&)> drive = {}) {
-    script.expectForm("Form1", [drive](ui::ModalDialog& shown) {
-      auto& form = dynamic_cast<TForm1&>(shown);
-      if (drive) drive(form);
-      form.reject();
-    });
   }
   std::string headerCaption() {
     PH_PropSettings::TChartSettings now;
@@ -89,15 +78,6 @@ class Designer : public ui::testing::UiTest {
     COM_CHECK(panel->get_Color(&colour));
     return colour;
   }
-
-  ::testing::TempMachineRoot root;
-  com::ComPtr<ITChart> chart;
-  HostDouble* viewer;
-  com::ComPtr<IDispatch> viewerRef;
-  HostDouble* comptbl;
-  com::ComPtr<IDispatch> comptblRef;
-  sheet::Book compositionBook;
-  com::ComPtr<IDispatch> compositionDispatch;
 };
 
 TEST_F(Designer, RunWithNothingFailsBeforeAnyForm) {
@@ -233,9 +213,14 @@ TEST_F(Designer, AFileHidingTheLeftGridPenHidesItInThePagePictureOnlyWhileOpen) 
   // The pixels of the chart picture that are not white.
   auto inked = [](TForm1& form) {
     const sheet::Book& page = form.Wkbk1Book;
-    const std::string& png = page.object(page.objNameToID("Chart1")).picture;
-    QImage picture;
-    EXPECT_TRUE(picture.loadFromData(QByteArray::fromStdString(png), "PNG"));
+    const std::string& recording = page.object(page.objNameToID("Chart1")).picture;
+    const QSize frame = ui::recordedFrame(recording);
+    EXPECT_FALSE(frame.isEmpty());
+    QImage picture(frame, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    ui::playPicture(painter, recording, QRectF(QPointF(0, 0), frame));
+    painter.end();
     int count = 0;
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) != qRgb(255, 255, 255);
@@ -410,17 +395,44 @@ TEST_F(DesignerForm, PrintingPlacesThePagePerAxisAndCancelPrintsNothing) {
   EXPECT_TRUE(device.records().empty()) << "Cancel prints nothing";
 
   form->PrintSheetExecute();
-  const ui::PrintRecord* picture = nullptr;
+  QRectF drawn;
   for (const ui::PrintRecord& record : device.records())
-    if (record.kind == "picture") picture = &record;
-  ASSERT_NE(picture, nullptr);
+    if (record.kind != "begin" && record.kind != "end") drawn |= record.rect.normalized();
+  ASSERT_FALSE(drawn.isEmpty());
   const CDevCoord printer(device);
-  EXPECT_NEAR(picture->rect.top(), printer.HundredthsMmToPixelsY(3000), 1.0);
+  EXPECT_NEAR(drawn.top(), printer.HundredthsMmToPixelsY(3000), 1.0) << "the page's white ground starts there";
   const QRectF area = device.printableArea();
   const int left = printer.HundredthsMmToPixelsX(2500), right = printer.HundredthsMmToPixelsX(2500);
-  EXPECT_NEAR(picture->rect.left(), (int(area.width()) + left - right - int(picture->rect.width())) / 2, 1.0);
-  EXPECT_NEAR(picture->rect.width() / picture->rect.height(), 2.0 * form->Wkbk1->width() / form->Wkbk1->height(), 0.05)
+  EXPECT_NEAR(drawn.left(), (int(area.width()) + left - right - int(drawn.width())) / 2, 1.0);
+  EXPECT_LE(drawn.right(), area.width() - right + 1.0);
+  const QByteArray page = form->SheetToMetafile();
+  const QSize frame = ui::recordedFrame(page);
+  EXPECT_NEAR(drawn.width() / drawn.height(), 2.0 * frame.width() / frame.height(), 0.05)
       << "twice as many pixels across as down";
+}
+
+TEST_F(DesignerForm, TheDefaultPageLiesWholeBetweenTheMarginsOfA4AndLetter) {
+  openForm();
+  form->PlaceChartPicture(chart.get());
+  for (QSizeF paper : {QSizeF(210, 297), QSizeF(215.9, 279.4)}) {
+    ui::RecordingPrintDevice device(paper, 600, 600);
+    form->setPrintDevice(&device);
+    form->PrintSheetExecute();
+    QRectF drawn;
+    bool lastCell = false;
+    for (const ui::PrintRecord& record : device.records()) {
+      if (record.kind != "begin" && record.kind != "end") drawn |= record.rect.normalized();
+      lastCell |= record.text == "COMPOSITION TABLE";
+    }
+    const CDevCoord printer(device);
+    const QRectF area = device.printableArea();
+    EXPECT_GE(drawn.left(), printer.HundredthsMmToPixelsX(2500) - 1.0) << paper.width();
+    EXPECT_GE(drawn.top(), printer.HundredthsMmToPixelsY(3000) - 1.0) << paper.width();
+    EXPECT_LE(drawn.right(), area.width() - printer.HundredthsMmToPixelsX(2500) + 1.0) << paper.width();
+    EXPECT_LE(drawn.bottom(), area.height() - printer.HundredthsMmToPixelsY(2500) + 1.0) << paper.width();
+    EXPECT_TRUE(lastCell) << "the page's last cell is printed";
+  }
+  form->setPrintDevice(nullptr);
 }
 
 TEST_F(DesignerForm, TheCopyPutsThePageOnTheClipboardAndLeavesTheActiveCellAtMaxRow) {

@@ -2,16 +2,29 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <system_error>
 
 #include "layoutor/FitTable.h"
 #include "layoutor/TblTextExtractor.h"
 #include "layoutortesting/CompositionBook.h"
 #include "trace/Trace.h"
+#include "ui/Printing.h"
+#include "ui/VectorPicture.h"
 #include "uitesting/UiTest.h"
 
 namespace layoutor {
 namespace {
+
+// The table's picture played at its size onto nothing.
+QImage played(const QByteArray& recording) {
+  const QSize frame = ui::recordedFrame(recording);
+  QImage image(frame, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  ui::playPicture(painter, recording, QRectF(QPointF(0, 0), frame));
+  return image;
+}
 
 // Every character 7 pixels wide, lines 13 high, an average width of 6: a gap of 12.
 class FixedMetrics : public TextMetrics {
@@ -107,7 +120,7 @@ TEST_F(GenericTable, AHeaderFollowedByEmptyRowsIsOneRowAndNoRowsNoSize) {
   EXPECT_EQ(t->getRowCount(), 0);
   EXPECT_EQ(t->GetWidth(), 0);
   EXPECT_EQ(t->GetHeight(), 0);
-  EXPECT_TRUE(t->RenderToPng().isEmpty());
+  EXPECT_TRUE(t->RenderToPicture().isEmpty());
 }
 
 TEST_F(GenericTable, ColumnsTakeTheirWidestTextPlusTheGapAndStartAtOneEdge) {
@@ -157,27 +170,44 @@ TEST_F(GenericTable, UnreadableMetricsGiveAGapOfTenAndATrace) {
 
 TEST_F(GenericTable, AColumnCountOfZeroIsOne) { EXPECT_EQ(fixedTable(0)->ColumnCount(), 1u); }
 
-TEST_F(GenericTable, ThePictureIsTheTableAtItsPixelSizeOnATransparentGround) {
+TEST_F(GenericTable, ThePictureIsTheTableAtItsPixelSizeOnATransparentGroundItsTextsAsTexts) {
   TGenericTable t(nullptr, 2);
   QFont font("DejaVu Sans");
   font.setPointSize(12);
   t.setFont(font);
   for (const char* text : {"Peak", "Area", "C 1s", "12000"}) t.AddCell(text);
   t.SetTextColour(QColor(0x80, 0, 0));
-  const QImage picture = QImage::fromData(t.RenderToPng(), "PNG");
-  ASSERT_FALSE(picture.isNull());
-  EXPECT_EQ(picture.size(), QSize(t.GetWidth(), t.GetHeight()));
+  const QByteArray recording = t.RenderToPicture();
+  EXPECT_EQ(ui::recordedFrame(recording), QSize(t.GetWidth(), t.GetHeight()));
+  const QImage picture = played(recording);
   EXPECT_GT(t.GetHeight(), 2 * 12);
   EXPECT_EQ(qAlpha(picture.pixel(picture.width() - 1, picture.height() - 1)), 0);
   int inked = 0;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) {
       const QRgb pixel = picture.pixel(x, y);
-      if (qAlpha(pixel) == 0) continue;
+      if (qAlpha(pixel) < 128) continue;
       ++inked;
-      EXPECT_EQ(QColor(pixel).rgb(), QColor(0x80, 0, 0).rgb());
+      // The text's hue, its edges blended.
+      EXPECT_GT(qRed(pixel), 0);
+      EXPECT_EQ(qGreen(pixel), 0);
+      EXPECT_EQ(qBlue(pixel), 0);
     }
   EXPECT_GT(inked, 50);
+
+  ui::RecordingPrintDevice device(QSizeF(210, 297), 96, 96);
+  ui::PrintJob job(device);
+  job.begin("Box");
+  job.drawScaled(QRectF(0, 0, t.GetWidth() * 15.0, t.GetHeight() * 15.0), QSizeF(t.GetWidth(), t.GetHeight()),
+                 [&](QPainter& p) { ui::playPicture(p, recording, QRectF(0, 0, t.GetWidth(), t.GetHeight())); });
+  job.end();
+  std::vector<std::pair<QString, QPointF>> texts;
+  for (const ui::PrintRecord& record : device.records())
+    if (record.kind == "text") texts.emplace_back(record.text, record.rect.topLeft());
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[3].first, "12000");
+  EXPECT_NEAR(texts[3].second.x(), t.ColumnWidth(0), 1);
+  EXPECT_NEAR(texts[3].second.y(), t.RowHeight(), 1);
 }
 
 TEST_F(GenericTable, AnOpaqueTablePaintsItsBackground) {
@@ -187,8 +217,7 @@ TEST_F(GenericTable, AnOpaqueTablePaintsItsBackground) {
   palette.setColor(t.backgroundRole(), QColor(0, 0x80, 0));
   t.setPalette(palette);
   t.AddCell("W");
-  const QImage picture = QImage::fromData(t.RenderToPng(), "PNG");
-  ASSERT_FALSE(picture.isNull());
+  const QImage picture = played(t.RenderToPicture());
   int green = 0;
   for (int x = 0; x < picture.width(); ++x) green += picture.pixel(x, picture.height() / 2) == QColor(0, 0x80, 0).rgb();
   EXPECT_GT(green, 0);

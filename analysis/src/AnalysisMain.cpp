@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
   window.showMaximized();
   if (!line.screenshot.empty()) analysis::SaveDemoPicture(window, QString::fromStdString(line.screenshot));
   if (!line.quickPrint.empty()) analysis::SaveQuickPrintDemo(window, QString::fromStdString(line.quickPrint));
+  if (!line.layoutor.empty()) analysis::SaveLayoutorDemo(window, QString::fromStdString(line.layoutor));
   return application.exec();
 }

@@ -14,6 +14,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.quickPrint = argv[++i];
       continue;
     }
+    if (argument == "--layoutor" && i + 1 < argc) {
+      line.layoutor = argv[++i];
+      continue;
+    }
     if (!line.projectPath.empty()) line.projectPath += ' ';
     line.projectPath += argument;
   }

@@ -1,5 +1,8 @@
 #include "DemoPicture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
@@ -12,6 +15,7 @@
 #include "frmQprint.h"
 #include "fs/MachineRoot.h"
 #include "ui/Forms.h"
+#include "ui/PrintService.h"
 #include "ui/SlotGuard.h"
 
 namespace analysis {
@@ -58,6 +62,17 @@ void showCarbon(frmPlotwise& window) {
       if (tabs->tabText(i) == "Peaks") tabs->setCurrentIndex(i);
 }
 
+// The designer open on the demo's page: its picture, the page printed without dialog, closed.
+void printDesignedPage(const QString& folder) {
+  for (QWidget* shown : QApplication::topLevelWidgets()) {
+    auto* designer = qobject_cast<QDialog*>(shown);
+    if (!designer || designer->objectName() != "Form1" || !designer->isVisible()) continue;
+    designer->grab().save(folder + "/layoutor.png");
+    if (auto* print = designer->findChild<QAction*>("PrintSheet")) print->trigger();
+    designer->reject();
+  }
+}
+
 }  // namespace
 
 void LoadDemoAnalysis(frmPlotwise& window) {
@@ -94,6 +109,21 @@ void SaveQuickPrintDemo(frmPlotwise& window, const QString& folder) {
                          ui::forms().unload("frmQprint");
                        }
                        ui::forms().unload("frmQPrntdlg");
+                       window.close();
+                     }));
+}
+
+void SaveLayoutorDemo(frmPlotwise& window, const QString& folder) {
+  QTimer::singleShot(800, &window, ui::guarded([&window] {
+                       load(window);
+                       showCarbon(window);
+                     }));
+  QTimer::singleShot(2000, &window, ui::guarded([&window, folder] {
+                       // As if the print dialog had been answered with the folder's file.
+                       ui::printService().choose({{}, (folder + "/layoutor.pdf").toStdString()});
+                       QTimer::singleShot(1500, &window, ui::guarded([folder] { printDesignedPage(folder); }));
+                       WritePrintFiles(window.ViewCtl1(), window.Comptbl1(), fs::programFolder());
+                       RunPrintHook(window.ViewCtl1(), window.Comptbl1());
                        window.close();
                      }));
 }

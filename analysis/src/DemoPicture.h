@@ -19,4 +19,9 @@ void SaveDemoPicture(frmPlotwise& window, const QString& file);
 // "quickprint.pdf" in the folder, then the window closed.
 void SaveQuickPrintDemo(frmPlotwise& window, const QString& folder);
 
+// The designed-print demo (`--layoutor FOLDER`): the same analysis through the print tool and the
+// print layout designer; a picture of the designer ("layoutor.png") and its page printed without
+// dialog to "layoutor.pdf" in the folder, then the window closed.
+void SaveLayoutorDemo(frmPlotwise& window, const QString& folder);
+
 }  // namespace analysis

@@ -13,6 +13,7 @@
 #include "ParameterTexts.h"
 #include "QuickPrintTable.h"
 #include "sheet/BookFile.h"
+#include "ui/PrintService.h"
 #include "ui/SlotGuard.h"
 
 namespace analysis {
@@ -195,9 +196,9 @@ QuickPrintContent frmQprint::Content() const {
 }
 
 void frmQprint::PrintPage() {
-  QPrinter printer(QPrinter::HighResolution);
-  ui::pdfWithoutPrinter(printer, QString::fromStdString((folder_ / "QuickPrint.pdf").string()));
-  ui::PrinterDevice device(printer);
+  const std::unique_ptr<QPrinter> printer = ui::printService().printer(false, "Quick Print");
+  if (!printer) return;
+  ui::PrinterDevice device(*printer);
   ui::PrintJob job(device);
   job.begin("Quick Print");
   PrintQuickPage(job, Content());

@@ -12,6 +12,7 @@ struct LineCase {
   const char* projectPath;
   const char* screenshot;
   const char* quickPrint = "";
+  const char* layoutor = "";
 };
 
 class CommandLines : public ::testing::TestWithParam<LineCase> {};
@@ -23,6 +24,7 @@ TEST_P(CommandLines, JoinTheArgumentsButTheScreenshotByOneBlank) {
   EXPECT_EQ(line.projectPath, GetParam().projectPath);
   EXPECT_EQ(line.screenshot, GetParam().screenshot);
   EXPECT_EQ(line.quickPrint, GetParam().quickPrint);
+  EXPECT_EQ(line.layoutor, GetParam().layoutor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{{"--screenshot", "w.png", "/data/a.mdb"}, "/data/a.mdb", "w.png"},
                       LineCase{{"/data/a.mdb", "--screenshot", "w.png"}, "/data/a.mdb", "w.png"},
                       LineCase{{"/data/a.mdb", "--screenshot"}, "/data/a.mdb --screenshot", ""},
-                      LineCase{{"--quickprint", "/tmp/q", "/data/a.mdb"}, "/data/a.mdb", "", "/tmp/q"}));
+                      LineCase{{"--quickprint", "/tmp/q", "/data/a.mdb"}, "/data/a.mdb", "", "/tmp/q"},
+                      LineCase{{"/data/a.mdb", "--layoutor", "/tmp/l"}, "/data/a.mdb", "", "", "/tmp/l"}));
 
 }  // namespace
 }  // namespace analysis

@@ -9,9 +9,11 @@
 #include "analysistesting/RecordingHook.h"
 #include "frmQPrntdlg.h"
 #include "frmQprint.h"
+#include "fs/MachineRoot.h"
 #include "sheet/BookFile.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"
+#include "ui/PrintService.h"
 
 namespace analysis::test {
 namespace {
@@ -113,6 +115,29 @@ TEST_F(PrintToolTest, QuickPrintReadsBackTheWorkbookCellForCellAndStoresItsSetti
           << row << "," << col;
   dialog.BtnAdvanced->click();
   EXPECT_EQ(RecordingHook::calls().size(), 2u);
+  ui::forms().unload("frmQprint");
+  ui::forms().unload("frmQPrntdlg");
+}
+
+TEST_F(PrintToolTest, WithoutAPrinterTheQuickPrintPageGoesToThePdfFileAskedForAndNotIntoTheProgramFolder) {
+  if (ui::hasPrinter()) GTEST_SKIP() << "a printer is set up";
+  registerHook();
+  clickPrint();
+  auto& dialog = dynamic_cast<frmQPrntdlg&>(ui::forms().load("frmQPrntdlg"));
+  dialog.PrintBtn->click();
+  auto* page = dynamic_cast<frmQprint*>(ui::forms().find("frmQprint"));
+  ASSERT_TRUE(page);
+  const std::filesystem::path pdf = fs::dataFolder() / "quick print.pdf";
+  dialogs.expectSaveFile("Print to PDF file", pdf.string());
+  page->cmdbtn->click();
+  page->cmdbtn->click();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  std::ifstream printed(pdf);
+  std::string start(5, ' ');
+  printed.read(start.data(), 5);
+  EXPECT_EQ(start, "%PDF-");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(programFolder()))
+    EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
   ui::forms().unload("frmQprint");
   ui::forms().unload("frmQPrntdlg");
 }

@@ -5,7 +5,7 @@
 // bounds and the text boxes' settings in the settings file, and restyles the chart from the
 // chart-settings file while it is open, giving every captured property back when it closes.
 #include <QAction>
-#include <QImage>
+#include <QByteArray>
 #include <QToolBar>
 #include <array>
 #include <cstdint>
@@ -50,13 +50,16 @@ class TForm1 : public ui::ModalForm {
   sheet::ObjectPosition PixelToRC(int width, int height, int centre, int top);
   TwipsBox RCToTwips(const sheet::ObjectPosition& place);
   QSize ChartPictureExtent(const sheet::ObjectPosition& place);
-  // The chart as a PNG picture of that pixel size, through its Export; empty when none is made.
+  // The chart laid out at that pixel size, drawn through its own painter as a vector picture
+  // (ui/VectorPicture.h); empty when none is made.
   QByteArray ChartToPicture(ITChart* chart, int width, int height);
   // Places the chart's picture in "Chart1", made at (0, 5, 10, 22) when the page has none.
   void PlaceChartPicture(ITChart* chart);
   void UpdateChartPicture();
-  // The page as shown, without tabs, scroll bars and cursor; the active cell is left at MaxRow.
-  QImage SheetToMetafile();
+  // The page's content as a vector picture, as the workbook draws it for print: no headings,
+  // no editing cursor; the active cell is left at MaxRow.
+  QByteArray SheetToMetafile();
+  // Through the print service: after the print dialog, or where the last print went.
   void PrintPage(bool withDialog);
   void RemoveTableBoxes();
   void RememberTableBoxPlace(int id);
@@ -101,7 +104,7 @@ class TForm1 : public ui::ModalForm {
 
  private:
   QAction* addAction(const char* name, const char* label, const char* hint, void (TForm1::*handler)());
-  void printOn(ui::PrintDevice& device, const QImage& picture);
+  void printOn(ui::PrintDevice& device, const QByteArray& picture);
   void readBounds(const fs::IniFile& ini);
   void readTextBoxPrefs(const fs::IniFile& ini);
   void close();

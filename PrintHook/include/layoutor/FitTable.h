@@ -1,7 +1,7 @@
 #pragma once
 // A table text box: a grid of texts with a fixed column count, filled from a cell extractor,
 // measured in its font and drawn left-aligned from a corner, transparent unless told
-// otherwise; rendered as a PNG picture at its pixel size for the print sheet.
+// otherwise; recorded as a vector picture of its pixel size for the print sheet.
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -65,8 +65,9 @@ class TGenericTable : public QWidget {
   void DoDrawText(const QRect& rect, int flags);
   // The extractor's cells from its start, rows whose texts are all empty left out; measures.
   void FillFromExtractor(TTblTextExtractor& extractor);
-  // The table at its pixel size, one logical unit a pixel; empty for a table without cells.
-  QByteArray RenderToPng();
+  // The table as a vector picture (ui/VectorPicture.h) of its pixel size, one unit a pixel, its
+  // texts as texts; empty for a table without cells.
+  QByteArray RenderToPicture();
 
   void AddCell(const QString& text);
   void SetTextColour(const QColor& colour) { textColour_ = colour; }

@@ -60,7 +60,7 @@ class PersonDialogs : public ui::DialogService {
   std::optional<std::string> saveFile(const ui::FileRequest&) override { return std::nullopt; }
   std::optional<long> chooseColour(long) override { return std::nullopt; }
   std::optional<ui::FontChoice> chooseFont(const ui::FontChoice&) override { return std::nullopt; }
-  std::optional<std::string> setUpPrinter() override { return std::nullopt; }
+  std::optional<ui::PrintTarget> setUpPrinter() override { return std::nullopt; }
 
   std::vector<std::string> boxes;
 

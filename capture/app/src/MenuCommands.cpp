@@ -11,6 +11,7 @@
 #include "interfaces/TarnexSetup.h"
 #include "process/Launcher.h"
 #include "ui/DialogService.h"
+#include "ui/PrintService.h"
 #include "ui/Forms.h"
 #include "ui/NoCase.h"
 #include "vorncore/SharedModules.h"
@@ -61,7 +62,7 @@ MenuCommands::MenuCommands(MenuParts parts)
       {"mnuRegister", plain([this] { writeConfigurationDefaults(); })},
       {"mnuScanList", plain([this] { toggleScanList(); })},
       {"mnuNewDB", plain([&databases] { databases.mnuNewDb(); })},
-      {"printsetup", plain([] { ui::dialogs().setUpPrinter(); })},
+      {"printsetup", plain([] { ui::printService().setUp(); })},
       {"mnuprint", plain([this] { parts_.script.PrintScriptGrid(); })},
       {"MMExit", plain([&window] { window.close(); })},
       {"close", plain([&window] { window.close(); })},

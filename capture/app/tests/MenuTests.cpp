@@ -208,7 +208,7 @@ TEST_F(MenuTest, PrintSetUpAndPrintTheScriptUnderTheRecipesName) {
   ui::RecordingPrintDevice device({210, 297}, 600, 600);
   window->Xscript->setPrintDevice(&device);
   ui::ScriptedDialogs dialogs;
-  dialogs.expectPrinterSetup("Office printer");
+  dialogs.expectPrinterSetup(ui::PrintTarget{"Office printer"});
   click("printsetup");
   click("mnuprint");
   EXPECT_EQ(dialogs.pending(), 0u);

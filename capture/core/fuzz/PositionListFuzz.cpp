@@ -26,7 +26,7 @@ class Answers final : public ui::DialogService {
   std::optional<std::string> saveFile(const ui::FileRequest&) override { return std::nullopt; }
   std::optional<long> chooseColour(long) override { return std::nullopt; }
   std::optional<ui::FontChoice> chooseFont(const ui::FontChoice&) override { return std::nullopt; }
-  std::optional<std::string> setUpPrinter() override { return std::nullopt; }
+  std::optional<ui::PrintTarget> setUpPrinter() override { return std::nullopt; }
 };
 
 }  // namespace

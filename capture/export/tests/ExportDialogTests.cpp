@@ -40,7 +40,7 @@ class FileRequests final : public ui::DialogService {
   std::optional<ui::FontChoice> chooseFont(const ui::FontChoice& initial) override {
     return script_->chooseFont(initial);
   }
-  std::optional<std::string> setUpPrinter() override { return script_->setUpPrinter(); }
+  std::optional<ui::PrintTarget> setUpPrinter() override { return script_->setUpPrinter(); }
 
  private:
   ui::DialogService* script_;

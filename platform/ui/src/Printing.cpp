@@ -1,13 +1,16 @@
 #include "ui/Printing.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainterPath>
-#include <QPrinterInfo>
 #include <QEventLoop>
 #include <QTextItem>
 #include <stdexcept>
+
+#include "ui/PrintService.h"
+#include "ui/SlotGuard.h"
 
 namespace ui {
 namespace {
@@ -61,10 +64,17 @@ class RecordingEngine : public QPaintEngine {
 
 }  // namespace
 
-void pdfWithoutPrinter(QPrinter& printer, const QString& pdfPath) {
-  if (QPrinterInfo::availablePrinters().isEmpty()) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath);
+void printThroughService(QPrintPreviewDialog& preview, std::function<void(QPrinter&)> print) {
+  for (QAction* action : preview.findChildren<QAction*>()) {
+    if (action->text() != QPrintPreviewDialog::tr("Print")) continue;
+    QObject::disconnect(action, nullptr, nullptr, nullptr);
+    QObject::connect(action, &QAction::triggered, &preview, guarded([&preview, print] {
+                       const std::unique_ptr<QPrinter> printer = printService().printer(false, preview.windowTitle());
+                       if (!printer) return;
+                       printer->setDocName(preview.windowTitle());
+                       print(*printer);
+                       preview.accept();
+                     }));
   }
 }
 
@@ -159,13 +169,15 @@ QRectF PrintJob::toDevice(const QRectF& twips) const {
 PrintPreview::PrintPreview(const QString& title, std::function<void(PrintJob&)> print)
     : printer_(QPrinter::HighResolution), dialog_(&printer_) {
   dialog_.setWindowTitle(title);
-  QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested, [print = std::move(print)](QPrinter* printer) {
-    PrinterDevice device(*printer);
+  auto printOn = [print = std::move(print)](QPrinter& printer) {
+    PrinterDevice device(printer);
     PrintJob job(device);
-    job.begin(printer->docName());
+    job.begin(printer.docName());
     print(job);
     job.end();
-  });
+  };
+  QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested, [printOn](QPrinter* printer) { printOn(*printer); });
+  printThroughService(dialog_, printOn);
 }
 
 void PrintPreview::runModal(const std::function<void()>& onShown) {

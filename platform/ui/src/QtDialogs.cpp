@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fs/MachineRoot.h"
+#include "ui/PrintService.h"
+
 namespace ui {
 namespace {
 
@@ -178,11 +181,14 @@ std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice& initial) {
   return dialog.choice();
 }
 
-std::optional<std::string> QtDialogs::setUpPrinter() {
+std::optional<PrintTarget> QtDialogs::setUpPrinter() {
   QPrinter printer;
+  // Without printers the dialog offers the PDF file alone; it starts in the data folder.
+  if (!hasPrinter()) printer.setOutputFileName(QString::fromStdString((fs::dataFolder() / "Print.pdf").string()));
   QPrintDialog dialog(&printer, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return printer.printerName().toStdString();
+  if (printer.outputFormat() == QPrinter::PdfFormat) return PrintTarget{{}, printer.outputFileName().toStdString()};
+  return PrintTarget{printer.printerName().toStdString(), {}};
 }
 
 bool hasDisplay() {

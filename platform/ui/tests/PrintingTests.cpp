@@ -1,7 +1,11 @@
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QPrintPreviewDialog>
 
 #include "uitesting/UiTest.h"
 #include "testing/TempMachineRoot.h"
+#include "ui/PrintService.h"
 #include "ui/Printing.h"
 
 namespace ui {
@@ -62,22 +66,6 @@ TEST_F(PrintingTest, AbortIsRecordedAndEndsTheJob) {
   EXPECT_EQ(device.records()[1].kind, "abort");
 }
 
-TEST_F(PrintingTest, WithoutPrinterTheJobWritesPdf) {
-  ::testing::TempMachineRoot root;
-  const QString path = QString::fromStdString((root.path() / "chart.pdf").string());
-  QPrinter printer;
-  pdfWithoutPrinter(printer, path);
-  if (printer.outputFormat() != QPrinter::PdfFormat) GTEST_SKIP() << "a printer is set up";
-  PrinterDevice device(printer);
-  PrintJob pdf(device);
-  pdf.begin("Vorn");
-  pdf.drawText(QPointF(1440, 1440), "Survey", QFont("Courier", 10));
-  pdf.end();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(file.read(5).startsWith("%PDF"));
-}
-
 TEST_F(PrintingTest, PreviewIsAModalFormWithItsTitleThatPrintsThePages) {
   std::vector<QString> printed;
   PrintPreview preview("Vorn Previewer", [&](PrintJob& page) {
@@ -95,6 +83,82 @@ TEST_F(PrintingTest, PreviewIsAModalFormWithItsTitleThatPrintsThePages) {
   EXPECT_TRUE(wasShown);
   EXPECT_FALSE(preview.isShown());
   EXPECT_FALSE(printed.empty());
+  EXPECT_EQ(script.pending(), 0u);
+}
+
+class PrintServiceTest : public testing::UiTest {
+ protected:
+  QString pdf(const char* name) const { return QString::fromStdString((root.path() / name).string()); }
+  static QByteArray start(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(5) : QByteArray();
+  }
+  static void printOn(QPrinter& printer) {
+    PrinterDevice device(printer);
+    PrintJob job(device);
+    job.begin("Survey");
+    job.drawText(QPointF(1440, 1440), "Survey", QFont("Courier", 10));
+    job.end();
+  }
+
+  ::testing::TempMachineRoot root;
+  PrintService service;
+};
+
+TEST_F(PrintServiceTest, WithoutAPrinterAPrintAsksOnceForThePdfFileAndNothingGoesElsewhere) {
+  if (hasPrinter()) GTEST_SKIP() << "a printer is set up";
+  script.expectSaveFile("Print to PDF file", pdf("page.pdf").toStdString());
+  for (int print = 0; print < 2; ++print) {
+    const std::unique_ptr<QPrinter> printer = service.printer(false, "Layoutor");
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer->outputFileName(), pdf("page.pdf"));
+  }
+  EXPECT_EQ(script.pending(), 0u);
+  ASSERT_EQ(script.transcript().size(), 1u) << "asked once";
+}
+
+TEST_F(PrintServiceTest, ACancelledQuestionPrintsNothing) {
+  if (hasPrinter()) GTEST_SKIP() << "a printer is set up";
+  script.expectSaveFile("Print to PDF file", std::nullopt);
+  EXPECT_EQ(service.printer(false, "Layoutor"), nullptr);
+  EXPECT_FALSE(service.chosen());
+}
+
+TEST_F(PrintServiceTest, TheDialogsChoiceIsKeptForThePrintsAfterItAndCancelKeepsTheEarlierOne) {
+  script.expectPrinterSetup(PrintTarget{{}, pdf("chosen.pdf").toStdString()});
+  std::unique_ptr<QPrinter> printer = service.printer(true, "Layoutor");
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->outputFileName(), pdf("chosen.pdf"));
+  printOn(*printer);
+  EXPECT_EQ(start(pdf("chosen.pdf")), "%PDF-");
+
+  script.expectPrinterSetup(std::nullopt);
+  EXPECT_EQ(service.printer(true, "Layoutor"), nullptr) << "Cancel prints nothing";
+  printer = service.printer(false, "Layoutor");
+  EXPECT_EQ(printer->outputFileName(), pdf("chosen.pdf"));
+
+  script.expectPrinterSetup(PrintTarget{"Laser", {}});
+  EXPECT_TRUE(service.setUp());
+  EXPECT_EQ(service.chosen(), (PrintTarget{"Laser", {}}));
+  EXPECT_EQ(script.pending(), 0u);
+}
+
+TEST_F(PrintServiceTest, ThePreviewsPrintButtonPrintsWhereTheServiceSendsIt) {
+  printService().choose({{}, pdf("preview.pdf").toStdString()});
+  PrintPreview preview("Vorn Previewer",
+                       [](PrintJob& page) { page.drawText(QPointF(1440, 1440), "Survey", QFont("Courier", 10)); });
+  script.expectForm("vorn previewer", [](ModalDialog& shown) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(window); dialog && dialog->isVisible())
+        for (QAction* action : dialog->findChildren<QAction*>())
+          if (action->text() == "Print") action->trigger();
+    EXPECT_FALSE(shown.isShown()) << "printing closes the preview";
+  });
+
+  showModal(preview);
+
+  EXPECT_EQ(start(pdf("preview.pdf")), "%PDF-");
   EXPECT_EQ(script.pending(), 0u);
 }
 

@@ -15,6 +15,7 @@
 #include "sheet/BookFile.h"
 #include "sheet/qt/SheetPrint.h"
 #include "ui/DialogService.h"
+#include "ui/PrintService.h"
 #include "ui/SlotGuard.h"
 #include "vb/Conversions.h"
 #include "vb/Errors.h"
@@ -332,7 +333,7 @@ void ComptblObject::printPreview() {
   ui::showModal(preview);
 }
 
-void ComptblObject::printSetup() { ui::dialogs().setUpPrinter(); }
+void ComptblObject::printSetup() { ui::printService().setUp(); }
 
 void ComptblObject::saveAs() {
   const auto path =

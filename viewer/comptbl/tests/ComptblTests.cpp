@@ -167,7 +167,7 @@ TEST_F(ComptblTest, ALayoutTableWithoutRowsIsRefused) {
 }
 
 TEST_F(ComptblTest, PrinterSetUpGoesThroughTheDialogService) {
-  dialogs.expectPrinterSetup(std::string("Laser"));
+  dialogs.expectPrinterSetup(ui::PrintTarget{"Laser"});
   object().window()->ActiveBar1->band("MnuFile")->tool("printsetup")->trigger();
   EXPECT_EQ(dialogs.pending(), 0u);
 }

@@ -1,5 +1,7 @@
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -12,6 +14,7 @@
 #include "ComptblTest.h"
 #include "ComptblWindow.h"
 #include "sheet/qt/SheetPrint.h"
+#include "ui/PrintService.h"
 #include "ui/Printing.h"
 
 namespace viewer::comptbl::test {
@@ -307,6 +310,25 @@ TEST_F(EditingTest, PrintPreviewHidesTheIncludeFlagWhilePrinting) {
   dialogs.expectForm("Composition", [&](ui::ModalDialog& dialog) { dialog.hide(); });
   window().ActiveBar1->band("MnuFile")->tool("mnuPrintPreview")->trigger();
   EXPECT_TRUE(b().colHidden(2));
+}
+
+TEST_F(EditingTest, ThePreviewPrintsWherePrintSetupSentThePrints) {
+  const auto pdf = std::filesystem::path(fs::programFolder()).parent_path() / "prints" / "areas.pdf";
+  std::filesystem::create_directories(pdf.parent_path());
+  dialogs.expectPrinterSetup(ui::PrintTarget{{}, pdf.string()});
+  window().ActiveBar1->band("MnuFile")->tool("printsetup")->trigger();
+  b().setSheet(1);
+  dialogs.expectForm("Areas", [&](ui::ModalDialog& dialog) {
+    for (QWidget* shown : QApplication::topLevelWidgets())
+      if (auto* preview = qobject_cast<QPrintPreviewDialog*>(shown); preview && preview->isVisible())
+        for (QAction* action : preview->findChildren<QAction*>())
+          if (action->text() == "Print") action->trigger();
+    EXPECT_FALSE(dialog.isShown()) << "printing closes the preview";
+  });
+  window().ActiveBar1->band("MnuFile")->tool("mnuPrintPreview")->trigger();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(viewer::test::fileText(pdf).substr(0, 5), "%PDF-");
 }
 
 TEST_F(EditingTest, SaveAsWritesTheBookAndAFailureKeepsTheOldFile) {

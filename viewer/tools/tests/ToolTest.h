@@ -41,7 +41,7 @@ class BoxRecorder final : public ui::DialogService {
   std::optional<ui::FontChoice> chooseFont(const ui::FontChoice& initial) override {
     return inner_->chooseFont(initial);
   }
-  std::optional<std::string> setUpPrinter() override { return inner_->setUpPrinter(); }
+  std::optional<ui::PrintTarget> setUpPrinter() override { return inner_->setUpPrinter(); }
 
  private:
   ui::DialogService* inner_;

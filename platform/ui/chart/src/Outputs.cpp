@@ -7,6 +7,7 @@
 #include "chart/Automation.h"
 #include "chart/QtCanvas.h"
 #include "ui/Clipboard.h"
+#include "ui/VectorPicture.h"
 
 namespace chart {
 
@@ -33,6 +34,13 @@ void drawChart(Chart& chart, QPainter& painter, const QRectF& target, const Draw
 
 QByteArray chartSvg(Chart& chart, QSize size, const DrawOptions& options) {
   return ui::clipboard::svgBytes(size, painting(chart, size, options));
+}
+
+QByteArray chartPicture(Chart& chart, QSize size, const DrawOptions& options) {
+  return ui::recordPicture(size, [&](QPainter& painter) {
+    QtCanvas canvas(painter, ui::kPictureUnitsPerInch);
+    chart.draw(canvas, RectF{0, 0, static_cast<double>(size.width()), static_cast<double>(size.height())}, options);
+  });
 }
 
 namespace {

@@ -72,6 +72,14 @@ struct FontChoice {
   bool strikeout = false;
 };
 
+// Where the print dialog sends a print: a printer by name (empty: the default one), or a PDF
+// file instead when `pdfFile` is set.
+struct PrintTarget {
+  std::string printer = {};
+  std::string pdfFile = {};
+  bool operator==(const PrintTarget&) const = default;
+};
+
 // Font sizes offered by the font dialog.
 constexpr int kMinFontSize = 8;
 constexpr int kMaxFontSize = 18;
@@ -87,7 +95,7 @@ constexpr int kMaxFontSize = 18;
   std::optional<std::string> saveFile(const FileRequest& request) override;                     \
   std::optional<long> chooseColour(long initial) override;                                      \
   std::optional<FontChoice> chooseFont(const FontChoice& initial) override;                     \
-  std::optional<std::string> setUpPrinter() override;
+  std::optional<PrintTarget> setUpPrinter() override;
 
 // Answers of the dialogs that can be cancelled are empty when cancelled.
 class DialogService {
@@ -105,8 +113,8 @@ class DialogService {
   // Colours are 0x00BBGGRR.
   virtual std::optional<long> chooseColour(long initial) = 0;
   virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
-  // The printer chosen, empty when cancelled.
-  virtual std::optional<std::string> setUpPrinter() = 0;
+  // The print dialog: the printer or PDF file chosen, empty when cancelled.
+  virtual std::optional<PrintTarget> setUpPrinter() = 0;
 };
 
 // The service in use: the one installed last, else the headless policy.

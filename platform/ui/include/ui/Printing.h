@@ -31,8 +31,9 @@ class PrintDevice {
   virtual QRectF printableArea() const = 0;
 };
 
-// Where no printer is set up, the printer writes a PDF file at pdfPath.
-void pdfWithoutPrinter(QPrinter& printer, const QString& pdfPath);
+// The preview's Print button prints through the print service, where the last print choice
+// sends it, instead of showing a print dialog of its own.
+void printThroughService(QPrintPreviewDialog& preview, std::function<void(QPrinter&)> print);
 
 class PrinterDevice : public PrintDevice {
  public:

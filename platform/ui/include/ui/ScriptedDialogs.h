@@ -33,7 +33,7 @@ class ScriptedDialogs final : public DialogService {
   ScriptedDialogs& expectSaveFile(std::string title, std::optional<std::string> answer);
   ScriptedDialogs& expectColour(std::optional<long> answer);
   ScriptedDialogs& expectFont(std::optional<FontChoice> answer);
-  ScriptedDialogs& expectPrinterSetup(std::optional<std::string> answer);
+  ScriptedDialogs& expectPrinterSetup(std::optional<PrintTarget> answer);
 
   // One line per box, dialog or beep, e.g. "MsgBox \"Save changes?\" -> 6".
   const std::vector<std::string>& transcript() const { return transcript_; }
@@ -43,7 +43,7 @@ class ScriptedDialogs final : public DialogService {
 
  private:
   using Answer = std::variant<MsgBoxResult, std::optional<std::string>, FormDriver, std::optional<long>,
-                              std::optional<FontChoice>>;
+                              std::optional<FontChoice>, std::optional<PrintTarget>>;
   struct Expectation {
     DialogKind kind;
     std::string text;

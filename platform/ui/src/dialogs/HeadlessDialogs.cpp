@@ -43,7 +43,7 @@ std::optional<FontChoice> HeadlessDialogs::chooseFont(const FontChoice&) {
   return std::nullopt;
 }
 
-std::optional<std::string> HeadlessDialogs::setUpPrinter() {
+std::optional<PrintTarget> HeadlessDialogs::setUpPrinter() {
   trace::line("Printer set-up cancelled");
   return std::nullopt;
 }

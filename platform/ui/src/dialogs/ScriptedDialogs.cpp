@@ -68,7 +68,7 @@ ScriptedDialogs& ScriptedDialogs::expectFont(std::optional<FontChoice> answer) {
   return expect(DialogKind::Font, {}, std::move(answer));
 }
 
-ScriptedDialogs& ScriptedDialogs::expectPrinterSetup(std::optional<std::string> answer) {
+ScriptedDialogs& ScriptedDialogs::expectPrinterSetup(std::optional<PrintTarget> answer) {
   return expect(DialogKind::PrinterSetup, {}, std::move(answer));
 }
 
@@ -141,8 +141,8 @@ std::optional<FontChoice> ScriptedDialogs::chooseFont(const FontChoice& initial)
                                            [&] { return headless_.chooseFont(initial); });
 }
 
-std::optional<std::string> ScriptedDialogs::setUpPrinter() {
-  return answer<std::optional<std::string>>(DialogKind::PrinterSetup, {}, [&] { return headless_.setUpPrinter(); });
+std::optional<PrintTarget> ScriptedDialogs::setUpPrinter() {
+  return answer<std::optional<PrintTarget>>(DialogKind::PrinterSetup, {}, [&] { return headless_.setUpPrinter(); });
 }
 
 }  // namespace ui

@@ -84,7 +84,7 @@ class AnsweringDialogs final : public DialogService {
   std::optional<std::string> saveFile(const FileRequest&) override { return {}; }
   std::optional<long> chooseColour(long) override { return {}; }
   std::optional<FontChoice> chooseFont(const FontChoice&) override { return {}; }
-  std::optional<std::string> setUpPrinter() override { return {}; }
+  std::optional<ui::PrintTarget> setUpPrinter() override { return {}; }
 
   std::vector<std::string> asked;
 

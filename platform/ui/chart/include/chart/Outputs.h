@@ -13,6 +13,9 @@ namespace chart {
 // Draws the whole chart laid out at the size of `target`, in the painter's units.
 void drawChart(Chart& chart, QPainter& painter, const QRectF& target, const DrawOptions& options = {});
 QByteArray chartSvg(Chart& chart, QSize size, const DrawOptions& options = {});
+// The chart laid out at `size` screen pixels as a vector picture (ui/VectorPicture.h) for print:
+// its pens and fonts scale with the picture wherever it is played.
+QByteArray chartPicture(Chart& chart, QSize size, const DrawOptions& options = {});
 
 // Writes a PNG file for the extension ".png", else an SVG drawing (also for ".wmf").
 // False when the file cannot be written.

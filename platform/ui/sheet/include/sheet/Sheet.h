@@ -91,7 +91,7 @@ struct SheetObject {
   std::string items;  // entries of a drop-down, ";"-separated
   int value = 0;      // check box 0 or 1, drop-down the 0-based entry
   bool visible = true;
-  std::string picture;  // PNG bytes
+  std::string picture;  // PNG bytes, or a vector picture (ui/VectorPicture.h)
   int patternStyle = 0;
   Colour patternForeground = 0;
   int lineStyle = 1;  // 0 none

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/VectorPicture.h"
+
 namespace sheet {
 namespace {
 
@@ -219,9 +221,11 @@ void SheetPainter::paintObjects(QPainter& p, const Range& range, QPointF cells, 
     switch (o.kind) {
       case ObjectKind::Picture: {
         if (o.patternStyle > 0) p.fillRect(rect, qColour(o.patternForeground));
-        QImage image =
-            QImage::fromData(reinterpret_cast<const uchar*>(o.picture.data()), static_cast<int>(o.picture.size()));
-        if (!image.isNull()) p.drawImage(rect, image);
+        if (!ui::playPicture(p, o.picture, rect)) {
+          const QImage image =
+              QImage::fromData(reinterpret_cast<const uchar*>(o.picture.data()), static_cast<int>(o.picture.size()));
+          if (!image.isNull()) p.drawImage(rect, image);
+        }
         if (o.lineStyle > 0) {
           p.setBrush(Qt::NoBrush);
           p.drawRect(rect);

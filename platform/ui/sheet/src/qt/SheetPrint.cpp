@@ -5,6 +5,7 @@
 #include <QPageLayout>
 
 #include "sheet/qt/SheetPainter.h"
+#include "ui/VectorPicture.h"
 
 namespace sheet {
 namespace {
@@ -133,6 +134,7 @@ SheetPrintPreview::SheetPrintPreview(const Book& book, const QString& title)
   dialog_.setWindowTitle(title);
   QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested,
                    [&book, title](QPrinter* printer) { printSheet(book, *printer, title); });
+  ui::printThroughService(dialog_, [&book, title](QPrinter& printer) { printSheet(book, printer, title); });
 }
 
 void SheetPrintPreview::runModal(const std::function<void()>& onShown) {
@@ -141,6 +143,14 @@ void SheetPrintPreview::runModal(const std::function<void()>& onShown) {
   dialog_.open();
   if (onShown) onShown();
   if (dialog_.isVisible()) loop.exec();
+}
+
+QByteArray contentPicture(const Book& book) {
+  const SheetPainter painter(book, book.sheet(), printOptions(book.activeSheet().print));
+  const Range used = SheetPrinter(book).usedRange();
+  const double unitsPerTwip = ui::kPictureUnitsPerInch / kTwipsPerInch;
+  const QSize frame = (painter.sizeTwips(used) * unitsPerTwip).toSize().expandedTo({1, 1});
+  return ui::recordPicture(frame, [&](QPainter& p) { painter.paint(p, used, {0, 0}, unitsPerTwip); });
 }
 
 QImage renderRange(const Book& book, const Range& range, double dotsPerInch) {

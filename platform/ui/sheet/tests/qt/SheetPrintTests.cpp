@@ -1,8 +1,11 @@
 #include <QBuffer>
+#include <QPainter>
+#include <set>
 
 #include "uitesting/UiTest.h"
 #include "sheet/qt/SheetPainter.h"
 #include "sheet/qt/SheetPrint.h"
+#include "ui/VectorPicture.h"
 
 namespace sheet {
 namespace {
@@ -105,6 +108,52 @@ TEST_F(SheetPrintTest, TextRunsOnOverEmptyNeighboursOnly) {
   };
   EXPECT_GT(inked(1), 0) << "into empty D1";
   EXPECT_EQ(inked(2), 0) << "not past C2, which holds a number";
+}
+
+TEST(ContentPicture, IsTheUsedCellsAsTheyPrintWithoutHeadingsAndItsVectorPicturesPlayedInside) {
+  ui::testing::application();
+  Book book;
+  book.setTextRC(3, 4, "Your group name here");
+  const QByteArray green =
+      ui::recordPicture(QSize(20, 10), [](QPainter& p) { p.fillRect(QRectF(0, 0, 20, 10), QColor(0, 255, 0)); });
+  book.objCreatePicture({5, 5, 7, 8}, green.toStdString());
+  const auto printed = [&book] {
+    const QByteArray page = contentPicture(book);
+    ui::RecordingPrintDevice device({210, 297}, 600, 600);
+    ui::PrintJob job(device);
+    job.begin("page");
+    const QSize frame = ui::recordedFrame(page);
+    job.drawScaled(QRectF(QPointF(0, 0), QSizeF(frame) * 15), frame,
+                   [&](QPainter& p) { ui::playPicture(p, page, QRectF(QPointF(0, 0), frame)); });
+    job.end();
+    std::set<QString> texts;
+    for (const auto& r : device.records())
+      if (r.kind == "text") texts.insert(r.text);
+    return std::pair{frame, texts};
+  };
+  const auto [frame, texts] = printed();
+  // Columns A to G and rows 1 to 8, a pixel a 96th of an inch.
+  EXPECT_NEAR(frame.width(), 7 * kDefaultColumnTwips * 96 / 1440.0, 1);
+  EXPECT_NEAR(frame.height(), 8 * kDefaultRowTwips * 96 / 1440.0, 1);
+  EXPECT_EQ(texts, std::set<QString>{"Your group name here"});
+
+  book.printSettings().headings = true;
+  const auto [withHeadings, headed] = printed();
+  EXPECT_GT(withHeadings.width(), frame.width());
+  for (const char* heading : {"A", "G", "1", "8"}) EXPECT_TRUE(headed.contains(heading)) << heading;
+
+  book.printSettings().headings = false;
+  const QByteArray page = contentPicture(book);
+  QImage image(ui::recordedFrame(page), QImage::Format_RGB32);
+  QPainter painter(&image);
+  ui::playPicture(painter, page, QRectF(QPointF(0, 0), image.size()));
+  painter.end();
+  const auto at = [&](double col, double row) {
+    return image.pixel(static_cast<int>(col * kDefaultColumnTwips * 96 / 1440),
+                       static_cast<int>(row * kDefaultRowTwips * 96 / 1440));
+  };
+  EXPECT_EQ(at(6, 6.5), qRgb(0, 255, 0)) << "the vector picture at its place";
+  EXPECT_EQ(at(4, 6.5), qRgb(255, 255, 255)) << "white beside it";
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ class SheetPrintPreview : public ui::ModalDialog {
   QPrintPreviewDialog dialog_;
 };
 
+// The active sheet's content as it prints, as a vector picture (ui/VectorPicture.h) of the cells
+// that hold data or lie under an object, a unit a screen pixel: without the editing cursor, and
+// without headings and grid lines unless its print settings ask for them.
+QByteArray contentPicture(const Book& book);
+
 // A block of the active sheet drawn at the given resolution, its controls as pictures.
 QImage renderRange(const Book& book, const Range& range, double dotsPerInch);
 

@@ -1,0 +1,25 @@
+#pragma once
+// A vector picture: what a painter draws over a frame, recorded as a QPicture and kept as its
+// bytes. Played back on any painter, texts stay texts and lines stay lines at that device's
+// resolution, stretched onto whatever rectangle it is played into.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QPainter>
+#include <QRectF>
+#include <QSize>
+#include <functional>
+
+namespace ui {
+
+// A unit of a recording counts as a screen pixel, a 96th of an inch.
+inline constexpr int kPictureUnitsPerInch = 96;
+
+// The frame is in the recording's units.
+QByteArray recordPicture(QSize frame, const std::function<void(QPainter&)>& paint);
+bool isRecording(QByteArrayView bytes);
+// The frame it was recorded over; empty for bytes that are no recording.
+QSize recordedFrame(QByteArrayView bytes);
+// Plays the recording stretched onto `target`; false for bytes that are no recording.
+bool playPicture(QPainter& painter, QByteArrayView bytes, const QRectF& target);
+
+}  // namespace ui
