@@ -3,12 +3,19 @@
 # and UndefinedBehaviorSanitizer and the fuzz targets with clang's libFuzzer, runs each fuzz target
 # over its seeds and regression inputs, then every test. Fails as well when the tests leave
 # anything changed under $HOME (they must use temporary machine roots).
+# `./test.sh quick` is the check of a change: the sanitizer build and its tests without the fuzz tree,
+# the README's build of the libraries and the slow end-to-end and calibration cases.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/check-format.sh
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
 cmake --build build/asan
+if [ "${1:-}" = quick ]; then
+  slow='EndToEnd|OperatorSession|DepthProfile|LivePolling|TruthTest|DacCalibration|Killed|AcrossProcesses'
+  (cd build/asan && ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE 'fuzz|readme' -E "$slow")
+  exit
+fi
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_FUZZ=ON
 cmake --build build/fuzz --target fuzzers
 homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
