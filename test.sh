@@ -11,13 +11,18 @@ scripts/install-deps.sh
 scripts/check-format.sh
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
 cmake --build build/asan
+slow='EndToEnd|OperatorSession|DepthProfile|LivePolling|TruthTest|DacCalibration|Killed|AcrossProcesses|Delivered'
+# Labels with a run of their own: the fuzz replays and the README's build of the libraries.
+own='fuzz|readme'
 if [ "${1:-}" = quick ]; then
-  slow='EndToEnd|OperatorSession|DepthProfile|LivePolling|TruthTest|DacCalibration|Killed|AcrossProcesses'
-  (cd build/asan && ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE 'fuzz|readme' -E "$slow")
+  (cd build/asan && ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE "$own" -E "$slow")
   exit
 fi
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_FUZZ=ON
 cmake --build build/fuzz --target fuzzers
+# The same tree with clang too, its tests in the quick tier: what one compiler lets through, the other refuses.
+CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug
+cmake --build build/clang
 homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
 before="$(mktemp)"
 after="$(mktemp)"
@@ -25,6 +30,7 @@ trap 'rm -f "$before" "$after"' EXIT
 homeListing >"$before"
 (cd build/fuzz && ctest -L fuzz --output-on-failure --timeout 300 -j "$(nproc)")
 (cd build/asan && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+(cd build/clang && ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE "$own" -E "$slow")
 homeListing >"$after"
 if ! diff "$before" "$after" >/dev/null; then
   echo "The tests changed these paths under $HOME:" >&2

@@ -16,8 +16,6 @@ namespace {
 using Bound = FitResiduals::Bound;
 using Limits = FitResiduals::Limits;
 
-// The stage stops when chi-square and the parameter step change by less than this, relatively, in an iteration.
-constexpr double kTolerance = 1e-8;
 
 // Means stay within the region, as the simplex's objective keeps them; heights and widths stay positive; G/L and
 // asymmetry within [0, 1].

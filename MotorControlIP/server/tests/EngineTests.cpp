@@ -286,7 +286,7 @@ TEST_F(EngineTest, RotationOperationsRefuseAnAbsentRotationAxisWithTheirTexts) {
   engine->SetMotorAvailable(3, false);
   received();
   for (const auto& [text, call] : cases) {
-    EXPECT_EQ(raised([&] { call(*engine); }), text);
+    EXPECT_EQ(raised([&, &call = call] { call(*engine); }), text);
   }
   EXPECT_EQ(received(), std::vector<std::string>{});
 }

@@ -470,7 +470,7 @@ TEST_F(MotorTest, AnAxisInErrorRefusesItsOperationsWithTheirTextsAndSendsNothing
   sim->injectAxisFault(0, motion::AxisFault::Shutdown);
   received();
   for (const auto& [text, call] : cases) {
-    EXPECT_EQ(raised([&] { call(x); }), text);
+    EXPECT_EQ(raised([&, &call = call] { call(x); }), text);
     EXPECT_EQ(x.GetState(), MotorIdle) << text;
   }
   EXPECT_EQ(received(), std::vector<std::string>{});

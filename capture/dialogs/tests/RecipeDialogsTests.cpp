@@ -184,7 +184,7 @@ TEST_F(DialogsTest, TheNewRecipeResultIsOneOnlyAfterSave) {
     auto* form = new frmNewRecipe;
     EXPECT_EQ(form->Label2->text(), "Recipe  Name");
     ui::ScriptedDialogs dialogs;
-    dialogs.expectForm("frmNewRecipe", [&](ui::ModalDialog&) { press(*form); });
+    dialogs.expectForm("frmNewRecipe", [&, &press = press](ui::ModalDialog&) { press(*form); });
     form->show(true);
     EXPECT_EQ(form->result(), result);
     EXPECT_FALSE(form->isVisible());

@@ -184,7 +184,7 @@ TEST_F(ScriptGridTest, ASecondActivationMovesTheOpenEditorToTheNewCell) {
 }
 
 TEST_F(ScriptGridTest, CancelKeepsTheCellButItsTemplatesEditsReachTheLine) {
-  pressTemplateButton([this](TemplateEditor& editor) {
+  pressTemplateButton([](TemplateEditor& editor) {
     type(dynamic_cast<ui::data::BoundTextBox&>(*editor.valueBoxes[0]), "300");
     editor.CancelBtn->click();
   });

@@ -344,7 +344,8 @@ TEST(Variant, ValueSemanticsOfTheOwningClass) {
   EXPECT_EQ(c.toString(), "abc");
   b = c;
   EXPECT_EQ(b.toString(), "abc");
-  b = b;
+  Variant& same = b;
+  b = same;
   EXPECT_EQ(b.toString(), "abc");
   VARIANT raw = c.Detach();
   EXPECT_TRUE(c.isEmpty());

@@ -174,7 +174,7 @@ TEST_F(HostileInput, StatementsRefusedInAnotherProcessLeaveTheFileToThisOne) {
       {"UPDATE tblNumber SET L = 3000000000", jetNumericOverflow},
   };
   for (const auto& [sql, number] : refused) {
-    pid_t child = inChild([&] {
+    pid_t child = inChild([this, &sql = sql] {
       DBEngine theirs;
       auto other = theirs.OpenDatabase(path("items.mdb"));
       if (sql.rfind("SELECT", 0) == 0)

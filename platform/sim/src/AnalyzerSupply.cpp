@@ -53,7 +53,7 @@ double AnalyzerSupply::retardVoltage() const {
 AnalyzerSupply::Channels AnalyzerSupply::detectorChannels() const {
   const double centre = settings_.photonEnergy - passEnergy() - retardVoltage();
   const auto& [k3, k2, k1] = settings_.channelCoefficients[resolution_];
-  auto energy = [&](double c) { return centre + c * (k1 + c * (k2 + c * k3)); };
+  auto energy = [centre, k1 = k1, k2 = k2, k3 = k3](double c) { return centre + c * (k1 + c * (k2 + c * k3)); };
   Channels result;
   for (unsigned i = 0; i < channels; ++i) {
     // Channel c lies between boundaries c and c + 1, as the controller's merge takes it.

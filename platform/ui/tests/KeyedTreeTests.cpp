@@ -57,7 +57,7 @@ TEST_F(KeyedTreeImageTest, PicturesAreFoundByIndexOrKey) {
   EXPECT_EQ(images.picture("recipe").toImage(), filled(Qt::blue));
   const std::vector<std::pair<QVariant, long>> wrong{{0, 35600}, {4, 35600}, {"Recipe", 35601}, {"", 35601}};
   for (const auto& [indexOrKey, number] : wrong)
-    EXPECT_EQ(errorOf([&] { images.picture(indexOrKey); }), number) << indexOrKey.toString().toStdString();
+    EXPECT_EQ(errorOf([&, &key = indexOrKey] { images.picture(key); }), number) << indexOrKey.toString().toStdString();
 }
 
 TEST_F(KeyedTreeImageTest, NodeShowsItsImageAndItsSelectedImage) {

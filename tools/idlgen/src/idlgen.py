@@ -646,7 +646,7 @@ def implementation(types, iface):
         decls.append(decl)
         out.extend(body)
     out.extend(['', ' private:', '  Derived& self() { return static_cast<Derived&>(*this); }', '};', ''])
-    lines = ['template <class, class> friend class %sImpl;' % name] + decls
+    lines = ['template <class, class> friend class ::%sImpl;' % name] + decls
     if base in types.ifaces:
         lines.insert(0, 'TARNEX_DECL_%s' % base.upper())
     out.append('#define TARNEX_DECL_%s \\' % name.upper())
