@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTreeWidget>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -380,12 +381,17 @@ TEST_F(EndToEndTest, ADepthProfileAcquiresItsRegionsEveryCycle) {
   }
 }
 
-// A long C 1s region for a run that is killed while it acquires.
+// A long C 1s region for a run that is killed while it acquires, and a short one before a
+// long O 1s region of another size.
 const Row kLongC1s = {
     "Scanned", {{"Scans/time", "500"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
+const Row kShortC1s = {
+    "Scanned", {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
+const Row kLongO1s = {
+    "ResHi", {{"Scans/time", "500"}, {"CBE", "531"}, {"Window Width", "10"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
 
-// The recovery file's spectrum, once it names a stored one and holds counts.
-std::optional<viewer::Recovery> storedRecovery() {
+// The recovery file's spectrum, once it holds counts.
+std::optional<viewer::Recovery> countedRecovery() {
   std::ifstream file(viewer::recoveryFilePath());
   if (!file) return std::nullopt;
   std::stringstream text;
@@ -393,54 +399,99 @@ std::optional<viewer::Recovery> storedRecovery() {
   try {
     auto recovery = viewer::readRecovery(text.str());
     const bool counted = std::any_of(recovery.counts.begin(), recovery.counts.end(), [](auto c) { return c > 0; });
-    if (recovery.id > 0 && counted) return recovery;
+    if (counted) return recovery;
   } catch (const std::exception&) {}
   return std::nullopt;
 }
 
+// A moment of a run to kill it at: its recipe's rows, and when the recovery file and the scans
+// the named record holds (none when there is no such record) show that moment.
+struct KillMoment {
+  const char* name;
+  std::vector<Row> rows;
+  std::function<bool(const viewer::Recovery&, std::optional<long> storedScans)> reached;
+};
+
+const KillMoment kKillMoments[] = {
+    {"TheFirstScanOfTheFirstRegion",
+     {kLongC1s},
+     [](const viewer::Recovery&, std::optional<long> scans) { return scans.value_or(0) == 0; }},
+    {"ALaterScan",
+     {kLongC1s},
+     [](const viewer::Recovery&, std::optional<long> scans) { return scans.value_or(0) >= 2; }},
+    {"ALaterRegion", {kShortC1s, kLongO1s}, [](const viewer::Recovery& r, auto) { return r.counts.size() == 101; }},
+};
+
+class KilledRunTest : public EndToEndTest, public ::testing::WithParamInterface<KillMoment> {
+ protected:
+  // The number of scans the record the recovery file names holds.
+  std::optional<long> storedScans(const viewer::Recovery& recovery) const {
+    try {
+      auto db = dao::DBEngine::instance().OpenDatabase(project, false, true);
+      auto query = db->CreateQueryDef("", "SELECT NumScans FROM RawDataSets WHERE ID = [wanted]");
+      query->Parameters("wanted")->Value(com::Variant(static_cast<LONG>(recovery.id)));
+      auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+      if (rows->Eof()) return std::nullopt;
+      return rows->Fields("NumScans")->Value().toLong();
+    } catch (const std::exception&) { return std::nullopt; }
+  }
+  com::Variant record(long id, const char* field) const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto query = db->CreateQueryDef("", "SELECT * FROM RawDataSets WHERE ID = [wanted]");
+    query->Parameters("wanted")->Value(com::Variant(static_cast<LONG>(id)));
+    auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+    return rows->Eof() ? com::Variant::null() : (*rows)[field].Value();
+  }
+};
+
 // The program killed while it acquires: its next start puts the counts of the recovery file
 // into the spectrum's record and changes nothing else of it.
-TEST_F(EndToEndTest, AKilledRunIsRecoveredAtTheNextStart) {
-  addRecipeRows("C1s", {kLongC1s});
+TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
+  const KillMoment& moment = GetParam();
+  addRecipeRows("Killed", moment.rows);
   const pid_t child = spawnSelf("EndToEndChild.RunsUntilKilled", "TARNEX_E2E_PROJECT", project);
   ASSERT_GT(child, 0);
   std::optional<viewer::Recovery> seen;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  while (!(seen = storedRecovery()) && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (; std::chrono::steady_clock::now() < limit; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    seen = countedRecovery();
+    if (seen && moment.reached(*seen, storedScans(*seen))) break;
+    seen.reset();
+  }
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(seen) << "no recovery file while the C 1s region ran";
-  const auto recovery = *storedRecovery();
-
-  auto record = [&](const char* field) {
-    auto db = dao::DBEngine::instance().OpenDatabase(project);
-    auto query = db->CreateQueryDef("", "SELECT * FROM RawDataSets WHERE ID = [wanted]");
-    query->Parameters("wanted")->Value(com::Variant(static_cast<LONG>(recovery.id)));
-    return (*query->OpenRecordset(dao::dbOpenSnapshot))[field].Value();
-  };
+  ASSERT_TRUE(seen) << "the run never reached the moment";
+  const auto recovery = countedRecovery();
+  ASSERT_TRUE(recovery) << "the recovery file is gone";
+  ASSERT_GT(recovery->id, 0) << "the recovery file names a record";
   const char* kept[] = {"npts", "lbe", "Method", "Template", "scriptlinenum", "res", "experiment name"};
   std::vector<std::string> before;
-  for (const char* field : kept) before.push_back(record(field).toString());
+  for (const char* field : kept) before.push_back(record(recovery->id, field).toString());
+  EXPECT_EQ(before[0], std::to_string(recovery->counts.size())) << "the record holds the region's point count";
 
   ui::ScriptedDialogs dialogs;
   dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
       .expectMsgBox("The save file was restored successfully!", ui::vbOK);
   window = LoadMainWindow(host);
   EXPECT_TRUE(window);
-  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript().back();
+  EXPECT_FALSE(std::filesystem::exists(viewer::recoveryFilePath())) << "the file is gone";
   auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
   SAFEARRAY* values = nullptr;
-  const com::Variant data = record("Data");
+  const com::Variant data = record(recovery->id, "Data");
   ASSERT_FALSE(data.isNull());
   COM_CHECK(engine->DAOToArray(data.bstrVal, VT_I4, &values));
   const com::SafeArray restored(values);
   std::vector<std::int32_t> counts;
   for (LONG i = restored.lbound(); i <= restored.ubound(); ++i) counts.push_back(restored.at<LONG>(i));
-  EXPECT_EQ(counts, recovery.counts) << "the counts acquired until the kill";
-  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(record(kept[i]).toString(), before[i]) << kept[i];
+  EXPECT_EQ(counts, recovery->counts) << "the counts acquired until the kill";
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(record(recovery->id, kept[i]).toString(), before[i]) << kept[i];
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, KilledRunTest, ::testing::ValuesIn(kKillMoments),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The counts of the shown document's spectra, in collection order.
 std::vector<std::vector<LONG>> countsOf(IEDoc* doc) {
@@ -648,7 +699,7 @@ TEST(EndToEndChild, ReadsTheRawUnits) {
   }
 }
 
-// The killed program of the test above: it runs the recipe "C1s" in the machine root it inherits.
+// The killed program of the tests above: it runs the recipe "Killed" in the machine root it inherits.
 TEST(EndToEndChild, RunsUntilKilled) {
   const char* project = std::getenv("TARNEX_E2E_PROJECT");
   if (!project) GTEST_SKIP() << "runs as the killed program only";
@@ -665,7 +716,7 @@ TEST(EndToEndChild, RunsUntilKilled) {
   window->attachRunEngine(host);
   window->show();
   window->LoadProject(project);
-  window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant("C1s")});
+  window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant("Killed")});
   com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
   com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
   window->Appendchk_.setValue(1);
