@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,6 +19,8 @@
 
 #include "MachineRoot.h"
 #include "MoldedMain.h"
+#include "SaveFileRecovery.h"
+#include "testing/PeerProcess.h"
 #include "WindowTest.h"
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
@@ -492,6 +495,75 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledRunTest, ::testing::ValuesIn(kKillMoments),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The run killed by strace at the `when`th call of `calls` on one file: a write of the project
+// database's log, which every save makes, or the removal of the recovery file after a save
+// that committed. The database stays whole, and whatever recovery file the kill left is restored.
+struct InjectedKill {
+  const char* file;  // "-wal" of the project, or "vorn.save"
+  const char* calls;
+  int when;
+};
+
+const InjectedKill kInjectedKills[] = {
+    {"vorn.save", "unlink,unlinkat", 2}, {"vorn.save", "unlink,unlinkat", 3}, {"vorn.save", "unlink,unlinkat", 6},
+    {"-wal", "write,pwrite64", 2},       {"-wal", "write,pwrite64", 9},       {"-wal", "write,pwrite64", 40},
+};
+
+class InjectedKillTest : public KilledRunTest {};
+
+TEST_F(InjectedKillTest, AtEverySaveStepLosesNothing) {
+  addRecipeRows("Killed", {kLongC1s});
+  int kills = 0, lost = 0, unrestored = 0, recovered = 0;
+  for (const auto& inject : kInjectedKills) {
+    const std::string moment = std::string(inject.file) + " " + inject.calls + " #" + std::to_string(inject.when);
+    SCOPED_TRACE(moment);
+    const std::string file =
+        std::string(inject.file) == "vorn.save" ? (fs::programFolder() / "vorn.save").string() : project + "-wal";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto log = std::filesystem::path(project).parent_path() / "strace.log";
+    const std::string command = "TARNEX_E2E_PROJECT='" + project + "' timeout -s KILL 180 strace -o '" + log.string() +
+                                "' -P '" + file + "' -e trace=" + inject.calls + " -e inject=" + inject.calls +
+                                ":signal=SIGKILL:when=" + std::to_string(inject.when) + " '" + self +
+                                "' --gtest_filter=EndToEndChild.RunsUntilKilled > /dev/null 2>&1";
+    ::testing::runCommand(command);
+    std::ifstream traced(log);
+    const std::string calls{std::istreambuf_iterator<char>(traced), {}};
+    EXPECT_NE(calls.find("+++ killed by SIGKILL +++"), std::string::npos) << calls;
+    ++kills;
+    // The project database opens and holds every table's rows whole.
+    try {
+      auto db = dao::DBEngine::instance().OpenDatabase(project, false, true);
+      db->OpenRecordset("SELECT Count(*) FROM RawDataSets", dao::dbOpenSnapshot)->Close();
+      db->Close();
+    } catch (const std::exception& error) {
+      ++lost;
+      ADD_FAILURE() << "the project database: " << error.what();
+      continue;
+    }
+    const auto recovery = countedRecovery();
+    if (!recovery) {
+      ui::ScriptedDialogs dialogs;
+      vorncap::RecoverSaveFile(databases);
+      EXPECT_EQ(dialogs.pending(), 0u);
+      continue;
+    }
+    const com::Variant npts = record(recovery->id, "npts");
+    EXPECT_EQ(npts.isNull() ? "no record" : npts.toString(), std::to_string(recovery->counts.size()));
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
+        .expectMsgBox("The save file", ui::vbOK);
+    vorncap::RecoverSaveFile(databases);
+    const bool restored =
+        dialogs.transcript().size() == 2 && dialogs.transcript()[1].find("restored successfully") != std::string::npos;
+    unrestored += !restored;
+    recovered += restored;
+    EXPECT_TRUE(restored) << dialogs.transcript().back();
+    EXPECT_FALSE(std::filesystem::exists(viewer::recoveryFilePath()));
+  }
+  std::printf("%d kills of a saving run: %d databases lost, %d recovery files restored, %d not\n", kills, lost,
+              recovered, unrestored);
+}
 
 // The counts of the shown document's spectra, in collection order.
 std::vector<std::vector<LONG>> countsOf(IEDoc* doc) {
