@@ -123,6 +123,28 @@ TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
   EXPECT_EQ(controllerRead(&ISpectrometerController::get_AcquisitionMode), AcqModeNone);
 }
 
+// Saves after the half-scans fail (another program holds the file): the row still runs all its
+// scans, the operator is told once, and the finish saves what was counted.
+TEST_F(LivePollingTest, ASaveThatFailsNeverEndsTheAccumulation) {
+  addRow("Scanned", {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
+  addRow("Label", {});
+  viewer.onSave = [&](bool) {
+    if (engine.state().HalfScansDone > 0 && engine.state().HalfScansDone < 4)
+      com::fail("Could not update; currently locked.");
+  };
+  boxes.expectMsgBox(
+      "The spectrum could not be saved: Could not update; currently locked. The acquisition goes on; its counts are "
+      "kept and the next save tries again.",
+      ui::vbOK);
+  engine.run().serveEvents = [&] { acquisitionStep(); };
+  runScript("Run");
+  EXPECT_EQ(boxes.pending(), 0u);
+  EXPECT_NE(std::find(viewer.calls().begin(), viewer.calls().end(), "nscans 4"), viewer.calls().end())
+      << "every scan was acquired";
+  EXPECT_EQ(viewer.calls().back(), "saveCDocInPlace") << "the run's end saved";
+  EXPECT_EQ(window.status[1], "Idle") << "the run went on to its end";
+}
+
 TEST_F(LivePollingTest, AStopWaitsForTheNextHalfScan) {
   addRow("Scanned", {{"Scans/time", "50"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   long stoppedAt = 0;

@@ -46,6 +46,7 @@ class LivePolling {
   long adviseNewData(long size, long& begin);
   void firstData();
   void markDirty();
+  void saveKeepingOn();
   void showScannedStatus(long rate);
   void showUnscannedStatus(long rate, long dwell);
   // Finish steps of either tick; `failure` is the text of the error that ended it.
@@ -56,6 +57,7 @@ class LivePolling {
   bool ScanTickBusy = false;
   bool UnscanTickBusy = false;
   long SavedHalfScans = 0;
+  bool saveFailureTold_ = false;  // in this accumulation
 };
 
 // The controller's correction flags: horizontal linearisation 2, dither 4, signature 1.
