@@ -57,12 +57,17 @@ RawDataUnitObject* parentOf(IEDoc& doc) {
   return TryGetProperty(PropertiesOf(doc).get(), "RawDataUnit", unit) ? RawUnitIn(unit) : nullptr;
 }
 
-// A document keeps the DocID of the analysis it was loaded as or last saved as, and every save
-// of an analysis gives it a new one: when that row is gone and another of the name stands in its
-// place, another program saved the analysis after this document had it.
+// The DocID of the analysis a document was loaded as or last saved as, in its properties.
+constexpr const char* storedAs = "StoredDocID";
+
+// Every save of an analysis gives it a new DocID: when the row a document was loaded from or
+// saved as is gone and another of the name stands in its place, another program saved the
+// analysis after this document had it.
 void refuseOverASaveSinceLoaded(dao::Database& db, IEDoc& doc, LONG existing, const std::string& name) {
-  const LONG had = com::getProperty(&doc, "DocID").toLong();
-  if (had == 0 || had == existing) return;
+  Variant stored;
+  if (!TryGetProperty(PropertiesOf(doc).get(), storedAs, stored)) return;
+  const LONG had = stored.toLong();
+  if (had == existing) return;
   auto query = db.CreateQueryDef("", "PARAMETERS id Long; SELECT tblDoc.DocID FROM tblDoc WHERE tblDoc.DocID=[id];");
   query->Parameters("id")->Value(Variant(had));
   if (!query->OpenRecordset(dao::dbOpenSnapshot)->Eof()) return;
@@ -108,7 +113,9 @@ com::ComPtr<IEDoc> DocSerializerObject::loadRawUnit(Database* db, LONG rawDocId,
 }
 
 com::ComPtr<IEDoc> DocSerializerObject::loadDataUnit(Database* db, LONG docId, const VARIANT& spectrumId) {
-  return load(db, false, docId, spectrumId);
+  auto doc = load(db, false, docId, spectrumId);
+  SetProperty(PropertiesOf(*doc).get(), storedAs, Variant(docId));
+  return doc;
 }
 
 // Goes on with the kind and the queries of the latest load; there is nothing to go on with
@@ -206,6 +213,7 @@ LONG DocSerializerObject::saveEdoc(Database* db, IEDoc* doc) {
     docId = writer.write(parent);
   });
   writer.applyToObjects();
+  SetProperty(PropertiesOf(*doc).get(), storedAs, Variant(docId));
   return docId;
 }
 
