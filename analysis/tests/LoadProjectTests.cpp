@@ -121,6 +121,19 @@ TEST_F(LoadProjectTest, ALongPathOpensAndOnlyTheListLeavesItOut) {
   EXPECT_TRUE(dialogs.transcript().empty());
 }
 
+// A project database that lost one of its tables (beneath the database layer) names the table.
+TEST_F(LoadProjectTest, AMissingTableIsNamed) {
+  const std::string path = project("missing.mdb");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE RawDataSets", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  for (int box = 0; box < 2; ++box)
+    dialogs.expectMsgBox("cannot find the input table or query 'RawDataSets'", ui::vbOK);
+  window->LoadProject(path);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 struct BadFile {
   const char* name;
   const char* content;  // else another program's SQLite database
