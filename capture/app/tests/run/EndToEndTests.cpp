@@ -456,10 +456,17 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
   ASSERT_GT(child, 0);
   std::optional<viewer::Recovery> seen;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  // At the moment the run is stopped and looked at again: a save between the look and the stop
+  // may have removed the file, and then the run goes on to the next such moment.
+  auto atMoment = [&] {
+    auto recovery = countedRecovery();
+    return recovery && moment.reached(*recovery, storedScans(*recovery)) ? recovery : std::nullopt;
+  };
   for (; std::chrono::steady_clock::now() < limit; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-    seen = countedRecovery();
-    if (seen && moment.reached(*seen, storedScans(*seen))) break;
-    seen.reset();
+    if (!atMoment()) continue;
+    kill(child, SIGSTOP);
+    if ((seen = atMoment())) break;
+    kill(child, SIGCONT);
   }
   kill(child, SIGKILL);
   int status = 0;
