@@ -181,8 +181,8 @@ bool frmPlotwise::LoadProject(const std::string& path) {
 }
 
 void frmPlotwise::loadIntoWindow(const std::string& path) {
-  // Nothing changes for a file that is no project database.
-  auto project = state_.securedWorkspace->OpenDatabase(path);
+  // Checked for reading only: a file that is no project database stays as it was, byte for byte.
+  auto project = state_.securedWorkspace->OpenDatabase(path, false, true);
   checkProjectDatabase(*project);
   project->Close();
   addToMostRecent(path);
@@ -198,6 +198,11 @@ void frmPlotwise::loadIntoWindow(const std::string& path) {
 
 void frmPlotwise::addToMostRecent(const std::string& path) {
   auto recent = state_.programDb->OpenRecordset("qryMostRecent");
+  // A path longer than the list's field holds opens all the same, without a place in the list.
+  if (static_cast<long>(path.size()) > recent->Fields("ProjectName")->Size()) {
+    recent->Close();
+    return;
+  }
   long newest = 0;
   if (!ProjectInMostRecent(*recent, path)) {
     recent->AddNew();

@@ -1,6 +1,10 @@
 // Opening project databases: the most-recent list, other spellings of one file, refused names
 // and files that are no project databases.
+#include <sqlite3.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "AnalysisTest.h"
 #include "MostRecent.h"
@@ -8,6 +12,11 @@
 
 namespace analysis::test {
 namespace {
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class LoadProjectTest : public AnalysisTest {
  protected:
@@ -70,29 +79,105 @@ TEST_F(LoadProjectTest, AListWithoutProjectNamesIsReportedAndAnswersFalse) {
   EXPECT_EQ(dialogs.transcript().size(), 1u);
 }
 
+// A project database nobody may write (immutable, so that not even the superuser may): one that
+// is up to date opens; one that needs its upgrade says that it is read-only.
+TEST_F(LoadProjectTest, AProjectThatCannotBeWrittenOpensOrSaysWhy) {
+  const std::string current = project("current.mdb");
+  ASSERT_TRUE(window->LoadProject(current)) << "brought up to date while it may be written";
+  const std::string old = project("old.mdb");
+  const std::string before = bytesOf(current);
+  if (std::system(("chattr +i '" + current + "' '" + old + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "the file system cannot make the file immutable";
+  const bool opened = window->LoadProject(current);
+  // The project tree and the browser both report it.
+  for (int box = 0; box < 2; ++box) dialogs.expectMsgBox("Cannot update.  Database or object is read-only.", ui::vbOK);
+  window->LoadProject(old);
+  std::system(("chattr -i '" + current + "' '" + old + "'").c_str());
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(bytesOf(current), before);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// Long paths open; one too long for the most-recent list's field stays out of the list.
+TEST_F(LoadProjectTest, ALongPathOpensAndOnlyTheListLeavesItOut) {
+  const std::string listed = project("listed.mdb");
+  ASSERT_TRUE(window->LoadProject(listed));
+  for (std::size_t length : {279u, 300u, 500u}) {
+    SCOPED_TRACE(length);
+    auto folder = root.path() / ("long" + std::to_string(length));
+    const std::string name = "/project.mdb";
+    while (folder.string().size() + name.size() < length) {
+      const std::size_t left = length - name.size() - folder.string().size() - 1;
+      folder /= std::string(std::min<std::size_t>(left, 200), 'd');
+    }
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "project.mdb").string();
+    ASSERT_EQ(path.size(), length);
+    std::filesystem::copy_file(listed, path);
+    EXPECT_TRUE(window->LoadProject(path)) << (dialogs.transcript().empty() ? "" : dialogs.transcript().back());
+    EXPECT_EQ(window->CurrentProject(), path);
+  }
+  EXPECT_EQ(mostRecent(), std::vector<std::string>{listed});
+  EXPECT_TRUE(dialogs.transcript().empty());
+}
+
+// A project database that lost one of its tables (beneath the database layer) names the table.
+TEST_F(LoadProjectTest, AMissingTableIsNamed) {
+  const std::string path = project("missing.mdb");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE RawDataSets", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  for (int box = 0; box < 2; ++box)
+    dialogs.expectMsgBox("cannot find the input table or query 'RawDataSets'", ui::vbOK);
+  window->LoadProject(path);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 struct BadFile {
   const char* name;
-  const char* content;
+  const char* content;  // else another program's SQLite database
+  const char* says;     // the reason the message gives
 };
+
+// Another program's SQLite database, in its own journal mode.
+void foreignDatabase(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA journal_mode=DELETE; CREATE TABLE Notes (Text TEXT); INSERT INTO Notes VALUES ('mine');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
 
 class NoProjectDatabase : public LoadProjectTest, public ::testing::WithParamInterface<BadFile> {};
 
+// The file is refused with a message that says why, and stays as it was, byte for byte.
 TEST_P(NoProjectDatabase, IsReportedAndThePreviousProjectStays) {
   const std::string previous = project("previous.mdb");
   ASSERT_TRUE(window->LoadProject(previous));
   const auto bad = root.path() / GetParam().name;
-  std::ofstream(bad) << GetParam().content;
+  if (GetParam().content)
+    std::ofstream(bad) << GetParam().content;
+  else
+    foreignDatabase(bad);
+  const std::string before = bytesOf(bad);
   dialogs.expectMsgBox("Failure to load the project. The error was: ", ui::vbOK);
   EXPECT_FALSE(window->LoadProject(bad.string()));
+  ASSERT_EQ(dialogs.transcript().size(), 1u);
+  EXPECT_NE(dialogs.transcript()[0].find(GetParam().says), std::string::npos) << dialogs.transcript()[0];
+  EXPECT_EQ(bytesOf(bad), before);
+  for (const char* log : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(bad.string() + log)) << log;
   EXPECT_EQ(window->CurrentProject(), previous);
   EXPECT_EQ(getProperty(window->DocCtl1(), "DefaultDataDir").toString(), previous);
   EXPECT_EQ(mostRecent(), std::vector<std::string>{previous});
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, NoProjectDatabase,
-                         ::testing::Values(BadFile{"notes.mdb", "these are notes, not a database\n"},
-                                           BadFile{"empty.mdb", ""}),
-                         [](const auto& info) { return std::string(info.param.name).substr(0, 5); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, NoProjectDatabase,
+    ::testing::Values(BadFile{"notes.mdb", "these are notes, not a database\n", "Unrecognized database format"},
+                      BadFile{"empty.mdb", "", "cannot find the input table or query 'tbldbdesc'"},
+                      BadFile{"foreign.mdb", nullptr, "cannot find the input table or query 'tbldbdesc'"}),
+    [](const auto& info) { return std::string(info.param.name).substr(0, 5); });
 
 }  // namespace
 }  // namespace analysis::test

@@ -23,6 +23,7 @@ using com::Variant;
 
 constexpr long reducedDataPresent = 6666;
 constexpr long analysisExists = 6667;
+constexpr long analysisSavedSince = 6668;
 
 bool anyStoredSpectrum(dao::Database& db, std::string_view prj, std::string_view exp) {
   auto query = db.QueryDefs("qryRawExperimentbyName");
@@ -54,6 +55,26 @@ void setText(BSTR* target, const std::string& text) {
 RawDataUnitObject* parentOf(IEDoc& doc) {
   Variant unit;
   return TryGetProperty(PropertiesOf(doc).get(), "RawDataUnit", unit) ? RawUnitIn(unit) : nullptr;
+}
+
+// The DocID of the analysis a document was loaded as or last saved as, in its properties.
+constexpr const char* storedAs = "StoredDocID";
+
+// Every save of an analysis gives it a new DocID: when the row a document was loaded from or
+// saved as is gone and another of the name stands in its place, another program saved the
+// analysis after this document had it.
+void refuseOverASaveSinceLoaded(dao::Database& db, IEDoc& doc, LONG existing, const std::string& name) {
+  Variant stored;
+  if (!TryGetProperty(PropertiesOf(doc).get(), storedAs, stored)) return;
+  const LONG had = stored.toLong();
+  if (had == existing) return;
+  auto query = db.CreateQueryDef("", "PARAMETERS id Long; SELECT tblDoc.DocID FROM tblDoc WHERE tblDoc.DocID=[id];");
+  query->Parameters("id")->Value(Variant(had));
+  if (!query->OpenRecordset(dao::dbOpenSnapshot)->Eof()) return;
+  throw com::vbError(analysisSavedSince, "EDocSerializer2.SaveEdoc",
+                     "The analysis " + name +
+                         " was saved by another program after it was opened here, so it is not replaced. Open it "
+                         "again to see that save, or save this analysis under another name.");
 }
 
 }  // namespace
@@ -92,7 +113,9 @@ com::ComPtr<IEDoc> DocSerializerObject::loadRawUnit(Database* db, LONG rawDocId,
 }
 
 com::ComPtr<IEDoc> DocSerializerObject::loadDataUnit(Database* db, LONG docId, const VARIANT& spectrumId) {
-  return load(db, false, docId, spectrumId);
+  auto doc = load(db, false, docId, spectrumId);
+  SetProperty(PropertiesOf(*doc).get(), storedAs, Variant(docId));
+  return doc;
 }
 
 // Goes on with the kind and the queries of the latest load; there is nothing to go on with
@@ -180,6 +203,7 @@ LONG DocSerializerObject::saveEdoc(Database* db, IEDoc* doc) {
     com::Bstr name;
     COM_CHECK(doc->get_DocName(name.out()));
     if (auto existing = FindReducedDocument(*database, std::string(com::view(name.get())), parent.id)) {
+      refuseOverASaveSinceLoaded(*database, *doc, *existing, std::string(com::view(name.get())));
       VARIANT_BOOL overwrite = VARIANT_FALSE;
       COM_CHECK(__EDocSerializer2Fire::OnOverwrite(*events_, db, doc, &overwrite));
       if (overwrite != VARIANT_TRUE)
@@ -189,6 +213,7 @@ LONG DocSerializerObject::saveEdoc(Database* db, IEDoc* doc) {
     docId = writer.write(parent);
   });
   writer.applyToObjects();
+  SetProperty(PropertiesOf(*doc).get(), storedAs, Variant(docId));
   return docId;
 }
 

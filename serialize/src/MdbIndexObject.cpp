@@ -10,10 +10,17 @@
 #include "schema/SchemaMaintenance.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
+#include "dao/JetError.h"
 #include "vb/Conversions.h"
 
 namespace serialize {
 namespace {
+
+// A file that lost one of the tables the index reads names it before anything is read or upgraded.
+void requireIndexedTables(dao::Database& db) {
+  for (const char* table : {"RawtblDoc", "RawDataSets", "tblDoc", "DataSets"})
+    if (!db.TableDefs().find(table)) dao::throwJetError(dao::jetInputTableNotFound, {table});
+}
 
 using com::Variant;
 
@@ -130,6 +137,7 @@ void MdbIndexObject::scanFile(std::string_view FileName) {
   engine.SetOption(dao::dbLockRetry, Variant(upgradeLockRetries));
   Closing scan{engine.OpenDatabase(FileName)};
   dao::Database& db = *scan.db;
+  requireIndexedTables(db);
   bool asked = false;
   if (!askUpdate(scan.db, asked)) return;
   upgrade(db, asked);

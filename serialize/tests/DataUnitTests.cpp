@@ -324,7 +324,8 @@ TEST_F(DataUnitTest, AReducedDocumentLoadsWithEveryFieldOfItsChildren) {
   EXPECT_EQ(propertyOf(doc.get(), "Experiment").toString(), "run1");
   EXPECT_EQ(propertyOf(doc.get(), "DocType").toLong(), 12);
   EXPECT_EQ(propertyOf(doc.get(), "ScriptCopyID").toString(), "-1");
-  EXPECT_EQ(countOf(doc.get(), "Properties"), 4) << "no AggregateLink";
+  EXPECT_EQ(propertyOf(doc.get(), "StoredDocID").toLong(), docId) << "the analysis it was loaded as";
+  EXPECT_EQ(countOf(doc.get(), "Properties"), 5) << "no AggregateLink";
   ASSERT_EQ(countOf(doc.get(), "Annotations"), 1);
   expectMembers(item(doc.get(), "Annotations", 1), annotationFields, "document annotation");
   EXPECT_EQ(getProperty(item(doc.get(), "Annotations", 1), "Visible"), Variant(false));
@@ -633,8 +634,10 @@ TEST_F(DataUnitTest, ADocumentLoadedWhileAnotherProgramReplacesItIsWholeOrRefuse
   savedUnit();
   ::testing::PeerProcess peer("SerializeSavingPeer", {path("VornTemplate.mdb"), std::to_string(spectra)});
   ASSERT_TRUE(peer.answer().starts_with("saved ")) << "the other program saves";
+  // A load waits for the other program's save that holds the tables and then often finds the
+  // document it looked for replaced: it tries again until one load was whole.
   int whole = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 400 && whole == 0; ++round) {
     long docId = rows("SELECT Max(DocID) FROM tblDoc");
     com::ComPtr<IDispatch> loaded;
     long error = errorOf([&] { loaded = load(docId); });

@@ -402,6 +402,41 @@ TEST_F(ReducedDocumentTest, AnExistingNameIsReplacedOnlyWhenTheHostSaysSo) {
   EXPECT_EQ(rows("SELECT Count(*) FROM tblDoc"), 2);
 }
 
+// Two programs open analysis P1 and each replaces it: the first save asks the routine question,
+// the second is refused in words that say another save came in between, and P1 keeps the first.
+TEST_F(ReducedDocumentTest, AnAnalysisSavedByAnotherProgramSinceItWasOpenedIsNotReplacedUnseen) {
+  auto unit = rawUnit("Steel", "run1");
+  const long stored = save(reduced("P1", unit.get(), {spectrum().get()}).get());
+  auto open = [&] {
+    return com::ComPtr<IDispatch>(
+        callMethod(serializer.get(), "LoadDataUnit", {database(), Variant(stored), Variant()}).pdispVal);
+  };
+  auto a = open(), b = open();
+  for (IDispatch* doc : {a.get(), b.get()}) addProperty(doc, "RawDataUnit", Variant(unit.get()));
+  putProperty(a.get(), "DocDescription", Variant("A's groups"));
+  putProperty(b.get(), "DocDescription", Variant("B's groups"));
+  listen();
+  sink->answer = true;
+  const long saved = save(a.get());
+  EXPECT_EQ(sink->asked, 1);
+  const std::string before = contents();
+  try {
+    save(b.get());
+    ADD_FAILURE() << "B replaced A's save";
+  } catch (const com::ComError& error) {
+    EXPECT_EQ(error.description(),
+              "The analysis P1 was saved by another program after it was opened here, so it is not replaced. Open it "
+              "again to see that save, or save this analysis under another name.");
+  }
+  EXPECT_EQ(sink->asked, 1) << "not the routine question";
+  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(rows("SELECT Count(*) FROM tblDoc WHERE DocID = " + std::to_string(saved) + " AND DocDesc = 'A''s groups'"),
+            1);
+  // The plain case stays: the program that saved last replaces its own save after the question.
+  EXPECT_GT(save(a.get()), saved);
+  EXPECT_EQ(sink->asked, 2);
+}
+
 TEST_F(ReducedDocumentTest, NothingIsWrittenWithoutSpectraOrWithoutAParent) {
   auto unit = rawUnit("P", "E");
   auto empty = reduced("DR1", unit.get(), {});

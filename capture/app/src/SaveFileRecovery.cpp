@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "com/Com.h"
+#include "com/ComError.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
@@ -53,14 +54,34 @@ void restore(vorncore::ProgramDatabases& databases, const viewer::Recovery& reco
   auto query = db->CreateQueryDef("", "PARAMETERS pid Long; SELECT * FROM RawDataSets WHERE ID = pid");
   query->Parameters("pid")->Value(com::Variant(LONG{recovery.id}));
   auto record = query->OpenRecordset(dao::dbOpenDynaset);
-  if (record->Eof()) throw com::vbError(10506, "Save File Recovery", "Could not find source record.");
-  if ((*record)["npts"].Value().toLong() != static_cast<long>(recovery.counts.size()))
-    throw com::vbError(10506, "Save File Recovery", "The save file's point count differs from the record's.");
+  if (record->Eof())
+    throw com::vbError(10506, "Save File Recovery",
+                       "The project database holds no spectrum with the ID " + std::to_string(recovery.id) +
+                           " that the save file names.");
+  const long npts = (*record)["npts"].Value().toLong();
+  if (npts != static_cast<long>(recovery.counts.size()))
+    throw com::vbError(10506, "Save File Recovery",
+                       "The save file holds " + std::to_string(recovery.counts.size()) +
+                           " points; the spectrum it names has " + std::to_string(npts) + ".");
   record->Edit();
   (*record)["Data"] = packed(recovery.counts);
   record->Update();
   record->Close();
   db->Close();
+}
+
+std::string reasonOf(const std::exception& error) {
+  if (auto* com = dynamic_cast<const com::ComError*>(&error)) return com->description();
+  return error.what();
+}
+
+// The file under a name of its own beside it, where no later start asks about it again.
+std::filesystem::path keepAside(const std::filesystem::path& file) {
+  std::filesystem::path kept = file;
+  kept += ".unrestored";
+  for (int n = 2; std::filesystem::exists(kept); ++n) (kept = file) += ".unrestored" + std::to_string(n);
+  std::filesystem::rename(file, kept);
+  return kept;
 }
 
 }  // namespace
@@ -75,8 +96,12 @@ void RecoverSaveFile(vorncore::ProgramDatabases& databases) {
   }
   try {
     restore(databases, readFile(file));
-  } catch (const std::exception&) {
-    ui::msgBox(kFailure);
+  } catch (const std::exception& error) {
+    std::string text = std::string(kFailure) + "\r\n\r\n" + reasonOf(error);
+    try {
+      text += "\r\n\r\nThe save file is kept as '" + keepAside(file).string() + "'.";
+    } catch (const std::exception&) {}
+    ui::msgBox(text);
     return;
   }
   ui::msgBox("The save file was restored successfully!");

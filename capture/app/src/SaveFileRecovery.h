@@ -9,7 +9,8 @@ namespace vorncap {
 inline constexpr long kMaxRecoveredPoints = 32767;
 
 // Asks whether to recover, when the file is there. Declined, the file is erased; restored, only
-// the record's Data changes and the file is erased; a failure is reported and keeps the file.
+// the record's Data changes and the file is erased; a failure is reported with its reason and
+// the file is kept aside, as "vorn.save.unrestored" (numbered when there is one already).
 void RecoverSaveFile(vorncore::ProgramDatabases& databases);
 
 }  // namespace vorncap

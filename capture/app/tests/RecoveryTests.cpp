@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "MachineRoot.h"
 #include "SaveFileRecovery.h"
@@ -51,6 +52,11 @@ class RecoveryTest : public InstalledRootTest {
     return (*rows)[name].Value();
   }
 
+  static std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
   bool fileKept() const { return std::filesystem::exists(viewer::recoveryFilePath()); }
 
   // Answers the question and then the box that follows, and returns whether the file is kept.
@@ -93,26 +99,57 @@ TEST_F(RecoveryTest, RestoredOnlyTheDataChanges) {
   EXPECT_EQ(field("lbe").toDouble(), 280.0);
 }
 
-// Each failure is reported and keeps the file for the next start.
-TEST_F(RecoveryTest, AFileThatCannotBeRestoredIsKept) {
-  const std::pair<long, int> files[] = {{id + 1, 40}, {id, 0}, {id, 1}, {id, 40000}, {id, 39}};
-  for (const auto& [datasetId, points] : files) {
-    writeFile(datasetId, points);
-    EXPECT_TRUE(recover(ui::vbYes, kFailure)) << points;
-    EXPECT_TRUE(field("Data").isNull()) << points;
+// Each failure is reported with its reason, and the file is kept aside where the next start
+// does not ask about it again.
+TEST_F(RecoveryTest, AFileThatCannotBeRestoredIsKeptAside) {
+  const struct {
+    long datasetId;
+    int points;
+    std::string reason;
+  } files[] = {
+      {id + 1, 40, "The project database holds no spectrum with the ID " + std::to_string(id + 1)},
+      {id, 0, "The save file holds 0 points."},
+      {id, 1, "The save file holds 1 points."},
+      {id, 40000, "The save file holds 40000 points."},
+      {id, 39, "The save file holds 39 points; the spectrum it names has 40."},
+  };
+  int n = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.reason);
+    writeFile(file.datasetId, file.points);
+    const std::string text =
+        viewer::recoveryText({project, static_cast<std::int32_t>(file.datasetId), counts(file.points)});
+    const auto aside =
+        fs::programFolder() / (++n == 1 ? "vorn.save.unrestored" : "vorn.save.unrestored" + std::to_string(n));
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox(kQuestion, ui::vbYes).expectMsgBox(kFailure, ui::vbOK);
+    RecoverSaveFile(databases);
+    ASSERT_EQ(dialogs.transcript().size(), 2u);
+    const std::string& shown = dialogs.transcript()[1];
+    EXPECT_NE(shown.find(kFailure), std::string::npos) << shown;
+    EXPECT_NE(shown.find(file.reason), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The save file is kept as '" + aside.string() + "'."), std::string::npos) << shown;
+    EXPECT_FALSE(fileKept());
+    EXPECT_EQ(contentsOf(aside), text);
+    EXPECT_TRUE(field("Data").isNull());
   }
+  ui::ScriptedDialogs dialogs;
+  RecoverSaveFile(databases);
+  EXPECT_TRUE(dialogs.transcript().empty()) << "the next start asks nothing";
 }
 
 TEST_F(RecoveryTest, APathToAFileThatIsNoProjectDatabaseFails) {
   const auto other = (std::filesystem::path(project).parent_path() / "notes.mdb").string();
   std::filesystem::copy_file(fs::programFolder() / "programdb.mdb", other);
   viewer::writeRecoveryFile({other, static_cast<std::int32_t>(id), counts(40)});
-  EXPECT_TRUE(recover(ui::vbYes, kFailure));
+  EXPECT_FALSE(recover(ui::vbYes, kFailure));
+  EXPECT_TRUE(std::filesystem::exists(fs::programFolder() / "vorn.save.unrestored"));
 }
 
 TEST_F(RecoveryTest, AnUnreadableFileFails) {
   std::ofstream(fs::programFolder() / "Vorn.Save") << "\"" << project << "\"\r\nnot a number\r\n";
-  EXPECT_TRUE(recover(ui::vbYes, kFailure));
+  EXPECT_FALSE(recover(ui::vbYes, kFailure));
+  EXPECT_TRUE(std::filesystem::exists(fs::programFolder() / "Vorn.Save.unrestored"));
 }
 
 }  // namespace

@@ -161,14 +161,15 @@ TEST_F(StartupTest, ADeclinedRecoveryErasesTheFileAndGoesOn) {
   EXPECT_FALSE(std::filesystem::exists(viewer::recoveryFilePath()));
 }
 
-TEST_F(StartupTest, AFailedRecoveryKeepsTheFileAndGoesOn) {
+TEST_F(StartupTest, AFailedRecoveryKeepsTheFileAsideAndGoesOn) {
   viewer::writeRecoveryFile({"missing.mdb", 1, {1, 2}});
   ui::ScriptedDialogs dialogs;
   dialogs.expectMsgBox("Would you like to attempt a recovery", ui::vbYes)
       .expectMsgBox("An error occured trying to save the Vorn save file", ui::vbOK);
   ASSERT_NE(start(), nullptr);
   EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_TRUE(std::filesystem::exists(viewer::recoveryFilePath()));
+  EXPECT_FALSE(std::filesystem::exists(viewer::recoveryFilePath()));
+  EXPECT_TRUE(std::filesystem::exists(fs::programFolder() / "vorn.save.unrestored"));
 }
 
 TEST_F(StartupTest, AMissingProgramDatabaseEndsTheStartUp) {

@@ -169,6 +169,7 @@ void AcquisitionRow::attachLiveBuffer(RowParts& parts) {
     if (!spectrum) return;
     std::vector<LONG> zeros(buffer.size(), 0);
     COM_CHECK(spectrum->put_Data(com::Variant::fromArray(com::SafeArray::of(VT_I4, zeros).Detach())));
+    parts.viewer.saveCDocInPlace(true);
   });
 }
 

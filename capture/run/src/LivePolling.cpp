@@ -83,6 +83,7 @@ void LivePolling::RunScanned(bool isdither, bool isHL, bool issig, double lbe, d
     return;
   }
   auto& viewer = parts_.viewer;
+  saveFailureTold_ = false;
   startTwice(
       [&] {
         auto& controller = in.controller();
@@ -220,7 +221,7 @@ void LivePolling::ScannedTimer_Timer() {
     if (state.HalfScansDone > SavedHalfScans) {
       deliveredScans_ = state.HalfScansDone;
       viewer.nscans(com::Variant(state.HalfScansDone));
-      viewer.saveCDocInPlace(true);
+      saveKeepingOn();
     }
     if (state.StopRunRequested) {
       if (state.HalfScansDone > SavedHalfScans) return finish(ScanTickBusy, false, {});
@@ -240,6 +241,21 @@ void LivePolling::ScannedTimer_Timer() {
     }
     ScanTickBusy = false;
   } catch (const std::exception& error) { finish(ScanTickBusy, false, errorText(error)); }
+}
+
+// A save that fails does not end the accumulation: the counts stay in the viewer and in the
+// recovery file, the next half-scan's save tries again, and the operator is told once.
+void LivePolling::saveKeepingOn() {
+  try {
+    parts_.viewer.saveCDocInPlace(true);
+  } catch (const std::exception& error) {
+    const std::string text = "The spectrum could not be saved: " + errorText(error) +
+                             " The acquisition goes on; its counts are kept and the next save tries again.";
+    trace::line(text);
+    if (saveFailureTold_) return;
+    saveFailureTold_ = true;
+    ui::msgBox(text, ui::vbExclamation);
+  }
 }
 
 void LivePolling::showScannedStatus(long rate) {

@@ -71,8 +71,8 @@ TEST_F(LivePollingTest, AFailedStartIsTriedOnceMoreThenReported) {
   });
 }
 
-// Four scans: one save after each of the first three half-scans, then a save at the fourth and
-// one more at the finish; the run then goes on.
+// Four scans: a save of the sized spectrum before its counts, one after each of the first three
+// half-scans, then a save at the fourth and one more at the finish; the run then goes on.
 TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
   std::string running, bigDisplay;
   addRow("Scanned", {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
@@ -85,11 +85,12 @@ TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
     }
   };
   runScript("Run");
-  EXPECT_EQ(saves(), 5);
+  EXPECT_EQ(saves(), 6);
   std::vector<std::string> saving;
   for (const auto& call : viewer.calls())
     if (call.rfind("nscans ", 0) == 0 || call.rfind("saveCDocInPlace", 0) == 0) saving.push_back(call);
-  const std::vector<std::string> expected = {"nscans 0",
+  const std::vector<std::string> expected = {"saveCDocInPlace appendOnly",
+                                             "nscans 0",
                                              "nscans 1",
                                              "saveCDocInPlace appendOnly",
                                              "nscans 2",
@@ -100,7 +101,8 @@ TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
                                              "saveCDocInPlace appendOnly",
                                              "saveCDocInPlace appendOnly",
                                              "saveCDocInPlace"};
-  EXPECT_EQ(saving, expected) << "a save after each half-scan, the last one, the finish and the run's end";
+  EXPECT_EQ(saving, expected)
+      << "a save before the counts, after each half-scan, the last one, the finish and the run's end";
   EXPECT_EQ(engine.state().HalfScansDone, -1);
   EXPECT_FALSE(engine.state().AcquisitionActive);
   EXPECT_FALSE(viewer.isScanning());
@@ -121,6 +123,28 @@ TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
   EXPECT_EQ(controllerRead(&ISpectrometerController::get_AcquisitionMode), AcqModeNone);
 }
 
+// Saves after the half-scans fail (another program holds the file): the row still runs all its
+// scans, the operator is told once, and the finish saves what was counted.
+TEST_F(LivePollingTest, ASaveThatFailsNeverEndsTheAccumulation) {
+  addRow("Scanned", {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
+  addRow("Label", {});
+  viewer.onSave = [&](bool) {
+    if (engine.state().HalfScansDone > 0 && engine.state().HalfScansDone < 4)
+      com::fail("Could not update; currently locked.");
+  };
+  boxes.expectMsgBox(
+      "The spectrum could not be saved: Could not update; currently locked. The acquisition goes on; its counts are "
+      "kept and the next save tries again.",
+      ui::vbOK);
+  engine.run().serveEvents = [&] { acquisitionStep(); };
+  runScript("Run");
+  EXPECT_EQ(boxes.pending(), 0u);
+  EXPECT_NE(std::find(viewer.calls().begin(), viewer.calls().end(), "nscans 4"), viewer.calls().end())
+      << "every scan was acquired";
+  EXPECT_EQ(viewer.calls().back(), "saveCDocInPlace") << "the run's end saved";
+  EXPECT_EQ(window.status[1], "Idle") << "the run went on to its end";
+}
+
 TEST_F(LivePollingTest, AStopWaitsForTheNextHalfScan) {
   addRow("Scanned", {{"Scans/time", "50"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   long stoppedAt = 0;
@@ -134,7 +158,7 @@ TEST_F(LivePollingTest, AStopWaitsForTheNextHalfScan) {
   runScript("Run");
   ASSERT_EQ(stoppedAt, 2);
   EXPECT_FALSE(engine.state().AcquisitionActive);
-  EXPECT_EQ(saves(), 4) << "half-scans 1 and 2, the third that ended the stop, and the finish";
+  EXPECT_EQ(saves(), 5) << "the sized spectrum, half-scans 1 and 2, the third that ended the stop, and the finish";
   EXPECT_LT(controllerRead(&ISpectrometerController::get_ScanCount), 10);
 }
 
@@ -169,7 +193,7 @@ TEST_F(LivePollingTest, ATickErrorSavesWhatCameAndTellsWhy) {
   };
   runScript("Run");
   EXPECT_FALSE(engine.state().AcquisitionActive);
-  EXPECT_EQ(saves(), 1) << "the finish saves what the viewer holds";
+  EXPECT_EQ(saves(), 2) << "the sized spectrum, and the finish saves what the viewer holds";
   EXPECT_NE(std::find(panel.begin(), panel.end(), "The accumulation ended early: Subscript out of range"), panel.end());
   EXPECT_EQ(window.status[1], "Idle") << "the run went on to its end";
 }
@@ -280,7 +304,7 @@ TEST_F(LivePollingTest, AnUnscannedTimeEndsAfterItsDwell) {
   const LONG reads = controllerRead(&ISpectrometerController::get_ScanCount);
   EXPECT_GE(reads, 600);
   EXPECT_LE(reads, 605);
-  EXPECT_EQ(saves(), 1);
+  EXPECT_EQ(saves(), 2) << "the sized spectrum and the finish";
   EXPECT_NE(std::find(viewer.calls().begin(), viewer.calls().end(), "UpData 128 0 127"), viewer.calls().end());
   EXPECT_TRUE(std::regex_match(remaining,
                                std::regex(R"(Running:\(.*\) Line:\(1\) CountRate:\(\d+\) Remaining:\(\d+\) Cycle:1)")))

@@ -73,8 +73,13 @@ class SpectrumViewer : public vorncore::testing::RecordingViewerControl {
     RecordingViewerControl::EvStep(value);
     if (keepsCounts && spectrum) COM_CHECK(spectrum->put_DBe(value.toDouble()));
   }
+  void saveCDocInPlace(bool appendOnly) override {
+    RecordingViewerControl::saveCDocInPlace(appendOnly);
+    if (onSave) onSave(appendOnly);
+  }
   bool keepsCounts = false;
   std::function<void(const std::vector<long>& counts)> onUpData;
+  std::function<void(bool appendOnly)> onSave;
   // The depth-profile header goes into the current spectrum, where the viewer keeps it.
   using RecordingViewerControl::cycle;
   using RecordingViewerControl::EtchTime;

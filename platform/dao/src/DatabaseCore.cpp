@@ -195,34 +195,53 @@ void DatabaseCore::atomically(const std::function<void()>& work) {
   finished();
 }
 
+// Another connection's mark is waited for within the engine's lock wait; a mark of this
+// connection's own that the other one waits for is let go meanwhile, so two never wait for each other.
 DatabaseCore::Hold DatabaseCore::claimRow(const std::string& table, std::int64_t rowid) {
-  Hold claim = lock().hold(rowByte(table, rowid), true);
-  if (!claim) lockedByOther();
+  Hold claim;
+  if (!wait_->until([&] { return (claim = lock().hold(rowByte(table, rowid), true)) != nullptr; })) lockedByOther();
   return claim;
 }
 
 void DatabaseCore::requireUnclaimed(const std::string& table, std::int64_t rowid) {
-  if (lock().heldByOthers(rowByte(table, rowid))) lockedByOther();
+  if (!wait_->until([&] { return !lock().heldByOthers(rowByte(table, rowid)); })) lockedByOther();
 }
 
 std::vector<DatabaseCore::Hold> DatabaseCore::deny(const std::vector<std::string>& tables, long options) {
   std::vector<Hold> holds;
   for (const std::string& table : tables) {
-    holds.push_back(lock().hold(tableByte(table, TableMark::DenyWrite), false));
-    if (options & dbDenyRead) holds.push_back(lock().hold(tableByte(table, TableMark::DenyRead), false));
-    if (lock().heldByOthers(tableByte(table, TableMark::Writing)))
-      throwJetError(jetTableInUse, {table, "Admin", "this machine"});
+    std::vector<Hold> denied;
+    const bool free = wait_->until([&] {
+      denied = {lock().hold(tableByte(table, TableMark::DenyWrite), false)};
+      if (options & dbDenyRead) denied.push_back(lock().hold(tableByte(table, TableMark::DenyRead), false));
+      if (!lock().heldByOthers(tableByte(table, TableMark::Writing))) return true;
+      denied.clear();
+      return false;
+    });
+    if (!free) throwJetError(jetTableInUse, {table, "Admin", "this machine"});
+    holds.insert(holds.end(), denied.begin(), denied.end());
   }
   return holds;
 }
 
 void DatabaseCore::starting(const TableAccess& access) {
-  for (const auto* tables : {&access.reads, &access.writes})
-    for (const std::string& table : *tables)
-      if (lock().heldByOthers(tableByte(table, TableMark::DenyRead))) throwJetError(jetTableExclusive, {table});
+  std::string exclusive;
+  const bool readable = wait_->until([&] {
+    exclusive.clear();
+    for (const auto* tables : {&access.reads, &access.writes})
+      for (const std::string& table : *tables)
+        if (exclusive.empty() && lock().heldByOthers(tableByte(table, TableMark::DenyRead))) exclusive = table;
+    return exclusive.empty();
+  });
+  if (!readable) throwJetError(jetTableExclusive, {exclusive});
   for (const std::string& table : access.writes) {
-    writing_.push_back(lock().hold(tableByte(table, TableMark::Writing), false));
-    if (lock().heldByOthers(tableByte(table, TableMark::DenyWrite))) lockedByOther();
+    const bool writable = wait_->until([&] {
+      Hold writing = lock().hold(tableByte(table, TableMark::Writing), false);
+      if (lock().heldByOthers(tableByte(table, TableMark::DenyWrite))) return false;
+      writing_.push_back(writing);
+      return true;
+    });
+    if (!writable) lockedByOther();
   }
 }
 

@@ -15,12 +15,15 @@
 namespace dao {
 namespace {
 
-// Bytes beyond the range SQLite locks (0x40000000 to 0x40000201).
+// Bytes beyond the range SQLite locks (0x40000000 to 0x40000201). A table's marks take four
+// bytes of 2^32 slots; a row's claim is its table's slot of 2^20 and its rowid's low 40 bits,
+// so no two rows of a table share a byte and tables share slots only by a rare hash collision.
 constexpr off_t openMarker = 0x40000400;
-constexpr off_t tableMarks = 0x41000000;
-constexpr off_t tableSlots = 0x100000;
-constexpr off_t rowClaims = 0x42000000;
-constexpr off_t rowSlots = 0x4000000;
+constexpr off_t tableMarks = off_t{1} << 40;
+constexpr std::uint64_t tableSlots = std::uint64_t{1} << 32;
+constexpr off_t rowClaims = off_t{1} << 61;
+constexpr std::uint64_t rowTableSlots = std::uint64_t{1} << 20;
+constexpr int rowBits = 40;
 
 bool lockByte(int fd, off_t byte, short type) {
   struct flock fl {};
@@ -171,9 +174,8 @@ off_t tableByte(std::string_view table, TableMark mark) {
 }
 
 off_t rowByte(std::string_view table, std::int64_t rowid) {
-  std::uint64_t h = hashOf(table);
-  for (int i = 0; i < 8; ++i) h = (h ^ ((static_cast<std::uint64_t>(rowid) >> (8 * i)) & 0xFF)) * 1099511628211ULL;
-  return rowClaims + static_cast<off_t>(h % rowSlots);
+  const std::uint64_t row = static_cast<std::uint64_t>(rowid) & ((std::uint64_t{1} << rowBits) - 1);
+  return rowClaims + static_cast<off_t>(((hashOf(table) % rowTableSlots) << rowBits) | row);
 }
 
 }  // namespace dao

@@ -22,11 +22,25 @@ int waitWhileBusy(void* connection, int attempt) {
   auto& c = *static_cast<SqliteConnection*>(connection);
   if (attempt == 0) c.busySince_ = GetTickCount64();
   if (dynamic_cast<kernel::VirtualClock*>(&kernel::clock())) return 0;
-  auto limit = static_cast<std::uint64_t>(std::max(0L, c.wait_->retries.load())) *
-               static_cast<std::uint64_t>(std::max(0L, c.wait_->delay.load()));
-  if (GetTickCount64() - c.busySince_ >= limit) return 0;
+  if (GetTickCount64() - c.busySince_ >= c.wait_->limitMs()) return 0;
   Sleep(attempt < 20 ? 1 : 5);
   return 1;
+}
+
+std::uint64_t LockWait::limitMs() const {
+  return static_cast<std::uint64_t>(std::max(0L, retries.load())) *
+         static_cast<std::uint64_t>(std::max(0L, delay.load()));
+}
+
+bool LockWait::until(const std::function<bool()>& free) const {
+  if (free()) return true;
+  if (dynamic_cast<kernel::VirtualClock*>(&kernel::clock())) return false;
+  const std::uint64_t since = GetTickCount64();
+  for (int attempt = 0; GetTickCount64() - since < limitMs(); ++attempt) {
+    Sleep(attempt < 20 ? 1 : 5);
+    if (free()) return true;
+  }
+  return false;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,11 @@ class StatementGuard {
 struct LockWait {
   std::atomic<long> retries{20};
   std::atomic<long> delay{100};
+
+  std::uint64_t limitMs() const;
+  // Tries `free` again until it holds or the wait has passed; false when it never held.
+  // Under a virtual clock no real time passes, so it is tried once.
+  bool until(const std::function<bool()>& free) const;
 };
 
 // One prepared statement; reset after every run so it never holds a read snapshot.

@@ -2,11 +2,14 @@
 #include <climits>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "DaoTestSupport.h"
+#include "OpenLock.h"
 #include "kernel/Clock.h"
+#include "kernel/Synch.h"
 
 namespace dao::test {
 namespace {
@@ -87,13 +90,14 @@ TEST_P(IncrementTest, NoIncrementIsLost) {
       RecordProperty("refused with " + std::to_string(number), static_cast<int>(count));
     }
   }
-  EXPECT_GT(refused, 0) << "the processes never met";
+  // Edits that claim the row wait for each other; optimistic ones meet as write conflicts.
+  EXPECT_EQ(refused > 0, !c.lockEdits) << refused << " refused";
 }
 
 INSTANTIATE_TEST_SUITE_P(EditUpdate, IncrementTest,
-                         ::testing::Values(Contention{2, 1000, true, {jetRecordLocked, jetCouldNotUpdateLocked}},
+                         ::testing::Values(Contention{2, 1000, true, {}},
                                            Contention{2, 1000, false, {jetWriteConflict, jetCouldNotUpdateLocked}},
-                                           Contention{8, 250, true, {jetRecordLocked, jetCouldNotUpdateLocked}},
+                                           Contention{8, 250, true, {}},
                                            Contention{8, 250, false, {jetWriteConflict, jetCouldNotUpdateLocked}}),
                          [](const auto& info) {
                            return std::to_string(info.param.processes) +
@@ -105,6 +109,8 @@ class TwoUsersTest : public ConcurrencyTest {
  protected:
   void SetUp() override {
     itemDatabase()->Close();
+    // A refusal comes after the lock wait: a short one keeps the tests quick.
+    for (DBEngine* user : {&engine, &other}) user->SetOption(dbLockDelay, 10);
     mine = engine.OpenDatabase(path("items.mdb"));
     theirs = other.OpenDatabase(path("items.mdb"));
   }
@@ -316,6 +322,120 @@ TEST_F(ConcurrencyTest, DenyWriteHoldsAcrossProcessesUntilReleased) {
   release.signal();
   EXPECT_EQ(exitCode(holder), 0);
   EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem"), 2);
+}
+
+// Another program's edit, deny or transaction that ends within the lock wait is waited for:
+// nothing is refused that the wait lets through.
+TEST_F(ConcurrencyTest, AMarkAnotherProcessHoldsForAMomentIsWaitedFor) {
+  itemDatabase()->Close();
+  struct Holding {
+    const char* name;
+    std::function<std::function<void()>(Database&)> take;  // returns the release
+    bool edits;                                            // the waiting program edits the row, else it runs an update
+  } holdings[] = {
+      {"a claimed row",
+       [](Database& db) {
+         auto rs = db.OpenRecordset("tblItem", dbOpenDynaset);
+         rs->Edit();
+         return std::function<void()>([rs] { rs->Update(); });
+       },
+       true},
+      {"a denied table",
+       [](Database& db) {
+         auto rs = db.OpenRecordset("SELECT * FROM tblItem", dbOpenDynaset, dbDenyWrite);
+         return std::function<void()>([rs] { rs->Close(); });
+       },
+       false},
+      {"a transaction's write",
+       [](Database& db) {
+         db.BeginTrans();
+         db.Execute("UPDATE tblItem SET Amount = Amount + 1");
+         return std::function<void()>([&db] { db.CommitTrans(); });
+       },
+       false},
+  };
+  for (const auto& holding : holdings) {
+    SCOPED_TRACE(holding.name);
+    Pipe taken;
+    pid_t holder = inChild([&] {
+      DBEngine theirs;
+      auto db = theirs.OpenDatabase(path("items.mdb"));
+      auto release = holding.take(*db);
+      taken.signal();
+      Sleep(300);
+      release();
+      db->Close();
+    });
+    taken.await();
+    auto db = engine.OpenDatabase(path("items.mdb"));
+    const ULONGLONG start = GetTickCount64();
+    auto rs = db->OpenRecordset("tblItem", dbOpenDynaset);
+    EXPECT_EQ(jetError([&] {
+                if (holding.edits) {
+                  rs->Edit();
+                  rs->Fields("Amount")->Value(4);
+                  rs->Update();
+                } else {
+                  db->Execute("UPDATE tblItem SET Amount = 5");
+                }
+              }),
+              0);
+    EXPECT_GE(GetTickCount64() - start, 200u) << "it waited";
+    EXPECT_EQ(exitCode(holder), 0);
+    rs->Close();
+    db->Close();
+  }
+}
+
+// Marks of unrelated tables and rows are bytes of their own.
+TEST(LockBytes, UnrelatedTablesAndRowsNeverShareAByte) {
+  const char* tables[] = {"Annotations",
+                          "CompositionGroups",
+                          "DataSets",
+                          "MSysFields",
+                          "MSysIndexFields",
+                          "MSysIndexes",
+                          "MSysProps",
+                          "MSysQueries",
+                          "MSysRelationFields",
+                          "MSysRelations",
+                          "PeakFitConstraints",
+                          "PeakList",
+                          "RawAnnotations",
+                          "RawCompositionGroups",
+                          "RawDataSets",
+                          "RawPeakFitConstraints",
+                          "RawPeakList",
+                          "RawtblDoc",
+                          "Scofield",
+                          "tblColor",
+                          "tblCompTblNames",
+                          "tblDepthProfile",
+                          "tblDoc",
+                          "tblExpList",
+                          "tblExperiment",
+                          "tblMostRecent",
+                          "tblOrderInsert",
+                          "tblPositionTabls",
+                          "tblPrinter",
+                          "tblSavedExpList",
+                          "tblSavedExperiment",
+                          "tblSystemOptions",
+                          "tblTemplate",
+                          "tbldbdesc"};
+  std::set<off_t> marks, rows;
+  for (const char* table : tables) {
+    for (TableMark mark : {TableMark::Writing, TableMark::DenyWrite, TableMark::DenyRead})
+      EXPECT_TRUE(marks.insert(tableByte(table, mark)).second) << table;
+    for (std::int64_t rowid : {std::int64_t{1}, std::int64_t{2}, std::int64_t{1} << 20, (std::int64_t{1} << 40) - 1})
+      EXPECT_TRUE(rows.insert(rowByte(table, rowid)).second) << table << " " << rowid;
+  }
+  EXPECT_EQ(tableByte("RAWDATASETS", TableMark::Writing), tableByte("RawDataSets", TableMark::Writing))
+      << "names are compared without regard to case";
+  std::set<off_t> ofOneTable;
+  for (std::int64_t rowid = 1; rowid <= 100000; ++rowid) ofOneTable.insert(rowByte("RawDataSets", rowid));
+  EXPECT_EQ(ofOneTable.size(), 100000u);
+  for (off_t row : rows) EXPECT_FALSE(marks.count(row));
 }
 
 TEST_F(ConcurrencyTest, DenyIsReleasedWithItsDatabase) {

@@ -2,6 +2,7 @@
 
 #include "DaoTestSupport.h"
 #include "SqliteConnection.h"
+#include "dao/Transaction.h"
 
 namespace dao::test {
 namespace {
@@ -79,6 +80,31 @@ TEST_P(SaveUnderFaultTest, AFailureAtAnyStepLeavesTheDatabaseAsBefore) {
   EXPECT_GT(failures, 0);
   EXPECT_NE(contents(db), before);
   EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem WHERE Note = 'saved' OR Amount = 5"), 4);
+}
+
+// The same save through the one transaction helper the savers use: the error that reaches the
+// caller is the failure's own (a full disk is "Not enough space on disk."), never the
+// rollback's of a transaction that had already ended.
+TEST_P(SaveUnderFaultTest, AFailedSaveInOneTransactionReportsItsOwnError) {
+  const Injection& injection = GetParam();
+  auto db = itemDatabase();
+  const std::string before = contents(db);
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("failing call " + std::to_string(nth));
+    injectFault(injection.where, nth, injection.code);
+    long error = jetError([&] {
+      inTransaction(*db, [&] {
+        db->Execute("INSERT INTO tblItem (Name) VALUES ('damson')");
+        db->Execute("UPDATE tblItem SET Amount = 5 WHERE Amount Is Null");
+      });
+    });
+    clearFault();
+    if (error == 0) break;
+    EXPECT_EQ(error, injection.error);
+    ASSERT_EQ(contents(db), before);
+    ASSERT_LT(nth, 200) << "the save never got through";
+  }
+  EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem WHERE Name = 'damson'"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SaveUnderFaultTest,

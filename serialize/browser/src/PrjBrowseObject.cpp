@@ -40,9 +40,9 @@ com::ComPtr<T> object(I* owner, HRESULT (I::*property)(T**)) {
   return value;
 }
 
-std::string fillFailure(const std::string& database, long number) {
-  return "An error occured while trying to access project database: " + database + ".  The error was '" +
-         vb::errorText(number) + "'.";
+std::string fillFailure(const std::string& database, const std::string& description) {
+  return "An error occured while trying to access project database: " + database + ".  The error was '" + description +
+         "'.";
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ void PrjBrowseObject::setShowIndividualSpectra(bool newVal) {
 com::Variant PrjBrowseObject::fillList() {
   try {
     fill();
-  } catch (const com::ComError& e) { ui::msgBox(fillFailure(databaseName(), e.vbNumber()), ui::vbOKOnly); }
+  } catch (const com::ComError& e) { ui::msgBox(fillFailure(databaseName(), e.description()), ui::vbOKOnly); }
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "DatabaseFiles.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +82,18 @@ void removeFile(const stdfs::path& path) {
   stdfs::remove(path, ignored);
 }
 
+// Writes what the file system holds of a file or a folder to the disk, so that a power cut
+// after a renaming finds the renamed file whole.
+void sync(const stdfs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    refuse(kPathFileAccess, "Cannot write " + quoted(path.string()) + " to the disk: " + std::strerror(error));
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 void renameFile(const stdfs::path& from, const stdfs::path& to) {
@@ -109,8 +122,10 @@ void backUpDatabase(const std::string& source, const std::string& destination, c
   TemporaryFile copy(target);
   stdfs::copy_file(file, copy.path(), stdfs::copy_options::overwrite_existing, error);
   if (error) refuse(kPathFileAccess, "Cannot copy " + quoted(source) + ": " + error.message());
+  sync(copy.path());
   rename(copy.path(), target);
   copy.keep();
+  sync(target.parent_path());
 }
 
 InPlaceCompaction::InPlaceCompaction(const std::string& path, Rename rename)
@@ -119,25 +134,31 @@ InPlaceCompaction::InPlaceCompaction(const std::string& path, Rename rename)
       backup_(path_.string() + ".bak"),
       rename_(std::move(rename)),
       hold_(std::make_unique<dao::DatabaseHold>(path_.string())) {
-  dao::DBEngine::instance().CompactDatabase(*hold_, copy_.string());
+  // A copy under our name is what an earlier compaction left when it was cut short.
   std::error_code error;
+  stdfs::remove(copy_, error);
+  if (error)
+    refuse(kPathFileAccess, "Cannot remove the earlier copy " + quoted(copy_.string()) + ": " + error.message());
+  dao::DBEngine::instance().CompactDatabase(*hold_, copy_.string());
   stdfs::permissions(copy_, stdfs::status(path_, error).permissions(), error);
+  sync(copy_);
 }
 
 InPlaceCompaction::~InPlaceCompaction() {
   if (!swapped_) removeFile(copy_);
 }
 
+// The database stays under its name throughout: the backup is a second name of the original,
+// and the copy replaces the name in one renaming.
 void InPlaceCompaction::swapInCopy() {
-  rename_(path_, backup_);
-  try {
-    rename_(copy_, path_);
-  } catch (...) {
-    std::error_code ignored;
-    stdfs::rename(backup_, path_, ignored);
-    throw;
-  }
+  std::error_code error;
+  stdfs::remove(backup_, error);
+  if (!error) stdfs::create_hard_link(path_, backup_, error);
+  if (error) refuse(kPathFileAccess, "Cannot make the backup " + quoted(backup_.string()) + ": " + error.message());
+  sync(path_.parent_path());
+  rename_(copy_, path_);
   swapped_ = true;
+  sync(path_.parent_path());
 }
 
 }  // namespace bootrig

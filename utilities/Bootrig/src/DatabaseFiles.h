@@ -28,18 +28,18 @@ void backUpDatabase(const std::string& source, const std::string& destination, c
 
 // Compaction of a project database in place: the compacted copy takes the file's name and the
 // original keeps it with ".bak" appended, replacing an older one. The file is held from the
-// compaction until both renamings are done.
+// compaction until the copy has its name; a database is under the name at every moment.
 class InPlaceCompaction {
  public:
-  // Compacts the file into its path with ".cmp" appended. A failure leaves the file as it was
-  // and no copy.
+  // Compacts the file into its path with ".cmp" appended, replacing what an earlier compaction
+  // left there. A failure leaves the file as it was and no copy.
   InPlaceCompaction(const std::string& path, Rename rename);
   ~InPlaceCompaction();
   InPlaceCompaction(const InPlaceCompaction&) = delete;
   InPlaceCompaction& operator=(const InPlaceCompaction&) = delete;
 
-  // Gives the two files their names. When a renaming fails the original is put back at its
-  // path, the copy is removed and the failure thrown.
+  // Gives the two files their names. When the renaming fails the original stays at its path
+  // (and under ".bak"), the copy is removed and the failure thrown.
   void swapInCopy();
 
  private:

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -272,7 +274,7 @@ TEST_F(CompactionRequest, OfADatabaseAPeerHoldsOpenIsRefused) {
   EXPECT_EQ(contents(database), original);
 }
 
-TEST_F(CompactionRequest, WhoseRenamingFailsPutsTheOriginalBackAndStays) {
+TEST_F(CompactionRequest, WhoseRenamingFailsKeepsTheOriginalAndStays) {
   settings.rename = [&](const stdfs::path& from, const stdfs::path& to) {
     if (to == database) throw std::runtime_error("renaming refused");
     bootrig::renameFile(from, to);
@@ -281,17 +283,17 @@ TEST_F(CompactionRequest, WhoseRenamingFailsPutsTheOriginalBackAndStays) {
   run({"renaming refused-Bootrig lastresp:20"});
   EXPECT_EQ(contents(database), original);
   EXPECT_FALSE(stdfs::exists(database + ".cmp"));
-  EXPECT_FALSE(stdfs::exists(database + ".bak"));
   EXPECT_EQ(requested("Compact"), database);
   EXPECT_EQ(logged(), std::vector<std::string>{"Bootrig vberr:renaming refused lastresp:20"});
 }
 
-TEST_F(CompactionRequest, NoOtherProgramOpensTheOriginalUntilBothRenamingsAreDone) {
-  // Before the first renaming the original is at its path, before the second under ".bak".
+TEST_F(CompactionRequest, NoOtherProgramOpensTheOriginalUntilTheCopyHasItsName) {
   std::vector<std::string> peers;
   settings.rename = [&](const stdfs::path& from, const stdfs::path& to) {
-    ::testing::PeerProcess peer("BootrigDatabasePeer", {from == database ? database : database + ".bak"});
-    peers.push_back(peer.answer());
+    for (const std::string& name : {database, database + ".bak"}) {
+      ::testing::PeerProcess peer("BootrigDatabasePeer", {name});
+      peers.push_back(peer.answer());
+    }
     bootrig::renameFile(from, to);
   };
   request("Compact", database);
@@ -303,6 +305,16 @@ TEST_F(CompactionRequest, NoOtherProgramOpensTheOriginalUntilBothRenamingsAreDon
         << answer;
   EXPECT_EQ(contents(database + ".bak"), original);
   EXPECT_EQ(integrity(database), "ok");
+}
+
+TEST_F(CompactionRequest, ReplacesTheCopyAnEarlierCompactionLeft) {
+  std::ofstream(database + ".cmp") << "half a copy";
+  request("Compact", database);
+  run({kCompacted});
+  EXPECT_FALSE(stdfs::exists(database + ".cmp"));
+  EXPECT_EQ(contents(database + ".bak"), original);
+  EXPECT_EQ(rowsOf(database), rows);
+  EXPECT_FALSE(requested("Compact"));
 }
 
 TEST_F(CompactionRequest, TheCopiesHoldTheRowsOfAProgramThatEndedWithoutClosingTheDatabase) {
@@ -333,6 +345,65 @@ TEST_F(CompactionRequest, RunsAfterTheBackupInOneStart) {
   for (const char* file : {"a.mdb.cmp", "a.mdb.bak"}) EXPECT_EQ(analysisRuns().find(file), std::string::npos) << file;
   EXPECT_EQ(contents(data() / "copies" / "a.mdb"), original);
   EXPECT_EQ(contents(database + ".bak"), original);
+}
+
+// The delivered program, killed at each file operation it makes in turn: the database is under
+// its name after every kill, whole, and the next start completes the request.
+class KilledCompaction : public CompactionRequest {
+ protected:
+  void SetUp() override {
+    CompactionRequest::SetUp();
+    const auto program = settings.executableFolder / "Bootrig";
+    stdfs::copy_file(stdfs::path(std::getenv("TARNEX_TEST_BIN")) / "Bootrig", program);
+    command = "env -u DISPLAY -u WAYLAND_DISPLAY TARNEX_TRACE=1 '" + program.string() + "' 2>&1";
+  }
+  // Runs the program with the `count`th call of one of `calls` killed; true when it was.
+  bool runKilled(const std::string& calls, int count) {
+    const auto log = machineRootPath() / "strace.log";
+    ::testing::runCommand("strace -o '" + log.string() + "' -e trace=" + calls + " -e inject=" + calls +
+                          ":signal=SIGKILL:when=" + std::to_string(count) + " " + command);
+    return contents(log).find("+++ killed by SIGKILL +++") != std::string::npos;
+  }
+  void expectDatabaseWhole(const std::string& moment) {
+    ASSERT_TRUE(stdfs::exists(database)) << moment;
+    EXPECT_EQ(integrity(database), "ok") << moment;
+    EXPECT_EQ(rowsOf(database), rows) << moment;
+  }
+  std::string command;
+};
+
+TEST_F(KilledCompaction, LeavesTheDatabaseUnderItsNameAndTheNextStartCompletesTheRequest) {
+  struct Calls {
+    const char* names;
+    bool everyCall;  // else the 1st, 2nd, 4th, 8th ... call
+  } table[] = {{"rename,renameat,renameat2", true}, {"link,linkat", true},     {"unlink,unlinkat", true},
+               {"fsync,fdatasync", true},           {"write,pwrite64", false}, {"ftruncate", true}};
+  int kills = 0;
+  int pendingKills = 0;
+  for (const auto& calls : table) {
+    for (int count = 1; count < 100000; count = calls.everyCall ? count + 1 : count * 2) {
+      request("Compact", database);
+      const std::string moment = std::string(calls.names) + " #" + std::to_string(count);
+      if (!runKilled(calls.names, count)) {
+        expectDatabaseWhole(moment);
+        break;
+      }
+      ++kills;
+      expectDatabaseWhole(moment + " killed");
+      // A kill after the request's deletion leaves nothing to do.
+      const bool pending = requested("Compact").has_value();
+      const std::string next = ::testing::runCommand(command).second;
+      pendingKills += pending;
+      if (pending) { EXPECT_NE(next.find(kCompacted), std::string::npos) << moment << "\n" << next; }
+      EXPECT_FALSE(requested("Compact")) << moment;
+      EXPECT_FALSE(stdfs::exists(database + ".cmp")) << moment;
+      EXPECT_EQ(rowsOf(database + ".bak"), rows) << moment;
+      expectDatabaseWhole(moment + ", next start");
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(kills, 10);
+  std::printf("%d kills of a compaction, %d while it was pending\n", kills, pendingKills);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,6 +20,8 @@
 
 #include "MachineRoot.h"
 #include "MoldedMain.h"
+#include "SaveFileRecovery.h"
+#include "testing/PeerProcess.h"
 #include "WindowTest.h"
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
@@ -420,12 +424,17 @@ TEST_F(EndToEndTest, ADepthProfileAcquiresItsRegionsEveryCycle) {
   }
 }
 
-// A long C 1s region for a run that is killed while it acquires.
+// A long C 1s region for a run that is killed while it acquires, and a short one before a
+// long O 1s region of another size.
 const Row kLongC1s = {
     "Scanned", {{"Scans/time", "500"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
+const Row kShortC1s = {
+    "Scanned", {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
+const Row kLongO1s = {
+    "ResHi", {{"Scans/time", "500"}, {"CBE", "531"}, {"Window Width", "10"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
 
-// The recovery file's spectrum, once it names a stored one and holds counts.
-std::optional<viewer::Recovery> storedRecovery() {
+// The recovery file's spectrum, once it holds counts.
+std::optional<viewer::Recovery> countedRecovery() {
   std::ifstream file(viewer::recoveryFilePath());
   if (!file) return std::nullopt;
   std::stringstream text;
@@ -433,53 +442,174 @@ std::optional<viewer::Recovery> storedRecovery() {
   try {
     auto recovery = viewer::readRecovery(text.str());
     const bool counted = std::any_of(recovery.counts.begin(), recovery.counts.end(), [](auto c) { return c > 0; });
-    if (recovery.id > 0 && counted) return recovery;
+    if (counted) return recovery;
   } catch (const std::exception&) {}
   return std::nullopt;
 }
 
+// A moment of a run to kill it at: its recipe's rows, and when the recovery file and the scans
+// the named record holds (none when there is no such record) show that moment.
+struct KillMoment {
+  const char* name;
+  std::vector<Row> rows;
+  std::function<bool(const viewer::Recovery&, std::optional<long> storedScans)> reached;
+};
+
+const KillMoment kKillMoments[] = {
+    {"TheFirstScanOfTheFirstRegion",
+     {kLongC1s},
+     [](const viewer::Recovery&, std::optional<long> scans) { return scans.value_or(0) == 0; }},
+    {"ALaterScan",
+     {kLongC1s},
+     [](const viewer::Recovery&, std::optional<long> scans) { return scans.value_or(0) >= 2; }},
+    {"ALaterRegion", {kShortC1s, kLongO1s}, [](const viewer::Recovery& r, auto) { return r.counts.size() == 101; }},
+};
+
+class KilledRunTest : public EndToEndTest, public ::testing::WithParamInterface<KillMoment> {
+ protected:
+  // The number of scans the record the recovery file names holds.
+  std::optional<long> storedScans(const viewer::Recovery& recovery) const {
+    try {
+      auto db = dao::DBEngine::instance().OpenDatabase(project, false, true);
+      auto query = db->CreateQueryDef("", "SELECT NumScans FROM RawDataSets WHERE ID = [wanted]");
+      query->Parameters("wanted")->Value(com::Variant(static_cast<LONG>(recovery.id)));
+      auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+      if (rows->Eof()) return std::nullopt;
+      return rows->Fields("NumScans")->Value().toLong();
+    } catch (const std::exception&) { return std::nullopt; }
+  }
+  com::Variant record(long id, const char* field) const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    auto query = db->CreateQueryDef("", "SELECT * FROM RawDataSets WHERE ID = [wanted]");
+    query->Parameters("wanted")->Value(com::Variant(static_cast<LONG>(id)));
+    auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+    return rows->Eof() ? com::Variant::null() : (*rows)[field].Value();
+  }
+};
+
 // The program killed while it acquires: its next start puts the counts of the recovery file
 // into the spectrum's record and changes nothing else of it.
-TEST_F(EndToEndTest, AKilledRunIsRecoveredAtTheNextStart) {
-  addRecipeRows("C1s", {kLongC1s});
+TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
+  const KillMoment& moment = GetParam();
+  addRecipeRows("Killed", moment.rows);
   const pid_t child = spawnSelf("EndToEndChild.RunsUntilKilled", "TARNEX_E2E_PROJECT", project);
   ASSERT_GT(child, 0);
   std::optional<viewer::Recovery> seen;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  while (!(seen = storedRecovery()) && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // At the moment the run is stopped and looked at again: a save between the look and the stop
+  // may have removed the file, and then the run goes on to the next such moment.
+  auto atMoment = [&] {
+    auto recovery = countedRecovery();
+    return recovery && moment.reached(*recovery, storedScans(*recovery)) ? recovery : std::nullopt;
+  };
+  for (; std::chrono::steady_clock::now() < limit; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    if (!atMoment()) continue;
+    kill(child, SIGSTOP);
+    if ((seen = atMoment())) break;
+    kill(child, SIGCONT);
+  }
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(seen) << "no recovery file while the C 1s region ran";
-  const auto recovery = *storedRecovery();
-
-  auto record = [&](const char* field) {
-    auto db = dao::DBEngine::instance().OpenDatabase(project);
-    auto query = db->CreateQueryDef("", "SELECT * FROM RawDataSets WHERE ID = [wanted]");
-    query->Parameters("wanted")->Value(com::Variant(static_cast<LONG>(recovery.id)));
-    return (*query->OpenRecordset(dao::dbOpenSnapshot))[field].Value();
-  };
+  ASSERT_TRUE(seen) << "the run never reached the moment";
+  const auto recovery = countedRecovery();
+  ASSERT_TRUE(recovery) << "the recovery file is gone";
+  ASSERT_GT(recovery->id, 0) << "the recovery file names a record";
   const char* kept[] = {"npts", "lbe", "Method", "Template", "scriptlinenum", "res", "experiment name"};
   std::vector<std::string> before;
-  for (const char* field : kept) before.push_back(record(field).toString());
+  for (const char* field : kept) before.push_back(record(recovery->id, field).toString());
+  EXPECT_EQ(before[0], std::to_string(recovery->counts.size())) << "the record holds the region's point count";
 
   ui::ScriptedDialogs dialogs;
   dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
       .expectMsgBox("The save file was restored successfully!", ui::vbOK);
   window = LoadMainWindow(host);
   EXPECT_TRUE(window);
-  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript().back();
+  EXPECT_FALSE(std::filesystem::exists(viewer::recoveryFilePath())) << "the file is gone";
   auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
   SAFEARRAY* values = nullptr;
-  const com::Variant data = record("Data");
+  const com::Variant data = record(recovery->id, "Data");
   ASSERT_FALSE(data.isNull());
   COM_CHECK(engine->DAOToArray(data.bstrVal, VT_I4, &values));
   const com::SafeArray restored(values);
   std::vector<std::int32_t> counts;
   for (LONG i = restored.lbound(); i <= restored.ubound(); ++i) counts.push_back(restored.at<LONG>(i));
-  EXPECT_EQ(counts, recovery.counts) << "the counts acquired until the kill";
-  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(record(kept[i]).toString(), before[i]) << kept[i];
+  EXPECT_EQ(counts, recovery->counts) << "the counts acquired until the kill";
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(record(recovery->id, kept[i]).toString(), before[i]) << kept[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, KilledRunTest, ::testing::ValuesIn(kKillMoments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The run killed by strace at the `when`th call of `calls` on one file: a write of the project
+// database's log, which every save makes, or the removal of the recovery file after a save
+// that committed. The database stays whole, and whatever recovery file the kill left is restored.
+struct InjectedKill {
+  const char* file;  // "-wal" of the project, or "vorn.save"
+  const char* calls;
+  int when;
+};
+
+const InjectedKill kInjectedKills[] = {
+    {"vorn.save", "unlink,unlinkat", 2}, {"vorn.save", "unlink,unlinkat", 3}, {"vorn.save", "unlink,unlinkat", 6},
+    {"-wal", "write,pwrite64", 2},       {"-wal", "write,pwrite64", 9},       {"-wal", "write,pwrite64", 40},
+};
+
+class InjectedKillTest : public KilledRunTest {};
+
+TEST_F(InjectedKillTest, AtEverySaveStepLosesNothing) {
+  addRecipeRows("Killed", {kLongC1s});
+  int kills = 0, lost = 0, unrestored = 0, recovered = 0;
+  for (const auto& inject : kInjectedKills) {
+    const std::string moment = std::string(inject.file) + " " + inject.calls + " #" + std::to_string(inject.when);
+    SCOPED_TRACE(moment);
+    const std::string file =
+        std::string(inject.file) == "vorn.save" ? (fs::programFolder() / "vorn.save").string() : project + "-wal";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto log = std::filesystem::path(project).parent_path() / "strace.log";
+    const std::string command = "TARNEX_E2E_PROJECT='" + project + "' timeout -s KILL 180 strace -o '" + log.string() +
+                                "' -P '" + file + "' -e trace=" + inject.calls + " -e inject=" + inject.calls +
+                                ":signal=SIGKILL:when=" + std::to_string(inject.when) + " '" + self +
+                                "' --gtest_filter=EndToEndChild.RunsUntilKilled > /dev/null 2>&1";
+    ::testing::runCommand(command);
+    std::ifstream traced(log);
+    const std::string calls{std::istreambuf_iterator<char>(traced), {}};
+    EXPECT_NE(calls.find("+++ killed by SIGKILL +++"), std::string::npos) << calls;
+    ++kills;
+    // The project database opens and holds every table's rows whole.
+    try {
+      auto db = dao::DBEngine::instance().OpenDatabase(project, false, true);
+      db->OpenRecordset("SELECT Count(*) FROM RawDataSets", dao::dbOpenSnapshot)->Close();
+      db->Close();
+    } catch (const std::exception& error) {
+      ++lost;
+      ADD_FAILURE() << "the project database: " << error.what();
+      continue;
+    }
+    const auto recovery = countedRecovery();
+    if (!recovery) {
+      ui::ScriptedDialogs dialogs;
+      vorncap::RecoverSaveFile(databases);
+      EXPECT_EQ(dialogs.pending(), 0u);
+      continue;
+    }
+    const com::Variant npts = record(recovery->id, "npts");
+    EXPECT_EQ(npts.isNull() ? "no record" : npts.toString(), std::to_string(recovery->counts.size()));
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
+        .expectMsgBox("The save file", ui::vbOK);
+    vorncap::RecoverSaveFile(databases);
+    const bool restored =
+        dialogs.transcript().size() == 2 && dialogs.transcript()[1].find("restored successfully") != std::string::npos;
+    unrestored += !restored;
+    recovered += restored;
+    EXPECT_TRUE(restored) << dialogs.transcript().back();
+    EXPECT_FALSE(std::filesystem::exists(viewer::recoveryFilePath()));
+  }
+  std::printf("%d kills of a saving run: %d databases lost, %d recovery files restored, %d not\n", kills, lost,
+              recovered, unrestored);
 }
 
 // The counts of the shown document's spectra, in collection order.
@@ -701,7 +831,7 @@ TEST(EndToEndChild, ReadsTheRawUnits) {
   }
 }
 
-// The killed program of the test above: it runs the recipe "C1s" in the machine root it inherits.
+// The killed program of the tests above: it runs the recipe "Killed" in the machine root it inherits.
 TEST(EndToEndChild, RunsUntilKilled) {
   const char* project = std::getenv("TARNEX_E2E_PROJECT");
   if (!project) GTEST_SKIP() << "runs as the killed program only";
@@ -718,7 +848,7 @@ TEST(EndToEndChild, RunsUntilKilled) {
   window->attachRunEngine(host);
   window->show();
   window->LoadProject(project);
-  window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant("C1s")});
+  window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("E2E"), com::Variant("Killed")});
   com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
   com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
   window->Appendchk_.setValue(1);

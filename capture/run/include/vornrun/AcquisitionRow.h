@@ -68,7 +68,9 @@ class AcquisitionRow {
   static void newSpectrum(vorncore::ViewerControlPort& viewer);
   // The header every acquisition row writes, apart from the energies.
   void writeHeader(RowParts& parts, const AcquisitionConfig& config, const std::string& method, long res) const;
-  // LiveBuffer sized to the controller's points, all zero, as the new spectrum's counts.
+  // LiveBuffer sized to the controller's points, all zero, as the new spectrum's counts; the
+  // spectrum is then saved, so that its record holds the real point count and the recovery
+  // file of its first scan names a record that exists.
   static void attachLiveBuffer(RowParts& parts);
 
  private:

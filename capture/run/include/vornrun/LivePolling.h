@@ -47,6 +47,7 @@ class LivePolling {
   long adviseNewData(long size, long& begin);
   void firstData();
   void markDirty();
+  void saveKeepingOn();
   void showScannedStatus(long rate);
   void showUnscannedStatus(long rate, long dwell);
   // Finish steps of either tick; `failure` is the text of the error that ended it.
@@ -62,6 +63,7 @@ class LivePolling {
   bool detectorFailed_ = false;
   // The scans (half-scans, or reads of an unscanned row) whose counts the viewer holds.
   long deliveredScans_ = 0;
+  bool saveFailureTold_ = false;  // in this accumulation
 };
 
 // The controller's correction flags: horizontal linearisation 2, dither 4, signature 1.
