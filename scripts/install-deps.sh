@@ -26,6 +26,8 @@ packages=(
   libeigen3-dev
   # The demonstrations run and picture their windows under a virtual X server (xvfb-run).
   xvfb xauth
+  # Jet and ACE files of Windows workstations are read through mdbtools' libmdb; the tests compare with mdb-export.
+  mdbtools libmdb3 mdbtools-dev
 )
 
 missing=()

@@ -1,0 +1,247 @@
+#include "mdb/JetFile.h"
+
+// clang-format off
+#include <glib.h>
+#include <mdbtools.h>
+// clang-format on
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace mdb {
+namespace {
+
+constexpr std::size_t signatureOffset = 4;
+constexpr std::string_view jetSignature = "Standard Jet DB";
+constexpr std::string_view aceSignature = "Standard ACE DB";
+constexpr std::size_t versionOffset = 0x14;
+constexpr std::size_t memoHeader = 12;
+
+struct FileStart {
+  std::string bytes;
+  bool signed_ = false;
+  bool jet3 = false;
+};
+
+FileStart readStart(const std::filesystem::path& file) {
+  FileStart start;
+  std::ifstream in(file, std::ios::binary);
+  start.bytes.resize(versionOffset + 1);
+  in.read(start.bytes.data(), static_cast<std::streamsize>(start.bytes.size()));
+  start.bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (start.bytes.size() < versionOffset + 1) return start;
+  std::string_view name(start.bytes.data() + signatureOffset, jetSignature.size());
+  start.signed_ = name == jetSignature || name == aceSignature;
+  start.jet3 = start.bytes[versionOffset] == 0;
+  return start;
+}
+
+std::string text(const gchar* value) { return value ? std::string(value) : std::string(); }
+
+dao::DataTypeEnum fieldType(int columnType) {
+  switch (columnType) {
+    case MDB_BOOL: return dao::dbBoolean;
+    case MDB_BYTE: return dao::dbByte;
+    case MDB_INT: return dao::dbInteger;
+    case MDB_LONGINT:
+    case MDB_COMPLEX: return dao::dbLong;
+    case MDB_MONEY: return dao::dbCurrency;
+    case MDB_FLOAT: return dao::dbSingle;
+    case MDB_DOUBLE:
+    case MDB_NUMERIC: return dao::dbDouble;
+    case MDB_DATETIME: return dao::dbDate;
+    case MDB_BINARY: return dao::dbBinary;
+    case MDB_OLE: return dao::dbLongBinary;
+    case MDB_MEMO: return dao::dbMemo;
+    case MDB_REPID: return dao::dbGUID;
+    default: return dao::dbText;
+  }
+}
+
+MdbColumn* columnAt(MdbTableDef* table, unsigned index) {
+  return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
+}
+
+// A table definition of libmdb, freed with it.
+struct TableDefs {
+  MdbTableDef* def = nullptr;
+  explicit TableDefs(MdbCatalogEntry* entry) : def(mdb_read_table(entry)) {}
+  ~TableDefs() {
+    if (def) mdb_free_tabledef(def);
+  }
+  TableDefs(const TableDefs&) = delete;
+  TableDefs& operator=(const TableDefs&) = delete;
+};
+
+template <class T>
+T fixed(const unsigned char* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+bool hasJetSignature(const std::filesystem::path& file) { return readStart(file).signed_; }
+
+struct JetFile::Handle {
+  MdbHandle* mdb = nullptr;
+  std::vector<MdbCatalogEntry*> entries;
+  ~Handle() {
+    if (mdb) mdb_close(mdb);
+  }
+};
+
+JetFile::JetFile(const std::filesystem::path& file) : handle_(std::make_unique<Handle>()) {
+  const FileStart start = readStart(file);
+  if (!start.signed_) throw JetReadError("The file is not a Jet or ACE database.");
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  const std::uintmax_t page = start.jet3 ? 2048 : 4096;
+  if (error || size < 2 * page || size % page != 0)
+    throw JetReadError("The file is cut short: " + std::to_string(error ? 0 : size) +
+                       " bytes are not whole pages of " + std::to_string(page) + ".");
+  handle_->mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
+  if (!handle_->mdb) throw JetReadError("libmdb cannot open the file.");
+  MdbHandle* mdb = handle_->mdb;
+  mdb_set_boolean_fmt_numbers(mdb);
+  if (!mdb_read_catalog(mdb, MDB_TABLE)) throw JetReadError("libmdb cannot read the file's catalog.");
+  for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+    auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+    if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
+    TableDefs defs(entry);
+    if (!defs.def || !mdb_read_columns(defs.def))
+      throw JetReadError("libmdb cannot read the definition of table \"" + text(entry->object_name) + "\".");
+    JetTable table{text(entry->object_name), {}, static_cast<long>(defs.def->num_rows)};
+    for (unsigned c = 0; c < defs.def->num_cols; ++c) {
+      MdbColumn* col = columnAt(defs.def, c);
+      JetColumn column{text(col->name), fieldType(col->col_type), 0};
+      if (column.type == dao::dbText) column.size = start.jet3 ? col->col_size : col->col_size / 2;
+      table.columns.push_back(std::move(column));
+    }
+    tables_.push_back(std::move(table));
+    handle_->entries.push_back(entry);
+  }
+  if (tables_.empty()) throw JetReadError("libmdb finds no tables in the file.");
+}
+
+JetFile::~JetFile() = default;
+
+namespace {
+
+// The value of a column of the row libmdb has just fetched.
+class RowValues {
+ public:
+  RowValues(MdbHandle* mdb, MdbTableDef* table) : mdb_(mdb), table_(table) {
+    bound_.assign(table->num_cols, std::vector<char>(mdb->bind_size + 1));
+    lengths_.assign(table->num_cols, 0);
+    for (unsigned c = 0; c < table->num_cols; ++c) mdb_bind_column(table, static_cast<int>(c + 1), bound_[c].data(), &lengths_[c]);
+  }
+
+  com::Variant value(unsigned c, const std::string& tableName) const {
+    MdbColumn* col = columnAt(table_, c);
+    if (col->col_type == MDB_BOOL) return com::Variant(bound_[c][0] == '1');
+    if (lengths_[c] == 0) return com::Variant::null();
+    const auto start = static_cast<std::size_t>(col->cur_value_start);
+    const auto length = static_cast<std::size_t>(col->cur_value_len);
+    if (start + length > static_cast<std::size_t>(mdb_->fmt->pg_size) || start + length > sizeof mdb_->pg_buf)
+      throw JetReadError("Table \"" + tableName + "\": a value lies outside its page.");
+    const unsigned char* bytes = mdb_->pg_buf + start;
+    const auto need = [&](std::size_t size) {
+      if (length < size)
+        throw JetReadError("Table \"" + tableName + "\": a value of column \"" + col->name + "\" is short.");
+    };
+    switch (col->col_type) {
+      case MDB_BYTE: need(1); return com::Variant(static_cast<BYTE>(bytes[0]));
+      case MDB_INT: need(2); return com::Variant(fixed<std::int16_t>(bytes));
+      case MDB_LONGINT:
+      case MDB_COMPLEX: need(4); return com::Variant(static_cast<long>(fixed<std::int32_t>(bytes)));
+      case MDB_MONEY: need(8); return com::Variant(CY{fixed<std::int64_t>(bytes)});
+      case MDB_FLOAT: need(4); return com::Variant(fixed<float>(bytes));
+      case MDB_DOUBLE: need(8); return com::Variant(fixed<double>(bytes));
+      case MDB_DATETIME: need(8); return com::Variant::fromDate(fixed<double>(bytes));
+      case MDB_BINARY: return com::Variant(com::Bstr::fromBytes({reinterpret_cast<const char*>(bytes), length}));
+      case MDB_OLE: need(memoHeader); return longBinary(col, tableName, storedLength(bytes));
+      case MDB_NUMERIC: return numeric(col, static_cast<int>(start));
+      case MDB_REPID: return com::Variant(std::string(bound_[c].data(), static_cast<std::size_t>(lengths_[c])));
+      case MDB_MEMO: need(memoHeader); return memo(col, tableName, static_cast<int>(start), storedLength(bytes));
+      default: return textOf(col, static_cast<int>(start), static_cast<int>(length));
+    }
+  }
+
+ private:
+  // The length a memo or long binary value's header gives.
+  static std::size_t storedLength(const unsigned char* bytes) { return fixed<std::uint32_t>(bytes) & 0x3fffffff; }
+
+  static JetReadError lost(MdbColumn* col, const std::string& tableName) {
+    return JetReadError("Table \"" + tableName + "\": libmdb cannot read a value of column \"" + col->name +
+                        "\" whole.");
+  }
+
+  com::Variant longBinary(MdbColumn* col, const std::string& tableName, std::size_t stored) const {
+    std::size_t size = 0;
+    void* data = mdb_ole_read_full(mdb_, col, &size);
+    if (!data) size = 0;
+    com::Variant value(com::Bstr::fromBytes({static_cast<const char*>(data), size}));
+    free(data);
+    if (size != stored) throw lost(col, tableName);
+    return value;
+  }
+
+  // Memo text is stored compressed or in another code page, so only a lost value shows.
+  com::Variant memo(MdbColumn* col, const std::string& tableName, int start, std::size_t stored) const {
+    com::Variant value = textOf(col, start, col->cur_value_len);
+    if (stored > 0 && com::view(value.bstrVal).empty()) throw lost(col, tableName);
+    return value;
+  }
+
+  com::Variant numeric(MdbColumn* col, int start) const {
+    char* digits = mdb_numeric_to_string(mdb_, start, col->col_scale, col->col_prec);
+    std::string_view view(digits ? digits : "");
+    double number = 0;
+    std::from_chars(view.data(), view.data() + view.size(), number);
+    g_free(digits);
+    return com::Variant(number);
+  }
+
+  com::Variant textOf(MdbColumn* col, int start, int length) const {
+    char* value = mdb_col_to_string(mdb_, mdb_->pg_buf, start, col->col_type, length);
+    com::Variant out(std::string(value ? value : ""));
+    g_free(value);
+    return out;
+  }
+
+  MdbHandle* mdb_;
+  MdbTableDef* table_;
+  std::vector<std::vector<char>> bound_;
+  std::vector<int> lengths_;
+};
+
+}  // namespace
+
+bool JetFile::readRows(const JetTable& table, const RowSink& sink) {
+  std::size_t index = 0;
+  while (index < tables_.size() && &tables_[index] != &table) ++index;
+  if (index == tables_.size()) throw JetReadError("The table \"" + table.name + "\" is not of this file.");
+  TableDefs defs(handle_->entries[index]);
+  if (!defs.def || !mdb_read_columns(defs.def) || defs.def->num_cols != table.columns.size())
+    throw JetReadError("libmdb cannot read the definition of table \"" + table.name + "\".");
+  mdb_rewind_table(defs.def);
+  RowValues values(handle_->mdb, defs.def);
+  long rows = 0;
+  JetRow row(table.columns.size());
+  while (rows < table.rowCount && mdb_fetch_row(defs.def)) {
+    ++rows;
+    for (unsigned c = 0; c < table.columns.size(); ++c) row[c] = values.value(c, table.name);
+    if (!sink(row)) return false;
+  }
+  if (rows != table.rowCount)
+    throw JetReadError("Table \"" + table.name + "\": libmdb read " + std::to_string(rows) + " of its " +
+                       std::to_string(table.rowCount) + " rows.");
+  return true;
+}
+
+}  // namespace mdb
