@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <numeric>
 #include <system_error>
 
 #include "dao/DBEngine.h"
@@ -67,10 +70,39 @@ std::shared_ptr<dao::QueryDef> appendQuery(dao::Database& db, dao::TableDef& int
                                    columns + ") VALUES (" + values + ");");
 }
 
-void copyTable(mdb::TableReader& source, dao::Database& db, const mdb::JetTable& table) {
-  auto into = receivingTable(db, table);
+bool sameName(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The tables in an order in which each comes after the tables its relations require rows of
+// (the source's order otherwise, and where relations go round).
+std::vector<std::size_t> parentsFirst(dao::Database& db, const std::vector<mdb::JetTable>& tables) {
+  std::vector<std::pair<std::string, std::string>> parentOf;  // child, parent
+  for (long r = 0; r < db.Relations().Count(); ++r) {
+    auto relation = db.Relations().Item(r);
+    if (!sameName(relation->Table(), relation->ForeignTable()))
+      parentOf.emplace_back(relation->ForeignTable(), relation->Table());
+  }
+  std::vector<std::size_t> order, left(tables.size());
+  std::iota(left.begin(), left.end(), 0);
+  const auto waits = [&](std::size_t t) {
+    return std::ranges::any_of(parentOf, [&](const auto& link) {
+      return sameName(link.first, tables[t].name) &&
+             std::ranges::any_of(left, [&](std::size_t o) { return sameName(tables[o].name, link.second); });
+    });
+  };
+  while (!left.empty()) {
+    auto next = std::ranges::find_if_not(left, waits);
+    if (next == left.end()) next = left.begin();
+    order.push_back(*next);
+    left.erase(next);
+  }
+  return order;
+}
+
+void copyRows(mdb::TableReader& source, dao::Database& db, dao::TableDef& into, const mdb::JetTable& table) {
   if (table.columns.empty()) return;
-  auto append = appendQuery(db, *into, table);
+  auto append = appendQuery(db, into, table);
   source.readRows(table, [&](const mdb::JetRow& row) {
     for (std::size_t c = 0; c < row.size(); ++c) append->Parameters(static_cast<long>(c))->Value(row[c]);
     append->Execute(dao::dbFailOnError);
@@ -88,12 +120,16 @@ void removeDatabaseFiles(const stdfs::path& file) {
 void copyTables(mdb::TableReader& source, dao::Database& db, const ConversionProgress& progress) {
   const auto& tables = source.tables();
   const int count = static_cast<int>(tables.size());
+  // Every receiving table is emptied before rows arrive, so that no cascade removes copied rows.
+  std::vector<std::shared_ptr<dao::TableDef>> receiving;
+  for (const mdb::JetTable& table : tables) receiving.push_back(receivingTable(db, table));
+  const std::vector<std::size_t> order = parentsFirst(db, tables);
   for (int i = 0; i < count; ++i) {
-    const mdb::JetTable& table = tables[static_cast<std::size_t>(i)];
-    if (progress && !progress(table.name, i, count)) throw ConversionStopped();
+    const std::size_t t = order[static_cast<std::size_t>(i)];
+    if (progress && !progress(tables[t].name, i, count)) throw ConversionStopped();
     db.BeginTrans();
     try {
-      copyTable(source, db, table);
+      copyRows(source, db, *receiving[t], tables[t]);
       db.CommitTrans();
     } catch (...) {
       db.Rollback();
