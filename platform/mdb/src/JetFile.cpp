@@ -6,6 +6,7 @@
 // clang-format on
 
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -40,6 +41,31 @@ FileStart readStart(const std::filesystem::path& file) {
 }
 
 std::string text(const gchar* value) { return value ? std::string(value) : std::string(); }
+
+// Jet's limits: a table has at most 255 columns, a data page at most 256 rows.
+constexpr unsigned maxColumns = 255;
+constexpr std::uintmax_t maxRowsPerPage = 256;
+
+bool knownType(int columnType) {
+  switch (columnType) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+    case MDB_BINARY:
+    case MDB_TEXT:
+    case MDB_OLE:
+    case MDB_MEMO:
+    case MDB_REPID:
+    case MDB_NUMERIC:
+    case MDB_COMPLEX: return true;
+    default: return false;
+  }
+}
 
 dao::DataTypeEnum fieldType(int columnType) {
   switch (columnType) {
@@ -76,6 +102,50 @@ struct TableDefs {
   TableDefs& operator=(const TableDefs&) = delete;
 };
 
+// A definition within Jet's limits, of columns libmdb can read: libmdb itself trusts the counts it
+// finds, so a damaged one would have it fetch rows without end.
+void checkDefinition(MdbTableDef* def, std::uintmax_t pages) {
+  const std::string name = text(def->name);
+  if (def->num_cols > maxColumns || def->num_rows > pages * maxRowsPerPage)
+    throw JetReadError("The definition of table \"" + name + "\" is damaged.");
+  for (unsigned c = 0; c < def->num_cols; ++c)
+    if (!knownType(columnAt(def, c)->col_type))
+      throw JetReadError("Table \"" + name + "\": column \"" + text(columnAt(def, c)->name) +
+                         "\" has a type libmdb cannot read.");
+}
+
+// The catalog table's entries of user tables. libmdb's own catalog reader fetches rows for as long
+// as the pages lead on, which a damaged file makes endless; this one reads the rows the catalog
+// holds and no more.
+std::vector<std::unique_ptr<MdbCatalogEntry>> userTables(MdbHandle* mdb, std::uintmax_t pages) {
+  MdbCatalogEntry catalog{};
+  catalog.mdb = mdb;
+  std::strncpy(catalog.object_name, "MSysObjects", MDB_MAX_OBJ_NAME);
+  catalog.object_type = MDB_TABLE;
+  catalog.table_pg = 2;
+  TableDefs defs(&catalog);
+  if (!defs.def || !mdb_read_columns(defs.def)) throw JetReadError("libmdb cannot read the file's catalog.");
+  checkDefinition(defs.def, pages);
+  std::vector<char> id(mdb->bind_size + 1), name(mdb->bind_size + 1), type(mdb->bind_size + 1), flags(mdb->bind_size + 1);
+  std::vector<char>* bound[] = {&id, &name, &type, &flags};
+  const char* columns[] = {"Id", "Name", "Type", "Flags"};
+  for (int c = 0; c < 4; ++c)
+    if (mdb_bind_column_by_name(defs.def, const_cast<gchar*>(columns[c]), bound[c]->data(), nullptr) == -1)
+      throw JetReadError("libmdb cannot read the file's catalog.");
+  mdb_rewind_table(defs.def);
+  std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
+  for (unsigned row = 0; row < defs.def->num_rows && mdb_fetch_row(defs.def); ++row) {
+    auto entry = std::make_unique<MdbCatalogEntry>();
+    entry->mdb = mdb;
+    std::strncpy(entry->object_name, name.data(), MDB_MAX_OBJ_NAME);
+    entry->object_type = std::atoi(type.data()) & 0x7f;
+    entry->table_pg = static_cast<unsigned long>(std::atol(id.data())) & 0x00ffffff;
+    entry->flags = static_cast<int>(std::atol(flags.data()));
+    if (mdb_is_user_table(entry.get())) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
 template <class T>
 T fixed(const unsigned char* bytes) {
   T value;
@@ -89,7 +159,7 @@ bool hasJetSignature(const std::filesystem::path& file) { return readStart(file)
 
 struct JetFile::Handle {
   MdbHandle* mdb = nullptr;
-  std::vector<MdbCatalogEntry*> entries;
+  std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
   ~Handle() {
     if (mdb) mdb_close(mdb);
   }
@@ -108,13 +178,12 @@ JetFile::JetFile(const std::filesystem::path& file) : handle_(std::make_unique<H
   if (!handle_->mdb) throw JetReadError("libmdb cannot open the file.");
   MdbHandle* mdb = handle_->mdb;
   mdb_set_boolean_fmt_numbers(mdb);
-  if (!mdb_read_catalog(mdb, MDB_TABLE)) throw JetReadError("libmdb cannot read the file's catalog.");
-  for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-    auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-    if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
-    TableDefs defs(entry);
+  handle_->entries = userTables(mdb, size / page);
+  for (const auto& entry : handle_->entries) {
+    TableDefs defs(entry.get());
     if (!defs.def || !mdb_read_columns(defs.def))
       throw JetReadError("libmdb cannot read the definition of table \"" + text(entry->object_name) + "\".");
+    checkDefinition(defs.def, size / page);
     JetTable table{text(entry->object_name), {}, static_cast<long>(defs.def->num_rows)};
     for (unsigned c = 0; c < defs.def->num_cols; ++c) {
       MdbColumn* col = columnAt(defs.def, c);
@@ -123,7 +192,6 @@ JetFile::JetFile(const std::filesystem::path& file) : handle_(std::make_unique<H
       table.columns.push_back(std::move(column));
     }
     tables_.push_back(std::move(table));
-    handle_->entries.push_back(entry);
   }
   if (tables_.empty()) throw JetReadError("libmdb finds no tables in the file.");
 }
@@ -226,7 +294,7 @@ bool JetFile::readRows(const JetTable& table, const RowSink& sink) {
   std::size_t index = 0;
   while (index < tables_.size() && &tables_[index] != &table) ++index;
   if (index == tables_.size()) throw JetReadError("The table \"" + table.name + "\" is not of this file.");
-  TableDefs defs(handle_->entries[index]);
+  TableDefs defs(handle_->entries[index].get());
   if (!defs.def || !mdb_read_columns(defs.def) || defs.def->num_cols != table.columns.size())
     throw JetReadError("libmdb cannot read the definition of table \"" + table.name + "\".");
   mdb_rewind_table(defs.def);
