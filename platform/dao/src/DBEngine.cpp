@@ -6,6 +6,7 @@
 #include "JetTranslator.h"
 #include "OpenLock.h"
 #include "SqliteConnection.h"
+#include "dao/ForeignDatabase.h"
 #include "dao/Workgroup.h"
 #include "fs/FindCaseInsensitive.h"
 
@@ -122,7 +123,10 @@ void DBEngine::CompactDatabase(const DatabaseHold& source, std::string_view dest
 }
 
 DatabaseHold::DatabaseHold(std::string_view path)
-    : path_(existing(path)), lock_(std::make_unique<OpenLock>(path_, OpenLock::Kind::Exclusive)) {}
+    : path_(existing(path)) {
+  handleForeignDatabase(path_);
+  lock_ = std::make_unique<OpenLock>(path_, OpenLock::Kind::Exclusive);
+}
 
 DatabaseHold::~DatabaseHold() = default;
 
@@ -136,6 +140,7 @@ void DatabaseHold::discardLog() const {
 
 void DBEngine::RepairDatabase(std::string_view path) {
   std::string file = existing(path);
+  handleForeignDatabase(file);
   std::string copy = file + ".repair";
   for (int n = 1; std::filesystem::exists(copy); ++n) copy = file + ".repair" + std::to_string(n);
   OpenLock lock(file, OpenLock::Kind::Exclusive);

@@ -4,6 +4,7 @@
 
 #include "DatabaseCore.h"
 #include "WorkspaceCore.h"
+#include "dao/ForeignDatabase.h"
 #include "fs/FindCaseInsensitive.h"
 
 namespace dao {
@@ -30,6 +31,7 @@ std::shared_ptr<Database> Workspace::OpenDatabase(std::string_view path, bool ex
   refuseZeroCharacter(path);
   std::string given(path);
   std::filesystem::path onDisk = fs::findCaseInsensitive(given);
+  handleForeignDatabase(onDisk.string());
   auto core = std::make_shared<DatabaseCore>(given, onDisk.string(), DatabaseCore::Open::Existing, exclusive, readOnly,
                                              lockWait_);
   core_->join(core);
