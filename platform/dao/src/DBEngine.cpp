@@ -122,8 +122,7 @@ void DBEngine::CompactDatabase(const DatabaseHold& source, std::string_view dest
   compactInto(source.path(), std::string(destination), source.path());
 }
 
-DatabaseHold::DatabaseHold(std::string_view path)
-    : path_(existing(path)) {
+DatabaseHold::DatabaseHold(std::string_view path) : path_(existing(path)) {
   handleForeignDatabase(path_);
   lock_ = std::make_unique<OpenLock>(path_, OpenLock::Kind::Exclusive);
 }

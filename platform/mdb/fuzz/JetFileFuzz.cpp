@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     mdb::JetFile jet(file);
     for (const mdb::JetTable& table : jet.tables()) jet.readRows(table, [](const mdb::JetRow&) { return true; });
-  } catch (const mdb::JetReadError&) {
-  }
+  } catch (const mdb::JetReadError&) {}
   return 0;
 }

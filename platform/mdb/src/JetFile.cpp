@@ -126,7 +126,8 @@ std::vector<std::unique_ptr<MdbCatalogEntry>> userTables(MdbHandle* mdb, std::ui
   TableDefs defs(&catalog);
   if (!defs.def || !mdb_read_columns(defs.def)) throw JetReadError("libmdb cannot read the file's catalog.");
   checkDefinition(defs.def, pages);
-  std::vector<char> id(mdb->bind_size + 1), name(mdb->bind_size + 1), type(mdb->bind_size + 1), flags(mdb->bind_size + 1);
+  std::vector<char> id(mdb->bind_size + 1), name(mdb->bind_size + 1), type(mdb->bind_size + 1),
+      flags(mdb->bind_size + 1);
   std::vector<char>* bound[] = {&id, &name, &type, &flags};
   const char* columns[] = {"Id", "Name", "Type", "Flags"};
   for (int c = 0; c < 4; ++c)
@@ -172,8 +173,8 @@ JetFile::JetFile(const std::filesystem::path& file) : handle_(std::make_unique<H
   const auto size = std::filesystem::file_size(file, error);
   const std::uintmax_t page = start.jet3 ? 2048 : 4096;
   if (error || size < 2 * page || size % page != 0)
-    throw JetReadError("The file is cut short: " + std::to_string(error ? 0 : size) +
-                       " bytes are not whole pages of " + std::to_string(page) + ".");
+    throw JetReadError("The file is cut short: " + std::to_string(error ? 0 : size) + " bytes are not whole pages of " +
+                       std::to_string(page) + ".");
   handle_->mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
   if (!handle_->mdb) throw JetReadError("libmdb cannot open the file.");
   MdbHandle* mdb = handle_->mdb;
@@ -206,7 +207,8 @@ class RowValues {
   RowValues(MdbHandle* mdb, MdbTableDef* table) : mdb_(mdb), table_(table) {
     bound_.assign(table->num_cols, std::vector<char>(mdb->bind_size + 1));
     lengths_.assign(table->num_cols, 0);
-    for (unsigned c = 0; c < table->num_cols; ++c) mdb_bind_column(table, static_cast<int>(c + 1), bound_[c].data(), &lengths_[c]);
+    for (unsigned c = 0; c < table->num_cols; ++c)
+      mdb_bind_column(table, static_cast<int>(c + 1), bound_[c].data(), &lengths_[c]);
   }
 
   com::Variant value(unsigned c, const std::string& tableName) const {

@@ -74,11 +74,11 @@ TEST_F(JetFileTest, TablesComeWithTheirColumnsInTheLayersTypes) {
     dao::DataTypeEnum type;
     long size;
   };
-  const Expected columns[] = {{"ProductID", dao::dbLong, 0},       {"ProductName", dao::dbText, 40},
-                              {"SupplierID", dao::dbLong, 0},      {"CategoryID", dao::dbLong, 0},
+  const Expected columns[] = {{"ProductID", dao::dbLong, 0},        {"ProductName", dao::dbText, 40},
+                              {"SupplierID", dao::dbLong, 0},       {"CategoryID", dao::dbLong, 0},
                               {"QuantityPerUnit", dao::dbText, 20}, {"UnitPrice", dao::dbCurrency, 0},
-                              {"UnitsInStock", dao::dbInteger, 0}, {"UnitsOnOrder", dao::dbInteger, 0},
-                              {"ReorderLevel", dao::dbInteger, 0}, {"Discontinued", dao::dbBoolean, 0}};
+                              {"UnitsInStock", dao::dbInteger, 0},  {"UnitsOnOrder", dao::dbInteger, 0},
+                              {"ReorderLevel", dao::dbInteger, 0},  {"Discontinued", dao::dbBoolean, 0}};
   ASSERT_EQ(products.columns.size(), std::size(columns));
   for (std::size_t i = 0; i < std::size(columns); ++i) {
     EXPECT_EQ(products.columns[i].name, columns[i].name);

@@ -66,8 +66,8 @@ std::shared_ptr<dao::QueryDef> appendQuery(dao::Database& db, dao::TableDef& int
     columns += sep + bracketed(table.columns[c].name);
     values += sep + p;
   }
-  return db.CreateQueryDef({}, "PARAMETERS " + parameters + "; INSERT INTO " + bracketed(table.name) + " (" +
-                                   columns + ") VALUES (" + values + ");");
+  return db.CreateQueryDef({}, "PARAMETERS " + parameters + "; INSERT INTO " + bracketed(table.name) + " (" + columns +
+                                   ") VALUES (" + values + ");");
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -142,7 +142,8 @@ void copyTables(mdb::TableReader& source, dao::Database& db, const ConversionPro
 void convertJetDatabase(const stdfs::path& source, const stdfs::path& target, const stdfs::path& templateFile,
                         const ConversionProgress& progress) {
   std::error_code error;
-  if (stdfs::exists(target, error) || error) throw std::runtime_error("The database " + target.string() + " exists already.");
+  if (stdfs::exists(target, error) || error)
+    throw std::runtime_error("The database " + target.string() + " exists already.");
   mdb::JetFile jet(source);
   const stdfs::path work = target.parent_path() / ("~" + target.filename().string() + ".converting");
   removeDatabaseFiles(work);

@@ -57,7 +57,8 @@ std::string convertedText(dao::DataTypeEnum type, const com::Variant& value) {
     case dao::dbBoolean: return value.toBool() ? "1" : "0";
     case dao::dbCurrency: {
       const std::int64_t units = value.changedTo(VT_CY).cyVal.int64;
-      std::snprintf(text, sizeof text, "%s%" PRId64 ".%04" PRId64, units < 0 ? "-" : "", static_cast<std::int64_t>(std::llabs(units) / 10000),
+      std::snprintf(text, sizeof text, "%s%" PRId64 ".%04" PRId64, units < 0 ? "-" : "",
+                    static_cast<std::int64_t>(std::llabs(units) / 10000),
                     static_cast<std::int64_t>(std::llabs(units) % 10000));
       return text;
     }
@@ -190,8 +191,8 @@ TEST_F(JetImportTest, PhotoOfAnEmployeeComesAcrossByteForByte) {
   auto rs = db->OpenRecordset("SELECT Photo FROM Employees WHERE EmployeeID = 1", dao::dbOpenSnapshot);
   const std::string photo(com::view(rs->Fields("Photo")->Value().bstrVal));
   EXPECT_EQ(photo.size(), 21626u);
-  CommandResult raw = run("mdb-export -H -Q -b raw -d '\x1f' -R '\x1e' " + quoted(original.string()) +
-                          " Employees 2>/dev/null");
+  CommandResult raw =
+      run("mdb-export -H -Q -b raw -d '\x1f' -R '\x1e' " + quoted(original.string()) + " Employees 2>/dev/null");
   const std::size_t start = raw.output.find(photo);
   EXPECT_NE(start, std::string::npos);
 }
@@ -261,16 +262,17 @@ TEST_F(RefusedConversionTest, AStoppedConversionLeavesNothingBehind) {
 TEST_F(JetImportTest, MdbconvertCommandConvertsOnceAndGivesOneLineReasons) {
   const stdfs::path original = fixture("nwind.mdb");
   const std::uint64_t before = checksum(original);
-  const std::string command = std::string(TARNEX_MDBCONVERT) + " " + quoted(original.string()) + " " +
-                              quoted(file("converted.mdb").string());
+  const std::string command =
+      std::string(TARNEX_MDBCONVERT) + " " + quoted(original.string()) + " " + quoted(file("converted.mdb").string());
   CommandResult ok = run(command + " 2>&1");
   EXPECT_EQ(ok.status, 0) << ok.output;
   EXPECT_NE(ok.output.find("table 1 of 9: Order Details\n"), std::string::npos) << ok.output;
   EXPECT_NE(ok.output.find("table 9 of 9: Umsätze\n"), std::string::npos) << ok.output;
   EXPECT_EQ(checksum(original), before);
   auto db = dao::DBEngine::instance().OpenDatabase(file("converted.mdb").string());
-  EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM [Order Details]", dao::dbOpenSnapshot)->Fields(0L)->Value().toLong(),
-            2155);
+  EXPECT_EQ(
+      db->OpenRecordset("SELECT Count(*) FROM [Order Details]", dao::dbOpenSnapshot)->Fields(0L)->Value().toLong(),
+      2155);
   db->Close();
 
   const std::uint64_t converted = checksum(file("converted.mdb"));

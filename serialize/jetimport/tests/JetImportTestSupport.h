@@ -52,9 +52,10 @@ inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // mdb-export's rows of a table: fields split at \x1f, rows at \x1e, Null as \x02, dates as
 // "%Y-%m-%d %H:%M:%S", binary data in hex.
 inline std::vector<std::vector<std::string>> exportedRows(const stdfs::path& file, const std::string& table) {
-  CommandResult r = run("mdb-export -H -Q -d '\x1f' -R '\x1e' -0 '\x02' -b hex -T '%Y-%m-%d %H:%M:%S' "
-                        "-D '%Y-%m-%d %H:%M:%S' " +
-                        quoted(file.string()) + " " + quoted(table) + " 2>/dev/null");
+  CommandResult r =
+      run("mdb-export -H -Q -d '\x1f' -R '\x1e' -0 '\x02' -b hex -T '%Y-%m-%d %H:%M:%S' "
+          "-D '%Y-%m-%d %H:%M:%S' " +
+          quoted(file.string()) + " " + quoted(table) + " 2>/dev/null");
   EXPECT_EQ(r.status, 0) << table;
   std::vector<std::vector<std::string>> rows;
   std::size_t start = 0;

@@ -27,8 +27,9 @@ class OpenPathTest : public JetImportTest {
 
 TEST_F(OpenPathTest, KeptNameAndQuestion) {
   EXPECT_EQ(keptOriginalName("/data/Demo.mdb"), stdfs::path("/data/Demo (Windows).mdb"));
-  EXPECT_EQ(conversionQuestion("/data/Demo.mdb"),
-            "This database was made on Windows. Convert it for this system? The original is kept as Demo (Windows).mdb.");
+  EXPECT_EQ(
+      conversionQuestion("/data/Demo.mdb"),
+      "This database was made on Windows. Convert it for this system? The original is kept as Demo (Windows).mdb.");
 }
 
 TEST_F(OpenPathTest, AgreedConversionOpensUnderTheSameNameWithTheOriginalKeptBeside) {

@@ -118,7 +118,8 @@ TEST_F(OwnSchemaRoundTripTest, ARawUnitAndItsAnalysisLoadBackAfterTheRowCopyAndU
   auto analysis = document({7, 8, 30, 12, 4});
   com::putProperty(analysis.get(), "DocName", Variant("DR1"));
   com::callMethod(member(analysis.get(), "Properties"), "Add", {Variant("RawDataUnit"), Variant(unit.get())});
-  const long analysisId = com::callMethod(serializer.get(), "SaveEdoc", {handed(project), Variant(analysis.get())}).toLong();
+  const long analysisId =
+      com::callMethod(serializer.get(), "SaveEdoc", {handed(project), Variant(analysis.get())}).toLong();
 
   stdfs::copy_file(templateFile(), file("converted.mdb"));
   auto converted = dao::DBEngine::instance().OpenDatabase(file("converted.mdb").string());
@@ -133,23 +134,22 @@ TEST_F(OwnSchemaRoundTripTest, ARawUnitAndItsAnalysisLoadBackAfterTheRowCopyAndU
     std::vector<LONG> data;
   };
   const Loaded expected[] = {{"LoadRawUnit", rawId, "", {5, 9, 14, 11, 6}},
-                              {"LoadDataUnit", analysisId, "DR1", {7, 8, 30, 12, 4}}};
+                             {"LoadDataUnit", analysisId, "DR1", {7, 8, 30, 12, 4}}};
   for (const Loaded& e : expected) {
     SCOPED_TRACE(e.method);
     com::ComPtr<IDispatch> loaded(
         com::callMethod(serializer.get(), e.method, {handed(converted), Variant(e.id), Variant()}).pdispVal);
     ASSERT_TRUE(loaded);
-    if (*e.name) {
-      EXPECT_EQ(com::getProperty(loaded.get(), "DocName").toString(), e.name);
-    }
+    if (*e.name) { EXPECT_EQ(com::getProperty(loaded.get(), "DocName").toString(), e.name); }
     IDispatch* datasets = member(loaded.get(), "Datasets");
     ASSERT_EQ(com::getProperty(datasets, "Count").toLong(), 1);
     IDispatch* spectrum = com::getProperty(datasets, "Item", {Variant(1L)}).pdispVal;
     ASSERT_EQ(com::getProperty(spectrum, "Npts").toLong(), static_cast<long>(e.data.size()));
     EXPECT_EQ(countsOf(com::getProperty(spectrum, "Data")), e.data);
   }
-  EXPECT_EQ(converted->OpenRecordset("SELECT Project FROM RawtblDoc", dao::dbOpenSnapshot)->Fields(0L)->Value().toString(),
-            "Steel");
+  EXPECT_EQ(
+      converted->OpenRecordset("SELECT Project FROM RawtblDoc", dao::dbOpenSnapshot)->Fields(0L)->Value().toString(),
+      "Steel");
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 
 #include "MainForm.h"
 #include "fs/MachineRoot.h"
+#include "jetimport/WindowsDatabases.h"
 #include "ui/QtDialogs.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ui::setApplicationTitle("Legacin");
   ui::QtDialogs dialogs;
+  serialize::installWindowsDatabaseConversion();
   auto* form = new legacin::MainForm(fs::dataFolder());
   form->show();
   return application.exec();
