@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "DemoPicture.h"
 #include "frmPlotwise.h"
+#include "jetimport/ConversionWindow.h"
 #include "jetimport/WindowsDatabases.h"
 #include "ui/QtDialogs.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   ui::setApplicationTitle("analysis");
   std::unique_ptr<ui::QtDialogs> dialogs;
   if (ui::hasDisplay()) dialogs = std::make_unique<ui::QtDialogs>();
-  serialize::installWindowsDatabaseConversion();
+  serialize::installWindowsDatabaseConversion(serialize::windowsDatabaseProgress);
   const analysis::CommandLine line = analysis::ParseCommandLine(argc, argv);
   analysis::frmPlotwise window(line.projectPath);
   if (!window.Load()) return 1;

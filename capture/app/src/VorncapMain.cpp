@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "MoldedMain.h"
+#include "jetimport/ConversionWindow.h"
 #include "jetimport/WindowsDatabases.h"
 #include "ui/DialogService.h"
 #include "ui/Events.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   ui::setApplicationTitle("Vorn Capture");
   ui::QtDialogs dialogs;
   ui::ensureMessagePump();
-  serialize::installWindowsDatabaseConversion();
+  serialize::installWindowsDatabaseConversion(serialize::windowsDatabaseProgress);
   vornrun::RunEngineHost run;
   vorncap::MoldedMain* window = vorncap::LoadMainWindow(run);
   if (!window) return 1;

@@ -51,9 +51,11 @@ bool convertMadeOnWindows(const stdfs::path& database, const ConversionProgress&
   return true;
 }
 
-void installWindowsDatabaseConversion(ConversionProgress progress) {
-  dao::setForeignDatabaseHandler([progress](const std::string& path) {
-    if (!convertMadeOnWindows(path, progress)) dao::throwJetError(dao::jetUnrecognizedFormat, {path});
+void installWindowsDatabaseConversion(std::function<ConversionProgress()> progressOfEach) {
+  dao::setForeignDatabaseHandler([progressOfEach](const std::string& path) {
+    if (!mdb::hasJetSignature(path)) return;
+    if (!convertMadeOnWindows(path, progressOfEach ? progressOfEach() : ConversionProgress{}))
+      dao::throwJetError(dao::jetUnrecognizedFormat, {path});
   });
 }
 

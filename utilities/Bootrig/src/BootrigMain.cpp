@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Startup.h"
+#include "jetimport/ConversionWindow.h"
 #include "jetimport/WindowsDatabases.h"
 #include "ui/QtDialogs.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     application = std::make_unique<QApplication>(argc, argv);
     dialogs = std::make_unique<ui::QtDialogs>();
   }
-  serialize::installWindowsDatabaseConversion();
+  serialize::installWindowsDatabaseConversion(serialize::windowsDatabaseProgress);
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
   bootrig::Startup({self.parent_path()}).Main();
   return 0;

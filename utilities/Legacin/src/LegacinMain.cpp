@@ -3,6 +3,7 @@
 
 #include "MainForm.h"
 #include "fs/MachineRoot.h"
+#include "jetimport/ConversionWindow.h"
 #include "jetimport/WindowsDatabases.h"
 #include "ui/QtDialogs.h"
 
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ui::setApplicationTitle("Legacin");
   ui::QtDialogs dialogs;
-  serialize::installWindowsDatabaseConversion();
+  serialize::installWindowsDatabaseConversion(serialize::windowsDatabaseProgress);
   auto* form = new legacin::MainForm(fs::dataFolder());
   form->show();
   return application.exec();

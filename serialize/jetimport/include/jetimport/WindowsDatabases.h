@@ -22,7 +22,8 @@ bool convertMadeOnWindows(const std::filesystem::path& database, const Conversio
 
 // Makes convertMadeOnWindows the database layer's handler of foreign files: every open of a
 // Jet or ACE file asks first, and a file left unconverted is refused as a database of an
-// unrecognized format.
-void installWindowsDatabaseConversion(ConversionProgress progress = {});
+// unrecognized format. `progressOfEach` makes the progress of each conversion (a window of the
+// program), which lives until that conversion ends.
+void installWindowsDatabaseConversion(std::function<ConversionProgress()> progressOfEach = {});
 
 }  // namespace serialize

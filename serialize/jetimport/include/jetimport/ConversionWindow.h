@@ -1,0 +1,18 @@
+#pragma once
+// The progress of a conversion in a window of the program, for the programs (they link the
+// Qt layer; this library does not).
+#include <string>
+
+#include "jetimport/JetConversion.h"
+#include "ui/ProgressWindow.h"
+
+namespace serialize {
+
+inline ConversionProgress windowsDatabaseProgress() {
+  ui::ProgressSteps steps = ui::progressWindowSteps("Converting a database made on Windows");
+  return [steps](const std::string& table, int index, int count) {
+    return steps("Table " + std::to_string(index + 1) + " of " + std::to_string(count) + ": " + table, index, count);
+  };
+}
+
+}  // namespace serialize
