@@ -145,7 +145,9 @@ void convertJetDatabase(const stdfs::path& source, const stdfs::path& target, co
   if (stdfs::exists(target, error) || error)
     throw std::runtime_error("The database " + target.string() + " exists already.");
   mdb::JetFile jet(source);
-  const stdfs::path work = target.parent_path() / ("~" + target.filename().string() + ".converting");
+  // Named for this process, so that two conversions beside each other never share it.
+  const stdfs::path work =
+      target.parent_path() / ("~" + target.filename().string() + "." + std::to_string(::getpid()) + ".converting");
   removeDatabaseFiles(work);
   try {
     stdfs::copy_file(templateFile, work);

@@ -31,9 +31,10 @@ bool convertMadeOnWindows(const stdfs::path& database, const ConversionProgress&
   if (ui::msgBox(database.string() + "\n\n" + conversionQuestion(database), ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
     return false;
   const stdfs::path kept = keptOriginalName(database);
-  const stdfs::path converted = database.parent_path() / ("~" + database.filename().string() + ".windows");
+  const stdfs::path converted =
+      database.parent_path() / ("~" + database.filename().string() + "." + std::to_string(::getpid()) + ".windows");
   std::error_code ignored;
-  stdfs::remove(converted, ignored);
+  bool keptLinked = false;
   try {
     if (stdfs::exists(kept)) throw std::runtime_error("The name " + kept.filename().string() + " is taken.");
     convertJetDatabase(database, converted, fs::findCaseInsensitive(fs::programFolder() / "VornTemplate.mdb"),
@@ -41,9 +42,13 @@ bool convertMadeOnWindows(const stdfs::path& database, const ConversionProgress&
     // The original's bytes keep a name of their own before the converted file takes its place.
     if (::link(database.c_str(), kept.c_str()) != 0)
       throw std::system_error(errno, std::generic_category(), "Cannot keep the original as " + kept.string());
+    keptLinked = true;
     stdfs::rename(converted, database);
   } catch (const std::exception& e) {
     stdfs::remove(converted, ignored);
+    if (keptLinked) stdfs::remove(kept, ignored);
+    // Another program may have converted it meanwhile.
+    if (!mdb::hasJetSignature(database) && stdfs::exists(kept, ignored)) return true;
     trace::printf("conversion of %s: %s", database.c_str(), e.what());
     ui::msgBox("The database " + database.string() + " was not converted: " + e.what(), ui::vbExclamation);
     return false;
