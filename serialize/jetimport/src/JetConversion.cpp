@@ -100,13 +100,16 @@ std::vector<std::size_t> parentsFirst(dao::Database& db, const std::vector<mdb::
   return order;
 }
 
-void copyRows(mdb::TableReader& source, dao::Database& db, dao::TableDef& into, const mdb::JetTable& table) {
-  if (table.columns.empty()) return;
+// False when the progress stopped it.
+bool copyRows(mdb::TableReader& source, dao::Database& db, dao::TableDef& into, const mdb::JetTable& table,
+              const std::function<bool(long rows)>& report) {
+  if (table.columns.empty()) return true;
   auto append = appendQuery(db, into, table);
-  source.readRows(table, [&](const mdb::JetRow& row) {
+  long rows = 0;
+  return source.readRows(table, [&](const mdb::JetRow& row) {
     for (std::size_t c = 0; c < row.size(); ++c) append->Parameters(static_cast<long>(c))->Value(row[c]);
     append->Execute(dao::dbFailOnError);
-    return true;
+    return ++rows % rowsBetweenReports != 0 || report(rows);
   });
 }
 
@@ -126,10 +129,11 @@ void copyTables(mdb::TableReader& source, dao::Database& db, const ConversionPro
   const std::vector<std::size_t> order = parentsFirst(db, tables);
   for (int i = 0; i < count; ++i) {
     const std::size_t t = order[static_cast<std::size_t>(i)];
-    if (progress && !progress(tables[t].name, i, count)) throw ConversionStopped();
+    const auto report = [&](long rows) { return !progress || progress(tables[t].name, i, count, rows); };
+    if (!report(0)) throw ConversionStopped();
     db.BeginTrans();
     try {
-      copyRows(source, db, *receiving[t], tables[t]);
+      if (!copyRows(source, db, *receiving[t], tables[t], report)) throw ConversionStopped();
       db.CommitTrans();
     } catch (...) {
       db.Rollback();

@@ -135,14 +135,20 @@ TEST_P(ConversionTest, EveryTableAndRowMatchesMdbExportAndTheOriginalStaysAsItWa
   const stdfs::path original = fixture(GetParam().file);
   const std::uint64_t before = checksum(original);
   std::vector<std::string> told;
-  convertJetDatabase(original, file("converted.mdb"), templateFile(), [&](const std::string& table, int, int count) {
-    told.push_back(table + "/" + std::to_string(count));
-    return true;
-  });
+  long mostRows = 0;
+  convertJetDatabase(original, file("converted.mdb"), templateFile(),
+                     [&](const std::string& table, int, int count, long rows) {
+                       if (rows == 0) told.push_back(table + "/" + std::to_string(count));
+                       mostRows = std::max(mostRows, rows);
+                       return true;
+                     });
   EXPECT_EQ(checksum(original), before);
   mdb::JetFile jet(original);
   ASSERT_EQ(jet.tables().size(), GetParam().tables);
   EXPECT_EQ(told.size(), GetParam().tables);
+  long largest = 0;
+  for (const mdb::JetTable& table : jet.tables()) largest = std::max(largest, table.rowCount);
+  EXPECT_EQ(mostRows, largest / rowsBetweenReports * rowsBetweenReports);
   auto db = dao::DBEngine::instance().OpenDatabase(file("converted.mdb").string());
   for (const mdb::JetTable& table : jet.tables()) {
     SCOPED_TRACE(table.name);
@@ -249,12 +255,22 @@ TEST_F(RefusedConversionTest, AStoppedConversionLeavesNothingBehind) {
   const auto names = folderNames();
   std::vector<int> told;
   EXPECT_THROW(convertJetDatabase(original, file("converted.mdb"), templateFile(),
-                                  [&](const std::string&, int index, int) {
-                                    told.push_back(index);
+                                  [&](const std::string&, int index, int, long rows) {
+                                    if (rows == 0) told.push_back(index);
                                     return index < 3;
                                   }),
                ConversionStopped);
   EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(folderNames(), names);
+  // Within a table: "Order Details" of 2155 rows, stopped after its first thousand.
+  std::vector<long> reports;
+  EXPECT_THROW(convertJetDatabase(original, file("converted.mdb"), templateFile(),
+                                  [&](const std::string& table, int, int, long rows) {
+                                    if (table == "Order Details") reports.push_back(rows);
+                                    return rows < rowsBetweenReports;
+                                  }),
+               ConversionStopped);
+  EXPECT_EQ(reports, (std::vector<long>{0, rowsBetweenReports}));
   EXPECT_EQ(folderNames(), names);
 }
 

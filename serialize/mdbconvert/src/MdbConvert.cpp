@@ -24,10 +24,12 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, requestStop);
   try {
     const auto templateFile = fs::findCaseInsensitive(fs::programFolder() / "VornTemplate.mdb");
-    serialize::convertJetDatabase(argv[1], argv[2], templateFile, [](const std::string& table, int index, int count) {
-      std::fprintf(stderr, "table %d of %d: %s\n", index + 1, count, table.c_str());
-      return stopRequested == 0;
-    });
+    serialize::convertJetDatabase(argv[1], argv[2], templateFile,
+                                  [](const std::string& table, int index, int count, long rows) {
+                                    if (rows == 0)
+                                      std::fprintf(stderr, "table %d of %d: %s\n", index + 1, count, table.c_str());
+                                    return stopRequested == 0;
+                                  });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mdbconvert: %s\n", e.what());
     return 1;

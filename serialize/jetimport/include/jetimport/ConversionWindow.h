@@ -10,8 +10,10 @@ namespace serialize {
 
 inline ConversionProgress windowsDatabaseProgress() {
   ui::ProgressSteps steps = ui::progressWindowSteps("Converting a database made on Windows");
-  return [steps](const std::string& table, int index, int count) {
-    return steps("Table " + std::to_string(index + 1) + " of " + std::to_string(count) + ": " + table, index, count);
+  return [steps](const std::string& table, int index, int count, long rows) {
+    std::string text = "Table " + std::to_string(index + 1) + " of " + std::to_string(count) + ": " + table;
+    if (rows > 0) text += ", " + std::to_string(rows) + " rows";
+    return steps(text, index, count);
   };
 }
 

@@ -12,8 +12,10 @@
 
 namespace serialize {
 
-// Told before each table is copied (`index` counts from 0); returns false to stop.
-using ConversionProgress = std::function<bool(const std::string& table, int index, int count)>;
+// Told before each table is copied (`index` counts from 0, `rows` 0) and after every
+// rowsBetweenReports rows of it; returns false to stop.
+using ConversionProgress = std::function<bool(const std::string& table, int index, int count, long rows)>;
+inline constexpr long rowsBetweenReports = 1000;
 
 class ConversionStopped : public std::runtime_error {
  public:
