@@ -16,7 +16,6 @@ namespace {
 using Bound = FitResiduals::Bound;
 using Limits = FitResiduals::Limits;
 
-
 // Means stay within the region, as the simplex's objective keeps them; heights and widths stay positive; G/L and
 // asymmetry within [0, 1].
 Limits LimitsOf(ParamType type, const TPeakList& list) {
