@@ -105,8 +105,9 @@ MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
       keys_(*this, [this](int& keyCode, int& shift) { keyDown(keyCode, shift); }) {
   setWindowTitle(kProgramTitle);
   createControls();
-  // The design's size, for a window that is not maximised.
+  // The design's size, for a window that is not maximised; it is made maximised.
   resize(14625, 11400);
+  setWindowState(Qt::WindowMaximized);
   layOutControls();
   face_ = com::ComPtr<IDispatch>(static_cast<_MoldedMain*>(com::make<Face>(*this).get()));
   viewer_ = std::make_unique<HostedViewer>(pgraph1->control());
@@ -212,8 +213,11 @@ void MoldedMain::createControls() {
   RunToEnd = placed(new QPushButton("Run >", client), "RunToEnd", 8250, 560, 705, 285);
   RunToEnd->setToolTip("Run from current region to end of MRS");
   PauseBtn = placed(new QPushButton("Pause", client), "PauseBtn", 8970, 0, 735, 855);
+  PauseBtn->setToolTip("toggle between pause and run.");
   Rewind = placed(new QPushButton("Stop", client), "Rewind", 9720, 0, 735, 855);
+  Rewind->setToolTip("Stop at end of current scan in scanning modes.");
   cancelbtn = placed(new QPushButton("Abort", client), "cancelbtn", 10470, 0, 735, 855);
+  cancelbtn->setToolTip("Immeate Abort of data collection.");
 
   SSSplitter1 = placed(new QSplitter(Qt::Vertical, client), "SSSplitter1", 45, kSplitterTop, 14430, 8220);
   auto* top = new QSplitter(Qt::Horizontal, SSSplitter1);
@@ -226,17 +230,28 @@ void MoldedMain::createControls() {
   SSPanel1 = new QWidget(top);
   SSPanel1->setObjectName("SSPanel1");
   SSPanel1->setFixedWidth(ui::twipsToPixels(450));
-  const std::tuple<QPushButton**, const char*, const char*, int> rowButtons[] = {
-      {&DupBtn, "DupBtn", "&Clear", 30}, {&UpBtn, "UpBtn", "Up", 480},    {&DownBtn, "DownBtn", "Dn", 900},
-      {&NewBtn, "NewBtn", "&A", 1290},   {&delBtn, "delBtn", "&X", 1770}, {&MUP, "MUP", "M^", 2250},
-      {&MDN, "MDN", "Mv", 2640}};
-  for (const auto& [button, name, caption, buttonTop] : rowButtons)
-    *button = placed(new QPushButton(caption, SSPanel1), name, 0, buttonTop, 430, 375);
+  struct RowButton {
+    QPushButton** button;
+    const char *name, *caption, *tip;
+    int top;
+  };
+  const RowButton rowButtons[] = {{&DupBtn, "DupBtn", "&Clear", "Dupplicate current region ", 30},
+                                  {&UpBtn, "UpBtn", "Up", "Move Yellow region marker up one region.", 480},
+                                  {&DownBtn, "DownBtn", "Dn", "Move yellow region marker down one region", 900},
+                                  {&NewBtn, "NewBtn", "&A", "Add new region at bottom of list.", 1290},
+                                  {&delBtn, "delBtn", "&X", "Delete current region.", 1770},
+                                  {&MUP, "MUP", "M^", "Move Current region Up", 2250},
+                                  {&MDN, "MDN", "Mv", "Move Current region down", 2640}};
+  for (const auto& row : rowButtons) {
+    *row.button = placed(new QPushButton(row.caption, SSPanel1), row.name, 0, row.top, 430, 375);
+    (*row.button)->setToolTip(row.tip);
+  }
   DupBtn->hide();
   // The panes share what the splitter gains in their design proportions.
   top->setStretchFactor(0, 4830);
   top->setStretchFactor(1, 8910);
   top->setStretchFactor(2, 0);
+  top->setCollapsible(2, false);
   // The document control first: the viewer links itself to it when it is made.
   DocCtl1 = new ui::ControlHost("VornViewer.DocCtl", std::make_shared<ui::PropertyBag>(), bottom);
   DocCtl1->setObjectName("DocCtl1");
@@ -269,7 +284,10 @@ void MoldedMain::layOutControls() {
   if (!panesPlaced_ && width > 0 && height > 0) {
     panesPlaced_ = true;
     SSSplitter1->setSizes({height * 3030 / 8070, height * 5040 / 8070});
-    static_cast<QSplitter*>(SSSplitter1->widget(0))->setSizes({width * 4830 / 14190, width * 8910 / 14190, 0});
+    // The row buttons' panel keeps its own width; the tree and the grid share the rest.
+    const int panes = width - SSPanel1->width();
+    static_cast<QSplitter*>(SSSplitter1->widget(0))
+        ->setSizes({panes * 4830 / 13740, panes * 8910 / 13740, SSPanel1->width()});
     static_cast<QSplitter*>(SSSplitter1->widget(1))->setSizes({width * 8790 / 14280, width * 5490 / 14280});
   }
   for (QPushButton* button : {DupBtn, UpBtn, DownBtn, NewBtn, delBtn, MUP, MDN}) button->move(0, button->y());

@@ -31,6 +31,8 @@ class OperatorTest : public WindowTest {
     addRecipe(project, "Films", "Silver", 1);
     addRecipe(project, "Oxides", "Alumina");
     window = start();
+    // Restored from its maximised start to a size of its own.
+    window->setWindowState(Qt::WindowNoState);
     window->QWidget::resize(1200, 900);
     window->show();
     window->LoadProject(project);
