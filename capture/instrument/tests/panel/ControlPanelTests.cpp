@@ -249,6 +249,22 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     EXPECT_EQ(dwell, 100) << "Exit leaves the detector at 100 ms";
   }
   {
+    SCOPED_TRACE("a non-monochromated source: its one spot entry is selected and Start acquires");
+    registry::Key::create(HKEY_LOCAL_MACHINE, vorncore::XrayConf::kXRayKey).writeDword("SpotType", 0);
+    withClockRunning([&] { openPanel(); });
+    ASSERT_EQ(panel().cboSpot->count(), 1);
+    EXPECT_EQ(panel().cboSpot->currentText(), "Other");
+    const auto shown = script.transcript().size();
+    panel().cmdStart->click();
+    EXPECT_EQ(script.transcript().size(), shown) << script.transcript().back();
+    EXPECT_NE(mode(), AcqModeNone);
+    withClockRunning([&] {
+      panel().cmdStop->click();
+      panel().cmdClose->click();
+    });
+    EXPECT_EQ(mode(), AcqModeNone);
+  }
+  {
     SCOPED_TRACE("a saved signature is reloaded by the controller, and only then said so");
     auto& signature = static_cast<frmSignature&>(ui::forms().load("frmSignature"));
     signature.show();
