@@ -2,11 +2,7 @@
 // question before a changed script is replaced and the notice of a settling accumulation.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QRadioButton>
 #include <QScreen>
-#include <QStyleOptionButton>
-#include <QTabBar>
 #include <QTest>
 
 #include "WindowTest.h"
@@ -14,6 +10,7 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "ui/ScriptedDialogs.h"
+#include "uitesting/Captions.h"
 #include "vorndialogs/frmWaitRes.h"
 #include "vornrun/RunEngineHost.h"
 
@@ -34,47 +31,6 @@ constexpr const char* kChangedQuestion =
   if (!widget->window()->rect().contains(inWindow))
     return ::testing::AssertionFailure() << name << " leaves the window";
   return ::testing::AssertionSuccess();
-}
-
-// The captions of the visible labels, buttons, options and tabs inside `form` that their widgets cut,
-// each with the width its text needs in the widget's font and the width it has.
-std::vector<std::string> clippedCaptions(const QWidget& form) {
-  std::vector<std::string> clipped;
-  const auto check = [&](const QWidget* widget, const QString& text, int needed, int has) {
-    if (needed > has)
-      clipped.push_back(widget->objectName().toStdString() + " \"" + text.toStdString() + "\" needs " +
-                        std::to_string(needed) + " px, has " + std::to_string(has));
-  };
-  for (const QWidget* widget : form.findChildren<QWidget*>()) {
-    if (!widget->isVisibleTo(&form)) continue;
-    const QFontMetrics metrics = widget->fontMetrics();
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-      if (label->text().isEmpty() || label->wordWrap()) continue;
-      check(label, label->text(), metrics.horizontalAdvance(label->text()), label->contentsRect().width());
-    } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
-      QStyleOptionButton option;
-      option.initFrom(button);
-      const QString text = QString(button->text()).remove('&');
-      const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-      check(button, text, metrics.horizontalAdvance(text), contents.width());
-    } else if (qobject_cast<const QRadioButton*>(widget) || qobject_cast<const QCheckBox*>(widget)) {
-      const auto* option = static_cast<const QAbstractButton*>(widget);
-      if (!option->text().isEmpty()) check(option, option->text(), option->sizeHint().width(), option->width());
-    } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
-      check(tabs, tabs->tabText(0), tabs->sizeHint().width(), tabs->width());
-    } else {
-      continue;
-    }
-    // Nor does a sibling cover it.
-    for (const QObject* object : widget->parentWidget()->children()) {
-      const auto* sibling = qobject_cast<const QWidget*>(object);
-      if (!sibling || sibling == widget || sibling->isWindow() || !sibling->isVisibleTo(&form)) continue;
-      const QRect covered = sibling->geometry() & widget->geometry();
-      if (covered.width() > 2 && covered.height() > 2)
-        clipped.push_back(widget->objectName().toStdString() + " is covered by " + sibling->objectName().toStdString());
-    }
-  }
-  return clipped;
 }
 
 // The window as the program starts it, with its run engine, on a project of "Films/Gold" (two
@@ -141,7 +97,7 @@ TEST_F(OnScreenTest, TheScriptTabShowsWhichCopyTheGridHolds) {
 // At its start size, in the fonts of the machine.
 TEST_F(OnScreenTest, NoCaptionOfTheWindowOrItsHostedFormsIsCut) {
   click("Gold");
-  for (const std::string& cut : clippedCaptions(*window)) ADD_FAILURE() << cut;
+  for (const std::string& cut : ui::testing::clippedCaptions(*window)) ADD_FAILURE() << cut;
 }
 
 TEST_F(OnScreenTest, TheRunAndRowButtonsCarryTheirTips) {
