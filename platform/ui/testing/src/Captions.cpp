@@ -1,10 +1,12 @@
 #include "uitesting/Captions.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 
 namespace ui::testing {
@@ -30,6 +32,16 @@ bool captionWidths(const QWidget& widget, QString& text, int& needed, int& has) 
     text = option->text();
     needed = option->sizeHint().width();
     has = option->width();
+  } else if (const auto* frame = qobject_cast<const QGroupBox*>(&widget)) {
+    if (frame->title().isEmpty()) return false;
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    text = frame->title();
+    needed = 2 * title.left() + metrics.horizontalAdvance(text);
+    has = frame->width();
   } else if (const auto* tabs = qobject_cast<const QTabBar*>(&widget)) {
     text = tabs->tabText(0);
     needed = tabs->sizeHint().width();
@@ -51,9 +63,13 @@ std::vector<std::string> clippedCaptions(const QWidget& form) {
     if (!captionWidths(*widget, text, needed, has)) continue;
     const std::string name = widget->objectName().toStdString() + " \"" + text.toStdString() + "\"";
     if (needed > has) clipped.push_back(name + " needs " + std::to_string(needed) + " px, has " + std::to_string(has));
+    // A frame holds what stands on it: it covers nothing and nothing covers it.
+    if (qobject_cast<const QGroupBox*>(widget)) continue;
     for (const QObject* object : widget->parentWidget()->children()) {
       const auto* sibling = qobject_cast<const QWidget*>(object);
-      if (!sibling || sibling == widget || sibling->isWindow() || !sibling->isVisibleTo(&form)) continue;
+      if (!sibling || sibling == widget || sibling->isWindow() || !sibling->isVisibleTo(&form) ||
+          qobject_cast<const QGroupBox*>(sibling))
+        continue;
       const QRect covered = sibling->geometry() & widget->geometry();
       if (covered.width() > 2 && covered.height() > 2)
         clipped.push_back(name + " is covered by " + sibling->objectName().toStdString());
