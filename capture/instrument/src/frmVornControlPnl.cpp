@@ -237,9 +237,10 @@ void frmVornControlPnl::readInstrument() {
       COM_CHECK(source->put_SpotSize(static_cast<EnumSpotSize>(kept.espot)));
     }
     selectIndex(cboSpot, spot);
-    // A spot type of one entry (a non-monochromated source) has nothing else to choose.
-    if (cboSpot->currentIndex() < 0 && cboSpot->count() == 1) cboSpot->setCurrentIndex(0);
   });
+  // A spot type of one entry (a non-monochromated source) has nothing else to choose, whatever
+  // the instrument answered.
+  if (cboSpot->currentIndex() < 0 && cboSpot->count() == 1) cboSpot->setCurrentIndex(0);
   step([&] {
     resIndex_ = read<LONG>(c, &ISpectrometerController::get_AnalyzerResolution);
     selectIndex(cboRes, resIndex_);
