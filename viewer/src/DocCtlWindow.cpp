@@ -1,6 +1,7 @@
 #include "DocCtlWindow.h"
 
 #include <QEvent>
+#include <algorithm>
 
 #include "ui/Twips.h"
 
@@ -16,16 +17,20 @@ void place(QWidget* widget, int left, int top, int width, int height) {
 
 DocCtlWindow::DocCtlWindow(ui::grid::Sheet& sheet) {
   resize(ui::twipsToPixels(kDesignWidth), ui::twipsToPixels(kDesignHeight));
-  label("Proj Name:", 60, 135, 840, 255, true, this)->setObjectName("PnameLabel");
+  QLabel* projLabel = label("Proj Name:", 60, 135, 840, 255, true, this);
+  projLabel->setObjectName("PnameLabel");
   ProjNameTxt = textBox(900, 120, 35, "Project from which data was loaded.");
   ProjNameTxt->setObjectName("ProjNameTxt");
-  label("Exp Name:", 60, 435, 840, 255, true, this)->setObjectName("Label2");
+  QLabel* expLabel = label("Exp Name:", 60, 435, 840, 255, true, this);
+  expLabel->setObjectName("Label2");
   ExpNameTxt = textBox(900, 420, 35, "Experiment from which data was loaded");
   ExpNameTxt->setObjectName("ExpNameTxt");
-  label("Exp Desc:", 120, 720, 735, 255, false, this)->setObjectName("lblExpDesc");
+  QLabel* descLabel = label("Exp Desc:", 120, 720, 735, 255, false, this);
+  descLabel->setObjectName("lblExpDesc");
   ExpDescTxt = textBox(900, 720, 0, nullptr);
   ExpDescTxt->setObjectName("ExpDescTxt");
-  label("Analysis:", 0, 1035, 735, 255, true, this)->setObjectName("Label1");
+  QLabel* analysisLabel = label("Analysis:", 0, 1035, 735, 255, true, this);
+  analysisLabel->setObjectName("Label1");
   AnalysisNameTxt = textBox(900, 1020, 35, "Name associated with this set of reduced data");
   AnalysisNameTxt->setObjectName("AnalysisNameTxt");
 
@@ -39,6 +44,8 @@ DocCtlWindow::DocCtlWindow(ui::grid::Sheet& sheet) {
   fpList1 = new QListWidget(Frame1);
   fpList1->setObjectName("fpList1");
   place(fpList1, 720, 120, 1215, 1200);
+
+  fitNameLabels({projLabel, expLabel, descLabel, analysisLabel});
 
   Scanlist = new ui::grid::SheetView(sheet, this);
   Scanlist->setObjectName("Scanlist");
@@ -54,6 +61,15 @@ QLabel* DocCtlWindow::label(const char* text, int left, int top, int width, int 
   if (rightAligned) shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   place(shown, left, top, width, height);
   return shown;
+}
+
+void DocCtlWindow::fitNameLabels(const std::vector<QLabel*>& labels) {
+  int grown = 0;
+  for (QLabel* shown : labels) grown = std::max(grown, shown->sizeHint().width() - shown->width());
+  if (grown <= 0) return;
+  for (QLabel* shown : labels) shown->resize(shown->width() + grown, shown->height());
+  for (QWidget* beside : std::initializer_list<QWidget*>{ProjNameTxt, ExpNameTxt, ExpDescTxt, AnalysisNameTxt, Frame1})
+    beside->move(beside->x() + grown, beside->y());
 }
 
 ui::TextBox* DocCtlWindow::textBox(int left, int top, int maxLength, const char* tip) {

@@ -3,6 +3,7 @@
 // scan list, placed in twips at the design size 10425 x 4350.
 #include <QGroupBox>
 #include <QLabel>
+#include <vector>
 #include <QListWidget>
 #include <QWidget>
 #include <functional>
@@ -40,6 +41,8 @@ class DocCtlWindow : public QWidget {
  private:
   QLabel* label(const char* text, int left, int top, int width, int height, bool rightAligned, QWidget* parent);
   ui::TextBox* textBox(int left, int top, int maxLength, const char* tip);
+  // The name labels grow to their texts in the machine's font; what lies right of them moves over.
+  void fitNameLabels(const std::vector<QLabel*>& labels);
 
   int scanListTop_ = 1440;
   int scanListHeight_ = 2745;

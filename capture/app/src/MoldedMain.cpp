@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <algorithm>
+#include <map>
 #include <QVBoxLayout>
 
 #include "vorndialogs/AboutBox.h"
@@ -28,13 +32,58 @@ constexpr int kF2 = 113;
 constexpr int kSplitterTop = 870;
 constexpr int kSplitterMargin = 100;
 
-// A control placed at its design place, in twips.
+// A control placed at its design place, in twips; without a design size, as large as its text.
 template <class Control>
 Control* placed(Control* control, const char* name, int left, int top, int width = 0, int height = 0) {
   control->setObjectName(name);
   control->QWidget::move(ui::twipsToPixels(left), ui::twipsToPixels(top));
-  if (width) control->QWidget::resize(ui::twipsToPixels(width), ui::twipsToPixels(height));
+  if (width)
+    control->QWidget::resize(ui::twipsToPixels(width), ui::twipsToPixels(height));
+  else
+    control->adjustSize();
   return control;
+}
+
+// The width a control needs to show its caption whole in its font, at least its design width.
+int fittedWidth(QWidget* control) {
+  if (auto* button = qobject_cast<QPushButton*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const int frame =
+        button->width() - button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    return std::max(button->width(),
+                    button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')) + frame);
+  }
+  if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QGroupBox*>(control) ||
+      qobject_cast<QTabBar*>(control))
+    return std::max(control->width(), control->sizeHint().width());
+  return control->width();
+}
+
+// Grows the header's controls to their captions where the machine's font is wider than the
+// design's, and moves what stands right of a grown control over by as much, keeping the design's
+// gaps; the controls of one design column (one left edge) move together.
+void fitToCaptions(const std::vector<QWidget*>& controls) {
+  std::map<QWidget*, QRect> design;
+  std::map<int, std::vector<QWidget*>> columns;
+  for (QWidget* control : controls) {
+    design[control] = control->geometry();
+    columns[control->x()].push_back(control);
+  }
+  const auto sameRow = [](const QRect& a, const QRect& b) {
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 2;
+  };
+  constexpr int kLeastGap = 4;
+  std::vector<QWidget*> done;
+  for (const auto& [left, members] : columns) {
+    int newLeft = left;
+    for (QWidget* member : members)
+      for (QWidget* before : done)
+        if (sameRow(design[before], design[member]))
+          newLeft = std::max(newLeft, before->geometry().right() + std::max(kLeastGap, left - design[before].right()));
+    for (QWidget* member : members) member->setGeometry(newLeft, member->y(), fittedWidth(member), member->height());
+    done.insert(done.end(), members.begin(), members.end());
+  }
 }
 
 // Shows a recipe dialog modally with the fields, which take what the operator left.
@@ -105,8 +154,9 @@ MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
       keys_(*this, [this](int& keyCode, int& shift) { keyDown(keyCode, shift); }) {
   setWindowTitle(kProgramTitle);
   createControls();
-  // The design's size, for a window that is not maximised.
+  // The design's size, for a window that is not maximised; it is made maximised.
   resize(14625, 11400);
+  setWindowState(Qt::WindowMaximized);
   layOutControls();
   face_ = com::ComPtr<IDispatch>(static_cast<_MoldedMain*>(com::make<Face>(*this).get()));
   viewer_ = std::make_unique<HostedViewer>(pgraph1->control());
@@ -194,8 +244,8 @@ void MoldedMain::createControls() {
   ScriptTab_ = placed(new ui::TabStrip(client), "ScriptTab", 6000, 0, 2010, 345);
   ScriptTab_->addTab("N&ormal");
   ScriptTab_->addTab("Last Runnin&g");
+  // Shown, so that the operator sees which copy the grid holds.
   ScriptTab_->setToolTip("You may compose a new MRS while running the current MRS in Last Running MRS ");
-  ScriptTab_->hide();
   Appendchk_.setParent(this);
   Appendchk_.setObjectName("Appendchk");
   placed(Appendchk_.add(0, "Append", client), "Appendchk0", 6000, 480)
@@ -212,8 +262,15 @@ void MoldedMain::createControls() {
   RunToEnd = placed(new QPushButton("Run >", client), "RunToEnd", 8250, 560, 705, 285);
   RunToEnd->setToolTip("Run from current region to end of MRS");
   PauseBtn = placed(new QPushButton("Pause", client), "PauseBtn", 8970, 0, 735, 855);
+  PauseBtn->setToolTip("toggle between pause and run.");
   Rewind = placed(new QPushButton("Stop", client), "Rewind", 9720, 0, 735, 855);
+  Rewind->setToolTip("Stop at end of current scan in scanning modes.");
   cancelbtn = placed(new QPushButton("Abort", client), "cancelbtn", 10470, 0, 735, 855);
+  cancelbtn->setToolTip("Immeate Abort of data collection.");
+
+  fitToCaptions({Label1, UserTxt_, Label2, Experimentname_, Label4, ExperimentDesc, ScriptView, ScriptTab_,
+                 Appendchk_.option(0), Appendchk_.option(1), RunBtn, RunFromBtn, RunToEnd, PauseBtn, Rewind,
+                 cancelbtn});
 
   SSSplitter1 = placed(new QSplitter(Qt::Vertical, client), "SSSplitter1", 45, kSplitterTop, 14430, 8220);
   auto* top = new QSplitter(Qt::Horizontal, SSSplitter1);
@@ -225,18 +282,32 @@ void MoldedMain::createControls() {
   Xscript->hide();
   SSPanel1 = new QWidget(top);
   SSPanel1->setObjectName("SSPanel1");
-  SSPanel1->setFixedWidth(ui::twipsToPixels(450));
-  const std::tuple<QPushButton**, const char*, const char*, int> rowButtons[] = {
-      {&DupBtn, "DupBtn", "&Clear", 30}, {&UpBtn, "UpBtn", "Up", 480},    {&DownBtn, "DownBtn", "Dn", 900},
-      {&NewBtn, "NewBtn", "&A", 1290},   {&delBtn, "delBtn", "&X", 1770}, {&MUP, "MUP", "M^", 2250},
-      {&MDN, "MDN", "Mv", 2640}};
-  for (const auto& [button, name, caption, buttonTop] : rowButtons)
-    *button = placed(new QPushButton(caption, SSPanel1), name, 0, buttonTop, 430, 375);
+  struct RowButton {
+    QPushButton** button;
+    const char *name, *caption, *tip;
+    int top;
+  };
+  const RowButton rowButtons[] = {{&DupBtn, "DupBtn", "&Clear", "Dupplicate current region ", 30},
+                                  {&UpBtn, "UpBtn", "Up", "Move Yellow region marker up one region.", 480},
+                                  {&DownBtn, "DownBtn", "Dn", "Move yellow region marker down one region", 900},
+                                  {&NewBtn, "NewBtn", "&A", "Add new region at bottom of list.", 1290},
+                                  {&delBtn, "delBtn", "&X", "Delete current region.", 1770},
+                                  {&MUP, "MUP", "M^", "Move Current region Up", 2250},
+                                  {&MDN, "MDN", "Mv", "Move Current region down", 2640}};
+  int rowButtonWidth = 0;
+  for (const auto& row : rowButtons) {
+    *row.button = placed(new QPushButton(row.caption, SSPanel1), row.name, 0, row.top, 430, 375);
+    (*row.button)->setToolTip(row.tip);
+    rowButtonWidth = std::max(rowButtonWidth, fittedWidth(*row.button));
+  }
+  for (const auto& row : rowButtons) (*row.button)->resize(rowButtonWidth, (*row.button)->height());
+  SSPanel1->setFixedWidth(rowButtonWidth + ui::twipsToPixels(20));
   DupBtn->hide();
   // The panes share what the splitter gains in their design proportions.
   top->setStretchFactor(0, 4830);
   top->setStretchFactor(1, 8910);
   top->setStretchFactor(2, 0);
+  top->setCollapsible(2, false);
   // The document control first: the viewer links itself to it when it is made.
   DocCtl1 = new ui::ControlHost("VornViewer.DocCtl", std::make_shared<ui::PropertyBag>(), bottom);
   DocCtl1->setObjectName("DocCtl1");
@@ -269,7 +340,10 @@ void MoldedMain::layOutControls() {
   if (!panesPlaced_ && width > 0 && height > 0) {
     panesPlaced_ = true;
     SSSplitter1->setSizes({height * 3030 / 8070, height * 5040 / 8070});
-    static_cast<QSplitter*>(SSSplitter1->widget(0))->setSizes({width * 4830 / 14190, width * 8910 / 14190, 0});
+    // The row buttons' panel keeps its own width; the tree and the grid share the rest.
+    const int panes = width - SSPanel1->width();
+    static_cast<QSplitter*>(SSSplitter1->widget(0))
+        ->setSizes({panes * 4830 / 13740, panes * 8910 / 13740, SSPanel1->width()});
     static_cast<QSplitter*>(SSSplitter1->widget(1))->setSizes({width * 8790 / 14280, width * 5490 / 14280});
   }
   for (QPushButton* button : {DupBtn, UpBtn, DownBtn, NewBtn, delBtn, MUP, MDN}) button->move(0, button->y());

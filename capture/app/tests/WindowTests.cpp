@@ -31,6 +31,8 @@ class OperatorTest : public WindowTest {
     addRecipe(project, "Films", "Silver", 1);
     addRecipe(project, "Oxides", "Alumina");
     window = start();
+    // Restored from its maximised start to a size of its own.
+    window->setWindowState(Qt::WindowNoState);
     window->QWidget::resize(1200, 900);
     window->show();
     window->LoadProject(project);
@@ -470,6 +472,8 @@ TEST_F(OperatorTest, TheSplitterFillsTheWindowAndKeepsItsSizeWhenTheWindowIsTooS
   for (QPushButton* button : {window->UpBtn, window->MDN}) EXPECT_EQ(button->x(), 0);
 }
 
+// Tops and heights as designed; where the machine's font is wider than the design's, a control grows
+// and what stands right of it moves over.
 TEST_F(OperatorTest, TheControlsStandAtTheirDesignPlaces) {
   struct Place {
     QWidget* control;
@@ -484,16 +488,21 @@ TEST_F(OperatorTest, TheControlsStandAtTheirDesignPlaces) {
       {window->cancelbtn, 10470, 0, 735, 855},
   };
   for (const auto& p : places) {
-    EXPECT_EQ(p.control->geometry(), QRect(ui::twipsToPixels(p.left), ui::twipsToPixels(p.top),
-                                           ui::twipsToPixels(p.width), ui::twipsToPixels(p.height)))
-        << p.control->objectName().toStdString();
+    const QRect shown = p.control->geometry();
+    SCOPED_TRACE(p.control->objectName().toStdString());
+    EXPECT_EQ(shown.top(), ui::twipsToPixels(p.top));
+    EXPECT_EQ(shown.height(), ui::twipsToPixels(p.height));
+    EXPECT_GE(shown.left(), ui::twipsToPixels(p.left));
+    EXPECT_GE(shown.width(), ui::twipsToPixels(p.width));
   }
+  for (QPushButton* column : {window->RunFromBtn, window->RunToEnd}) EXPECT_EQ(column->x(), window->RunBtn->x());
   const std::pair<QPushButton*, int> rowButtons[] = {
       {window->DupBtn, 30},   {window->UpBtn, 480}, {window->DownBtn, 900}, {window->NewBtn, 1290},
       {window->delBtn, 1770}, {window->MUP, 2250},  {window->MDN, 2640}};
   for (const auto& [button, top] : rowButtons) {
     EXPECT_EQ(button->pos(), QPoint(0, ui::twipsToPixels(top))) << button->objectName().toStdString();
-    EXPECT_EQ(button->width(), ui::twipsToPixels(430));
+    EXPECT_GE(button->width(), ui::twipsToPixels(430));
+    EXPECT_EQ(button->width(), window->UpBtn->width());
   }
   EXPECT_TRUE(window->DupBtn->isHidden());
   EXPECT_EQ(window->SSSplitter1->y(), ui::twipsToPixels(870));

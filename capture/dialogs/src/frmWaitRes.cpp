@@ -14,6 +14,18 @@ frmWaitRes::frmWaitRes() : ui::Form("frmWaitRes") {
   Label1->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 }
 
+void frmWaitRes::showOwned() {
+  if (!loaded()) defineWaitForm();
+  ui::Form& notice = ui::forms().load("frmWaitRes");
+  QWidget* owner = ui::forms().find("MoldedMain");
+  notice.show(false, owner);
+  if (owner) notice.QWidget::move(owner->geometry().center() - notice.rect().center());
+}
+
+bool frmWaitRes::loaded() { return ui::forms().isLoaded("frmWaitRes"); }
+
+void frmWaitRes::unload() { ui::forms().unload("frmWaitRes"); }
+
 void defineWaitForm() {
   ui::forms().define("frmWaitRes", [] { return new frmWaitRes; });
 }

@@ -62,7 +62,7 @@ frmVornControlPnl::frmVornControlPnl(InstrumentHostPort& host)
   chkFloodG->setToolTip("Charge Neutralizern starts, If box checked, when START clicked");
   chkIonG = checkBox(this, "chkIonG", "Ion Gun", {16, 46, 110, 20});
   chkIonG->setToolTip("Ion Gun starts, If box check, when START is clicked");
-  chkXrayOperate = checkBox(this, "chkXrayOperate", "X-ray Gun Operate", {16, 68, 130, 20});
+  chkXrayOperate = checkBox(this, "chkXrayOperate", "X-ray Gun Operate", {16, 68, 140, 20});
   label(this, "lblAperture", "Aperture", {160, 24, 60, 18});
   cboAperture = comboBox(this, "cboAperture", {"None", "One", "Both"}, {224, 22, 80, 22});
   cboAperture->setCurrentIndex(0);
@@ -238,6 +238,9 @@ void frmVornControlPnl::readInstrument() {
     }
     selectIndex(cboSpot, spot);
   });
+  // A spot type of one entry (a non-monochromated source) has nothing else to choose, whatever
+  // the instrument answered.
+  if (cboSpot->currentIndex() < 0 && cboSpot->count() == 1) cboSpot->setCurrentIndex(0);
   step([&] {
     resIndex_ = read<LONG>(c, &ISpectrometerController::get_AnalyzerResolution);
     selectIndex(cboRes, resIndex_);

@@ -265,6 +265,13 @@ void TblPosM::showRows() {
 
 void TblPosM::FormatPosGrid() {
   vaPosTab.MaxCols(kColumns);
+  // A bound grid heads its columns with the fields it shows.
+  const char* const fields[kColumns] = {"position", "Recipe", "x", "y", "Z", "r", "TableName", "Sort"};
+  vaPosTab.Row(0);
+  for (long col = 1; col <= kColumns; ++col) {
+    vaPosTab.Col(col);
+    vaPosTab.Text(fields[col - 1]);
+  }
   vaPosTab.Col(kPositionCol);
   vaPosTab.Row(-1);
   vaPosTab.CellType(ui::grid::CellTypeText);

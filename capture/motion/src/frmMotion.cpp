@@ -179,7 +179,13 @@ void frmMotion::layOut() {
                       "Goto postion specified or Get Joystick Position.  *  = Use Enter.");
   cmdGotoPos->setDefault(true);
 
-  frame(this, "Home Controles", {244, 16, 88, 104});
+  // The frame at the panel's right edge grows to its title in the machine's font, and the panel with it.
+  QGroupBox* home = frame(this, "Home Controles", {244, 16, 88, 104});
+  const int titled = home->fontMetrics().horizontalAdvance(home->title()) + 16;
+  if (titled > home->width()) {
+    QWidget::resize(QWidget::width() + titled - home->width(), QWidget::height());
+    home->resize(titled, home->height());
+  }
   label(this, "SET", {250, 30, 40, 14});
   cmdSetHomeXYZ = button(this, "cmdSetHomeXYZ", "XYZ", {250, 44, 38, 22}, "Set current position as XYZ home");
   cmdSetHomeR = button(this, "cmdSetHomeR", "R", {290, 44, 36, 22}, "Set current position as R home");

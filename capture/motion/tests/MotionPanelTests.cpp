@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "StageFixture.h"
+#include "uitesting/Captions.h"
 #include "motion/Wire.h"
 #include "registry/Key.h"
 #include "testing/PeerProcess.h"
@@ -54,7 +55,8 @@ TEST_F(MotionPanel, LoadShowsTheInstalledAxesWithDrivesAndJoystickOn) {
   load();
   ASSERT_TRUE(ui::forms().isLoaded("frmMotion"));
   EXPECT_EQ(panel->windowTitle(), "MOTION Controles");
-  EXPECT_EQ(panel->width(), 5010);
+  EXPECT_GE(panel->width(), 5010) << "the design's, or wider where the font is";
+  for (const std::string& cut : ui::testing::clippedCaptions(*panel)) ADD_FAILURE() << cut;
   EXPECT_EQ(label(panel->lblXPos), "X:0");
   EXPECT_EQ(label(panel->lblRPos), "R:0");
   EXPECT_EQ(label(panel->lblZPos), "") << "Z is not installed";

@@ -84,6 +84,22 @@ TEST_F(PositionTableWindow, TheModesSetTheColumnWidthsAndTheRecipeColumnTakesNoT
   EXPECT_EQ(rows()[0].recipe, "");
 }
 
+TEST_F(PositionTableWindow, TheGridsColumnsAreHeadedByTheFieldsTheyShow) {
+  open();
+  const auto heads = [&] {
+    std::vector<std::string> shown;
+    for (int col = 0; col < 8; ++col)
+      if (!table->vaPosTabView->isColumnHidden(col))
+        shown.push_back(
+            table->vaPosTabView->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    return shown;
+  };
+  EXPECT_EQ(heads(), (std::vector<std::string>{"x", "y", "Z", "r"})) << "Positions";
+  table->optEntResipe->click();
+  table->cmdAddPos->click();
+  EXPECT_EQ(heads(), (std::vector<std::string>{"position", "Recipe", "x", "y", "Z", "r"})) << "Recipes";
+}
+
 TEST_F(PositionTableWindow, NewTablesAreNamedByTheRuleAndDuplicatesRefused) {
   vornstage::PositionTables(db).create("Table 13");
   open();

@@ -9,7 +9,7 @@
 #include "ui/Events.h"
 #include "vb/Conversions.h"
 #include "vb/Dates.h"
-#include "vornrun/frmWaitRes.h"
+#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -163,8 +163,8 @@ long LivePolling::adviseNewData(long size, long& begin) {
 
 // The first counts of an accumulation: the wait form closes and the header takes the source.
 void LivePolling::firstData() {
-  if (!frmWaitRes::loaded()) return;
-  frmWaitRes::unload();
+  if (!vorndialogs::frmWaitRes::loaded()) return;
+  vorndialogs::frmWaitRes::unload();
   auto& viewer = parts_.viewer;
   auto& controller = parts_.run.instrument.controller();
   viewer.SrcEnergy(com::Variant(controllerValue(controller, &ISpectrometerController::get_ReferenceEnergy)));
@@ -207,7 +207,7 @@ void LivePolling::ScannedTimer_Timer() {
     auto& controller = parts_.run.instrument.controller();
     double rate = 0;
     if (returned > 0) {
-      if (frmWaitRes::loaded()) {
+      if (vorndialogs::frmWaitRes::loaded()) {
         firstData();
         SavedHalfScans = 0;
         viewer.nscans(com::Variant(0L));
@@ -336,13 +336,13 @@ void LivePolling::showUnscannedStatus(long rate, long dwell) {
 void LivePolling::finish(bool& busy, bool waitFormFirst, const std::string& failure) {
   auto& state = parts_.run.state;
   auto& viewer = parts_.viewer;
-  if (waitFormFirst && frmWaitRes::loaded()) frmWaitRes::unload();
+  if (waitFormFirst && vorndialogs::frmWaitRes::loaded()) vorndialogs::frmWaitRes::unload();
   parts_.abortScan();
   // The run goes on with its next row whatever the abort managed.
   state.AcquisitionActive = false;
   ScannedTimer.setEnabled(false);
   UnScannedtimer.setEnabled(false);
-  if (frmWaitRes::loaded()) frmWaitRes::unload();
+  if (vorndialogs::frmWaitRes::loaded()) vorndialogs::frmWaitRes::unload();
   std::exception_ptr saveFailure;
   try {
     viewer.saveCDocInPlace(true);

@@ -18,7 +18,7 @@
 #include "vorncore/RowOptions.h"
 #include "vorndialogs/frmMotorLimit.h"
 #include "vornrun/PositionListWalk.h"
-#include "vornrun/frmWaitRes.h"
+#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -336,8 +336,8 @@ class PositionTableRun::Walk {
   }
 
   static void showNotice() {
-    frmWaitRes::showOwned();
-    auto& notice = static_cast<frmWaitRes&>(*ui::forms().find("frmWaitRes"));
+    vorndialogs::frmWaitRes::showOwned();
+    auto& notice = static_cast<vorndialogs::frmWaitRes&>(*ui::forms().find("frmWaitRes"));
     notice.Label1->setText("Moving to next position");
     notice.move(10000, 5350);
     notice.resize(5200, 3400);

@@ -15,6 +15,7 @@
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
 #include "vorncore/SharedModules.h"
+#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -338,6 +339,8 @@ void RunEngine::AbortScan() {
   auto& window = ports_.window;
   try {
     window.setStatusText(3, "");
+    // No wait goes on after an abort, whether or not an accumulation was started.
+    if (vorndialogs::frmWaitRes::loaded()) vorndialogs::frmWaitRes::unload();
     if (!in.spectrometer) return;
     COM_CHECK(in.spectrometer->AbortAccumulation());
     run_.state.AcquisitionActive = false;

@@ -4,7 +4,7 @@
 #include "ui/DialogService.h"
 #include "vb/Conversions.h"
 #include "vb/Dates.h"
-#include "vornrun/frmWaitRes.h"
+#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -65,7 +65,7 @@ void UnscannedRows::ExUnscnned(dao::Recordset& rs, Row& Sparm, Row& vParm) {
   ignoringFailure([&] {
     points = parts_.polling.RunNonScanned(config.dither, config.hlin, config.sig, cbe, kNoReadTarget, res, width, low);
   });
-  ignoringFailure([] { frmWaitRes::showOwned(); });
+  ignoringFailure([] { vorndialogs::frmWaitRes::showOwned(); });
   auto& controller = in.controller();
   ignoringFailure([&] { viewer.isScanning(true); });
   ignoringFailure([&] { viewer.EvStep(com::Variant(width)); });

@@ -54,20 +54,22 @@ bool VornScript::savedWithData(CopyType type) const {
   return saved && saved->toBool();
 }
 
+bool VornScript::savedOrDropped(CopyType type) {
+  if (!copies().replacedCopyChanged() ||
+      ui::msgBox("The current script has been changed.  Would you like to update original recipe with your changes?",
+                 ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+    return true;
+  bool saved = false;
+  try {
+    saved = savelastScript(copyTypeName(type));
+  } catch (const std::exception&) {}
+  if (!saved) ui::msgBox("The Normal script could not be saved.  Action aborted.", ui::vbOKOnly);
+  return saved;
+}
+
 void VornScript::LoadScript(const std::string& srcDBPath, const std::string& project, const std::string& experiment,
                             bool saveable, const std::optional<std::string>& NewOwnerloc) {
-  if (copies().replacedCopyChanged() &&
-      ui::msgBox("The current script has been changed.  Would you like to update original recipe with your changes?",
-                 ui::vbYesNo | ui::vbQuestion) == ui::vbYes) {
-    bool saved = false;
-    try {
-      saved = savelastScript(copyTypeName(shownCopyType()));
-    } catch (const std::exception&) {}
-    if (!saved) {
-      ui::msgBox("The Normal script could not be saved.  Action aborted.", ui::vbOKOnly);
-      return;
-    }
-  }
+  if (!savedOrDropped(shownCopyType())) return;
   if (const auto id = copies().loadKeepingNormal({srcDBPath, project, experiment, false, saveable, NewOwnerloc}))
     showHead(*id);
 }

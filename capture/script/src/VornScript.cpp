@@ -145,7 +145,9 @@ void VornScript::Init() { copies().init(); }
 bool VornScript::LoadScriptType(const std::string& srcDBPath, const std::string& project, const std::string& experiment,
                                 bool saveable, const std::optional<std::string>& NewOwnerloc, const std::string& ltype,
                                 bool SVset) {
-  const auto id = copies().load({srcDBPath, project, experiment, SVset, saveable, NewOwnerloc}, requireCopyType(ltype));
+  const CopyType type = requireCopyType(ltype);
+  if (type == CopyType::Normal && !savedOrDropped(CopyType::Normal)) return false;
+  const auto id = copies().load({srcDBPath, project, experiment, SVset, saveable, NewOwnerloc}, type);
   if (!id) return false;
   showHead(*id);
   return true;

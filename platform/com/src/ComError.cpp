@@ -1,19 +1,21 @@
 #include "com/ComError.h"
 
+#include "trace/Trace.h"
+
 namespace com {
 namespace {
 
-std::string message(HRESULT hr, const std::string& description, const std::string& where) {
+// What the user reads: the failing call's place goes to the trace only.
+std::string message(HRESULT hr, const std::string& description) {
   std::string text = description.empty() ? systemMessage(hr) : description;
   if (text.empty()) text = "Error " + hresultHex(hr);
-  if (!where.empty()) text += " [" + where + "]";
   return text;
 }
 
 }  // namespace
 
 ComError::ComError(HRESULT hr, std::string description, std::string source, GUID iid, std::string where)
-    : std::runtime_error(message(hr, description, where)),
+    : std::runtime_error(message(hr, description)),
       hr_(hr),
       description_(std::move(description)),
       source_(std::move(source)),
@@ -41,8 +43,11 @@ ComError vbError(long number, std::string source, std::string text) {
 HRESULT check(HRESULT hr, const char* call, const char* file, int line) {
   if (SUCCEEDED(hr)) return hr;
   std::string where = std::string(file) + ":" + std::to_string(line) + " " + call;
-  if (auto info = takeErrorInfo()) throw ComError(hr, info->description, info->source, info->iid, where);
-  throw ComError(hr, systemMessage(hr), {}, {}, where);
+  auto info = takeErrorInfo();
+  ComError error = info ? ComError(hr, info->description, info->source, info->iid, where)
+                        : ComError(hr, systemMessage(hr), {}, {}, where);
+  trace::line(where + ": " + error.what());
+  throw error;
 }
 
 }  // namespace com

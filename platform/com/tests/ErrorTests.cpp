@@ -4,6 +4,7 @@
 
 #include "com/Com.h"
 #include "interfaces/TestLib.h"
+#include "trace/Trace.h"
 
 namespace {
 
@@ -111,9 +112,11 @@ TEST(Boundary, SuccessPassesThrough) {
   EXPECT_EQ(runInBoundary([] { return S_FALSE; }), S_FALSE);
 }
 
-TEST(Check, ThrowsWithTheTextFileAndLine) {
+// The text is for the user; the file and line go to the trace.
+TEST(Check, ThrowsWithTheTextAndTracesTheFileAndLine) {
   auto failing = [] { return com::reportError(E_FAIL, "Calibration missing", ITest::iid, "Spectrel.Doc"); };
   int line = 0;
+  trace::CaptureSink traced;
   try {
     line = __LINE__ + 1;
     COM_CHECK(failing());
@@ -125,10 +128,11 @@ TEST(Check, ThrowsWithTheTextFileAndLine) {
     EXPECT_EQ(e.iid(), ITest::iid);
     EXPECT_NE(e.where().find("ErrorTests.cpp:" + std::to_string(line)), std::string::npos) << e.where();
     EXPECT_NE(e.where().find("failing()"), std::string::npos) << e.where();
-    std::string what = e.what();
-    EXPECT_NE(what.find("Calibration missing"), std::string::npos) << what;
-    EXPECT_NE(what.find("ErrorTests.cpp:" + std::to_string(line)), std::string::npos) << what;
+    EXPECT_STREQ(e.what(), "Calibration missing");
   }
+  ASSERT_EQ(traced.lines().size(), 1u);
+  EXPECT_NE(traced.lines()[0].find("ErrorTests.cpp:" + std::to_string(line)), std::string::npos);
+  EXPECT_NE(traced.lines()[0].find("Calibration missing"), std::string::npos);
   EXPECT_FALSE(com::takeErrorInfo()) << "the wrapper took the error information";
 }
 

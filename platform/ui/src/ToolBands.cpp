@@ -1,6 +1,8 @@
 #include "ui/ToolBands.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -51,7 +53,24 @@ void Tool::setChecked(bool checked) {
   QAction::setChecked(checked);
 }
 
-void Tool::setSubBand(Band* band) { setMenu(band->menu()); }
+void Tool::setSubBand(Band* band) {
+  setMenu(band->menu());
+  // The button keeps the caption's access key, which opens the band as a click does.
+  setIconText(caption());
+  for (QObject* shown : associatedObjects()) {
+    auto* bar = qobject_cast<QToolBar*>(shown);
+    auto* button = bar ? qobject_cast<QToolButton*>(bar->widgetForAction(this)) : nullptr;
+    if (!button) continue;
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->installEventFilter(this);
+  }
+}
+
+bool Tool::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Shortcut) return QWidgetAction::eventFilter(watched, event);
+  static_cast<QToolButton*>(watched)->showMenu();
+  return true;
+}
 
 QString Tool::text() const {
   if (edit_) return edit_->text();

@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QSignalSpy>
+#include <QTimer>
+#include <functional>
 #include <QTest>
 #include <QToolButton>
 
@@ -127,6 +130,36 @@ TEST_F(ToolBandsTest, ToolOpensItsPopupBandWhichIsToldBeforeItShows) {
   EXPECT_FALSE(fileBand->isVisibleTo(&bands));
   ASSERT_EQ(clicks.size(), 1);
   EXPECT_EQ(clicks[0][0].value<Tool*>(), entry);
+}
+
+// The band that opens while `open` runs, closed again at once.
+QWidget* bandOpenedBy(const std::function<void()>& open) {
+  QWidget* shown = nullptr;
+  QTimer::singleShot(0, [&] {
+    shown = QApplication::activePopupWidget();
+    if (shown) shown->close();
+  });
+  open();
+  QApplication::processEvents();
+  return shown;
+}
+
+TEST_F(ToolBandsTest, AClickAndAltWithTheUnderlinedLetterOpenTheBandAtOnce) {
+  Band* fileBand = bands.addBand("mnuFileBand", "File Band", BandType::Popup);
+  fileBand->addTool("mnuMR1", ToolKind::Button, "Surface");
+  Tool* opener = file->addTool("mnuFile", ToolKind::Button, "&File");
+  opener->setSubBand(fileBand);
+  bands.recalcLayout();
+  bands.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&bands));
+  auto* button = qobject_cast<QToolButton*>(file->widgetForAction(opener));
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), "&File") << "the access key is underlined";
+
+  EXPECT_EQ(bandOpenedBy([&] { QTest::keyClick(&bands, Qt::Key_F, Qt::AltModifier); }), fileBand->menu());
+  EXPECT_EQ(bandOpenedBy([&] { QTest::mouseClick(button, Qt::LeftButton); }), fileBand->menu());
+  EXPECT_EQ(bandOpenedBy([&] { QTest::keyClick(&bands, Qt::Key_G, Qt::AltModifier); }), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ class frmWaitRes final : public ui::Form {
   frmWaitRes();
 
   QLabel* Label1;
+
+  // Shown modeless over the middle of the main window.
+  static void showOwned();
+  static bool loaded();
+  static void unload();
 };
 
 // Declares "frmWaitRes" to the forms registry.

@@ -23,6 +23,7 @@
 #include "vorninstrument/testing/RecordingHost.h"
 #include "vorninstrument/Signature.h"
 #include "vorninstrument/Tracker.h"
+#include "uitesting/Captions.h"
 #include "vorninstrument/frmConfSpot.h"
 #include "vorninstrument/frmSignature.h"
 #include "vorninstrument/frmVornControlPnl.h"
@@ -114,6 +115,7 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     ASSERT_EQ(panel().cboSpot->count(), 9);
     EXPECT_EQ(panel().cboSpot->itemText(0).toStdString(), vorncore::XrayConf::SpotSizeName(4, 0));
     EXPECT_EQ(panel().windowTitle(), " Vorn Control Panel");
+    for (const std::string& cut : ui::testing::clippedCaptions(panel())) ADD_FAILURE() << cut;
     EXPECT_EQ(panel().cmdStart->text(), "&START *");
   }
   {
@@ -247,6 +249,22 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     withClockRunning([&] { panel().cmdClose->click(); });
     COM_CHECK(spectrometer->get_DetectorDwell(&dwell));
     EXPECT_EQ(dwell, 100) << "Exit leaves the detector at 100 ms";
+  }
+  {
+    SCOPED_TRACE("a non-monochromated source: its one spot entry is selected and Start acquires");
+    registry::Key::create(HKEY_LOCAL_MACHINE, vorncore::XrayConf::kXRayKey).writeDword("SpotType", 0);
+    withClockRunning([&] { openPanel(); });
+    ASSERT_EQ(panel().cboSpot->count(), 1);
+    EXPECT_EQ(panel().cboSpot->currentText(), "Other");
+    const auto shown = script.transcript().size();
+    panel().cmdStart->click();
+    EXPECT_EQ(script.transcript().size(), shown) << script.transcript().back();
+    EXPECT_NE(mode(), AcqModeNone);
+    withClockRunning([&] {
+      panel().cmdStop->click();
+      panel().cmdClose->click();
+    });
+    EXPECT_EQ(mode(), AcqModeNone);
   }
   {
     SCOPED_TRACE("a saved signature is reloaded by the controller, and only then said so");

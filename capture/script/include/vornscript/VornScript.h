@@ -99,6 +99,8 @@ class VornScript : public QObject {
 
   // Working copies.
   void Init();
+  // A load of the Normal copy first offers to save the changed copy it replaces, as LoadScript
+  // does; false, and nothing loaded, when that save fails.
   bool LoadScriptType(const std::string& srcDBPath, const std::string& project, const std::string& experiment,
                       bool saveable, const std::optional<std::string>& NewOwnerloc, const std::string& ltype,
                       bool SVset = false);
@@ -229,6 +231,9 @@ class VornScript : public QObject {
   // The copy the selected script tab shows.
   CopyType shownCopyType() const;
   bool savedWithData(CopyType type) const;
+  // Asks whether the changed Normal copy goes back to its recipe, as `type`; false when the
+  // operator wanted it saved and that failed.
+  bool savedOrDropped(CopyType type);
   bool saveAs(CopyType type, const RecipeTarget& target);
   // Asks the save-changes dialog about the copy until it is saved, kept or the operator stops.
   bool offerSave(CopyType type, bool fillFields, const std::string& caption, const std::string& retryQuestion,

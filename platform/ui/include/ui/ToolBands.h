@@ -44,13 +44,17 @@ class Tool : public QWidgetAction {
   void setGroupMark(int mark) { groupMark_ = mark; }
   QComboBox* combo() const { return combo_; }
   QLineEdit* edit() const { return edit_; }
-  // The pop-up band this tool opens.
+  // The pop-up band this tool opens: a click opens it at once, and so does Alt with the
+  // caption's underlined letter.
   void setSubBand(Band* band);
 
  signals:
   void clicked(Tool* tool);
   void changed(Tool* tool);
   void textChanged(Tool* tool);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ToolKind kind_;

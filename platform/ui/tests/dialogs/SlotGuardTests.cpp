@@ -18,6 +18,16 @@ TEST(SlotGuard, WhatASlotThrowsIsShownAsACriticalBoxAndGoesNoFurther) {
   EXPECT_EQ(script.pending(), 0u);
 }
 
+// The box shows the component's text; the failing call's file and line are for the trace only.
+TEST(SlotGuard, AFailedCheckedCallShowsItsTextWithoutTheSourcePlace) {
+  ScriptedDialogs script;
+  const auto failing = [] { return com::reportError(E_INVALIDARG, "Error setting Xray spot size", GUID_NULL, "X"); };
+  script.expectMsgBox("Error setting Xray spot size", vbOK);
+  runGuarded([&] { COM_CHECK(failing()); });
+  EXPECT_EQ(script.pending(), 0u);
+  for (const std::string& line : script.transcript()) EXPECT_EQ(line.find(".cpp"), std::string::npos) << line;
+}
+
 TEST(SlotGuard, ASlotWithoutParametersIgnoresTheSignalsArguments) {
   ScriptedDialogs script;
   int calls = 0;

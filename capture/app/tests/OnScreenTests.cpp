@@ -1,0 +1,161 @@
+// What the operator sees of the main window: its size at start, the row buttons, the tips, the
+// question before a changed script is replaced and the notice of a settling accumulation.
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTest>
+
+#include "WindowTest.h"
+#include "dao/DBEngine.h"
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "ui/ScriptedDialogs.h"
+#include "uitesting/Captions.h"
+#include "vorndialogs/frmWaitRes.h"
+#include "vornrun/RunEngineHost.h"
+
+namespace vorncap::test {
+namespace {
+
+constexpr const char* kChangedQuestion =
+    "The current script has been changed.  Would you like to update original recipe with your changes?";
+
+// Shown whole: visible, not clipped by its parents, and inside its window.
+::testing::AssertionResult wholeOnScreen(const QWidget* widget) {
+  const std::string name = widget->objectName().toStdString();
+  if (!widget->isVisible()) return ::testing::AssertionFailure() << name << " is not visible";
+  if (widget->visibleRegion() != QRegion(widget->rect()))
+    return ::testing::AssertionFailure() << name << " shows only " << widget->visibleRegion().boundingRect().width()
+                                         << " x " << widget->visibleRegion().boundingRect().height() << " px";
+  const QRect inWindow(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  if (!widget->window()->rect().contains(inWindow))
+    return ::testing::AssertionFailure() << name << " leaves the window";
+  return ::testing::AssertionSuccess();
+}
+
+// The window as the program starts it, with its run engine, on a project of "Films/Gold" (two
+// script rows) and "Oxides/Alumina".
+class OnScreenTest : public WindowTest {
+ protected:
+  OnScreenTest() : project(newProject("demo.mdb")) {
+    addRecipe(project, "Films", "Gold", 2);
+    addRecipe(project, "Oxides", "Alumina", 1);
+    window = LoadMainWindow(host);
+    window->attachRunEngine(host);
+    window->show();
+    QApplication::processEvents();
+    window->LoadProject(project);
+    window->FillList();
+    window->TreeView1_->expandAll();
+  }
+
+  void click(const QString& recipe) const {
+    ui::KeyedTree& tree = *window->TreeView1_;
+    QTreeWidgetItem* node = tree.findItems(recipe, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(node, nullptr) << recipe.toStdString();
+    tree.scrollToItem(node);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+  }
+  // The script rows of the recipe "Films/Gold" in the project database.
+  long goldRows() const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    return db
+        ->OpenRecordset(
+            "SELECT tblExpList.ID FROM tblExpList INNER JOIN tblExperiment ON "
+            "tblExpList.experimentlink = tblExperiment.ID WHERE [experiment name] = 'Gold'",
+            dao::dbOpenSnapshot)
+        ->RecordCount();
+  }
+
+  vornrun::RunEngineHost host;
+  std::string project;
+  MoldedMain* window = nullptr;
+};
+
+TEST_F(OnScreenTest, TheWindowStartsMaximised) {
+  EXPECT_TRUE(window->isMaximized());
+  EXPECT_EQ(window->frameGeometry(), window->screen()->availableGeometry());
+}
+
+TEST_F(OnScreenTest, TheRowButtonsShowWholeInsideTheWindowOnceARecipeIsLoaded) {
+  click("Gold");
+  EXPECT_TRUE(wholeOnScreen(window->Xscript));
+  for (QPushButton* button : {window->UpBtn, window->DownBtn, window->NewBtn, window->delBtn, window->MUP, window->MDN})
+    EXPECT_TRUE(wholeOnScreen(button));
+}
+
+TEST_F(OnScreenTest, TheScriptTabShowsWhichCopyTheGridHolds) {
+  click("Gold");
+  EXPECT_TRUE(wholeOnScreen(window->ScriptTab_));
+  const std::pair<short, const char*> shown[] = {{2, "Last Runnin&g"}, {1, "N&ormal"}};
+  for (const auto& [tab, text] : shown) {
+    window->ScriptTab(tab);
+    EXPECT_EQ(window->ScriptTab_->tabText(window->ScriptTab_->selected()), text);
+  }
+}
+
+// At its start size, in the fonts of the machine.
+TEST_F(OnScreenTest, NoCaptionOfTheWindowOrItsHostedFormsIsCut) {
+  click("Gold");
+  for (const std::string& cut : ui::testing::clippedCaptions(*window)) ADD_FAILURE() << cut;
+}
+
+TEST_F(OnScreenTest, TheRunAndRowButtonsCarryTheirTips) {
+  const std::pair<QWidget*, const char*> tips[] = {
+      {window->RunBtn, "Run all regions of MRS"},
+      {window->RunFromBtn, "Run only current Region of MRS"},
+      {window->RunToEnd, "Run from current region to end of MRS"},
+      {window->PauseBtn, "toggle between pause and run."},
+      {window->Rewind, "Stop at end of current scan in scanning modes."},
+      {window->cancelbtn, "Immeate Abort of data collection."},
+      {window->DupBtn, "Dupplicate current region "},
+      {window->UpBtn, "Move Yellow region marker up one region."},
+      {window->DownBtn, "Move yellow region marker down one region"},
+      {window->NewBtn, "Add new region at bottom of list."},
+      {window->delBtn, "Delete current region."},
+      {window->MUP, "Move Current region Up"},
+      {window->MDN, "Move Current region down"},
+  };
+  for (const auto& [control, tip] : tips) EXPECT_EQ(control->toolTip(), tip) << control->objectName().toStdString();
+}
+
+// A region added to Gold, then a click on Alumina: Yes writes the region into Gold's recipe, No
+// drops it; either way Alumina is loaded.
+TEST_F(OnScreenTest, AChangedScriptIsOfferedToItsRecipeBeforeAClickReplacesIt) {
+  const std::pair<ui::MsgBoxResult, long> cases[] = {{ui::vbNo, 2}, {ui::vbYes, 3}};
+  for (const auto& [answer, rowsAfter] : cases) {
+    SCOPED_TRACE(answer == ui::vbYes ? "yes" : "no");
+    click("Gold");
+    ASSERT_EQ(window->Experimentname(), "Gold");
+    ui::ScriptedDialogs dialogs;
+    QTest::mouseClick(window->NewBtn, Qt::LeftButton);
+    dialogs.expectMsgBox(kChangedQuestion, answer);
+    click("Alumina");
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(window->Experimentname(), "Alumina");
+    EXPECT_EQ(goldRows(), rowsAfter);
+  }
+  ui::ScriptedDialogs unchanged;
+  click("Gold");
+  EXPECT_TRUE(unchanged.transcript().empty()) << "an unchanged copy is replaced without a question";
+}
+
+TEST_F(OnScreenTest, TheWaitingNoticeIsReadableOverTheWindowAndClosedByAbort) {
+  click("Gold");
+  vorndialogs::frmWaitRes::showOwned();
+  auto* notice = static_cast<vorndialogs::frmWaitRes*>(ui::forms().find("frmWaitRes"));
+  ASSERT_NE(notice, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(notice->windowTitle(), "Waiting...");
+  EXPECT_TRUE(wholeOnScreen(notice->Label1));
+  EXPECT_GE(notice->Label1->width(), notice->Label1->fontMetrics().horizontalAdvance(notice->Label1->text()));
+  EXPECT_TRUE(window->frameGeometry().contains(notice->frameGeometry().center()));
+  EXPECT_TRUE(notice->isVisible());
+  window->cancelbtn->setVisible(true);
+  QTest::mouseClick(window->cancelbtn, Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(ui::isFormLoaded("frmWaitRes"));
+}
+
+}  // namespace
+}  // namespace vorncap::test
