@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -70,9 +71,16 @@ int buttonRoom(const QAbstractButton& button) {
   return room;
 }
 
+bool holds(const QLayout& layout, const QWidget& widget) {
+  if (layout.indexOf(&widget) >= 0) return true;
+  for (int i = 0; i < layout.count(); ++i)
+    if (const QLayout* inner = layout.itemAt(i)->layout(); inner && holds(*inner, widget)) return true;
+  return false;
+}
+
 bool inLayout(const QWidget& widget) {
   const QWidget* parent = widget.parentWidget();
-  return parent && parent->layout() && parent->layout()->indexOf(&widget) >= 0;
+  return parent && parent->layout() && holds(*parent->layout(), widget);
 }
 
 bool inheritsAny(const QWidget& widget, std::initializer_list<const char*> names) {
@@ -92,7 +100,11 @@ bool arranging(const QWidget& widget) {
   return inheritsAny(widget, {"QSplitter", "QStackedWidget", "QMainWindow", "QDockWidget", "QScrollArea"});
 }
 
+// Widths and places changed by the fitting under way.
+int changes = 0;
+
 void widen(QWidget& widget, int width) {
+  ++changes;
   const bool fixed = widget.minimumWidth() == widget.maximumWidth();
   if (widget.maximumWidth() < width) widget.setMaximumWidth(width);
   if (fixed || inLayout(widget) || widget.minimumWidth() > width) widget.setMinimumWidth(width);
@@ -101,7 +113,8 @@ void widen(QWidget& widget, int width) {
 
 int fit(QWidget& widget);
 
-// Fits each child of an arranging widget inside; what the neediest lacks.
+// Fits each child of an arranging widget inside and gives it the least width it needs; what
+// the widget then lacks to give every child its least.
 int arrangedShortfall(QWidget& widget) {
   QList<QWidget*> children = widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   if (auto* scroll = qobject_cast<QScrollArea*>(&widget); scroll && scroll->widget()) children = {scroll->widget()};
@@ -112,11 +125,16 @@ int arrangedShortfall(QWidget& widget) {
   int lacking = 0;
   for (QWidget* child : children) {
     if (!child || child->isWindow() || opaque(*child)) continue;
-    const int by = std::max(textShortfall(*child), arranging(*child) ? arrangedShortfall(*child) : fit(*child));
-    if (by > 0) child->setMinimumWidth(child->width() + by);
-    lacking = std::max(lacking, by);
+    const int by = arranging(*child) ? arrangedShortfall(*child) : fit(*child);
+    if (by > 0) {
+      child->setMinimumWidth(child->width() + by);
+      ++changes;
+      lacking = std::max(lacking, by);
+    }
   }
-  return lacking;
+  if (lacking == 0 || qobject_cast<QScrollArea*>(&widget)) return 0;
+  if (QLayout* layout = widget.layout()) layout->invalidate();
+  return std::max(0, widget.minimumSizeHint().width() - widget.width());
 }
 
 std::vector<QWidget*> placedChildren(QWidget& container) {
@@ -134,7 +152,9 @@ int fit(QWidget& container) {
   for (QWidget* c : children) before[c] = c->geometry();
   std::map<QWidget*, int> grown;
   for (QWidget* c : children) {
-    int by = textShortfall(*c);
+    // A layout gives its controls the room their texts ask for unless the program narrowed
+    // them: only what is placed by hand is widened for its own text.
+    int by = inLayout(*c) ? 0 : textShortfall(*c);
     if (auto* tabs = qobject_cast<QTabWidget*>(c))
       by = std::max({by, arrangedShortfall(*tabs), tabs->tabBar()->sizeHint().width() - tabs->width()});
     else if (arranging(*c))
@@ -154,7 +174,10 @@ int fit(QWidget& container) {
     moved[c] = inLayout(*c) ? 0 : shift;
     changed = changed || shift || grown[c];
   }
-  if (!changed) return 0;
+  QLayout* layout = container.layout();
+  if (layout) layout->invalidate();
+  const int layoutLacks = layout ? layout->totalMinimumSize().width() - container.width() : 0;
+  if (!changed) return std::max(0, layoutLacks);
   int oldRight = 0;
   for (QWidget* c : children) oldRight = std::max(oldRight, before[c].right() + 1);
   // The container keeps its margin beside its children; one already beyond it keeps its overhang.
@@ -163,15 +186,14 @@ int fit(QWidget& container) {
   for (QWidget* c : children) {
     if (!grown[c] && !moved[c]) continue;
     if (grown[c] && before[c].width() + grown[c] > c->width()) widen(*c, before[c].width() + grown[c]);
-    if (moved[c]) c->move(before[c].x() + moved[c], before[c].y());
+    if (moved[c]) {
+      c->move(before[c].x() + moved[c], before[c].y());
+      ++changes;
+    }
     const int room = std::max(container.width() - margin, before[c].right() + 1);
     lacking = std::max(lacking, c->geometry().right() + 1 - room);
   }
-  if (QLayout* layout = container.layout()) {
-    layout->invalidate();
-    lacking = std::max(lacking, layout->totalMinimumSize().width() - container.width());
-  }
-  return lacking;
+  return std::max(lacking, layoutLacks);
 }
 
 // Column headings narrower than their texts widen where the columns may be sized.
@@ -185,7 +207,9 @@ void widenHeadings(QWidget& window) {
         continue;
       const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
       const int needed = header->fontMetrics().horizontalAdvance(text) + margin;
-      if (header->sectionSize(section) < needed) header->resizeSection(section, needed);
+      if (header->sectionSize(section) >= needed) continue;
+      header->resizeSection(section, needed);
+      ++changes;
     }
   }
 }
@@ -217,12 +241,17 @@ int textShortfall(const QWidget& control) {
 }
 
 void fitToTexts(QWidget& window) {
+  changes = 0;
   widenHeadings(window);
   QWidget* content = &window;
   if (auto* main = qobject_cast<QMainWindow*>(&window); main && main->centralWidget()) content = main->centralWidget();
   const int lacking = fit(*content);
   if (lacking > 0) widen(*content, content->width() + lacking);
   if (content != &window && window.width() < content->width()) widen(window, window.width() + lacking);
+  if (changes == 0) return;
+  // The new least widths take effect now, not at the next layout pass.
+  for (QSplitter* splitter : window.findChildren<QSplitter*>()) splitter->refresh();
+  for (QLayout* layout : window.findChildren<QLayout*>()) layout->activate();
 }
 
 }  // namespace ui

@@ -42,9 +42,10 @@ void keepOnScreen(QWidget& window) {
   if (!screen) return;
   const QRect room = screen->availableGeometry();
   const QRect frame = window.frameGeometry();
-  const int x = std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width()));
-  const int y = std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
-  if (x != frame.x() || y != frame.y()) window.move(x, y);
+  // A window whose inside shows whole, or one larger than the screen, stays where it was put.
+  if (frame.width() > room.width() || frame.height() > room.height() || room.contains(window.geometry())) return;
+  window.move(std::clamp(frame.x(), room.left(), room.right() + 1 - frame.width()),
+              std::clamp(frame.y(), room.top(), room.bottom() + 1 - frame.height()));
 }
 
 }  // namespace ui

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,21 +70,24 @@ TEST_F(TextFitTest, ControlsGrowToTheirTextsAndTheirNeighboursMoveAlong) {
     EXPECT_LE(c->geometry().right(), window.width()) << c->metaObject()->className();
 }
 
-TEST_F(TextFitTest, AFixedSizeWindowAndALabelInALayoutGrowToo) {
+TEST_F(TextFitTest, AFixedSizeWindowAndAFrameWhoseLayoutLacksRoomGrowToo) {
   window.setFixedSize(window.size());
   fitToTexts(window);
   EXPECT_GE(window.width(), browse->geometry().right());
   EXPECT_EQ(window.minimumWidth(), window.maximumWidth());
 
-  QWidget laidOut;
-  auto* grid = new QGridLayout(&laidOut);
-  auto* label = new QLabel("Transmission near peak");
-  label->setFixedWidth(60);
-  grid->addWidget(label, 0, 0);
-  grid->addWidget(new QLineEdit, 0, 1);
-  laidOut.show();
+  // A frame placed by hand whose layout asks for more room than the design gave it.
+  auto* box = at(new QGroupBox(&window), 4400, 120, 600, 420);
+  auto* row = new QHBoxLayout(box);
+  auto* recipe = new QRadioButton("Recipe");
+  auto* experiment = new QRadioButton("Experiment");
+  row->addWidget(recipe);
+  row->addWidget(experiment);
+  window.show();
   QApplication::processEvents();
-  EXPECT_EQ(textShortfall(*label), 0) << "fitted as the window was shown";
+  EXPECT_EQ(textShortfall(*recipe), 0) << "fitted as the window was shown";
+  EXPECT_EQ(textShortfall(*experiment), 0);
+  EXPECT_GE(window.width(), box->geometry().right());
 }
 
 TEST_F(TextFitTest, TabPagesAreFittedInsideTheirTabWidget) {

@@ -252,10 +252,8 @@ void Renderer::placeAxes(RectF inner) {
   bottom.place(r.left + r.width() * b.startPosition / 100, r.left + r.width() * b.endPosition / 100,
                r.bottom - r.height() * b.positionPercent / 100);
   const AxisSettings& l = left.settings.get();
-  const double frameStart = r.top + r.height() * l.startPosition / 100;
-  const double frameEnd = r.top + r.height() * l.endPosition / 100;
-  double start = frameStart;
-  double end = frameEnd;
+  double start = r.top + r.height() * l.startPosition / 100;
+  double end = r.top + r.height() * l.endPosition / 100;
   // The tallest point stays clear of the frame; the axis and its labels still span it.
   if (l.automaticMaximum) {
     const double margin = (end - start) * kAutomaticMargin;
@@ -265,7 +263,7 @@ void Renderer::placeAxes(RectF inner) {
       start += margin;
   }
   left.place(start, end, r.left + r.width() * l.positionPercent / 100);
-  left.extendLine(frameStart, frameEnd);
+  left.extendLine(r.top, r.bottom);
 }
 
 // The values shown along the axis, its margins included, least first.

@@ -151,27 +151,32 @@ TEST_F(AxisLabelTest, ASetIncrementIsKeptWhereItsLabelsFitAndGrownToANiceStepWhe
   }
 }
 
+// Also where the values start below the frame's top, as the spectrum viewer has them.
 TEST_F(AxisLabelTest, TheLeftAxisAndItsLabelsSpanTheFrameAboveTheTallestPoint) {
   Series& s = chart.addSeries(scFastLine);
   s.addXY(0, 0);
   s.addXY(1, 9700);
-  draw({0, 0, 600, 1600});
-  const RectF& r = chart.chartRect();
-  const double x = chart.leftAxis().position();
-  bool spans = false;
-  for (const Drawn& d : canvas.ofKind("line"))
-    if (d.points[0].x == x && d.points[1].x == x)
-      spans = spans ||
-              (std::min(d.points[0].y, d.points[1].y) <= r.top && std::max(d.points[0].y, d.points[1].y) >= r.bottom);
-  EXPECT_TRUE(spans) << "the axis line runs from the frame's top to its bottom";
-  const auto shown = labels(false);
-  ASSERT_GE(shown.size(), 2u);
-  double highest = 0;
-  for (const Label& l : shown) highest = std::max(highest, l.value);
-  const double step = std::abs(shown[1].value - shown[0].value);
-  EXPECT_GT(highest, 9700) << "a label stands in the margin above the tallest point";
-  EXPECT_GE(chart.leftAxis().calcPosValue(highest), r.top - 1e-6);
-  EXPECT_LT(chart.leftAxis().calcPosValue(highest + step), r.top) << "the next label would be above the frame";
+  for (double startPosition : {0.0, 15.0}) {
+    SCOPED_TRACE(startPosition);
+    chart.leftAxis().settings.change([&](AxisSettings& a) { a.startPosition = startPosition; });
+    draw({0, 0, 600, 1600});
+    const RectF& r = chart.chartRect();
+    const double x = chart.leftAxis().position();
+    bool spans = false;
+    for (const Drawn& d : canvas.ofKind("line"))
+      if (d.points[0].x == x && d.points[1].x == x)
+        spans = spans ||
+                (std::min(d.points[0].y, d.points[1].y) <= r.top && std::max(d.points[0].y, d.points[1].y) >= r.bottom);
+    EXPECT_TRUE(spans) << "the axis line runs from the frame's top to its bottom";
+    const auto shown = labels(false);
+    ASSERT_GE(shown.size(), 2u);
+    double highest = 0;
+    for (const Label& l : shown) highest = std::max(highest, l.value);
+    const double step = std::abs(shown[1].value - shown[0].value);
+    EXPECT_GT(highest, 9700) << "a label stands in the margin above the tallest point";
+    EXPECT_GE(chart.leftAxis().calcPosValue(highest), r.top - 1e-6);
+    EXPECT_LT(chart.leftAxis().calcPosValue(highest + step), r.top) << "the next label would be above the frame";
+  }
 }
 
 TEST_F(AxisLabelTest, AHugeMinorTickCountDrawsNoMoreTicksThanPixelsBetweenLabels) {

@@ -5,7 +5,7 @@
 
 namespace ui {
 
-// Moves a window that lies partly off its screen's free area onto it.
+// Moves a window that lies partly off its screen's free area onto it, where it fits there.
 void keepOnScreen(QWidget& window);
 
 }  // namespace ui
