@@ -1,11 +1,13 @@
 // Hostile chart-settings files, loaded and applied to a recording chart: nothing crashes,
-// and only the properties whose flag reads as set reach the chart.
+// only the properties whose flag reads as set reach the chart, and no minor-tick count
+// beyond what a drawing shows does.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
+#include "chart/Axis.h"
 #include "layoutor/PropSettings.h"
 #include "layoutortesting/RecordingChart.h"
 #include "testing/TempMachineRoot.h"
@@ -32,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (put != std::string::npos && !ini.flag(sectionOf(call.substr(0, put)), call.substr(put + 5) + "_doModify"))
       std::abort();
   }
+  for (const auto& [property, stored] : recorder->values)
+    if (property.ends_with(".MinorTickCount") && (stored.number < 0 || stored.number > chart::kMostMinorTickCount))
+      std::abort();
   for (const auto& [list, lines] : recorder->lists)
     if (!ini.flag(sectionOf(list.substr(0, list.rfind('.'))), "Caption_doModify")) std::abort();
   return 0;

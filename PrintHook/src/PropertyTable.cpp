@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "chart/Axis.h"
 #include "com/ComError.h"
 #include "layoutor/PropInterfaces.h"
 
@@ -21,6 +22,8 @@ struct Descriptor {
   void (*capture)(I* chartObject, T& held, const Descriptor& self);
   void (*apply)(I* chartObject, const T& held, const Descriptor& self);
   bool captureSetsFlag = true;
+  // A value read from a file is taken only when this accepts it; none accepts every value.
+  bool (*accepts)(const T& value) = nullptr;
 };
 
 template <class I>
@@ -80,6 +83,16 @@ Entry<typename Member<decltype(Get)>::Object> property(const char* className, co
 }
 
 #define ACCESS(I, Name) &I::get_##Name, &I::put_##Name
+
+// The entry with the values its reader takes.
+template <class I, class T>
+Entry<I> accepting(Entry<I> entry, bool (*accepts)(const T& value)) {
+  std::get<Descriptor<I, T>>(entry).accepts = accepts;
+  return entry;
+}
+
+// No drawing shows more minor ticks between two labels than this.
+bool drawableMinorTickCount(const std::int32_t& count) { return count >= 0 && count <= chart::kMostMinorTickCount; }
 
 const std::string kText = "0";
 
@@ -157,9 +170,11 @@ const std::vector<Entry<IAxis>>& table() {
                                        "obj->set_Maximum( (double) m_rep.m_value.prop)"),
       property<ACCESS(IAxis, Minimum)>("TAxisMinimum", "Minimum", 0.0, VT_R8, "this->get_Minimum((double*)&Minimum)",
                                        "obj->set_Minimum( (double) m_rep.m_value.prop)"),
-      property<ACCESS(IAxis, MinorTickCount)>("TAxisMinorTickCount", "MinorTickCount", 0, VT_I4,
-                                              "this->get_MinorTickCount((long*)&MinorTickCount)",
-                                              "obj->set_MinorTickCount( (long) m_rep.m_value.prop)"),
+      accepting<IAxis, std::int32_t>(
+          property<ACCESS(IAxis, MinorTickCount)>("TAxisMinorTickCount", "MinorTickCount", 0, VT_I4,
+                                                  "this->get_MinorTickCount((long*)&MinorTickCount)",
+                                                  "obj->set_MinorTickCount( (long) m_rep.m_value.prop)"),
+          &drawableMinorTickCount),
       property<ACCESS(IAxis, MinorTickLength)>("TAxisMinorTickLength", "MinorTickLength", 0, VT_I4,
                                                "this->get_MinorTickLength((long*)&MinorTickLength)",
                                                "obj->set_MinorTickLength( (long) m_rep.m_value.prop)"),
@@ -441,7 +456,11 @@ class TableProperty final : public TTranslator<I> {
     value.doModify = m_rep.m_value.doModify;
   }
   void WriteIni(fs::IniFile& ini) const override { m_rep.WriteIni(ini); }
-  void ReadIni(const fs::IniFile& ini) override { m_rep.ReadIni(ini); }
+  // A value the row does not accept leaves the chart's own.
+  void ReadIni(const fs::IniFile& ini) override {
+    m_rep.ReadIni(ini);
+    if (row_.accepts && !row_.accepts(m_rep.m_value.prop)) m_rep.m_value = {row_.fallback, false};
+  }
   void CaptureFrom(I* chartObject, bool flag) override {
     row_.capture(chartObject, m_rep.m_value.prop, row_);
     if (row_.captureSetsFlag) m_rep.m_value.doModify = flag;

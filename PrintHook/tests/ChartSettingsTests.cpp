@@ -495,6 +495,17 @@ TEST_F(RecordedCallsTest, AnAxisGetsItsSwitchThenItsLimitsAndARefusedMaximumDoes
   EXPECT_NE(sink.lines()[0].find("obj->set_Maximum( (double) m_rep.m_value.prop)"), std::string::npos);
 }
 
+// A count no drawing can show leaves the chart's own; one it can show is applied.
+TEST_F(RecordedCallsTest, AMinorTickCountBeyondAnyDrawingIsNotTakenFromTheFile) {
+  for (const char* count : {"2147483646", "2147483647", "-1", "10001"}) {
+    apply(std::string("[ChartAxisLeft]\nMinorTickCount=") + count + "\nMinorTickCount_doModify=1\n");
+    EXPECT_EQ(puts(), std::vector<std::string>{}) << count;
+  }
+  apply("[ChartAxisBottom]\nMinorTickCount=4\nMinorTickCount_doModify=1\n");
+  EXPECT_EQ(puts(), std::vector<std::string>{"Chart.Axis.Bottom.put_MinorTickCount"});
+  EXPECT_EQ(stored("Chart.Axis.Bottom.MinorTickCount").number, 4);
+}
+
 TEST_F(RecordedCallsTest, ACharacterSetReachesTheChartAsItsLowSixteenBits) {
   apply(
       "[ChartAxisLeftTitleFont]\nCharset=70000\nCharset_doModify=1\n"

@@ -75,9 +75,10 @@ TEST_F(TrackerTest, TickIsFortyPixelsHighAtTheSeriesDepth) {
   chart.draw(canvas, bounds);
   const double depth = 14.0 * series.zOrder() + 8;
   const chart::PointF top = chart.project(tickX, tickY - 20, depth), bottom = chart.project(tickX, tickY + 20, depth);
-  // The last drawing is the tick, clipped to the frame of the axes.
-  ASSERT_GE(canvas.items.size(), 3u);
-  const auto tick = canvas.items.end() - 2;
+  // The last drawing is the tick, clipped to the frame of the axes; the after-draw layer's
+  // own clip to the frame follows it, then its end.
+  ASSERT_GE(canvas.items.size(), 4u);
+  const auto tick = canvas.items.end() - 3;
   EXPECT_EQ((tick - 1)->kind, "clip");
   EXPECT_EQ((tick - 1)->rect.left, chart.chartRect().left);
   EXPECT_EQ((tick - 1)->rect.bottom, chart.chartRect().bottom);
@@ -88,7 +89,8 @@ TEST_F(TrackerTest, TickIsFortyPixelsHighAtTheSeriesDepth) {
   EXPECT_DOUBLE_EQ(tick->points[1].x, bottom.x);
   EXPECT_DOUBLE_EQ(tick->points[1].y, bottom.y);
   EXPECT_NEAR(bottom.y - top.y, 40, 1e-9);
-  EXPECT_EQ((tick + 1)->kind, "unclip");
+  EXPECT_EQ((tick + 1)->kind, "clip");
+  EXPECT_EQ((tick + 2)->kind, "unclip");
 }
 
 TEST_F(TrackerTest, KeysMoveTheTrackedPointOnce) {

@@ -200,7 +200,8 @@ TEST_F(FitWindowRunTest, CloseBoxCancelsAndTheNextWindowOpensWhereTheLastClosed)
     const QPoint centre = window.frameGeometry().center();
     EXPECT_LE((centre - window.screen()->availableGeometry().center()).manhattanLength(), 8) << "first is centred";
     QTest::mouseClick(window.Plot()->DrawingArea(), Qt::LeftButton, {}, QPoint(200, 100));
-    window.setGeometry(120, 90, 700, 560);
+    // Wholly on the screen, where it is not moved onto it.
+    window.setGeometry(60, 90, 700, 560);
     closedAt = window.geometry();
     window.close();
   });

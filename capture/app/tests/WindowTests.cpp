@@ -487,6 +487,8 @@ TEST_F(OperatorTest, TheControlsStandAtTheirDesignPlaces) {
       {window->PauseBtn, 8970, 0, 735, 855},          {window->Rewind, 9720, 0, 735, 855},
       {window->cancelbtn, 10470, 0, 735, 855},
   };
+  // Rows as designed; across, a control stands at its place or right of it, as wide or wider,
+  // where the captions before it needed more room in the machine's font.
   for (const auto& p : places) {
     const QRect shown = p.control->geometry();
     SCOPED_TRACE(p.control->objectName().toStdString());
@@ -502,7 +504,6 @@ TEST_F(OperatorTest, TheControlsStandAtTheirDesignPlaces) {
   for (const auto& [button, top] : rowButtons) {
     EXPECT_EQ(button->pos(), QPoint(0, ui::twipsToPixels(top))) << button->objectName().toStdString();
     EXPECT_GE(button->width(), ui::twipsToPixels(430));
-    EXPECT_EQ(button->width(), window->UpBtn->width());
   }
   EXPECT_TRUE(window->DupBtn->isHidden());
   EXPECT_EQ(window->SSSplitter1->y(), ui::twipsToPixels(870));

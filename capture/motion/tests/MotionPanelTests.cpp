@@ -55,7 +55,9 @@ TEST_F(MotionPanel, LoadShowsTheInstalledAxesWithDrivesAndJoystickOn) {
   load();
   ASSERT_TRUE(ui::forms().isLoaded("frmMotion"));
   EXPECT_EQ(panel->windowTitle(), "MOTION Controles");
-  EXPECT_GE(panel->width(), 5010) << "the design's, or wider where the font is";
+  // The design's width, wider where the machine's font needs it for the captions.
+  EXPECT_GE(panel->width(), 5010);
+  EXPECT_LT(panel->width(), 5010 * 3 / 2);
   for (const std::string& cut : ui::testing::clippedCaptions(*panel)) ADD_FAILURE() << cut;
   EXPECT_EQ(label(panel->lblXPos), "X:0");
   EXPECT_EQ(label(panel->lblRPos), "R:0");

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include "ui/Forms.h"
@@ -66,6 +68,20 @@ bool Form::unload() {
 void Form::closeEvent(QCloseEvent* event) {
   if (unloaded_ || unload()) return event->accept();
   event->ignore();
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return QWidget::keyPressEvent(event);
+  auto usable = [](const QPushButton* b) { return b && b->isVisible() && b->isEnabled(); };
+  QPushButton* pressed = qobject_cast<QPushButton*>(focusWidget());
+  if (!usable(pressed)) {
+    pressed = nullptr;
+    for (QPushButton* b : findChildren<QPushButton*>())
+      if (b->isDefault() && usable(b) && b->window() == this) pressed = b;
+  }
+  if (!pressed) return QWidget::keyPressEvent(event);
+  event->accept();
+  pressed->click();
 }
 
 int Form::left() const { return pixelsToTwips(x()); }

@@ -32,6 +32,12 @@ bool Forms::unload(const std::string& name) {
   return !form || form->unload();
 }
 
+std::vector<std::string> Forms::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, factory] : factories_) out.push_back(name);
+  return out;
+}
+
 void Forms::add(Form& form) { loaded_.try_emplace(lowerCase(form.name()), &form); }
 
 void Forms::remove(const Form& form) {

@@ -173,6 +173,29 @@ TEST_F(FormTest, WhatAnEventThrowsIsShownThroughTheService) {
   EXPECT_EQ(script.pending(), 0u);
 }
 
+TEST_F(FormTest, ReturnPressesTheFocusedButtonElseTheDefaultOne) {
+  TestForm& form = testForm("frmMain");
+  auto* cancel = new QPushButton("Cancel", &form);
+  cancel->move(100, 0);
+  int oks = 0, cancels = 0;
+  form.onClick = [&] { ++oks; };
+  QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
+  form.button->setDefault(true);
+  form.show();
+  form.activateWindow();
+  form.text->setFocus();
+  QTest::keyClick(form.text, Qt::Key_Return);
+  EXPECT_EQ(oks, 1) << "Return in a text box presses the default button";
+  cancel->setFocus();
+  QTest::keyClick(cancel, Qt::Key_Return);
+  EXPECT_EQ(cancels, 1) << "Return on a button presses it";
+  EXPECT_EQ(oks, 1);
+  form.button->setEnabled(false);
+  form.text->setFocus();
+  QTest::keyClick(form.text, Qt::Key_Enter);
+  EXPECT_EQ(oks, 1) << "a disabled default button is not pressed";
+}
+
 TEST_F(FormTest, ARememberedPlacementIsTakenElseTheFormIsCentred) {
   TestForm& form = testForm("frmMain");
   form.QWidget::resize(200, 100);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "ui/TextFit.h"
 #include "BrowserTestSupport.h"
 #include "GprojectObject.h"
 
@@ -98,12 +99,18 @@ TEST_F(GprojectTest, LaysOutItsControlsAndFollowsItsSize) {
   EXPECT_EQ(w.PasteBtn->text(), "&Add Data");
   EXPECT_TRUE(w.RefreshBtn->isEnabled());
   EXPECT_FALSE(loadEnabled()) << "disabled at creation";
-  EXPECT_EQ(w.PrjBrowse1->geometry(), QRect(0, 48, 400, 452));
-  EXPECT_EQ(w.projecttxt->geometry(), QRect(99, 3, 301, 19));
+  // The design's places, the path and what is right of the caption moved along where the
+  // machine's font needs more room for it.
+  EXPECT_EQ(ui::textShortfall(*w.Label1), 0);
+  EXPECT_GE(w.width(), 400);
+  EXPECT_EQ(w.PrjBrowse1->geometry(), QRect(0, 48, w.width(), 452));
+  EXPECT_GT(w.projecttxt->x(), w.Label1->geometry().right());
+  EXPECT_EQ(w.projecttxt->geometry(), QRect(w.projecttxt->x(), 3, w.width() - w.projecttxt->x(), 19));
   EXPECT_EQ(&tree(), tree().parentWidget()->findChild<QTreeWidget*>()) << "the browser's own tree, hosted";
+  const int pathWidth = w.projecttxt->width();
   w.resize(60, 30);
   EXPECT_EQ(w.PrjBrowse1->geometry(), QRect(0, 48, 60, 452)) << "a height below 0 is left";
-  EXPECT_EQ(w.projecttxt->width(), 301) << "a width below 0 is left";
+  EXPECT_EQ(w.projecttxt->width(), pathWidth) << "a width below 0 is left";
 }
 
 TEST_F(GprojectTest, MembersByNameAndByDispid) {

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "ui/TextFit.h"
 #include "ModesTest.h"
 #include "chart/Automation.h"
 
@@ -55,8 +56,12 @@ class ElementListTest : public EnteredModeTest<AreaMode> {
 
 TEST_F(ElementListTest, TheWindowAsLoaded) {
   EXPECT_EQ(el().windowTitle(), "Element List");
-  EXPECT_EQ(el().width(), 2670);
+  // The design's size, wider where the machine's font needs it for the texts.
+  EXPECT_GE(el().width(), 2670);
+  EXPECT_LT(el().width(), 2670 * 3 / 2);
   EXPECT_EQ(el().height(), 4935);
+  for (const QWidget* control : el().findChildren<QWidget*>())
+    EXPECT_EQ(ui::textShortfall(*control), 0) << ui::shownText(*control).toStdString();
   EXPECT_EQ(el().BGck(0).text(), "None");
   EXPECT_EQ(el().BGck(1).text(), "Linear");
   EXPECT_EQ(el().BGck(2).text(), "Shirley");

@@ -1,6 +1,7 @@
 // Drawing 50 spectra of 10,000 points at 1200 x 800: a full repaint, a repaint of the
 // after-draw layer alone (a mouse move), one point appended to a live series, SVG export;
-// the resident size after ten print previews.
+// the resident size after ten print previews; a chart whose settings ask for 2147483646
+// minor ticks, on screen and on a page at 600 dots per inch.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -46,6 +47,27 @@ void FullRepaint(benchmark::State& state) {
   counters(state, "goal <= 40 ms");
 }
 BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void HugeMinorTickCount(benchmark::State& state) {
+  Chart chart;
+  chart.aspect.change([](Aspect& a) { a.view3D = false; });
+  Series& s = chart.addSeries(scFastLine);
+  for (int i = 0; i < 1000; ++i) s.addXY(280 + i * 0.02, 1000 + 400 * std::sin(i * 0.05));
+  for (Axis* axis : {&chart.leftAxis(), &chart.bottomAxis()})
+    axis->settings.change([](AxisSettings& a) {
+      a.minorTickCount = 2147483646;
+      a.minorGrid.visible = true;
+    });
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    QtCanvas canvas(painter);
+    chart.draw(canvas, RectF{0, 0, static_cast<double>(width), static_cast<double>(height)});
+  }
+  state.SetLabel("goal < 1 s (was about 100 s an axis)");
+}
+BENCHMARK(HugeMinorTickCount)->Args({1200, 800})->Args({6600, 4600})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The widget keeps the series layer; a move of the mouse draws the tracker over it.
 void MouseMoveRepaint(benchmark::State& state) {

@@ -42,6 +42,13 @@ void Axis::place(double start, double end, double position) {
   start_ = start;
   end_ = end;
   position_ = position;
+  lineStart_ = start;
+  lineEnd_ = end;
+}
+
+void Axis::extendLine(double start, double end) {
+  lineStart_ = start;
+  lineEnd_ = end;
 }
 
 double Axis::calcPosValue(double value) const {

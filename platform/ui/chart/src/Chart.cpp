@@ -145,8 +145,10 @@ void Chart::drawBase(Canvas& canvas, const RectF& bounds, const DrawOptions& opt
 
 void Chart::drawOverlay(Canvas& canvas) {
   DrawScope scope(*this);
-  ChartCanvas surface(*this, canvas);
-  afterDraw.fire(surface);
+  {
+    ChartCanvas surface(*this, canvas);
+    afterDraw.fire(surface);
+  }
   if (band_) {
     canvas.setPen(Pen{.style = psDot});
     canvas.setBrush(Brush{.style = bsClear});

@@ -13,6 +13,8 @@ namespace {
 constexpr double kLabelGap = 2;
 constexpr double kSwatch = 20;
 constexpr std::size_t kMostTicks = 10000;
+// Tries at a larger step before the labels are left to overlap.
+constexpr int kMostStepTries = 64;
 // Room left between an automatic maximum and the frame, a share of the axis' length.
 constexpr double kAutomaticMargin = 0.05;
 constexpr const char* kEllipsis = "\u2026";
@@ -25,15 +27,6 @@ double niceStep(double step) {
   for (double m : {1.0, 2.0, 5.0, 10.0})
     if (m * power >= step) return m * power;
   return 10 * power;
-}
-
-// The increment, made 2, 5, 10, 20 ... times larger until labels no longer overlap.
-double grownStep(double increment, double least) {
-  static constexpr double kFactors[] = {1, 2, 5};
-  for (double power = 1; power < 1e300; power *= 10)
-    for (double f : kFactors)
-      if (increment * f * power >= least) return increment * f * power;
-  return least;
 }
 
 RectF shrink(const RectF& r, double by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
@@ -261,7 +254,7 @@ void Renderer::placeAxes(RectF inner) {
   const AxisSettings& l = left.settings.get();
   double start = r.top + r.height() * l.startPosition / 100;
   double end = r.top + r.height() * l.endPosition / 100;
-  // The tallest point stays clear of the frame.
+  // The tallest point stays clear of the frame; the axis and its labels still span it.
   if (l.automaticMaximum) {
     const double margin = (end - start) * kAutomaticMargin;
     if (l.inverted)
@@ -270,28 +263,57 @@ void Renderer::placeAxes(RectF inner) {
       start += margin;
   }
   left.place(start, end, r.left + r.width() * l.positionPercent / 100);
+  left.extendLine(r.top, r.bottom);
 }
 
-double Renderer::labelStep(const Axis& axis, double length) {
+// The values shown along the axis, its margins included, least first.
+std::pair<double, double> Renderer::shownRange(const Axis& axis) {
+  const double a = axis.calcPosPoint(axis.lineStart());
+  const double b = axis.calcPosPoint(axis.lineEnd());
+  return {std::min(a, b), std::max(a, b)};
+}
+
+// The label's extent along the axis, turned as the labels are.
+double Renderer::alongAxis(const Axis& axis, const std::string& text) {
+  const AxisLabels& l = axis.settings->labels;
+  const SizeF e = canvas_.textExtent(text);
+  const bool upright = l.angle == 90 || l.angle == 270;
+  return axis.horizontal() != upright ? e.width : e.height;
+}
+
+// The set increment when its labels keep apart, else the least of 1, 2 and 5 times a power
+// of ten at which the widest label and a gap fit between neighbours.
+double Renderer::labelStep(const Axis& axis, double low, double high, double length) {
   const AxisSettings& s = axis.settings.get();
-  const double range = s.maximum - s.minimum;
+  const double range = high - low;
   if (!(range > 0) || !std::isfinite(range)) return 0;
   canvas_.setFont(s.labels.font);
-  double along = 0;
-  for (double v : {s.minimum, s.maximum}) {
-    const SizeF e = canvas_.textExtent(labelText(v, s.labels.valueFormat));
-    const bool upright = s.labels.angle == 90 || s.labels.angle == 270;
-    along = std::max(along, axis.horizontal() != upright ? e.width : e.height);
+  const double perPixel = range / std::max(length, 1.0);
+  const double least = std::max(alongAxis(axis, "0"), kLabelGap * 2);
+  double step = s.increment > 0 && std::isfinite(s.increment) ? s.increment : niceStep(least * perPixel);
+  for (int tries = 0; tries < kMostStepTries && std::isfinite(step) && step > 0; ++tries) {
+    const double first = std::ceil(low / step - 1e-9);
+    const double last = std::floor(high / step + 1e-9);
+    double widest = 0;
+    if (last - first > length) {
+      widest = alongAxis(axis, labelText(high, s.labels.valueFormat));
+    } else {
+      for (double k = first; k <= last; ++k)
+        widest = std::max(widest, alongAxis(axis, labelText(k * step, s.labels.valueFormat)));
+    }
+    const double gap = std::max(widest * s.labels.separation / 100.0, least);
+    const double needed = (widest + gap) * perPixel;
+    if (step >= needed) return step;
+    step = niceStep(std::max(needed, step * 1.000001));
   }
-  const double least = range * along * (1 + s.labels.separation / 100.0) / std::max(length, 1.0);
-  if (!(least > 0) || !std::isfinite(least)) return 0;
-  return s.increment > 0 ? grownStep(s.increment, least) : niceStep(least);
+  return std::isfinite(step) ? step : 0;
 }
 
 std::vector<Renderer::Tick> Renderer::ticks(const Axis& axis, bool withEvent) {
   const AxisSettings& s = axis.settings.get();
   std::vector<Tick> out;
-  const double step = labelStep(axis, std::abs(axis.iEndPos() - axis.iStartPos()));
+  const auto [low, high] = shownRange(axis);
+  const double step = labelStep(axis, low, high, std::abs(axis.lineEnd() - axis.lineStart()));
   const bool labelled = s.labels.visible && s.labels.style != talNone;
   auto add = [&](double value) {
     if (std::abs(value) < step * 1e-9) value = 0;
@@ -303,13 +325,21 @@ std::vector<Renderer::Tick> Renderer::ticks(const Axis& axis, bool withEvent) {
     add(s.minimum);
     return out;
   }
-  const double first = s.labels.roundFirstLabel ? std::ceil(s.minimum / step - 1e-9) * step : s.minimum;
+  // Labels stand on whole multiples of the step.
+  const double first = std::ceil(low / step - 1e-9);
   for (std::size_t k = 0; k < kMostTicks; ++k) {
-    const double value = first + static_cast<double>(k) * step;
-    if (value > s.maximum + step * 1e-9) break;
+    const double value = (first + static_cast<double>(k)) * step;
+    if (value > high + step * 1e-9) break;
     add(value);
   }
   return out;
+}
+
+// No more minor ticks between two labels than there are pixels between them.
+int Renderer::minorTicks(const Axis& axis, const std::vector<Tick>& ticks) {
+  if (ticks.size() < 2) return 0;
+  const double pixels = std::abs(axis.calcPosValue(ticks[1].value) - axis.calcPosValue(ticks[0].value));
+  return static_cast<int>(std::clamp<double>(axis.settings->minorTickCount, 0, std::floor(pixels)));
 }
 
 void Renderer::drawWall() {
@@ -338,11 +368,12 @@ void Renderer::drawGrid(const Axis& axis, const std::vector<Tick>& ticks) {
     else
       canvas_.line(chart_.project(r.left, p, z), chart_.project(r.right, p, z));
   };
-  if (s.minorGrid.visible && s.minorGrid.style != psClear && s.minorTickCount > 0 && ticks.size() > 1) {
+  const int minor = minorTicks(axis, ticks);
+  if (s.minorGrid.visible && s.minorGrid.style != psClear && minor > 0) {
     canvas_.setPen(s.minorGrid);
-    const double step = (ticks[1].value - ticks[0].value) / (s.minorTickCount + 1);
+    const double step = (ticks[1].value - ticks[0].value) / (minor + 1);
     for (std::size_t i = 0; i + 1 < ticks.size(); ++i)
-      for (int k = 1; k <= s.minorTickCount; ++k) gridLine(ticks[i].value + k * step);
+      for (int k = 1; k <= minor; ++k) gridLine(ticks[i].value + k * step);
   }
   if (!s.gridPen.visible || s.gridPen.style == psClear) return;
   canvas_.setPen(s.gridPen);
@@ -357,7 +388,7 @@ void Renderer::drawAxis(const Axis& axis, const std::vector<Tick>& ticks) {
   auto along = [&](double at, double offset) { return across ? PointF{at, pos + offset} : PointF{pos - offset, at}; };
   if (s.axisPen.visible) {
     canvas_.setPen(s.axisPen);
-    canvas_.line(along(axis.iStartPos(), 0), along(axis.iEndPos(), 0));
+    canvas_.line(along(axis.lineStart(), 0), along(axis.lineEnd(), 0));
   }
   if (s.ticks.visible) {
     canvas_.setPen(s.ticks);
@@ -365,10 +396,11 @@ void Renderer::drawAxis(const Axis& axis, const std::vector<Tick>& ticks) {
       const double p = axis.calcPosValue(t.value);
       canvas_.line(along(p, 0), along(p, s.tickLength));
     }
-    if (s.minorTickCount > 0 && ticks.size() > 1) {
-      const double step = (ticks[1].value - ticks[0].value) / (s.minorTickCount + 1);
+    const int minor = minorTicks(axis, ticks);
+    if (minor > 0) {
+      const double step = (ticks[1].value - ticks[0].value) / (minor + 1);
       for (std::size_t i = 0; i + 1 < ticks.size(); ++i)
-        for (int k = 1; k <= s.minorTickCount; ++k) {
+        for (int k = 1; k <= minor; ++k) {
           const double p = axis.calcPosValue(ticks[i].value + k * step);
           canvas_.line(along(p, 0), along(p, s.minorTickLength));
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Lays the chart out and draws everything but the after-draw listeners' drawing.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/Chart.h"
@@ -31,7 +32,10 @@ class Renderer {
   static void cutLegend(std::vector<LegendEntry>& entries, double room);
   void placeAxes(RectF inner);
   std::vector<Tick> ticks(const Axis& axis, bool withEvent);
-  double labelStep(const Axis& axis, double length);
+  static std::pair<double, double> shownRange(const Axis& axis);
+  double alongAxis(const Axis& axis, const std::string& text);
+  double labelStep(const Axis& axis, double low, double high, double length);
+  static int minorTicks(const Axis& axis, const std::vector<Tick>& ticks);
   void drawWall();
   void drawGrid(const Axis& axis, const std::vector<Tick>& ticks);
   void drawAxis(const Axis& axis, const std::vector<Tick>& ticks);

@@ -54,6 +54,8 @@ class Form : public QWidget, public ModalDialog {
 
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // Return that no control took presses the focused button, else the form's default one.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class Forms;

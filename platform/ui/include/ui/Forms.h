@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -24,6 +25,8 @@ class Forms {
   bool isLoaded(const std::string& name) const { return find(name) != nullptr; }
   // False when the form's QueryUnload cancels; true when it is unloaded or was not loaded.
   bool unload(const std::string& name);
+  // The names of the forms defined, in lower case.
+  std::vector<std::string> names() const;
 
  private:
   friend class Form;

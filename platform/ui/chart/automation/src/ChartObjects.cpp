@@ -44,7 +44,10 @@ void AxisObject::setMaximum(double Value) { slot_.write(&AxisSettings::maximum, 
 double AxisObject::minimum() { return slot_.read(&AxisSettings::minimum); }
 void AxisObject::setMinimum(double Value) { slot_.write(&AxisSettings::minimum, Value); }
 LONG AxisObject::minorTickCount() { return slot_.read(&AxisSettings::minorTickCount); }
-void AxisObject::setMinorTickCount(LONG Value) { slot_.write(&AxisSettings::minorTickCount, Value); }
+void AxisObject::setMinorTickCount(LONG Value) {
+  if (Value < 0 || Value > kMostMinorTickCount) vb::raise(vb::kInvalidCall);
+  slot_.write(&AxisSettings::minorTickCount, Value);
+}
 LONG AxisObject::minorTickLength() { return slot_.read(&AxisSettings::minorTickLength); }
 void AxisObject::setMinorTickLength(LONG Value) { slot_.write(&AxisSettings::minorTickLength, Value); }
 bool AxisObject::tickOnLabelsOnly() { return slot_.read(&AxisSettings::tickOnLabelsOnly); }

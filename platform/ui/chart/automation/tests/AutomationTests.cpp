@@ -26,7 +26,7 @@ com::ComPtr<IDispatch> follow(IDispatch* chart, const std::string& path) {
   return at;
 }
 
-enum class Kind { Bool, Long, Short, Double, Text, SignedColour, UnsignedColour };
+enum class Kind { Bool, Long, Count, Short, Double, Text, SignedColour, UnsignedColour };
 
 struct Property {
   std::string object;  // empty for the chart itself
@@ -51,7 +51,7 @@ std::vector<Property> allProperties() {
              {"Inverted", Kind::Bool},
              {"Maximum", Kind::Double},
              {"Minimum", Kind::Double},
-             {"MinorTickCount", Kind::Long},
+             {"MinorTickCount", Kind::Count},
              {"MinorTickLength", Kind::Long},
              {"TickOnLabelsOnly", Kind::Bool},
              {"TitleSize", Kind::Long},
@@ -128,6 +128,7 @@ Sample sampleOf(Kind kind) {
   switch (kind) {
     case Kind::Bool: return {Variant(true), Variant(false), VT_BOOL};
     case Kind::Long: return {Variant(7), Variant(-3), VT_I4};
+    case Kind::Count: return {Variant(7), Variant(0), VT_I4};
     case Kind::Short: return {Variant(short{255}), Variant(short{-2}), VT_I2};
     case Kind::Double: return {Variant(12.5), Variant(-0.25), VT_R8};
     case Kind::Text: return {Variant("Courier New"), Variant("#,##0.#"), VT_BSTR};
@@ -232,6 +233,16 @@ TEST_F(AutomationTest, AxisMembersConvertAndSetBothLimits) {
   putProperty(left, "AutomaticMinimum", false);
   EXPECT_FALSE(getProperty(left, "Automatic").boolVal);
   EXPECT_EQ(callMethod(left, "CalcPosValue", {15.0}).lVal, static_cast<LONG>(model->leftAxis().calcPosValue(15)));
+}
+
+TEST_F(AutomationTest, AMinorTickCountNoDrawingCanShowIsRefused) {
+  com::ComPtr<IDispatch> left = follow(face(), "Axis.Left");
+  putProperty(left, "MinorTickCount", 9);
+  const LONG refused[] = {-1, kMostMinorTickCount + 1, 2147483646, 2147483647};
+  for (LONG count : refused) EXPECT_THROW(putProperty(left, "MinorTickCount", count), com::ComError) << count;
+  EXPECT_EQ(getProperty(left, "MinorTickCount").lVal, 9);
+  putProperty(left, "MinorTickCount", static_cast<LONG>(kMostMinorTickCount));
+  EXPECT_EQ(model->leftAxis().settings->minorTickCount, kMostMinorTickCount);
 }
 
 // Runs the script client in a process of its own; its exit status and what it printed.

@@ -10,6 +10,9 @@ namespace chart {
 // Axis numbers as the label event passes them.
 enum AxisKind : int { atLeft = 0, atTop = 1, atRight = 2, atBottom = 3 };
 
+// More minor ticks between two labels than any drawing can show; a count is at most this.
+constexpr int kMostMinorTickCount = 10000;
+
 enum AxisLabelStyle : int { talAuto, talNone, talValue, talMark, talText };
 
 struct AxisLabels {
@@ -85,6 +88,9 @@ class Axis {
   double iStartPos() const { return start_; }
   double iEndPos() const { return end_; }
   double position() const { return position_; }
+  // Where the axis line starts and ends: the whole frame, margins included.
+  double lineStart() const { return lineStart_; }
+  double lineEnd() const { return lineEnd_; }
   double minimum() const { return settings->minimum; }
   double maximum() const { return settings->maximum; }
 
@@ -94,12 +100,16 @@ class Axis {
   double calcPosPoint(double pixel) const;
 
   void place(double start, double end, double position);
+  // The line beyond the values' span, over a margin left at either end.
+  void extendLine(double start, double end);
 
  private:
   AxisKind kind_;
   double start_ = 0;
   double end_ = 0;
   double position_ = 0;
+  double lineStart_ = 0;
+  double lineEnd_ = 0;
 };
 
 }  // namespace chart

@@ -1,7 +1,9 @@
 #pragma once
 // The canvas handed to after-draw listeners: the chart's drawing surface with its axes'
-// frame and its three-dimensional projection.
+// frame and its three-dimensional projection. What they draw stays inside the frame, and
+// labels are moved into it and off each other.
 #include <string>
+#include <vector>
 
 #include "chart/Canvas.h"
 
@@ -11,12 +13,17 @@ class Chart;
 
 class ChartCanvas {
  public:
-  ChartCanvas(Chart& chart, Canvas& canvas) : chart_(chart), canvas_(canvas) {}
+  ChartCanvas(Chart& chart, Canvas& canvas);
+  ~ChartCanvas();
+  ChartCanvas(const ChartCanvas&) = delete;
+  ChartCanvas& operator=(const ChartCanvas&) = delete;
 
-  void clip(const RectF& rect) { canvas_.clip(rect); }
+  // Within the frame.
+  void clip(const RectF& rect);
   // Clips to the rectangle framed by the chart's axes.
   void clipToAxes();
-  void unclip() { canvas_.unclip(); }
+  // Back to the frame.
+  void unclip();
   void setPen(const Pen& pen) { canvas_.setPen(pen); }
   void setBrush(const Brush& brush) { canvas_.setBrush(brush); }
   void setFont(const ChartFont& font) { canvas_.setFont(font); }
@@ -27,8 +34,8 @@ class ChartCanvas {
   void rectangle(const RectF& rect) { canvas_.rectangle(rect); }
   // A filled arrow from one point to another, its head `headWidth` wide and `headLength` long.
   void arrow(PointF from, PointF to, double headWidth, double headLength, double z = 0);
-  void textOut(double x, double y, const std::string& text) { canvas_.text({x, y}, text, 0); }
-  void rotateLabel(double x, double y, const std::string& text, double angle) { canvas_.text({x, y}, text, angle); }
+  void textOut(double x, double y, const std::string& text) { rotateLabel(x, y, text, 0); }
+  void rotateLabel(double x, double y, const std::string& text, double angle);
   double textWidth(const std::string& text) { return canvas_.textExtent(text).width; }
   double textHeight(const std::string& text) { return canvas_.textExtent(text).height; }
   double pixelsPerInch() const { return canvas_.pixelsPerInch(); }
@@ -36,8 +43,13 @@ class ChartCanvas {
   Canvas& canvas() { return canvas_; }
 
  private:
+  RectF frame() const;
+  // The box a text takes, turned `angle` degrees anticlockwise about its top left corner.
+  RectF boxOf(PointF at, const std::string& text, double angle);
+
   Chart& chart_;
   Canvas& canvas_;
+  std::vector<RectF> labels_;
 };
 
 }  // namespace chart

@@ -24,6 +24,7 @@ SheetGrid::SheetGrid(Book& book, QWidget* parent)
   editor_->installEventFilter(this);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(false);
+  followed_ = {book_.sheet(), {book_.row(), book_.col()}};
 }
 
 SheetPainter SheetGrid::painter() const {
@@ -258,7 +259,32 @@ void SheetGrid::resizeEvent(QResizeEvent* event) {
   placeControls();
 }
 
+// When the active cell has changed, by key or by code, the view scrolls until it shows it whole.
+void SheetGrid::followActiveCell() {
+  Sheet& s = book_.activeSheet();
+  const std::pair<int, CellKey> active{book_.sheet(), {s.activeRow, s.activeCol}};
+  if (active == followed_) return;
+  const bool sameSheet = active.first == followed_.first;
+  followed_ = active;
+  if (!sameSheet) return;
+  const QSizeF headings = painter().sizeTwips({1, 1, 1, 1}) - QSizeF(columnTwips(s, 1), rowTwips(s, 1));
+  const double height = viewport()->height() / kScale - headings.height();
+  const double width = viewport()->width() / kScale - headings.width();
+  auto first = [](int shown, int wanted, double room, auto twips) {
+    if (wanted < shown) return wanted;
+    double taken = 0;
+    for (int k = wanted; k >= shown; --k) {
+      taken += twips(k);
+      if (taken > room) return std::min(k + 1, wanted);
+    }
+    return shown;
+  };
+  s.leftCol = first(s.leftCol, s.activeCol, width, [&](int col) { return columnTwips(s, col); });
+  s.topRow = first(s.topRow, s.activeRow, height, [&](int row) { return rowTwips(s, row); });
+}
+
 void SheetGrid::refresh() {
+  followActiveCell();
   syncScrollBars();
   makeControls();
   placeControls();

@@ -40,11 +40,14 @@ class SheetGrid : public QAbstractScrollArea {
   void makeControls();
   void placeControls();
   void syncScrollBars();
+  void followActiveCell();
 
   Book& book_;
   QLineEdit* editor_;
   std::map<int, QWidget*> controls_;
   CellKey anchor_{1, 1};
+  // The active cell the view last scrolled to, with its sheet.
+  std::pair<int, CellKey> followed_;
 };
 
 }  // namespace sheet

@@ -157,6 +157,11 @@ void SheetPainter::paintCellText(QPainter& p, const CellKey& key, const QRectF& 
   p.setFont(font(format.font, scale, p));
   p.setPen(qColour(format.font.colour));
   double pad = kTextPad * scale;
+  // A number wider than its cell shows as a row of "#", never as part of itself.
+  const double room = textRect.width() - 2 * pad;
+  const QFontMetricsF metrics(p.font(), p.device());
+  if (value.kind == Value::Kind::Number && metrics.horizontalAdvance(text) > room)
+    text = QString(std::max(1, static_cast<int>(room / metrics.horizontalAdvance('#'))), '#');
   p.save();
   p.setClipRect(textRect);
   p.drawText(textRect.adjusted(pad, 0, -pad, 0), align, text);

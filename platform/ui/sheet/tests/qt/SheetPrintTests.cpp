@@ -156,5 +156,27 @@ TEST(ContentPicture, IsTheUsedCellsAsTheyPrintWithoutHeadingsAndItsVectorPicture
   EXPECT_EQ(at(4, 6.5), qRgb(255, 255, 255)) << "white beside it";
 }
 
+// A number too wide for its cell prints as a row of "#" (as spreadsheets show it), never as
+// a number cut at the cell's edge; one that fits and text are printed as they are.
+TEST_F(SheetPrintTest, ANumberWiderThanItsCellShowsHashesNeverACutNumber) {
+  const double values[] = {184559.234, 128248.857, 284.799987};
+  for (int row = 1; row <= 3; ++row) book.setNumberRC(row, 6, values[row - 1]);
+  book.setNumberRC(4, 6, 7.5);
+  book.setTextRC(5, 6, "Area of the C 1s peak");
+  book.setColWidthTwips(6, 600);
+  ui::RecordingPrintDevice device({210, 297}, 300, 300);
+  SheetPrinter(book).print(device, "narrow");
+  std::vector<QString> printed = texts(device);
+  auto has = [&](const QString& t) { return std::find(printed.begin(), printed.end(), t) != printed.end(); };
+  for (const char* cut : {"34559.234", "184559.234", "28248.857", "128248.857", "4.799987", "284.799987"})
+    EXPECT_FALSE(has(cut)) << cut;
+  int hashes = 0;
+  for (const QString& t : printed)
+    if (!t.isEmpty() && t.count('#') == t.size()) ++hashes;
+  EXPECT_EQ(hashes, 3);
+  EXPECT_TRUE(has("7.5"));
+  EXPECT_TRUE(has("Area of the C 1s peak"));
+}
+
 }  // namespace
 }  // namespace sheet

@@ -125,6 +125,24 @@ TEST_F(SheetViewTest, TextRunningIntoEmptyNeighboursIsCrossedByNoGridLine) {
   for (int x = line - 1; x <= line + 1; ++x) EXPECT_FALSE(lineDown(shown, run, x)) << x;
 }
 
+TEST_F(SheetViewTest, TheViewScrollsToTheActiveCellWhenKeysOrCodeMoveIt) {
+  const QRect shown = static_cast<QAbstractScrollArea*>(view.cellArea())->viewport()->rect();
+  auto whollyShown = [&] {
+    QApplication::processEvents();
+    const QRect cell = view.rangeRect({book.row(), book.col(), book.row(), book.col()});
+    return cell.left() >= 0 && cell.top() >= 0 && cell.right() <= shown.right() && cell.bottom() <= shown.bottom();
+  };
+  book.setActiveCell(2, 40);
+  EXPECT_TRUE(whollyShown()) << "column 40 by code";
+  book.setActiveCell(300, 3);
+  EXPECT_TRUE(whollyShown()) << "row 300 by code";
+  book.setActiveCell(1, 1);
+  EXPECT_TRUE(whollyShown()) << "back to A1";
+  for (int k = 0; k < 30; ++k) QTest::keyClick(view.cellArea(), Qt::Key_Right);
+  EXPECT_EQ(book.col(), 31);
+  EXPECT_TRUE(whollyShown()) << "column 31 by key";
+}
+
 TEST_F(SheetViewTest, RowHeadingsTakeTheWidthSetForTheirTexts) {
   const int left = view.rangeRect({1, 1, 1, 1}).left();
   book.setRowText(1, "Unscanned secs");
