@@ -125,6 +125,6 @@ std::optional<std::size_t> Series::clicked(PointF pixel) const {
   return std::nullopt;
 }
 
-void Series::changed() { chart_.modified(); }
+void Series::changed() { chart_.seriesModified(*this); }
 
 }  // namespace chart
