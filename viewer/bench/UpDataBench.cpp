@@ -74,6 +74,7 @@ void AddSpectraOneByOne(benchmark::State& state) {
       bench.object().surface()->graph1().repaint();
     }
     adding += std::chrono::steady_clock::now() - start;
+    state.counters["layer_draws"] = bench.object().surface()->graph1().layerDraws();
   }
   state.counters["ms_per_spectrum"] = adding.count() / static_cast<double>(state.range(0) * state.iterations());
   state.SetLabel("goal: linear, the same time per spectrum at every size");
