@@ -40,8 +40,8 @@ struct ClassRegistration {
 // Runs a member body under the library's error convention: messages reach the caller as
 // error information of the interface iid with the class's ProgID as source.
 template <class Body>
-HRESULT guarded(REFIID iid, REFCLSID clsid, Body&& body) noexcept {
-  return com::boundary(iid, progIdOf(clsid), [&]() -> HRESULT {
+HRESULT guardedAs(REFIID iid, const std::string& progId, Body&& body) noexcept {
+  return com::boundary(iid, progId, [&]() -> HRESULT {
     try {
       return body();
     } catch (const SpectrelArgumentError&) {
@@ -51,13 +51,20 @@ HRESULT guarded(REFIID iid, REFCLSID clsid, Body&& body) noexcept {
   });
 }
 
+template <class Body>
+HRESULT guarded(REFIID iid, REFCLSID clsid, Body&& body) noexcept {
+  return guardedAs(iid, progIdOf(clsid), std::forward<Body>(body));
+}
+
 // The library's error convention for a class registered as clsid, answered to the generated
 // implementation bases.
 template <const CLSID& clsid>
 struct ReportsAs {
   template <class Body>
   static HRESULT errorBoundary(REFIID iid, Body&& body) noexcept {
-    return guarded(iid, clsid, std::forward<Body>(body));
+    // Classes register when the library loads, before any of their members runs.
+    static const std::string progId = progIdOf(clsid);
+    return guardedAs(iid, progId, std::forward<Body>(body));
   }
 };
 

@@ -1,11 +1,14 @@
-// A block of live counts into a 2,000-point spectrum shown beside 49 others: stored, the
-// recovery file written, the curve redrawn and the chart painted.
+// A block of live counts into a 2,000-point spectrum shown among 1, 50 and 200: stored, the
+// recovery file written, the curve redrawn and the chart painted; and 1, 50 and 200 spectra
+// added one by one, the chart painted after each.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <chrono>
 #include <cstdlib>
 
 #include "Surface.h"
+#include "ViewerBench.h"
 #include "ViewCtlObject.h"
 #include "com/Com.h"
 #include "com/Module.h"
@@ -26,35 +29,57 @@ Variant countsOf(const std::vector<LONG>& counts) {
 }
 
 void UpDataBlock(benchmark::State& state) {
-  testing::TempMachineRoot root;
-  com::registerServerLibrary(SPECTREL_LIBRARY);
-  com::registerServerLibrary(VIEWER_LIBRARY);
-  auto viewer = com::createObject<IDispatch>("VornViewer.ViewCtl");
-  auto& object = *static_cast<viewer::ViewCtlObject*>(com::ComPtr<IDispatch>(viewer).query<_ViewCtl>().get());
+  viewer::bench::BenchViewer bench;
+  IDispatch* viewer = bench.viewer.get();
+  auto& object = bench.object();
   object.surface()->resize(1000, 700);
   object.surface()->show();
+  QApplication::processEvents();
   std::vector<LONG> counts(kPoints);
   for (LONG i = 0; i < kPoints; ++i) counts[i] = 1000 + (i * 37) % 500;
-  for (int n = 0; n < 50; ++n) {
-    callMethod(viewer.get(), "NewSpectrum");
-    auto spectrum = getProperty(viewer.get(), "CSpectrum");
-    putProperty(spectrum.pdispVal, "Data", countsOf(counts));
-    putProperty(spectrum.pdispVal, "LowBe", Variant(100.0 + n));
-    putProperty(spectrum.pdispVal, "DBe", Variant(0.05));
-    putProperty(spectrum.pdispVal, "IsScanned", Variant(true));
-    callMethod(getProperty(spectrum.pdispVal, "ObjectRef").pdispVal, "DataUpdate");
-  }
+  for (int n = 1; n < state.range(0); ++n) bench.addSpectrum(counts, 100.0 + n, 0.05);
+  callMethod(viewer, "NewSpectrum");
+  auto spectrum = getProperty(viewer, "CSpectrum");
+  putProperty(spectrum.pdispVal, "Data", countsOf(counts));
+  putProperty(spectrum.pdispVal, "LowBe", Variant(100.0));
+  putProperty(spectrum.pdispVal, "DBe", Variant(0.05));
+  putProperty(spectrum.pdispVal, "IsScanned", Variant(true));
+  callMethod(getProperty(spectrum.pdispVal, "ObjectRef").pdispVal, "DataUpdate");
+  object.surface()->graph1().repaint();
   Variant block = countsOf(std::vector<LONG>(kBlock, 1500));
   LONG start = 0;
   for (auto _ : state) {
     Variant first(start), count(kBlock);
-    callMethod(viewer.get(), "UpData", {Variant::byRef(&block), Variant::byRef(&first), Variant::byRef(&count)});
+    callMethod(viewer, "UpData", {Variant::byRef(&block), Variant::byRef(&first), Variant::byRef(&count)});
     object.surface()->graph1().repaint();
     start = (start + kBlock) % kPoints;
   }
-  state.SetLabel("goal <= 20 ms (a tenth of the 200 ms poll)");
+  state.counters["layer_draws"] = object.surface()->graph1().layerDraws();
+  state.SetLabel("goal <= 5 ms whatever the number shown");
 }
-BENCHMARK(UpDataBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(UpDataBlock)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void AddSpectraOneByOne(benchmark::State& state) {
+  std::vector<LONG> counts(kPoints);
+  for (LONG i = 0; i < kPoints; ++i) counts[i] = 1000 + (i * 37) % 500;
+  std::chrono::duration<double, std::milli> adding{};
+  for (auto _ : state) {
+    viewer::bench::BenchViewer bench;
+    bench.object().surface()->resize(1000, 700);
+    bench.object().surface()->show();
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < state.range(0); ++n) {
+      bench.addSpectrum(counts, 100.0 + n, 0.05);
+      bench.object().surface()->graph1().repaint();
+    }
+    adding += std::chrono::steady_clock::now() - start;
+    state.counters["layer_draws"] = bench.object().surface()->graph1().layerDraws();
+  }
+  state.counters["ms_per_spectrum"] = adding.count() / static_cast<double>(state.range(0) * state.iterations());
+  state.SetLabel("goal: linear, the same time per spectrum at every size");
+}
+BENCHMARK(AddSpectraOneByOne)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Live data of an acquisition: counts pushed into the current spectrum, the recovery file,
 // the scanning markers and the in-place save.
 #include <climits>
+#include <exception>
 
 #include "Access.h"
 #include "MarkerObject.h"
@@ -66,6 +67,21 @@ double ViewCtlObject::upData(VARIANT* buf, LONG* start, LONG* cnt) {
   for (LONG k = 0; k < wanted; ++k) block.push_back(countAt(array, lower, k));
   for (LONG k = 0; k < wanted; ++k) COM_CHECK(spectrum.put_DPoint(*start + k, block[k]));
 
+  // The chart shows the block first; the recovery file is written after it, also when the
+  // chart fails.
+  double result = 0;
+  std::exception_ptr chartFailure;
+  try {
+    com::ComPtr<IDispatch> binding;
+    COM_CHECK(spectrum.get_ObjectRef(binding.out()));
+    if (!binding) {
+      binding = SpectrumObject::bind(link(), &spectrum);
+      graph1_->undoZoom();
+    }
+    result = com::callMethod(binding.get(), "DataUpdate").toDouble();
+    graph1_->repaint();
+  } catch (...) { chartFailure = std::current_exception(); }
+
   Recovery recovery{storedDbPath_, get(&spectrum, &ISpectrumDataset::get_ID), {}};
   recovery.counts.reserve(static_cast<std::size_t>(npts));
   for (LONG i = 0; i < npts; ++i) {
@@ -74,15 +90,7 @@ double ViewCtlObject::upData(VARIANT* buf, LONG* start, LONG* cnt) {
     recovery.counts.push_back(count);
   }
   writeRecoveryFile(recovery);
-
-  com::ComPtr<IDispatch> binding;
-  COM_CHECK(spectrum.get_ObjectRef(binding.out()));
-  if (!binding) {
-    binding = SpectrumObject::bind(link(), &spectrum);
-    graph1_->undoZoom();
-  }
-  const double result = com::callMethod(binding.get(), "DataUpdate").toDouble();
-  graph1_->repaint();
+  if (chartFailure) std::rethrow_exception(chartFailure);
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "Renderer.h"
 #include "ui/NoCase.h"
@@ -32,6 +33,60 @@ void takeRange(AxisSettings& to, const AxisSettings& from) {
 
 double radians(int degrees) { return degrees * std::numbers::pi / 180; }
 
+// Passes the drawing to the lower layer and, from the live series on, to the upper one,
+// which starts with the pen, brush, font and clip the lower one had.
+class LayerCanvas final : public Canvas {
+ public:
+  LayerCanvas(Canvas& below, Canvas& above) : target_(&below), above_(above) {}
+
+  void goAbove() {
+    if (target_ == &above_) return;
+    target_ = &above_;
+    if (pen_) above_.setPen(*pen_);
+    if (brush_) above_.setBrush(*brush_);
+    if (font_) above_.setFont(*font_);
+    if (clip_) above_.clip(*clip_);
+  }
+
+  void setPen(const Pen& pen) override {
+    pen_ = pen;
+    target_->setPen(pen);
+  }
+  void setBrush(const Brush& brush) override {
+    brush_ = brush;
+    target_->setBrush(brush);
+  }
+  void setFont(const ChartFont& font) override {
+    font_ = font;
+    target_->setFont(font);
+  }
+  void clip(const RectF& rect) override {
+    clip_ = rect;
+    target_->clip(rect);
+  }
+  void unclip() override {
+    clip_.reset();
+    target_->unclip();
+  }
+  void line(PointF from, PointF to) override { target_->line(from, to); }
+  void polyline(const std::vector<PointF>& points) override { target_->polyline(points); }
+  void rectangle(const RectF& rect) override { target_->rectangle(rect); }
+  void polygon(const std::vector<PointF>& points) override { target_->polygon(points); }
+  void ellipse(const RectF& rect) override { target_->ellipse(rect); }
+  void text(PointF at, const std::string& text, double angle) override { target_->text(at, text, angle); }
+  void image(const std::string& path, const RectF& rect) override { target_->image(path, rect); }
+  SizeF textExtent(const std::string& text) override { return target_->textExtent(text); }
+  double pixelsPerInch() const override { return target_->pixelsPerInch(); }
+
+ private:
+  Canvas* target_;
+  Canvas& above_;
+  std::optional<Pen> pen_;
+  std::optional<Brush> brush_;
+  std::optional<ChartFont> font_;
+  std::optional<RectF> clip_;
+};
+
 }  // namespace
 
 Chart::Chart()
@@ -58,11 +113,13 @@ Series& Chart::addSeries(SeriesClass kind) {
 
 void Chart::removeSeries(std::size_t index) {
   if (index >= series_.size()) return;
+  if (series_[index].get() == live_) live_ = nullptr;
   series_.erase(series_.begin() + static_cast<std::ptrdiff_t>(index));
   modified();
 }
 
 void Chart::removeAllSeries() {
+  live_ = nullptr;
   series_.clear();
   modified();
 }
@@ -107,6 +164,18 @@ void Chart::repaint() {
 
 void Chart::modified() {
   layerValid_ = false;
+  repaintIfAutomatic();
+}
+
+void Chart::seriesModified(const Series& series) {
+  if (&series != live_) {
+    live_ = &series;
+    layerValid_ = false;
+  }
+  repaintIfAutomatic();
+}
+
+void Chart::repaintIfAutomatic() {
   if (!autoRepaint_) return;
   if (drawing())
     pending_ = true;
@@ -134,13 +203,41 @@ void Chart::draw(Canvas& canvas, const RectF& bounds, const DrawOptions& options
 
 void Chart::drawBase(Canvas& canvas, const RectF& bounds, const DrawOptions& options) {
   DrawScope scope(*this);
+  prepareDrawing();
+  layerValid_ = true;
+  Renderer(*this, canvas, options).draw(bounds);
+}
+
+void Chart::drawLayers(Canvas& below, Canvas& above, const RectF& bounds) {
+  DrawScope scope(*this);
+  prepareDrawing();
+  layerValid_ = true;
+  LayerCanvas layers(below, above);
+  const DrawOptions options;
+  Renderer renderer(*this, layers, options);
+  renderer.cutAt(live_, [&] { layers.goAbove(); });
+  renderer.draw(bounds);
+}
+
+bool Chart::layersCurrent() {
+  DrawScope scope(*this);
+  const bool axesChanged = prepareDrawing();
+  return layerValid_ && !axesChanged;
+}
+
+void Chart::drawLive(Canvas& canvas) {
+  if (!live_) return;
+  DrawScope scope(*this);
+  const DrawOptions options;
+  Renderer(*this, canvas, options).drawAlone(*live_);
+}
+
+bool Chart::prepareDrawing() {
   // What the before-draw listeners change belongs to this drawing.
   const bool pendingBefore = pending_;
   beforeDraw.fire();
   pending_ = pendingBefore;
-  adjustAxes();
-  layerValid_ = true;
-  Renderer(*this, canvas, options).draw(bounds);
+  return adjustAxes();
 }
 
 void Chart::drawOverlay(Canvas& canvas) {
@@ -156,7 +253,7 @@ void Chart::drawOverlay(Canvas& canvas) {
   }
 }
 
-void Chart::adjustAxes() {
+bool Chart::adjustAxes() {
   std::optional<Extent> all;
   for (const auto& s : series_) {
     if (!s->style->active) continue;
@@ -176,10 +273,13 @@ void Chart::adjustAxes() {
     AxisSettings s = axis.settings.get();
     if (s.automaticMinimum) s.minimum = minimum;
     if (s.automaticMaximum) s.maximum = maximum;
+    const bool changed = !(s == axis.settings.get());
     axis.settings.keep(s);
+    return changed;
   };
-  adjust(left_, range.minY, range.maxY);
-  adjust(bottom_, range.minX, range.maxX);
+  const bool leftChanged = adjust(left_, range.minY, range.maxY);
+  const bool bottomChanged = adjust(bottom_, range.minX, range.maxX);
+  return leftChanged || bottomChanged;
 }
 
 double Chart::seriesDepth() const {

@@ -61,18 +61,30 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   Chart::DrawScope scope(*chart_);
   setCursor(cursorShape(chart_->interaction->cursor));
   const qreal ratio = devicePixelRatioF();
-  if (!chart_->layerValid() || layer_.size() != size() * ratio) {
-    layer_ = QPixmap(size() * ratio);
-    layer_.setDevicePixelRatio(ratio);
-    QPainter painter(&layer_);
-    QtCanvas canvas(painter);
-    chart_->drawBase(canvas, RectF{0, 0, static_cast<double>(width()), static_cast<double>(height())});
-    ++layerDraws_;
-  }
+  const bool current = chart_->layersCurrent();
+  if (!current || below_.size() != size() * ratio) drawLayers(ratio);
   QPainter painter(this);
-  painter.drawPixmap(0, 0, layer_);
+  painter.drawPixmap(0, 0, below_);
   QtCanvas canvas(painter);
+  if (chart_->liveSeries()) {
+    chart_->drawLive(canvas);
+    painter.drawPixmap(0, 0, above_);
+  }
   chart_->drawOverlay(canvas);
+}
+
+void ChartWidget::drawLayers(qreal ratio) {
+  below_ = QPixmap(size() * ratio);
+  below_.setDevicePixelRatio(ratio);
+  above_ = QPixmap(size() * ratio);
+  above_.setDevicePixelRatio(ratio);
+  above_.fill(Qt::transparent);
+  QPainter belowPainter(&below_);
+  QPainter abovePainter(&above_);
+  QtCanvas below(belowPainter);
+  QtCanvas above(abovePainter);
+  chart_->drawLayers(below, above, RectF{0, 0, static_cast<double>(width()), static_cast<double>(height())});
+  ++layerDraws_;
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event) {

@@ -64,12 +64,27 @@ void Renderer::draw(const RectF& bounds) {
     const RectF& r = chart_.chartRect();
     canvas_.clip({r.left, r.top - chart_.width3D(), r.right + chart_.width3D(), r.bottom});
   }
-  for (const auto& s : chart_.series_)
-    if (s->style->active) drawSeries(*s);
+  for (const auto& s : chart_.series_) {
+    if (s.get() == apart_)
+      reachedApart_();
+    else if (s->style->active)
+      drawSeries(*s);
+  }
   if (clips) canvas_.unclip();
   drawAxis(left, leftTicks);
   drawAxis(bottom, bottomTicks);
   if (legendBox.width() > 0) drawLegend(legendBox, entries);
+}
+
+void Renderer::drawAlone(const Series& series) {
+  if (!series.style->active) return;
+  const bool clips = chart_.interaction->clipPoints;
+  if (clips) {
+    const RectF& r = chart_.chartRect();
+    canvas_.clip({r.left, r.top - chart_.width3D(), r.right + chart_.width3D(), r.bottom});
+  }
+  drawSeries(series);
+  if (clips) canvas_.unclip();
 }
 
 RectF Renderer::drawPanel(const RectF& bounds) {

@@ -1,5 +1,6 @@
 #pragma once
 // Lays the chart out and draws everything but the after-draw listeners' drawing.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,13 @@ class Renderer {
       : chart_(chart), canvas_(canvas), options_(options) {}
 
   void draw(const RectF& bounds);
+  // Leaves the series out of draw: `reached` runs where it would have been drawn.
+  void cutAt(const Series* series, std::function<void()> reached) {
+    apart_ = series;
+    reachedApart_ = std::move(reached);
+  }
+  // One series over a drawing made before, in its layout.
+  void drawAlone(const Series& series);
 
  private:
   struct Tick {
@@ -49,6 +57,8 @@ class Renderer {
   Chart& chart_;
   Canvas& canvas_;
   const DrawOptions& options_;
+  const Series* apart_ = nullptr;
+  std::function<void()> reachedApart_;
 };
 
 }  // namespace chart

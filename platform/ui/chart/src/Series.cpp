@@ -80,10 +80,13 @@ Colour Series::drawnColour(std::size_t index) const {
 }
 
 std::optional<Extent> Series::extent() const {
-  if (xs_.empty()) return std::nullopt;
+  if (extentKnown_) return extent_;
+  extentKnown_ = true;
+  extent_.reset();
+  if (xs_.empty()) return extent_;
   const auto [minX, maxX] = std::minmax_element(xs_.begin(), xs_.end());
   const auto [minY, maxY] = std::minmax_element(ys_.begin(), ys_.end());
-  return Extent{*minX, *maxX, *minY, *maxY};
+  return extent_ = Extent{*minX, *maxX, *minY, *maxY};
 }
 
 std::size_t Series::index() const { return chart_.indexOf(*this); }
@@ -125,6 +128,9 @@ std::optional<std::size_t> Series::clicked(PointF pixel) const {
   return std::nullopt;
 }
 
-void Series::changed() { chart_.modified(); }
+void Series::changed() {
+  extentKnown_ = false;
+  chart_.seriesModified(*this);
+}
 
 }  // namespace chart

@@ -532,7 +532,7 @@ TEST_F(ChartTest, AChangeFromAnAfterDrawListenerAsksForOneMoreRepaintAfterTheDra
   EXPECT_EQ(drawnMaximum, 1);
   EXPECT_EQ(repaints, 1);
   EXPECT_FALSE(repaintedWhileDrawing);
-  EXPECT_FALSE(chart.layerValid());
+  EXPECT_FALSE(chart.layersCurrent());
   draw();
   EXPECT_EQ(drawnMaximum, 5);
   EXPECT_EQ(repaints, 1);

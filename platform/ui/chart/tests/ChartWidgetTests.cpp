@@ -118,6 +118,89 @@ TEST_F(ChartWidgetTest, TheSeriesLayerIsDrawnAgainOnlyAfterAChange) {
   EXPECT_EQ(widget.layerDraws(), drawn + 1);
 }
 
+// A live series between two others, each a flat line from x 0 to 10 inside a frame held by
+// the first series' corners.
+class LiveSeriesTest : public ChartWidgetTest {
+ protected:
+  LiveSeriesTest()
+      : frame(line(0x00FF00, {{0, 0}, {10, 10}})),
+        live(line(0x0000FF, {{0, 4}, {10, 4}})),
+        later(line(0xFF0000, {{0, 6}, {10, 6}})) {}
+
+  Series& line(Colour colour, std::initializer_list<std::pair<double, double>> points) {
+    Series& s = chart().addSeries(scFastLine);
+    s.style.change([&](SeriesStyle& st) { st.colour = colour; });
+    for (const auto& [x, y] : points) s.addXY(x, y);
+    return s;
+  }
+  int rowOf(double y) { return static_cast<int>(std::lround(live.calcYPos(y))); }
+  // Pixels of that colour on the row of y, between the frame's sides.
+  int onRow(const QImage& image, double y, QColor colour) {
+    int found = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int x = static_cast<int>(chart().chartRect().left) + 5; x < static_cast<int>(chart().chartRect().right) - 5;
+           ++x)
+        if (image.pixelColor(x, rowOf(y) + dy) == colour) ++found;
+    return found;
+  }
+
+  Series& frame;
+  Series& live;
+  Series& later;
+};
+
+TEST_F(LiveSeriesTest, PointsOfTheLiveSeriesMoveOnScreenWithoutDrawingTheLayersAgain) {
+  shown();
+  live.setY(0, 2);
+  shown();
+  const int drawn = widget.layerDraws();
+  live.setY(0, 8);
+  live.setY(1, 8);
+  const QImage image = shown();
+  EXPECT_EQ(widget.layerDraws(), drawn);
+  EXPECT_GT(onRow(image, 8, Qt::red), 100);
+  EXPECT_EQ(onRow(image, 4, Qt::red), 0);
+  EXPECT_GT(onRow(image, 6, Qt::blue), 100);
+}
+
+TEST_F(LiveSeriesTest, TheLiveSeriesStaysUnderTheSeriesDrawnAfterIt) {
+  shown();
+  live.setY(0, 6);
+  live.setY(1, 6);
+  const QImage image = shown();
+  EXPECT_GT(onRow(image, 6, Qt::blue), 100);
+  EXPECT_EQ(onRow(image, 6, Qt::red), 0);
+}
+
+TEST_F(LiveSeriesTest, LayersAreDrawnAgainWhenTheAxesOrAnotherSeriesChange) {
+  shown();
+  live.setY(0, 2);
+  shown();
+  int drawn = widget.layerDraws();
+  live.setY(0, 20);
+  shown();
+  EXPECT_EQ(widget.layerDraws(), ++drawn);
+  later.style.change([](SeriesStyle& st) { st.colour = 0x00FFFF; });
+  shown();
+  EXPECT_EQ(widget.layerDraws(), ++drawn);
+  frame.setY(1, 9);
+  const QImage image = shown();
+  EXPECT_EQ(widget.layerDraws(), ++drawn);
+  EXPECT_GT(onRow(image, 6, QColor(Qt::yellow)), 100);
+}
+
+TEST_F(LiveSeriesTest, RemovingTheLiveSeriesTakesItOffTheScreen) {
+  shown();
+  live.setY(0, 5);
+  live.setY(1, 5);
+  shown();
+  chart().removeSeries(live.index());
+  const QImage image = shown();
+  EXPECT_EQ(chart().liveSeries(), nullptr);
+  EXPECT_EQ(pixelsOf(image, Qt::red), 0);
+  EXPECT_GT(pixelsOf(image, Qt::blue), 100);
+}
+
 TEST_F(ChartWidgetTest, WithoutAutoRepaintTheScreenWaitsForRepaint) {
   Series& s = chart().addSeries(scFastLine);
   s.style.change([](SeriesStyle& st) { st.colour = 0x0000FF; });

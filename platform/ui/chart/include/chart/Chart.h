@@ -154,11 +154,23 @@ class Chart final : public ChangeSink {
   // False when the series layer must be drawn again.
   bool layerValid() const { return layerValid_; }
   void modified() override;
+  // The points of a series changed: the series whose points change again and again (a live
+  // spectrum) is drawn over layers that hold the others, so only it is drawn again.
+  void seriesModified(const Series& series);
+  const Series* liveSeries() const { return live_; }
 
   // Drawing. The base layer is everything but the after-draw listeners' drawing.
   void draw(Canvas& canvas, const RectF& bounds, const DrawOptions& options = {});
   void drawBase(Canvas& canvas, const RectF& bounds, const DrawOptions& options = {});
   void drawOverlay(Canvas& canvas);
+  // The base layer in two, cut at the live series: what is drawn before it goes on `below`,
+  // what after it (later series, axes, legend) on `above`.
+  void drawLayers(Canvas& below, Canvas& above, const RectF& bounds);
+  // Runs the before-draw listeners and adjusts the axes: true when layers drawn last still
+  // hold everything but the live series.
+  bool layersCurrent();
+  // The live series alone, clipped as the layers clip the series.
+  void drawLive(Canvas& canvas);
   // Holds one drawing together: a change made inside it applies afterwards and asks for
   // one repaint when the outermost scope ends.
   class DrawScope {
@@ -215,13 +227,17 @@ class Chart final : public ChangeSink {
  private:
   friend class Renderer;
   void requestRepaint();
-  void adjustAxes();
+  void repaintIfAutomatic();
+  // Runs the before-draw listeners and adjusts the axes; true when the axes changed.
+  bool prepareDrawing();
+  bool adjustAxes();
 
   Axis left_;
   Axis bottom_;
   std::vector<std::unique_ptr<Series>> series_;
   bool autoRepaint_ = true;
   bool layerValid_ = false;
+  const Series* live_ = nullptr;
   bool pending_ = false;
   int drawDepth_ = 0;
   std::function<void()> repaintRequest_;
@@ -247,7 +263,7 @@ class BatchedChanges {
   }
   ~BatchedChanges() {
     chart_.setAutoRepaint(repaints_);
-    chart_.modified();
+    if (repaints_) chart_.repaint();
   }
   BatchedChanges(const BatchedChanges&) = delete;
   BatchedChanges& operator=(const BatchedChanges&) = delete;

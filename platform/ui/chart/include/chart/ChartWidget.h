@@ -1,6 +1,7 @@
 #pragma once
-// Shows a chart in a window: the series layer is kept in a pixmap and drawn again only
-// when the chart changed; the after-draw listeners draw over it on every repaint. It takes
+// Shows a chart in a window: the series layer is kept in two pixmaps, cut at the live series
+// (the one whose points change), and drawn again only when anything else changed; the live
+// series is drawn between them and the after-draw listeners over them on every repaint. It takes
 // the focus, and its keys work as its mouse does: the arrows move the pointer a pixel (the
 // tracker follows it), + and - zoom about the middle, Escape undoes the zoom.
 #include <QPixmap>
@@ -31,8 +32,11 @@ class ChartWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void drawLayers(qreal ratio);
+
   std::shared_ptr<Chart> chart_;
-  QPixmap layer_;
+  QPixmap below_;
+  QPixmap above_;
   int layerDraws_ = 0;
 };
 

@@ -91,6 +91,9 @@ class Series {
   std::vector<double> ys_;
   std::vector<Colour> colours_;
   std::vector<std::string> labels_;
+  // The extent, worked out once after each change of the points.
+  mutable bool extentKnown_ = false;
+  mutable std::optional<Extent> extent_;
 };
 
 }  // namespace chart
