@@ -3,7 +3,6 @@
 // region into the project database; and an operator's session from the menus.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -21,6 +20,7 @@
 #include "MachineRoot.h"
 #include "MoldedMain.h"
 #include "SaveFileRecovery.h"
+#include "SpawnSelf.h"
 #include "testing/PeerProcess.h"
 #include "WindowTest.h"
 #include "dao/DBEngine.h"
@@ -84,18 +84,6 @@ struct Stored {
     return lbe + (npts - 1 - top) * dbe;
   }
 };
-
-// This test program again, running `test` with `variable` set to `value`.
-pid_t spawnSelf(const char* test, const char* variable, const std::string& value) {
-  setenv(variable, value.c_str(), 1);
-  std::string filter = std::string("--gtest_filter=") + test;
-  char program[] = "/proc/self/exe";
-  char* arguments[] = {program, filter.data(), nullptr};
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, program, nullptr, nullptr, arguments, environ);
-  unsetenv(variable);
-  return failed ? -1 : child;
-}
 
 class EndToEndTest : public VirtualTime, public InstalledRootTest {
  protected:
