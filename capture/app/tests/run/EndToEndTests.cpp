@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <QTest>
@@ -39,6 +40,7 @@
 #include "interfaces/Spectrel.h"
 #include "kernel/PortIo.h"
 #include "kernel/VirtualClock.h"
+#include "registry/Key.h"
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"
 #include "motorlink/CompumotorUtil.h"
@@ -758,6 +760,58 @@ TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBac
                                "series Spectrum Sheet1!$A$9:$A$1109 Sheet1!$B$9:$B$1109 "})
     EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\nin\n" << listing;
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// Every recipe of the demonstration project that the seeding program makes, run from the window
+// to its end on the simulated instrument and the simulated stage that the seed configures.
+TEST_F(EndToEndTest, EveryDemonstrationRecipeRunsToItsEnd) {
+  // A first run leaves the motion control to choose.
+  registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration").deleteValue("InterfaceType");
+  ASSERT_EQ(vornexport::test::outputOf(VORNCAPDEMO_PROGRAM, {}), "") << "the demonstration project seeded";
+  project = (fs::dataFolder() / "Demo.mdb").string();
+  COM_CHECK(com::registerServerLibrary(MOTOR_CONTROL_LIBRARY));
+  motion::SimAttachment stage{kDefaultControllerAddress, std::make_shared<motion::Sim6K4>()};
+  window = LoadMainWindow(host);
+  ASSERT_TRUE(window);
+  window->attachRunEngine(host);
+  window->show();
+  EXPECT_TRUE(window->MotionInstalled());
+  EXPECT_TRUE(window->AxisXInstalled() && window->AxisYInstalled() && window->AxisRInstalled());
+  EXPECT_FALSE(window->AxisZInstalled());
+  window->LoadProject(project);
+
+  // The spectra each recipe stores: its regions, a loop's twice, a profile's every cycle, a
+  // position table's at every spot.
+  const std::map<std::string, long> expected = {
+      {"Films:Gold survey", 2}, {"Films:Carbon check", 2}, {"Oxides:Alumina", 2}, {"Oxides:Copper oxide", 4},
+      {"Profiles:Layers", 6},   {"Stage:C 1s spot", 1},    {"Stage:Wafer map", 3}};
+  auto spectra = [&] {
+    return dao::DBEngine::instance()
+        .OpenDatabase(project)
+        ->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot)
+        ->RecordCount();
+  };
+  std::map<std::string, long> stored;
+  {
+    auto recipes = dao::DBEngine::instance().OpenDatabase(project)->OpenRecordset(
+        "SELECT [project name] AS category, [experiment name] AS name FROM tblExperiment", dao::dbOpenSnapshot);
+    for (; !recipes->Eof(); recipes->MoveNext())
+      stored[(*recipes)["category"].Value().toString() + ":" + (*recipes)["name"].Value().toString()] = 0;
+  }
+  for (auto& [recipe, count] : stored) {
+    const auto colon = recipe.find(':');
+    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant(recipe.substr(0, colon)),
+                                       com::Variant(recipe.substr(colon + 1))});
+    com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Demo"));
+    com::putProperty(window->DocCtl1->control(), "Expname", com::Variant(recipe.substr(colon + 1)));
+    const long before = spectra();
+    ui::ScriptedDialogs dialogs;
+    run(1);
+    for (const auto& line : dialogs.transcript()) ADD_FAILURE() << recipe << ": " << line;
+    EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle") << recipe;
+    count = spectra() - before;
+  }
+  EXPECT_EQ(stored, expected);
 }
 
 // The project's raw units of "Surface"/"Oxide" read through the serializer in a process of its
