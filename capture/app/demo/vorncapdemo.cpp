@@ -6,6 +6,7 @@
 // motion controller sim6k4 (X, Y and R) unless another motion control is configured.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -199,6 +200,12 @@ void addPositionTable(dao::Database& db) {
 }  // namespace
 
 int main() {
+  // A demonstration never seeds the user's own machine root by default.
+  const char* root = std::getenv("TARNEX_ROOT");
+  if (!root || !*root) {
+    std::fprintf(stderr, "vorncapdemo: TARNEX_ROOT names no machine root to seed\n");
+    return 2;
+  }
   try {
     setUpWorkgroup();
     auto configuration = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration");
@@ -210,11 +217,14 @@ int main() {
       for (int channel = 0; channel < 128; ++channel) out << "1.0\n";
       configuration.writeString("SignatureFilePath", signature.string());
     }
+    // The analysis program's demonstration may have made the project first.
     const auto project = fs::dataFolder() / "Demo.mdb";
-    if (std::filesystem::exists(project)) return 0;
+    const auto marker = fs::dataFolder() / ".vorncapdemo";
+    if (std::filesystem::exists(marker)) return 0;
     vorncore::ProgramDatabases databases;
     vorncore::OpenProgramDatabase(databases);
-    std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", project);
+    if (!std::filesystem::exists(project))
+      std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", project);
     auto db = databases.SecuredWorkspace->OpenDatabase(project.string());
     addTemplates(*db);
     addRecipes(*db);
@@ -224,6 +234,7 @@ int main() {
         .load({project.string(), kRecipes[0].category, kRecipes[0].name, false, true, std::nullopt},
               vornscript::CopyType::Normal);
     databases.SecuredWorkspace->Close();
+    std::ofstream(marker) << "seeded\n";
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vorncapdemo: %s\n", e.what());
     return 1;
