@@ -208,8 +208,9 @@ TEST_F(V1PageTest, AMaximumAtTheEndOfTheRangeIsReported) {
   book().setNumberRC(15, ColTimePerStep, 2);
   click(BT_Run);
   EXPECT_EQ(book().numberRC(14, ColV1Max), 1100);
-  EXPECT_TRUE(logged("Res 4 low be: the most counts lie at the end of the V1 range (1100); raise V1 End and run the "
-                     "test again"))
+  EXPECT_TRUE(
+      logged("Res 4 low be: the most counts lie at the end of the V1 range (1100); raise V1 End and run the "
+             "test again"))
       << log().join("\n").toStdString();
   EXPECT_EQ(log().filter("the most counts lie at the end").size(), 1) << "the high test's maximum lies inside";
 }
