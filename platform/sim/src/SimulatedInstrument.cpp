@@ -145,7 +145,8 @@ void SimulatedInstrument::latched(Board board, WORD word) {
 // Lock held.
 void SimulatedInstrument::followSample() {
   const std::uint64_t now = kernel::clock().now();
-  if (now < nextSampleLook_) return;
+  // A clock set back (a new one in a test) looks at once.
+  if (now < nextSampleLook_ && nextSampleLook_ - now <= sampleLookInterval) return;
   nextSampleLook_ = now + sampleLookInterval;
   auto sample = registrySample();
   if (sample == sample_) return;

@@ -21,6 +21,7 @@
 #include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "sim/InstrumentSettings.h"
+#include "sim/SimulatedInstrument.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
 #include "vornrun/RunEngineHost.h"
@@ -57,6 +58,7 @@ class SetupCalibrationTest : public VirtualTime, public InstalledRootTest {
   // its page `page` before it closes it again.
   void onThePage(const char* sample, const QString& page, const std::function<void(QDialog&)>& calibrate) {
     registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey).writeString("Sample", sample);
+    clock.advance(sim::SimulatedInstrument::sampleLookInterval);
     MoldedMain* window = LoadMainWindow(host);
     ASSERT_TRUE(window);
     window->attachRunEngine(host);
@@ -131,9 +133,10 @@ TEST_F(SetupCalibrationTest, TheV1CalibrationFindsTheConfiguredLineOfAFreshInstr
     EXPECT_TRUE(lines.filter("skipping res 4").isEmpty()) << "RES 4, the built-in test, calculated";
     EXPECT_TRUE(lines.filter("the most counts lie at the end").isEmpty());
   });
-  // A fresh configuration's line passes through steps of the built-in tests: measured, it stands.
-  EXPECT_NEAR(stored("V1SlopeRes4"), slope, 1e-6);
-  EXPECT_NEAR(stored("V1OffsetRes4"), offset, 1e-6);
+  // The instrument's line is the fresh configuration's; the maxima lie within half a step (25 V
+  // at the low, 10 V at the high energy) of it, some 1,000 V of Vr apart.
+  EXPECT_NEAR(stored("V1SlopeRes4"), slope, 0.02);
+  EXPECT_NEAR(stored("V1OffsetRes4"), offset, 10);
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
