@@ -812,6 +812,21 @@ TEST_F(EndToEndTest, EveryDemonstrationRecipeRunsToItsEnd) {
     count = spectra() - before;
   }
   EXPECT_EQ(stored, expected);
+
+  // Each spectrum was measured: scans counted and counts above zero.
+  auto db = dao::DBEngine::instance().OpenDatabase(project);
+  auto rows = db->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot);
+  auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  for (; !rows->Eof(); rows->MoveNext()) {
+    const std::string name = (*rows)["experiment name"].Value().toString();
+    EXPECT_GE((*rows)["NumScans"].Value().toLong(), 1) << name;
+    SAFEARRAY* values = nullptr;
+    COM_CHECK(engine->DAOToArray((*rows)["Data"].Value().bstrVal, VT_I4, &values));
+    const com::SafeArray counts(values);
+    LONG most = 0;
+    for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) most = std::max(most, counts.at<LONG>(i));
+    EXPECT_GT(most, 0) << name;
+  }
 }
 
 // The project's raw units of "Surface"/"Oxide" read through the serializer in a process of its
