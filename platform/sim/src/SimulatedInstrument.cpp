@@ -145,8 +145,7 @@ void SimulatedInstrument::latched(Board board, WORD word) {
 // Lock held.
 void SimulatedInstrument::followSample() {
   const std::uint64_t now = kernel::clock().now();
-  // A clock set back (a new one in a test) looks at once.
-  if (now < nextSampleLook_ && nextSampleLook_ - now <= sampleLookInterval) return;
+  if (now < nextSampleLook_) return;
   nextSampleLook_ = now + sampleLookInterval;
   auto sample = registrySample();
   if (sample == sample_) return;

@@ -61,11 +61,10 @@ class SimulatedInstrumentTest : public ::testing::MachineRootTest {
     instrument_->writeByte(counter + 2, 1);
     return instrument_->readWord(counter);
   }
-  // A count of `milliseconds` on the process's clock, `clock`.
-  std::array<WORD, 128> count(unsigned milliseconds, kernel::VirtualClock* clock = nullptr) {
+  std::array<WORD, 128> count(unsigned milliseconds) {
     write(counter, 0, static_cast<WORD>(milliseconds));
     write(counter, 0, 0x9001);
-    (clock ? *clock : clock_).advance(milliseconds);
+    clock_.advance(milliseconds);
     write(counter, 0, 0x8002);
     std::array<WORD, 128> words;
     for (auto& word : words) word = readOut();
@@ -236,9 +235,9 @@ class SampleTest : public SimulatedInstrumentTest {
     write(supply, 16, static_cast<WORD>(0x8400 | (vr & 0xFF)));
     write(supply, 16, static_cast<WORD>(0x8500 | (vr >> 8)));
   }
-  double total(unsigned milliseconds, kernel::VirtualClock* clock = nullptr) {
+  double total(unsigned milliseconds) {
     double sum = 0;
-    for (WORD word : count(milliseconds, clock)) sum += word;
+    for (WORD word : count(milliseconds)) sum += word;
     return sum;
   }
   void choose(const char* sample) {
@@ -257,15 +256,6 @@ TEST_F(SampleTest, TheNamedSampleIsCountedAndAChangeIsTakenUpWithinALookInterval
   EXPECT_GT(total(100) * 10, standard * 1.1);  // a tenth of the count: more noise
   clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
   EXPECT_NEAR(total(1000), standard, standard * 0.1);
-}
-
-TEST_F(SampleTest, AClockSetBackLooksAtTheSampleAtOnce) {
-  const double standard = total(1000);
-  clock_.advance(100 * sim::SimulatedInstrument::sampleLookInterval);
-  total(10);
-  choose("Cu");
-  kernel::VirtualClock earlier{1000};
-  EXPECT_GT(total(1000, &earlier), standard * 1.15);
 }
 
 TEST_F(SampleTest, NoOrAnUnknownSampleCountsTheGivenModel) {

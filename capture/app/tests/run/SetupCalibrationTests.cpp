@@ -31,9 +31,15 @@ namespace {
 
 constexpr const char* kConfiguration = "SOFTWARE\\Corvane\\Tarnex\\Configuration";
 
-// The clock is made before the simulated driver that waits on it.
+// The clock is made before the simulated driver that waits on it. The process's one simulated
+// instrument looks at its sample once a second of the clock; each test's clock starts later than
+// any earlier one got to, so that the sample it names is looked at once.
 struct VirtualTime {
-  kernel::VirtualClock clock{1000};
+  static std::uint64_t laterStart() {
+    static std::uint64_t tests = 0;
+    return ++tests * 10'000'000'000ULL;
+  }
+  kernel::VirtualClock clock{laterStart()};
 };
 
 registry::Key configuration() { return registry::Key::create(HKEY_LOCAL_MACHINE, kConfiguration); }
