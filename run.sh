@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs and libraries optimised (no tests), registers
-# the component libraries and puts the delivered databases in the machine root, and starts the main program.
-# `./run.sh bootrig` starts the start-up program on the demo root instead (scripts/demo-root.sh),
-# `./run.sh analysis [--screenshot FILE]` the analysis program there on its demonstration project
-# (the root is $TARNEX_ROOT when set).
+# Installs what is missing, builds the programs and libraries optimised (no tests) and starts the
+# main program on the demo root (scripts/start-main.sh). `./run.sh bootrig` starts the start-up
+# program there instead, `./run.sh analysis [--screenshot FILE]` the analysis program on its
+# demonstration project. Every step uses the one root: $TARNEX_ROOT when set, else the build's
+# demo root (scripts/demo-root.sh).
 set -euo pipefail
+[ -z "${TARNEX_ROOT:-}" ] || export TARNEX_ROOT="$(realpath -m "$TARNEX_ROOT")"
 cd "$(dirname "$0")"
 build=build/run
 scripts/install-deps.sh
@@ -20,6 +21,4 @@ case "${1:-}" in
     exec "$build/bin/analysis" "$project" "${@:2}"
     ;;
 esac
-"$build/bin/regsvr" --installed
-"$build/bin/installdbs"
 exec scripts/start-main.sh "$build"

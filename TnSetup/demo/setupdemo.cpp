@@ -181,17 +181,14 @@ void calibrateDetectorWidths(const fs::path& folder) {
 }
 
 // The gold sample, and an instrument whose detectors and pass energies differ from the
-// configuration; resolution 2's detector is configured 8 eV wide to hold the doublet.
+// configuration.
 void prepareGold() {
   const sim::InstrumentSettings fresh;
   auto simulation = registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey);
   simulation.writeString("Sample", "Au");
-  auto configuration =
-      registry::Key::create(HKEY_LOCAL_MACHINE, controller::keyPath(controller::ConfigKey::Configuration));
   auto detector = registry::Key::create(HKEY_LOCAL_MACHINE, controller::keyPath(controller::ConfigKey::Detector));
-  configuration.writeString("DetWidthRes2", "8");
   for (int res = 1; res <= 5; ++res) {
-    const double width = res == 2 ? 8.0 : fresh.channelCoefficients[res - 1][2] * 128;
+    const double width = fresh.channelCoefficients[res - 1][2] * 128;
     const std::string n = std::to_string(res);
     detector.writeString("DetConstantsRes" + n, "0,0," + std::to_string(width / 128));
     if (res < 2 || res > 4) continue;

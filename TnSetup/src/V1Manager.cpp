@@ -302,6 +302,12 @@ void V1CurveManager::runTest(int res, int range) {
     const int row = TestRow(res, range);
     sheet_.setNumberRC(row, ColV1Max, curve.V1Max());
     setLook(row, ColV1Max, Look::Plain);
+    // The curve still rises there: its true maximum may lie beyond V1 End.
+    if (curve.PointCount() > 1 && curve.V1Max() == curve.V1Start + (curve.PointCount() - 1) * curve.V1Step)
+      log(
+          cFormatted("Res %d %s: the most counts lie at the end of the V1 range (%g); raise V1 End and run the test "
+                     "again",
+                     res + 1, rangeText(range), curve.V1Max()));
   }
   setCountRate(0);
 }

@@ -129,12 +129,10 @@ class DetectorWidthTest : public PanelTest {
 };
 
 // The instrument's detectors 2 % narrower than configured and its pass energies 0.15 eV higher
-// at resolutions 2 to 4. Resolution 2's detector is configured 8 eV wide: the search needs more
-// than 2 eV for each line of the doublet.
+// at resolutions 2 to 4.
 class DetectorWidthTruthTest : public DetectorWidthTest {
  protected:
   void prepare() override {
-    configuration().writeString("DetWidthRes2", "8");
     for (int res = 1; res <= 5; ++res)
       detector().writeString(entry("DetConstantsRes", res), "0,0," + std::to_string(configuredWidth(res) / 128));
     for (int res = 2; res <= 4; ++res) {
@@ -162,9 +160,7 @@ class DetectorWidthTruthTest : public DetectorWidthTest {
     withClockRunning([&] { EXPECT_TRUE(form_->MeasureAuDoublet(params, be4f7, be4f5)); }, 100);
     return be4f7;
   }
-  static double configuredWidth(int res) {
-    return res == 2 ? 8.0 : sim::InstrumentSettings{}.channelCoefficients[res - 1][2] * 128;
-  }
+  static double configuredWidth(int res) { return sim::InstrumentSettings{}.channelCoefficients[res - 1][2] * 128; }
   static double trueWidth(int res) { return configuredWidth(res) * 0.98; }
   static double truePassEnergy(int res) { return sim::InstrumentSettings{}.passEnergy[res - 1] + 0.15; }
 };
@@ -231,8 +227,8 @@ TEST_F(DetectorWidthQ46TruthTest, TheProcedureDerivesResolutions1And5) {
   for (int res = 1; res <= 4; ++res) EXPECT_NEAR(scanned4f7(res), kAu4f7, 0.02) << res;
 }
 
-TEST_F(DetectorWidthTest, TheStandardSampleHasNoGoldDoublet) {
-  simulation().writeString("Sample", "Standard");
+TEST_F(DetectorWidthTest, TheCopperSampleHasNoGoldDoublet) {
+  simulation().writeString("Sample", "Cu");
   clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
   shortTimes();
   const auto before = written();

@@ -199,6 +199,22 @@ TEST_F(V1PageTest, RunCalculateAndUpdateFindTheInstrumentsLine) {
             0.999);
 }
 
+// RES 4's low test runs up to 1100 V; a line steeper through the high test's maximum puts the
+// low test's beyond that.
+TEST_F(V1PageTest, AMaximumAtTheEndOfTheRangeIsReported) {
+  const double steeper = 875.0 / 1016.0;
+  open(steeper, 300 - 223.5 * steeper);
+  book().setNumberRC(14, ColTimePerStep, 2);
+  book().setNumberRC(15, ColTimePerStep, 2);
+  click(BT_Run);
+  EXPECT_EQ(book().numberRC(14, ColV1Max), 1100);
+  EXPECT_TRUE(
+      logged("Res 4 low be: the most counts lie at the end of the V1 range (1100); raise V1 End and run the "
+             "test again"))
+      << log().join("\n").toStdString();
+  EXPECT_EQ(log().filter("the most counts lie at the end").size(), 1) << "the high test's maximum lies inside";
+}
+
 TEST_F(V1PageTest, OffTheStepsTheMaximaLieWithinHalfAStep) {
   open(0.55, 190);
   includeOnly({6, 7});

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"SignatureFilePath", C, "String", "", "\"\"", false},
         Row{"RecoveryFilePath", C, "String", "", "\"\"", false}, Row{"InterfaceType", C, "String", "", "0", false},
         Row{"DetConstantsRes1", D, "String", "", "\"0,0,0.0284467122130491\"", false},
-        Row{"DetConstantsRes2", D, "String", "", "\"0,0,0.0389991979249777\"", false},
+        Row{"DetConstantsRes2", D, "String", "", "\"0,0,0.0625\"", false},
         Row{"DetConstantsRes3", D, "String", "", "\"0,0,0.11953125\"", false},
         Row{"DetConstantsRes4", D, "String", "", "\"0,0,0.16796875\"", false},
         Row{"DetConstantsRes5", D, "String", "", "\"0,0,0.011328125\"", false}),

@@ -5,6 +5,7 @@
 #include "MoldedMain.h"
 #include "SaveFileRecovery.h"
 #include "com/Com.h"
+#include "controllerforms/CfgMissingForm.h"
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
 #include "kernel/UserName.h"
@@ -34,6 +35,8 @@ constexpr const char* kSimulated = "The instrument is simulated";
 }  // namespace
 
 MoldedMain* LoadMainWindow(vorncore::RunEnginePort& run) {
+  // The controller's own windows, before the window's load makes the controller.
+  controller::declareForms();
   ui::forms().define("MoldedMain", [&run] { return new MoldedMain(run); });
   try {
     ui::forms().load("MoldedMain");

@@ -18,7 +18,9 @@ struct SpectrometerConfig {
   std::int32_t SupplyRange = 0;
   PerResolution V1OffsetRes = {60.5, 84.015748, 142.721457, 217.363701, 100.0};
   PerResolution V1SlopeRes = {0.423228, 0.442913, 0.492126, 0.511811, 0.5};
-  PerResolution DetWidthRes = {3.64117916327029, 4.99189733439714, 15.3, 21.5, 1.45};
+  // Resolution 2's detector, as wide for its pass energy as those of resolutions 3 and 4, holds
+  // the Au 4f doublet that calibrates it.
+  PerResolution DetWidthRes = {3.64117916327029, 8.0, 15.3, 21.5, 1.45};
   PerResolution PassEvRes = {32.1926819564579, 59.7074726431291, 111.0, 163.1, 16.0};
   PerResolution SensitivityExpRes = {0.7, 0.7, 0.7, 0.7, 0.7};
   double Cal_V0_Q41 = 40.0;

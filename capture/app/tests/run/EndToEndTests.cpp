@@ -3,7 +3,6 @@
 // region into the project database; and an operator's session from the menus.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -13,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <QTest>
@@ -21,6 +21,7 @@
 #include "MachineRoot.h"
 #include "MoldedMain.h"
 #include "SaveFileRecovery.h"
+#include "SpawnSelf.h"
 #include "testing/PeerProcess.h"
 #include "WindowTest.h"
 #include "dao/DBEngine.h"
@@ -39,6 +40,7 @@
 #include "interfaces/Spectrel.h"
 #include "kernel/PortIo.h"
 #include "kernel/VirtualClock.h"
+#include "registry/Key.h"
 #include "motion/Net.h"
 #include "motion/Sim6K4.h"
 #include "motorlink/CompumotorUtil.h"
@@ -84,18 +86,6 @@ struct Stored {
     return lbe + (npts - 1 - top) * dbe;
   }
 };
-
-// This test program again, running `test` with `variable` set to `value`.
-pid_t spawnSelf(const char* test, const char* variable, const std::string& value) {
-  setenv(variable, value.c_str(), 1);
-  std::string filter = std::string("--gtest_filter=") + test;
-  char program[] = "/proc/self/exe";
-  char* arguments[] = {program, filter.data(), nullptr};
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, program, nullptr, nullptr, arguments, environ);
-  unsetenv(variable);
-  return failed ? -1 : child;
-}
 
 class EndToEndTest : public VirtualTime, public InstalledRootTest {
  protected:
@@ -770,6 +760,73 @@ TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBac
                                "series Spectrum Sheet1!$A$9:$A$1109 Sheet1!$B$9:$B$1109 "})
     EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\nin\n" << listing;
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// Every recipe of the demonstration project that the seeding program makes, run from the window
+// to its end on the simulated instrument and the simulated stage that the seed configures.
+TEST_F(EndToEndTest, EveryDemonstrationRecipeRunsToItsEnd) {
+  // A first run leaves the motion control to choose.
+  registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration").deleteValue("InterfaceType");
+  ASSERT_EQ(vornexport::test::outputOf(VORNCAPDEMO_PROGRAM, {}), "") << "the demonstration project seeded";
+  project = (fs::dataFolder() / "Demo.mdb").string();
+  COM_CHECK(com::registerServerLibrary(MOTOR_CONTROL_LIBRARY));
+  motion::SimAttachment stage{kDefaultControllerAddress, std::make_shared<motion::Sim6K4>()};
+  window = LoadMainWindow(host);
+  ASSERT_TRUE(window);
+  window->attachRunEngine(host);
+  window->show();
+  EXPECT_TRUE(window->MotionInstalled());
+  EXPECT_TRUE(window->AxisXInstalled() && window->AxisYInstalled() && window->AxisRInstalled());
+  EXPECT_FALSE(window->AxisZInstalled());
+  window->LoadProject(project);
+
+  // The spectra each recipe stores: its regions, a loop's twice, a profile's every cycle, a
+  // position table's at every spot.
+  const std::map<std::string, long> expected = {
+      {"Films:Gold survey", 2}, {"Films:Carbon check", 2}, {"Oxides:Alumina", 2}, {"Oxides:Copper oxide", 4},
+      {"Profiles:Layers", 6},   {"Stage:C 1s spot", 1},    {"Stage:Wafer map", 3}};
+  auto spectra = [&] {
+    return dao::DBEngine::instance()
+        .OpenDatabase(project)
+        ->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot)
+        ->RecordCount();
+  };
+  std::map<std::string, long> stored;
+  {
+    auto recipes = dao::DBEngine::instance().OpenDatabase(project)->OpenRecordset(
+        "SELECT [project name] AS category, [experiment name] AS name FROM tblExperiment", dao::dbOpenSnapshot);
+    for (; !recipes->Eof(); recipes->MoveNext())
+      stored[(*recipes)["category"].Value().toString() + ":" + (*recipes)["name"].Value().toString()] = 0;
+  }
+  for (auto& [recipe, count] : stored) {
+    const auto colon = recipe.find(':');
+    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant(recipe.substr(0, colon)),
+                                       com::Variant(recipe.substr(colon + 1))});
+    com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Demo"));
+    com::putProperty(window->DocCtl1->control(), "Expname", com::Variant(recipe.substr(colon + 1)));
+    const long before = spectra();
+    ui::ScriptedDialogs dialogs;
+    run(1);
+    for (const auto& line : dialogs.transcript()) ADD_FAILURE() << recipe << ": " << line;
+    EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle") << recipe;
+    count = spectra() - before;
+  }
+  EXPECT_EQ(stored, expected);
+
+  // Each spectrum was measured: scans counted and counts above zero.
+  auto db = dao::DBEngine::instance().OpenDatabase(project);
+  auto rows = db->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot);
+  auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
+  for (; !rows->Eof(); rows->MoveNext()) {
+    const std::string name = (*rows)["experiment name"].Value().toString();
+    EXPECT_GE((*rows)["NumScans"].Value().toLong(), 1) << name;
+    SAFEARRAY* values = nullptr;
+    COM_CHECK(engine->DAOToArray((*rows)["Data"].Value().bstrVal, VT_I4, &values));
+    const com::SafeArray counts(values);
+    LONG most = 0;
+    for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) most = std::max(most, counts.at<LONG>(i));
+    EXPECT_GT(most, 0) << name;
+  }
 }
 
 // The project's raw units of "Surface"/"Oxide" read through the serializer in a process of its

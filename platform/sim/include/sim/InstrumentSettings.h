@@ -30,11 +30,8 @@ struct InstrumentSettings {
   std::array<double, 3> calV0Q46 = {640.0, 163.9, 80.0};  // supply ranges 0, 1, 2
   std::array<double, 5> passEnergy = {32.1926819564579, 59.7074726431291, 111.0, 163.1, 16.0};
   // Channel energy offset k3·c³ + k2·c² + k1·c per resolution, as {k3, k2, k1}.
-  std::array<std::array<double, 3>, 5> channelCoefficients = {{{0, 0, 3.64117916327029 / 128},
-                                                               {0, 0, 4.99189733439714 / 128},
-                                                               {0, 0, 15.3 / 128},
-                                                               {0, 0, 21.5 / 128},
-                                                               {0, 0, 1.45 / 128}}};
+  std::array<std::array<double, 3>, 5> channelCoefficients = {
+      {{0, 0, 3.64117916327029 / 128}, {0, 0, 8.0 / 128}, {0, 0, 15.3 / 128}, {0, 0, 21.5 / 128}, {0, 0, 1.45 / 128}}};
 
   // The lens: every count is multiplied by its transmission at the V1 the supply sets (see
   // LensTransmission.h). A board set built from the registry has it; a bare one counts as if
