@@ -150,6 +150,7 @@ TEST_F(ToolBandsTest, AClickAndAltWithTheUnderlinedLetterOpenTheBandAtOnce) {
   Tool* opener = file->addTool("mnuFile", ToolKind::Button, "&File");
   opener->setSubBand(fileBand);
   bands.recalcLayout();
+  bands.resize(400, 60);
   bands.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&bands));
   auto* button = qobject_cast<QToolButton*>(file->widgetForAction(opener));

@@ -3,9 +3,13 @@
 // "Gold survey" run from the window with the mouse and keys; the project database then read by
 // SQLite.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -82,6 +86,19 @@ std::vector<Region> storedRegions(const std::filesystem::path& project, const st
   return regions;
 }
 
+// A loopback port nothing listens on now.
+std::uint16_t freePort() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(socket);
+  return ntohs(address.sin_port);
+}
+
 class DeliveredRunTest : public ::testing::MachineRootTest {
  protected:
   // The program and whatever it started end before their machine root goes.
@@ -93,12 +110,13 @@ class DeliveredRunTest : public ::testing::MachineRootTest {
     kill(-program_, SIGKILL);
   }
 
-  // scripts/start-main.sh as ./run.sh ends, on the display, in a fresh demo root of the test's own.
+  // scripts/start-main.sh as ./run.sh ends, on the display, in a fresh demo root of the test's own; its
+  // simulated motion controller serves a port of its own, so tests that expect none at the default run beside it.
   void startMainProgram() {
     const auto command = "cd '" + std::string(TARNEX_SOURCE_DIR) + "' && TARNEX_DEMO_ROOT='" + root_.string() +
-                         "' TARNEX_ROOT='" + root_.string() + "' DISPLAY='" + display_.name() +
-                         "' QT_QPA_PLATFORM=xcb setsid scripts/start-main.sh '" + TARNEX_BUILD_DIR + "' > '" +
-                         (machineRootPath() / "program.log").string() + "' 2>&1 & echo $!";
+                         "' TARNEX_ROOT='" + root_.string() + "' TARNEX_6K_PORT=" + std::to_string(freePort()) +
+                         " DISPLAY='" + display_.name() + "' QT_QPA_PLATFORM=xcb setsid scripts/start-main.sh '" +
+                         TARNEX_BUILD_DIR + "' > '" + (machineRootPath() / "program.log").string() + "' 2>&1 & echo $!";
     program_ = std::stoi(::testing::runCommand(command).second);
   }
 

@@ -201,10 +201,12 @@ void Chart::draw(Canvas& canvas, const RectF& bounds, const DrawOptions& options
   drawOverlay(canvas);
 }
 
+// A drawing on a canvas of its own (a picture, a page) lays the axes out for its frame, so the
+// screen's layers and its live series are drawn again at the next paint.
 void Chart::drawBase(Canvas& canvas, const RectF& bounds, const DrawOptions& options) {
   DrawScope scope(*this);
   prepareDrawing();
-  layerValid_ = true;
+  layerValid_ = false;
   Renderer(*this, canvas, options).draw(bounds);
 }
 

@@ -542,10 +542,22 @@ TEST_F(ChartTest, ABeforeDrawChangeBelongsToThatDraw) {
   line({{0, 0}, {1, 100}});
   chart.beforeDraw.add([&] { chart.leftAxis().settings.change([](AxisSettings& s) { s.increment = 50; }); });
   repaints = 0;
-  draw();
+  RecordingCanvas above;
+  chart.drawLayers(canvas, above, bounds);
   EXPECT_EQ(repaints, 0);
   EXPECT_TRUE(chart.layerValid());
   EXPECT_EQ(chart.leftAxis().settings->increment, 50);
+}
+
+// A picture or a page lays the axes out for its own frame: the screen's layers are drawn again after it.
+TEST_F(ChartTest, ADrawingOnACanvasOfItsOwnLeavesTheScreensLayersToBeDrawnAgain) {
+  line({{0, 0}, {1, 100}});
+  RecordingCanvas above;
+  chart.drawLayers(canvas, above, bounds);
+  ASSERT_TRUE(chart.layersCurrent());
+  RecordingCanvas picture;
+  chart.draw(picture, RectF{0, 0, 1600, 1200});
+  EXPECT_FALSE(chart.layersCurrent());
 }
 
 TEST_F(ChartTest, PointsKeepTheXOrderAndHaveNoSixteenBitLimit) {
