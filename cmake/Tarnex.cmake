@@ -184,14 +184,18 @@ function(tarnex_sees_folder target)
   endforeach()
 endfunction()
 
-# tarnex_test(NAME SOURCES... LIBS ...): a GoogleTest program registered with CTest,
-# with the test main of platform/testing.
+# tarnex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS]): a GoogleTest program registered with CTest,
+# with the test main of platform/testing; TIMEOUT for cases that run a whole program for minutes.
 function(tarnex_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock platform_test_main Threads::Threads)
+  set(timeout)
+  if(T_TIMEOUT)
+    set(timeout TIMEOUT ${T_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
+    PROPERTIES ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1" ${timeout})
 endfunction()
 
 # tarnex_script_client(TEST CLIENT SOURCE COMPONENT PREFIX): a client program that reaches the

@@ -141,7 +141,7 @@ class DeliveredRunTest : public ::testing::MachineRootTest {
 
 // The window's places on the 1280 × 1024 screen: the window at its design size in the corner, its header
 // laid out to its captions in the machine's fonts.
-constexpr int kRunButton[] = {703, 67};
+constexpr int kRunButton[] = {727, 67};
 constexpr int kProjectName[] = {759, 368};
 constexpr int kExperimentName[] = {759, 388};
 
