@@ -3,8 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "com/ErrorInfo.h"
-
 namespace viewer {
 namespace {
 
@@ -32,15 +30,10 @@ constexpr std::array<PaletteEntry, 16> kPalette{{{"Black", rgb(0, 0, 0)},
                                                  {"Light Yellow", rgb(255, 255, 0)},
                                                  {"Light White", rgb(255, 255, 255)}}};
 
-bool cleared(bool result) {
-  SetErrorInfo(0, nullptr);
-  return result;
-}
-
 // The value as a number, or nothing when it cannot be taken as one.
 bool asNumber(const VARIANT& value, double& number) {
   com::Variant converted;
-  if (FAILED(com::Variant(value).tryChange(VT_R8, converted))) return cleared(false);
+  if (FAILED(com::Variant(value).tryChange(VT_R8, converted))) return com::withErrorInfoCleared(false);
   number = converted.dblVal;
   return true;
 }
@@ -88,35 +81,23 @@ std::string IfEmpty(const VARIANT& value, std::string_view fallback) {
   return text.empty() ? std::string(fallback) : text;
 }
 
-bool TryGetProperty(IPropertyList* list, std::string_view name, com::Variant& value) {
-  if (!list) return false;
-  com::Variant found;
-  if (FAILED(list->get_Item(com::Variant(name), &found))) return cleared(false);
-  value = found;
-  return true;
-}
-
-com::Variant GetPropertyOr(IPropertyList* list, std::string_view name, const com::Variant& fallback) {
-  com::Variant value;
-  return TryGetProperty(list, name, value) ? value : fallback;
-}
-
 bool SetProperty(IPropertyList* list, const VARIANT& name, const com::Variant& value) {
   const com::Variant key(name);
   if (!list || key.isEmpty() || key.isNull() || key.isMissing()) return false;
   com::Variant text;
-  if (FAILED(key.tryChange(VT_BSTR, text))) return cleared(false);
+  if (FAILED(key.tryChange(VT_BSTR, text))) return com::withErrorInfoCleared(false);
   const std::string keyText = text.toString();
   if (keyText.empty()) return false;
   com::Variant existing;
-  if (TryGetProperty(list, keyText, existing)) return cleared(SUCCEEDED(list->put_Item(com::Variant(keyText), value)));
-  return cleared(SUCCEEDED(list->Add(com::Bstr(keyText), value)));
+  if (TryGetProperty(list, keyText, existing))
+    return com::withErrorInfoCleared(SUCCEEDED(list->put_Item(com::Variant(keyText), value)));
+  return com::withErrorInfoCleared(SUCCEEDED(list->Add(com::Bstr(keyText), value)));
 }
 
 bool PutElseAdd(IPropertyList* list, std::string_view name, const com::Variant& value) {
   if (!list) return false;
   if (SUCCEEDED(list->put_Item(com::Variant(name), value))) return true;
-  return cleared(SUCCEEDED(list->Add(com::Bstr(name), value)));
+  return com::withErrorInfoCleared(SUCCEEDED(list->Add(com::Bstr(name), value)));
 }
 
 }  // namespace viewer

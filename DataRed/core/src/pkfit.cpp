@@ -523,7 +523,9 @@ TPeakList::TPeakList(std::span<const std::int32_t> counts, double x0, std::int32
 
 TPeakList::~TPeakList() = default;
 
-// Shirley background integrated from the high-energy end, a fixed eight passes.
+// Shirley background integrated from the high-energy end, a fixed eight passes as the fit needs; the
+// background functions keep a single-precision one (Background.cpp), the group areas a double one
+// rounded to counts (AreaGroup.cpp).
 void TPeakList::ComputeShirleyBackground() {
   const std::vector<double>& c = counts_;
   const double a = c.back();

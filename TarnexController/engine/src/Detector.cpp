@@ -82,11 +82,6 @@ HRESULT Detector::Immediate(ULONG code, const void* input, DWORD inputSize, void
   return Failed(GetLastError());
 }
 
-DWORD Detector::WaitForResolution(DWORD milliseconds) {
-  if (!device_ || !resolutionBlock_.hEvent) return static_cast<DWORD>(-1);
-  return WaitForSingleObject(resolutionBlock_.hEvent, milliseconds);
-}
-
 LONG Detector::GetDwell() const { return analyzerState().dwell; }
 
 LONG Detector::SetDwell(LONG milliseconds) { return analyzerState().dwell = milliseconds; }

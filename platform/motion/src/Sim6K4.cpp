@@ -152,11 +152,6 @@ std::uint32_t Sim6K4::axisStatus(int axis) {
   return controller_->axisStatus(axis);
 }
 
-std::int32_t Sim6K4::driveResolution(int axis) {
-  std::lock_guard guard(controller_->lock());
-  return controller_->driveResolution(axis);
-}
-
 std::vector<std::vector<std::string>> Sim6K4::logs() const {
   std::lock_guard guard(controller_->lock());
   std::vector<std::vector<std::string>> all;

@@ -27,7 +27,6 @@ class SimController {
   std::int32_t position(int axis);
   std::int32_t speed(int axis);
   std::uint32_t axisStatus(int axis);
-  std::int32_t driveResolution(int axis) const { return axes_[axis].resolution; }
 
   SimFaults faults;
   std::vector<SimSession*> sessions;  // in connection order

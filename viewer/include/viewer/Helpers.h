@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "com/NamedItems.h"
 #include "com/Variant.h"
 #include "interfaces/Spectrel.h"
 
@@ -27,9 +28,10 @@ std::int32_t QBColorValue(std::int16_t index);
 // default when value is empty or the empty text, else value as text.
 std::string IfEmpty(const VARIANT& value, std::string_view fallback);
 
-// True with the entry's value when the list can read an entry of that name.
-bool TryGetProperty(IPropertyList* list, std::string_view name, com::Variant& value);
-com::Variant GetPropertyOr(IPropertyList* list, std::string_view name, const com::Variant& fallback);
+// Reading named entries: com/NamedItems.h.
+using com::GetPropertyOr;
+using com::TryGetProperty;
+
 // Replaces the named entry's value, adding the entry when there is none; false when the
 // name is empty, missing or Null, or the write failed. Never raises, leaves no error behind.
 bool SetProperty(IPropertyList* list, const VARIANT& name, const com::Variant& value);

@@ -28,8 +28,6 @@ class Detector : public TPostThread {
   DWORD CountRate() const { return countRate_; }
   static USHORT CurrentResolution();
 
-  // 0 once the pending resolution request (or none) is done, WAIT_TIMEOUT, or −1 without device.
-  DWORD WaitForResolution(DWORD milliseconds);
   LONG GetDwell() const;
   LONG SetDwell(LONG milliseconds);
   static constexpr int GetDetectorConstantCount() { return 3; }

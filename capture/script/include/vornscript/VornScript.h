@@ -133,7 +133,6 @@ class VornScript : public QObject {
                               std::string& saved) const;
   // The current line's funcType; its funcName, ov1 and, when it holds one, ov2.
   std::string ShowMeFuncType(std::string& strScanList, std::string& strFuncName, std::string& strRecipe) const;
-  void RefreshList();
   // Prints the script grid under the Normal copy's recipe name: on the grid's print device,
   // or in the print preview through the dialog service where the grid has none.
   void PrintScriptGrid();

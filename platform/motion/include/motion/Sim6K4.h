@@ -95,7 +95,6 @@ class Sim6K4 {
   std::int32_t position(int axis);
   std::int32_t speed(int axis);  // signed, steps per second
   std::uint32_t axisStatus(int axis);
-  std::int32_t driveResolution(int axis);
   // The logs of the connections open now, in connection order.
   std::vector<std::vector<std::string>> logs() const;
   // Lines received while another connection's answer was still outstanding.
