@@ -19,6 +19,45 @@ struct TruePeak {
 
 constexpr double kGauss = 0.8;
 
+// The region of the truth's GL peaks on a Shirley step from 400 to 1,100 counts, with Poisson noise.
+inline FitRegion NoisyRegion(const std::vector<TruePeak>& truth, double x0, double step, std::int32_t n,
+                             std::mt19937& random) {
+  std::vector<double> signal(static_cast<std::size_t>(n), 0.0);
+  for (const TruePeak& p : truth) {
+    const PKFIT::Peak shape(p.mean, p.width, p.height, kGauss * 100.0, 0.0, x0, step, n, "");
+    for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += shape.Profile()[i];
+  }
+  double total = 0.0;
+  for (double s : signal) total += s;
+  FitRegion region;
+  double cumulative = 0.0;
+  for (double s : signal) {
+    cumulative += s;
+    const double level = 400.0 + 700.0 * (cumulative - s / 2.0) / total;
+    region.counts.push_back(std::poisson_distribution<std::int32_t>(level + s)(random));
+  }
+  region.x0 = x0;
+  region.step = step;
+  return region;
+}
+
+// A starting peak "Pk<number>" with G/L and asymmetry fixed.
+inline FitPeakInput StartingPeak(std::size_t number, double mean, double height, double width) {
+  FitPeakInput input;
+  input.name = "Pk" + std::to_string(number);
+  input.mean = mean;
+  input.height = height;
+  input.width = width;
+  input.gauss = kGauss;
+  for (PKFIT::ParamType fixed : {PKFIT::ptGauss, PKFIT::ptAsymm}) {
+    FitParamLink link;
+    link.param = fixed;
+    link.fixed = true;
+    input.links.push_back(link);
+  }
+  return input;
+}
+
 // GL peaks 1.7 eV apart on a Shirley step from 400 to 1,100 counts, Poisson noise from a fixed seed; the
 // starting peaks are 0.7 x the heights, 0.3 eV above the means and 1.3 x the widths, G/L and asymmetry fixed.
 struct Region {
@@ -32,38 +71,10 @@ struct Region {
       truth.push_back({x0 + 5.0 + 1.7 * i + 0.1 * (i % 3), 900.0 + 260.0 * ((i * 7) % 9), 1.1 + 0.06 * (i % 5)});
     const auto n = static_cast<std::int32_t>(std::lround((truth.back().mean + 5.0 - x0) / step)) + 1;
 
-    std::vector<double> signal(static_cast<std::size_t>(n), 0.0);
-    for (const TruePeak& p : truth) {
-      const PKFIT::Peak shape(p.mean, p.width, p.height, kGauss * 100.0, 0.0, x0, step, n, "");
-      for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += shape.Profile()[i];
-    }
-    double total = 0.0;
-    for (double s : signal) total += s;
     std::mt19937 random(1000u + static_cast<unsigned>(peaks));
-    double cumulative = 0.0;
-    for (double s : signal) {
-      cumulative += s;
-      const double level = 400.0 + 700.0 * (cumulative - s / 2.0) / total;
-      request.region.counts.push_back(std::poisson_distribution<std::int32_t>(level + s)(random));
-    }
-    request.region.x0 = x0;
-    request.region.step = step;
-
-    for (std::size_t i = 0; i < truth.size(); ++i) {
-      FitPeakInput input;
-      input.name = "Pk" + std::to_string(i + 1);
-      input.mean = truth[i].mean + 0.3;
-      input.height = truth[i].height * 0.7;
-      input.width = truth[i].width * 1.3;
-      input.gauss = kGauss;
-      for (PKFIT::ParamType fixed : {PKFIT::ptGauss, PKFIT::ptAsymm}) {
-        FitParamLink link;
-        link.param = fixed;
-        link.fixed = true;
-        input.links.push_back(link);
-      }
-      request.peaks.push_back(input);
-    }
+    request.region = NoisyRegion(truth, x0, step, n, random);
+    for (std::size_t i = 0; i < truth.size(); ++i)
+      request.peaks.push_back(StartingPeak(i + 1, truth[i].mean + 0.3, truth[i].height * 0.7, truth[i].width * 1.3));
   }
 
   double TrueArea(const TruePeak& p) const {
@@ -90,35 +101,12 @@ struct CrowdedRegion {
     for (int i = 0; i < peaks; ++i)
       truth.push_back({x0 + 3.0 + (span - 6.0) * (i + 0.5) / peaks + 0.3 * (uniform(random) - 0.5),
                        500.0 + 3000.0 * uniform(random), 1.0 + 0.8 * uniform(random)});
-    std::vector<double> signal(static_cast<std::size_t>(points), 0.0);
-    for (const TruePeak& p : truth) {
-      const PKFIT::Peak shape(p.mean, p.width, p.height, kGauss * 100.0, 0.0, x0, step, points, "");
-      for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += shape.Profile()[i];
-    }
-    double total = 0.0;
-    for (double s : signal) total += s;
-    double cumulative = 0.0;
-    for (double s : signal) {
-      cumulative += s;
-      const double level = 400.0 + 700.0 * (cumulative - s / 2.0) / total;
-      request.region.counts.push_back(std::poisson_distribution<std::int32_t>(level + s)(random));
-    }
-    request.region.x0 = x0;
-    request.region.step = step;
+    request.region = NoisyRegion(truth, x0, step, points, random);
     for (std::size_t i = 0; i < truth.size(); ++i) {
-      FitPeakInput input;
-      input.name = "Pk" + std::to_string(i + 1);
-      input.mean = truth[i].mean + 0.6 * (uniform(random) - 0.5);
-      input.height = truth[i].height * (0.5 + uniform(random));
-      input.width = truth[i].width * (0.7 + 0.8 * uniform(random));
-      input.gauss = kGauss;
-      for (PKFIT::ParamType fixed : {PKFIT::ptGauss, PKFIT::ptAsymm}) {
-        FitParamLink link;
-        link.param = fixed;
-        link.fixed = true;
-        input.links.push_back(link);
-      }
-      request.peaks.push_back(input);
+      const double mean = truth[i].mean + 0.6 * (uniform(random) - 0.5);
+      const double height = truth[i].height * (0.5 + uniform(random));
+      const double width = truth[i].width * (0.7 + 0.8 * uniform(random));
+      request.peaks.push_back(StartingPeak(i + 1, mean, height, width));
     }
   }
 
