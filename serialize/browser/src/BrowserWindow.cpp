@@ -1,5 +1,6 @@
 #include "BrowserWindow.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "ui/Fonts.h"
@@ -8,7 +9,7 @@
 namespace serialize {
 namespace {
 
-// Takes the keyboard focus when the mouse moves over it.
+// Takes the keyboard focus when the mouse moves over it; a node reached by the keys counts as clicked.
 class FocusingTree : public QTreeWidget {
  public:
   explicit FocusingTree(QWidget* parent) : QTreeWidget(parent) {
@@ -20,6 +21,11 @@ class FocusingTree : public QTreeWidget {
   void mouseMoveEvent(QMouseEvent* event) override {
     setFocus();
     QTreeWidget::mouseMoveEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before) emit itemClicked(currentItem(), 0);
   }
 };
 

@@ -200,6 +200,24 @@ TEST_F(GprojectTest, LoadButtonsAskTheHostToLoadTheSelection) {
   EXPECT_EQ(getProperty(sink->requested.get(), "SpectrumName").toString(), "O 1s");
 }
 
+// Moving through the tree with the keys enables the load buttons as a click on the same node does.
+TEST_F(GprojectTest, ANodeReachedByTheKeysEnablesWhatAClickEnables) {
+  writeProject();
+  showDatabase();
+  clickOn("Project:Alpha");
+  ASSERT_FALSE(loadEnabled());
+  QTreeWidgetItem* label = find(tree(), "Project:Alpha");
+  QTreeWidgetItem* raw = find(tree(), "Raw Data");
+  ASSERT_NE(raw, nullptr);
+  tree().setFocus();
+  for (int i = 0; i < 10 && tree().currentItem() != raw; ++i) QTest::keyClick(&tree(), Qt::Key_Down);
+  ASSERT_EQ(tree().currentItem(), raw);
+  EXPECT_TRUE(loadEnabled()) << "the browser's RawNodeClicked";
+  for (int i = 0; i < 10 && tree().currentItem() != label; ++i) QTest::keyClick(&tree(), Qt::Key_Up);
+  ASSERT_EQ(tree().currentItem(), label);
+  EXPECT_FALSE(loadEnabled()) << "the browser's LabelNodeClicked";
+}
+
 TEST_F(GprojectTest, TheBrowsersErrorsReachTheHost) {
   Variant missing(path("missing.mdb"));
   try {
