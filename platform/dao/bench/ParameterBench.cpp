@@ -26,35 +26,53 @@ std::string queryWith(long parameters) {
   return "PARAMETERS " + declarations + "; SELECT ID FROM tblItem WHERE ID IN (" + list + ")";
 }
 
-void PrepareStoredQuery(benchmark::State& state) {
-  const long parameters = state.range(0);
-  std::string pattern = (std::filesystem::temp_directory_path() / "dao-params-XXXXXX").string();
-  std::filesystem::path folder = mkdtemp(pattern.data());
-  {
-    dao::DBEngine engine;
-    auto db = engine.CreateDatabase((folder / "params.mdb").string());
+// A database of its own in a temporary folder, with the table tblItem (ID Long); gone with the object.
+class ItemDatabase {
+ public:
+  ItemDatabase() : folder_(makeFolder()), db(engine_.CreateDatabase((folder_ / "items.mdb").string())) {
     auto table = db->CreateTableDef("tblItem");
     table->Fields().Append(table->CreateField("ID", dao::dbLong));
     db->TableDefs().Append(table);
-    db->Execute("INSERT INTO tblItem (ID) VALUES (7)");
-    db->CreateQueryDef("qryMany", queryWith(parameters));
-    double seconds = 0;
-    long rows = 0;
-    for (auto _ : state) {
-      auto started = Clock::now();
-      db->QueryDefs().Refresh();
-      auto query = db->QueryDefs("qryMany");
-      for (long i = 0; i < parameters; ++i) query->Parameters(parameterName(i))->Value(com::Variant(i));
-      auto rs = query->OpenRecordset();
-      seconds += std::chrono::duration<double>(Clock::now() - started).count();
-      rows += rs->Eof() ? 0 : 1;
-    }
-    state.counters["prepare ms"] = 1000 * seconds / static_cast<double>(state.iterations());
-    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
-    state.SetLabel("goal: linear; 10,000 parameters well under 100 ms");
-    db->Close();
   }
-  std::filesystem::remove_all(folder);
+  ~ItemDatabase() {
+    db->Close();
+    db.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+ private:
+  static std::filesystem::path makeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dao-params-XXXXXX").string();
+    return mkdtemp(pattern.data());
+  }
+
+  std::filesystem::path folder_;
+  dao::DBEngine engine_;
+
+ public:
+  std::shared_ptr<dao::Database> db;
+};
+
+void PrepareStoredQuery(benchmark::State& state) {
+  const long parameters = state.range(0);
+  ItemDatabase items;
+  auto& db = items.db;
+  db->Execute("INSERT INTO tblItem (ID) VALUES (7)");
+  db->CreateQueryDef("qryMany", queryWith(parameters));
+  double seconds = 0;
+  long rows = 0;
+  for (auto _ : state) {
+    auto started = Clock::now();
+    db->QueryDefs().Refresh();
+    auto query = db->QueryDefs("qryMany");
+    for (long i = 0; i < parameters; ++i) query->Parameters(parameterName(i))->Value(com::Variant(i));
+    auto rs = query->OpenRecordset();
+    seconds += std::chrono::duration<double>(Clock::now() - started).count();
+    rows += rs->Eof() ? 0 : 1;
+  }
+  state.counters["prepare ms"] = 1000 * seconds / static_cast<double>(state.iterations());
+  state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+  state.SetLabel("goal: linear; 10,000 parameters well under 100 ms");
 }
 BENCHMARK(PrepareStoredQuery)
     ->Arg(1000)
@@ -68,28 +86,19 @@ BENCHMARK(PrepareStoredQuery)
 // the translation names. Goal: linear; 10,000 names within 100 ms.
 void UnknownNamesBecomeParameters(benchmark::State& state) {
   const long names = state.range(0);
-  std::string pattern = (std::filesystem::temp_directory_path() / "dao-names-XXXXXX").string();
-  std::filesystem::path folder = mkdtemp(pattern.data());
-  {
-    dao::DBEngine engine;
-    auto db = engine.CreateDatabase((folder / "names.mdb").string());
-    auto table = db->CreateTableDef("tblItem");
-    table->Fields().Append(table->CreateField("ID", dao::dbLong));
-    db->TableDefs().Append(table);
-    std::string sql = "SELECT ";
-    for (long i = 0; i < names; ++i) sql += (i ? ", [u" : "[u") + std::to_string(i) + "]";
-    sql += " FROM tblItem";
-    long parameters = 0;
-    for (auto _ : state) {
-      auto query = db->CreateQueryDef("", sql);
-      parameters = query->Parameters().Count();
-      benchmark::DoNotOptimize(query);
-    }
-    state.counters["parameters"] = static_cast<double>(parameters);
-    state.SetLabel("goal: linear; 10,000 names <= 100 ms");
-    db->Close();
+  ItemDatabase items;
+  auto& db = items.db;
+  std::string sql = "SELECT ";
+  for (long i = 0; i < names; ++i) sql += (i ? ", [u" : "[u") + std::to_string(i) + "]";
+  sql += " FROM tblItem";
+  long parameters = 0;
+  for (auto _ : state) {
+    auto query = db->CreateQueryDef("", sql);
+    parameters = query->Parameters().Count();
+    benchmark::DoNotOptimize(query);
   }
-  std::filesystem::remove_all(folder);
+  state.counters["parameters"] = static_cast<double>(parameters);
+  state.SetLabel("goal: linear; 10,000 names <= 100 ms");
 }
 BENCHMARK(UnknownNamesBecomeParameters)
     ->Arg(2500)
