@@ -6,8 +6,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "xsectacore/ScfSearchDlg.h"
 #include "xsectacore/ScofLookup.h"
+#include "xsectasearch/ScfSearchDlg.h"
 #include "ScofieldDatabase.h"
 #include "com/Com.h"
 #include "com/Dispatch.h"

@@ -1,8 +1,8 @@
 // The component server of the project database library: its classes and their registration.
+#include "BrowserControls.h"
 #include "DocSerializerObject.h"
 #include "MdbIndexObject.h"
 #include "VeltraneObject.h"
-#include "browser/BrowserClasses.h"
 #include "com/Module.h"
 
 namespace serialize {

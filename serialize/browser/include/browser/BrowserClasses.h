@@ -1,11 +1,6 @@
 #pragma once
-// The classes of the project browser and the project pane, for the library's server module.
-#include <vector>
+// The browser module's entry point, through which the serializer makes the project browser and
+// project pane controls once it has loaded the module on the first control asked for.
+#include "com/Unknown.h"
 
-#include "com/Module.h"
-
-namespace serialize {
-
-std::vector<com::ClassEntry> browserClasses();
-
-}  // namespace serialize
+extern "C" HRESULT SerializeBrowserCreate(const CLSID* clsid, IUnknown* outer, const IID* riid, void** ppv);

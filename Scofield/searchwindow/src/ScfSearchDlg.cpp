@@ -1,4 +1,4 @@
-#include "xsectacore/ScfSearchDlg.h"
+#include "xsectasearch/ScfSearchDlg.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -40,26 +40,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, QRect p
   b->setGeometry(place);
   return b;
 }
-
-// Never seen: closes as cancelled, as a dialog of a process without windows does.
-class UnseenSearchDialog final : public ScofileSearchDialog, public ui::ModalDialog {
- public:
-  ui::ModalDialog& modal() override { return *this; }
-  void setFileName(const std::string& path) override { fileName_ = path; }
-  std::string fileName() const override { return fileName_; }
-  bool hideNextTime() const override { return false; }
-  bool loadChosen() const override { return false; }
-
-  std::string name() const override { return "TScofileSearchForm"; }
-  void runModal(const std::function<void()>& onShown) override {
-    if (onShown) onShown();
-  }
-  bool isShown() const override { return false; }
-  void hide() override {}
-
- private:
-  std::string fileName_;
-};
 
 }  // namespace
 
@@ -151,7 +131,7 @@ void TScofileSearchForm::BtnBrowseClick() {
   if (auto chosen = ui::dialogs().openFile(request)) setFileName(*chosen);
 }
 
-std::unique_ptr<ScofileSearchDialog> makeScofileSearchDialog() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return std::make_unique<TScofileSearchForm>();
-  return std::make_unique<UnseenSearchDialog>();
+ScofileSearchDialog* XsectaMakeSearchForm() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  return new TScofileSearchForm;
 }

@@ -39,3 +39,6 @@ class TScofileSearchForm final : public ui::Form, public ScofileSearchDialog {
 
   int modalResult_ = mrCancel;
 };
+
+// The module's entry point, found by this name: the form, or null without a widget application.
+extern "C" ScofileSearchDialog* XsectaMakeSearchForm();

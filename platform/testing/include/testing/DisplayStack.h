@@ -1,0 +1,14 @@
+#pragma once
+// What a built binary needs of the display stack, read from the loader's list of its libraries.
+#include <string>
+#include <vector>
+
+namespace testing {
+
+// The libraries of widgets, GUI, X11 and GL that `binary` needs, directly or through others.
+std::vector<std::string> displayLibrariesNeededBy(const std::string& binary);
+
+// The path of the shared library `fileName` that this program has loaded, else empty.
+std::string loadedLibraryPath(const std::string& fileName);
+
+}  // namespace testing

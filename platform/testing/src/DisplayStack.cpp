@@ -1,0 +1,38 @@
+#include "testing/DisplayStack.h"
+
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <filesystem>
+
+#include "testing/PeerProcess.h"
+
+namespace testing {
+
+std::vector<std::string> displayLibrariesNeededBy(const std::string& binary) {
+  const auto [status, listing] = runCommand("ldd '" + binary + "'");
+  EXPECT_EQ(status, 0) << listing;
+  EXPECT_NE(listing.find("libplatform_com.so"), std::string::npos) << listing;
+  std::vector<std::string> found;
+  for (const char* display : {"libQt6Widgets", "libQt6Gui", "libX11", "libxcb", "libGL", "libEGL", "libOpenGL"})
+    if (listing.find(display) != std::string::npos) found.push_back(display);
+  return found;
+}
+
+std::string loadedLibraryPath(const std::string& fileName) {
+  struct Search {
+    const std::string& fileName;
+    std::string path;
+  } search{fileName, {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto& s = *static_cast<Search*>(data);
+        if (!info->dlpi_name || std::filesystem::path(info->dlpi_name).filename() != s.fileName) return 0;
+        s.path = info->dlpi_name;
+        return 1;
+      },
+      &search);
+  return search.path;
+}
+
+}  // namespace testing
