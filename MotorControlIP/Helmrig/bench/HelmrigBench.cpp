@@ -2,7 +2,7 @@
 // controller, beside the loop's 10 ms period; and MapVelocity with nothing on the mailslot.
 #include <benchmark/benchmark.h>
 
-#include "JoystickWindow.h"
+#include "helmrigcore/JoystickWindow.h"
 #include "helmrigtesting/SimulatedStage.h"
 #include "kernel/VirtualClock.h"
 #include "testing/TempMachineRoot.h"

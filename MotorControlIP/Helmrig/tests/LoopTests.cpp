@@ -4,7 +4,7 @@
 #include <map>
 
 #include "motorlink/JoystickContention.h"
-#include "JoystickWindow.h"
+#include "helmrigcore/JoystickWindow.h"
 #include "helmrigtesting/SimulatedStage.h"
 #include "kernel/VirtualClock.h"
 #include "registry/Key.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "VelocityMapper.h"
+#include "helmrigcore/VelocityMapper.h"
 #include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "VelocityMapper.h"
+#include "helmrigcore/VelocityMapper.h"
 #include "kernel/Synch.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"

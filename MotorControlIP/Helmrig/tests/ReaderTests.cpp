@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CHJoystick.h"
+#include "helmrigcore/CHJoystick.h"
 #include "motorlink/TnComm.h"
 #include "joystick/ScriptedBackend.h"
 #include "kernel/Synch.h"

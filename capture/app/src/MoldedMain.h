@@ -35,6 +35,7 @@
 #include "vorncore/RunEnginePort.h"
 #include "vorncore/ScriptHostPort.h"
 #include "vorndialogs/MotionConfiguration.h"
+#include "vorndialogs/RunNoticeForms.h"
 #include "vornrun/RunEngineHost.h"
 #include "vorninstrument/InstrumentHostPort.h"
 #include "vornrun/RunWindowPort.h"
@@ -146,6 +147,7 @@ class MoldedMain final : public ui::Form,
   bool PauseBtnValue() const override { return PauseBtn->isChecked(); }
   void PauseBtnValue(bool pressed) override { PauseBtn->setChecked(pressed); }
   void motorsButtonColour(long colour) override;
+  vorncore::RunNotices& notices() override { return notices_; }
   // Makes `host` the window's run engine: its parts, and the run, pause and stop buttons.
   void attachRunEngine(vornrun::RunEngineHost& host);
 
@@ -234,6 +236,7 @@ class MoldedMain final : public ui::Form,
   com::Variant scofieldRows_;
   std::vector<SpectralLine> spectralLines_;
   vorndialogs::MotionConfiguration motion_{"", {}};
+  vorndialogs::RunNoticeForms notices_;
   bool motionInstalled_ = false;
   double rAxisResolution_ = 0;
   mutable com::ComPtr<ITarnexMotorControl> motors_;

@@ -18,7 +18,6 @@
 #include "vorncore/RowOptions.h"
 #include "vornrun/ProfileOverlays.h"
 #include "vornrun/TimeConversion.h"
-#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -290,7 +289,7 @@ DepthProfileRun::Region DepthProfileRun::acquire(Profile& profile, dao::Recordse
     state.ElapseTime = vb::Now();
     state.TimeEnd = state.nscans > 0 ? 0 : state.ElapseTime + seconds / 86400.0;
   }
-  put([] { vorndialogs::frmWaitRes::showOwned(); });
+  put([&] { parts_.run.window.notices().showWaiting(); });
   put([&] { viewer.isScanning(true); });
   auto& controller = in.controller();
   put([&] { viewer.EvStep(com::Variant(controllerValue(controller, &ISpectrometerController::get_Stepsize))); });

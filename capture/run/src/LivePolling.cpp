@@ -9,7 +9,6 @@
 #include "ui/Events.h"
 #include "vb/Conversions.h"
 #include "vb/Dates.h"
-#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -163,8 +162,9 @@ long LivePolling::adviseNewData(long size, long& begin) {
 
 // The first counts of an accumulation: the wait form closes and the header takes the source.
 void LivePolling::firstData() {
-  if (!vorndialogs::frmWaitRes::loaded()) return;
-  vorndialogs::frmWaitRes::unload();
+  auto& notices = parts_.run.window.notices();
+  if (!notices.waitingShown()) return;
+  notices.closeWaiting();
   auto& viewer = parts_.viewer;
   auto& controller = parts_.run.instrument.controller();
   viewer.SrcEnergy(com::Variant(controllerValue(controller, &ISpectrometerController::get_ReferenceEnergy)));
@@ -207,7 +207,7 @@ void LivePolling::ScannedTimer_Timer() {
     auto& controller = parts_.run.instrument.controller();
     double rate = 0;
     if (returned > 0) {
-      if (vorndialogs::frmWaitRes::loaded()) {
+      if (parts_.run.window.notices().waitingShown()) {
         firstData();
         SavedHalfScans = 0;
         viewer.nscans(com::Variant(0L));
@@ -336,13 +336,14 @@ void LivePolling::showUnscannedStatus(long rate, long dwell) {
 void LivePolling::finish(bool& busy, bool waitFormFirst, const std::string& failure) {
   auto& state = parts_.run.state;
   auto& viewer = parts_.viewer;
-  if (waitFormFirst && vorndialogs::frmWaitRes::loaded()) vorndialogs::frmWaitRes::unload();
+  auto& notices = parts_.run.window.notices();
+  if (waitFormFirst && notices.waitingShown()) notices.closeWaiting();
   parts_.abortScan();
   // The run goes on with its next row whatever the abort managed.
   state.AcquisitionActive = false;
   ScannedTimer.setEnabled(false);
   UnScannedtimer.setEnabled(false);
-  if (vorndialogs::frmWaitRes::loaded()) vorndialogs::frmWaitRes::unload();
+  if (notices.waitingShown()) notices.closeWaiting();
   std::exception_ptr saveFailure;
   try {
     viewer.saveCDocInPlace(true);

@@ -16,9 +16,7 @@
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
 #include "vorncore/RowOptions.h"
-#include "vorndialogs/frmMotorLimit.h"
 #include "vornrun/PositionListWalk.h"
-#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -300,7 +298,7 @@ class PositionTableRun::Walk {
     auto& in = run_.instrument;
     try {
       auto& motors = in.motors();
-      showNotice();
+      run_.window.notices().showMoving();
       if (rInUse(motors)) {
         const double current = vb::Round(reading(motors, &ITarnexMotorControl::get_R), 1);
         const auto& r = position.targets[3];
@@ -333,15 +331,6 @@ class PositionTableRun::Walk {
     in.glb_Motors = nullptr;
     in.glb_IPMotors = nullptr;
     return true;
-  }
-
-  static void showNotice() {
-    vorndialogs::frmWaitRes::showOwned();
-    auto& notice = static_cast<vorndialogs::frmWaitRes&>(*ui::forms().find("frmWaitRes"));
-    notice.Label1->setText("Moving to next position");
-    notice.move(10000, 5350);
-    notice.resize(5200, 3400);
-    ui::doEvents();
   }
 
   void waitForMotors(ITarnexMotorControl& motors) {
@@ -392,12 +381,11 @@ void PositionTableRun::ReportMotorLimits(bool clearAxes, bool clearReport) {
   LimitAxes = axes;
   if (LimitAxes.empty()) return;
   LimitReport += PositionLabel + "    " + LimitAxes + kCrLf;
-  vorndialogs::ShowMotorLimit(
+  run.window.notices().showLimitReport(
       "The following limits were reached during the experiment.  Check the data for these positions."
       "  Use the Joystick to move the stage away from all limits before attempting to use the Motion control panel "
       "or PT M table." +
-          kCrLf + kCrLf + LimitReport,
-      true, ui::forms().find("MoldedMain"));
+      kCrLf + kCrLf + LimitReport);
 }
 
 }  // namespace vornrun

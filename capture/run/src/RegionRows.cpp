@@ -6,7 +6,6 @@
 #include "vb/Conversions.h"
 #include "vb/Dates.h"
 #include "vb/Err.h"
-#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 
@@ -132,7 +131,7 @@ void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& 
   const double startLow = member.centred ? viewer.LowBE().toDouble() : low;
   ignoringFailure(
       [&] { parts_.polling.RunScanned(config.dither, config.hlin, config.sig, startLow, ww, count, res, evs); });
-  ignoringFailure([] { vorndialogs::frmWaitRes::showOwned(); });
+  ignoringFailure([&] { parts_.run.window.notices().showWaiting(); });
   if (!member.centred) ignoringFailure([&] { viewer.isScanning(true); });
   auto& started = in.controller();
   ignoringFailure(

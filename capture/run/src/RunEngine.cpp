@@ -15,7 +15,6 @@
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
 #include "vorncore/SharedModules.h"
-#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -340,7 +339,7 @@ void RunEngine::AbortScan() {
   try {
     window.setStatusText(3, "");
     // No wait goes on after an abort, whether or not an accumulation was started.
-    if (vorndialogs::frmWaitRes::loaded()) vorndialogs::frmWaitRes::unload();
+    if (window.notices().waitingShown()) window.notices().closeWaiting();
     if (!in.spectrometer) return;
     COM_CHECK(in.spectrometer->AbortAccumulation());
     run_.state.AcquisitionActive = false;

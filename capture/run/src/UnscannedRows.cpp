@@ -4,7 +4,6 @@
 #include "ui/DialogService.h"
 #include "vb/Conversions.h"
 #include "vb/Dates.h"
-#include "vorndialogs/frmWaitRes.h"
 
 namespace vornrun {
 namespace {
@@ -65,7 +64,7 @@ void UnscannedRows::ExUnscnned(dao::Recordset& rs, Row& Sparm, Row& vParm) {
   ignoringFailure([&] {
     points = parts_.polling.RunNonScanned(config.dither, config.hlin, config.sig, cbe, kNoReadTarget, res, width, low);
   });
-  ignoringFailure([] { vorndialogs::frmWaitRes::showOwned(); });
+  ignoringFailure([&] { parts_.run.window.notices().showWaiting(); });
   auto& controller = in.controller();
   ignoringFailure([&] { viewer.isScanning(true); });
   ignoringFailure([&] { viewer.EvStep(com::Variant(width)); });

@@ -1,4 +1,4 @@
-#include "CHJoystick.h"
+#include "helmrigcore/CHJoystick.h"
 
 #include <cstdio>
 #include <algorithm>

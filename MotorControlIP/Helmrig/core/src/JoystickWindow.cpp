@@ -1,4 +1,4 @@
-#include "JoystickWindow.h"
+#include "helmrigcore/JoystickWindow.h"
 
 #include <exception>
 

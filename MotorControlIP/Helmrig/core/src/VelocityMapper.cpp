@@ -1,4 +1,4 @@
-#include "VelocityMapper.h"
+#include "helmrigcore/VelocityMapper.h"
 
 #include <charconv>
 #include <cmath>

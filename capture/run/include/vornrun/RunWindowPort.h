@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "com/Variant.h"
+#include "vorncore/RunNotices.h"
 
 namespace vornrun {
 
@@ -53,6 +54,8 @@ class RunWindowPort {
   virtual void RAxisResolution(double stepsPerRevolution) = 0;
   // Colours the motion panel's motors button while that panel is loaded.
   virtual void motorsButtonColour(long colour) = 0;
+  // The notices shown over the window while the run waits or reports.
+  virtual vorncore::RunNotices& notices() = 0;
 };
 
 }  // namespace vornrun

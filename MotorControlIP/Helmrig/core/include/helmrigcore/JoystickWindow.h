@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "CHJoystick.h"
+#include "helmrigcore/CHJoystick.h"
 #include "motorlink/MotorJoystick.h"
-#include "VelocityMapper.h"
+#include "helmrigcore/VelocityMapper.h"
 
 class JoystickView {
  public:

@@ -1,6 +1,6 @@
 #pragma once
 // The joystick program's boxes and dialogs, shown through the dialog service.
-#include "JoystickWindow.h"
+#include "helmrigcore/JoystickWindow.h"
 
 class QWidget;
 

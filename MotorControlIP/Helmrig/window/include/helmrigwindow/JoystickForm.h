@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "JoystickWindow.h"
+#include "helmrigcore/JoystickWindow.h"
 #include "helmrigwindow/FormPrompts.h"
 #include "helmrigwindow/Shape.h"
 #include "ui/SessionEnd.h"

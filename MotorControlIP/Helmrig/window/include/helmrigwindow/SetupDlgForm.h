@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <string>
 
-#include "VelocityMapper.h"
+#include "helmrigcore/VelocityMapper.h"
 #include "ui/ModalForm.h"
 
 class QLineEdit;

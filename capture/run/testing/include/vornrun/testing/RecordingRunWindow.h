@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vorndialogs/RunNoticeForms.h"
 #include "vornrun/RunWindowPort.h"
 
 namespace vornrun::testing {
@@ -36,6 +37,8 @@ class RecordingRunWindow : public RunWindowPort {
   double RAxisResolution() const override { return rAxisResolution; }
   void RAxisResolution(double stepsPerRevolution) override { rAxisResolution = stepsPerRevolution; }
   void motorsButtonColour(long colour) override;
+  // The program's own notice forms.
+  vorncore::RunNotices& notices() override { return noticeForms; }
 
   // The calls in order, and how often a line was recorded.
   std::vector<std::string> calls;
@@ -52,6 +55,7 @@ class RecordingRunWindow : public RunWindowPort {
   bool axisXInstalled = true, axisYInstalled = true, axisZInstalled = true, axisRInstalled = true;
   bool motionInstalled = true;
   double rAxisResolution = 0;
+  vorndialogs::RunNoticeForms noticeForms;
 };
 
 }  // namespace vornrun::testing

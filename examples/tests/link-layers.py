@@ -1,0 +1,103 @@
+"""The build's link graph points one way: platform <- interfaces <- platform automation faces <-
+libraries <- controls <- programs. Configures the tree without tests into a temporary folder and
+reads the link dependencies of every target from the CMake file API's code model; a module a
+library loads at run time (add_dependencies) is no link."""
+
+import json
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+KIND_CALL = re.compile(
+    r"\btarnex_(layer|library|component_library|program|testing_library|interface_library)\(\s*(\w+)([^)]*)\)")
+# The libraries of windows: forms, dialogs, panels and controls.
+CONTROLS = {"DataRed/fitwindow", "Scofield/searchwindow", "serialize/browser", "TarnexController/forms",
+            "MotorControlIP/Helmrig/window", "capture/dialogs", "capture/motion", "viewer"}
+# Links of the platform against the layers above it, known and still to be mended.
+KNOWN = {("platform_chart", "TeeChartInterfaces"), ("platform_chart", "platform_chart_automation"),
+         ("platform_motion", "Com6srvInterfaces")}
+LAYERS = ["platform", "interfaces", "platform automation faces", "libraries", "controls", "programs"]
+
+
+def layer_of(kind, folder, target):
+    if kind == "layer":
+        return 2 if "automation" in folder.split("/") or target.endswith("_automation") else 0
+    if kind == "interface_library":
+        return 1
+    if kind in ("library", "component_library"):
+        if folder.startswith("platform/"):
+            return 2
+        return 4 if folder in CONTROLS else 3
+    if kind == "program":
+        return 5
+    return None  # test support is not delivered
+
+
+def targets_by_layer(root):
+    layers = {}
+    for cmake in root.rglob("CMakeLists.txt"):
+        folder = cmake.parent.relative_to(root).as_posix()
+        if folder.split("/")[0] in ("build", ".git"):
+            continue
+        for kind, target, rest in KIND_CALL.findall(cmake.read_text()):
+            layers[target] = (layer_of(kind, folder, target), folder)
+            core = re.search(r"\bCORE\s+(\w+)", rest)
+            if core:
+                layers[core.group(1)] = (5, folder)
+    return layers
+
+
+def commands_of(target, node):
+    graph = target["backtraceGraph"]
+    while node is not None:
+        entry = graph["nodes"][node]
+        if "command" in entry:
+            yield graph["commands"][entry["command"]]
+        node = entry.get("parent")
+
+
+def link_edges(build):
+    reply = build / ".cmake" / "api" / "v1" / "reply"
+    for path in reply.glob("target-*.json"):
+        target = json.loads(path.read_text())
+        for dependency in target.get("dependencies", []):
+            if "add_dependencies" in commands_of(target, dependency.get("backtrace")):
+                continue
+            yield target["name"], dependency["id"].split("::")[0]
+
+
+def main():
+    root = pathlib.Path(sys.argv[1])
+    cmake = sys.argv[2] if len(sys.argv) > 2 else "cmake"
+    layers = targets_by_layer(root)
+    with tempfile.TemporaryDirectory() as temp:
+        build = pathlib.Path(temp)
+        query = build / ".cmake" / "api" / "v1" / "query"
+        query.mkdir(parents=True)
+        (query / "codemodel-v2").touch()
+        subprocess.run([cmake, "-S", str(root), "-B", str(build), "-G", "Ninja", "-DTARNEX_BUILD_TESTS=OFF"],
+                       check=True, stdout=subprocess.DEVNULL)
+        edges = sorted(set(link_edges(build)))
+    wrong = []
+    for user, used in edges:
+        if (user, used) in KNOWN or user not in layers or used not in layers or None in (layers[user][0],
+                                                                                          layers[used][0]):
+            continue
+        (from_layer, from_folder), (to_layer, to_folder) = layers[user], layers[used]
+        if to_layer > from_layer or (to_layer == 5 and from_folder != to_folder):
+            wrong.append(f"{user} ({from_folder}, {LAYERS[from_layer]}) links {used} ({to_folder}, {LAYERS[to_layer]})")
+    checked = sum(1 for user, used in edges if user in layers and used in layers)
+    if wrong:
+        print("Links against the layers:\n  " + "\n  ".join(wrong))
+        return 1
+    if checked < 100:
+        print(f"only {checked} links between the build's folders were found")
+        return 1
+    print(f"{checked} links between the build's folders point down the layers")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
