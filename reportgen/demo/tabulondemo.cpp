@@ -3,12 +3,12 @@
 // writes "CompositionReport.xlsx" into the data folder; the window shows the report's "Summary"
 // through the worksheet view. "--screenshot file.png" saves the window and quits.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/TempMachineRoot.h"
 #include "Generator.h"
 #include "LineNames.h"
 #include "com/Module.h"
@@ -50,8 +50,7 @@ com::ComPtr<tabulon::testing::TFakeItems> fittedCycle(long number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir root;
-  setenv("TARNEX_ROOT", root.path().toLocal8Bit().constData(), 1);
+  testing::TempMachineRoot root;
   QApplication app(argc, argv);
   ui::installFontSubstitutes();
   try {

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <random>
 
+#include "testing/TempMachineRoot.h"
 #include "acqdrvtesting/FreshParameters.h"
 #include "controllercore/CoefficientRegistry.h"
 #include "controllercore/ConfigurationReader.h"
@@ -90,10 +91,7 @@ class TrackSink : public com::Object<com::Dual<__ViewCtl>> {
 };
 
 // The temporary machine root: the libraries registered, the databases and the workgroup installed.
-std::filesystem::path prepareRoot() {
-  const auto root = std::filesystem::temp_directory_path() / ("viewerdemo-" + std::to_string(getpid()));
-  std::filesystem::create_directories(root);
-  setenv("TARNEX_ROOT", root.c_str(), 1);
+void prepareRoot() {
   for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY, VIEWER_LIBRARY})
     COM_CHECK(com::registerServerLibrary(library));
   serialize::installProgramDatabases(TARNEX_DATABASES);
@@ -110,7 +108,6 @@ std::filesystem::path prepareRoot() {
   registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration")
       .writeString("ReferenceEnergy", "1253.6");
   std::filesystem::copy_file(fs::programFolder() / "VornTemplate.mdb", fs::programFolder() / "demo.mdb");
-  return root;
 }
 
 class DemoWindow : public QMainWindow {
@@ -384,7 +381,8 @@ int main(int argc, char** argv) {
   std::string screenshot;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
-  const auto root = prepareRoot();
+  testing::TempMachineRoot root;
+  prepareRoot();
   ui::QtDialogs dialogs;
   int result = 0;
   {
@@ -394,6 +392,5 @@ int main(int argc, char** argv) {
     window.show();
     result = app.exec();
   }
-  std::filesystem::remove_all(root);
   return result;
 }

@@ -3,11 +3,11 @@
 // "--format" shows the format dialog alone and "--scofield" the cross-section table editor;
 // "--screenshot file.png" saves the first window shown and quits.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/TempMachineRoot.h"
 #include "com/Module.h"
 #include "fs/MachineRoot.h"
 #include "registry/Key.h"
@@ -19,8 +19,7 @@
 #include "vornexport/testing/SampleDocuments.h"
 
 int main(int argc, char** argv) {
-  QTemporaryDir root;
-  setenv("TARNEX_ROOT", root.path().toLocal8Bit().constData(), 1);
+  testing::TempMachineRoot root;
   QApplication app(argc, argv);
   ui::installFontSubstitutes();
   ui::QtDialogs dialogs;

@@ -3,10 +3,11 @@
 // (the controller without its boards refuses what needs them). "--screenshot file.png" saves
 // the window and quits.
 #include <QApplication>
-#include <QTemporaryDir>
+#include <optional>
 #include <QTimer>
 #include <cstdlib>
 
+#include "testing/TempMachineRoot.h"
 #include "com/Com.h"
 #include "com/Module.h"
 #include "ui/Fonts.h"
@@ -23,8 +24,8 @@
 #include "vorncore/testing/RecordingPorts.h"
 
 int main(int argc, char** argv) {
-  QTemporaryDir root;
-  if (!std::getenv("TARNEX_ROOT")) setenv("TARNEX_ROOT", root.path().toLocal8Bit().constData(), 1);
+  std::optional<testing::TempMachineRoot> root;
+  if (!std::getenv("TARNEX_ROOT")) root.emplace();
   QApplication app(argc, argv);
   ui::installFontSubstitutes();
   ui::QtDialogs dialogs;

@@ -2,13 +2,13 @@
 // position-table window over a demo project database with two positions. "--screenshot
 // file.png" saves both windows side by side and quits. Everything lives in a temporary root.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QPainter>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "testing/TempMachineRoot.h"
 #include "com/Module.h"
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
@@ -29,8 +29,7 @@
 #include "vornmotion/frmMotion.h"
 
 int main(int argc, char** argv) {
-  QTemporaryDir root;
-  setenv("TARNEX_ROOT", root.path().toUtf8().constData(), 1);
+  testing::TempMachineRoot root;
   QApplication app(argc, argv);
   ui::installFontSubstitutes();
   ui::QtDialogs dialogs;
@@ -42,7 +41,7 @@ int main(int argc, char** argv) {
   window.answers["MotionInterfaceType"] = com::Variant("6K4");
   for (const char* axis : {"AxisXInstalled", "AxisYInstalled", "AxisRInstalled"})
     window.answers[axis] = com::Variant(true);
-  const auto project = std::filesystem::path(root.path().toStdString()) / "demo.mdb";
+  const auto project = root.path() / "demo.mdb";
   std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", project);
   auto db = dao::DBEngine::instance().OpenDatabase(project.string());
   vorncore::UpgradePositionTables(*db);
