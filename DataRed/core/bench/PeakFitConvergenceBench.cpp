@@ -62,7 +62,21 @@ void BM_CrowdedFit(benchmark::State& state) {
   state.SetLabel("goal: <= 250 ms, reduced chi-square near 1");
 }
 
+// The same regions with G/L and asymmetry free too: five parameters a peak, 250 in all.
+void BM_CrowdedFitShapesFree(benchmark::State& state) {
+  const syntheticregion::CrowdedRegion region(50, 1631, static_cast<unsigned>(state.range(0)));
+  const FitRequest request = syntheticregion::WithShapesFree(region.request);
+  FitReport report;
+  for (auto _ : state) {
+    report = RunPeakFit(request);
+    benchmark::DoNotOptimize(report);
+  }
+  state.counters["reducedChi2"] = region.ReducedChiSquare(report);
+  state.SetLabel("goal: <= 1 s (aim 250 ms), reduced chi-square near 1");
+}
+
 }  // namespace
 
+BENCHMARK(BM_CrowdedFitShapesFree)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdedFit)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFit)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);

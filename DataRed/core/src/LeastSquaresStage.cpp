@@ -1,7 +1,8 @@
 #include "LeastSquaresStage.h"
 
-#include <Eigen/Cholesky>
 #include <Eigen/Core>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +141,63 @@ constexpr double kGain = 1e-7;
 constexpr double kLargestDamping = 1e12;
 // Iterations (Jacobians) before it gives up: this bounds the stage's time whatever the number of peaks.
 constexpr int kIterations = 100;
+// A failed step raises the damping by kUp, an accepted one lowers it by kDown: gentler than tenfold, so that a
+// problem of many parameters keeps steps near Gauss-Newton's without wasting evaluations on refused ones.
+constexpr double kUp = 3.0;
+constexpr double kDown = 5.0;
+// A column's entries below this share of its largest magnitude stay out of the normal matrix.
+constexpr double kWindowShare = 1e-3;
+
+// The rows [begin, end) of a column that hold its entries above kWindowShare of its largest magnitude.
+struct Window {
+  int begin = 0;
+  int end = 0;
+};
+
+Window WindowOf(const double* column, int rows) {
+  double largest = 0.0;
+  for (int i = 0; i < rows; ++i) largest = std::max(largest, std::fabs(column[i]));
+  const double floor = kWindowShare * largest;
+  Window window;
+  while (window.begin < rows && !(std::fabs(column[window.begin]) > floor)) ++window.begin;
+  window.end = rows;
+  while (window.end > window.begin && !(std::fabs(column[window.end - 1]) > floor)) --window.end;
+  return window;
+}
+
+// The lower half of J'J over each pair of columns' common window: a peak's slopes are small far from it, so the
+// matrix is banded for a region of many peaks and costs a few dozen points per pair, not the whole region. The
+// diagonal is always present.
+class NormalMatrix {
+ public:
+  explicit NormalMatrix(int columns) : windows_(static_cast<std::size_t>(columns)) {}
+
+  void Build(const Eigen::MatrixXd& jacobian) {
+    const auto n = static_cast<int>(jacobian.cols());
+    const auto m = static_cast<int>(jacobian.rows());
+    for (int k = 0; k < n; ++k) windows_[k] = WindowOf(jacobian.col(k).data(), m);
+    entries_.clear();
+    for (int k = 0; k < n; ++k)
+      for (int j = k; j < n; ++j) {
+        const int begin = std::max(windows_[j].begin, windows_[k].begin);
+        const int end = std::min(windows_[j].end, windows_[k].end);
+        if (end <= begin && j != k) continue;
+        const double value =
+            end > begin ? jacobian.col(j).segment(begin, end - begin).dot(jacobian.col(k).segment(begin, end - begin))
+                        : 0.0;
+        entries_.emplace_back(j, k, value);
+      }
+    matrix_.resize(n, n);
+    matrix_.setFromTriplets(entries_.begin(), entries_.end());
+  }
+
+  const Eigen::SparseMatrix<double>& Matrix() const { return matrix_; }
+
+ private:
+  std::vector<Window> windows_;
+  std::vector<Eigen::Triplet<double>> entries_;
+  Eigen::SparseMatrix<double> matrix_;
+};
 
 }  // namespace
 
@@ -147,9 +205,10 @@ LeastSquaresStage::LeastSquaresStage(TPeakList& list, PKFIT::PkReference& params
 
 LeastSquaresStage::Outcome LeastSquaresStage::Run(const Progress& progress) { return Minimise(problem_, progress); }
 
-// Levenberg-Marquardt on the normal equations (J'J + damping diag(J'J)) step = -J'r, solved by Cholesky:
-// the product J'J costs one matrix multiply where a QR of the Jacobian costs many, and a step that does
-// not lower chi-square only raises the damping, so every accepted iterate is better than the one before.
+// Levenberg-Marquardt on the normal equations (J'J + damping diag(J'J)) step = -J'r, solved by a sparse Cholesky:
+// J'J is taken over the columns' windows only, where J'r is exact, so the steps end where the true gradient
+// vanishes; a step that does not lower chi-square only raises the damping, so every accepted iterate is better
+// than the one before.
 LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& problem, const Progress& progress) {
   const int n = problem.Variables();
   const int m = problem.Points();
@@ -166,7 +225,9 @@ LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& prob
   }
   double chi = residuals.squaredNorm();
   Eigen::MatrixXd jacobian(m, n);
-  Eigen::MatrixXd normal(n, n);
+  NormalMatrix normal(n);
+  Eigen::SparseMatrix<double> damped;
+  Eigen::SimplicialLLT<Eigen::SparseMatrix<double>, Eigen::Lower> solver;
   Eigen::VectorXd gradient(n);
   Eigen::VectorXd trial(n);
   Eigen::VectorXd trialResiduals(m);
@@ -177,16 +238,17 @@ LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& prob
       problem.Write(start.data());
       return {false, false, outcome.evaluations};
     }
-    normal.setZero();
-    normal.selfadjointView<Eigen::Lower>().rankUpdate(jacobian.transpose());
+    normal.Build(jacobian);
     gradient.noalias() = jacobian.transpose() * residuals;
-    const Eigen::VectorXd diagonal = normal.diagonal().cwiseMax(1e-12 * std::max(1.0, normal.diagonal().maxCoeff()));
+    const Eigen::VectorXd normalDiagonal = normal.Matrix().diagonal();
+    const Eigen::VectorXd diagonal = normalDiagonal.cwiseMax(1e-12 * std::max(1.0, normalDiagonal.maxCoeff()));
+    solver.analyzePattern(normal.Matrix());
     bool improved = false;
     bool converged = false;
     while (!improved && damping <= kLargestDamping) {
-      Eigen::MatrixXd damped = normal;
+      damped = normal.Matrix();
       damped.diagonal() += damping * diagonal;
-      const Eigen::LLT<Eigen::MatrixXd, Eigen::Lower> solver(damped);
+      solver.factorize(damped);
       const Eigen::VectorXd delta = solver.solve(-gradient);
       trial = x + delta;
       ++outcome.evaluations;
@@ -197,10 +259,10 @@ LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& prob
         x.swap(trial);
         residuals.swap(trialResiduals);
         chi = trialChi;
-        damping = std::max(damping / 10.0, kSmallestDamping);
+        damping = std::max(damping / kDown, kSmallestDamping);
         improved = true;
       } else {
-        damping *= 10.0;
+        damping *= kUp;
       }
     }
     problem.Write(x.data());

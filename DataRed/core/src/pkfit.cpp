@@ -257,6 +257,17 @@ template <bool kAdding>
   if constexpr (kAdding) envelope[i] += value;
 }
 
+// The points where the Gaussian part is above 1e-18 of its height: within kGaussianReach of the mean in u, the
+// distance over the local scale (d a / W + 1) f. With asymmetry, u tends to W / (a f) far below the mean; where
+// that limit lies within the reach, the Gaussian part never dies away there and the whole region counts.
+[[gnu::always_inline]] inline PointRange GaussianReach(const LineShape& shape, double x0, double step, std::int32_t n) {
+  const double reach = kGaussianReach * shape.f;
+  if (shape.skew == 0.0) return PointsBetween(shape.mean - reach, shape.mean + reach, x0, step, n);
+  const double bend = reach * shape.skew;
+  if (!(shape.f > 0.0 && bend > 0.0 && bend < 1.0)) return {0, n};
+  return PointsBetween(shape.mean - reach / (1.0 + bend), shape.mean + reach / (1.0 - bend), x0, step, n);
+}
+
 // The line shape at the grid points: the Lorentzian part over the region, the Gaussian part added in the same
 // pass where it counts.
 template <bool kAdding>
@@ -268,31 +279,31 @@ template <bool kAdding>
     PutLorentzians(shape, x, n, y, envelope);
     return;
   }
+  const PointRange near = GaussianReach(shape, x0, step, n);
+  // The middle pass runs in whole vectors; the Gaussian part is added only within the reach.
+  const std::int32_t middleBegin = near.begin / 8 * 8;
+  const std::int32_t middleEnd = std::min(middleBegin + WholeVectors(near.end - middleBegin), n);
+  PutLorentzians(shape, x, middleBegin, y, envelope);
   if (skew == 0.0) {
     const double inverseF = 1.0 / f;
-    const PointRange near = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
-    // The middle pass runs in whole vectors; the Gaussian part is added only within the reach.
-    const std::int32_t middleBegin = near.begin / 8 * 8;
-    const std::int32_t middleEnd = std::min(middleBegin + WholeVectors(near.end - middleBegin), n);
-    PutLorentzians(shape, x, middleBegin, y, envelope);
     for (std::int32_t i = middleBegin; i < middleEnd; ++i) {
       const double u = (x[i] - m) * inverseF;
       const double gaussian = gaussHeight * spectrel::ExpOfNonPositive(-u * u);
       const double lorentzian = LorentzianAt(shape, x[i]);
       Put<kAdding>(i >= near.begin && i < near.end ? lorentzian + gaussian : lorentzian, i, y, envelope);
     }
-    PutLorentzians(shape, x + middleEnd, n - middleEnd, y + middleEnd, kAdding ? envelope + middleEnd : nullptr);
-    return;
+  } else {
+    // Where the scale is zero the Gaussian part has died away; beyond it the formula holds as it stands.
+    for (std::int32_t i = middleBegin; i < middleEnd; ++i) {
+      const double d = x[i] - m;
+      const double scale = (d * skew + 1.0) * f;
+      const double u = d / scale;
+      const double lorentzian = LorentzianAt(shape, x[i]);
+      const bool counts = scale != 0.0 && i >= near.begin && i < near.end;
+      Put<kAdding>(counts ? lorentzian + gaussHeight * spectrel::ExpOfNonPositive(-u * u) : lorentzian, i, y, envelope);
+    }
   }
-  // Where the scale is zero the Gaussian part has died away; beyond it the formula holds as it stands.
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double d = x[i] - m;
-    const double scale = (d * skew + 1.0) * f;
-    const double u = d / scale;
-    const double lorentzian = LorentzianAt(shape, x[i]);
-    Put<kAdding>(scale != 0.0 ? lorentzian + gaussHeight * spectrel::ExpOfNonPositive(-u * u) : lorentzian, i, y,
-                 envelope);
-  }
+  PutLorentzians(shape, x + middleEnd, n - middleEnd, y + middleEnd, kAdding ? envelope + middleEnd : nullptr);
 }
 
 PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, const Grid& grid, double* y) {
@@ -329,8 +340,7 @@ PKFIT_WIDE_VECTORS void SampleLineShapeGradient(const LineShape& shape, double h
     rows.asymmetry[i] = 0.0;
   }
   // u = d / (c (a d + w)); the Gaussian part is gaussHeight e^(-u^2).
-  PointRange reach{0, n};
-  if (skew == 0.0) reach = PointsBetween(m - kGaussianReach * f, m + kGaussianReach * f, x0, step, n);
+  const PointRange reach = GaussianReach(shape, x0, step, n);
   for (std::int32_t i = reach.begin; i < reach.end; ++i) {
     const double d = x0 + i * step - m;
     const double spread = a * d + w;

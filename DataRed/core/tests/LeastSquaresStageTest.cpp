@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(LineShapes, ProfileGradientTest,
                                            Shape{285.3, 0.9, 500.0, 0.05, 0.0},   // nearly Lorentzian
                                            Shape{286.7, 1.6, 800.0, 0.95, 0.0},   // nearly Gaussian
                                            Shape{286.0, 1.2, 1000.0, 0.6, 0.3},   // tailing
+                                           Shape{285.0, 1.2, 1000.0, 0.8, 0.15},  // tailing within the region
                                            Shape{284.0, 1.4, 700.0, 0.7, 0.9}));  // tailing past its scale's zero
 
 // Counts of the shapes on a flat 50-count level, rounded.

@@ -138,6 +138,8 @@ TEST(PeakShape, ProfileFollowsTheFormulaAtEveryPoint) {
       {"narrower than a step", 15.01, 0.02, 2000.0, 80.0, 0.0},
       {"negative asymmetry", 15.0, 1.3, 2000.0, 80.0, -40.0},
       {"asymmetric", 15.0, 1.3, 2000.0, 80.0, 40.0},
+      {"slightly asymmetric, Gaussian part dying out within the region", 15.0, 1.3, 2000.0, 80.0, 15.0},
+      {"slightly asymmetric, Gaussian", 16.0, 1.1, 2000.0, 100.0, 20.0},
       {"fully asymmetric", 15.0, 1.0, 2000.0, 80.0, 100.0},
   };
   const double x0 = 10.0;

@@ -123,6 +123,12 @@ struct CrowdedRegion {
   }
 };
 
+// The request with every peak's G/L and asymmetry free as well.
+inline FitRequest WithShapesFree(FitRequest request) {
+  for (FitPeakInput& peak : request.peaks) peak.links.clear();
+  return request;
+}
+
 // The request that fits again from what a fit returned.
 inline FitRequest RefitOf(const FitRequest& first, const FitReport& report) {
   FitRequest again = first;
