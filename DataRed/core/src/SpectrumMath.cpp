@@ -3,9 +3,11 @@
 #include "spectrelcore/CountConversion.h"
 #include "spectrelcore/SpectrelError.h"
 #include "spectrelcore/functions.h"
+#include "NaturalSpline.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -22,12 +24,30 @@ double StepsIn(double span, double step) {
   return std::fabs(ratio - whole) < stepTolerance ? whole : ratio;
 }
 
-std::vector<std::int32_t> InterpolateSpectrum(const std::vector<double>& x, const std::vector<double>& y, double newLBe,
-                                              double newDBe, std::int64_t n, double countRatio) {
-  const std::optional<mathlib::Vector> second = mathlib::slope(x, y);
-  if (!second)
-    throw SpectrelError(std::string("Error interpolating spectrum: ") + mathlib::message(mathlib::last_error()));
-  mathlib::AscendingSpline spline(x, y, *second);
+// A spectrum's counts as a spline table in ascending energy, read in place: knot i is low + i * step.
+struct GridTable {
+  const std::vector<std::int32_t>& counts;
+  double low;
+  double step;
+  std::size_t size() const { return counts.size(); }
+  double x(std::size_t i) const { return low + static_cast<std::int32_t>(i) * step; }
+  double y(std::size_t i) const { return counts[counts.size() - 1 - i]; }
+};
+
+// The n counts of the spline through the table at newLBe + k newDBe, scaled by countRatio, highest energy first.
+std::vector<std::int32_t> InterpolateSpectrum(const GridTable& table, double newLBe, double newDBe, std::int64_t n,
+                                              double countRatio) {
+  const auto failure = [](int code) {
+    return SpectrelError(std::string("Error interpolating spectrum: ") + mathlib::message(code));
+  };
+  std::vector<double> second;
+  std::vector<double> work;
+  try {
+    second.resize(table.size());
+    work.resize(table.size());
+  } catch (const std::bad_alloc&) { throw failure(mathlib::OutOfMemory); }
+  if (!mathlib::spline::SecondDerivatives(table, second.data(), work.data())) throw failure(mathlib::IdenticalX);
+  mathlib::spline::Ascending spline(table, second.data());
   std::vector<std::int32_t> counts(static_cast<std::size_t>(n));
   for (std::int64_t k = 0; k < n; ++k) {
     const double value = spline(newLBe + static_cast<double>(k) * newDBe);
@@ -117,15 +137,8 @@ SpectrumData ResampleSpectrum(const SpectrumData& self, double newLBe, double ne
   const std::int64_t n = TruncateToIndex(whole == steps ? whole - 1.0 : whole);
   if (n < 2) throw SpectrelError(overlapError);
 
-  std::vector<double> x(static_cast<std::size_t>(npts));
-  std::vector<double> y(static_cast<std::size_t>(npts));
-  for (std::int32_t i = 0; i < npts; ++i) {
-    x[static_cast<std::size_t>(i)] = low + i * self.DBe;
-    y[static_cast<std::size_t>(i)] = self.Counts[static_cast<std::size_t>(npts - 1 - i)];
-  }
-
   SpectrumData result;
-  result.Counts = InterpolateSpectrum(x, y, newLBe, newDBe, n, newDBe / self.DBe);
+  result.Counts = InterpolateSpectrum(GridTable{self.Counts, low, self.DBe}, newLBe, newDBe, n, newDBe / self.DBe);
   result.XShift = self.XShift;
   result.YOffset = self.YOffset;
   result.YScale = self.YScale;

@@ -1,5 +1,7 @@
 #include "spectrelcore/functions.h"
 
+#include "NaturalSpline.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -295,60 +297,36 @@ double interp1(double x, std::span<const double> tx, std::span<const double> ty,
   return value;
 }
 
+namespace {
+
+// A table held in two arrays.
+struct ArrayTable {
+  std::span<const double> tx;
+  std::span<const double> ty;
+  std::size_t size() const { return tx.size(); }
+  double x(std::size_t i) const { return tx[i]; }
+  double y(std::size_t i) const { return ty[i]; }
+};
+
+}  // namespace
+
 std::optional<Vector> slope(std::span<const double> tx, std::span<const double> ty) {
   const std::size_t n = tx.size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (!(tx[i + 1] - tx[i] > 0.0)) {
+  return allocating([&]() -> std::optional<Vector> {
+    Vector s(n, 0.0);
+    Vector u(n, 0.0);
+    if (!spline::SecondDerivatives(ArrayTable{tx, ty}, s.data(), u.data())) {
       mathlib_error(IdenticalX);
       return std::nullopt;
     }
-  }
-  return allocating([&]() -> std::optional<Vector> {
-    Vector s(n, 0.0);
-    if (n < 2) return s;
-    Vector u(n, 0.0);
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-      const double a = tx[i] - tx[i - 1];
-      const double b = tx[i + 1] - tx[i];
-      const double c = tx[i + 1] - tx[i - 1];
-      const double q = a / c;
-      const double p = q * s[i - 1] + 2.0;
-      s[i] = (q - 1.0) / p;
-      u[i] = (6.0 * ((ty[i + 1] - ty[i]) / b - (ty[i] - ty[i - 1]) / a) / c - q * u[i - 1]) / p;
-    }
-    for (std::size_t k = n - 1; k-- > 0;) s[k] = s[k] * s[k + 1] + u[k];
     return s;
   });
 }
 
-namespace {
-
-double splineBetween(double x, std::size_t hi, std::span<const double> tx, std::span<const double> ty,
-                     std::span<const double> s) {
-  const std::size_t lo = hi - 1;
-  const double d = tx[hi] - tx[lo];
-  const double a = (tx[hi] - x) / d;
-  const double b = (x - tx[lo]) / d;
-  return a * ty[lo] + b * ty[hi] + ((a * a * a - a) * s[lo] + (b * b * b - b) * s[hi]) * (d * d) / 6.0;
-}
-
-}  // namespace
-
 double spleval(double x, std::span<const double> tx, std::span<const double> ty, std::span<const double> s) {
   const std::size_t n = tx.size();
   if (n < 2) return n == 1 ? ty[0] : 0.0;
-  return splineBetween(x, bracketAbove(tx, x, 0, n - 1), tx, ty, s);
-}
-
-AscendingSpline::AscendingSpline(std::span<const double> tx, std::span<const double> ty, std::span<const double> s)
-    : tx_(tx), ty_(ty), s_(s) {}
-
-double AscendingSpline::operator()(double x) {
-  const std::size_t n = tx_.size();
-  if (n < 2) return n == 1 ? ty_[0] : 0.0;
-  // The bracket is the first knot above x (within 1 .. n - 1), as the bisection finds it.
-  while (hi_ < n - 1 && tx_[hi_] <= x) ++hi_;
-  return splineBetween(x, hi_, tx_, ty_, s_);
+  return spline::Between(ArrayTable{tx, ty}, s.data(), bracketAbove(tx, x, 0, n - 1), x);
 }
 
 }  // namespace mathlib

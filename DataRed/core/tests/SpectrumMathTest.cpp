@@ -1,4 +1,6 @@
 #include "spectrelcore/SpectrumMath.h"
+#include "spectrelcore/CountConversion.h"
+#include "spectrelcore/functions.h"
 
 #include "ErrorText.h"
 #include "ReferenceSpectrum.h"
@@ -189,6 +191,31 @@ TEST(ResampleSpectrum, AgreesWithAReferenceSpline) {
   ASSERT_EQ(resampled.Npts(), 28);
   for (std::size_t k = 0; k < 28; ++k)
     EXPECT_EQ(resampled.Counts[27 - k], static_cast<std::int32_t>(reference[k] + 0.5)) << k;
+}
+
+// Read in place and walked once, the spline gives what the table's arrays and a bisection for each point give.
+TEST(ResampleSpectrum, EqualsTheSplineOfTheTableEvaluatedPointByPoint) {
+  std::vector<std::int32_t> counts;
+  for (int i = 0; i < 3000; ++i)
+    counts.push_back(2000 + static_cast<std::int32_t>(1500.0 * std::sin(0.013 * i)) + (i * 37) % 101);
+  const SpectrumData spectrum = Spectrum(counts, 281.37, 0.03);
+  const double start = 281.37 + 0.011;
+  const double step = 0.0731;
+  const SpectrumData resampled = ResampleSpectrum(spectrum, start, step, false);
+
+  mathlib::Vector tx;
+  mathlib::Vector ty;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    tx.push_back(281.37 + static_cast<std::int32_t>(i) * 0.03);
+    ty.push_back(counts[counts.size() - 1 - i]);
+  }
+  const mathlib::Vector second = *mathlib::slope(tx, ty);
+  const std::size_t n = resampled.Counts.size();
+  ASSERT_GT(n, 1000u);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double value = mathlib::spleval(start + static_cast<double>(k) * step, tx, ty, second) * (step / 0.03);
+    ASSERT_EQ(resampled.Counts[n - 1 - k], RoundToCount(value)) << k;
+  }
 }
 
 TEST(ResampleSpectrum, ShiftsDecideWhereTheGridStarts) {

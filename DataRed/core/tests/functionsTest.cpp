@@ -1,5 +1,7 @@
 #include "spectrelcore/functions.h"
 
+#include "NaturalSpline.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -171,7 +173,14 @@ TEST_F(Mathlib, SplineAtAscendingPointsEqualsEachPointOnItsOwn) {
   for (int k = 0; k < 700; ++k) at.push_back(279.5 + 0.0317 * k);
   at.push_back(tx[57]);
   std::sort(at.begin(), at.end());
-  mathlib::AscendingSpline walk(tx, ty, s);
+  struct Table {
+    const Vector& tx;
+    const Vector& ty;
+    std::size_t size() const { return tx.size(); }
+    double x(std::size_t i) const { return tx[i]; }
+    double y(std::size_t i) const { return ty[i]; }
+  } table{tx, ty};
+  mathlib::spline::Ascending walk(table, s.data());
   for (double x : at) EXPECT_EQ(walk(x), mathlib::spleval(x, tx, ty, s)) << x;
 }
 

@@ -65,17 +65,5 @@ double interp1(double x, std::span<const double> tx, std::span<const double> ty,
 // Second derivatives of the natural cubic spline through the strictly ascending table.
 std::optional<Vector> slope(std::span<const double> tx, std::span<const double> ty);
 double spleval(double x, std::span<const double> tx, std::span<const double> ty, std::span<const double> s);
-// spleval at points asked for in ascending order, in one pass over the table.
-class AscendingSpline {
- public:
-  AscendingSpline(std::span<const double> tx, std::span<const double> ty, std::span<const double> s);
-  double operator()(double x);
-
- private:
-  std::span<const double> tx_;
-  std::span<const double> ty_;
-  std::span<const double> s_;
-  std::size_t hi_ = 1;
-};
 
 }  // namespace mathlib
