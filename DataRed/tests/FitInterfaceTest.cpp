@@ -13,6 +13,7 @@
 #include "spectrelcoretesting/SyntheticRegion.h"
 #include "testing/MachineRootTest.h"
 #include "trace/Trace.h"
+#include "spectrelcore/AnnealedSimplex.h"
 
 namespace {
 

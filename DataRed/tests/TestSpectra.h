@@ -9,7 +9,7 @@
 #include "ObjectProbes.h"
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
-#include "spectrelcore/pkfit.h"
+#include "spectrelcore/PeakModel.h"
 
 namespace testspectra {
 

@@ -3,6 +3,7 @@
 #include "spectrelcore/FitRequest.h"
 #include "spectrelcoretesting/FitSpectra.h"
 #include "LeastSquaresStage.h"
+#include "spectrelcore/FitManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 // far that one call stays from the minimum further refits reach and how close it comes to the truth.
 #include "spectrelcore/FitRequest.h"
 #include "spectrelcoretesting/SyntheticRegion.h"
+#include "spectrelcore/AnnealedSimplex.h"
 
 #include <benchmark/benchmark.h>
 

@@ -75,7 +75,7 @@ AreaSegment LinearAreaSegment(std::span<const std::int32_t> counts, double level
 }
 
 // The group areas' Shirley keeps double precision, rounded to counts; the background functions keep a
-// single-precision one (Background.cpp), the peak fit one of eight fixed passes (pkfit.cpp).
+// single-precision one (Background.cpp), the peak fit one of eight fixed passes (PeakModel.cpp).
 AreaSegment ShirleyAreaSegment(std::span<const std::int32_t> counts, double levelAtStart, double levelAtEnd,
                                std::int32_t start, std::int32_t end) {
   CheckSegment(counts, start, end);

@@ -90,7 +90,7 @@ BackgroundSegment LinearBackground(std::span<const std::int32_t> counts, float l
 }
 
 // The background functions' Shirley keeps single precision; the group areas keep theirs in double,
-// rounded to counts (AreaGroup.cpp), the peak fit its eight fixed passes (pkfit.cpp).
+// rounded to counts (AreaGroup.cpp), the peak fit its eight fixed passes (PeakModel.cpp).
 BackgroundSegment CalculateShirleyBackground(std::span<const std::int32_t> counts, float levelAtStart, float levelAtEnd,
                                              std::int32_t start, std::int32_t end) {
   CheckSegment(counts, start, end);

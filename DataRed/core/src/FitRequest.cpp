@@ -1,6 +1,7 @@
 #include "spectrelcore/FitRequest.h"
 
 #include "trace/Trace.h"
+#include "spectrelcore/FitManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The fit's second stage: Levenberg-Marquardt on the normal equations over a list's free parameters from where they
 // stand, on the residuals envelope - counts with the line shape's analytic derivatives.
-#include "spectrelcore/pkfit.h"
+#include "spectrelcore/PeakModel.h"
 
 #include <functional>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "spectrelcore/FitRequest.h"
 #include "spectrelcoretesting/SyntheticRegion.h"
+#include "spectrelcore/AnnealedSimplex.h"
 
 #include <gtest/gtest.h>
 

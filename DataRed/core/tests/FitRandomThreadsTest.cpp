@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "spectrelcore/pkfit.h"
+#include "spectrelcore/AnnealedSimplex.h"
 #include "testing/Threads.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "trace/Trace.h"
+#include "spectrelcore/AnnealedSimplex.h"
 
 #include <cmath>
 #include <random>

@@ -1,5 +1,5 @@
 #include "LeastSquaresStage.h"
-#include "spectrelcore/pkfit.h"
+#include "spectrelcore/PeakModel.h"
 
 #include <gtest/gtest.h>
 

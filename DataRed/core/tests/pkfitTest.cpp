@@ -1,4 +1,4 @@
-#include "spectrelcore/pkfit.h"
+#include "spectrelcore/FitManager.h"
 
 #include <gtest/gtest.h>
 

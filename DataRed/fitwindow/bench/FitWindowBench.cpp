@@ -7,6 +7,7 @@
 
 #include "spectrelcoretesting/FitSpectra.h"
 #include "SpChild.h"
+#include "spectrelcore/AnnealedSimplex.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrelcore/pkfit.h"
+#include "spectrelcore/PeakModel.h"
 #include "ui/ModalForm.h"
 
 class QComboBox;

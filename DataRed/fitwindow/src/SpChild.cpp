@@ -21,6 +21,7 @@
 #include "OwnedObject.h"
 #include "ui/HintRouter.h"
 #include "ui/SlotGuard.h"
+#include "spectrelcore/FitManager.h"
 
 namespace spectrel::fitwindow {
 namespace {

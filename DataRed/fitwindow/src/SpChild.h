@@ -11,7 +11,7 @@
 #include "InteractiveFit.h"
 #include "PeakWindow.h"
 #include "SpecWnd.h"
-#include "spectrelcore/pkfit.h"
+#include "spectrelcore/PeakModel.h"
 
 class QLabel;
 class QLineEdit;

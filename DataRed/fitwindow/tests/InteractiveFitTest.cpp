@@ -9,6 +9,7 @@
 #include "com/ComError.h"
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
+#include "spectrelcore/AnnealedSimplex.h"
 
 namespace spectrel::fitwindow::testing {
 namespace {

@@ -3,7 +3,7 @@
 // peaks, envelope and background coming out. Parameters use the fit model's numbers
 // (PKFIT::ptMean ... PKFIT::ptAsymm) and its units: G/L and asymmetry as fractions.
 #include "spectrelcore/PeakSearch.h"
-#include "spectrelcore/pkfit.h"
+#include "spectrelcore/PeakModel.h"
 
 #include <cstdint>
 #include <functional>

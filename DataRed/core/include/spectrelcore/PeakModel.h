@@ -1,7 +1,6 @@
 #pragma once
-// The peak-fit engine: parameters that are free, fixed or tied to another parameter,
-// the Gaussian-Lorentzian peak, the fit region with its background and envelope, the
-// annealing simplex minimiser and the driver that fits a region's free parameters.
+// The peak-fit model: parameters that are free, fixed or tied to another parameter, the Gaussian-Lorentzian
+// peak, and the fit region with its background and envelope.
 // Energies are binding energies on the region's grid, ascending: x0 + i * step.
 #include "spectrelcore/SpectrelError.h"
 
@@ -284,89 +283,4 @@ class TPeakList {
   std::int32_t midIndex_;
   bool backgroundGiven_ = false;
   std::vector<std::unique_ptr<PKFIT::Peak>> peaks_;
-};
-
-namespace PKFIT {
-
-// Minimiser vectors and matrices, indexed from lo and from rlo/clo as given.
-class NumVector {
- public:
-  NumVector(long lo, long hi);
-  double& operator[](long i) { return data_[static_cast<std::size_t>(i - lo_)]; }
-  double operator[](long i) const { return data_[static_cast<std::size_t>(i - lo_)]; }
-
- private:
-  long lo_;
-  std::vector<double> data_;
-};
-
-// Rows are vertices of the simplex, each a NumVector.
-class NumMatrix {
- public:
-  NumMatrix(long rlo, long rhi, long clo, long chi);
-  NumVector& operator[](long row) { return rows_[static_cast<std::size_t>(row - rlo_)]; }
-  const NumVector& operator[](long row) const { return rows_[static_cast<std::size_t>(row - rlo_)]; }
-  void SwapRows(long a, long b) { std::swap((*this)[a], (*this)[b]); }
-
- private:
-  long rlo_;
-  std::vector<NumVector> rows_;
-};
-
-using Objective = std::function<double(const NumVector&)>;
-
-// Knuth's subtractive generator; the process-wide table is (re)built when seed is negative.
-double UniformRandom(long& seed);
-// The generator as the fitter uses it: its seed starts at -1, so every process draws the same sequence.
-// Both are safe across threads: the one sequence is shared, each draw taken whole under a lock.
-double FitRandom();
-void ResetFitRandom();
-
-// Downhill simplex with thermal noise: improves p[1..n+1][1..n] with values y, keeps the
-// best point ever evaluated in pb/yb. iter ends >= 0 when converged, < 0 when spent.
-void AnnealedSimplex(NumMatrix& p, NumVector& y, long n, NumVector& pb, double& yb, double ftol,
-                     const Objective& objective, long& iter, double temperature);
-
-}  // namespace PKFIT
-
-enum class FitStatus { Completed, Aborted };
-
-struct FitResult {
-  FitStatus status = FitStatus::Completed;
-  double residual = 0.0;
-  long evaluations = 0;  // of the model, by both stages
-};
-
-// Fits the free parameters of one attached peak list: the annealing simplex's schedule, then least squares
-// from its result until chi-square stops improving; OnProgress sees both stages.
-class FitManager {
- public:
-  using ProgressHandler = std::function<void(FitManager& sender, TPeakList& list, bool& stop)>;
-
-  FitManager() = default;
-  FitManager(const FitManager&) = delete;
-  FitManager& operator=(const FitManager&) = delete;
-  ~FitManager();
-
-  bool Attach(TPeakList* list);
-  void Detach();
-  long Dimension() const { return ndim_; }
-
-  void GetParams(PKFIT::NumVector& v);
-  void SetParams(const PKFIT::NumVector& v);
-  // Chi-square of the list at v; the model is left as it was.
-  double Evaluate(const PKFIT::NumVector& v);
-  // Evaluate grown by 25 per eV that a peak's mean, as the model holds it, lies outside the region.
-  double Objective(const PKFIT::NumVector& v);
-  FitResult Fit();
-
-  ProgressHandler OnProgress;
-
- private:
-  void CheckInitialized() const;
-
-  long ndim_ = 0;
-  TPeakList* list_ = nullptr;
-  std::unique_ptr<PKFIT::PkReference> params_;
-  PKFIT::NumVector saved_{1, 0};  // the model's values while Evaluate tries others
 };
