@@ -41,8 +41,8 @@ inline double LorentzianAt(const LineShape& shape, double x) {
 // The Lorentzian part at count points, the two halves side by side so that one division serves a point of each:
 // 1/a = b / (a b), within two units in the last place. A denominator is capped so that two of them multiply to a
 // finite number; a capped point's Lorentzian part is below 1e-150 of the height. Adds to the envelope when given.
-PKFIT_WIDE_VECTORS void PutLorentzians(const LineShape& shape, const double* __restrict x, std::int32_t count,
-                                       double* __restrict y, double* __restrict envelope) {
+SPECTREL_WIDE_VECTORS void PutLorentzians(const LineShape& shape, const double* __restrict x, std::int32_t count,
+                                          double* __restrict y, double* __restrict envelope) {
   const auto denominator = [&shape](double energy) {
     constexpr double kCap = 1e150;
     const double d = energy - shape.mean;
@@ -132,20 +132,21 @@ template <bool kAdding>
 
 }  // namespace
 
-PKFIT_WIDE_VECTORS void AddProfile(const double* profile, std::int32_t n, double* envelope) {
+SPECTREL_WIDE_VECTORS void AddProfile(const double* profile, std::int32_t n, double* envelope) {
   for (std::int32_t i = 0; i < n; ++i) envelope[i] += profile[i];
 }
 
-PKFIT_WIDE_VECTORS void SampleLineShape(const LineShape& shape, const Grid& grid, double* y) {
+SPECTREL_WIDE_VECTORS void SampleLineShape(const LineShape& shape, const Grid& grid, double* y) {
   SampleLineShapeOn<false>(shape, grid, y, nullptr);
 }
 
-PKFIT_WIDE_VECTORS void SampleLineShapeAdding(const LineShape& shape, const Grid& grid, double* y, double* envelope) {
+SPECTREL_WIDE_VECTORS void SampleLineShapeAdding(const LineShape& shape, const Grid& grid, double* y,
+                                                 double* envelope) {
   SampleLineShapeOn<true>(shape, grid, y, envelope);
 }
 
-PKFIT_WIDE_VECTORS void SampleLineShapeGradient(const LineShape& shape, double h, double g, double w, double x0,
-                                                double step, std::int32_t n, const GradientRows& rows) {
+SPECTREL_WIDE_VECTORS void SampleLineShapeGradient(const LineShape& shape, double h, double g, double w, double x0,
+                                                   double step, std::int32_t n, const GradientRows& rows) {
   const auto [m, gaussHeight, lorentzHeight, f, lorentzScale, skew] = shape;
   const double a = skew * w;
   const double c = f / w;

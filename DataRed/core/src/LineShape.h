@@ -3,9 +3,7 @@
 // peaks draw them.
 #include <cstdint>
 
-// Marks a definition built for wider vectors as well; the machine's own build is chosen when the library loads.
-// Declarations go without it, so that callers in other files call the chosen build.
-#define PKFIT_WIDE_VECTORS [[gnu::target_clones("avx512f", "avx2", "default")]]
+#include "WideVectors.h"
 
 namespace PKFIT {
 

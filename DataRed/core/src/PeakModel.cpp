@@ -381,7 +381,7 @@ void TPeakList::SetBackground(std::span<const std::int32_t> counts) {
 namespace {
 
 // The sum of (count - envelope)^2, in four running sums so that it vectorises.
-PKFIT_WIDE_VECTORS double SquaredResiduals(const double* counts, const double* envelope, std::int32_t n) {
+SPECTREL_WIDE_VECTORS double SquaredResiduals(const double* counts, const double* envelope, std::int32_t n) {
   double sums[4] = {};
   std::int32_t i = 0;
   for (; i + 4 <= n; i += 4)

@@ -4,9 +4,12 @@
 #include "spectrelcore/SpectrelError.h"
 #include "spectrelcore/functions.h"
 #include "NaturalSpline.h"
+#include "WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -34,24 +37,76 @@ struct GridTable {
   double y(std::size_t i) const { return counts[counts.size() - 1 - i]; }
 };
 
+SPECTREL_WIDE_VECTORS bool Ascends(const GridTable& table) { return mathlib::spline::Ascends(table); }
+
+SPECTREL_WIDE_VECTORS void TermsOf(const GridTable& table, double* s, double* u) {
+  mathlib::spline::Terms(table, s, u);
+}
+
+// Points taken together: their brackets and knots are gathered one after the other, then the spline at all of them
+// is worked out in one pass.
+constexpr std::int64_t kBlock = 256;
+
+struct PointBlock {
+  double x[kBlock];
+  double xl[kBlock];
+  double xh[kBlock];
+  double yl[kBlock];
+  double yh[kBlock];
+  double sl[kBlock];
+  double sh[kBlock];
+};
+
+// The counts at the block's first count points, scaled by countRatio, into out[0], out[-1], ...
+SPECTREL_WIDE_VECTORS void CountsAt(const PointBlock& block, std::int64_t count, double countRatio, std::int32_t* out) {
+  for (std::int64_t j = 0; j < count; ++j) {
+    const double value = mathlib::spline::Interpolate(block.xl[j], block.xh[j], block.yl[j], block.yh[j], block.sl[j],
+                                                      block.sh[j], block.x[j]);
+    out[-j] = RoundToCount(value * countRatio);
+  }
+}
+
 // The n counts of the spline through the table at newLBe + k newDBe, scaled by countRatio, highest energy first.
 std::vector<std::int32_t> InterpolateSpectrum(const GridTable& table, double newLBe, double newDBe, std::int64_t n,
                                               double countRatio) {
   const auto failure = [](int code) {
     return SpectrelError(std::string("Error interpolating spectrum: ") + mathlib::message(code));
   };
-  std::vector<double> second;
-  std::vector<double> work;
+  const std::size_t knots = table.size();
+  if (!Ascends(table)) throw failure(mathlib::IdenticalX);
+  std::vector<std::int32_t> counts;
+  std::unique_ptr<double[]> second;
+  std::unique_ptr<double[]> work;
   try {
-    second.resize(table.size());
-    work.resize(table.size());
+    counts.resize(static_cast<std::size_t>(n));
+    second = std::make_unique_for_overwrite<double[]>(knots);
+    work = std::make_unique_for_overwrite<double[]>(knots);
   } catch (const std::bad_alloc&) { throw failure(mathlib::OutOfMemory); }
-  if (!mathlib::spline::SecondDerivatives(table, second.data(), work.data())) throw failure(mathlib::IdenticalX);
-  mathlib::spline::Ascending spline(table, second.data());
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(n));
-  for (std::int64_t k = 0; k < n; ++k) {
-    const double value = spline(newLBe + static_cast<double>(k) * newDBe);
-    counts[static_cast<std::size_t>(n - 1 - k)] = RoundToCount(value * countRatio);
+  if (knots < 2) {
+    const std::int32_t only = RoundToCount((knots == 1 ? table.y(0) : 0.0) * countRatio);
+    std::fill(counts.begin(), counts.end(), only);
+    return counts;
+  }
+  TermsOf(table, second.get(), work.get());
+  mathlib::spline::Eliminate(knots, second.get(), work.get());
+
+  mathlib::spline::AscendingBracket bracket(table);
+  PointBlock block;
+  const double* s = second.get();
+  for (std::int64_t first = 0; first < n; first += kBlock) {
+    const std::int64_t count = std::min(kBlock, n - first);
+    for (std::int64_t j = 0; j < count; ++j) {
+      const double x = newLBe + static_cast<double>(first + j) * newDBe;
+      const std::size_t hi = bracket(x);
+      block.x[j] = x;
+      block.xl[j] = table.x(hi - 1);
+      block.xh[j] = table.x(hi);
+      block.yl[j] = table.y(hi - 1);
+      block.yh[j] = table.y(hi);
+      block.sl[j] = s[hi - 1];
+      block.sh[j] = s[hi];
+    }
+    CountsAt(block, count, countRatio, &counts[static_cast<std::size_t>(n - 1 - first)]);
   }
   return counts;
 }

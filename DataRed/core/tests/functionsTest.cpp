@@ -180,8 +180,9 @@ TEST_F(Mathlib, SplineAtAscendingPointsEqualsEachPointOnItsOwn) {
     double x(std::size_t i) const { return tx[i]; }
     double y(std::size_t i) const { return ty[i]; }
   } table{tx, ty};
-  mathlib::spline::Ascending walk(table, s.data());
-  for (double x : at) EXPECT_EQ(walk(x), mathlib::spleval(x, tx, ty, s)) << x;
+  mathlib::spline::AscendingBracket bracket(table);
+  for (double x : at)
+    EXPECT_EQ(mathlib::spline::Between(table, s.data(), bracket(x), x), mathlib::spleval(x, tx, ty, s)) << x;
 }
 
 TEST_F(Mathlib, SlopeRefusesTablesThatDoNotAscend) {

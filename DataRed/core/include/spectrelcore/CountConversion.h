@@ -14,13 +14,12 @@ inline std::int32_t SaturateToCount(std::int64_t value) {
 }
 
 // Truncation toward zero.
+// Written as selects, so that loops of it vectorise.
 inline std::int32_t TruncateToCount(double value) {
-  if (std::isnan(value)) return 0;
-  if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-    return std::numeric_limits<std::int32_t>::min();
-  if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-    return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(value);
+  constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr double highest = std::numeric_limits<std::int32_t>::max();
+  const double clamped = value <= lowest ? lowest : value >= highest ? highest : value;
+  return std::isnan(value) ? 0 : static_cast<std::int32_t>(clamped);
 }
 
 // The library's rounding: one half added, then truncated toward zero.
