@@ -73,6 +73,26 @@ TEST(CrowdedFitTest, FiftyPeaksConvergeToTheSameFiniteResultEveryTime) {
   }
 }
 
+// Five free parameters a peak, 125 in all: the least-squares stage's sparse normal equations give the same finite
+// result again.
+TEST(CrowdedFitTest, PeaksWithTheirShapesFreeFitTheSameFiniteResultEveryTime) {
+  const syntheticregion::CrowdedRegion region(25, 816, 3);
+  const FitRequest request = syntheticregion::WithShapesFree(region.request);
+  const FitReport first = RunPeakFit(request);
+  ASSERT_EQ(first.outcome, FitOutcome::Completed);
+  ASSERT_TRUE(std::isfinite(first.chiSquare));
+  EXPECT_LT(region.ReducedChiSquare(first), 1.2);
+  const FitReport again = RunPeakFit(request);
+  EXPECT_EQ(again.chiSquare, first.chiSquare);
+  for (std::size_t i = 0; i < first.peaks.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(first.peaks[i].area)) << first.peaks[i].name;
+    EXPECT_EQ(again.peaks[i].mean, first.peaks[i].mean) << first.peaks[i].name;
+    EXPECT_EQ(again.peaks[i].gauss, first.peaks[i].gauss) << first.peaks[i].name;
+    EXPECT_EQ(again.peaks[i].asymmetry, first.peaks[i].asymmetry) << first.peaks[i].name;
+    EXPECT_EQ(again.peaks[i].area, first.peaks[i].area) << first.peaks[i].name;
+  }
+}
+
 // A region rising steeply under small peaks has a Shirley area below zero; its residual still measures the misfit.
 TEST(CrowdedFitTest, AResidualIsNeverZeroForAMisfitWhateverTheBackgroundArea) {
   std::vector<std::int32_t> counts;
