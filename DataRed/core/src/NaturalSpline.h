@@ -6,12 +6,12 @@
 
 namespace mathlib::spline {
 
-// Whether the table's x ascend strictly; every pair is looked at, so that the loop vectorises.
+// Whether the table's x ascend strictly; every pair is counted, so that the loop vectorises.
 template <typename Table>
 [[gnu::always_inline]] inline bool Ascends(const Table& table) {
-  bool ascends = true;
-  for (std::size_t i = 0; i + 1 < table.size(); ++i) ascends &= table.x(i + 1) - table.x(i) > 0.0;
-  return ascends;
+  std::size_t descents = 0;
+  for (std::size_t i = 0; i + 1 < table.size(); ++i) descents += !(table.x(i + 1) - table.x(i) > 0.0);
+  return descents == 0;
 }
 
 // The terms of the tridiagonal system that depend on the table alone, for the inner knots 1 .. size() - 2: the
