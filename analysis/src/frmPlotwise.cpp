@@ -121,12 +121,15 @@ void frmPlotwise::createControls() {
   bottom->setSizes({700, 300});
   splitter_->setSizes({350, 650});
   for (auto* each : {gproject_, table_, viewer_, document_}) each->setContainer(face_.get());
+  watchedPlaces_ = {splitter_, bottom, document_};
+  for (QObject* watched : watchedPlaces_) watched->installEventFilter(this);
   events_ = std::make_unique<ControlEvents>(*this);
 }
 
 frmPlotwise::~frmPlotwise() {
   events_.reset();
-  // The controls go while the window they reach by name is whole.
+  // The controls go while the window they reach by name is whole; their moves place nothing.
+  for (QObject* watched : watchedPlaces_) watched->removeEventFilter(this);
   delete splitter_;
 }
 
@@ -315,6 +318,12 @@ void frmPlotwise::resizeEvent(QResizeEvent* event) {
   placeToolWindows();
 }
 
+bool frmPlotwise::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) placeToolWindows();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// The viewer's tool windows open over the document control, at its place in this window.
 void frmPlotwise::placeToolWindows() {
   if (!viewer_) return;
   try {

@@ -66,6 +66,8 @@ class frmPlotwise : public QMainWindow {
  protected:
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The document control's place follows it wherever the splitters move it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void startUp();
@@ -84,6 +86,8 @@ class frmPlotwise : public QMainWindow {
   ui::ControlHost* table_ = nullptr;
   ui::ControlHost* viewer_ = nullptr;
   ui::ControlHost* document_ = nullptr;
+  // The document control and what holds it: their moves place the tool windows.
+  std::vector<QObject*> watchedPlaces_;
   std::array<QLineEdit*, 3> statText_{};
   com::ComPtr<IDispatch> face_;
   std::unique_ptr<ControlEvents> events_;

@@ -2,6 +2,7 @@
 // browser, the composition table read off the window and edited with the keyboard.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QSplitter>
 #include <QTest>
 
 #include "AnalysisTest.h"
@@ -9,6 +10,9 @@
 #include "fs/MachineRoot.h"
 #include "sheet/qt/SheetView.h"
 #include "testing/PeerProcess.h"
+#include "ui/Form.h"
+#include "ui/Forms.h"
+#include "uitesting/FormCheck.h"
 #include "vb/Conversions.h"
 
 namespace analysis::test {
@@ -39,6 +43,20 @@ class DemoAnalysisTest : public AnalysisTest {
     return getProperty(book(), "TextRC", {Variant(row), Variant(column)}).toString();
   }
   sheet::SheetView& view() { return *window->findChild<sheet::SheetView*>(); }
+  void clickTool(const char* band, const char* tool) {
+    const Variant bar = getProperty(window->ViewCtl1(), "MDocBar");
+    const Variant found = getProperty(bar.pdispVal, "Bands", {Variant(band)});
+    callMethod(window->ViewCtl1(), "ActiveBar1_Click", {getProperty(found.pdispVal, "Tools", {Variant(tool)})});
+    QApplication::processEvents();
+  }
+  // Where the window shows the hosted control, on the screen.
+  QRect shownAt(IDispatch* control) {
+    for (auto* widget : window->findChildren<QWidget*>())
+      if (auto* host = dynamic_cast<ui::ControlHost*>(widget); host && host->control() == control)
+        return {host->mapToGlobal(QPoint(0, 0)), host->size()};
+    ADD_FAILURE() << "no host";
+    return {};
+  }
 
   std::string demo;
 };
@@ -82,6 +100,48 @@ TEST_F(DemoAnalysisTest, TypingIntoASelectedInclCellReplacesItsText) {
   QApplication::processEvents();
   EXPECT_EQ(cell(2, 2), "Y");
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The viewer's tool windows open over the document control: beside the chart with its tool bands,
+// the project browser and the window's toolbar, and on the screen.
+TEST_F(DemoAnalysisTest, TheToolWindowsOpenOverTheDocumentControlBesideWhatTheyServe) {
+  start(demo);
+  ASSERT_TRUE(started);
+  window->show();
+  window->resize(QSize(1280, 800) - (window->frameGeometry().size() - window->size()));
+  window->move(0, 0);
+  LoadDemoAnalysis(*window);
+  QApplication::processEvents();
+  const QRect document = shownAt(window->DocCtl1());
+  const struct {
+    const char* name;
+    QRect shown;
+  } served[] = {{"viewer", shownAt(window->ViewCtl1())},
+                {"project browser", shownAt(window->Gproject1())},
+                {"toolbar", {window->ActiveBar1->mapToGlobal(QPoint(0, 0)), window->ActiveBar1->size()}}};
+  auto expectBeside = [&](const char* name) {
+    SCOPED_TRACE(name);
+    ui::Form* form = ui::forms().find(name);
+    ASSERT_TRUE(form && form->isVisible());
+    const QRect frame = form->frameGeometry();
+    EXPECT_EQ(ui::testing::offScreen(*form), "");
+    EXPECT_TRUE(document.contains(frame.topLeft())) << frame.x() << "," << frame.y();
+    for (const auto& each : served) EXPECT_FALSE(frame.intersects(each.shown)) << each.name;
+  };
+  clickTool("mnuGBand", "mnuPeak");
+  expectBeside("frmElementList");
+  clickTool("mnuGBand", "mnuZoom");
+  clickTool("mnuTools", "mnuShoSetUp");
+  clickTool("mnuTools", "mnuSmooth");
+  expectBeside("frmToolParameters");
+  // A splitter moved: the windows open where the document control is now.
+  auto* below = qobject_cast<QSplitter*>(window->centralWidget());
+  ASSERT_TRUE(below);
+  below->setSizes({250, 750});
+  QApplication::processEvents();
+  clickTool("mnuGBand", "mnuZoom");
+  clickTool("mnuGBand", "mnuPeak");
+  EXPECT_EQ(ui::forms().find("frmElementList")->frameGeometry().topLeft(), shownAt(window->DocCtl1()).topLeft());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ui/Forms.h"
 #include "ui/SlotGuard.h"
 #include "ui/Twips.h"
+#include "ui/WindowFit.h"
 
 namespace ui {
 
@@ -25,9 +26,13 @@ void Form::load() {
 }
 
 void Form::show(bool modal, QWidget* owner) {
-  if (owner && parentWidget() != owner) setParent(owner, windowFlags() | Qt::Window);
+  setOwner(owner);
   if (modal) return showModal(*this);
   QWidget::show();
+}
+
+void Form::setOwner(QWidget* owner) {
+  if (owner && parentWidget() != owner) setParent(owner, windowFlags() | Qt::Window);
 }
 
 void Form::hide() { QWidget::hide(); }
@@ -90,6 +95,12 @@ int Form::width() const { return pixelsToTwips(QWidget::width()); }
 int Form::height() const { return pixelsToTwips(QWidget::height()); }
 
 void Form::move(int leftTwips, int topTwips) { QWidget::move(twipsToPixels(leftTwips), twipsToPixels(topTwips)); }
+
+void Form::moveInOwner(int leftTwips, int topTwips) {
+  const QPoint at(twipsToPixels(leftTwips), twipsToPixels(topTwips));
+  QWidget::move(parentWidget() ? parentWidget()->window()->mapToGlobal(at) : at);
+  keepOnScreen(*this);
+}
 
 void Form::resize(int widthTwips, int heightTwips) {
   QWidget::resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));

@@ -8,6 +8,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,6 +18,7 @@
 
 #include "fs/MachineRoot.h"
 #include "ui/PrintService.h"
+#include "ui/WindowFit.h"
 
 namespace ui {
 namespace {
@@ -110,6 +112,25 @@ class FontDialog : public QDialog {
   QCheckBox* strikeout_ = new QCheckBox(QApplication::translate("FontDialog", "Strikeout"), this);
 };
 
+// The owner's client area on the screen: a main window's without its menu, tool and status bars.
+QRect clientArea(const QWidget& owner) {
+  const auto* main = qobject_cast<const QMainWindow*>(&owner);
+  const QWidget* client = main && main->centralWidget() ? main->centralWidget() : &owner;
+  return QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+}
+
+// A box over the middle of its owner's client area, wholly on the screen.
+void centreOnOwner(QMessageBox& box) {
+  const QWidget* owner = box.parentWidget();
+  if (!owner) return;
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  QRect frame = box.frameGeometry();
+  frame.moveCenter(clientArea(*owner->window()).center());
+  box.move(frame.topLeft());
+  keepOnScreen(box);
+}
+
 }  // namespace
 
 QString qtFileFilter(const std::string& filter) {
@@ -131,6 +152,7 @@ MsgBoxResult QtDialogs::msgBox(const std::string& prompt, int style, const std::
   QMessageBox box(icon(style), text(title), text(prompt), QMessageBox::NoButton, QApplication::activeWindow());
   for (MsgBoxResult result : msgBoxButtons(style)) box.addButton(button(result));
   box.setDefaultButton(button(msgBoxDefault(style)));
+  centreOnOwner(box);
   const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   for (MsgBoxResult result : msgBoxButtons(style))
     if (button(result) == clicked) return result;

@@ -12,6 +12,7 @@
 #include "ui/Form.h"
 #include "ui/Forms.h"
 #include "ui/SlotGuard.h"
+#include "ui/Twips.h"
 
 namespace {
 
@@ -207,6 +208,26 @@ TEST_F(FormTest, ARememberedPlacementIsTakenElseTheFormIsCentred) {
   const Placement kept = form.placement();
   EXPECT_EQ(kept.left, 1500);
   EXPECT_EQ(kept.height, 3000);
+}
+
+TEST_F(FormTest, AnOwnedFormIsPlacedInItsOwnersClientAreaAndKeptOnTheScreen) {
+  QWidget owner;
+  owner.setGeometry(120, 80, 400, 300);
+  owner.show();
+  TestForm& form = testForm("frmOptions");
+  form.QWidget::resize(150, 100);
+  form.setOwner(&owner);
+  EXPECT_EQ(form.parentWidget(), &owner);
+  EXPECT_TRUE(form.isWindow());
+  form.show();
+  form.moveInOwner(1500, 750);
+  EXPECT_EQ(form.pos(), owner.mapToGlobal(QPoint(100, 50))) << "at the owner's point, not the screen's";
+  const QRect screen = form.screen()->availableGeometry();
+  form.moveInOwner(ui::pixelsToTwips(screen.width()), ui::pixelsToTwips(screen.height()));
+  EXPECT_TRUE(screen.contains(form.frameGeometry())) << "past the screen's corner it is moved back on";
+  owner.move(300, 200);
+  form.moveInOwner(1500, 750);
+  EXPECT_EQ(form.pos(), owner.mapToGlobal(QPoint(100, 50))) << "the owner moved, the place follows it";
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -61,6 +63,33 @@ TEST_F(QtDialogsTest, ABoxShowsTheStylesButtonsAndReturnKeyAnswersTheDefault) {
 TEST_F(QtDialogsTest, TheButtonClickedIsTheAnswer) {
   whenShown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ignore)->click(); });
   EXPECT_EQ(msgBox("Board not found", vbAbortRetryIgnore, "Setup"), vbIgnore);
+}
+
+TEST_F(QtDialogsTest, ABoxOpensCentredOnItsOwnersClientAreaNotOverItsToolbar) {
+  // A main window near the screen's corner whose toolbar takes its top third.
+  QMainWindow owner;
+  auto* toolbar = new QWidget;
+  toolbar->setFixedHeight(160);
+  owner.setMenuWidget(toolbar);
+  owner.setCentralWidget(new QWidget);
+  owner.setGeometry(20, 10, 600, 480);
+  owner.show();
+  for (const char* prompt :
+       {"Saved.", "A longer message that takes a wider box than the first one did, on one line."}) {
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    whenShown<QMessageBox>([&owner, toolbar](QMessageBox& box) {
+      const QRect client(owner.centralWidget()->mapToGlobal(QPoint(0, 0)), owner.centralWidget()->size());
+      const QRect frame = box.frameGeometry();
+      EXPECT_EQ(box.parentWidget(), &owner);
+      EXPECT_LE((frame.center() - client.center()).manhattanLength(), 2)
+          << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+      EXPECT_FALSE(frame.intersects(QRect(toolbar->mapToGlobal(QPoint(0, 0)), toolbar->size())));
+      EXPECT_TRUE(box.screen()->availableGeometry().contains(frame));
+      box.accept();
+    });
+    msgBox(prompt, vbOKOnly);
+  }
 }
 
 TEST_F(QtDialogsTest, AnInputBoxGivesTheTextOrNothingWhenCancelled) {

@@ -1,6 +1,7 @@
 #include "AreaMode.h"
 
 #include "Access.h"
+#include "ToolWindow.h"
 #include "DepthViewForm.h"
 #include "ElementListForm.h"
 #include "ElementMarks.h"
@@ -79,7 +80,7 @@ void AreaMode::setArea() {
   if (!interaction_.document()) return;
   ElementListForm& list = ElementListForm::showFor(viewer.get());
   list_.follow(list);
-  list.move(get(viewer.get(), &_ViewCtl::get_Docleft), get(viewer.get(), &_ViewCtl::get_Doctop));
+  placeAtToolPlace(list, viewer.get());
   list.setLauchObj(static_cast<_AreaMode*>(this));
   list.Spectrum(getObject(viewer.get(), &_ViewCtl::get_CSpectrum).get(), viewer.get(), "Area");
   if (DepthViewForm* depth = DepthViewForm::loaded()) {

@@ -1,6 +1,7 @@
 #include "PeakMode.h"
 
 #include "Access.h"
+#include "ToolWindow.h"
 #include "ElementListForm.h"
 #include "interfaces/ActiveBar.h"
 
@@ -42,7 +43,7 @@ void PeakMode::setPeak() {
   list.setLauchObj(static_cast<_PeakMode*>(this));
   list.setGsw(viewer.get());
   list.Spectrum(getObject(viewer.get(), &_ViewCtl::get_CSpectrum).get(), viewer.get(), "Peak");
-  list.move(get(viewer.get(), &_ViewCtl::get_Docleft), get(viewer.get(), &_ViewCtl::get_Doctop));
+  placeAtToolPlace(list, viewer.get());
   interaction_.markLink();
 }
 

@@ -1,5 +1,6 @@
 #include "ToolWindow.h"
 
+#include "Access.h"
 #include "Surface.h"
 #include "ViewCtlObject.h"
 #include "ui/Form.h"
@@ -12,6 +13,12 @@ void unloadForAnotherMode(const std::string& name) {
   if (!form) return;
   if (auto* window = dynamic_cast<ToolWindow*>(form)) window->setEnteringAnotherToolMode(true);
   form->unload();
+}
+
+void placeAtToolPlace(ui::Form& window, _ViewCtl* viewer) {
+  ViewCtlObject* control = viewerOf(linkOf(viewer));
+  if (!window.parentWidget() && control && control->surface()) window.setOwner(control->surface()->window());
+  window.moveInOwner(get(viewer, &_ViewCtl::get_Docleft), get(viewer, &_ViewCtl::get_Doctop));
 }
 
 void returnToZoom(const ViewerLink& link) {

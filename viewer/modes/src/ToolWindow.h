@@ -5,6 +5,11 @@
 #include <string>
 
 #include "ViewerLink.h"
+#include "interfaces/VornViewer.h"
+
+namespace ui {
+class Form;
+}
 
 namespace viewer {
 
@@ -17,6 +22,9 @@ class ToolWindow {
 
 // Unloads the loaded window of that name, as a mode that hands over to another does.
 void unloadForAnotherMode(const std::string& name);
+// Puts a tool window at the place the viewer's host keeps for them (Docleft, Doctop), a point of
+// the window that owns the tool windows (the viewer's window when it has no owner yet).
+void placeAtToolPlace(ui::Form& window, _ViewCtl* viewer);
 // The viewer back in zoom mode, as its toolbar's "mnuZoom" of "mnuGBand" does it.
 void returnToZoom(const ViewerLink& viewer);
 

@@ -4,6 +4,7 @@
 #include "Access.h"
 #include "ModesTest.h"
 #include "ui/ToolBandsAutomation.h"
+#include "ui/Twips.h"
 
 namespace viewer::test {
 namespace {
@@ -19,7 +20,10 @@ TEST_F(PeakModeTest, EnteringShowsTheListForAFitAndLeavingGivesNoneBack) {
   EXPECT_FALSE(list()->BGck(0).isEnabled());
   EXPECT_EQ(static_cast<IDispatch*>(list()->LauchObj().get()),
             static_cast<IDispatch*>(static_cast<_PeakMode*>(&peakMode())));
-  EXPECT_EQ(list()->left(), getProperty(control(), "Docleft").toLong());
+  ASSERT_TRUE(list()->parentWidget());
+  const QPoint place(ui::twipsToPixels(getProperty(control(), "Docleft").toLong()),
+                     ui::twipsToPixels(getProperty(control(), "Doctop").toLong()));
+  EXPECT_EQ(list()->pos(), list()->parentWidget()->window()->mapToGlobal(place));
   surface().toolbar().band("mnuPeakPopUp")->show();
   tool("mnuGBand", "mnuArea").trigger();
   EXPECT_TRUE(surface().toolbar().band("mnuPeakPopUp")->isHidden());

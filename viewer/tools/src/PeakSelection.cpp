@@ -1,6 +1,7 @@
 #include "PeakSelection.h"
 
 #include "Access.h"
+#include "ToolWindow.h"
 #include "ElementListForm.h"
 #include "ErrorBox.h"
 #include "vb/Errors.h"
@@ -30,7 +31,7 @@ void PeakSelection::SetPeak() {
   list_.follow(list);
   const auto viewer = interaction_.viewer();
   list.Spectrum(getObject(viewer.get(), &_ViewCtl::get_CSpectrum).get(), viewer.get(), "Peak");
-  list.move(get(viewer.get(), &_ViewCtl::get_Docleft), get(viewer.get(), &_ViewCtl::get_Doctop));
+  placeAtToolPlace(list, viewer.get());
   list.setGsw(viewer.get());
   if (interaction_.hasMarkLink()) return;
   try {

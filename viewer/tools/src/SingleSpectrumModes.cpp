@@ -1,6 +1,7 @@
 #include "SingleSpectrumModes.h"
 
 #include "Access.h"
+#include "ToolWindow.h"
 #include "MarkDef.h"
 #include "ErrorBox.h"
 #include "Surface.h"
@@ -103,7 +104,7 @@ bool ToolMode::enter(SHORT shoFrm, bool newSetup) {
         ToolParametersForm& panel = toolParameters();
         ViewCtlObject* control = viewerOf(linkOf(viewer.get()));
         panel.show(false, control ? control->surface() : nullptr);
-        panel.move(get(viewer.get(), &_ViewCtl::get_Docleft), get(viewer.get(), &_ViewCtl::get_Doctop));
+        placeAtToolPlace(panel, viewer.get());
         dropExecute();
         execute_ = panel.subscribeExecute([this] {
           if (kit_) kit_->executeCommand();

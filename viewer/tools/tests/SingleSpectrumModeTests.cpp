@@ -4,6 +4,7 @@
 #include "ToolPrefTest.h"
 #include "ToolTest.h"
 #include "chart/Chart.h"
+#include "ui/Twips.h"
 
 namespace viewer::test {
 namespace {
@@ -42,8 +43,10 @@ TEST_F(ToolModeTest, TheIntegrateToolShowsThePanelBesideTheViewerAndDoItPlacesTh
   EXPECT_EQ(mode(), "IS");
   EXPECT_TRUE(panel().isVisible());
   EXPECT_FALSE(panel().fmInt().isHidden());
-  EXPECT_EQ(panel().top(), 1500);
-  EXPECT_EQ(panel().left(), 3000);
+  // At the host's place in the window that owns the panel, not at the screen's point.
+  ASSERT_TRUE(panel().parentWidget());
+  const QWidget& owner = *panel().parentWidget()->window();
+  EXPECT_EQ(panel().pos(), owner.mapToGlobal(QPoint(ui::twipsToPixels(3000), ui::twipsToPixels(1500))));
   EXPECT_FALSE(chart().interaction.get().zoomEnabled);
   doIt();
   EXPECT_EQ(currentRegion(), "Integrate");

@@ -28,6 +28,8 @@ class Form : public QWidget, public ModalDialog {
 
   // Modeless shows and returns; modal returns when the form is hidden or unloaded.
   void show(bool modal = false, QWidget* owner = nullptr);
+  // The window the form stays above; shown or not.
+  void setOwner(QWidget* owner);
   void hide() override;
   bool isShown() const override { return isVisible(); }
   // QueryUnload may cancel; else Unload runs, the form leaves the registry and is
@@ -38,7 +40,10 @@ class Form : public QWidget, public ModalDialog {
   int top() const;
   int width() const;
   int height() const;
+  // On the screen.
   void move(int leftTwips, int topTwips);
+  // At a point of the owner window's client area, wholly on the screen; on the screen without an owner.
+  void moveInOwner(int leftTwips, int topTwips);
   void resize(int widthTwips, int heightTwips);
   Placement placement() const { return {left(), top(), width(), height()}; }
   // Takes a remembered placement, else centres the form on its screen.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "kernel/Synch.h"
 #include "kernel/Thread.h"
@@ -28,7 +29,9 @@ inline QApplication& application() {
   static char* argv[] = {name, nullptr};
   auto& app = applicationSlot();
   if (!app) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test program may have chosen the offscreen platform's options (its screens) already.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string_view(platform).substr(0, 9) != "offscreen") setenv("QT_QPA_PLATFORM", "offscreen", 1);
     app = std::make_unique<QApplication>(argc, argv);
   }
   return *app;
