@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -91,6 +93,22 @@ lxw_format* formatOf(lxw_workbook* workbook, const CellFormat& f) {
   return format;
 }
 
+// The library writes a number with 16 significant digits. One that takes 17 to be itself would come
+// back as another number (289.99999999999994 as 289.9999999999999); it is written as a spreadsheet
+// shows it, to 15 significant digits (290).
+double writtenNumber(double value) {
+  char text[32];
+  const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  const std::string_view shortest(text, static_cast<std::size_t>(end - text));
+  const std::string_view mantissa = shortest.substr(0, shortest.find('e'));
+  const auto digits = std::count_if(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits <= 16) return value;
+  end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr;
+  double rounded = value;
+  std::from_chars(text, end, rounded);
+  return rounded;
+}
+
 // A formula's result as the cached value beside it.
 std::string resultText(const Value& v) {
   switch (v.kind) {
@@ -108,13 +126,15 @@ void writeCell(lxw_worksheet* sheet, const CellKey& key, const Cell& cell, const
   if (cell.formula) {
     std::string formula = utf8(cell.formula->text());
     if (value.kind == Value::Kind::Number)
-      return check(worksheet_write_formula_num(sheet, row, col, formula.c_str(), format, value.number), where);
+      return check(worksheet_write_formula_num(sheet, row, col, formula.c_str(), format, writtenNumber(value.number)),
+                   where);
     return check(worksheet_write_formula_str(sheet, row, col, formula.c_str(), format, resultText(value).c_str()),
                  where);
   }
   switch (value.kind) {
     case Value::Kind::Empty: return check(worksheet_write_blank(sheet, row, col, format), where);
-    case Value::Kind::Number: return check(worksheet_write_number(sheet, row, col, value.number, format), where);
+    case Value::Kind::Number:
+      return check(worksheet_write_number(sheet, row, col, writtenNumber(value.number), format), where);
     case Value::Kind::Bool: return check(worksheet_write_boolean(sheet, row, col, value.number != 0, format), where);
     case Value::Kind::Text:
       return check(worksheet_write_string(sheet, row, col, utf8(value.text).c_str(), format), where);

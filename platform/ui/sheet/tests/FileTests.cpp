@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -225,6 +226,32 @@ TEST_F(BookFiles, TheXlsxHoldsWhatTheBookHoldsAsOpenpyxlReadsIt) {
   std::string values = openpyxlListing(path("Vorn.xlsx"), false);
   for (const char* expected : {"H4 1200.4999997\n", "I3 '#DIV/0!'\n", "I4 'Run 7 by me'\n", "I5 'TRUE'\n"})
     EXPECT_NE(values.find(expected), std::string::npos) << expected << "\nin\n" << values;
+}
+
+TEST_F(BookFiles, TheXlsxHoldsEachNumberOrHowASpreadsheetShowsItNeverAnotherNumber) {
+  const struct {
+    double value;
+    const char* read;  // as Python writes what openpyxl reads back
+  } cases[] = {
+      {std::nextafter(290.0, 0.0), "290"},  // its 16 digits would be 289.9999999999999
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3, "0.3333333333333333"},  // 16 digits hold it: kept as it is
+      {284.799987792969, "284.799987792969"},
+      {-1.0000000000000002, "-1"},
+      {123456789012345680.0, "1.23456789012346e+17"},
+  };
+  Book book;
+  int row = 0;
+  for (const auto& c : cases) book.setNumberRC(++row, 1, c.value);
+  book.setFormulaRC(++row, 1, "A1*1");
+  writeEx(book, path("numbers.xlsx"), FileType::Xlsx);
+  const std::string values = openpyxlListing(path("numbers.xlsx"), false);
+  row = 0;
+  for (const auto& c : cases) {
+    const std::string expected = "A" + std::to_string(++row) + " " + c.read + "\n";
+    EXPECT_NE(values.find(expected), std::string::npos) << expected << "in\n" << values;
+  }
+  EXPECT_NE(values.find("A" + std::to_string(++row) + " 290\n"), std::string::npos) << "a formula's result\n" << values;
 }
 
 TEST_F(BookFiles, ChartsGoToTheXlsxWithTheirNamedSeriesAndAxes) {

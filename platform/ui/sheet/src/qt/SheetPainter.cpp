@@ -68,27 +68,37 @@ void SheetPainter::paint(QPainter& p, const Range& range, QPointF origin, double
   QPointF cells = origin + QPointF(headingWidth(), headingHeight()) * scale;
   // Texts go over every cell's lines and fill, so text running on into empty neighbours
   // is crossed by nothing; no grid line stands inside such a run.
-  std::vector<std::pair<CellKey, QRectF>> texts;
+  struct Text {
+    CellKey key;
+    QRectF cell, shown;
+  };
+  std::vector<Text> texts;
   double top = 0;
   for (int row = range.firstRow; row <= range.lastRow; ++row) {
     double height = rowTwips(sheet_, row);
     if (height <= 0) continue;
+    std::vector<RowCell> cellsOfRow;
     double left = 0;
-    double runEnd = -std::numeric_limits<double>::infinity();
     for (int col = range.firstCol; col <= range.lastCol; ++col) {
       double width = columnTwips(sheet_, col);
       if (width <= 0) continue;
-      QRectF rect(cells + QPointF(left, top) * scale, QSizeF(width, height) * scale);
-      QRectF textRect = overflow(p, rect, row, col, range.lastCol, scale);
-      if (options_.gridLines) paintGrid(p, rect, rect.left() < runEnd, textRect.right() > rect.right());
-      runEnd = std::max(runEnd, textRect.right());
-      paintCellBack(p, {row, col}, rect, scale);
-      texts.emplace_back(CellKey{row, col}, textRect);
+      cellsOfRow.push_back({col, QRectF(cells + QPointF(left, top) * scale, QSizeF(width, height) * scale)});
       left += width;
+    }
+    std::vector<QRectF> shown;
+    for (std::size_t i = 0; i < cellsOfRow.size(); ++i) shown.push_back(overflow(p, row, cellsOfRow, i, scale));
+    auto crossed = [&shown](double x) {
+      return std::any_of(shown.begin(), shown.end(), [x](const QRectF& r) { return r.left() < x && x < r.right(); });
+    };
+    for (std::size_t i = 0; i < cellsOfRow.size(); ++i) {
+      const QRectF& rect = cellsOfRow[i].rect;
+      if (options_.gridLines) paintGrid(p, rect, crossed(rect.left()), crossed(rect.right()));
+      paintCellBack(p, {row, cellsOfRow[i].col}, rect, scale);
+      texts.push_back({{row, cellsOfRow[i].col}, rect, shown[i]});
     }
     top += height;
   }
-  for (const auto& [key, textRect] : texts) paintCellText(p, key, textRect, scale);
+  for (const Text& text : texts) paintCellText(p, text.key, text.cell, text.shown, scale);
   if (options_.selection) {
     TwipsRect s = rangeTwips(sheet_, sheet_.selection);
     p.setPen(QPen(Qt::black, 2));
@@ -101,28 +111,41 @@ void SheetPainter::paint(QPainter& p, const Range& range, QPointF origin, double
   p.restore();
 }
 
-QRectF SheetPainter::overflow(const QPainter& p, QRectF rect, int row, int col, int lastCol, double scale) const {
-  const Cell* cell = sheet_.find(row, col);
-  if (!cell || cell->formula || cell->value.kind != Value::Kind::Text) return rect;
+QRectF SheetPainter::overflow(const QPainter& p, int row, const std::vector<RowCell>& cells, std::size_t at,
+                              double scale) const {
+  const QRectF own = cells[at].rect;
+  const Cell* cell = sheet_.find(row, cells[at].col);
+  if (!cell) return own;
+  // What the cell shows: a formula's text result runs on as an entered text does.
+  const Value value = book_.valueAt(sheetIndex_, row, cells[at].col);
+  if (value.kind != Value::Kind::Text) return own;
   const CellFormat& format = book_.formats()[cell->format];
-  if (format.alignment != Alignment::General && format.alignment != Alignment::Left) return rect;
   const QFontMetricsF metrics(font(format.font, scale, p), p.device());
-  const QString text = QString::fromStdString(formattedText(cell->value, format.numberFormat));
-  const double needed = rect.left() + metrics.horizontalAdvance(text) + 2 * kTextPad * scale;
-  for (int next = col + 1; next <= lastCol && rect.right() < needed; ++next) {
-    const Cell* neighbour = sheet_.find(row, next);
-    if (neighbour && neighbour->holdsData()) break;
-    rect.setRight(rect.right() + columnTwips(sheet_, next) * scale);
-  }
+  const double needed =
+      metrics.horizontalAdvance(QString::fromStdString(value.text)) + 2 * kTextPad * scale - own.width();
+  if (needed <= 0) return own;
+  const bool centred = format.alignment == Alignment::Centre;
+  const bool toLeft = centred || format.alignment == Alignment::Right;
+  const bool toRight = !toLeft || centred;
+  const double eachSide = centred ? needed / 2 : needed;
+  auto empty = [&](std::size_t i) {
+    const Cell* neighbour = sheet_.find(row, cells[i].col);
+    return !neighbour || !neighbour->holdsData();
+  };
+  QRectF rect = own;
+  for (std::size_t i = at + 1; toRight && i < cells.size() && rect.right() < own.right() + eachSide && empty(i); ++i)
+    rect.setRight(cells[i].rect.right());
+  for (std::size_t i = at; toLeft && i-- > 0 && rect.left() > own.left() - eachSide && empty(i);)
+    rect.setLeft(cells[i].rect.left());
   return rect;
 }
 
-void SheetPainter::paintGrid(QPainter& p, const QRectF& rect, bool runFromLeft, bool runsOnRight) const {
+void SheetPainter::paintGrid(QPainter& p, const QRectF& rect, bool leftCrossed, bool rightCrossed) const {
   p.setPen(QPen(QColor(192, 192, 192), 0));
   p.drawLine(rect.topLeft(), rect.topRight());
   p.drawLine(rect.bottomLeft(), rect.bottomRight());
-  if (!runFromLeft) p.drawLine(rect.topLeft(), rect.bottomLeft());
-  if (!runsOnRight) p.drawLine(rect.topRight(), rect.bottomRight());
+  if (!leftCrossed) p.drawLine(rect.topLeft(), rect.bottomLeft());
+  if (!rightCrossed) p.drawLine(rect.topRight(), rect.bottomRight());
 }
 
 void SheetPainter::paintCellBack(QPainter& p, const CellKey& key, const QRectF& rect, double scale) const {
@@ -137,10 +160,11 @@ void SheetPainter::paintCellBack(QPainter& p, const CellKey& key, const QRectF& 
   paintBorders(p, format, rect, scale);
 }
 
-void SheetPainter::paintCellText(QPainter& p, const CellKey& key, const QRectF& textRect, double scale) const {
-  const Cell* cell = sheet_.find(key.row, key.col);
-  if (!cell) return;
-  const CellFormat& format = book_.formats()[cell->format];
+void SheetPainter::paintCellText(QPainter& p, const CellKey& key, const QRectF& cell, const QRectF& shown,
+                                 double scale) const {
+  const Cell* stored = sheet_.find(key.row, key.col);
+  if (!stored) return;
+  const CellFormat& format = book_.formats()[stored->format];
   Value value = book_.valueAt(sheetIndex_, key.row, key.col);
   if (value.isEmpty()) return;
   QString text = QString::fromStdString(formattedText(value, format.numberFormat));
@@ -158,13 +182,20 @@ void SheetPainter::paintCellText(QPainter& p, const CellKey& key, const QRectF& 
   p.setPen(qColour(format.font.colour));
   double pad = kTextPad * scale;
   // A number wider than its cell shows as a row of "#", never as part of itself.
-  const double room = textRect.width() - 2 * pad;
+  const double room = shown.width() - 2 * pad;
   const QFontMetricsF metrics(p.font(), p.device());
   if (value.kind == Value::Kind::Number && metrics.horizontalAdvance(text) > room)
     text = QString(std::max(1, static_cast<int>(room / metrics.horizontalAdvance('#'))), '#');
+  // Aligned left or right the text starts at its cell's side; centred it stays on its cell's middle.
+  QRectF drawn = shown.adjusted(pad, 0, -pad, 0);
+  if (align & Qt::AlignHCenter) {
+    const double half = std::max(cell.width() / 2 - pad, metrics.horizontalAdvance(text) / 2);
+    drawn.setLeft(cell.center().x() - half);
+    drawn.setRight(cell.center().x() + half);
+  }
   p.save();
-  p.setClipRect(textRect);
-  p.drawText(textRect.adjusted(pad, 0, -pad, 0), align, text);
+  p.setClipRect(shown);
+  p.drawText(drawn, align, text);
   p.restore();
 }
 

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QPainter>
+#include <optional>
 #include <set>
 
 #include "uitesting/UiTest.h"
@@ -108,6 +109,51 @@ TEST_F(SheetPrintTest, TextRunsOnOverEmptyNeighboursOnly) {
   };
   EXPECT_GT(inked(1), 0) << "into empty D1";
   EXPECT_EQ(inked(2), 0) << "not past C2, which holds a number";
+}
+
+// A text wider than its cell, entered or a formula's result, runs on into its empty neighbours on
+// the side its alignment leaves open, and stops at a neighbour that holds data.
+TEST_F(SheetPrintTest, AnyTextRunsOnIntoEmptyNeighboursOnTheSidesItsAlignmentOpens) {
+  const std::string wide = "12/19/2026 by the operator of the day";
+  const struct {
+    const char* what;
+    std::string entry;
+    std::optional<Alignment> alignment;
+    bool blockedLeft;  // C holds a number
+    bool intoC, intoE;
+  } cases[] = {
+      {"a formula's text", "=\"12/19/2026\"&\" by the operator of the day\"", {}, false, false, true},
+      {"aligned left", wide, Alignment::Left, false, false, true},
+      {"aligned right", wide, Alignment::Right, false, true, false},
+      {"centred", wide, Alignment::Centre, false, true, true},
+      {"aligned right, C full", wide, Alignment::Right, true, false, false},
+  };
+  book.view().showGridLines = false;
+  int row = 0;
+  for (const auto& c : cases) {
+    book.setEntryRC(++row, 4, c.entry);
+    if (c.alignment) {
+      FormatChange change;
+      change.alignment = c.alignment;
+      book.applyFormat({row, 4, row, 4}, change);
+    }
+    if (c.blockedLeft) book.setNumberRC(row, 3, 1);
+  }
+  Range block{1, 1, row, 7};
+  QImage image = renderRange(book, block, 96);
+  // Dark dots in the left half of a column (a number in C stands at its right).
+  auto inked = [&](double column, int at) {
+    int dark = 0;
+    for (double x = column + 0.05; x < column + 0.5; x += 0.02)
+      if (qGray(probe(image, book, block, x, at - 0.5)) < 128) ++dark;
+    return dark > 0;
+  };
+  row = 0;
+  for (const auto& c : cases) {
+    ++row;
+    EXPECT_EQ(inked(2, row), c.intoC) << c.what << ": into C";
+    EXPECT_EQ(inked(4, row), c.intoE) << c.what << ": into E";
+  }
 }
 
 TEST(ContentPicture, IsTheUsedCellsAsTheyPrintWithoutHeadingsAndItsVectorPicturesPlayedInside) {

@@ -4,6 +4,7 @@
 // themselves. Sizes are in twips; `unitsPerTwip` scales them to the device.
 #include <QColor>
 #include <QPainter>
+#include <vector>
 
 #include "sheet/Book.h"
 
@@ -34,13 +35,20 @@ class SheetPainter {
  private:
   double headingWidth() const { return options_.headings ? sheet_.rowHeadingTwips : 0; }
   double headingHeight() const { return options_.headings ? kDefaultRowTwips : 0; }
-  // A text runs on over the empty cells to its right.
-  // The cell's rectangle widened over the empty neighbours its text runs into.
-  QRectF overflow(const QPainter& p, QRectF rect, int row, int col, int lastCol, double scale) const;
+  // A shown cell of a row: its column and rectangle.
+  struct RowCell {
+    int col;
+    QRectF rect;
+  };
+  // A cell's rectangle widened over the empty neighbours its text runs into: to the right of a
+  // text aligned left (or by default), to the left of one aligned right, to both sides of a
+  // centred one, as far as the text needs.
+  QRectF overflow(const QPainter& p, int row, const std::vector<RowCell>& cells, std::size_t at, double scale) const;
   // A cell's grid lines, but for a side that a text running on from or into a neighbour crosses.
-  void paintGrid(QPainter& p, const QRectF& rect, bool runFromLeft, bool runsOnRight) const;
+  void paintGrid(QPainter& p, const QRectF& rect, bool leftCrossed, bool rightCrossed) const;
   void paintCellBack(QPainter& p, const CellKey& key, const QRectF& rect, double scale) const;
-  void paintCellText(QPainter& p, const CellKey& key, const QRectF& textRect, double scale) const;
+  // The text drawn from its cell and shown over `shown`, the cell with the neighbours it runs into.
+  void paintCellText(QPainter& p, const CellKey& key, const QRectF& cell, const QRectF& shown, double scale) const;
   void paintBorders(QPainter& p, const CellFormat& format, const QRectF& rect, double scale) const;
   void paintHeadings(QPainter& p, const Range& range, QPointF origin, double scale) const;
   void paintObjects(QPainter& p, const Range& range, QPointF origin, double scale) const;
