@@ -144,5 +144,21 @@ TEST_F(DemoAnalysisTest, TheToolWindowsOpenOverTheDocumentControlBesideWhatTheyS
   EXPECT_EQ(ui::forms().find("frmElementList")->frameGeometry().topLeft(), shownAt(window->DocCtl1()).topLeft());
 }
 
+// The preferences, which have no place of their own, open beside the viewer they change.
+TEST_F(DemoAnalysisTest, ThePreferencesOpenBesideTheViewerOnTheScreen) {
+  start(demo);
+  ASSERT_TRUE(started);
+  window->show();
+  window->resize(QSize(1280, 800) - (window->frameGeometry().size() - window->size()));
+  window->move(0, 0);
+  LoadDemoAnalysis(*window);
+  QApplication::processEvents();
+  clickTool("mnuGBand", "mnuPref");
+  ui::Form* preferences = ui::forms().find("frmPref");
+  ASSERT_TRUE(preferences && preferences->isVisible());
+  EXPECT_EQ(ui::testing::offScreen(*preferences), "");
+  EXPECT_FALSE(preferences->frameGeometry().intersects(shownAt(window->ViewCtl1())));
+}
+
 }  // namespace
 }  // namespace analysis::test

@@ -28,7 +28,10 @@ void Form::load() {
 void Form::show(bool modal, QWidget* owner) {
   setOwner(owner);
   if (modal) return showModal(*this);
+  // A window that nothing placed opens beside what its owner shows, not over it.
+  const bool unplaced = owner && !isVisible() && !testAttribute(Qt::WA_Moved);
   QWidget::show();
+  if (unplaced) placeBeside(*this, *owner);
 }
 
 void Form::setOwner(QWidget* owner) {

@@ -48,4 +48,24 @@ void keepOnScreen(QWidget& window) {
               std::clamp(frame.y(), room.top(), room.bottom() + 1 - frame.height()));
 }
 
+void placeBeside(QWidget& window, const QWidget& shown) {
+  const QScreen* screen = window.screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QRect taken(shown.mapToGlobal(QPoint(0, 0)), shown.size());
+  const QSize size = window.frameGeometry().size();
+  auto within = [](int at, int low, int high) { return std::max(low, std::min(at, high)); };
+  const int top = within(taken.top(), room.top(), room.bottom() + 1 - size.height());
+  const int left = within(taken.left(), room.left(), room.right() + 1 - size.width());
+  for (const QPoint at : {QPoint(taken.right() + 1, top), QPoint(taken.left() - size.width(), top),
+                          QPoint(left, taken.top() - size.height()), QPoint(left, taken.bottom() + 1)}) {
+    const QRect place(at, size);
+    if (room.contains(place) && !place.intersects(taken)) return window.move(at);
+  }
+  QRect middle(QPoint(), size);
+  middle.moveCenter(taken.center());
+  window.move(middle.topLeft());
+  keepOnScreen(window);
+}
+
 }  // namespace ui

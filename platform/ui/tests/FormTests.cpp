@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <vector>
@@ -228,6 +229,39 @@ TEST_F(FormTest, AnOwnedFormIsPlacedInItsOwnersClientAreaAndKeptOnTheScreen) {
   owner.move(300, 200);
   form.moveInOwner(1500, 750);
   EXPECT_EQ(form.pos(), owner.mapToGlobal(QPoint(100, 50))) << "the owner moved, the place follows it";
+}
+
+TEST_F(FormTest, AnOwnedFormThatNothingPlacedOpensBesideItsOwnerAndAPlacedOneWhereItWasPut) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget owner;
+  const struct {
+    const char* where;
+    QRect owner;
+  } cases[] = {
+      {"owner on the left", {screen.left(), screen.top() + 100, 300, 300}},
+      {"owner on the right", {screen.right() - 299, screen.top() + 100, 300, 300}},
+      {"owner along the bottom", {screen.left(), screen.bottom() - 199, screen.width(), 200}},
+      {"owner filling the screen", screen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    owner.setGeometry(c.owner);
+    owner.show();
+    TestForm& form = testForm("frmOptions");
+    form.QWidget::resize(200, 150);
+    form.show(false, &owner);
+    const QRect frame = form.frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+    if (c.owner == screen)
+      EXPECT_EQ(frame.center(), c.owner.center()) << "no room beside: over its middle";
+    else
+      EXPECT_FALSE(frame.intersects(QRect(owner.mapToGlobal(QPoint(0, 0)), owner.size())));
+    delete &form;
+  }
+  TestForm& placed = testForm("frmOptions");
+  placed.move(300, 150);
+  placed.show(false, &owner);
+  EXPECT_EQ(placed.pos(), QPoint(20, 10));
 }
 
 }  // namespace

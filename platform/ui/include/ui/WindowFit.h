@@ -7,5 +7,8 @@ namespace ui {
 
 // Moves a window that lies partly off its screen's free area onto it, where it fits there.
 void keepOnScreen(QWidget& window);
+// Moves a window beside what `shown` takes on the screen (right of it, else left, above or below)
+// where it fits wholly on the screen there; else over the middle of it, on the screen.
+void placeBeside(QWidget& window, const QWidget& shown);
 
 }  // namespace ui
