@@ -37,6 +37,16 @@ class DemoAnalysisTest : public AnalysisTest {
     LoadDemoAnalysis(*window);
     QApplication::processEvents();
   }
+  // As the program shows it: the whole 1280 x 800 screen, its frame included.
+  void loadedOnTheScreen() {
+    start(demo);
+    if (!started) return;
+    window->show();
+    window->resize(QSize(1280, 800) - (window->frameGeometry().size() - window->size()));
+    window->move(0, 0);
+    LoadDemoAnalysis(*window);
+    QApplication::processEvents();
+  }
   IDispatch* book() { return getProperty(window->Comptbl1(), "Comptbl").pdispVal; }
   std::string cell(long row, long column) {
     putProperty(book(), "Sheet", Variant(kPeaksSheet));
@@ -105,13 +115,8 @@ TEST_F(DemoAnalysisTest, TypingIntoASelectedInclCellReplacesItsText) {
 // The viewer's tool windows open over the document control: beside the chart with its tool bands,
 // the project browser and the window's toolbar, and on the screen.
 TEST_F(DemoAnalysisTest, TheToolWindowsOpenOverTheDocumentControlBesideWhatTheyServe) {
-  start(demo);
+  loadedOnTheScreen();
   ASSERT_TRUE(started);
-  window->show();
-  window->resize(QSize(1280, 800) - (window->frameGeometry().size() - window->size()));
-  window->move(0, 0);
-  LoadDemoAnalysis(*window);
-  QApplication::processEvents();
   const QRect document = shownAt(window->DocCtl1());
   const struct {
     const char* name;
@@ -146,13 +151,8 @@ TEST_F(DemoAnalysisTest, TheToolWindowsOpenOverTheDocumentControlBesideWhatTheyS
 
 // The preferences, which have no place of their own, open beside the viewer they change.
 TEST_F(DemoAnalysisTest, ThePreferencesOpenBesideTheViewerOnTheScreen) {
-  start(demo);
+  loadedOnTheScreen();
   ASSERT_TRUE(started);
-  window->show();
-  window->resize(QSize(1280, 800) - (window->frameGeometry().size() - window->size()));
-  window->move(0, 0);
-  LoadDemoAnalysis(*window);
-  QApplication::processEvents();
   clickTool("mnuGBand", "mnuPref");
   ui::Form* preferences = ui::forms().find("frmPref");
   ASSERT_TRUE(preferences && preferences->isVisible());
