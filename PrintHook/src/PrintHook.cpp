@@ -1,12 +1,10 @@
 #include "layoutor/PrintHook.h"
 
 #include <QApplication>
-#include <memory>
 
+#include "LayoutorForms.h"
 #include "com/Module.h"
 #include "layoutor/ByName.h"
-#include "layoutor/DForm.h"
-#include "layoutor/SpectrumData.h"
 
 namespace layoutor {
 
@@ -52,14 +50,7 @@ void RunDesigner(IDispatch* viewerArg, IDispatch* comptblArg) {
   com::ComPtr<IDispatch> comptbl = queryDispatch(comptblArg);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     com::fail("The print layout designer needs a program with windows (no widget application runs)");
-  auto form = std::make_unique<TForm1>();
-  com::ComPtr<ITChart> chart = FindChart(viewer.get());
-  form->SetChart(chart.get());
-  form->SetViewer(viewer);
-  form->SetComptbl(std::move(comptbl));
-  form->PlaceChartPicture(chart.get());
-  FillSpectrumData(form->Wkbk1Book, viewer.get());
-  form->ShowModal();
+  MakeDesigner(viewer.get(), comptbl.get())->ShowModal();
 }
 
 }  // namespace layoutor

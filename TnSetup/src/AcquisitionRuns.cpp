@@ -238,8 +238,11 @@ void TSpControllerForm::Chart1MouseMove(int, int x, int) {
   const auto& series = chart1_->chart().series(0);
   const std::size_t count = series.count();
   if (count == 0) return;
+  // The pixel columns of the first and last points read them, whichever way they round.
+  const long first = std::lround(series.calcXPos(series.x(0)));
+  const long last = std::lround(series.calcXPos(series.x(count - 1)));
+  if (count > 1 && (x < std::min(first, last) || x > std::max(first, last))) return;
   const double value = series.xScreenToValue(x);
-  if (count > 1 && (value < series.x(0) || value > series.x(count - 1))) return;
   std::size_t lo = 0, hi = count - 1;
   while (hi - lo > 1) {
     const std::size_t mid = (hi + lo) / 2;

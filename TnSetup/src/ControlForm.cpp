@@ -292,6 +292,9 @@ void TSpControllerForm::FitAcqTimeSheet() {
 
 // Sizes the splitters' parts as remembered.
 void TSpControllerForm::applyLayout() {
+  // Beside the panel's width the pages keep every tab whole: the form grows for them.
+  const int needed = controlPanelWidth_ + splitter1_->handleWidth() + pages_->tabBar()->sizeHint().width();
+  if (needed > splitter1_->width()) resize(QWidget::width() + needed - splitter1_->width(), QWidget::height());
   const int width = std::max(splitter1_->width(), controlPanelWidth_ + 1);
   splitter1_->setSizes({controlPanelWidth_, width - controlPanelWidth_ - splitter1_->handleWidth()});
   for (QSplitter* splitter : chartSplitters_)

@@ -132,9 +132,13 @@ TEST_F(SetupFormTest, LeavingV1CurvesDuringATestIsRefused) {
 }
 
 TEST_F(SetupFormTest, TheLayoutIsStoredOnCloseAndRestoredByTheNextForm) {
+  int shownWidth = 0;
   {
     TSpControllerForm form;
     form.show();
+    // The design's width, wider where the machine's font needs it for the tabs.
+    shownWidth = form.width();
+    EXPECT_GE(shownWidth, 808);
     form.reject();
   }
   auto key = layoutKey();
@@ -143,7 +147,8 @@ TEST_F(SetupFormTest, TheLayoutIsStoredOnCloseAndRestoredByTheNextForm) {
   EXPECT_EQ(key.readString("V1ParamsTableHeight"), "376");
   const auto position = key.readString("FormPosition");
   ASSERT_TRUE(position);
-  EXPECT_TRUE(std::regex_match(*position, std::regex(R"(-?\d+,-?\d+,808,614)"))) << *position;
+  EXPECT_TRUE(std::regex_match(*position, std::regex(R"(-?\d+,-?\d+,)" + std::to_string(shownWidth) + ",614")))
+      << *position;
 
   key.writeString("FormPosition", "20,30,900,700");
   key.writeString("ControlPanelWidth", "300");
@@ -169,7 +174,8 @@ TEST_F(SetupFormTest, StoredValuesOfAnotherTypeOrNotParsingWholeAreIgnored) {
   key.writeString("V1ParamsTableHeight", "250");
   TSpControllerForm form;
   form.show();
-  EXPECT_EQ(form.size(), QSize(808, 614));
+  EXPECT_EQ(form.height(), 614);
+  EXPECT_GE(form.width(), 808);
   EXPECT_EQ(form.PanelControl().width(), 369);
   EXPECT_EQ(form.Chart1().height(), 247);
   form.PageControl1().setCurrentIndex(TSpControllerForm::PageV1Curves);

@@ -22,8 +22,11 @@ constexpr const char* kPrintPage = "frmqprint";
 void expectReadable(QWidget& window, bool onScreen = true) {
   window.show();
   QApplication::processEvents();
-  EXPECT_EQ(ui::testing::cutTexts(window), Texts{});
-  if (onScreen) { EXPECT_EQ(ui::testing::offScreen(window), ""); }
+  if (onScreen) {
+    EXPECT_EQ(ui::testing::unreadable(window), Texts{});
+  } else {
+    EXPECT_EQ(ui::testing::cutTexts(window), Texts{});
+  }
 }
 
 TEST_F(AnalysisTest, TheMainWindowAndEveryFormShowTheirWholeTextsOnTheScreen) {

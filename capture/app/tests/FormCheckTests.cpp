@@ -34,8 +34,7 @@ TEST_F(WindowTest, EveryFormOfTheProgramShowsItsWholeTextsOnTheScreen) {
     }
     form->show();
     QApplication::processEvents();
-    EXPECT_EQ(ui::testing::cutTexts(*form), Texts{});
-    EXPECT_EQ(ui::testing::offScreen(*form), "");
+    EXPECT_EQ(ui::testing::unreadable(*form), Texts{});
     if (form != window) delete form;
   }
 }

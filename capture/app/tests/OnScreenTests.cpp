@@ -10,7 +10,7 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "ui/ScriptedDialogs.h"
-#include "uitesting/Captions.h"
+#include "uitesting/FormCheck.h"
 #include "vorndialogs/frmWaitRes.h"
 #include "vornrun/RunEngineHost.h"
 
@@ -97,7 +97,7 @@ TEST_F(OnScreenTest, TheScriptTabShowsWhichCopyTheGridHolds) {
 // At its start size, in the fonts of the machine.
 TEST_F(OnScreenTest, NoCaptionOfTheWindowOrItsHostedFormsIsCut) {
   click("Gold");
-  for (const std::string& cut : ui::testing::clippedCaptions(*window)) ADD_FAILURE() << cut;
+  for (const std::string& cut : ui::testing::cutTexts(*window)) ADD_FAILURE() << cut;
 }
 
 TEST_F(OnScreenTest, TheRunAndRowButtonsCarryTheirTips) {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "StageFixture.h"
-#include "uitesting/Captions.h"
+#include "uitesting/FormCheck.h"
 #include "motion/Wire.h"
 #include "registry/Key.h"
 #include "testing/PeerProcess.h"
@@ -58,7 +58,7 @@ TEST_F(MotionPanel, LoadShowsTheInstalledAxesWithDrivesAndJoystickOn) {
   // The design's width, wider where the machine's font needs it for the captions.
   EXPECT_GE(panel->width(), 5010);
   EXPECT_LT(panel->width(), 5010 * 3 / 2);
-  for (const std::string& cut : ui::testing::clippedCaptions(*panel)) ADD_FAILURE() << cut;
+  for (const std::string& cut : ui::testing::cutTexts(*panel)) ADD_FAILURE() << cut;
   EXPECT_EQ(label(panel->lblXPos), "X:0");
   EXPECT_EQ(label(panel->lblRPos), "R:0");
   EXPECT_EQ(label(panel->lblZPos), "") << "Z is not installed";

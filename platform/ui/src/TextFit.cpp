@@ -112,6 +112,16 @@ void widen(QWidget& widget, int width) {
 }
 
 int fit(QWidget& widget);
+int arrangedShortfall(QWidget& widget);
+
+// What a child lacks after its own parts are fitted: a tab widget for its pages and tab bar, an
+// arranging widget for its children, a container for what it holds; an opaque widget nothing.
+int partsShortfall(QWidget& child) {
+  if (auto* tabs = qobject_cast<QTabWidget*>(&child))
+    return std::max(arrangedShortfall(*tabs), tabs->tabBar()->sizeHint().width() - tabs->width());
+  if (arranging(child)) return arrangedShortfall(child);
+  return opaque(child) ? 0 : fit(child);
+}
 
 // Fits each child of an arranging widget inside and gives it the least width it needs; what
 // the widget then lacks to give every child its least.
@@ -124,8 +134,8 @@ int arrangedShortfall(QWidget& widget) {
   }
   int lacking = 0;
   for (QWidget* child : children) {
-    if (!child || child->isWindow() || opaque(*child)) continue;
-    const int by = arranging(*child) ? arrangedShortfall(*child) : fit(*child);
+    if (!child || child->isWindow()) continue;
+    const int by = partsShortfall(*child);
     if (by > 0) {
       child->setMinimumWidth(child->width() + by);
       ++changes;
@@ -154,14 +164,7 @@ int fit(QWidget& container) {
   for (QWidget* c : children) {
     // A layout gives its controls the room their texts ask for unless the program narrowed
     // them: only what is placed by hand is widened for its own text.
-    int by = inLayout(*c) ? 0 : textShortfall(*c);
-    if (auto* tabs = qobject_cast<QTabWidget*>(c))
-      by = std::max({by, arrangedShortfall(*tabs), tabs->tabBar()->sizeHint().width() - tabs->width()});
-    else if (arranging(*c))
-      by = std::max(by, arrangedShortfall(*c));
-    else if (!opaque(*c))
-      by = std::max(by, fit(*c));
-    grown[c] = by;
+    grown[c] = std::max(inLayout(*c) ? 0 : textShortfall(*c), partsShortfall(*c));
   }
   // Each control moves by the most that the controls before it on its left grew and moved.
   std::map<QWidget*, int> moved;

@@ -23,7 +23,7 @@
 #include "vorninstrument/testing/RecordingHost.h"
 #include "vorninstrument/Signature.h"
 #include "vorninstrument/Tracker.h"
-#include "uitesting/Captions.h"
+#include "uitesting/FormCheck.h"
 #include "vorninstrument/frmConfSpot.h"
 #include "vorninstrument/frmSignature.h"
 #include "vorninstrument/frmVornControlPnl.h"
@@ -115,7 +115,7 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     ASSERT_EQ(panel().cboSpot->count(), 9);
     EXPECT_EQ(panel().cboSpot->itemText(0).toStdString(), vorncore::XrayConf::SpotSizeName(4, 0));
     EXPECT_EQ(panel().windowTitle(), " Vorn Control Panel");
-    for (const std::string& cut : ui::testing::clippedCaptions(panel())) ADD_FAILURE() << cut;
+    for (const std::string& cut : ui::testing::cutTexts(panel())) ADD_FAILURE() << cut;
     EXPECT_EQ(panel().cmdStart->text(), "&START *");
   }
   {
