@@ -21,7 +21,8 @@ class LayoutorForms : public test::HookFixture {
 
 TEST_F(LayoutorForms, EveryFormShowsItsWholeTextsOnTheScreen) {
   const ui::FormList forms = layoutorForms(viewerRef, comptblRef);
-  EXPECT_THAT(ui::testing::names(forms), ::testing::IsSupersetOf({"TForm1", "TPagesDlg"}));
+  EXPECT_THAT(ui::testing::names(forms),
+              ::testing::IsSupersetOf({"TForm1", "TPagesDlg", "ChartEditor", "DesignerDialog"}));
   EXPECT_EQ(ui::testing::unreadableForms(forms), std::vector<std::string>{});
 }
 
