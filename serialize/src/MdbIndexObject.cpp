@@ -31,6 +31,34 @@ std::string textOrEmpty(const Variant& value) { return value.isNull() ? std::str
 
 Variant field(dao::Recordset& rs, const char* name) { return rs.Fields(name)->Value(); }
 
+}  // namespace
+
+// The raw units an index holds: every one, or those of one project and experiment.
+struct MdbIndexObject::Selection {
+  std::string where;
+  std::vector<Variant> values;
+
+  static Selection all() { return {}; }
+  static Selection experiment(std::string_view prj, std::string_view exp) {
+    return {" WHERE RawtblDoc.Project = [prj] AND RawtblDoc.Experiment = [exp]",
+            {Variant(std::string(prj)), Variant(std::string(exp))}};
+  }
+
+  // The DocIDs of the selected raw units, as a subquery.
+  std::string unitIds() const { return "SELECT RawtblDoc.DocID FROM RawtblDoc" + where; }
+
+  std::shared_ptr<dao::Recordset> open(dao::Database& db, const std::string& sql) const {
+    if (values.empty()) return db.OpenRecordset(sql, dao::dbOpenSnapshot);
+    auto query = db.CreateQueryDef("", "PARAMETERS prj Text, exp Text; " + sql);
+    for (std::size_t i = 0; i < values.size(); ++i) query->Parameters(static_cast<long>(i))->Value(values[i]);
+    return query->OpenRecordset(dao::dbOpenSnapshot);
+  }
+};
+
+namespace {
+
+using Selection = MdbIndexObject::Selection;
+
 // The rows of a table whose parent key names a row of the parent table, read in one
 // statement: the values of the named fields of each row, grouped by that key in the order
 // they were stored. A parent without rows has an empty group.
@@ -38,13 +66,12 @@ class RowsByParent {
  public:
   using Row = std::vector<Variant>;
 
-  RowsByParent(dao::Database& db, const std::string& table, const std::string& key, const std::string& order,
-               const std::string& parents, std::initializer_list<const char*> fields) {
+  RowsByParent(dao::Database& db, const Selection& selection, const std::string& table, const std::string& key,
+               const std::string& order, const std::string& parents, std::initializer_list<const char*> fields) {
     std::string selected = table + "." + key;
     for (const char* name : fields) selected += ", " + table + ".[" + name + "]";
-    auto rs = db.OpenRecordset("SELECT " + selected + " FROM " + table + " WHERE " + table + "." + key + " IN (" +
-                                   parents + ") ORDER BY " + table + "." + key + ", " + table + "." + order + ";",
-                               dao::dbOpenSnapshot);
+    auto rs = selection.open(db, "SELECT " + selected + " FROM " + table + " WHERE " + table + "." + key + " IN (" +
+                                     parents + ") ORDER BY " + table + "." + key + ", " + table + "." + order + ";");
     std::shared_ptr<dao::Field> parent = rs->Fields(key);
     std::vector<std::shared_ptr<dao::Field>> columns;
     for (const char* name : fields) columns.push_back(rs->Fields(name));
@@ -66,11 +93,11 @@ class RowsByParent {
   std::unordered_map<LONG, std::vector<Row>> groups_;
 };
 
-const char* const rawUnitIds = "SELECT RawtblDoc.DocID FROM RawtblDoc";
-
 // The fields of a spectrum row the index keeps, in the order spectrumValues reads them.
-RowsByParent spectrumRows(dao::Database& db, const char* table, const std::string& parents) {
-  return RowsByParent(db, table, "DocID", "ID", parents, {"name", "region", "id", "lbe", "ww", "NumScans", "npts"});
+RowsByParent spectrumRows(dao::Database& db, const Selection& selection, const char* table,
+                          const std::string& parents) {
+  return RowsByParent(db, selection, table, "DocID", "ID", parents,
+                      {"name", "region", "id", "lbe", "ww", "NumScans", "npts"});
 }
 
 // A spectrum row's values for the index; its name by the naming rule with its position.
@@ -131,7 +158,13 @@ com::ComPtr<_MdbRawDataUnit> MdbIndexObject::lookupRawDatasetUnitByProjExp(std::
   return nullptr;
 }
 
-void MdbIndexObject::scanFile(std::string_view FileName) {
+void MdbIndexObject::scanFile(std::string_view FileName) { scan(FileName, Selection::all()); }
+
+void MdbIndexObject::scanExperiment(std::string_view FileName, std::string_view prj, std::string_view exp) {
+  scan(FileName, Selection::experiment(prj, exp));
+}
+
+void MdbIndexObject::scan(std::string_view FileName, const Selection& selection) {
   // An engine of the scan's own, which waits out another program's upgrade of the file.
   dao::DBEngine engine;
   engine.SetOption(dao::dbLockRetry, Variant(upgradeLockRetries));
@@ -141,7 +174,7 @@ void MdbIndexObject::scanFile(std::string_view FileName) {
   bool asked = false;
   if (!askUpdate(scan.db, asked)) return;
   upgrade(db, asked);
-  buildIndex(db);
+  buildIndex(db, selection);
   fileName_ = FileName;
 }
 
@@ -173,15 +206,15 @@ struct MdbIndexObject::Rows {
 };
 
 // Each table is read in one statement; the units are then built in the order of their query.
-void MdbIndexObject::buildIndex(dao::Database& db) {
+void MdbIndexObject::buildIndex(dao::Database& db, const Selection& selection) {
+  const std::string units = selection.unitIds();
   const Rows rows{
-      spectrumRows(db, "RawDataSets", rawUnitIds),
-      RowsByParent(db, "tblDoc", "ParentID", "DocID", rawUnitIds, {"Project", "Experiment", "DocName", "DocID"}),
-      spectrumRows(db, "DataSets",
-                   std::string("SELECT tblDoc.DocID FROM tblDoc WHERE tblDoc.ParentID IN (") + rawUnitIds + ")")};
-  auto rs = db.OpenRecordset(
-      "SELECT RawtblDoc.* FROM RawtblDoc ORDER BY RawtblDoc.Project, RawtblDoc.Experiment,RawtblDoc.DocID;",
-      dao::dbOpenSnapshot);
+      spectrumRows(db, selection, "RawDataSets", units),
+      RowsByParent(db, selection, "tblDoc", "ParentID", "DocID", units, {"Project", "Experiment", "DocName", "DocID"}),
+      spectrumRows(db, selection, "DataSets",
+                   "SELECT tblDoc.DocID FROM tblDoc WHERE tblDoc.ParentID IN (" + units + ")")};
+  auto rs = selection.open(db, "SELECT RawtblDoc.* FROM RawtblDoc" + selection.where +
+                                   " ORDER BY RawtblDoc.Project, RawtblDoc.Experiment,RawtblDoc.DocID;");
   for (; !rs->Eof(); rs->MoveNext()) {
     RawDataUnitObject::Header header{required(field(*rs, "DocID")).toLong(),
                                      required(field(*rs, "Project")).toString(),

@@ -1,7 +1,8 @@
 #pragma once
 // MdbIndex: reads a project database into a tree of raw units, reduced documents and
 // spectra, with lookups by database id. Its scan first upgrades the database, asking the
-// client through OnUpdateDb when the schema is older than the current one.
+// client through OnUpdateDb when the schema is older than the current one. A scan of one
+// experiment reads only the raw units of that project and experiment.
 #include <string>
 
 #include "IndexObjects.h"
@@ -16,13 +17,15 @@ class MdbIndexObject : public com::Object<_MdbIndexImpl<MdbIndexObject>, com::Su
   TARNEX_DECL__MDBINDEX
 
   Lifetime lifetime;
+  struct Selection;
 
  private:
+  void scan(std::string_view FileName, const Selection& selection);
   // False when the client refused the upgrade; `asked` tells whether it was asked.
   bool askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked);
   void upgrade(dao::Database& db, bool asked);
   struct Rows;
-  void buildIndex(dao::Database& db);
+  void buildIndex(dao::Database& db, const Selection& selection);
   void indexRawSpectra(const Rows& rows, RawDataUnitObject& unit);
   void indexDatasetUnits(const Rows& rows, RawDataUnitObject& unit);
 

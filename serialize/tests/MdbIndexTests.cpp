@@ -198,6 +198,44 @@ TEST_F(IndexTest, UnitsComeInProjectExperimentAndIdOrder) {
   EXPECT_EQ(callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"a", "Z"}).pdispVal, nullptr);
 }
 
+// A scan of one experiment holds that experiment's units whole and reads no other unit's rows:
+// a damaged spectrum elsewhere, which fails a scan of the file, goes unread.
+TEST_F(IndexTest, AScanOfOneExperimentHoldsOnlyItsUnitsWhole) {
+  addSpectrum(true, addUnit("A", "E"), Variant("C 1s"));
+  long unit = addUnit("P", "E");
+  long raw = addSpectrum(true, unit, Variant("C 1s"));
+  long doc = addDocument(unit, "Fit");
+  long reduced = addSpectrum(false, doc, Variant("O 1s"));
+  long otherCase = addUnit("p", "e");
+  add("RawDataSets", {{"docId", Variant(addUnit("Q", "E"))}, {"name", Variant("broken")}});
+  db->Close();
+  EXPECT_THROW(
+      callMethod(com::createObject<IDispatch>("Serdalon.MdbIndex").get(), "ScanFile", {path("VornTemplate.mdb")}),
+      com::ComError);
+  callMethod(index.get(), "ScanExperiment", {path("VornTemplate.mdb"), Variant("P"), Variant("E")});
+  EXPECT_EQ(text(index.get(), "FileName"), path("VornTemplate.mdb"));
+  ASSERT_EQ(number(units(), "Count"), 2) << "the units of the project and experiment in any letter case";
+  IDispatch* found = callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"P", "E"}).pdispVal;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(number(found, "id"), unit);
+  EXPECT_EQ(number(callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"p", "e"}).pdispVal, "id"), otherCase);
+  EXPECT_EQ(callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"A", "E"}).pdispVal, nullptr);
+  EXPECT_EQ(number(callMethod(index.get(), "LookupRawSpectrumById", {raw}).pdispVal, "docId"), unit);
+  EXPECT_EQ(number(callMethod(index.get(), "LookupDocSpectrumById", {reduced}).pdispVal, "docId"), doc);
+  EXPECT_EQ(text(callMethod(index.get(), "LookupDatasetUnitById", {doc}).pdispVal, "DocName"), "Fit");
+  EXPECT_EQ(sink->asked, 0);
+}
+
+TEST_F(IndexTest, AScanOfOneExperimentUpgradesAnOlderDatabaseAfterAsking) {
+  addUnit("P", "E");
+  WriteDataVersion(*db, {2, 0, 2});
+  db->Close();
+  callMethod(index.get(), "ScanExperiment", {path("VornTemplate.mdb"), Variant("P"), Variant("E")});
+  EXPECT_EQ(sink->asked, 1);
+  EXPECT_EQ(number(units(), "Count"), 1);
+  EXPECT_TRUE(IsDataVersionCurrent(*engine.OpenDatabase(path("VornTemplate.mdb"))));
+}
+
 std::string contents(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

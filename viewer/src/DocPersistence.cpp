@@ -128,7 +128,8 @@ bool DocCtlObject::loadDoc_(BSTR* dbname, BSTR* ProjName, BSTR* Expname, BSTR*) 
     com::ComPtr<_MdbRawDataUnit> unit;
     {
       Advised asking(index.get(), DIID___MdbIndex, static_cast<__MdbIndex*>(sink.get()));
-      const HRESULT scanned = index->ScanFile(*dbname);
+      // Only the experiment asked for is indexed, so the cost does not grow with the file.
+      const HRESULT scanned = index->ScanExperiment(*dbname, *ProjName, *Expname);
       if (sink->aborted) return false;
       COM_CHECK(scanned);
     }

@@ -316,6 +316,23 @@ TEST_F(DocPersistenceTest, LoadDocFindsTheRawUnitByExactNames) {
   EXPECT_EQ(getProperty(control.get(), "Expname").toString(), "Run 1");
 }
 
+// The load reads only the experiment asked for: a damaged row of another experiment, which a
+// scan of the whole file stops at, does not stand in its way.
+TEST_F(DocPersistenceTest, LoadDocReadsOnlyTheExperimentAskedFor) {
+  storeRaw("Steel", "Run 1");
+  storeRaw("Steel", "Run 2");
+  callMethod(control.get(), "CloseDoc");
+  dao::DBEngine::instance().OpenDatabase(path)->Execute(
+      "UPDATE RawDataSets SET npts = Null WHERE DocID IN (SELECT DocID FROM RawtblDoc WHERE Experiment = 'Run 2');");
+  EXPECT_THROW(rawUnit("Steel", "Run 2"), com::ComError);
+  Variant db(path), p("Steel"), e("Run 1"), d("");
+  EXPECT_TRUE(callMethod(control.get(), "loadDoc",
+                         {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)})
+                  .toBool());
+  EXPECT_EQ(window().ExpNameTxt->text().toStdString(), "Run 1");
+  EXPECT_EQ(datasetCount(), 1);
+}
+
 TEST_F(DocPersistenceTest, LoadDocShowsAFailureOtherThanNotFound) {
   Variant db((fs::programFolder() / "missing.mdb").string()), p("Steel"), e("Run 1"), d("");
   dialogs.expectMsgBox("missing.mdb", ui::vbOK);
