@@ -190,10 +190,13 @@ void frmPlotwise::loadIntoWindow(const std::string& path) {
   project->Close();
   addToMostRecent(path);
   if (!getProperty(DocCtl1(), "IsEmpty").toBool()) callMethod(DocCtl1(), "CloseDocPolitely");
+  // Each put refreshes the browser: the view goes first, before the browser has the project,
+  // and only when it changes, so the project is indexed once.
+  if (getProperty(Gproject1(), "SetCurrentView").toString() != state_.currentView)
+    putProperty(Gproject1(), "SetCurrentView", Variant(state_.currentView));
   Variant database(path);
   putProperty(Gproject1(), "SetCurrentDatabase", Variant::byRef(&database));
   state_.currentProject = path;
-  putProperty(Gproject1(), "SetCurrentView", Variant(state_.currentView));
   putProperty(DocCtl1(), "DefaultDataDir", Variant(state_.currentProject));
   Variant shown(state_.currentProject);
   callMethod(Gproject1(), "DispPath", {Variant::byRef(&shown)});

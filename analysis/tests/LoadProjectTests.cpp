@@ -2,6 +2,9 @@
 // and files that are no project databases.
 #include <sqlite3.h>
 
+#include <QTreeWidget>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,6 +12,7 @@
 #include "AnalysisTest.h"
 #include "MostRecent.h"
 #include "dao/Recordset.h"
+#include "trace/Trace.h"
 
 namespace analysis::test {
 namespace {
@@ -34,6 +38,24 @@ TEST_F(LoadProjectTest, SixNewPathsLeaveTheFiveNewest) {
   }
   EXPECT_EQ(mostRecent(), (std::vector<std::string>{paths[5], paths[4], paths[3], paths[2], paths[1]}));
   EXPECT_EQ(window->CurrentProject(), paths[5]);
+}
+
+// The index's trace names each whole-file scan; the browser shows the project after one.
+TEST_F(LoadProjectTest, OpeningAProjectIndexesItOnce) {
+  const std::string first = project("first.mdb"), second = project("second.mdb");
+  saveRawUnit(first, "Steel", "Run 1", 1, 0);
+  saveRawUnit(second, "Brass", "Run 1", 1, 0);
+  for (const std::string& path : {first, second}) {
+    trace::CaptureSink captured;
+    ASSERT_TRUE(window->LoadProject(path));
+    const auto lines = captured.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MdbIndex: the whole of " + path), 1) << path;
+    QTreeWidget* tree = window->findChild<QTreeWidget*>();
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->topLevelItemCount(), 1) << path;
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), path == first ? "Project:Steel" : "Project:Brass");
+  }
+  EXPECT_TRUE(dialogs.transcript().empty());
 }
 
 TEST_F(LoadProjectTest, AnotherSpellingOrALinkOfAListedFileAddsNoRow) {
@@ -89,8 +111,8 @@ TEST_F(LoadProjectTest, AProjectThatCannotBeWrittenOpensOrSaysWhy) {
   if (std::system(("chattr +i '" + current + "' '" + old + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "the file system cannot make the file immutable";
   const bool opened = window->LoadProject(current);
-  // The project tree and the browser both report it.
-  for (int box = 0; box < 2; ++box) dialogs.expectMsgBox("Cannot update.  Database or object is read-only.", ui::vbOK);
+  // The browser's one scan reports it.
+  dialogs.expectMsgBox("Cannot update.  Database or object is read-only.", ui::vbOK);
   window->LoadProject(old);
   std::system(("chattr -i '" + current + "' '" + old + "'").c_str());
   EXPECT_TRUE(opened);
@@ -128,9 +150,9 @@ TEST_F(LoadProjectTest, AMissingTableIsNamed) {
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "DROP TABLE RawDataSets", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
-  for (int box = 0; box < 2; ++box)
-    dialogs.expectMsgBox("cannot find the input table or query 'RawDataSets'", ui::vbOK);
+  dialogs.expectMsgBox("cannot find the input table or query 'RawDataSets'", ui::vbOK);
   window->LoadProject(path);
+  EXPECT_EQ(dialogs.transcript().size(), 1u) << "the project is scanned once";
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
 #include "dao/JetError.h"
+#include "trace/Trace.h"
 #include "vb/Conversions.h"
 
 namespace serialize {
@@ -158,9 +159,13 @@ com::ComPtr<_MdbRawDataUnit> MdbIndexObject::lookupRawDatasetUnitByProjExp(std::
   return nullptr;
 }
 
-void MdbIndexObject::scanFile(std::string_view FileName) { scan(FileName, Selection::all()); }
+void MdbIndexObject::scanFile(std::string_view FileName) {
+  trace::detail("MdbIndex: the whole of %.*s", static_cast<int>(FileName.size()), FileName.data());
+  scan(FileName, Selection::all());
+}
 
 void MdbIndexObject::scanExperiment(std::string_view FileName, std::string_view prj, std::string_view exp) {
+  trace::detail("MdbIndex: one experiment of %.*s", static_cast<int>(FileName.size()), FileName.data());
   scan(FileName, Selection::experiment(prj, exp));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DocCtlTest.h"
@@ -14,6 +15,7 @@
 #include "fs/MachineRoot.h"
 #include "serializetesting/LegacyDatabase.h"
 #include "testing/PeerProcess.h"
+#include "trace/Trace.h"
 #include "ui/NoCase.h"
 #include "viewer/RecoveryFile.h"
 
@@ -326,9 +328,13 @@ TEST_F(DocPersistenceTest, LoadDocReadsOnlyTheExperimentAskedFor) {
       "UPDATE RawDataSets SET npts = Null WHERE DocID IN (SELECT DocID FROM RawtblDoc WHERE Experiment = 'Run 2');");
   EXPECT_THROW(rawUnit("Steel", "Run 2"), com::ComError);
   Variant db(path), p("Steel"), e("Run 1"), d("");
+  trace::CaptureSink captured;
   EXPECT_TRUE(callMethod(control.get(), "loadDoc",
                          {Variant::byRef(&db), Variant::byRef(&p), Variant::byRef(&e), Variant::byRef(&d)})
                   .toBool());
+  const auto lines = captured.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MdbIndex: one experiment of " + path), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MdbIndex: the whole of " + path), 0);
   EXPECT_EQ(window().ExpNameTxt->text().toStdString(), "Run 1");
   EXPECT_EQ(datasetCount(), 1);
 }

@@ -118,6 +118,11 @@ com::Variant PrjBrowseObject::fillList() {
 void PrjBrowseObject::fill() {
   index_ = com::createObject<_MdbIndex>("Serdalon.MdbIndex");
   nodeObjects_.Clear();
+  // Without a database the tree stays empty: nothing to scan.
+  if (!database_) {
+    window_->clearNodes();
+    return;
+  }
   ui::BusyCursor busy;
   COM_CHECK(index_->ScanFile(com::Bstr(databaseName())));
   BrowserWindow::Batch batch(*window_);

@@ -277,6 +277,17 @@ TEST_F(PrjBrowseTest, TheDatabaseOpenedIsClosedWhenAnotherOrNoneReplacesItOrTheC
   EXPECT_EQ(descriptorsOn(path("projects.mdb")), 0);
 }
 
+TEST_F(PrjBrowseTest, ARefreshWithoutADatabaseLeavesTheTreeEmptyAndAsksNothing) {
+  writeTwoProjects();
+  open("projects.mdb");
+  putProperty(browser.get(), "CurrentDatabase", Variant(""));
+  callMethod(browser.get(), "Refresh");
+  EXPECT_EQ(tree().topLevelItemCount(), 0);
+  EXPECT_TRUE(script.transcript().empty());
+  open("projects.mdb");
+  EXPECT_EQ(shown(), twoProjects);
+}
+
 TEST_F(PrjBrowseTest, AnEmptyDatabaseShowsNoDataWithTheNormalPointer) {
   newProject("empty.mdb")->Close();
   open("empty.mdb");
