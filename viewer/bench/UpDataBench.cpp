@@ -1,6 +1,6 @@
 // A block of live counts into a 2,000-point spectrum shown among 1, 50 and 200: stored, the
 // recovery file written, the curve redrawn and the chart painted; and 1, 50 and 200 spectra
-// added one by one, the chart painted after each.
+// added one by one, the chart painted after each or once after the last.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -80,6 +80,26 @@ void AddSpectraOneByOne(benchmark::State& state) {
   state.SetLabel("goal: linear, the same time per spectrum at every size");
 }
 BENCHMARK(AddSpectraOneByOne)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same adds as a host makes them in one go: the chart is painted once, after the last.
+void AddSpectraThenPaint(benchmark::State& state) {
+  std::vector<LONG> counts(kPoints);
+  for (LONG i = 0; i < kPoints; ++i) counts[i] = 1000 + (i * 37) % 500;
+  std::chrono::duration<double, std::milli> adding{};
+  for (auto _ : state) {
+    viewer::bench::BenchViewer bench;
+    bench.object().surface()->resize(1000, 700);
+    bench.object().surface()->show();
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < state.range(0); ++n) bench.addSpectrum(counts, 100.0 + n, 0.05);
+    bench.object().surface()->graph1().repaint();
+    adding += std::chrono::steady_clock::now() - start;
+  }
+  state.counters["ms_per_spectrum"] = adding.count() / static_cast<double>(state.range(0) * state.iterations());
+  state.SetLabel("goal: linear, the same time per spectrum at every size");
+}
+BENCHMARK(AddSpectraThenPaint)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

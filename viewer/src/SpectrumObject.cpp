@@ -149,6 +149,10 @@ void SpectrumObject::removeSeries() {
   seriesName_.clear();
 }
 
+bool SpectrumObject::showsAsItsDatasetSays() const {
+  return spec_ && (series() != nullptr) == flag(get(spec_.get(), &ISpectrumDataset::get_Visible));
+}
+
 bool SpectrumObject::visible() { return spec_ && flag(get(spec_.get(), &ISpectrumDataset::get_Visible)); }
 
 void SpectrumObject::setVisible(bool value) {

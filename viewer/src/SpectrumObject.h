@@ -24,6 +24,8 @@ class SpectrumObject : public com::Object<_SpectrumImpl<SpectrumObject>, com::Su
 
   // A new binding of the dataset on the viewer's chart, stored in the dataset's ObjectRef.
   static com::ComPtr<SpectrumObject> bind(const ViewerLink& viewer, ISpectrumDataset* dataset);
+  // True when the chart holds its series exactly when its dataset's Visible says so.
+  bool showsAsItsDatasetSays() const;
 
  private:
   chart::Series* series() const;

@@ -70,15 +70,22 @@ com::Variant ViewCtlObject::addSpecObj(ISpectrumDataset** spec, BSTR* persist) {
 com::Variant ViewCtlObject::hookupSpec() {
   if (!cdoc_) return {};
   forEachDataset(cdoc_.get(), [&](const com::ComPtr<ISpectrumDataset>& dataset) {
+    bool boundBefore = false;
     skipFailure([&] {
-      if (bindingOf(dataset.get())) return;
+      boundBefore = bindingOf(dataset.get()) != nullptr;
+      if (boundBefore) return;
       auto binding = SpectrumObject::bind(link(), dataset.get());
       com::putProperty(binding.get(), "Visible", com::Variant(false));
       com::putProperty(binding.get(), "SVisible", com::Variant(false));
     });
     skipFailure([&] { bindUnboundOverlays(dataset.get()); });
     skipFailure([&] {
-      com::putProperty(bindingOf(dataset.get()).get(), "Visible",
+      // A binding made before that shows as its dataset says is not told again: adding one
+      // spectrum redraws no other, so adding many one by one stays linear.
+      auto binding = bindingOf(dataset.get());
+      auto* spectrum = com::implementationOf<SpectrumObject>(binding.get());
+      if (boundBefore && spectrum && spectrum->showsAsItsDatasetSays()) return;
+      com::putProperty(binding.get(), "Visible",
                        com::Variant(flag(get(dataset.get(), &ISpectrumDataset::get_Visible))));
     });
   });

@@ -170,6 +170,23 @@ TEST_F(BindingTest, SpectrumListAddsHiddenAndShowsOnRequest) {
   EXPECT_FALSE(getProperty(control(), "ScanVisible").toBool());
 }
 
+// Adding a spectrum redraws no spectrum bound before it; one whose Visible changed since is
+// shown or hidden again, from its counts of now.
+TEST_F(BindingTest, AHookupRedrawsOnlyNewSpectraAndThoseWhoseVisibleChanged) {
+  auto first = shown({1, 2, 3}, true);
+  putProperty(first.get(), "Data", countsOf({7, 8, 9}));
+  auto second = shown({4, 5, 6}, true);
+  EXPECT_EQ(curve(first.get()).y(2), 1) << "not drawn again";
+  EXPECT_EQ(curve(second.get()).y(2), 4);
+  putProperty(first.get(), "Visible", Variant(false));
+  callMethod(control(), "HookupSpec");
+  EXPECT_EQ(getProperty(binding(first.get()).get(), "grapharray").toLong(), 0) << "hidden";
+  putProperty(first.get(), "Visible", Variant(true));
+  callMethod(control(), "HookupSpec");
+  EXPECT_EQ(curve(first.get()).y(2), 7) << "shown again from its counts";
+  EXPECT_EQ(curve(second.get()).y(2), 4);
+}
+
 TEST_F(BindingTest, UnboundDatasetLeavesThePlaceholdersAlone) {
   auto unbound = com::createObject<IDispatch>("Spectrel.SpectrumDataset");
   callMethod(control(), "AddSpecObj", {Variant(unbound.get()), Variant("P")});
