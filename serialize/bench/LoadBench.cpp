@@ -1,7 +1,8 @@
 // Loading and saving a reduced document of 200 spectra of 2,000 points, each with a fitted
 // group of three peaks tied by constraints and an annotation, as a client does: the
-// serializer made by ProgID and LoadDataUnit and SaveEdoc called by name. Then one document of three
-// spectra loaded and saved in databases of 10, 1,000 and 5,000 such documents: the time must not grow.
+// serializer made by ProgID and LoadDataUnit and SaveEdoc called by name. Then, in databases of 10,
+// 1,000 and 5,000 experiments of three spectra each with one analysis: one analysis loaded and saved,
+// one raw unit loaded and one experiment opened (the time must not grow), and the whole file indexed.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -93,8 +94,8 @@ const Values annotationValues = {
     {"Pitch", Variant(10)},         {"Caption", Variant("C 1s")}, {"FontName", Variant("Arial")},
     {"FontSize", Variant(10)}};
 
-// A project database in a machine root of its own holding documents of the same shape; docId is the
-// middle one.
+// A project database in a machine root of its own holding experiments of the same shape: each a
+// raw unit of the spectra and one analysis of them. docId, unitId and experiment are the middle one's.
 class StoredDocument {
  public:
   explicit StoredDocument(int documents = 1, int spectraEach = spectra, int pointsEach = 2000) : points_(pointsEach) {
@@ -103,13 +104,25 @@ class StoredDocument {
     db = engine.OpenDatabase(file().string());
     db->BeginTrans();
     for (int d = 0; d < documents; ++d) {
+      const std::string run = "run" + std::to_string(d);
+      const long unit = add("RawtblDoc",
+                            {{"Project", Variant("Steel")},
+                             {"Experiment", Variant(run)},
+                             {"DocDate", Variant::fromDate(45000)},
+                             {"DocType", Variant(3)}},
+                            "DocID");
+      for (int s = 0; s < spectraEach; ++s) addRawSpectrum(unit, run);
       const long id = add("tblDoc",
                           {{"DocName", Variant("bench " + std::to_string(d))},
-                           {"ParentID", Variant(1)},
+                           {"ParentID", Variant(unit)},
                            {"Project", Variant("Steel")},
-                           {"Experiment", Variant("run1")}},
+                           {"Experiment", Variant(run)}},
                           "DocID");
-      if (d == documents / 2) docId = id;
+      if (d == documents / 2) {
+        docId = id;
+        unitId = unit;
+        experiment = run;
+      }
       for (int s = 0; s < spectraEach; ++s) addSpectrum(id);
     }
     db->CommitTrans();
@@ -118,6 +131,8 @@ class StoredDocument {
 
   std::shared_ptr<dao::Database> db;
   long docId = 0;
+  long unitId = 0;
+  std::string experiment;
 
  private:
   std::filesystem::path file() const { return root.path() / "bench.mdb"; }
@@ -136,6 +151,14 @@ class StoredDocument {
     std::vector<LONG> values(n);
     for (int i = 0; i < n; ++i) values[i] = 1000 + (i * 37) % 500;
     return packer.pack(Variant::fromArray(com::SafeArray::of(VT_I4, values).Detach()));
+  }
+
+  void addRawSpectrum(long unit, const std::string& run) {
+    add("RawDataSets", datasetValues, "ID",
+        {{"docId", Variant(unit)},
+         {"experiment name", Variant(run)},
+         {"npts", Variant(points_)},
+         {"Data", counts(points_)}});
   }
 
   void addSpectrum(long document) {
@@ -188,13 +211,10 @@ void saveAgainAndAgain(benchmark::State& state, StoredDocument& stored) {
   auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
   Variant db(static_cast<IDispatch*>(dao::automationOf(stored.db).get()));
   Variant doc = com::callMethod(serializer.get(), "LoadDataUnit", {db, Variant(stored.docId), Variant()});
-  Variant prj("Steel"), exp("run1"), desc("");
-  Variant unitId = com::callMethod(serializer.get(), "SaveRawDataUnit",
-                                   {db, Variant(com::createObject<IDispatch>("Spectrel.EDoc").get()),
-                                    Variant::byRef(&prj), Variant::byRef(&exp), Variant::byRef(&desc)});
   auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
-  com::callMethod(index.get(), "ScanFile", {Variant(stored.db->Name())});
-  Variant unit = com::callMethod(index.get(), "LookupRawDatasetUnitById", {unitId});
+  com::callMethod(index.get(), "ScanExperiment",
+                  {Variant(stored.db->Name()), Variant("Steel"), Variant(stored.experiment)});
+  Variant unit = com::callMethod(index.get(), "LookupRawDatasetUnitById", {Variant(stored.unitId)});
   com::callMethod(com::getProperty(doc.pdispVal, "Properties").pdispVal, "Add", {Variant("RawDataUnit"), unit});
   long n = 0;
   for (auto _ : state) {
@@ -233,6 +253,47 @@ void BM_SaveOneOfManyDocuments(benchmark::State& state) {
   state.SetLabel("goal: <= 1 ms, the same at every size");
 }
 BENCHMARK(BM_SaveOneOfManyDocuments)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadOneOfManyRawUnits(benchmark::State& state) {
+  const auto stored = manyDocuments(state);
+  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  Variant db(static_cast<IDispatch*>(dao::automationOf(stored->db).get()));
+  for (auto _ : state) {
+    Variant doc = com::callMethod(serializer.get(), "LoadRawUnit", {db, Variant(stored->unitId), Variant()});
+    benchmark::DoNotOptimize(doc.pdispVal);
+  }
+  state.SetLabel("goal: the same at every size");
+}
+BENCHMARK(BM_LoadOneOfManyRawUnits)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// What the document control does to open an experiment: index it, find its raw unit by names and
+// load that unit.
+void BM_OpenOneExperimentOfMany(benchmark::State& state) {
+  const auto stored = manyDocuments(state);
+  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  Variant db(static_cast<IDispatch*>(dao::automationOf(stored->db).get()));
+  const Variant file(stored->db->Name()), project("Steel"), experiment(stored->experiment);
+  for (auto _ : state) {
+    auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+    com::callMethod(index.get(), "ScanExperiment", {file, project, experiment});
+    Variant unit = com::callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {project, experiment});
+    Variant doc = com::callMethod(serializer.get(), "LoadRawUnit",
+                                  {db, Variant(com::getProperty(unit.pdispVal, "id").toLong()), Variant()});
+    benchmark::DoNotOptimize(doc.pdispVal);
+  }
+  state.SetLabel("goal: the same at every size");
+}
+BENCHMARK(BM_OpenOneExperimentOfMany)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// One index of the whole file: what the analysis program's start does once (twice before), and
+// what the document control did before every open.
+void BM_IndexTheWholeFile(benchmark::State& state) {
+  const auto stored = manyDocuments(state);
+  const Variant file(stored->db->Name());
+  for (auto _ : state) com::callMethod(com::createObject<IDispatch>("Serdalon.MdbIndex").get(), "ScanFile", {file});
+  state.SetLabel("goal: linear, one pass per program start");
+}
+BENCHMARK(BM_IndexTheWholeFile)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace serialize

@@ -45,11 +45,13 @@ struct MdbIndexObject::Selection {
             {Variant(std::string(prj)), Variant(std::string(exp))}};
   }
 
+  bool wholeFile() const { return values.empty(); }
+
   // The DocIDs of the selected raw units, as a subquery.
   std::string unitIds() const { return "SELECT RawtblDoc.DocID FROM RawtblDoc" + where; }
 
   std::shared_ptr<dao::Recordset> open(dao::Database& db, const std::string& sql) const {
-    if (values.empty()) return db.OpenRecordset(sql, dao::dbOpenSnapshot);
+    if (wholeFile()) return db.OpenRecordset(sql, dao::dbOpenSnapshot);
     auto query = db.CreateQueryDef("", "PARAMETERS prj Text, exp Text; " + sql);
     for (std::size_t i = 0; i < values.size(); ++i) query->Parameters(static_cast<long>(i))->Value(values[i]);
     return query->OpenRecordset(dao::dbOpenSnapshot);
@@ -178,17 +180,18 @@ void MdbIndexObject::scan(std::string_view FileName, const Selection& selection)
   requireIndexedTables(db);
   bool asked = false;
   if (!askUpdate(scan.db, asked)) return;
-  upgrade(db, asked);
+  upgrade(db, asked, selection);
   buildIndex(db, selection);
   fileName_ = FileName;
 }
 
 // The upgrade is one transaction: another program scanning the file meanwhile waits and
 // then finds it upgraded, and a failed upgrade leaves the file as it was. A database with
-// nothing to upgrade or repair is only read.
-void MdbIndexObject::upgrade(dao::Database& db, bool asked) {
+// nothing to upgrade or repair is only read. A scan of one experiment looks at the schema
+// only: the rows to repair, found by a pass over every spectrum, are left to a scan of the file.
+void MdbIndexObject::upgrade(dao::Database& db, bool asked, const Selection& selection) {
   dao::inTransaction(db, [&] {
-    if (!asked && !UpgradeNeeded(db)) return;
+    if (!asked && !(selection.wholeFile() ? UpgradeNeeded(db) : SchemaUpgradeNeeded(db))) return;
     serialize::UpdateDb(db, asked ? Repair::AfterAsking : Repair::WithoutDeleting);
     std::string version;
     if (asked && (!ReadDataVersionText(db, version) || CompareVersionStrings(version, "2.0.3") < 0))

@@ -23,7 +23,7 @@ class MdbIndexObject : public com::Object<_MdbIndexImpl<MdbIndexObject>, com::Su
   void scan(std::string_view FileName, const Selection& selection);
   // False when the client refused the upgrade; `asked` tells whether it was asked.
   bool askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked);
-  void upgrade(dao::Database& db, bool asked);
+  void upgrade(dao::Database& db, bool asked, const Selection& selection);
   struct Rows;
   void buildIndex(dao::Database& db, const Selection& selection);
   void indexRawSpectra(const Rows& rows, RawDataUnitObject& unit);

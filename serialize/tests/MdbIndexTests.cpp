@@ -226,6 +226,26 @@ TEST_F(IndexTest, AScanOfOneExperimentHoldsOnlyItsUnitsWhole) {
   EXPECT_EQ(sink->asked, 0);
 }
 
+// Rows to repair are found by a pass over every spectrum: a scan of one experiment leaves them
+// to the next scan of the file.
+TEST_F(IndexTest, AScanOfOneExperimentLeavesRowRepairsToAScanOfTheFile) {
+  addUnit("P", "E");
+  const long unit = addUnit("Q", "E");
+  db->Close();
+  callMethod(index.get(), "ScanExperiment", {path("VornTemplate.mdb"), Variant("P"), Variant("E")});
+  auto d = engine.OpenDatabase(path("VornTemplate.mdb"));
+  d->Execute("INSERT INTO RawDataSets (DocID, BeShift, lbe, ww, NumScans, npts) VALUES (" + std::to_string(unit) +
+             ", Null, 100, 20, 2, 201);");
+  ASSERT_TRUE(UpgradeNeeded(*d));
+  ASSERT_FALSE(SchemaUpgradeNeeded(*d));
+  d->Close();
+  callMethod(com::createObject<IDispatch>("Serdalon.MdbIndex").get(), "ScanExperiment",
+             {path("VornTemplate.mdb"), Variant("P"), Variant("E")});
+  EXPECT_TRUE(UpgradeNeeded(*engine.OpenDatabase(path("VornTemplate.mdb")))) << "left as it was";
+  callMethod(com::createObject<IDispatch>("Serdalon.MdbIndex").get(), "ScanFile", {path("VornTemplate.mdb")});
+  EXPECT_FALSE(UpgradeNeeded(*engine.OpenDatabase(path("VornTemplate.mdb")))) << "repaired";
+}
+
 TEST_F(IndexTest, AScanOfOneExperimentUpgradesAnOlderDatabaseAfterAsking) {
   addUnit("P", "E");
   WriteDataVersion(*db, {2, 0, 2});

@@ -351,11 +351,13 @@ bool relationsCurrent(dao::Database& db) {
 
 }  // namespace
 
-bool UpgradeNeeded(dao::Database& db) {
+bool SchemaUpgradeNeeded(dao::Database& db) {
   return !IsDataVersionCurrent(db) || !hasFields(db, "RawtblDoc", rawDocFields) ||
          !hasFields(db, "tblDoc", docFields) || !HasDatasetFields(db) || !peakTablesCurrent(db) ||
-         !relationsCurrent(db) || rowsNeedRepair(db);
+         !relationsCurrent(db);
 }
+
+bool UpgradeNeeded(dao::Database& db) { return SchemaUpgradeNeeded(db) || rowsNeedRepair(db); }
 
 long addRawUnit(dao::Database& db, const RawUnit& unit, const Variant& comment) {
   auto rs = db.OpenRecordset("RawtblDoc", dao::dbOpenTable, dao::dbAppendOnly);

@@ -21,6 +21,9 @@ void UpdateDb(dao::Database& db, Repair repair = Repair::AfterAsking);
 // True when UpdateDb without deleting or EnsureCurrentDataVersion would change the database:
 // an older version, a field, width or relation missing, or rows to repair. Reads only.
 bool UpgradeNeeded(dao::Database& db);
+// The same without the rows: an older version, a field, width or relation missing. It reads
+// only the schema, so its cost does not grow with the rows.
+bool SchemaUpgradeNeeded(dao::Database& db);
 // The document-table fields and the spectrum-table fields; the version becomes at least 2.0.2.
 void UpdateDocTables(dao::Database& db);
 // "XpsLine" on both peak tables, wide enough for "Cu 2p3/2", filled once from the groups.
