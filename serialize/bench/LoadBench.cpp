@@ -118,6 +118,8 @@ class StoredDocument {
                            {"Project", Variant("Steel")},
                            {"Experiment", Variant(run)}},
                           "DocID");
+      docIds.push_back(id);
+      unitIds.push_back(unit);
       if (d == documents / 2) {
         docId = id;
         unitId = unit;
@@ -130,6 +132,7 @@ class StoredDocument {
   }
 
   std::shared_ptr<dao::Database> db;
+  std::vector<long> docIds, unitIds;
   long docId = 0;
   long unitId = 0;
   std::string experiment;
@@ -235,14 +238,22 @@ std::unique_ptr<StoredDocument> manyDocuments(const benchmark::State& state) {
   return std::make_unique<StoredDocument>(static_cast<int>(state.range(0)), 3, 1000);
 }
 
-void BM_LoadOneOfManyDocuments(benchmark::State& state) {
-  const auto stored = manyDocuments(state);
-  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
-  Variant db(static_cast<IDispatch*>(dao::automationOf(stored->db).get()));
-  for (auto _ : state) {
-    Variant doc = com::callMethod(serializer.get(), "LoadDataUnit", {db, Variant(stored->docId), Variant()});
-    benchmark::DoNotOptimize(doc.pdispVal);
+// As many experiments as the benchmark's argument, and a serializer on their database.
+struct ManyExperiments {
+  explicit ManyExperiments(const benchmark::State& state) : stored(manyDocuments(state)) {}
+  const std::unique_ptr<StoredDocument> stored;
+  const com::ComPtr<IDispatch> serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
+  const Variant db{static_cast<IDispatch*>(dao::automationOf(stored->db).get())};
+
+  Variant load(const char* member, long id) const {
+    return com::callMethod(serializer.get(), member, {db, Variant(id), Variant()});
   }
+};
+
+void BM_LoadOneOfManyDocuments(benchmark::State& state) {
+  const ManyExperiments many(state);
+  const auto& stored = many.stored;
+  for (auto _ : state) { benchmark::DoNotOptimize(many.load("LoadDataUnit", stored->docId).pdispVal); }
   state.SetLabel("goal: the same at every size, within 2x of 10 documents");
 }
 BENCHMARK(BM_LoadOneOfManyDocuments)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -255,13 +266,9 @@ void BM_SaveOneOfManyDocuments(benchmark::State& state) {
 BENCHMARK(BM_SaveOneOfManyDocuments)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadOneOfManyRawUnits(benchmark::State& state) {
-  const auto stored = manyDocuments(state);
-  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
-  Variant db(static_cast<IDispatch*>(dao::automationOf(stored->db).get()));
-  for (auto _ : state) {
-    Variant doc = com::callMethod(serializer.get(), "LoadRawUnit", {db, Variant(stored->unitId), Variant()});
-    benchmark::DoNotOptimize(doc.pdispVal);
-  }
+  const ManyExperiments many(state);
+  const auto& stored = many.stored;
+  for (auto _ : state) { benchmark::DoNotOptimize(many.load("LoadRawUnit", stored->unitId).pdispVal); }
   state.SetLabel("goal: the same at every size");
 }
 BENCHMARK(BM_LoadOneOfManyRawUnits)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -269,21 +276,53 @@ BENCHMARK(BM_LoadOneOfManyRawUnits)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchma
 // What the document control does to open an experiment: index it, find its raw unit by names and
 // load that unit.
 void BM_OpenOneExperimentOfMany(benchmark::State& state) {
-  const auto stored = manyDocuments(state);
-  auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
-  Variant db(static_cast<IDispatch*>(dao::automationOf(stored->db).get()));
+  const ManyExperiments many(state);
+  const auto& stored = many.stored;
   const Variant file(stored->db->Name()), project("Steel"), experiment(stored->experiment);
   for (auto _ : state) {
     auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
     com::callMethod(index.get(), "ScanExperiment", {file, project, experiment});
     Variant unit = com::callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {project, experiment});
-    Variant doc = com::callMethod(serializer.get(), "LoadRawUnit",
-                                  {db, Variant(com::getProperty(unit.pdispVal, "id").toLong()), Variant()});
-    benchmark::DoNotOptimize(doc.pdispVal);
+    benchmark::DoNotOptimize(many.load("LoadRawUnit", com::getProperty(unit.pdispVal, "id").toLong()).pdispVal);
   }
   state.SetLabel("goal: the same at every size");
 }
 BENCHMARK(BM_OpenOneExperimentOfMany)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void reportTimePerAnalysis(benchmark::State& state) {
+  state.counters["s/analysis"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel("goal: linear, the same time per analysis at every size");
+}
+
+void BM_LoadEveryAnalysis(benchmark::State& state) {
+  const ManyExperiments many(state);
+  const auto& stored = many.stored;
+  for (auto _ : state)
+    for (long id : stored->docIds) benchmark::DoNotOptimize(many.load("LoadDataUnit", id).pdispVal);
+  reportTimePerAnalysis(state);
+}
+BENCHMARK(BM_LoadEveryAnalysis)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Each analysis loaded (untimed) and saved again as another analysis of its raw unit.
+void BM_SaveEveryAnalysis(benchmark::State& state) {
+  const ManyExperiments many(state);
+  const auto& stored = many.stored;
+  auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+  com::callMethod(index.get(), "ScanFile", {Variant(stored->db->Name())});
+  for (auto _ : state)
+    for (std::size_t d = 0; d < stored->docIds.size(); ++d) {
+      state.PauseTiming();
+      Variant doc = many.load("LoadDataUnit", stored->docIds[d]);
+      Variant unit = com::callMethod(index.get(), "LookupRawDatasetUnitById", {Variant(stored->unitIds[d])});
+      com::callMethod(com::getProperty(doc.pdispVal, "Properties").pdispVal, "Add", {Variant("RawDataUnit"), unit});
+      com::putProperty(doc.pdispVal, "DocName", Variant("saved again"));
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(com::callMethod(many.serializer.get(), "SaveEdoc", {many.db, doc}).toLong());
+    }
+  reportTimePerAnalysis(state);
+}
+BENCHMARK(BM_SaveEveryAnalysis)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One index of the whole file: what the analysis program's start does once (twice before), and
 // what the document control did before every open.

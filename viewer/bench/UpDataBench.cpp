@@ -59,7 +59,9 @@ void UpDataBlock(benchmark::State& state) {
 }
 BENCHMARK(UpDataBlock)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
-void AddSpectraOneByOne(benchmark::State& state) {
+// Spectra added one by one, the chart painted after each or, as a host adding them in one go
+// has it, once after the last.
+void addSpectraOneByOne(benchmark::State& state, bool paintEach) {
   std::vector<LONG> counts(kPoints);
   for (LONG i = 0; i < kPoints; ++i) counts[i] = 1000 + (i * 37) % 500;
   std::chrono::duration<double, std::milli> adding{};
@@ -71,34 +73,20 @@ void AddSpectraOneByOne(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < state.range(0); ++n) {
       bench.addSpectrum(counts, 100.0 + n, 0.05);
-      bench.object().surface()->graph1().repaint();
+      if (paintEach) bench.object().surface()->graph1().repaint();
     }
+    if (!paintEach) bench.object().surface()->graph1().repaint();
     adding += std::chrono::steady_clock::now() - start;
     state.counters["layer_draws"] = bench.object().surface()->graph1().layerDraws();
   }
   state.counters["ms_per_spectrum"] = adding.count() / static_cast<double>(state.range(0) * state.iterations());
   state.SetLabel("goal: linear, the same time per spectrum at every size");
 }
+
+void AddSpectraOneByOne(benchmark::State& state) { addSpectraOneByOne(state, true); }
 BENCHMARK(AddSpectraOneByOne)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same adds as a host makes them in one go: the chart is painted once, after the last.
-void AddSpectraThenPaint(benchmark::State& state) {
-  std::vector<LONG> counts(kPoints);
-  for (LONG i = 0; i < kPoints; ++i) counts[i] = 1000 + (i * 37) % 500;
-  std::chrono::duration<double, std::milli> adding{};
-  for (auto _ : state) {
-    viewer::bench::BenchViewer bench;
-    bench.object().surface()->resize(1000, 700);
-    bench.object().surface()->show();
-    QApplication::processEvents();
-    const auto start = std::chrono::steady_clock::now();
-    for (int n = 0; n < state.range(0); ++n) bench.addSpectrum(counts, 100.0 + n, 0.05);
-    bench.object().surface()->graph1().repaint();
-    adding += std::chrono::steady_clock::now() - start;
-  }
-  state.counters["ms_per_spectrum"] = adding.count() / static_cast<double>(state.range(0) * state.iterations());
-  state.SetLabel("goal: linear, the same time per spectrum at every size");
-}
+void AddSpectraThenPaint(benchmark::State& state) { addSpectraOneByOne(state, false); }
 BENCHMARK(AddSpectraThenPaint)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
