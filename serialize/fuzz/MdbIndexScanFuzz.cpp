@@ -1,5 +1,5 @@
-// Hostile project databases scanned by the index, with the upgrade and repair before it; the
-// input is described in serializetesting/ScanFuzzDatabase.h.
+// Hostile project databases scanned by the index for one experiment and whole, with the upgrade
+// and repair before it; the input is described in serializetesting/ScanFuzzDatabase.h.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path file = machineRoot.path() / "scan.mdb";
   serialize::fuzz::writeScanDatabase(engine, file, std::string_view(reinterpret_cast<const char*>(data), size),
                                      std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb");
+  // One experiment first, as the document control opens it, then the whole file.
+  auto experiment = com::make<serialize::MdbIndexObject>();
+  com::ComPtr<_MdbIndex>(experiment.get())->ScanExperiment(com::Bstr(file.string()), com::Bstr("P"), com::Bstr("E"));
+  com::takeErrorInfo();
   auto index = com::make<serialize::MdbIndexObject>();
   com::ComPtr<_MdbIndex> scanner(index.get());
   scanner->ScanFile(com::Bstr(file.string()));
