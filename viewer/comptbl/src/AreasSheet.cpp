@@ -24,6 +24,7 @@ std::optional<std::string> AreasSheet::redraw(const std::vector<com::ComPtr<IPea
   tolerate([&] { c_.book.setDefinedName("NormAreas", c_.references.wholeColumn(c_.book, 9)); });
   tolerate([&] { c_.book.setDefinedName("Areas", c_.references.wholeColumn(c_.book, 8)); });
   if (r > 3) tolerate([&] { c_.book.sort({2, 1, r - 1, c_.book.maxCol()}, true, {7, -1, -1}); });
+  tolerate([&] { c_.layout.fitUnsized(c_.book, kAreasSheet, r - 1); });
   return shiftText;
 }
 

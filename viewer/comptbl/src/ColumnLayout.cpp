@@ -65,6 +65,12 @@ void ColumnLayout::writeHeadings(sheet::Book& book, int sheet, bool fitWidths) c
   }
 }
 
+void ColumnLayout::fitUnsized(sheet::Book& book, int sheet, int lastRow) const {
+  for (const ColumnRow& row : rows_)
+    if (row.sheet == sheet && row.visible && !row.width && row.colnumber >= 1 && row.colnumber <= book.maxCol())
+      book.setColWidthAuto(1, row.colnumber, std::max(1, lastRow), row.colnumber);
+}
+
 void ColumnLayout::saveWidths(dao::Database& database, const sheet::Book& book) {
   auto rows = database.OpenRecordset("qryCompTblNames");
   for (; !rows->Eof(); rows->MoveNext()) {

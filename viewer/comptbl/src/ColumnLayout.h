@@ -39,6 +39,9 @@ class ColumnLayout {
   // Headings and visibility of the active sheet, numbered `sheet`; `fitWidths` fits the
   // visible columns with a width to their headings.
   void writeHeadings(sheet::Book& book, int sheet, bool fitWidths) const;
+  // Fits each visible column of the active sheet, numbered `sheet`, whose row gives no width to
+  // its texts in rows 1 to `lastRow`; a stored width is left to win.
+  void fitUnsized(sheet::Book& book, int sheet, int lastRow) const;
   // Stores the widths of the shown sheet's columns into its rows of "qryCompTblNames".
   static void saveWidths(dao::Database& database, const sheet::Book& book);
 

@@ -37,6 +37,7 @@ void CompositionSheet::redraw(IEDoc* document) {
     });
   }
   tolerate([&] { c_.book.setDefinedName("Composite", c_.references.wholeColumn(c_.book, 9)); });
+  tolerate([&] { c_.layout.fitUnsized(c_.book, kCompositionSheet, r - 1); });
 }
 
 void CompositionSheet::writeRow(RowWriter& row, IPeak* peak, ISpectrumDataset* dataset) {

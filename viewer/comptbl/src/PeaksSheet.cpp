@@ -33,6 +33,7 @@ void PeaksSheet::redraw(TableLists& lists) {
   }
   tolerate([&] { c_.book.setDefinedName("NormPeaks", c_.references.wholeColumn(c_.book, 9)); });
   tolerate([&] { c_.book.setDefinedName("AreasPeaks", c_.references.wholeColumn(c_.book, 8)); });
+  tolerate([&] { c_.layout.fitUnsized(c_.book, kPeaksSheet, r - 1); });
 }
 
 void PeaksSheet::writeRow(RowWriter& row, IPeak* peak, const std::string& groupName) {

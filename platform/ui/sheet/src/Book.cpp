@@ -378,13 +378,15 @@ void Book::setColWidthAuto(int firstRow, int firstCol, int lastRow, int lastCol)
   checkCell(r.lastRow, r.lastCol);
   constexpr int kPadding = 90;
   for (int col = r.firstCol; col <= r.lastCol; ++col) {
-    int widest = 0;
+    double widest = 0;
     for (int row = r.firstRow; row <= r.lastRow; ++row) {
-      std::string text = formattedTextRC(row, col);
-      double scale = cellFormat(row, col).font.size / 10.0;
-      widest = std::max(widest, static_cast<int>(static_cast<double>(text.size()) * kTwipsPerCharacter * scale));
+      const std::string text = formattedTextRC(row, col);
+      if (text.empty()) continue;
+      const Font& font = cellFormat(row, col).font;
+      widest = std::max(widest, textWidth_ ? textWidth_(font, text)
+                                           : static_cast<double>(text.size()) * kTwipsPerCharacter * font.size / 10.0);
     }
-    if (widest > 0) setColWidthTwips(col, std::min(widest + kPadding, 0xFFFF));
+    if (widest > 0) setColWidthTwips(col, std::min(static_cast<int>(std::ceil(widest)) + kPadding, 0xFFFF));
   }
 }
 
@@ -488,9 +490,11 @@ bool Book::endEdit(std::string text) {
 void Book::takeContentOf(Book&& other) {
   BookEvents events = std::move(events_);
   std::function<void()> observer = std::move(observer_);
+  TextWidth textWidth = std::move(textWidth_);
   *this = std::move(other);
   events_ = std::move(events);
   observer_ = std::move(observer);
+  textWidth_ = std::move(textWidth);
   notify();
 }
 

@@ -123,8 +123,12 @@ class Book : private FormulaContext {
   void setColWidth(int col, int width);
   int colWidthTwips(int col) const;
   void setColWidthTwips(int col, int twips);
-  // Fits the columns to the texts of the given rows.
+  // Fits the columns to the widest text of the given rows as each cell shows it.
   void setColWidthAuto(int firstRow, int firstCol, int lastRow, int lastCol);
+  // Measures a text in a font, in twips, for the fit; a view measures as it draws. Without one
+  // every character counts as a tenth of the font's size in character widths.
+  using TextWidth = std::function<double(const Font& font, const std::string& text)>;
+  void setTextWidth(TextWidth measure) { textWidth_ = std::move(measure); }
   int rowHeight(int row) const;
   void setRowHeight(int row, int twips);
   bool rowHidden(int row) const;
@@ -177,7 +181,7 @@ class Book : private FormulaContext {
   BookEvents& events() { return events_; }
   // Told after every change made through the members above, for a view to show it.
   void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
-  // Takes the other book's sheets, names, formats and settings; handlers and observer stay.
+  // Takes the other book's sheets, names, formats and settings; handlers, observer and measure stay.
   void takeContentOf(Book&& other);
 
   // Edits as the user makes them through a view: refused in locked cells of a protected
@@ -232,6 +236,7 @@ class Book : private FormulaContext {
   bool bookProtected_ = false;
   BookEvents events_;
   std::function<void()> observer_;
+  TextWidth textWidth_;
   // Recalculation redoes the sheets changed since the last one and the sheets that read them.
   mutable std::uint64_t generation_ = 1;
   mutable bool allStale_ = true;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/Twips.h"
 #include "ui/VectorPicture.h"
 
 namespace sheet {
@@ -36,7 +37,26 @@ double borderWidth(BorderStyle style) {
   return style == BorderStyle::Thick ? 45 : style == BorderStyle::Medium ? 30 : 15;
 }
 
+QFont qFont(const Font& f, double scale, const QPaintDevice* device) {
+  QFont font(QString::fromStdString(f.name));
+  const double dpi = device ? device->logicalDpiY() : 96;
+  font.setPointSizeF(std::max(1.0, f.size * scale * 1440 / dpi));
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  return font;
+}
+
 }  // namespace
+
+double textWidthTwips(const Font& font, const std::string& text) {
+  // As a view draws it: a pixel for every 15 twips, on a 96-dpi device.
+  QImage device(1, 1, QImage::Format_RGB32);
+  device.setDotsPerMeterX(3780);
+  device.setDotsPerMeterY(3780);
+  const QFontMetricsF metrics(qFont(font, 1.0 / ui::kTwipsPerPixel, &device), &device);
+  return metrics.horizontalAdvance(QString::fromStdString(text)) * ui::kTwipsPerPixel;
+}
 
 QColor qColour(Colour bgr) {
   return {static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF)};
@@ -50,15 +70,7 @@ QSizeF SheetPainter::sizeTwips(const Range& range) const {
   return {r.right - r.left + headingWidth(), r.bottom - r.top + headingHeight()};
 }
 
-QFont SheetPainter::font(const Font& f, double scale, const QPainter& p) const {
-  QFont font(QString::fromStdString(f.name));
-  double dpi = p.device() ? p.device()->logicalDpiY() : 96;
-  font.setPointSizeF(std::max(1.0, f.size * scale * 1440 / dpi));
-  font.setBold(f.bold);
-  font.setItalic(f.italic);
-  font.setUnderline(f.underline);
-  return font;
-}
+QFont SheetPainter::font(const Font& f, double scale, const QPainter& p) const { return qFont(f, scale, p.device()); }
 
 void SheetPainter::paint(QPainter& p, const Range& range, QPointF origin, double scale) const {
   p.save();

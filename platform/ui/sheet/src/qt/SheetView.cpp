@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "SheetGrid.h"
+#include "sheet/qt/SheetPainter.h"
 
 namespace sheet {
 
@@ -18,6 +19,7 @@ SheetView::SheetView(Book& book, QWidget* parent)
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     if (index >= 0) book_.setSheet(index + 1);
   });
+  book_.setTextWidth(textWidthTwips);
   book_.setObserver([this] {
     if (refreshPending_) return;
     refreshPending_ = true;
@@ -32,7 +34,10 @@ SheetView::SheetView(Book& book, QWidget* parent)
   refresh();
 }
 
-SheetView::~SheetView() { book_.setObserver(nullptr); }
+SheetView::~SheetView() {
+  book_.setObserver(nullptr);
+  book_.setTextWidth(nullptr);
+}
 
 QWidget* SheetView::cellArea() { return grid_; }
 QLineEdit* SheetView::editor() { return grid_->editor(); }

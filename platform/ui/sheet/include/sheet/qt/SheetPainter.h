@@ -4,6 +4,7 @@
 // themselves. Sizes are in twips; `unitsPerTwip` scales them to the device.
 #include <QColor>
 #include <QPainter>
+#include <string>
 #include <vector>
 
 #include "sheet/Book.h"
@@ -11,6 +12,8 @@
 namespace sheet {
 
 QColor qColour(Colour bgr);
+// A text's width in a font, in twips, as a view draws it.
+double textWidthTwips(const Font& font, const std::string& text);
 
 struct PaintOptions {
   bool headings = false;
