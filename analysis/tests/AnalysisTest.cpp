@@ -1,9 +1,5 @@
 #include "AnalysisTest.h"
 
-#include <QCoreApplication>
-#include <cstdlib>
-#include <fstream>
-
 #include "analysistesting/Workstation.h"
 
 #include "dao/DBEngine.h"
@@ -13,21 +9,9 @@
 #include "uitesting/UiTest.h"
 
 namespace analysis::test {
-namespace {
-
-// The workstation's screen, 1280 x 800, for the program's application, made by the first test.
-void useWorkstationScreen(const std::filesystem::path& folder) {
-  if (QCoreApplication::instance()) return;
-  const auto config = folder / "screen.json";
-  std::ofstream(config) << R"({"screens": [{"name": "workstation", "x": 0, "y": 0, "width": 1280, "height": 800,)"
-                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
-}
-
-}  // namespace
 
 AnalysisTest::AnalysisTest() {
-  useWorkstationScreen(root.path());
+  ui::testing::useWorkstationScreen(root.path());
   ui::testing::application();
   testing::setUpWorkstation();
 }

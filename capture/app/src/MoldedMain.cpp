@@ -12,6 +12,7 @@
 
 #include "vorndialogs/AboutBox.h"
 #include "BigDisplay.h"
+#include "IgnoringErrors.h"
 #include "MenuLayout.h"
 #include "dao/Recordset.h"
 #include "ui/Forms.h"
@@ -377,6 +378,21 @@ void MoldedMain::connectControls() {
   Xscript->installEventFilter(this);
   Xscript->viewport()->installEventFilter(this);
   Xscript->viewport()->setMouseTracking(true);
+  for (QWidget* moving : {static_cast<QWidget*>(DocCtl1), DocCtl1->parentWidget(), static_cast<QWidget*>(SSSplitter1)})
+    moving->installEventFilter(this);
+  placeToolWindows();
+}
+
+// The viewer's tool windows open over the document control, at its place in this window.
+void MoldedMain::placeToolWindows() {
+  const auto twips = [](int pixels) {
+    return com::Variant(static_cast<short>(std::clamp(ui::pixelsToTwips(pixels), -32768, 32767)));
+  };
+  ignoringErrors([&] {
+    const QPoint at = DocCtl1->mapTo(this, QPoint(0, 0));
+    com::putProperty(pgraph1->control(), "Docleft", twips(at.x()));
+    com::putProperty(pgraph1->control(), "Doctop", twips(at.y()));
+  });
 }
 
 // A name changed while the field held the focus goes to the state engine.
@@ -397,6 +413,9 @@ bool MoldedMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Xscript) gridHasFocus_ = true;
   }
   if (event->type() == QEvent::FocusOut && watched == Xscript) gridHasFocus_ = false;
+  if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+      (watched == DocCtl1 || watched == DocCtl1->parentWidget() || watched == SSSplitter1))
+    placeToolWindows();
   if (event->type() == QEvent::MouseMove && watched == Xscript->viewport() && !gridHasFocus_ && !avoidsetfocus_)
     Xscript->setFocus();
   return ui::Form::eventFilter(watched, event);

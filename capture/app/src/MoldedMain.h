@@ -200,6 +200,7 @@ class MoldedMain final : public ui::Form,
   void createControls();
   void layOutControls();
   void connectControls();
+  void placeToolWindows();
   void keyDown(int& keyCode, int& shift);
   // The document control's list changed: the tree rebuilt, the shown copy's recipe selected.
   void ListUpdate();

@@ -91,6 +91,9 @@ long InstalledRoot::addRecipe(const std::string& path, const std::string& catego
   return id;
 }
 
-InstalledRootTest::InstalledRootTest() { ui::testing::application(); }
+InstalledRootTest::InstalledRootTest() {
+  ui::testing::useWorkstationScreen(rootPath());
+  ui::testing::application();
+}
 
 }  // namespace vorncap::test

@@ -26,6 +26,8 @@ class InstalledRoot {
   // Adds a recipe with `lines` script rows; its ID.
   long addRecipe(const std::string& path, const std::string& category, const std::string& name, int lines = 0) const;
 
+  const std::filesystem::path& rootPath() const { return root_.path(); }
+
   vorncore::ProgramDatabases& databases = vorncore::programDatabases();
 
  private:

@@ -10,6 +10,7 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/HostedControls.h"
 #include "uitesting/FormCheck.h"
 #include "vorndialogs/frmWaitRes.h"
 #include "vornrun/RunEngineHost.h"
@@ -155,6 +156,41 @@ TEST_F(OnScreenTest, TheWaitingNoticeIsReadableOverTheWindowAndClosedByAbort) {
   QTest::mouseClick(window->cancelbtn, Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(ui::isFormLoaded("frmWaitRes"));
+}
+
+// The viewer's tool windows open over the document control, on the screen, beside the viewer
+// and the script grid they serve.
+TEST_F(OnScreenTest, TheViewersToolWindowsOpenOverTheDocumentControlBesideTheViewerAndTheGrid) {
+  click("Gold");
+  QApplication::processEvents();
+  IDispatch* viewer = window->GetPgraph();
+  auto clickTool = [&](const char* band, const char* tool) {
+    const com::Variant bar = com::getProperty(viewer, "MDocBar");
+    const com::Variant found = com::getProperty(bar.pdispVal, "Bands", {com::Variant(band)});
+    com::callMethod(viewer, "ActiveBar1_Click", {com::getProperty(found.pdispVal, "Tools", {com::Variant(tool)})});
+    QApplication::processEvents();
+  };
+  auto onScreen = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+  const QRect document = onScreen(window->DocCtl1);
+  const std::pair<const char*, QRect> served[] = {{"viewer", onScreen(window->pgraph1)},
+                                                  {"script grid", onScreen(window->Xscript)}};
+  auto expectBeside = [&](const char* name) {
+    SCOPED_TRACE(name);
+    ui::Form* form = ui::forms().find(name);
+    ASSERT_TRUE(form && form->isVisible());
+    const QRect frame = form->frameGeometry();
+    EXPECT_EQ(ui::testing::offScreen(*form), "");
+    EXPECT_TRUE(document.contains(frame.topLeft())) << frame.x() << "," << frame.y();
+    for (const auto& [what, shown] : served) EXPECT_FALSE(frame.intersects(shown)) << what;
+  };
+  clickTool("mnuGBand", "mnuPeak");
+  expectBeside("frmElementList");
+  // The tools work on the current spectrum.
+  com::callMethod(viewer, "NewSpectrum");
+  clickTool("mnuGBand", "mnuZoom");
+  clickTool("mnuTools", "mnuShoSetUp");
+  clickTool("mnuTools", "mnuSmooth");
+  expectBeside("frmToolParameters");
 }
 
 }  // namespace

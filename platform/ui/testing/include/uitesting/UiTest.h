@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -35,6 +37,16 @@ inline QApplication& application() {
     app = std::make_unique<QApplication>(argc, argv);
   }
   return *app;
+}
+
+// The workstation's screen, 1280 x 800 at 96 dpi, for the offscreen platform of a test program
+// whose application is not made yet; its description is written into `folder`.
+inline void useWorkstationScreen(const std::filesystem::path& folder) {
+  if (QCoreApplication::instance()) return;
+  const auto config = folder / "screen.json";
+  std::ofstream(config) << R"({"screens": [{"name": "workstation", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
 }
 
 // Moves `clock` by `milliseconds` from another thread, in steps of `step` ms, while this one
