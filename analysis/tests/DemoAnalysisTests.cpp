@@ -118,27 +118,16 @@ TEST_F(DemoAnalysisTest, TheToolWindowsOpenOverTheDocumentControlBesideWhatTheyS
   loadedOnTheScreen();
   ASSERT_TRUE(started);
   const QRect document = shownAt(window->DocCtl1());
-  const struct {
-    const char* name;
-    QRect shown;
-  } served[] = {{"viewer", shownAt(window->ViewCtl1())},
-                {"project browser", shownAt(window->Gproject1())},
-                {"toolbar", {window->ActiveBar1->mapToGlobal(QPoint(0, 0)), window->ActiveBar1->size()}}};
-  auto expectBeside = [&](const char* name) {
-    SCOPED_TRACE(name);
-    ui::Form* form = ui::forms().find(name);
-    ASSERT_TRUE(form && form->isVisible());
-    const QRect frame = form->frameGeometry();
-    EXPECT_EQ(ui::testing::offScreen(*form), "");
-    EXPECT_TRUE(document.contains(frame.topLeft())) << frame.x() << "," << frame.y();
-    for (const auto& each : served) EXPECT_FALSE(frame.intersects(each.shown)) << each.name;
-  };
+  const std::vector<ui::testing::ShownPlace> served = {
+      {"viewer", shownAt(window->ViewCtl1())},
+      {"project browser", shownAt(window->Gproject1())},
+      {"toolbar", {window->ActiveBar1->mapToGlobal(QPoint(0, 0)), window->ActiveBar1->size()}}};
   clickTool("mnuGBand", "mnuPeak");
-  expectBeside("frmElementList");
+  EXPECT_EQ(ui::testing::misplaced("frmElementList", document, served), "");
   clickTool("mnuGBand", "mnuZoom");
   clickTool("mnuTools", "mnuShoSetUp");
   clickTool("mnuTools", "mnuSmooth");
-  expectBeside("frmToolParameters");
+  EXPECT_EQ(ui::testing::misplaced("frmToolParameters", document, served), "");
   // A splitter moved: the windows open where the document control is now.
   auto* below = qobject_cast<QSplitter*>(window->centralWidget());
   ASSERT_TRUE(below);

@@ -172,25 +172,16 @@ TEST_F(OnScreenTest, TheViewersToolWindowsOpenOverTheDocumentControlBesideTheVie
   };
   auto onScreen = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
   const QRect document = onScreen(window->DocCtl1);
-  const std::pair<const char*, QRect> served[] = {{"viewer", onScreen(window->pgraph1)},
-                                                  {"script grid", onScreen(window->Xscript)}};
-  auto expectBeside = [&](const char* name) {
-    SCOPED_TRACE(name);
-    ui::Form* form = ui::forms().find(name);
-    ASSERT_TRUE(form && form->isVisible());
-    const QRect frame = form->frameGeometry();
-    EXPECT_EQ(ui::testing::offScreen(*form), "");
-    EXPECT_TRUE(document.contains(frame.topLeft())) << frame.x() << "," << frame.y();
-    for (const auto& [what, shown] : served) EXPECT_FALSE(frame.intersects(shown)) << what;
-  };
+  const std::vector<ui::testing::ShownPlace> served = {{"viewer", onScreen(window->pgraph1)},
+                                                       {"script grid", onScreen(window->Xscript)}};
   clickTool("mnuGBand", "mnuPeak");
-  expectBeside("frmElementList");
+  EXPECT_EQ(ui::testing::misplaced("frmElementList", document, served), "");
   // The tools work on the current spectrum.
   com::callMethod(viewer, "NewSpectrum");
   clickTool("mnuGBand", "mnuZoom");
   clickTool("mnuTools", "mnuShoSetUp");
   clickTool("mnuTools", "mnuSmooth");
-  expectBeside("frmToolParameters");
+  EXPECT_EQ(ui::testing::misplaced("frmToolParameters", document, served), "");
 }
 
 }  // namespace

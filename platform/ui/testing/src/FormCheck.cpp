@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "ui/Form.h"
+#include "ui/Forms.h"
 #include "ui/TextFit.h"
 
 namespace ui::testing {
@@ -99,6 +101,18 @@ std::string offScreen(const QWidget& window, const QRect& screen) {
   if (screen.contains(frame)) return {};
   return window.objectName().toStdString() + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
          " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+}
+
+std::string misplaced(const std::string& form, const QRect& host, const std::vector<ShownPlace>& served) {
+  const ui::Form* shown = ui::forms().find(form);
+  if (!shown || !shown->isVisible()) return form + " is not shown";
+  std::string wrong = offScreen(*shown);
+  const QRect frame = shown->frameGeometry();
+  if (!host.contains(frame.topLeft()))
+    wrong += " opens at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " outside its host;";
+  for (const ShownPlace& each : served)
+    if (frame.intersects(each.rect)) wrong += " covers the " + each.name + ";";
+  return wrong;
 }
 
 std::vector<std::string> unreadable(QWidget& window) {

@@ -19,6 +19,14 @@ namespace ui::testing {
 std::vector<std::string> cutTexts(const QWidget& window);
 // Empty when the window lies wholly on the screen, else where it lies.
 std::string offScreen(const QWidget& window, const QRect& screen = {0, 0, 1280, 800});
+// A place on the screen and what shows there.
+struct ShownPlace {
+  std::string name;
+  QRect rect;
+};
+// Empty when the form named `form` is shown wholly on the screen with its top-left corner in
+// `host` and clear of each of `served` (screen coordinates), else what is wrong.
+std::string misplaced(const std::string& form, const QRect& host, const std::vector<ShownPlace>& served);
 // The cut texts of the shown window with each page of its tab widgets shown in turn, and where
 // it lies off the screen; each page is left as it was found.
 std::vector<std::string> unreadable(QWidget& window);
