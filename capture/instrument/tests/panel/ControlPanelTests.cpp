@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 
 #include "../SpectrumFixture.h"
@@ -98,6 +101,26 @@ class ControlPanelTest : public controller::EngineTest {
   ui::ScriptedDialogs script;
 };
 
+// A read-out stands inside its frame's contents, below the title, with room for its whole text.
+::testing::AssertionResult readable(const QLabel* readout) {
+  const auto* frame = static_cast<const QGroupBox*>(readout->parentWidget());
+  QStyleOptionGroupBox option;
+  option.initFrom(frame);
+  option.text = frame->title();
+  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  const QRect contents =
+      frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame);
+  const QFontMetrics metrics = readout->fontMetrics();
+  const std::string name = readout->objectName().toStdString() + " \"" + readout->text().toStdString() + "\"";
+  if (readout->text().trimmed().isEmpty()) return ::testing::AssertionFailure() << name << " shows nothing";
+  if (!readout->isVisible()) return ::testing::AssertionFailure() << name << " is hidden";
+  if (!contents.contains(readout->geometry()))
+    return ::testing::AssertionFailure() << name << " leaves its frame's contents, " << contents.height() << " px tall";
+  if (readout->height() < metrics.height() || readout->width() < metrics.horizontalAdvance(readout->text()))
+    return ::testing::AssertionFailure() << name << " is " << readout->width() << " x " << readout->height() << " px";
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsASavedSignature) {
   {
     SCOPED_TRACE("without a spot type the operator is asked for it");
@@ -156,6 +179,8 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     };
     ASSERT_TRUE(runUntil([&] { return counted() > 0; }, 300000));
     const auto early = counted();
+    EXPECT_TRUE(readable(panel().ScanIndicator));
+    EXPECT_TRUE(readable(panel().lblCountRate));
     EXPECT_TRUE(panel().Timer1.enabled()) << "still acquiring after the first counts";
     ASSERT_TRUE(runUntil([&] { return !panel().Timer1.enabled(); }));
     EXPECT_GT(counted(), early);
