@@ -263,9 +263,10 @@ void frmVornControlPnl::readInstrument() {
     }
     selectIndex(cboSpot, spot);
   });
-  // A spot type of one entry (a non-monochromated source) has nothing else to choose, whatever
-  // the instrument answered.
-  if (cboSpot->currentIndex() < 0 && cboSpot->count() == 1) cboSpot->setCurrentIndex(0);
+  // No spot answered, or one the list does not hold: the panel's last choice, else the first entry,
+  // so that Start has a spot to set.
+  if (cboSpot->currentIndex() < 0 && cboSpot->count() > 0)
+    cboSpot->setCurrentIndex(kept.espot >= 0 && kept.espot < cboSpot->count() ? static_cast<int>(kept.espot) : 0);
   step([&] {
     resIndex_ = read<LONG>(c, &ISpectrometerController::get_AnalyzerResolution);
     selectIndex(cboRes, resIndex_);

@@ -137,6 +137,7 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     EXPECT_EQ(xrays.readDword("SpotType"), 4u);
     ASSERT_EQ(panel().cboSpot->count(), 9);
     EXPECT_EQ(panel().cboSpot->itemText(0).toStdString(), vorncore::XrayConf::SpotSizeName(4, 0));
+    EXPECT_EQ(panel().cboSpot->currentIndex(), 0) << "the fresh boards answer no spot: the first entry, for Start";
     EXPECT_EQ(panel().windowTitle(), " Vorn Control Panel");
     for (const std::string& cut : ui::testing::cutTexts(panel())) ADD_FAILURE() << cut;
     EXPECT_EQ(panel().cmdStart->text(), "&START *");
