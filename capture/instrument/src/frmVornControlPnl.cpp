@@ -1,7 +1,5 @@
 #include "vorninstrument/frmVornControlPnl.h"
 
-#include <QGroupBox>
-#include <QStyleOptionGroupBox>
 #include <algorithm>
 
 #include "ui/PlacedControls.h"
@@ -10,6 +8,7 @@
 #include "registry/Key.h"
 #include "ui/DialogService.h"
 #include "ui/Forms.h"
+#include "ui/FrameContents.h"
 #include "ui/Twips.h"
 #include "vb/Conversions.h"
 #include "vb/Dates.h"
@@ -57,12 +56,7 @@ double storedNumber(const registry::Key& key, const char* name) {
 // The read-out stands below its frame's title, as tall as its font needs; the frame grows to hold
 // it. What it grew by.
 int holdReadout(QGroupBox* frame, QLabel* readout) {
-  QStyleOptionGroupBox option;
-  option.initFrom(frame);
-  option.text = frame->title();
-  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-  const QRect contents =
-      frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame);
+  const QRect contents = ui::frameContents(*frame);
   const int height = readout->fontMetrics().height() + 2;
   const int grown = std::max(0, height + 2 - contents.height());
   frame->resize(frame->width(), frame->height() + grown);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QStyleOptionGroupBox>
 #include <algorithm>
 
 #include "../SpectrumFixture.h"
@@ -16,6 +15,7 @@
 #include "kernel/Synch.h"
 #include "registry/Key.h"
 #include "ui/Forms.h"
+#include "ui/FrameContents.h"
 #include "ui/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "vorncore/RegistryValue.h"
@@ -103,13 +103,7 @@ class ControlPanelTest : public controller::EngineTest {
 
 // A read-out stands inside its frame's contents, below the title, with room for its whole text.
 ::testing::AssertionResult readable(const QLabel* readout) {
-  const auto* frame = static_cast<const QGroupBox*>(readout->parentWidget());
-  QStyleOptionGroupBox option;
-  option.initFrom(frame);
-  option.text = frame->title();
-  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-  const QRect contents =
-      frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame);
+  const QRect contents = ui::frameContents(*static_cast<const QGroupBox*>(readout->parentWidget()));
   const QFontMetrics metrics = readout->fontMetrics();
   const std::string name = readout->objectName().toStdString() + " \"" + readout->text().toStdString() + "\"";
   if (readout->text().trimmed().isEmpty()) return ::testing::AssertionFailure() << name << " shows nothing";
