@@ -174,8 +174,7 @@ MoldedMain::MoldedMain(vorncore::RunEnginePort& run)
   events_ = std::make_unique<ControlEvents>(
       pgraph1->control(), DocCtl1->control(),
       ControlEventHandlers{[this](double energy, double counts, bool axis) { STrack(energy, counts, axis); },
-                           [this](const std::string& message) { setStatusText(5, message); },
-                           [this] { ListUpdate(); }});
+                           [this](const std::string& message) { docStatus(message); }, [this] { ListUpdate(); }});
   menu_ = std::make_unique<MenuCommands>(MenuParts{*this, databases_, *loader_, *documents_, *viewer_, *script_});
   connectControls();
 }

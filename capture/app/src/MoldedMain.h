@@ -80,6 +80,8 @@ class MoldedMain final : public ui::Form,
   void addTool(const std::string& band, const vorncore::Tool& tool) override;
   void setToolChecked(const std::string& tool, bool checked) override;
   void setStatusText(int panel, const std::string& text) override;
+  // The document control's status; an empty one leaves the notice of simulated boards.
+  void docStatus(const std::string& text);
   void stateEngine(const std::string& action, const std::vector<com::Variant>& values = {}) override;
   void fillList() override { FillList(); }
   bool LoadProject(const std::string& path) override;

@@ -32,7 +32,7 @@ bool chosen(const std::string& name) { return !name.empty() && !ui::equalNoCase(
 
 void ProjectDatabaseCommands::FMOpen() {
   if (positionTableOpen(kCloseBeforeOpen) || RefusedDuringRun(parts_.window)) return;
-  if (!parts_.script.SavedirtyScript("Normal")) return;
+  if (!changedCopiesOffered()) return;
   if (parts_.script.ScriptCnt() > 0) closeWorkingCopies();
   parts_.window.StateEng("Init");
   ui::FileRequest request = databaseRequest("Open");
@@ -45,7 +45,7 @@ void ProjectDatabaseCommands::FMOpen() {
 
 void ProjectDatabaseCommands::openRecent(long id) {
   if (RefusedDuringRun(parts_.window)) return;
-  if (!parts_.script.SavedirtyScript("Normal")) return;
+  if (!changedCopiesOffered()) return;
   closeWorkingCopies();
   std::string path;
   auto rows = parts_.databases.ProgramDb->OpenRecordset("qryMostRecent", dao::dbOpenSnapshot);
@@ -59,7 +59,7 @@ void ProjectDatabaseCommands::openRecent(long id) {
 // A changed script is offered for saving first, as the open command does.
 void ProjectDatabaseCommands::mnuNewDb() {
   if (positionTableOpen(kCloseBeforeOpen) || RefusedDuringRun(parts_.window)) return;
-  if (!parts_.script.SavedirtyScript("Normal")) return;
+  if (!changedCopiesOffered()) return;
   std::string name = ui::dialogs().saveFile(databaseRequest("Save As")).value_or(kCancelledName);
   if (!chosen(name)) {
     ui::msgBox("You must enter a database name for this function to work.  Action aborted!");
@@ -108,6 +108,10 @@ bool ProjectDatabaseCommands::positionTableOpen(const char* message) const {
   if (!ui::isFormLoaded("TblPosM")) return false;
   ui::msgBox(message);
   return true;
+}
+
+bool ProjectDatabaseCommands::changedCopiesOffered() {
+  return parts_.script.SavedirtyScript("Normal") && parts_.script.SavedirtyScript("Last Run");
 }
 
 bool ProjectDatabaseCommands::confirmShutDown(const char* purpose) const {

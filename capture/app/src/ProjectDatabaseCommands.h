@@ -20,6 +20,8 @@ class ProjectDatabaseCommands {
  private:
   // Says so and answers true while the position table window is open.
   bool positionTableOpen(const char* message) const;
+  // The working copies go with the database: a changed Normal or Last Run copy is offered first.
+  bool changedCopiesOffered();
   // The close-the-database question, then the shut-down question: true after OK and Yes.
   bool confirmShutDown(const char* purpose) const;
   void closeWorkingCopies();

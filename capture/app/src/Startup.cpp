@@ -71,7 +71,11 @@ void MoldedMain::formLoad() {
     unload();
     return;
   }
-  if (sim::boardsSimulated()) setStatusText(5, kSimulated);
+  docStatus("");
+}
+
+void MoldedMain::docStatus(const std::string& text) {
+  setStatusText(5, text.empty() && sim::boardsSimulated() ? kSimulated : text);
 }
 
 void MoldedMain::startUp() {

@@ -9,6 +9,8 @@
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "fs/MachineRoot.h"
+#include "grid/SheetView.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/HostedControls.h"
 #include "uitesting/FormCheck.h"
@@ -66,6 +68,51 @@ class OnScreenTest : public WindowTest {
             "tblExpList.experimentlink = tblExperiment.ID WHERE [experiment name] = 'Gold'",
             dao::dbOpenSnapshot)
         ->RecordCount();
+  }
+
+  // The label text of the first line of each of Gold's copies in the program database, the
+  // Last Run copy's last.
+  std::vector<std::string> goldLabels() const {
+    auto db = dao::DBEngine::instance().OpenDatabase((fs::programFolder() / "programdb.mdb").string());
+    auto rows = db->OpenRecordset(
+        "SELECT tblExpList.ov1 FROM tblExpList INNER JOIN tblExperiment ON tblExpList.experimentlink = "
+        "tblExperiment.ID WHERE [experiment name] = 'Gold' AND Sort = 1 ORDER BY islast DESC, tblExperiment.ID",
+        dao::dbOpenSnapshot);
+    std::vector<std::string> labels;
+    for (; !rows->Eof(); rows->MoveNext()) labels.push_back((*rows)["ov1"].Value().toString());
+    return labels;
+  }
+  std::string recipeLabel() const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    return db
+        ->OpenRecordset(
+            "SELECT tblExpList.ov1 FROM tblExpList INNER JOIN tblExperiment ON tblExpList.experimentlink = "
+            "tblExperiment.ID WHERE [experiment name] = 'Gold' AND Sort = 1",
+            dao::dbOpenSnapshot)
+        ->Fields()["ov1"]
+        ->Value()
+        .toString();
+  }
+  // What the grid shows in its cell.
+  std::string cellText(long col, long row) const {
+    ui::grid::Sheet& sheet = window->Xscript->sheet();
+    sheet.Col(col);
+    sheet.Row(row);
+    return sheet.Text();
+  }
+  void typeIntoCell(long col, long row, const QString& text) const {
+    ui::grid::SheetView& grid = *window->Xscript;
+    const QPoint centre = grid.cellRect(col, row).center() - grid.viewport()->pos();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre);
+    QTest::keyClicks(&grid, text.left(1));
+    QWidget* editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr) << "the cell takes typing";
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  void clickTab(int tab) const {
+    QTest::mouseClick(window->ScriptTab_, Qt::LeftButton, {}, window->ScriptTab_->tabRect(tab).center());
   }
 
   vornrun::RunEngineHost host;
@@ -182,6 +229,54 @@ TEST_F(OnScreenTest, TheViewersToolWindowsOpenOverTheDocumentControlBesideTheVie
   clickTool("mnuTools", "mnuShoSetUp");
   clickTool("mnuTools", "mnuSmooth");
   EXPECT_EQ(ui::testing::misplaced("frmToolParameters", document, served), "");
+}
+
+// Gold's label lines run at once. After the run the grid holds the Last Run copy, and says so;
+// typing goes into that copy, and a run of the Normal copy, which replaces it, offers it first.
+TEST_F(OnScreenTest, AnEditOfTheLastRunCopyAfterARunIsKeptUntilItsOfferIsAnswered) {
+  {
+    auto db = dao::DBEngine::instance().OpenDatabase(project);
+    db->Execute("UPDATE tblExpList SET o1 = 'Label   ', ov1 = 'Start', Cols = 1, Rows = 2");
+  }
+  click("Gold");
+  com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Surface"));
+  com::putProperty(window->DocCtl1->control(), "Expname", com::Variant("Oxide"));
+  const auto pressing = [](const char* button) {
+    return [button](ui::ModalDialog& shown) { dynamic_cast<QWidget&>(shown).findChild<QPushButton*>(button)->click(); };
+  };
+  {
+    ui::ScriptedDialogs dialogs;
+    QTest::mouseClick(window->RunBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.transcript().empty());
+  }
+  ASSERT_FALSE(window->ScriptObj().inscan);
+  EXPECT_TRUE(wholeOnScreen(window->ScriptTab_));
+  EXPECT_EQ(window->ScriptTab_->tabText(window->ScriptTab_->selected()), "Last Runnin&g");
+  typeIntoCell(2, 2, "Begin");
+  EXPECT_EQ(cellText(2, 2), "Begin");
+  EXPECT_EQ(goldLabels(), (std::vector<std::string>{"Start", "Begin"})) << "Normal, then Last Run";
+
+  clickTab(0);
+  EXPECT_EQ(window->MainWindowState(), "ScriptEditing");
+  EXPECT_EQ(cellText(2, 2), "Start");
+  {
+    SCOPED_TRACE("cancelled");
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectForm("frmSaveRecipe", pressing("AbortBtn"));
+    QTest::mouseClick(window->RunBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.transcript().size(), 1u) << "no run";
+    EXPECT_EQ(goldLabels(), (std::vector<std::string>{"Start", "Begin"}));
+  }
+  {
+    SCOPED_TRACE("saved");
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectForm("frmSaveRecipe", pressing("OverWriteBtn"))
+        .expectMsgBox("You are about to delete capture results.", ui::vbYes);
+    QTest::mouseClick(window->RunBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(recipeLabel(), "Begin") << "the Last Run copy went to its recipe";
+  }
 }
 
 }  // namespace

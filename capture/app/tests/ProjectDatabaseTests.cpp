@@ -205,6 +205,27 @@ TEST_F(ProjectDatabaseTest, ANewDatabaseOffersToSaveAChangedScriptFirst) {
   EXPECT_EQ(window->CurrentProject(), project);
 }
 
+// The commands replace every working copy: a changed Last Run copy is offered as well.
+TEST_F(ProjectDatabaseTest, TheCommandsThatReplaceTheCopiesOfferAChangedLastRunCopyFirst) {
+  open(project);
+  window->StateEng("LoadNewScript", {com::Variant(project), com::Variant("Films"), com::Variant("Gold")});
+  window->ScriptObj().Runcopy("Normal");
+  window->ScriptObj().MarkDirty("Last Run", true);
+  for (const char* name : {"FMOpen", "Mnu1", "mnuNewDb"}) {
+    SCOPED_TRACE(name);
+    ui::ScriptedDialogs dialogs;
+    dialogs.expectForm("frmSaveRecipe", [](ui::ModalDialog& shown) {
+      auto& dialog = dynamic_cast<QWidget&>(shown);
+      EXPECT_EQ(dialog.windowTitle(), "The script in Last Run is to be saved.");
+      dialog.findChild<QPushButton*>("AbortBtn")->click();
+    });
+    click(name);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.transcript().size(), 1u) << "nothing more after Cancel";
+    EXPECT_EQ(window->ScriptObj().ScriptCnt(), 2) << "the copies kept";
+  }
+}
+
 TEST_F(ProjectDatabaseTest, TheDatabaseCommandsWaitForTheEndOfARun) {
   open(project);
   for (const char* name : {"FMOpen", "Mnu1", "mnuNewDb", "mnuCompact", "mnuBackup", "mnuAQuick"}) {

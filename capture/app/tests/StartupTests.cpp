@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "WindowTest.h"
+#include "com/ConnectionPoint.h"
+#include "interfaces/VornViewer.h"
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
 #include "dao/Field.h"
@@ -66,14 +68,27 @@ TEST_F(StartupTest, AFirstStartRestsWithoutAScriptAndShowsTheOperator) {
   EXPECT_EQ(com::getProperty(window->GetPgraph(), "AppDir").toString(), fs::programFolder().string());
 }
 
-TEST_F(StartupTest, SimulatedBoardsAreNamedOnceAtStart) {
+// At start, and again whenever the document control's status is empty, as after a run.
+TEST_F(StartupTest, SimulatedBoardsAreNamedInTheStatusBar) {
   for (const bool simulated : {false, true}) {
     auto parameters =
         registry::Key::create(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Acqdrv\\Acqdrv0\\Parameters");
     if (simulated) parameters.writeString("Boards", "simulated");
     MoldedMain* window = start();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->StatusBar1->panelText(5), simulated ? "The instrument is simulated" : "") << simulated;
+    const QString notice = simulated ? "The instrument is simulated" : "";
+    EXPECT_EQ(window->StatusBar1->panelText(5), notice) << simulated;
+    com::ComPtr<IConnectionPoint> point;
+    COM_CHECK(com::ComPtr<IDispatch>(window->DocCtl1->control())
+                  .query<IConnectionPointContainer>()
+                  ->FindConnectionPoint(DIID___DocCtl, point.out()));
+    auto& documents = dynamic_cast<com::ConnectionPoint&>(*point);
+    for (const char* status : {"Cycle:2", ""}) {
+      com::Bstr text(status);
+      BSTR message = text.get();
+      __DocCtlFire::DocStatus(documents, &message);
+      EXPECT_EQ(window->StatusBar1->panelText(5), *status ? QString(status) : notice) << simulated;
+    }
     EXPECT_EQ(window->StatusBar1->panelText(1), "Idle");
     delete window;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,11 +1,14 @@
 #include "vorninstrument/frmVornControlPnl.h"
 
+#include <algorithm>
+
 #include "ui/PlacedControls.h"
 #include "chart/Chart.h"
 #include "com/Com.h"
 #include "registry/Key.h"
 #include "ui/DialogService.h"
 #include "ui/Forms.h"
+#include "ui/FrameContents.h"
 #include "ui/Twips.h"
 #include "vb/Conversions.h"
 #include "vb/Dates.h"
@@ -48,6 +51,17 @@ void selectIndex(QComboBox* box, long index) {
 double storedNumber(const registry::Key& key, const char* name) {
   const std::string text = vorncore::readText(key, name);
   return vb::IsNumeric(text) ? vb::CDbl(text) : 0;
+}
+
+// The read-out stands below its frame's title, as tall as its font needs; the frame grows to hold
+// it. What it grew by.
+int holdReadout(QGroupBox* frame, QLabel* readout) {
+  const QRect contents = ui::frameContents(*frame);
+  const int height = readout->fontMetrics().height() + 2;
+  const int grown = std::max(0, height + 2 - contents.height());
+  frame->resize(frame->width(), frame->height() + grown);
+  readout->setGeometry(contents.left() + 2, contents.top() + 1, contents.width() - 4, height);
+  return grown;
 }
 
 }  // namespace
@@ -111,15 +125,20 @@ frmVornControlPnl::frmVornControlPnl(InstrumentHostPort& host)
   ScanIndicator = label(fmScans, "ScanIndicator", "", {4, 4, 160, 18});
   fmCountRate = placed(new QGroupBox("Count Rate", this), "fmCountRate", {200, 244, 170, 26});
   lblCountRate = label(fmCountRate, "lblCountRate", "", {4, 4, 160, 18});
-  for (QLabel* box : {ScanIndicator, lblCountRate}) {
+  int grown = 0;
+  for (auto [frame, box] : {std::pair{fmScans, ScanIndicator}, {fmCountRate, lblCountRate}}) {
     box->setAlignment(Qt::AlignCenter);
     box->setStyleSheet(kPaleYellow);
     box->hide();
+    grown = std::max(grown, holdReadout(frame, box));
   }
   setScanBoxes(false);
 
-  TChart1 = placed(new chart::ChartWidget(this), "TChart1",
-                   {ui::twipsToPixels(120), ui::twipsToPixels(4080), ui::twipsToPixels(5655), ui::twipsToPixels(3855)});
+  // What the read-outs' frames grew by moves the chart down and lengthens the window.
+  resize(5955, 8040 + ui::pixelsToTwips(grown));
+  TChart1 = placed(
+      new chart::ChartWidget(this), "TChart1",
+      {ui::twipsToPixels(120), ui::twipsToPixels(4080) + grown, ui::twipsToPixels(5655), ui::twipsToPixels(3855)});
   TChart1->chart().addSeries(chart::scLine);
   TChart1->chart().aspect.change([](chart::Aspect& aspect) { aspect.view3D = false; });
   TChart1->chart().legend.change([](chart::Legend& legend) { legend.visible = false; });
@@ -238,9 +257,10 @@ void frmVornControlPnl::readInstrument() {
     }
     selectIndex(cboSpot, spot);
   });
-  // A spot type of one entry (a non-monochromated source) has nothing else to choose, whatever
-  // the instrument answered.
-  if (cboSpot->currentIndex() < 0 && cboSpot->count() == 1) cboSpot->setCurrentIndex(0);
+  // No spot answered, or one the list does not hold: the panel's last choice, else the first entry,
+  // so that Start has a spot to set.
+  if (cboSpot->currentIndex() < 0 && cboSpot->count() > 0)
+    cboSpot->setCurrentIndex(kept.espot >= 0 && kept.espot < cboSpot->count() ? static_cast<int>(kept.espot) : 0);
   step([&] {
     resIndex_ = read<LONG>(c, &ISpectrometerController::get_AnalyzerResolution);
     selectIndex(cboRes, resIndex_);

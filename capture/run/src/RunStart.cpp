@@ -75,6 +75,8 @@ void RunStart::Run(const std::string& state, short RunStartMode) {
     }
   }
   if (!checkNames(quickMode)) return;
+  // The run replaces the Last Run copy with the shown one: a changed Last Run copy is offered first.
+  if (!ui::equalNoCase(state, "LastRunMode") && !script.savedirtyScript("Last Run")) return;
   if (parts_.window.Appendchk() != 0) {
     const bool goesOn = quickMode        ? quickOverwriteCheck()
                         : kind == "PT M" ? positionOverwriteCheck()

@@ -198,9 +198,15 @@ TEST_F(RunStartTest, QuickModeOverWritesThePos1DocumentAndShowsTheBaseNameAgain)
 TEST_F(RunStartTest, TheHandOverMakesTheLastRunCopyKeepsTheRowAndRunsIt) {
   window.gridRow = 2;
   start.Run("ScriptEditing", 1);
-  const std::vector<std::string> expected{
-      "SetLastScanInfo Normal  Metals Au foil", "runCopy Normal", "setScanning true",   "inScan true",
-      "recordLastExp Metals Au foil",           "inScan false",   "ScanControls false", "LaunchControls true"};
+  const std::vector<std::string> expected{"savedirtyScript Last Run",
+                                          "SetLastScanInfo Normal  Metals Au foil",
+                                          "runCopy Normal",
+                                          "setScanning true",
+                                          "inScan true",
+                                          "recordLastExp Metals Au foil",
+                                          "inScan false",
+                                          "ScanControls false",
+                                          "LaunchControls true"};
   auto calls = scriptObject.calls();
   calls.erase(std::remove_if(calls.begin(), calls.end(),
                              [](const std::string& c) {

@@ -1,15 +1,27 @@
 #include "com/ComError.h"
 
+#include <cerrno>
+
+#include "kernel/EventLog.h"
 #include "trace/Trace.h"
 
 namespace com {
 namespace {
 
-// What the user reads: the failing call's place goes to the trace only.
+// What the user reads: the failing call's place is recorded apart.
 std::string message(HRESULT hr, const std::string& description) {
   std::string text = description.empty() ? systemMessage(hr) : description;
   if (text.empty()) text = "Error " + hresultHex(hr);
   return text;
+}
+
+// The place and the text go to the trace and to the application's event log; a log that cannot be
+// written, as without a machine root, loses the line.
+void record(const std::string& line) {
+  trace::line(line);
+  try {
+    kernel::logApplicationEvent(program_invocation_short_name, line);
+  } catch (const std::exception&) {}
 }
 
 }  // namespace
@@ -46,7 +58,7 @@ HRESULT check(HRESULT hr, const char* call, const char* file, int line) {
   auto info = takeErrorInfo();
   ComError error = info ? ComError(hr, info->description, info->source, info->iid, where)
                         : ComError(hr, systemMessage(hr), {}, {}, where);
-  trace::line(where + ": " + error.what());
+  record(where + ": " + error.what());
   throw error;
 }
 

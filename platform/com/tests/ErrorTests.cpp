@@ -4,6 +4,8 @@
 
 #include "com/Com.h"
 #include "interfaces/TestLib.h"
+#include "kernel/EventLog.h"
+#include "testing/TempMachineRoot.h"
 #include "trace/Trace.h"
 
 namespace {
@@ -112,8 +114,9 @@ TEST(Boundary, SuccessPassesThrough) {
   EXPECT_EQ(runInBoundary([] { return S_FALSE; }), S_FALSE);
 }
 
-// The text is for the user; the file and line go to the trace.
-TEST(Check, ThrowsWithTheTextAndTracesTheFileAndLine) {
+// The text is for the user; the file and line go to the trace and the application's event log.
+TEST(Check, ThrowsWithTheTextAndRecordsTheFileAndLine) {
+  testing::TempMachineRoot root;
   auto failing = [] { return com::reportError(E_FAIL, "Calibration missing", ITest::iid, "Spectrel.Doc"); };
   int line = 0;
   trace::CaptureSink traced;
@@ -133,6 +136,13 @@ TEST(Check, ThrowsWithTheTextAndTracesTheFileAndLine) {
   ASSERT_EQ(traced.lines().size(), 1u);
   EXPECT_NE(traced.lines()[0].find("ErrorTests.cpp:" + std::to_string(line)), std::string::npos);
   EXPECT_NE(traced.lines()[0].find("Calibration missing"), std::string::npos);
+  const auto logged = kernel::readEventLog(kernel::EventLog::Application);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].source, "ComTests");
+  ASSERT_EQ(logged[0].strings.size(), 1u);
+  EXPECT_NE(logged[0].strings[0].find("ErrorTests.cpp:" + std::to_string(line) + " failing(): Calibration missing"),
+            std::string::npos)
+      << logged[0].strings[0];
   EXPECT_FALSE(com::takeErrorInfo()) << "the wrapper took the error information";
 }
 

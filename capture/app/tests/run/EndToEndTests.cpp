@@ -13,6 +13,7 @@
 #include <iterator>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <QTest>
@@ -45,6 +46,9 @@
 #include "motion/Sim6K4.h"
 #include "motorlink/CompumotorUtil.h"
 #include "VamasReadBack.h"
+#include "chart/Chart.h"
+#include "chart/ChartWidget.h"
+#include "chart/QtCanvas.h"
 #include "sheettesting/OpenpyxlListing.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
@@ -86,6 +90,75 @@ struct Stored {
     return lbe + (npts - 1 - top) * dbe;
   }
 };
+
+// What the live chart draws below its frame, measured in the machine's fonts.
+class LabelCanvas final : public chart::Canvas {
+ public:
+  explicit LabelCanvas(QSize size) : image_(size, QImage::Format_ARGB32), painter_(&image_), inner_(painter_) {}
+
+  struct Label {
+    std::string text;
+    QRectF box;
+  };
+  std::vector<Label> labels;
+
+  void setPen(const chart::Pen& pen) override { inner_.setPen(pen); }
+  void setBrush(const chart::Brush& brush) override { inner_.setBrush(brush); }
+  void setFont(const chart::ChartFont& font) override { inner_.setFont(font); }
+  void clip(const chart::RectF& rect) override { inner_.clip(rect); }
+  void unclip() override { inner_.unclip(); }
+  void line(chart::PointF from, chart::PointF to) override { inner_.line(from, to); }
+  void polyline(const std::vector<chart::PointF>& points) override { inner_.polyline(points); }
+  void rectangle(const chart::RectF& rect) override { inner_.rectangle(rect); }
+  void polygon(const std::vector<chart::PointF>& points) override { inner_.polygon(points); }
+  void ellipse(const chart::RectF& rect) override { inner_.ellipse(rect); }
+  void text(chart::PointF at, const std::string& text, double angle) override {
+    const chart::SizeF extent = inner_.textExtent(text);
+    if (angle == 0) labels.push_back({text, QRectF(at.x, at.y, extent.width, extent.height)});
+    inner_.text(at, text, angle);
+  }
+  void image(const std::string& path, const chart::RectF& rect) override { inner_.image(path, rect); }
+  chart::SizeF textExtent(const std::string& text) override { return inner_.textExtent(text); }
+  double pixelsPerInch() const override { return inner_.pixelsPerInch(); }
+
+ private:
+  QImage image_;
+  QPainter painter_;
+  chart::QtCanvas inner_;
+};
+
+// The energy axis of the chart as drawn at its size: the span it shows and what is wrong with its
+// tick labels (fewer than three, one outside the chart, two that touch, or not in order).
+struct EnergyAxis {
+  double span = 0;
+  std::vector<std::string> faults;
+};
+
+EnergyAxis energyAxis(chart::ChartWidget& widget) {
+  chart::Chart& chart = widget.chart();
+  LabelCanvas canvas(widget.size());
+  chart.draw(canvas, {0, 0, static_cast<double>(widget.width()), static_cast<double>(widget.height())});
+  const chart::Axis& axis = chart.bottomAxis();
+  EnergyAxis shown{std::abs(axis.calcPosPoint(axis.iEndPos()) - axis.calcPosPoint(axis.iStartPos())), {}};
+  std::vector<LabelCanvas::Label> ticks;
+  const double bottom = chart.chartRect().bottom;
+  for (const auto& label : canvas.labels) {
+    char* end = nullptr;
+    std::strtod(label.text.c_str(), &end);
+    if (label.box.top() >= bottom && !label.text.empty() && *end == 0) ticks.push_back(label);
+  }
+  std::sort(ticks.begin(), ticks.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+  if (ticks.size() < 3) shown.faults.push_back(std::to_string(ticks.size()) + " labels");
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    if (!QRectF(widget.rect()).contains(ticks[i].box)) shown.faults.push_back("\"" + ticks[i].text + "\" is cut");
+    if (i == 0) continue;
+    if (ticks[i].box.left() <= ticks[i - 1].box.right())
+      shown.faults.push_back("\"" + ticks[i - 1].text + "\" touches \"" + ticks[i].text + "\"");
+    if (std::stod(ticks[i].text) >= std::stod(ticks[i - 1].text))
+      shown.faults.push_back("\"" + ticks[i].text + "\" after \"" + ticks[i - 1].text + "\"");
+  }
+  return shown;
+}
 
 class EndToEndTest : public VirtualTime, public InstalledRootTest {
  protected:
@@ -760,6 +833,39 @@ TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBac
                                "series Spectrum Sheet1!$A$9:$A$1109 Sheet1!$B$9:$B$1109 "})
     EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\nin\n" << listing;
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The live chart at the window's start size, looked at again and again while a survey of 0 to
+// 1100 eV and a region of 20 eV acquire: its energy labels read high to low, apart, whole.
+TEST_F(EndToEndTest, TheLiveChartsEnergyLabelsStayReadableWhileASurveyAndARegionAcquire) {
+  addRecipeRows(
+      "Live",
+      {{"Survey", {{"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "1"}, {"Res#", "1"}}},
+       {"Scanned", {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}}});
+  startWindow("Live");
+  auto* graph = dynamic_cast<chart::ChartWidget*>(window->pgraph1->findChild<QWidget*>("graph1"));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->isVisible());
+  double widest = 0;
+  bool regionSeen = false;
+  std::set<std::string> faults;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (!window->ScriptObj().inscan) return;
+    const EnergyAxis axis = energyAxis(*graph);
+    if (axis.span <= 1) return;  // no counts yet
+    // After the survey, the region's 20 eV with most of its points.
+    if (widest >= 1000 && axis.span >= 10 && axis.span <= 20.5) regionSeen = true;
+    widest = std::max(widest, axis.span);
+    for (const auto& fault : axis.faults) faults.insert(fault + " over " + std::to_string(axis.span) + " eV");
+  });
+  look.start(5);
+  ui::ScriptedDialogs dialogs;
+  run(1);
+  look.stop();
+  EXPECT_GE(widest, 1000) << "the survey seen with most of its points";
+  EXPECT_TRUE(regionSeen);
+  for (const auto& fault : faults) ADD_FAILURE() << fault;
 }
 
 // Every recipe of the demonstration project that the seeding program makes, run from the window

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <algorithm>
 
 #include "../SpectrumFixture.h"
@@ -13,6 +15,7 @@
 #include "kernel/Synch.h"
 #include "registry/Key.h"
 #include "ui/Forms.h"
+#include "ui/FrameContents.h"
 #include "ui/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "vorncore/RegistryValue.h"
@@ -98,6 +101,20 @@ class ControlPanelTest : public controller::EngineTest {
   ui::ScriptedDialogs script;
 };
 
+// A read-out stands inside its frame's contents, below the title, with room for its whole text.
+::testing::AssertionResult readable(const QLabel* readout) {
+  const QRect contents = ui::frameContents(*static_cast<const QGroupBox*>(readout->parentWidget()));
+  const QFontMetrics metrics = readout->fontMetrics();
+  const std::string name = readout->objectName().toStdString() + " \"" + readout->text().toStdString() + "\"";
+  if (readout->text().trimmed().isEmpty()) return ::testing::AssertionFailure() << name << " shows nothing";
+  if (!readout->isVisible()) return ::testing::AssertionFailure() << name << " is hidden";
+  if (!contents.contains(readout->geometry()))
+    return ::testing::AssertionFailure() << name << " leaves its frame's contents, " << contents.height() << " px tall";
+  if (readout->height() < metrics.height() || readout->width() < metrics.horizontalAdvance(readout->text()))
+    return ::testing::AssertionFailure() << name << " is " << readout->width() << " x " << readout->height() << " px";
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsASavedSignature) {
   {
     SCOPED_TRACE("without a spot type the operator is asked for it");
@@ -114,6 +131,7 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     EXPECT_EQ(xrays.readDword("SpotType"), 4u);
     ASSERT_EQ(panel().cboSpot->count(), 9);
     EXPECT_EQ(panel().cboSpot->itemText(0).toStdString(), vorncore::XrayConf::SpotSizeName(4, 0));
+    EXPECT_EQ(panel().cboSpot->currentIndex(), 0) << "the fresh boards answer no spot: the first entry, for Start";
     EXPECT_EQ(panel().windowTitle(), " Vorn Control Panel");
     for (const std::string& cut : ui::testing::cutTexts(panel())) ADD_FAILURE() << cut;
     EXPECT_EQ(panel().cmdStart->text(), "&START *");
@@ -156,6 +174,8 @@ TEST_F(ControlPanelTest, WorksTheInstrumentByHandBesideTheScriptRunsAndReloadsAS
     };
     ASSERT_TRUE(runUntil([&] { return counted() > 0; }, 300000));
     const auto early = counted();
+    EXPECT_TRUE(readable(panel().ScanIndicator));
+    EXPECT_TRUE(readable(panel().lblCountRate));
     EXPECT_TRUE(panel().Timer1.enabled()) << "still acquiring after the first counts";
     ASSERT_TRUE(runUntil([&] { return !panel().Timer1.enabled(); }));
     EXPECT_GT(counted(), early);
