@@ -632,15 +632,19 @@ TEST_F(DataUnitTest, ASavedDocumentLoadsBackFieldByField) {
 TEST_F(DataUnitTest, ADocumentLoadedWhileAnotherProgramReplacesItIsWholeOrRefused) {
   constexpr int spectra = 3;
   savedUnit();
-  ::testing::PeerProcess peer("SerializeSavingPeer", {path("VornTemplate.mdb"), std::to_string(spectra)});
-  ASSERT_TRUE(peer.answer().starts_with("saved ")) << "the other program saves";
-  // A load waits for the other program's save that holds the tables and then often finds the
-  // document it looked for replaced: it tries again until one load was whole.
+  ::testing::PeerProcess peer("SerializeSavingPeer", {path("VornTemplate.mdb"), std::to_string(spectra), "asked"});
+  ASSERT_TRUE(peer.ask("save").starts_with("saved ")) << "the other program saves";
+  // Each load runs beside the other program's next save: it waits for the save that holds
+  // the tables and may then find the document it looked for replaced. A peer saving without
+  // a pause could replace every document before its load, so each round starts one save.
   int whole = 0;
   for (int round = 0; round < 400 && whole == 0; ++round) {
     long docId = rows("SELECT Max(DocID) FROM tblDoc");
+    peer.send("save");
     com::ComPtr<IDispatch> loaded;
     long error = errorOf([&] { loaded = load(docId); });
+    const std::string saved = peer.answer();
+    ASSERT_TRUE(saved.starts_with("saved ") || saved.starts_with("refused ")) << saved;
     if (error) {
       ASSERT_TRUE(error == dao::jetTableInUse || error == dao::jetRecordLocked) << error;
       continue;
@@ -654,7 +658,6 @@ TEST_F(DataUnitTest, ADocumentLoadedWhileAnotherProgramReplacesItIsWholeOrRefuse
     }
     whole += count == spectra;
   }
-  peer.kill();
   EXPECT_GT(whole, 0);
 }
 
