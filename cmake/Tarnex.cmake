@@ -25,6 +25,7 @@
 #                           tests, benchmarks and fuzz targets link
 #   PUBLIC ... PRIVATE ...  what it links
 #   TESTS name              a test program of tests/*.cpp (or TEST_SOURCES ...) linking TEST_LIBS
+#   COST filter             its cases that run longest (a --gtest_filter), which a parallel ctest starts first
 #   BENCH name              a benchmark program of bench/*.cpp (or BENCH_SOURCES ...) linking BENCH_LIBS,
 #                           with Google Benchmark's main unless BENCH_MAIN names a library holding one
 #   BENCH_EACH              a benchmark program bench_X of each bench/X.cpp instead
@@ -38,7 +39,7 @@ set(CMAKE_LINK_LIBRARY_USING_LOADED "LINKER:--push-state,--no-as-needed" "<LINK_
 set(CMAKE_LINK_LIBRARY_USING_LOADED_SUPPORTED TRUE)
 
 set(TARNEX_FOLDER_OPTIONS STATIC MODULE COMPONENT INSTALL_HEADERS NOT_INSTALLED BENCH_EACH)
-set(TARNEX_FOLDER_VALUES TESTS BENCH BENCH_MAIN DEMO MAIN CORE)
+set(TARNEX_FOLDER_VALUES TESTS COST BENCH BENCH_MAIN DEMO MAIN CORE)
 set(TARNEX_FOLDER_LISTS SOURCES PUBLIC PRIVATE TEST_SOURCES TEST_LIBS BENCH_SOURCES BENCH_LIBS FUZZ FUZZ_LIBS DEMO_SOURCES
     DEMO_LIBS)
 
@@ -140,7 +141,7 @@ function(tarnex_folder kind target)
     if(NOT F_TEST_SOURCES)
       file(GLOB F_TEST_SOURCES CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     endif()
-    tarnex_test(${F_TESTS} SOURCES ${F_TEST_SOURCES} LIBS ${self} ${F_TEST_LIBS} platform_test)
+    tarnex_test(${F_TESTS} SOURCES ${F_TEST_SOURCES} LIBS ${self} ${F_TEST_LIBS} platform_test COST ${F_COST})
     tarnex_sees_folder(${F_TESTS})
   endif()
 
@@ -184,18 +185,24 @@ function(tarnex_sees_folder target)
   endforeach()
 endfunction()
 
-# tarnex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS]): a GoogleTest program registered with CTest,
-# with the test main of platform/testing; TIMEOUT for cases that run a whole program for minutes.
+# tarnex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS] [COST FILTER]): a GoogleTest program registered
+# with CTest, with the test main of platform/testing; TIMEOUT for cases that run a whole program for
+# minutes; the cases of the gtest filter COST have a high cost, so that a parallel run starts them first.
 function(tarnex_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock platform_test_main Threads::Threads)
-  set(timeout)
+  set(properties ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
   if(T_TIMEOUT)
-    set(timeout TIMEOUT ${T_TIMEOUT})
+    list(APPEND properties TIMEOUT ${T_TIMEOUT})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1" ${timeout})
+  if(T_COST)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER ${T_COST}
+      PROPERTIES ${properties} COST 1000)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER -${T_COST} PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
+  endif()
 endfunction()
 
 # tarnex_script_client(TEST CLIENT SOURCE COMPONENT PREFIX): a client program that reaches the

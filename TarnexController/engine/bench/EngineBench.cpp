@@ -2,6 +2,8 @@
 // accumulation does per read on top of the driver when the count itself takes no time.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <numeric>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "engine/MergeScan.h"
 #include "enginetesting/SimulatedDriver.h"
 #include "engine/XAccumulator.h"
+#include "kernel/Clock.h"
 #include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
@@ -74,6 +77,7 @@ class AccumulationRun {
                               .c_str());
   }
   double microsecondsPerRead() const { return spent_.count() / reads_; }
+  sim::SimulatedInstrument& boards() { return driver_->boards(); }
 
  private:
   std::optional<kernel::VirtualClock> clock_;
@@ -82,44 +86,117 @@ class AccumulationRun {
   ULONG reads_ = 0;
 };
 
-// Scans of 1,000 points on the virtual clock, where a dwell costs no time: the time per read is
-// the engine's and the driver's with the thread switches the clock makes. On the real clock
-// each step waits for the lenses to settle (10 ms up, 20 to 30 ms down at these energies)
-// before its dwell, so one scan of 100 points shows the pace.
-void BM_ScannedAccumulation(benchmark::State& state, bool virtualTime, LONG scans, std::int32_t npts,
-                            const char* goal) {
-  AccumulationRun run(virtualTime);
+// Scans on the virtual clock, where a dwell costs no time: the time per read is the engine's, the
+// driver's and the simulated boards' with the thread switches the clock makes. Points 0.1 eV apart.
+void BM_ScannedAccumulationVirtualClock(benchmark::State& state) {
+  AccumulationRun run(true);
+  const auto npts = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
-    MergeScan scan(scannedRequest(scans, npts, 200, 100));
+    MergeScan scan(scannedRequest(10, npts, 200, npts / 10.0));
     run.run(state, scan);
   }
   state.counters["us_per_read"] = run.microsecondsPerRead();
-  state.SetLabel(goal);
+  state.SetLabel("goal <= 50 us per read");
 }
-BENCHMARK_CAPTURE(BM_ScannedAccumulation, VirtualClock, true, 10, 1000, "goal <= 50 us per read")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_ScannedAccumulation, RealClock, false, 1, 100, "no goal: the settle times set the pace")
+BENCHMARK(BM_ScannedAccumulationVirtualClock)
+    ->ArgName("points_x10_scans")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// 2,000 reads at one centre on the real clock: no lens settles, so the time beyond the dwell
-// is the engine's and the driver's.
-void BM_UnscannedReadsRealClock(benchmark::State& state) {
+// On the real clock each step waits for the lenses to settle (10 ms up, 20 to 30 ms down at these
+// energies) before its dwell, so one scan of 100 points shows the pace.
+void BM_ScannedAccumulationRealClock(benchmark::State& state) {
   AccumulationRun run(false);
   for (auto _ : state) {
-    AccumulationRequest request;
-    request.count = 2000;
-    request.resolution = 2;
-    request.centerbe = 284.8;
-    XAccumulator reads(request);
-    run.run(state, reads);
+    MergeScan scan(scannedRequest(1, 100, 200, 100));
+    run.run(state, scan);
   }
   state.counters["us_per_read"] = run.microsecondsPerRead();
-  state.counters["us_beyond_dwell"] = run.microsecondsPerRead() - ShortestDwell * 1000.0;
-  state.SetLabel("goal <= 50 us per read beyond the dwell");
+  state.SetLabel("no goal: the settle times set the pace");
 }
-BENCHMARK(BM_UnscannedReadsRealClock)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScannedAccumulationRealClock)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+AccumulationRequest unscannedRequest(LONG reads) {
+  AccumulationRequest request;
+  request.count = reads;
+  request.resolution = 2;
+  request.centerbe = 284.8;
+  return request;
+}
+
+// The time one busy-wait of the port protocol takes on this machine, in µs.
+double stallMicroseconds(ULONG microseconds) {
+  constexpr int calls = 2000;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) KeStallExecutionProcessor(microseconds);
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / calls;
+}
+
+// The boards' busy-waits per read, in µs: two of 10 µs for each strobed word write, two of 1 µs for
+// each word of the read-out and two of 5 µs for each completion, as the port protocol asks, each as
+// long as it takes here. Counted over a journalled run of a few reads.
+double boardWaitsPerRead(sim::SimulatedInstrument& boards) {
+  boards.clearJournal();
+  boards.setJournalling(true);
+  AccumulationRequest request = unscannedRequest(20);
+  XAccumulator reads(request);
+  while (!reads.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  boards.setJournalling(false);
+  const double write = 2 * stallMicroseconds(10), word = 2 * stallMicroseconds(1),
+               completion = 2 * stallMicroseconds(5);
+  double microseconds = 0;
+  int counts = 0;
+  for (const auto& event : boards.events()) {
+    switch (event.kind) {
+      case sim::BoardEvent::Kind::Latched: microseconds += write; break;
+      case sim::BoardEvent::Kind::ReadOut: microseconds += word; break;
+      case sim::BoardEvent::Kind::Interrupt:
+        microseconds += completion;
+        ++counts;
+        break;
+    }
+  }
+  boards.clearJournal();
+  return microseconds / counts;
+}
+
+double processCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+// Reads at one centre on the real clock: no lens settles. The wall time beyond the dwell holds the
+// boards' busy-waits and the wait for the count's end on the kernel's millisecond clock; the
+// software's share is the processor time of the process less those busy-waits.
+void BM_UnscannedReadsRealClock(benchmark::State& state) {
+  AccumulationRun run(false);
+  const double boardWaits = boardWaitsPerRead(run.boards());
+  double cpu = 0;
+  for (auto _ : state) {
+    AccumulationRequest request = unscannedRequest(static_cast<LONG>(state.range(0)));
+    XAccumulator reads(request);
+    const double before = processCpuMicroseconds();
+    run.run(state, reads);
+    cpu += processCpuMicroseconds() - before;
+  }
+  const double reads = static_cast<double>(state.range(0)) * state.iterations();
+  state.counters["us_per_read"] = run.microsecondsPerRead();
+  state.counters["us_beyond_dwell"] = run.microsecondsPerRead() - ShortestDwell * 1000.0;
+  state.counters["us_board_waits"] = boardWaits;
+  state.counters["us_software"] = cpu / reads - boardWaits;
+  state.SetLabel("goal: us_software <= 50 us per read");
+}
+BENCHMARK(BM_UnscannedReadsRealClock)
+    ->ArgName("reads")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace controller

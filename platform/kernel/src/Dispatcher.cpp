@@ -47,7 +47,14 @@ void Dispatcher::start() {
 }
 
 void Dispatcher::wakeThread() {
-  if (thread_) Engine::instance().wake(*thread_);
+  if (!thread_) return;
+  // A clock that moves by steps can wake the sleeping thread when its first timer is due instead.
+  auto first = firstFor(thread_);
+  if (first != timers_.end() && first->first > clock().now() && clock().rewake(*thread_, first->first)) {
+    threadWakes_ = first->first;
+    return;
+  }
+  Engine::instance().wake(*thread_);
 }
 
 std::uint64_t Dispatcher::schedule(std::uint64_t due, Routine routine, const void* owner) {
@@ -144,6 +151,16 @@ void Dispatcher::runDue(std::unique_lock<std::mutex>& lock, ThreadState& self) {
       break;
   }
   if (threadSleepsTooLong()) wakeThread();
+}
+
+bool Dispatcher::runForThread(std::unique_lock<std::mutex>& lock, ThreadState& self) {
+  if (runner_) return false;
+  ++scopeDepth;
+  while (canRunOne(self)) runOne(lock, self);
+  --scopeDepth;
+  auto first = firstFor(thread_);
+  threadWakes_ = first != timers_.end() ? first->first : std::numeric_limits<std::uint64_t>::max();
+  return true;
 }
 
 void Dispatcher::run() {

@@ -41,6 +41,13 @@ class Dispatcher {
   // running has finished (at once on the thread running it).
   void cancelAll(const void* owner);
 
+  // For a clock that moves by steps, lock held: whether `thread` is the dispatch thread; running
+  // on `self` what became due for the dispatch thread while it sleeps, so that it need not wake
+  // (false when a routine runs elsewhere); and when the sleeping thread must wake next.
+  bool isThread(const ThreadState& thread) const { return &thread == thread_; }
+  bool runForThread(std::unique_lock<std::mutex>& lock, ThreadState& self);
+  std::uint64_t threadWakes() const { return threadWakes_; }
+
  private:
   Dispatcher() = default;
   void start();

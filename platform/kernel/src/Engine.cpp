@@ -77,6 +77,7 @@ void Engine::shutdownQueue(ThreadState& thread) {
 }
 
 void Engine::block(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline) {
+  if (clock().stepInstead(lock, self, deadline)) return;
   setRunning(self, false);
   if (deadline)
     clock().sleep(lock, self, deadline);
@@ -94,7 +95,7 @@ void Engine::setRunning(ThreadState& thread, bool running) {
   if (thread.running == running) return;
   thread.running = running;
   runnable_ += running ? 1 : -1;
-  if (!running && idleWaiters_ > 0) idle_.notify_all();
+  if (!running && idleWaiters_ > 0 && runnable_ <= 1) idle_.notify_all();
 }
 
 void Engine::waitIdle(std::unique_lock<std::mutex>& lock, ThreadState& self) {

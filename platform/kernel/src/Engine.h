@@ -58,6 +58,10 @@ class Engine {
   // The calling thread blocks outside the kernel until input for its message queue
   // wakes it (true), or runs again (false). Lock held.
   void setIdleOutside(ThreadState& self, bool idle);
+  // Whether `self` and `other` are the only runnable threads. Lock held.
+  bool onlyRunning(const ThreadState& self, const ThreadState& other) const {
+    return runnable_ == 2 && self.running && other.running;
+  }
   // Whether the thread of that id has not ended yet. Lock held.
   bool threadAlive(DWORD id) const { return live_.contains(id); }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "kernel/CTimer.h"
 #include "kernel/Clock.h"
 #include "kernel/Synch.h"
 #include "kernel/Thread.h"
@@ -93,6 +94,70 @@ TEST(VirtualClockTest, AdvancesPastAThreadBlockedInASocket) {
   EXPECT_EQ(WaitForSingleObject(reader, INFINITE), WAIT_OBJECT_0);
   for (HANDLE handle : {reader, sleeping}) CloseHandle(handle);
   for (int socket : sockets) close(socket);
+}
+
+TEST(VirtualClockTest, AdvancesFromTwoThreadsAtOnceEachEndAtTheirTime) {
+  kernel::VirtualClock clock;
+  std::vector<DWORD> wakeTimes;
+  Sleeper early{30, &wakeTimes}, late{250, &wakeTimes};
+  HANDLE sleepers[] = {CreateThread(nullptr, 0, sleepAndRecord, &early, 0, nullptr),
+                       CreateThread(nullptr, 0, sleepAndRecord, &late, 0, nullptr)};
+  struct Mover {
+    kernel::VirtualClock* clock;
+    DWORD endedAt = 0;
+  } mover{&clock};
+  HANDLE moving = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* m = static_cast<Mover*>(p);
+        m->clock->advance(100);
+        m->endedAt = GetTickCount();
+        return 0;
+      },
+      &mover, 0, nullptr);
+  clock.advance(300);
+  EXPECT_EQ(WaitForSingleObject(moving, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(mover.endedAt, 100u);
+  EXPECT_EQ(GetTickCount(), 300u);
+  EXPECT_EQ(WaitForMultipleObjects(2, sleepers, TRUE, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(wakeTimes, (std::vector<DWORD>{30, 250}));
+  for (HANDLE handle : {sleepers[0], sleepers[1], moving}) CloseHandle(handle);
+}
+
+// A timer that ends the only other thread's wait runs on that thread: the step needs no other one.
+TEST(VirtualClockTest, TheLastThreadToBlockRunsTheTimerThatEndsItsWait) {
+  kernel::VirtualClock clock;
+  struct Waiter {
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    CTimer timer;
+    DWORD timerThread = 0;
+    DWORD woken = 0;
+  } waiter;
+  waiter.timer.SetCallback(
+      [](void* p) {
+        auto* w = static_cast<Waiter*>(p);
+        w->timerThread = GetCurrentThreadId();
+        SetEvent(w->event);
+      },
+      &waiter);
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* w = static_cast<Waiter*>(p);
+        w->timer.Start(40);
+        WaitForSingleObject(w->event, INFINITE);
+        w->woken = GetTickCount();
+        return GetCurrentThreadId();
+      },
+      &waiter, 0, nullptr);
+  clock.advance(100);
+  ASSERT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+  DWORD threadId = 0;
+  GetExitCodeThread(thread, &threadId);
+  EXPECT_EQ(waiter.timerThread, threadId);
+  EXPECT_EQ(waiter.woken, 40u);
+  CloseHandle(thread);
+  CloseHandle(waiter.event);
 }
 
 TEST(RealClockTest, TimedWaitLastsAboutAsLongAsAsked) {

@@ -175,9 +175,10 @@ CounterBoard::Buffer SimulatedInstrument::count(const AnalyzerSupply::Channels& 
   if (milliseconds == 0) return counts;  // nothing counted in no time
   const double seconds = milliseconds / 1000.0;
   const double darkMean = settings_.darkCountRate * seconds;
+  const std::vector<double> widths = model_.widthsAt(passEnergy);
   for (unsigned i = 0; i < counts.size(); ++i) {
     const DetectorChannel& channel = channels[channels.size() - 1 - i];
-    const double mean = model_.intensityAt(channel.bindingEnergy, passEnergy) * channel.width * seconds * transmission;
+    const double mean = model_.intensityAt(channel.bindingEnergy, widths) * channel.width * seconds * transmission;
     long value = 0;
     if (mean > 0) value = std::poisson_distribution<long>(mean)(noise_);
     if (darkMean > 0) value += std::poisson_distribution<long>(darkMean)(darkNoise_);

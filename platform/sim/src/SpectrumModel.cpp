@@ -12,6 +12,8 @@ const double fwhmPerSigma = 2 * std::sqrt(2 * std::numbers::ln2);
 // Beyond this many widths from its centre the Gaussian part is below any count (and
 // std::exp would take its slow underflow path).
 constexpr double gaussianReach = 15;
+// Beyond this the error function is ±1 to the last bit.
+constexpr double erfReach = 6;
 
 // A pseudo-Voigt component of height `height` and its inelastic step.
 double component(double offset, double height, double width, double lorentzian, double stepFraction) {
@@ -19,7 +21,8 @@ double component(double offset, double height, double width, double lorentzian, 
   const double gaussian = std::abs(x) < gaussianReach ? std::exp(-4 * std::numbers::ln2 * x * x) : 0;
   const double shape = (1 - lorentzian) * gaussian + lorentzian / (1 + 4 * x * x);
   const double sigma = width / fwhmPerSigma;
-  const double step = 0.5 * (1 + std::erf(offset / (sigma * std::numbers::sqrt2)));
+  const double z = offset / (sigma * std::numbers::sqrt2);
+  const double step = z > erfReach ? 1 : z < -erfReach ? 0 : 0.5 * (1 + std::erf(z));
   return height * (shape + stepFraction * step);
 }
 
@@ -60,18 +63,29 @@ SpectrumModel SpectrumModel::copper() {
   return model;
 }
 
-double SpectrumModel::intensityAt(double bindingEnergy, double passEnergy) const {
+std::vector<double> SpectrumModel::widthsAt(double passEnergy) const {
   const double analyzer = relativeResolution * passEnergy;
+  std::vector<double> widths;
+  widths.reserve(lines.size());
+  for (const SpectralLine& line : lines) widths.push_back(std::hypot(line.fwhm, analyzer));
+  return widths;
+}
+
+double SpectrumModel::intensityAt(double bindingEnergy, double passEnergy) const {
+  return intensityAt(bindingEnergy, widthsAt(passEnergy));
+}
+
+double SpectrumModel::intensityAt(double bindingEnergy, const std::vector<double>& widths) const {
   double total = std::max(0.0, backgroundIntensity + backgroundSlope * bindingEnergy);
   const double kinetic = photonEnergy - bindingEnergy;
   if (kinetic > 0) total += secondaryIntensity * std::exp(-kinetic / secondaryWidth);
-  for (const SpectralLine& line : lines) {
-    const double width = std::hypot(line.fwhm, analyzer);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const SpectralLine& line = lines[i];
     const double offset = bindingEnergy - line.bindingEnergy;
-    total += component(offset, line.intensity, width, lorentzianFraction, line.stepFraction);
+    total += component(offset, line.intensity, widths[i], lorentzianFraction, line.stepFraction);
     if (line.partnerSplitting > 0)
-      total += component(offset - line.partnerSplitting, line.intensity * line.partnerRatio, width, lorentzianFraction,
-                         line.stepFraction);
+      total += component(offset - line.partnerSplitting, line.intensity * line.partnerRatio, widths[i],
+                         lorentzianFraction, line.stepFraction);
   }
   return total;
 }

@@ -32,6 +32,20 @@ std::string timeStamp() {
   return text;
 }
 
+bool toStderr(bool detailed) {
+  const char* level = std::getenv("TARNEX_TRACE");
+  return level && (!detailed || std::string_view(level) == "detail");
+}
+
+// Whether a line would go anywhere, so that one that would not is not even formatted.
+bool wanted(bool detailed) {
+  {
+    std::lock_guard lock(sinkMutex);
+    if (activeCapture) return true;
+  }
+  return toStderr(detailed);
+}
+
 }  // namespace
 
 void write(std::string_view text, bool detailed) {
@@ -41,8 +55,7 @@ void write(std::string_view text, bool detailed) {
     activeCapture->add(text);
     return;
   }
-  const char* level = std::getenv("TARNEX_TRACE");
-  if (!level || (detailed && std::string_view(level) != "detail")) return;
+  if (!toStderr(detailed)) return;
   std::fprintf(stderr, "%s %.*s\n", timeStamp().c_str(), static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
 }
@@ -60,6 +73,7 @@ std::string formatted(const char* format, va_list arguments) {
 }
 
 void printf(const char* format, ...) {
+  if (!wanted(false)) return;
   va_list arguments;
   va_start(arguments, format);
   const std::string text = formatted(format, arguments);
@@ -68,6 +82,7 @@ void printf(const char* format, ...) {
 }
 
 void detail(const char* format, ...) {
+  if (!wanted(true)) return;
   va_list arguments;
   va_start(arguments, format);
   const std::string text = formatted(format, arguments);

@@ -11,6 +11,7 @@
 namespace kernel {
 
 namespace detail {
+class Dispatcher;
 class Engine;
 struct ThreadState;
 }  // namespace detail
@@ -25,11 +26,21 @@ class Clock {
   virtual void stall(unsigned microseconds) const = 0;
 
  protected:
+  friend class detail::Dispatcher;
   friend class detail::Engine;
   // Blocks `thread` (the kernel lock held in `lock`) until it is woken or the
   // clock reaches `deadline`; the caller checks its condition again afterwards.
   virtual void sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
                      std::optional<std::uint64_t> deadline) = 0;
+  // Called before `thread` (the kernel lock held in `lock`) blocks until `deadline`: true when the
+  // clock moved on and ran what became due on this thread instead, so that it need not block;
+  // the caller checks its condition again afterwards.
+  virtual bool stepInstead(std::unique_lock<std::mutex>&, detail::ThreadState&, std::optional<std::uint64_t>) {
+    return false;
+  }
+  // Moves the deadline of `thread`'s timed sleep (lock held) instead of waking it to sleep again;
+  // false when the clock cannot.
+  virtual bool rewake(detail::ThreadState&, std::uint64_t) { return false; }
 };
 
 Clock& clock();

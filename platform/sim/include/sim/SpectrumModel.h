@@ -37,6 +37,9 @@ struct SpectrumModel {
 
   // Counts per second per eV at a binding energy, for the analyzer at that pass energy.
   double intensityAt(double bindingEnergy, double passEnergy) const;
+  // The same with the lines' widths at that pass energy worked out once, for many energies.
+  std::vector<double> widthsAt(double passEnergy) const;
+  double intensityAt(double bindingEnergy, const std::vector<double>& widths) const;
 };
 
 }  // namespace sim
