@@ -28,7 +28,10 @@ class RealClock final : public Clock {
  private:
   void sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
              std::optional<std::uint64_t> deadline) override {
-    thread.wakeup.wait_until(lock, steady_clock::time_point(std::chrono::milliseconds(*deadline)));
+    if (deadline)
+      thread.wakeup.wait_until(lock, steady_clock::time_point(std::chrono::milliseconds(*deadline)));
+    else
+      thread.wakeup.wait(lock);
   }
 };
 

@@ -79,10 +79,7 @@ void Engine::shutdownQueue(ThreadState& thread) {
 void Engine::block(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline) {
   if (clock().stepInstead(lock, self, deadline)) return;
   setRunning(self, false);
-  if (deadline)
-    clock().sleep(lock, self, deadline);
-  else
-    self.wakeup.wait(lock);
+  clock().sleep(lock, self, deadline);
   setRunning(self, true);
 }
 

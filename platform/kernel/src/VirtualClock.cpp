@@ -109,8 +109,9 @@ bool VirtualClock::stepInstead(std::unique_lock<std::mutex>& lock, detail::Threa
 
 void VirtualClock::sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
                          std::optional<std::uint64_t> deadline) {
-  if (*deadline <= now_) return;
-  timed_.emplace(*deadline, &thread);
+  if (deadline && *deadline <= now_) return;
+  // A wait without a deadline is kept too, so that its deadline can be set later (rewake).
+  timed_.emplace(deadline.value_or(std::numeric_limits<std::uint64_t>::max()), &thread);
   thread.wakeup.wait(lock);
   forget(thread);
   if (timed_.empty()) drained_.notify_all();

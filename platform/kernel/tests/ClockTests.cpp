@@ -140,11 +140,12 @@ TEST(VirtualClockTest, TheLastThreadToBlockRunsTheTimerThatEndsItsWait) {
         SetEvent(w->event);
       },
       &waiter);
+  waiter.timer.Start(40);
+  clock.settle();  // the dispatch thread sleeps until the timer is due
   HANDLE thread = CreateThread(
       nullptr, 0,
       [](void* p) -> DWORD {
         auto* w = static_cast<Waiter*>(p);
-        w->timer.Start(40);
         WaitForSingleObject(w->event, INFINITE);
         w->woken = GetTickCount();
         return GetCurrentThreadId();

@@ -29,7 +29,8 @@ class Clock {
   friend class detail::Dispatcher;
   friend class detail::Engine;
   // Blocks `thread` (the kernel lock held in `lock`) until it is woken or the
-  // clock reaches `deadline`; the caller checks its condition again afterwards.
+  // clock reaches `deadline` (none: until it is woken); the caller checks its
+  // condition again afterwards.
   virtual void sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
                      std::optional<std::uint64_t> deadline) = 0;
   // Called before `thread` (the kernel lock held in `lock`) blocks until `deadline`: true when the
