@@ -42,7 +42,7 @@ void VirtualClock::advance(std::uint64_t milliseconds) {
     movingWaitsIdle_ = true;
     engine.waitIdle(lock, self);
     movingWaitsIdle_ = false;
-    if (!releaseReached() && !step(lock, self, advance.target, std::nullopt)) break;
+    if (!releaseReached() && !step(lock, self, advance.target, std::nullopt, false)) break;
   }
   now_ = std::max<std::uint64_t>(now_, advance.target);
   releaseReached();
@@ -63,7 +63,7 @@ bool VirtualClock::releaseReached() {
 }
 
 bool VirtualClock::step(std::unique_lock<std::mutex>& lock, detail::ThreadState& self, std::uint64_t limit,
-                        std::optional<std::uint64_t> ownDeadline) {
+                        std::optional<std::uint64_t> ownDeadline, bool runsTimers) {
   auto next = ownDeadline.value_or(std::numeric_limits<std::uint64_t>::max());
   if (!timed_.empty()) next = std::min(next, timed_.begin()->first);
   for (auto* other : waiting_) {
@@ -83,7 +83,7 @@ bool VirtualClock::step(std::unique_lock<std::mutex>& lock, detail::ThreadState&
   }
   if (!dispatchThread) return true;
   // The dispatch thread's timers run here, and it sleeps on until its next one.
-  if (!dispatcher.runForThread(lock, self)) {
+  if (!runsTimers || !dispatcher.runForThread(lock, self)) {
     engine.wake(*dispatchThread);
     return true;
   }
@@ -104,7 +104,7 @@ bool VirtualClock::stepInstead(std::unique_lock<std::mutex>& lock, detail::Threa
   if (!moving_ || !movingWaitsIdle_ || moving_->thread == &thread ||
       !Engine::instance().onlyRunning(thread, *moving_->thread))
     return false;
-  return step(lock, thread, moving_->target, deadline);
+  return step(lock, thread, moving_->target, deadline, true);
 }
 
 void VirtualClock::sleep(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,

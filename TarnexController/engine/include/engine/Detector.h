@@ -4,6 +4,7 @@
 // offers one operation per control code, with the conversions between binding energy,
 // analyzer voltages and converter words.
 #include <array>
+#include <atomic>
 
 #include "Acqdrv/Acqdrv.h"
 #include "engine/Converter.h"
@@ -99,9 +100,11 @@ class Detector : public TPostThread {
   HRESULT AccessoryBit(ULONG bit, bool onWhenSet, bool& on);
 
   HANDLE device_ = nullptr;
-  BYTE status_ = ReadFailed;
-  DWORD lastError_ = 0;
-  DWORD countRate_ = 0;
+  // Written by the accumulation thread's reads and by the creating thread's settings (a rebuilt
+  // accumulation takes its first read while the stored settings are applied).
+  std::atomic<BYTE> status_ = ReadFailed;
+  std::atomic<DWORD> lastError_ = 0;
+  std::atomic<DWORD> countRate_ = 0;
   std::array<ReadRecord, 2> records_{};
   int current_ = 0;
   int completed_ = 0;

@@ -45,10 +45,11 @@ class VirtualClock final : public Clock {
                    std::optional<std::uint64_t> deadline) override;
   bool rewake(detail::ThreadState& thread, std::uint64_t deadline) override;
   // Lock held. Moves the time to the next deadline or waiting advance's end, at most to `limit`
-  // (and to `ownDeadline`, that of the calling thread's wait), and ends what is due then; false
-  // when nothing is due by `limit`.
+  // (and to `ownDeadline`, that of the calling thread's wait), and ends what is due then, running
+  // the dispatch thread's timers on this thread when `runsTimers` (a thread about to block, never
+  // the moving one: its caller may be what a timer waits for); false when nothing is due by `limit`.
   bool step(std::unique_lock<std::mutex>& lock, detail::ThreadState& self, std::uint64_t limit,
-            std::optional<std::uint64_t> ownDeadline);
+            std::optional<std::uint64_t> ownDeadline, bool runsTimers);
   // Lock held. Lets the waiting advances whose end the time has reached return; false when none.
   bool releaseReached();
   void forget(detail::ThreadState& thread);
