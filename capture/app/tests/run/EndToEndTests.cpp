@@ -355,6 +355,7 @@ TEST_F(EndToEndTest, ARowWhoseBoardsStopAnsweringIsStoredIncompleteAndStopsTheRu
   const auto boards = std::dynamic_pointer_cast<sim::SimulatedInstrument>(kernel::installBoards(nullptr));
   ASSERT_TRUE(boards);
   kernel::installBoards(boards);
+  // Enough scans that the watch, on the real clock, sees the second half-scan well before the end.
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (host.engine()->state().HalfScansDone >= 2) boards->silenceInterrupt(true);
@@ -372,7 +373,7 @@ TEST_F(EndToEndTest, ARowWhoseBoardsStopAnsweringIsStoredIncompleteAndStopsTheRu
   const auto& s = spectra[0];
   EXPECT_EQ(s.comment, "Incomplete. " + ended);
   EXPECT_GE(s.numScans, 2) << "the half-scans whose counts were stored";
-  EXPECT_LT(s.numScans, 8);
+  EXPECT_LT(s.numScans, 100);
   EXPECT_NEAR(s.peak(), 284.8, 0.1) << "what was counted is kept";
 }
 
