@@ -6,7 +6,7 @@
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
 #include "ui/ScriptedDialogs.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncap {
 namespace {

@@ -11,7 +11,7 @@
 #include "testing/PeerProcess.h"
 #include "ui/ScriptedDialogs.h"
 #include "vorncore/ProjectLoader.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncore {
 namespace {

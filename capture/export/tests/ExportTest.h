@@ -13,8 +13,8 @@
 #include "testing/MachineRootTest.h"
 #include "ui/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
-#include "VamasReadBack.h"
-#include "vornexport/testing/SampleDocuments.h"
+#include "vornexporttesting/VamasReadBack.h"
+#include "vornexporttesting/SampleDocuments.h"
 
 namespace vornexport::test {
 

@@ -18,7 +18,7 @@
 #include "ui/ScriptedDialogs.h"
 #include "vorncore/XrayConf.h"
 #include "vorninstrument/InstrumentForms.h"
-#include "vorninstrument/testing/RecordingHost.h"
+#include "vorninstrumenttesting/RecordingHost.h"
 #include "vorninstrument/frmVornControlPnl.h"
 
 namespace vorninstrument {

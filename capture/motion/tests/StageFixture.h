@@ -29,7 +29,7 @@
 #include "uitesting/UiTest.h"
 #include "vorncore/SchemaUpgrade.h"
 #include "vorncore/SharedModules.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vorndialogs/frmSetUpMotors.h"
 #include "vornmotion/MotionForms.h"
 #include "vornmotion/TblPosM.h"

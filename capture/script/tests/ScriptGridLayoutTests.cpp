@@ -4,7 +4,7 @@
 #include <set>
 
 #include "QtApplication.h"
-#include "vornscript/testing/ScriptDatabases.h"
+#include "vornscripttesting/ScriptDatabases.h"
 #include "grid/Sheet.h"
 #include "grid/SheetView.h"
 #include "ui/ScriptedDialogs.h"

@@ -16,7 +16,7 @@
 #include "ui/Forms.h"
 #include "ui/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vorntemplates/EditorKind.h"
 #include "vorntemplates/TemplateEditor.h"
 #include "vorntemplates/TemplateEditors.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "MachineRoot.h"
-#include "VamasReadBack.h"
+#include "vornexporttesting/VamasReadBack.h"
 #include "MoldedMain.h"
 #include "WindowTest.h"
 #include "com/Module.h"

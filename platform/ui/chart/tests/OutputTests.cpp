@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QXmlStreamReader>
 
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 #include "uitesting/UiTest.h"
 #include "chart/Automation.h"
 #include "chart/Outputs.h"

@@ -1,4 +1,4 @@
-#include "VamasReadBack.h"
+#include "vornexporttesting/VamasReadBack.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@ class DesignerPeerTest : public ComptblTest {
 };
 
 TEST_F(DesignerPeerTest, ReadsTheBookByName) {
-  ::testing::PeerProcess peer(VIEWER_SCRIPT_CLIENT, {});
+  ::testing::PeerProcess peer(DESIGNER_PEER, {});
   EXPECT_EQ(peer.ask("open " + (fs::programFolder() / "programdb.mdb").string()), "sheets 3");
   EXPECT_EQ(peer.ask("spectrum"), "rows 3");
   EXPECT_EQ(peer.ask("redraw"), "redrawn");

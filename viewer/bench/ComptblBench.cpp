@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "ComptblDocuments.h"
+#include "comptbl/ComptblDocuments.h"
 #include "ComptblObject.h"
 #include "com/Module.h"
 #include "dao/Automation.h"
