@@ -34,7 +34,7 @@
 #   DEMO_INSTALLED          the demo is installed with the programs
 #   AUTOMOC                 the target (and a program's CORE) has Qt's meta-object compiler run
 #   PROGRAM_LIBS ...        what a program with a CORE links beside it
-#   LOADS module ...        modules the target loads when it needs them, built with it
+#   LOADS module ...        modules the target loads when it needs them: built with it, their headers seen
 # What the folder's other programs (tests, benchmarks, fuzz targets, demos) find at run time:
 #   RUNTIME DEF=target ...  DEF="$<TARGET_FILE:target>" and a build dependency; a bare target only
 #                           the dependency
@@ -150,9 +150,10 @@ function(tarnex_folder kind target)
   if(F_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
-  if(F_LOADS)
-    add_dependencies(${target} ${F_LOADS})
-  endif()
+  foreach(module ${F_LOADS})
+    add_dependencies(${target} ${module})
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
   if(kind STREQUAL "testing")
     tarnex_wire(${target} PRIVATE ${wiring})
   endif()

@@ -5,7 +5,7 @@
 #include "com/Module.h"
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncap {

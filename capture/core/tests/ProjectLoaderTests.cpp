@@ -9,7 +9,7 @@
 #include "DatabaseFixture.h"
 #include "dao/JetDdl.h"
 #include "testing/PeerProcess.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/ProjectLoader.h"
 #include "vorncoretesting/RecordingPorts.h"
 

@@ -11,7 +11,7 @@
 #include "com/Module.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "vornexporttesting/VamasReadBack.h"
 #include "vornexporttesting/SampleDocuments.h"

@@ -15,7 +15,7 @@
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/XrayConf.h"
 #include "vorninstrument/InstrumentForms.h"
 #include "vorninstrumenttesting/RecordingHost.h"

@@ -25,7 +25,7 @@
 #include "motorlink/CompumotorUtil.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "vorncore/SchemaUpgrade.h"
 #include "vorncore/SharedModules.h"

@@ -7,7 +7,7 @@
 #include "dao/Field.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "ui/Twips.h"
 #include "vornscript/TemplateEditorForm.h"
 #include "vorncoretesting/RecordingPorts.h"

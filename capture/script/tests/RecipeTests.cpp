@@ -9,7 +9,7 @@
 #include "dao/Field.h"
 #include "dao/Parameter.h"
 #include "dao/QueryDef.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncoretesting/RecordingPorts.h"
 #include "dao/TableDef.h"
 #include "vornscript/VornScript.h"

@@ -7,7 +7,7 @@
 #include "vornscripttesting/ScriptDatabases.h"
 #include "vornscripttesting/ScriptForm.h"
 #include "dao/Field.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncoretesting/RecordingPorts.h"
 #include "vornscript/VornScript.h"
 

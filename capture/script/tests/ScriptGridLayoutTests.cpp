@@ -7,7 +7,7 @@
 #include "vornscripttesting/ScriptDatabases.h"
 #include "grid/Sheet.h"
 #include "grid/SheetView.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vornscript/ScriptGrid.h"
 
 namespace vornscript {

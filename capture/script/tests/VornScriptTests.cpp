@@ -10,7 +10,7 @@
 #include "vornscripttesting/ScriptForm.h"
 #include "com/ComError.h"
 #include "ui/Printing.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "dao/Field.h"
 #include "vorncoretesting/RecordingPorts.h"
 

@@ -6,7 +6,7 @@
 #include "data/Navigator.h"
 #include "dao/Field.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "ui/Twips.h"
 #include "uitesting/UiTest.h"
 #include "vorncoretesting/RecordingPorts.h"

@@ -51,7 +51,7 @@
 #include "vornexporttesting/VamasReadBack.h"
 #include "sheettesting/OpenpyxlListing.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "viewer/RecoveryFile.h"
 #include "vorncore/SharedModules.h"

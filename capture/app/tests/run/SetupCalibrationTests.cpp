@@ -23,7 +23,7 @@
 #include "sim/InstrumentSettings.h"
 #include "sim/SimulatedInstrument.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vornrun/RunEngineHost.h"
 
 namespace vorncap::test {

@@ -4,7 +4,7 @@
 
 #include "ui/FailedCheck.h"
 #include "ui/HeadlessDialogs.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 #include "trace/Trace.h"
 #include "ui/NoCase.h"

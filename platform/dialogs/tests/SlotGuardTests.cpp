@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "com/ComError.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "ui/SlotGuard.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "trace/Trace.h"
 #include "ui/DialogService.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace {
 
