@@ -423,10 +423,11 @@ function(tarnex_idl target idl)
   get_filename_component(base ${idl} NAME_WE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/interfaces)
   set(gen ${CMAKE_SOURCE_DIR}/tools/idlgen/src/idlgen.py)
+  file(GLOB modules CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/idlgen/src/*.py)
   add_custom_command(
     OUTPUT ${out}/${base}.h ${out}/${base}_dispatch.cpp
     COMMAND ${Python3_EXECUTABLE} ${gen} ${CMAKE_CURRENT_SOURCE_DIR}/${idl} ${out}
-    DEPENDS ${gen} ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
+    DEPENDS ${modules} ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
     COMMENT "Generating interfaces of ${base}")
   add_library(${target} ${out}/${base}_dispatch.cpp ${out}/${base}.h)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)

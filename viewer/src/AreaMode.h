@@ -15,7 +15,7 @@ namespace viewer {
 class ElementListForm;
 
 class AreaMode : public com::Object<_AreaModeImpl<AreaMode>, com::SupportsErrorInfo<_AreaMode>,
-                                    com::ProvidesClassInfo<VornViewer_coclasses, 16>>,
+                                    com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::AreaMode>>,
                  public ViewMode {
  public:
   TARNEX_DECL__AREAMODE

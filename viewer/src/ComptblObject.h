@@ -27,8 +27,9 @@ namespace viewer::comptbl {
 class ComptblWindow;
 class ComptblViewerSink;
 
-class ComptblObject : public com::Object<_ComptblImpl<ComptblObject>, com::SupportsErrorInfo<_Comptbl>,
-                                         com::ProvidesClassInfo<VornViewer_coclasses, 14>, ui::HostedControl> {
+class ComptblObject
+    : public com::Object<_ComptblImpl<ComptblObject>, com::SupportsErrorInfo<_Comptbl>,
+                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::Comptbl>, ui::HostedControl> {
  public:
   TARNEX_DECL__COMPTBL
 

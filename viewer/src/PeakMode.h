@@ -12,7 +12,7 @@
 namespace viewer {
 
 class PeakMode : public com::Object<_PeakModeImpl<PeakMode>, com::SupportsErrorInfo<_PeakMode>,
-                                    com::ProvidesClassInfo<VornViewer_coclasses, 17>>,
+                                    com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::PeakMode>>,
                  public ViewMode {
  public:
   TARNEX_DECL__PEAKMODE

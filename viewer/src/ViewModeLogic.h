@@ -18,8 +18,9 @@ using ViewModeSet = std::array<ViewModePtr, 10>;
 // The library's modes.
 ViewModeSet makeViewModes();
 
-class ViewModeLogic : public com::Object<_ViewModeLogicImpl<ViewModeLogic>, com::SupportsErrorInfo<_ViewModeLogic>,
-                                         com::ProvidesClassInfo<VornViewer_coclasses, 15>> {
+class ViewModeLogic
+    : public com::Object<_ViewModeLogicImpl<ViewModeLogic>, com::SupportsErrorInfo<_ViewModeLogic>,
+                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::ViewModeLogic>> {
  public:
   TARNEX_DECL__VIEWMODELOGIC
 

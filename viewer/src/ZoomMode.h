@@ -12,7 +12,7 @@
 namespace viewer {
 
 class ZoomMode : public com::Object<_ZoomModeImpl<ZoomMode>, com::SupportsErrorInfo<_ZoomMode>,
-                                    com::ProvidesClassInfo<VornViewer_coclasses, 18>>,
+                                    com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::ZoomMode>>,
                  public ViewMode {
  public:
   TARNEX_DECL__ZOOMMODE
