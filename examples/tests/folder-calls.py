@@ -46,7 +46,7 @@ def commands(text):
         while depth and end < len(text):
             depth += {"(": 1, ")": -1}.get(text[end], 0)
             end += 1
-        found.append((match.group(1).lower(), text[match.end() : end - 1]))
+        found.append((match.group(1).lower(), text[match.end():end - 1]))
         at = end
 
 

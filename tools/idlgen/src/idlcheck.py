@@ -10,7 +10,6 @@ class Clash(IdlError):
     """Two declarations that a type library cannot hold both; the text names file and line."""
 
 
-
 # Member attributes: the type library's own, then those of the implementation side.
 MEMBER_ATTRIBUTES = {'id', 'propget', 'propput', 'propputref', 'restricted', 'hidden', 'helpstring', 'helpcontext',
                      'vararg', 'defaultcollelem', 'nonbrowsable', 'bindable',
@@ -48,7 +47,8 @@ def refuse_clashes(lib, path):
             kinds = named.setdefault(m['name'].lower(), {})
             if 'method' in kinds or m['kind'] in kinds or (kinds and m['kind'] == 'method'):
                 first = next(iter(kinds.values()))
-                refuse(m['line'], '%s.%s is declared twice (first at line %d)' % (iface['name'], m['name'], first['line']))
+                refuse(m['line'], '%s.%s is declared twice (first at line %d)'
+                       % (iface['name'], m['name'], first['line']))
             kinds[m['kind']] = m
             number = dispid_number(m['attrs']['id'])
             first = numbered.setdefault(number, m)
@@ -67,4 +67,3 @@ def dispid_number(text):
         return int(text, 0)
     except ValueError:
         return text
-

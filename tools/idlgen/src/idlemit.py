@@ -8,7 +8,8 @@ SCALARS = {
     'long': ('LONG', 'VT_I4'), 'int': ('INT', 'VT_I4'), 'short': ('SHORT', 'VT_I2'),
     'double': ('double', 'VT_R8'), 'float': ('float', 'VT_R4'), 'BYTE': ('BYTE', 'VT_UI1'),
     'unsigned char': ('BYTE', 'VT_UI1'), 'BSTR': ('BSTR', 'VT_BSTR'), 'VARIANT': ('VARIANT', 'VT_VARIANT'),
-    'unsigned long': ('ULONG', 'VT_UI4'), 'VARIANT_BOOL': ('VARIANT_BOOL', 'VT_BOOL'), 'DATE': ('DATE', 'VT_DATE'), 'CURRENCY': ('CY', 'VT_CY'),
+    'unsigned long': ('ULONG', 'VT_UI4'), 'VARIANT_BOOL': ('VARIANT_BOOL', 'VT_BOOL'), 'DATE': ('DATE', 'VT_DATE'),
+    'CURRENCY': ('CY', 'VT_CY'),
     'CY': ('CY', 'VT_CY'), 'OLE_COLOR': ('LONG', 'VT_I4'), 'IUnknown': ('IUnknown', 'VT_UNKNOWN'),
     'IDispatch': ('IDispatch', 'VT_DISPATCH'),
 }
@@ -16,8 +17,8 @@ SCALARS = {
 
 class Types:
     def __init__(self, libs):
-        self.enums = {e[0] for l in libs for e in l.enums}
-        self.ifaces = {i['name']: i for l in libs for i in l.interfaces}
+        self.enums = {e[0] for lib in libs for e in lib.enums}
+        self.ifaces = {i['name']: i for lib in libs for i in lib.interfaces}
 
     def derives_from_dispatch(self, name):
         while name in self.ifaces:
@@ -84,7 +85,8 @@ def all_members(types, iface):
 
 def generate(lib, imported, outdir):
     types = Types([lib] + imported)
-    h = ['#pragma once', '// Generated from %s.idl: do not edit.' % lib.name, '#include <cstddef>', '#include <cstdint>',
+    h = ['#pragma once', '// Generated from %s.idl: do not edit.' % lib.name, '#include <cstddef>',
+         '#include <cstdint>',
          '#include <string_view>', '', '#include "com/Com.h"', '#include "com/Implement.h"']
     for imp in lib.imports:
         h.append('#include "interfaces/%s.h"' % os.path.splitext(os.path.basename(imp))[0])
@@ -126,7 +128,8 @@ def generate(lib, imported, outdir):
             h.append('struct %sFire {' % name)
             for m in i['members']:
                 params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
-                h.append('  static HRESULT %s(com::ConnectionPoint& point%s);' % (m['name'], ', ' + params if params else ''))
+                h.append('  static HRESULT %s(com::ConnectionPoint& point%s);'
+                         % (m['name'], ', ' + params if params else ''))
             h.append('};')
         h.append('')
     for i in lib.interfaces:
@@ -137,7 +140,8 @@ def generate(lib, imported, outdir):
     h.append('')
     h.append('inline const com::CoclassDecl %s_coclasses[] = {' % lib.name)
     for c in lib.coclasses:
-        default = next((n for n, a in c['items'] if 'default' in a and 'source' not in a), c['items'][0][0] if c['items'] else None)
+        default = next((n for n, a in c['items'] if 'default' in a and 'source' not in a),
+                       c['items'][0][0] if c['items'] else None)
         source = next((n for n, a in c['items'] if 'source' in a and 'default' in a), None)
         h.append('    {CLSID_%s, "%s", %s, %s, %s, %s},' % (
             c['name'], c['name'], cstr(unquote(c['attrs'].get('helpstring'))),
@@ -167,7 +171,8 @@ def generate(lib, imported, outdir):
                 plist.append('{"%s", Dir::%s, %s, %s, %s}' % (
                     p['name'], param_dir(a), types.vt((p['type'][0], 0)),
                     'true' if 'optional' in a or d is not None else 'false',
-                    cstr(unquote(d.replace(' ', '')) if not d.startswith('"') else unquote(d)) if d is not None else 'nullptr'))
+                    cstr(unquote(d.replace(' ', '')) if not d.startswith('"') else unquote(d))
+                    if d is not None else 'nullptr'))
             if plist:
                 cpp.append('const com::dispatch::Param %s[] = {%s};' % (pname, ', '.join(plist)))
             kind = {'propget': 'DISPATCH_PROPERTYGET', 'propput': 'DISPATCH_PROPERTYPUT',
@@ -186,7 +191,8 @@ def generate(lib, imported, outdir):
     for name, count in specs:
         cpp.append('template <>')
         cpp.append('const com::dispatch::Table& com::dispatch::tableOf<%s>() {' % name)
-        cpp.append('  static const Table table{%s, %d, "%s"};' % ('%s_members' % name if count else 'nullptr', count, name))
+        cpp.append('  static const Table table{%s, %d, "%s"};'
+                   % ('%s_members' % name if count else 'nullptr', count, name))
         cpp.append('  return table;')
         cpp.append('}')
         cpp.append('')
@@ -195,7 +201,8 @@ def generate(lib, imported, outdir):
             continue
         for m in i['members']:
             params = ', '.join('%s %s' % (types.cxx(p['type']), p['name']) for p in m['params'])
-            cpp.append('HRESULT %sFire::%s(com::ConnectionPoint& point%s) {' % (i['name'], m['name'], ', ' + params if params else ''))
+            cpp.append('HRESULT %sFire::%s(com::ConnectionPoint& point%s) {'
+                       % (i['name'], m['name'], ', ' + params if params else ''))
             cpp.append('  std::vector<VARIANT> args(%d);' % len(m['params']))
             for k, p in enumerate(m['params']):
                 vt = types.vt((p['type'][0], 0))
@@ -343,7 +350,7 @@ def implementation(types, iface):
     if base in types.ifaces:
         lines.insert(0, 'TARNEX_DECL_%s' % base.upper())
     out.append('#define TARNEX_DECL_%s \\' % name.upper())
-    out.extend('  %s \\' % l for l in lines[:-1])
+    out.extend('  %s \\' % line for line in lines[:-1])
     out.append('  %s' % lines[-1])
     out.append('')
     return out
@@ -354,4 +361,3 @@ def write(path, text):
         return
     with open(path, 'w', encoding='utf-8') as f:
         f.write(text)
-

@@ -43,7 +43,8 @@ class Parser:
     def take(self, expected=None):
         tok = self.peek()
         if tok is None or (expected is not None and tok != expected):
-            raise IdlError('expected %r, found %r near %s' % (expected, tok, ' '.join(self.t[max(0, self.i - 8):self.i + 4])))
+            near = ' '.join(self.t[max(0, self.i - 8):self.i + 4])
+            raise IdlError('expected %r, found %r near %s' % (expected, tok, near))
         self.i += 1
         return tok
 
@@ -82,7 +83,6 @@ def unquote(s):
     return s[1:-1].replace('\\"', '"').replace('\\\\', '\\') if s and s.startswith('"') else s
 
 
-
 class Library:
     def __init__(self):
         self.name = None
@@ -115,7 +115,6 @@ def parse(path):
         p.accept(';')
     refuse_clashes(lib, path)
     return lib
-
 
 
 def parse_type(p):
@@ -160,7 +159,7 @@ def parse_method(p, attrs):
             p.take(',')
     p.take(';')
     refuse_unknown_attributes(name, attrs)
-    kind = 'propget' if 'propget' in attrs else 'propputref' if 'propputref' in attrs else 'propput' if 'propput' in attrs else 'method'
+    kind = next((k for k in ('propget', 'propputref', 'propput') if k in attrs), 'method')
     return {'name': name, 'attrs': attrs, 'params': params, 'kind': kind, 'ret': ret}
 
 
@@ -235,4 +234,3 @@ def parse_item(p, lib):
         lib.coclasses.append({'name': name, 'attrs': attrs, 'items': items, 'line': line})
     else:
         raise IdlError('unknown declaration ' + kw)
-
