@@ -20,7 +20,11 @@
 #   COMPONENT               a layer that is also a library of components
 #   INSTALL_HEADERS         a library or component library whose include/ is installed
 #   NOT_INSTALLED           a library or program used only inside the build
-#   SOURCES ...             its sources (default src/*.cpp)
+#   SOURCES ...             its sources (default src/*.cpp; in SOURCES, TEST_SOURCES and BENCH_SOURCES a
+#                           folder stands for its *.cpp and *.h)
+#   SOURCE_OPTIONS file... -option...
+#                           compile options of some of its sources
+#   IDL file IMPORTS ...    a testing library that is the type library of the tests' own interfaces
 #   MAIN file CORE name     a program whose sources but MAIN form the static library CORE, which its
 #                           tests, benchmarks and fuzz targets link
 #   PUBLIC ... PRIVATE ...  what it links
@@ -41,11 +45,12 @@
 #   DATABASES file ...      TARNEX_DATABASES, the build's share/tarnex, and those databases built first
 #   DEFINITIONS ...         compile definitions
 # Then, each as often as needed, sub-calls up to the next one:
-# (in SOURCES, TEST_SOURCES and BENCH_SOURCES a folder stands for its *.cpp and *.h)
 #   TEST_PROGRAM name SOURCES ... LIBS ... [TIMEOUT s] [RUNTIME|DATABASES|DEFINITIONS ...]
 #                           another test program (a process of its own) linking the folder's target
 #   PEER name SOURCES ... LIBS ... [RUNTIME|DATABASES|DEFINITIONS ...]
 #                           a second-process program the tests start, built before them
+#   TEST_MODULE name SOURCES ... LIBS ... [DEFINITIONS ...]
+#                           a component library of the tests that nothing links, built before them
 #   DEMO_PROGRAM name SOURCES ... LIBS ... [WITH_TESTS] [INSTALLED]
 #                           another demo program
 # A testing library gets the RUNTIME, DATABASES and DEFINITIONS itself.
@@ -61,9 +66,8 @@ DEMO_INSTALLED
     AUTOMOC)
 set(TARNEX_FOLDER_VALUES TESTS BENCH BENCH_MAIN DEMO MAIN CORE)
 set(TARNEX_FOLDER_LISTS SOURCES PUBLIC PRIVATE PROGRAM_LIBS TEST_SOURCES TEST_LIBS BENCH_SOURCES BENCH_LIBS FUZZ
-FUZZ_LIBS
-    DEMO_SOURCES DEMO_LIBS RUNTIME DATABASES DEFINITIONS LOADS)
-set(TARNEX_SUBCALLS TEST_PROGRAM PEER DEMO_PROGRAM)
+    FUZZ_LIBS DEMO_SOURCES DEMO_LIBS RUNTIME DATABASES DEFINITIONS LOADS SOURCE_OPTIONS IDL IMPORTS)
+set(TARNEX_SUBCALLS TEST_PROGRAM PEER TEST_MODULE DEMO_PROGRAM)
 
 function(tarnex_layer target)
   tarnex_folder(layer ${target} ${ARGN})
@@ -97,6 +101,14 @@ function(tarnex_folder kind target)
   endif()
   tarnex_expand_sources(F_SOURCES ${F_SOURCES})
 
+  if(F_IDL)
+    # A type library of the tests.
+    tarnex_idl(${target} ${F_IDL} IMPORTS ${F_IMPORTS})
+    if(EXISTS ${dir}/include)
+      target_include_directories(${target} PUBLIC ${dir}/include)
+    endif()
+    return()
+  endif()
   if(NOT F_SOURCES AND kind STREQUAL "testing")
     # Headers only.
     add_library(${target} INTERFACE)
@@ -151,6 +163,12 @@ function(tarnex_folder kind target)
   target_link_libraries(${target} PUBLIC ${F_PUBLIC} PRIVATE ${F_PRIVATE})
   if(F_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+  if(F_SOURCE_OPTIONS)
+    set(files ${F_SOURCE_OPTIONS})
+    list(FILTER files EXCLUDE REGEX "^-")
+    list(FILTER F_SOURCE_OPTIONS INCLUDE REGEX "^-")
+    set_source_files_properties(${files} PROPERTIES COMPILE_OPTIONS "${F_SOURCE_OPTIONS}")
   endif()
   foreach(module ${F_LOADS})
     add_dependencies(${target} ${module})
@@ -220,6 +238,11 @@ function(tarnex_folder kind target)
       add_executable(${name} ${S_SOURCES})
       target_link_libraries(${name} PRIVATE ${S_LIBS})
       tarnex_sees_folder(${name})
+      tarnex_wire(${name} PRIVATE ${own})
+      list(APPEND peers ${name})
+    elseif(call STREQUAL "TEST_MODULE")
+      add_library(${name} MODULE ${S_SOURCES})
+      target_link_libraries(${name} PRIVATE ${S_LIBS})
       tarnex_wire(${name} PRIVATE ${own})
       list(APPEND peers ${name})
     endif()

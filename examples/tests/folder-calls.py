@@ -13,18 +13,13 @@ SKIP = {"build", ".git"}
 # Folders that still do more than their one call, each for the reason given.
 STILL_MORE = {
     "DataRed": "Spectrel and its fit window module see each other's src/",
-    "DataRed/core": "pkfit.cpp's floating-point options",
     "DataRed/fitwindow": "Spectrel and its fit window module see each other's src/",
     "Scofield/core": "the generated built-in table",
     "serialize": "the delivered databases and the rows of the program database's table made from Xsecta's",
     "serialize/installdbs": "the delivered databases",
-    "platform/testing": "the test main and the fuzz replay main",
     "platform/ui/chart": "two layers",
     "platform/ui/grid": "two layers",
     "platform/ui/sheet": "two layers and a test resource",
-    "platform/ui/testing": "two testing libraries",
-    "platform/com/regsvr": "the test servers",
-    "platform/dao/automation": "the type library of its tests",
 }
 
 
