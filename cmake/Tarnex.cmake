@@ -29,6 +29,7 @@
 #                           tests, benchmarks and fuzz targets link
 #   PUBLIC ... PRIVATE ...  what it links
 #   TESTS name              a test program of tests/*.cpp (or TEST_SOURCES ...) linking TEST_LIBS
+#   TEST_RESOURCES name ... Qt resources of the test program: the arguments of qt_add_resources after it
 #   BENCH name              a benchmark program of bench/*.cpp (or BENCH_SOURCES ...) linking BENCH_LIBS,
 #                           with Google Benchmark's main unless BENCH_MAIN names a library holding one
 #   BENCH_EACH              a benchmark program bench_X of each bench/X.cpp instead
@@ -66,7 +67,7 @@ DEMO_INSTALLED
     AUTOMOC)
 set(TARNEX_FOLDER_VALUES TESTS BENCH BENCH_MAIN DEMO MAIN CORE)
 set(TARNEX_FOLDER_LISTS SOURCES PUBLIC PRIVATE PROGRAM_LIBS TEST_SOURCES TEST_LIBS BENCH_SOURCES BENCH_LIBS FUZZ
-    FUZZ_LIBS DEMO_SOURCES DEMO_LIBS RUNTIME DATABASES DEFINITIONS LOADS SOURCE_OPTIONS IDL IMPORTS)
+    FUZZ_LIBS DEMO_SOURCES DEMO_LIBS RUNTIME DATABASES DEFINITIONS LOADS SOURCE_OPTIONS IDL IMPORTS TEST_RESOURCES)
 set(TARNEX_SUBCALLS TEST_PROGRAM PEER TEST_MODULE DEMO_PROGRAM)
 
 function(tarnex_layer target)
@@ -215,6 +216,9 @@ function(tarnex_folder kind target)
     tarnex_test(${F_TESTS} SOURCES ${F_TEST_SOURCES} LIBS ${self} ${F_TEST_LIBS} platform_test)
     tarnex_sees_folder(${F_TESTS})
     tarnex_wire(${F_TESTS} PRIVATE ${wiring})
+    if(F_TEST_RESOURCES)
+      qt_add_resources(${F_TESTS} ${F_TEST_RESOURCES})
+    endif()
   endif()
   set(tests ${F_TESTS})
   set(peers)

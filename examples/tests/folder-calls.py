@@ -17,9 +17,6 @@ STILL_MORE = {
     "Scofield/core": "the generated built-in table",
     "serialize": "the delivered databases and the rows of the program database's table made from Xsecta's",
     "serialize/installdbs": "the delivered databases",
-    "platform/ui/chart": "two layers",
-    "platform/ui/grid": "two layers",
-    "platform/ui/sheet": "two layers and a test resource",
 }
 
 
