@@ -54,6 +54,14 @@
 #                           a component library of the tests that nothing links, built before them
 #   DEMO_PROGRAM name SOURCES ... LIBS ... [WITH_TESTS] [INSTALLED]
 #                           another demo program
+#   GENERATED name SCRIPT script ARGS ...
+#                           a source made at build time by the Python script, called with ARGS and the
+#                           output, generated/name in the build folder
+#   DATABASE name SOURCES ...  [WITH data-file ...]
+#                           a delivered database of Jet DDL sources (or GENERATED names), see tarnex_database;
+#                           what installs it installs the data files WITH it
+#   DATA_FILE name SOURCE file
+#                           a file delivered beside the databases
 # A testing library gets the RUNTIME, DATABASES and DEFINITIONS itself.
 # The test, benchmark and fuzz programs link the folder's target and platform_test, and see its src/
 # and tests/; a demo sees them as well.
@@ -68,7 +76,7 @@ DEMO_INSTALLED
 set(TARNEX_FOLDER_VALUES TESTS BENCH BENCH_MAIN DEMO MAIN CORE)
 set(TARNEX_FOLDER_LISTS SOURCES PUBLIC PRIVATE PROGRAM_LIBS TEST_SOURCES TEST_LIBS BENCH_SOURCES BENCH_LIBS FUZZ
     FUZZ_LIBS DEMO_SOURCES DEMO_LIBS RUNTIME DATABASES DEFINITIONS LOADS SOURCE_OPTIONS IDL IMPORTS TEST_RESOURCES)
-set(TARNEX_SUBCALLS TEST_PROGRAM PEER TEST_MODULE DEMO_PROGRAM)
+set(TARNEX_SUBCALLS TEST_PROGRAM PEER TEST_MODULE DEMO_PROGRAM GENERATED DATABASE DATA_FILE)
 
 function(tarnex_layer target)
   tarnex_folder(layer ${target} ${ARGN})
@@ -101,6 +109,39 @@ function(tarnex_folder kind target)
     file(GLOB F_SOURCES CONFIGURE_DEPENDS ${dir}/src/*.cpp)
   endif()
   tarnex_expand_sources(F_SOURCES ${F_SOURCES})
+  set(generated)
+  foreach(subcall ${subcalls})
+    string(REPLACE "|" ";" subcall "${subcall}")
+    list(POP_FRONT subcall call name)
+    if(call STREQUAL "GENERATED")
+      cmake_parse_arguments(G "" "SCRIPT" "ARGS" ${subcall})
+      tarnex_generated(${name} ${G_SCRIPT} ${G_ARGS})
+      list(APPEND F_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/generated/${name})
+      list(APPEND generated ${name})
+    endif()
+  endforeach()
+  foreach(subcall ${subcalls})
+    string(REPLACE "|" ";" subcall "${subcall}")
+    list(POP_FRONT subcall call name)
+    cmake_parse_arguments(D "" "SOURCE" "SOURCES;WITH" ${subcall})
+    if(call STREQUAL "DATABASE")
+      set(sources)
+      foreach(source ${D_SOURCES})
+        if(source IN_LIST generated)
+          set(source ${CMAKE_CURRENT_BINARY_DIR}/generated/${source})
+        endif()
+        list(APPEND sources ${source})
+      endforeach()
+      tarnex_database(${name} ${sources})
+      foreach(data ${D_WITH})
+        string(MAKE_C_IDENTIFIER ${name} database)
+        string(MAKE_C_IDENTIFIER ${data} file)
+        add_dependencies(database_${database} database_${file})
+      endforeach()
+    elseif(call STREQUAL "DATA_FILE")
+      tarnex_data_file(${name} ${D_SOURCE})
+    endif()
+  endforeach()
 
   if(F_IDL)
     # A type library of the tests.
@@ -490,6 +531,41 @@ function(tarnex_fuzz name)
   add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${F_CORPUS})
   set_tests_properties(${name}.corpus PROPERTIES LABELS fuzz
     ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# tarnex_generated(NAME SCRIPT ARGS...): generated/NAME in the current build folder, made by the Python
+# script from ARGS (the files among them are its inputs).
+function(tarnex_generated name script)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${name})
+  cmake_path(ABSOLUTE_PATH script BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+  set(args)
+  set(inputs ${script})
+  foreach(arg ${ARGN})
+    cmake_path(ABSOLUTE_PATH arg BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    if(EXISTS ${path})
+      list(APPEND args ${path})
+      list(APPEND inputs ${path})
+    else()
+      list(APPEND args ${arg})
+    endif()
+  endforeach()
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${script} ${args} ${out}
+    DEPENDS ${inputs}
+    COMMENT "Making ${name}")
+endfunction()
+
+# tarnex_data_file(NAME SOURCE): ${CMAKE_BINARY_DIR}/share/tarnex/NAME, a copy of SOURCE, installed with the
+# program's data.
+function(tarnex_data_file name source)
+  set(out ${CMAKE_BINARY_DIR}/share/tarnex/${name})
+  cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${out}
+    DEPENDS ${source})
+  string(MAKE_C_IDENTIFIER ${name} target)
+  add_custom_target(database_${target} ALL DEPENDS ${out})
+  install(FILES ${out} DESTINATION share/tarnex)
 endfunction()
 
 # tarnex_database(NAME SOURCES...): makes ${CMAKE_BINARY_DIR}/share/tarnex/NAME from Jet DDL sources

@@ -12,11 +12,7 @@ BESIDE = FINDING | {"add_subdirectory"}
 SKIP = {"build", ".git"}
 # Folders that still do more than their one call, each for the reason given.
 STILL_MORE = {
-    "DataRed": "Spectrel and its fit window module see each other's src/",
-    "DataRed/fitwindow": "Spectrel and its fit window module see each other's src/",
-    "Scofield/core": "the generated built-in table",
-    "serialize": "the delivered databases and the rows of the program database's table made from Xsecta's",
-    "serialize/installdbs": "the delivered databases",
+    "DataRed/fitwindow": "the interactive fit's tests make their datasets with Spectrel's own test helpers",
 }
 
 

@@ -13,7 +13,7 @@
 #include <QTabWidget>
 
 #include "spectrelcore/NumberText.h"
-#include "OwnedObject.h"
+#include "spectrelcore/ConsistencyCheck.h"
 #include "SpChild.h"
 #include "ui/SlotGuard.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "OwnedObject.h"
+#include "spectrelcore/ConsistencyCheck.h"
 
 namespace spectrel::fitwindow {
 namespace {
