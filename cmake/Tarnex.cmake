@@ -467,18 +467,6 @@ function(tarnex_test name)
     PROPERTIES ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1" ${timeout})
 endfunction()
 
-# tarnex_script_client(TEST CLIENT SOURCE COMPONENT PREFIX): a client program that reaches the
-# component only through its registration, built before TEST, which finds both by the definitions
-# PREFIX_AUTOMATION_LIBRARY and PREFIX_SCRIPT_CLIENT.
-function(tarnex_script_client test client source component prefix)
-  add_executable(${client} ${source})
-  target_link_libraries(${client} PRIVATE platform_com)
-  add_dependencies(${test} ${client})
-  target_compile_definitions(${test} PRIVATE
-    ${prefix}_AUTOMATION_LIBRARY="$<TARGET_FILE:${component}>"
-    ${prefix}_SCRIPT_CLIENT="$<TARGET_FILE:${client}>")
-endfunction()
-
 # tarnex_install(TARGET): installs a library and the public headers of its folder's include/.
 function(tarnex_install target)
   install(TARGETS ${target})
