@@ -14,6 +14,7 @@
 
 #include "spectrelcore/NumberText.h"
 #include "spectrelcore/ConsistencyCheck.h"
+#include "spectrelcore/SpectrelError.h"
 #include "SpChild.h"
 #include "ui/SlotGuard.h"
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "spectrelcore/ConsistencyCheck.h"
+#include "spectrelcore/SpectrelError.h"
 
 namespace spectrel::fitwindow {
 namespace {
