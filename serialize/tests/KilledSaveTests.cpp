@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "DocumentTestSupport.h"
-#include "daotesting/Integrity.h"
+#include "dao/IntegrityCheck.h"
 #include "testing/PeerProcess.h"
 
 namespace serialize::test {
@@ -36,7 +36,7 @@ TEST_F(KilledSaveTest, AKilledSaveLeavesTheLastWholeVersion) {
       // What it printed before it died: the last save it saw complete.
       for (line = peer.answer(); !line.empty(); line = peer.answer()) lastSaved = std::max(lastSaved, savedId(line));
     }
-    ASSERT_EQ(dao::integrityOf(path("VornTemplate.mdb")), "ok") << "round " << round;
+    ASSERT_EQ(dao::integrityCheck(path("VornTemplate.mdb")), "ok") << "round " << round;
     db = engine.OpenDatabase(path("VornTemplate.mdb"));
     ASSERT_EQ(rows("SELECT Count(*) FROM tblDoc WHERE DocName = 'DR1'"), 1) << "round " << round;
     long docId = rows("SELECT DocID FROM tblDoc WHERE DocName = 'DR1'");

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "LoadSaveDocTest.h"
-#include "daotesting/Integrity.h"
+#include "dao/IntegrityCheck.h"
 #include "testing/PeerProcess.h"
 #include "viewer/Helpers.h"
 
@@ -40,7 +40,7 @@ TEST_P(KilledSaveTest, LeavesTheLastWholeSave) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
       peer.kill();
     }
-    ASSERT_EQ(dao::integrityOf(path), "ok") << "round " << round;
+    ASSERT_EQ(dao::integrityCheck(path), "ok") << "round " << round;
     com::ComPtr<IEDoc> loaded;
     EXPECT_EQ(GetParam().load(viewer.get(), loaded, path, "Steel", "run1"), 45123.5) << "round " << round;
     ASSERT_EQ(countIn(loaded.get(), "Datasets"), spectra) << "round " << round;

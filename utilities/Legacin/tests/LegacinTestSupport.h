@@ -15,7 +15,7 @@
 
 #include "MainForm.h"
 #include "ShellViews.h"
-#include "daotesting/Integrity.h"
+#include "dao/IntegrityCheck.h"
 #include "com/Dispatch.h"
 #include "com/Module.h"
 #include "dao/Automation.h"
