@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the code format (.clang-format), builds with AddressSanitizer
+# Installs what is missing, checks the code format (scripts/check-format.sh), builds with AddressSanitizer
 # and UndefinedBehaviorSanitizer and the fuzz targets with clang's libFuzzer, runs each fuzz target
 # over its seeds and regression inputs, then every test. Fails as well when the tests leave
 # anything changed under $HOME (they must use temporary machine roots).

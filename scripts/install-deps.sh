@@ -7,6 +7,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev qt6-base-dev qt6-svg-dev
   clang libclang-rt-14-dev clang-format
+  # The format check of the Python generators and tests, and of the CMake files.
+  python3-flake8 cmake-format
   # A second locale (de_DE.UTF-8, prebuilt) lets the tests prove that number text ignores the process locale.
   locales-all
   # Joysticks through SDL's joystick subsystem.

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <string>
 
-#include "InteractiveFit.h"
+#include "spectrelfitwindow/InteractiveFit.h"
 #include "spectrelcore/SpectrelError.h"
 
 namespace spectrel::fitwindow {
 namespace {
+
+constexpr const char* kFitWindowModule = "libSpectrelFitWindow.so";
 
 using Entry = decltype(&SpectrelRunFitWindow);
 
@@ -16,7 +18,7 @@ std::filesystem::path ModulePath() {
   Dl_info library{};
   if (!dladdr(reinterpret_cast<void*>(&ModulePath), &library) || !library.dli_fname)
     throw SpectrelError("The peak fit window's module cannot be found");
-  return std::filesystem::path(library.dli_fname).parent_path() / SPECTREL_FIT_WINDOW_MODULE;
+  return std::filesystem::path(library.dli_fname).parent_path() / kFitWindowModule;
 }
 
 Entry LoadEntry() {

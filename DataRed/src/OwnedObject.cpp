@@ -65,10 +65,6 @@ void StoreLongsInVariant(std::span<const LONG> counts, VARIANT* out) {
 }
 
 void consistencyFailure(const char* expression, const char* file, int line, HRESULT hr) {
-  if (hr == S_OK) {
-    trace::checkFailed("Spectrel consistency check failed: %s (%s:%d)", expression, file, line);
-    return;
-  }
   std::string text = com::systemMessage(hr);
   if (text.empty()) text = com::hresultHex(hr);
   trace::checkFailed("Spectrel call failed: %s: %s (%s:%d)", expression, text.c_str(), file, line);

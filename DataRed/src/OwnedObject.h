@@ -4,16 +4,16 @@
 #include <span>
 #include <vector>
 
-#include "spectrelcore/SpectrelError.h"
 #include "com/Com.h"
+#include "spectrelcore/ConsistencyCheck.h"
+#include "spectrelcore/SpectrelError.h"
 #include "trace/Trace.h"
 
 namespace spectrel {
 
-// Reports a failed invariant of the library to the developer (not to the caller).
-void consistencyFailure(const char* expression, const char* file, int line, HRESULT hr = S_OK);
+// Reports a failed call of the library to the developer (not to the caller).
+void consistencyFailure(const char* expression, const char* file, int line, HRESULT hr);
 
-#define SPECTREL_CHECK(expr) ((expr) ? void() : ::spectrel::consistencyFailure(#expr, __FILE__, __LINE__))
 #define SPECTREL_CHECK_HR(call)                                                                        \
   do {                                                                                                 \
     HRESULT spectrel_hr_ = (call);                                                                     \

@@ -13,7 +13,7 @@
 #include "layoutortesting/HostDouble.h"
 #include "layoutortesting/SpectraChart.h"
 #include "testing/TempMachineRoot.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace {
 

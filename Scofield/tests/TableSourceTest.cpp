@@ -13,7 +13,7 @@
 #include "com/Dispatch.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "testing/FuzzInput.h"
 #include "testing/TempMachineRoot.h"
 #include "trace/Trace.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace {
 

@@ -14,14 +14,11 @@
 #include "com/ClassInfo.h"
 #include "com/ConnectionPoint.h"
 
-// The controller's entry in the library's class table.
-constexpr std::size_t SpectrometerControllerClass = 4;
-
 class TSpectrometerControllerImpl
-    : public com::Object<ISpectrometerControllerImpl<TSpectrometerControllerImpl>,
-                         com::SupportsErrorInfo<ISpectrometerController>,
-                         com::ProvidesClassInfo<TarnexController_coclasses, SpectrometerControllerClass>,
-                         com::ConnectionPointContainer>,
+    : public com::Object<
+          ISpectrometerControllerImpl<TSpectrometerControllerImpl>, com::SupportsErrorInfo<ISpectrometerController>,
+          com::ProvidesClassInfo<TarnexController_coclasses, TarnexController_coclass::SpectrometerController>,
+          com::ConnectionPointContainer>,
       public controller::ReportsAs<CLSID_SpectrometerController> {
  public:
   TARNEX_DECL_ISPECTROMETERCONTROLLER

@@ -19,7 +19,7 @@
 #include "registry/Key.h"
 #include "sim/InstrumentSettings.h"
 #include "testing/TempMachineRoot.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace setup_test {
 

@@ -14,7 +14,7 @@
 #include "enginetesting/SimulatedDriver.h"
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace setup_test {
 namespace {

@@ -22,7 +22,7 @@
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/PageControl.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace setup_test {
 namespace {

@@ -7,7 +7,7 @@
 #include "ControlForm2.h"
 #include "com/Module.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace setup_test {
 namespace {

@@ -16,7 +16,7 @@
 #include "com/Com.h"
 #include "frmPlotwise.h"
 #include "testing/TempMachineRoot.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "com/Com.h"
 #include "frmPlotwise.h"
 #include "testing/TempMachineRoot.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "ui/SlotGuard.h"
 
 namespace analysis::test {

@@ -82,8 +82,9 @@ def main():
         edges = sorted(set(link_edges(build)))
     wrong = []
     for user, used in edges:
-        if (user, used) in KNOWN or user not in layers or used not in layers or None in (layers[user][0],
-                                                                                          layers[used][0]):
+        if (user, used) in KNOWN or user not in layers or used not in layers:
+            continue
+        if None in (layers[user][0], layers[used][0]):
             continue
         (from_layer, from_folder), (to_layer, to_folder) = layers[user], layers[used]
         if to_layer > from_layer or (to_layer == 5 and from_folder != to_folder):

@@ -1,5 +1,5 @@
 #include "TabulonTest.h"
-#include "workbook/testing/RecordingBuilder.h"
+#include "workbooktesting/RecordingBuilder.h"
 
 namespace tabulon::test {
 namespace {

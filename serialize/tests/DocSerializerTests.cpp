@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "SchemaTestSupport.h"
-#include "SqliteConnection.h"
+#include "daotesting/Faults.h"
 #include "com/Com.h"
 #include "dao/Automation.h"
 

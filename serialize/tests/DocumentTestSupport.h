@@ -2,7 +2,7 @@
 // Documents built and saved as a script client does: serializer, documents and spectra
 // created by ProgID, members called by name.
 #include "SchemaTestSupport.h"
-#include "SqliteConnection.h"
+#include "daotesting/Faults.h"
 #include "com/Com.h"
 #include "dao/Automation.h"
 #include "interfaces/Spectrel.h"

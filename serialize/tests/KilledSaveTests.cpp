@@ -6,19 +6,13 @@
 #include <thread>
 
 #include "DocumentTestSupport.h"
-#include "SqliteConnection.h"
+#include "dao/IntegrityCheck.h"
 #include "testing/PeerProcess.h"
 
 namespace serialize::test {
 namespace {
 
 constexpr int spectra = 40;
-
-// What SQLite's own check finds in the file, through a connection of the engine's kind.
-std::string integrityOf(const std::string& file) {
-  dao::SqliteConnection connection(file, dao::SqliteConnection::Mode::ReadWrite);
-  return connection.query("PRAGMA integrity_check").at(0).at(0).asText();
-}
 
 // The number in the peer's "saved <DocID>" line; 0 for anything else.
 long savedId(const std::string& line) { return line.starts_with("saved ") ? std::stol(line.substr(6)) : 0; }
@@ -42,7 +36,7 @@ TEST_F(KilledSaveTest, AKilledSaveLeavesTheLastWholeVersion) {
       // What it printed before it died: the last save it saw complete.
       for (line = peer.answer(); !line.empty(); line = peer.answer()) lastSaved = std::max(lastSaved, savedId(line));
     }
-    ASSERT_EQ(integrityOf(path("VornTemplate.mdb")), "ok") << "round " << round;
+    ASSERT_EQ(dao::integrityCheck(path("VornTemplate.mdb")), "ok") << "round " << round;
     db = engine.OpenDatabase(path("VornTemplate.mdb"));
     ASSERT_EQ(rows("SELECT Count(*) FROM tblDoc WHERE DocName = 'DR1'"), 1) << "round " << round;
     long docId = rows("SELECT DocID FROM tblDoc WHERE DocName = 'DR1'");

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "DocumentTestSupport.h"
-#include "SqliteConnection.h"
+#include "daotesting/Faults.h"
 #include "com/Com.h"
 #include "dao/Automation.h"
 #include "interfaces/Spectrel.h"

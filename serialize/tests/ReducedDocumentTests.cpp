@@ -6,7 +6,7 @@
 #include "serializetesting/LegacyDatabase.h"
 #include "SpectrumRows.h"
 #include "interfaces/Serdalon.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace serialize::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "dao/Workgroup.h"
 #include "fs/MachineRoot.h"
 #include "testing/PeerProcess.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace serialize::test {
 namespace {

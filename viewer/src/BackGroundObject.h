@@ -10,8 +10,9 @@
 
 namespace viewer {
 
-class BackGroundObject : public com::Object<_BackGroundImpl<BackGroundObject>, com::SupportsErrorInfo<_BackGround>,
-                                            com::ProvidesClassInfo<VornViewer_coclasses, 5>> {
+class BackGroundObject
+    : public com::Object<_BackGroundImpl<BackGroundObject>, com::SupportsErrorInfo<_BackGround>,
+                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::BackGround>> {
  public:
   TARNEX_DECL__BACKGROUND
 

@@ -15,7 +15,7 @@ class ChartCanvas;
 namespace viewer {
 
 class DataMarkObject : public com::Object<_DataMarkImpl<DataMarkObject>, com::SupportsErrorInfo<_DataMark>,
-                                          com::ProvidesClassInfo<VornViewer_coclasses, 10>> {
+                                          com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::DataMark>> {
  public:
   TARNEX_DECL__DATAMARK
 

@@ -21,7 +21,7 @@ class ChartCanvas;
 namespace viewer {
 
 class DlinkObject : public com::Object<_DlinkImpl<DlinkObject>, com::SupportsErrorInfo<_Dlink>,
-                                       com::ProvidesClassInfo<VornViewer_coclasses, 7>> {
+                                       com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::Dlink>> {
  public:
   TARNEX_DECL__DLINK
 

@@ -32,8 +32,8 @@ class SerializerSink;
 bool& ScanListFilling();
 
 class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::SupportsErrorInfo<_DocCtl>,
-                                        com::ProvidesClassInfo<VornViewer_coclasses, 13>, com::ConnectionPointContainer,
-                                        ui::HostedControl>,
+                                        com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::DocCtl>,
+                                        com::ConnectionPointContainer, ui::HostedControl>,
                      public DocumentControlPeer {
  public:
   TARNEX_DECL__DOCCTL

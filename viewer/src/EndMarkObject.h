@@ -16,7 +16,7 @@ class ChartCanvas;
 namespace viewer {
 
 class EndMarkObject : public com::Object<_EndMarkImpl<EndMarkObject>, com::SupportsErrorInfo<_EndMark>,
-                                         com::ProvidesClassInfo<VornViewer_coclasses, 12>> {
+                                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::EndMark>> {
  public:
   TARNEX_DECL__ENDMARK
 

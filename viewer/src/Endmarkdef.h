@@ -7,8 +7,9 @@
 
 namespace viewer {
 
-class EndmarkdefObject : public com::Object<_EndmarkdefImpl<EndmarkdefObject>, com::SupportsErrorInfo<_Endmarkdef>,
-                                            com::ProvidesClassInfo<VornViewer_coclasses, 11>> {
+class EndmarkdefObject
+    : public com::Object<_EndmarkdefImpl<EndmarkdefObject>, com::SupportsErrorInfo<_Endmarkdef>,
+                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::Endmarkdef>> {
  public:
   TARNEX_DECL__ENDMARKDEF
 

@@ -21,7 +21,7 @@ class ChartCanvas;
 namespace viewer {
 
 class GtextObject : public com::Object<_GtextImpl<GtextObject>, com::SupportsErrorInfo<_Gtext>,
-                                       com::ProvidesClassInfo<VornViewer_coclasses, 6>> {
+                                       com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::Gtext>> {
  public:
   TARNEX_DECL__GTEXT
 

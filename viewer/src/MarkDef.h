@@ -11,7 +11,7 @@
 namespace viewer {
 
 class MarkDefObject : public com::Object<_MarkDefImpl<MarkDefObject>, com::SupportsErrorInfo<_MarkDef>,
-                                         com::ProvidesClassInfo<VornViewer_coclasses, 8>> {
+                                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::MarkDef>> {
  public:
   TARNEX_DECL__MARKDEF
 
@@ -26,7 +26,7 @@ class MarkDefObject : public com::Object<_MarkDefImpl<MarkDefObject>, com::Suppo
 
 class MarkCollectionObject
     : public com::Object<_MarkCollectionImpl<MarkCollectionObject>, com::SupportsErrorInfo<_MarkCollection>,
-                         com::ProvidesClassInfo<VornViewer_coclasses, 9>> {
+                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::MarkCollection>> {
  public:
   TARNEX_DECL__MARKCOLLECTION
 

@@ -14,7 +14,7 @@ class Chart;
 namespace viewer {
 
 class MarkerObject : public com::Object<_MarkerImpl<MarkerObject>, com::SupportsErrorInfo<_Marker>,
-                                        com::ProvidesClassInfo<VornViewer_coclasses, 2>> {
+                                        com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::Marker>> {
  public:
   TARNEX_DECL__MARKER
 

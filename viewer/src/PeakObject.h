@@ -11,7 +11,7 @@
 namespace viewer {
 
 class PeakObject : public com::Object<_peakobjImpl<PeakObject>, com::SupportsErrorInfo<_peakobj>,
-                                      com::ProvidesClassInfo<VornViewer_coclasses, 4>> {
+                                      com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::peakobj>> {
  public:
   TARNEX_DECL__PEAKOBJ
 

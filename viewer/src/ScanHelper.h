@@ -8,8 +8,9 @@
 
 namespace viewer {
 
-class ScanHelperObject : public com::Object<ISortHelperImpl<ScanHelperObject>, com::SupportsErrorInfo<ISortHelper>,
-                                            com::ProvidesClassInfo<VornViewer_coclasses, 26>> {
+class ScanHelperObject
+    : public com::Object<ISortHelperImpl<ScanHelperObject>, com::SupportsErrorInfo<ISortHelper>,
+                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::CScanHelper>> {
  public:
   TARNEX_DECL_ISORTHELPER
 };

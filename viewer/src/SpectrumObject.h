@@ -18,7 +18,7 @@ class Series;
 namespace viewer {
 
 class SpectrumObject : public com::Object<_SpectrumImpl<SpectrumObject>, com::SupportsErrorInfo<_Spectrum>,
-                                          com::ProvidesClassInfo<VornViewer_coclasses, 1>> {
+                                          com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::Spectrum>> {
  public:
   TARNEX_DECL__SPECTRUM
 

@@ -19,9 +19,9 @@ class ChartCanvas;
 
 namespace viewer {
 
-class TrackerObject
-    : public com::Object<_TrackerImpl<TrackerObject>, com::SupportsErrorInfo<_Tracker>,
-                         com::ProvidesClassInfo<VornViewer_coclasses, 3>, com::ConnectionPointContainer> {
+class TrackerObject : public com::Object<_TrackerImpl<TrackerObject>, com::SupportsErrorInfo<_Tracker>,
+                                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::Tracker>,
+                                         com::ConnectionPointContainer> {
  public:
   TARNEX_DECL__TRACKER
 

@@ -42,9 +42,9 @@ class GtextObject;
 class MarkerObject;
 class Surface;
 
-class ViewCtlObject
-    : public com::Object<_ViewCtlImpl<ViewCtlObject>, com::SupportsErrorInfo<_ViewCtl>,
-                         com::ProvidesClassInfo<VornViewer_coclasses, 0>, com::ConnectionPointContainer> {
+class ViewCtlObject : public com::Object<_ViewCtlImpl<ViewCtlObject>, com::SupportsErrorInfo<_ViewCtl>,
+                                         com::ProvidesClassInfo<VornViewer_coclasses, VornViewer_coclass::ViewCtl>,
+                                         com::ConnectionPointContainer> {
  public:
   TARNEX_DECL__VIEWCTL
 

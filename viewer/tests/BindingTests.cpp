@@ -3,7 +3,7 @@
 #include "ViewCtlObject.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 
 namespace viewer::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "ScanListUtils.h"
 #include "ViewCtlObject.h"
 #include "chart/Chart.h"
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 
 namespace viewer::test {
 namespace {

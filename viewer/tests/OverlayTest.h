@@ -8,7 +8,7 @@
 #include "ViewCtlObject.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 #include "registry/Key.h"
 
 namespace viewer::test {

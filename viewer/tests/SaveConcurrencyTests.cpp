@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "LoadSaveDocTest.h"
-#include "SqliteConnection.h"
+#include "dao/IntegrityCheck.h"
 #include "testing/PeerProcess.h"
 #include "viewer/Helpers.h"
 
@@ -15,11 +15,6 @@ namespace viewer::test {
 namespace {
 
 constexpr int spectra = 6;
-
-std::string integrityOf(const std::string& file) {
-  dao::SqliteConnection connection(file, dao::SqliteConnection::Mode::ReadWrite);
-  return connection.query("PRAGMA integrity_check").at(0).at(0).asText();
-}
 
 class SaveConcurrencyTest : public LoadSaveDocTest {};
 
@@ -45,7 +40,7 @@ TEST_P(KilledSaveTest, LeavesTheLastWholeSave) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
       peer.kill();
     }
-    ASSERT_EQ(integrityOf(path), "ok") << "round " << round;
+    ASSERT_EQ(dao::integrityCheck(path), "ok") << "round " << round;
     com::ComPtr<IEDoc> loaded;
     EXPECT_EQ(GetParam().load(viewer.get(), loaded, path, "Steel", "run1"), 45123.5) << "round " << round;
     ASSERT_EQ(countIn(loaded.get(), "Datasets"), spectra) << "round " << round;

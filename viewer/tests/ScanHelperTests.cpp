@@ -1,7 +1,7 @@
 // The scan-time sort callbacks, called by member name on scan records and a collection.
 #include <gtest/gtest.h>
 
-#include "../comptbl/tests/DispatchDouble.h"
+#include "comptbl/DispatchDouble.h"
 #include "ScanHelper.h"
 #include "ViewerTest.h"
 #include "vb/Collection.h"

@@ -7,7 +7,7 @@
 #include "ViewerEvents.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 
 namespace viewer::test {
 namespace {

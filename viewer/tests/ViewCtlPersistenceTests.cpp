@@ -9,7 +9,7 @@
 #include "ViewCtlObject.h"
 #include "ViewerEvents.h"
 #include "chart/Chart.h"
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 #include "dao/Automation.h"
 #include "dao/Recordset.h"
 #include "viewer/Helpers.h"

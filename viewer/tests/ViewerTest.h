@@ -15,7 +15,7 @@
 #include "com/Module.h"
 #include "interfaces/VornViewer.h"
 #include "testing/TempMachineRoot.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace viewer::test {
 

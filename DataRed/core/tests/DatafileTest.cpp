@@ -9,7 +9,7 @@
 
 #include "spectrelcore/SpectrelError.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace {
 

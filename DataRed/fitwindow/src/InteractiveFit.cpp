@@ -1,4 +1,4 @@
-#include "InteractiveFit.h"
+#include "spectrelfitwindow/InteractiveFit.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -13,7 +13,8 @@
 #include <QTabWidget>
 
 #include "spectrelcore/NumberText.h"
-#include "OwnedObject.h"
+#include "spectrelcore/ConsistencyCheck.h"
+#include "spectrelcore/SpectrelError.h"
 #include "SpChild.h"
 #include "ui/SlotGuard.h"
 

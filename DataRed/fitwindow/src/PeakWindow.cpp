@@ -6,7 +6,7 @@
 #include <QRubberBand>
 #include <algorithm>
 
-#include "OwnedObject.h"
+#include "spectrelcore/ConsistencyCheck.h"
 #include "ui/SlotGuard.h"
 
 namespace spectrel::fitwindow {

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "OwnedObject.h"
+#include "spectrelcore/ConsistencyCheck.h"
+#include "spectrelcore/SpectrelError.h"
 
 namespace spectrel::fitwindow {
 namespace {

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "OwnedObject.h"
+#include "spectrelcore/ConsistencyCheck.h"
 #include "ui/HintRouter.h"
 #include "ui/SlotGuard.h"
 #include "spectrelcore/FitManager.h"

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "FitDialogs.h"
-#include "InteractiveFit.h"
+#include "spectrelfitwindow/InteractiveFit.h"
 #include "PeakWindow.h"
 #include "SpecWnd.h"
 #include "spectrelcore/PeakModel.h"

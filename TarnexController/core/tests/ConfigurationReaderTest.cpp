@@ -12,7 +12,7 @@
 #include "controllercore/RecoveryPath.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace {
 

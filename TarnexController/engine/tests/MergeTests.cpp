@@ -10,7 +10,7 @@
 #include "engine/Merge.h"
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace controller {
 namespace {

@@ -10,7 +10,7 @@
 #include "dao/Database.h"
 #include "dao/Workspace.h"
 #include "ui/Forms.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncap::test {
 namespace {

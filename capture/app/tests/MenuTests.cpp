@@ -11,7 +11,7 @@
 #include "fs/MachineRoot.h"
 #include "registry/Key.h"
 #include "ui/Printing.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/SharedModules.h"
 #include "vornexport/frmSourceInfo.h"
 

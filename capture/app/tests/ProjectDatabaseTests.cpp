@@ -14,7 +14,7 @@
 #include "fs/MachineRoot.h"
 #include "registry/Key.h"
 #include "registry/Registry.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorndialogs/frmBackup.h"
 
 namespace vorncap::test {

@@ -10,7 +10,7 @@
 #include "dao/Database.h"
 #include "dao/Field.h"
 #include "dao/Recordset.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/SharedModules.h"
 #include "vorndialogs/ImportDlg.h"
 #include "vorndialogs/frmNewRecipe.h"

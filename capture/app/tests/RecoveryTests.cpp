@@ -12,7 +12,7 @@
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
 #include "interfaces/Spectrel.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "viewer/RecoveryFile.h"
 
 namespace vorncap::test {

@@ -14,7 +14,7 @@
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
 #include "registry/Key.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "viewer/RecoveryFile.h"
 #include "vorncore/SharedModules.h"
 #include "vorndialogs/frmSetUpMotors.h"

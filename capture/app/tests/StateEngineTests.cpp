@@ -5,8 +5,8 @@
 #include "com/Module.h"
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "dialogstesting/ScriptedDialogs.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncap {
 namespace {

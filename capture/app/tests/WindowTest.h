@@ -8,7 +8,7 @@
 #include "MachineRoot.h"
 #include "MoldedMain.h"
 #include "ui/Forms.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncap::test {
 

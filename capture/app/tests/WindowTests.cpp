@@ -12,7 +12,7 @@
 #include "dao/Recordset.h"
 #include "com/ConnectionPoint.h"
 #include "interfaces/VornViewer.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "ui/Twips.h"
 #include "vorndialogs/frmSetUpMotors.h"
 #include "vornrun/RunEngineHost.h"

@@ -12,7 +12,7 @@
 #include "fs/MachineRoot.h"
 #include "testing/TempMachineRoot.h"
 #include "vorncore/ProjectLoader.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncore {
 namespace {

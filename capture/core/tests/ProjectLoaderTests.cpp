@@ -9,9 +9,9 @@
 #include "DatabaseFixture.h"
 #include "dao/JetDdl.h"
 #include "testing/PeerProcess.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/ProjectLoader.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncore {
 namespace {

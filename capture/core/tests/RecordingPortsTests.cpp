@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vorncore {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/PositionList.h"
 #include "vorncore/RowOptions.h"
 

@@ -7,7 +7,7 @@
 
 #include "DatabaseFixture.h"
 #include "dao/JetDdl.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/SchemaUpgrade.h"
 
 namespace vorncore {

@@ -5,7 +5,7 @@
 #include "com/Module.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/RegistryValue.h"
 #include "vorncore/XrayConf.h"
 

@@ -3,7 +3,7 @@
 
 #include "testing/MachineRootTest.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "vorndialogs/frmBackup.h"
 

@@ -14,7 +14,7 @@
 #include "dao/Recordset.h"
 #include "testing/MachineRootTest.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "vorndialogs/ImportDlg.h"
 #include "vorndialogs/ImportTables.h"

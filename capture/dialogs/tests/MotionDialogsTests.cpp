@@ -5,7 +5,7 @@
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "vorndialogs/MotionConfiguration.h"
 #include "vorndialogs/frmMotorLimit.h"

@@ -12,7 +12,7 @@
 #include "dao/Recordset.h"
 #include "testing/MachineRootTest.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "ui/Twips.h"
 #include "uitesting/UiTest.h"
 #include "vorndialogs/frmNewRecipe.h"

@@ -10,7 +10,7 @@
 #include "ui/DialogService.h"
 #include "vornexport/ExportCode.h"
 #include "vornexport/VamasMRSExporter.h"
-#include "vornexport/testing/SampleDocuments.h"
+#include "vornexporttesting/SampleDocuments.h"
 #include "workbook/BookBuilder.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "vornexport/frmExp.h"
 #include "vornexport/frmScofield.h"
 #include "vornexport/frmSourceInfo.h"
-#include "vornexport/testing/SampleDocuments.h"
+#include "vornexporttesting/SampleDocuments.h"
 
 int main(int argc, char** argv) {
   testing::TempMachineRoot root;

@@ -13,7 +13,7 @@
 #include "testing/FuzzInput.h"
 #include "testing/TempMachineRoot.h"
 #include "vornexport/VamasMRSExporter.h"
-#include "vornexport/testing/SampleDocuments.h"
+#include "vornexporttesting/SampleDocuments.h"
 
 namespace {
 

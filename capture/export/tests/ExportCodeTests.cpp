@@ -1,7 +1,7 @@
 #include "ExportTest.h"
 #include "com/Date.h"
 #include "vornexport/ExportCode.h"
-#include "workbook/testing/RecordingBuilder.h"
+#include "workbooktesting/RecordingBuilder.h"
 
 namespace vornexport::test {
 namespace {

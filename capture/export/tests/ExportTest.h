@@ -11,10 +11,10 @@
 #include "com/Module.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
-#include "VamasReadBack.h"
-#include "vornexport/testing/SampleDocuments.h"
+#include "vornexporttesting/VamasReadBack.h"
+#include "vornexporttesting/SampleDocuments.h"
 
 namespace vornexport::test {
 

@@ -15,10 +15,10 @@
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vorncore/XrayConf.h"
 #include "vorninstrument/InstrumentForms.h"
-#include "vorninstrument/testing/RecordingHost.h"
+#include "vorninstrumenttesting/RecordingHost.h"
 #include "vorninstrument/frmVornControlPnl.h"
 
 namespace vorninstrument {

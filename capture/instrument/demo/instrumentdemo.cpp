@@ -18,10 +18,10 @@
 #include "vorncore/XrayConf.h"
 #include "vorninstrument/Signature.h"
 #include "vorninstrument/InstrumentForms.h"
-#include "vorninstrument/testing/RecordingHost.h"
+#include "vorninstrumenttesting/RecordingHost.h"
 #include "vorninstrument/frmSignature.h"
-#include "vornexport/testing/SampleDocuments.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vornexporttesting/SampleDocuments.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 int main(int argc, char** argv) {
   std::optional<testing::TempMachineRoot> root;

@@ -10,7 +10,7 @@
 #include "ui/Forms.h"
 #include "uitesting/UiTest.h"
 #include "vorninstrument/InstrumentForms.h"
-#include "vorninstrument/testing/RecordingHost.h"
+#include "vorninstrumenttesting/RecordingHost.h"
 #include "vorninstrument/Signature.h"
 
 namespace vorninstrument::testing {

@@ -4,7 +4,7 @@
 
 #include "FormsFixture.h"
 #include "fs/MachineRoot.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vorninstrument/frmShowAllSig.h"
 #include "vorninstrument/frmSignature.h"
 

@@ -4,8 +4,8 @@
 
 #include "SpectrumFixture.h"
 #include "chart/Chart.h"
-#include "chart/testing/RecordingCanvas.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "charttesting/RecordingCanvas.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vorninstrument/Tracker.h"
 
 namespace vorninstrument {

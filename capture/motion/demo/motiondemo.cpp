@@ -21,7 +21,7 @@
 #include "ui/Forms.h"
 #include "ui/QtDialogs.h"
 #include "ui/Twips.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vorndialogs/frmSetUpMotors.h"
 #include "vornmotion/MotionForms.h"
 #include "vornstage/PositionTables.h"

@@ -17,7 +17,7 @@
 #include "vornmotion/TblPosM.h"
 #include "vornmotion/frmTiltSetup.h"
 #include "vornscript/VornScript.h"
-#include "vornscript/testing/ScriptForm.h"
+#include "vornscripttesting/ScriptForm.h"
 
 namespace vornmotion::test {
 namespace {

@@ -21,11 +21,11 @@
 #include "kernel/VirtualClock.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/Events.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vornrun/AcquisitionRows.h"
 #include "vornrun/RunEngine.h"
-#include "vornrun/testing/RecordingRunWindow.h"
-#include "vornrun/testing/TimedAcquisition.h"
+#include "vornruntesting/RecordingRunWindow.h"
+#include "vornruntesting/TimedAcquisition.h"
 
 namespace {
 

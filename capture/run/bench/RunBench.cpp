@@ -9,10 +9,10 @@
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
 #include "testing/TempMachineRoot.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vornrun/RunEngine.h"
-#include "vornrun/testing/TimedAcquisition.h"
-#include "vornrun/testing/RecordingRunWindow.h"
+#include "vornruntesting/TimedAcquisition.h"
+#include "vornruntesting/RecordingRunWindow.h"
 
 namespace {
 

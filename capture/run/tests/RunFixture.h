@@ -22,10 +22,10 @@
 #include "motorlink/CompumotorUtil.h"
 #include "ui/Events.h"
 #include "uitesting/UiTest.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vornrun/RunEngine.h"
-#include "vornrun/testing/RecordingRunWindow.h"
-#include "vornrun/testing/TimedAcquisition.h"
+#include "vornruntesting/RecordingRunWindow.h"
+#include "vornruntesting/TimedAcquisition.h"
 
 namespace vornrun::test {
 

@@ -13,8 +13,8 @@
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
 #include "testing/TempMachineRoot.h"
-#include "vorncore/testing/RecordingPorts.h"
-#include "vornscript/testing/ScriptForm.h"
+#include "vorncoretesting/RecordingPorts.h"
+#include "vornscripttesting/ScriptForm.h"
 
 namespace {
 

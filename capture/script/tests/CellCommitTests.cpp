@@ -3,16 +3,16 @@
 #include <QMetaObject>
 
 #include "QtApplication.h"
-#include "vornscript/testing/ScriptDatabases.h"
+#include "vornscripttesting/ScriptDatabases.h"
 #include "dao/Field.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "ui/Twips.h"
 #include "vornscript/TemplateEditorForm.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vornscript/VornScript.h"
-#include "vornscript/testing/ScriptForm.h"
+#include "vornscripttesting/ScriptForm.h"
 
 namespace vornscript {
 namespace {

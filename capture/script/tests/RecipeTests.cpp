@@ -4,16 +4,16 @@
 #include <filesystem>
 
 #include "QtApplication.h"
-#include "vornscript/testing/ScriptDatabases.h"
+#include "vornscripttesting/ScriptDatabases.h"
 #include "com/ComError.h"
 #include "dao/Field.h"
 #include "dao/Parameter.h"
 #include "dao/QueryDef.h"
-#include "ui/ScriptedDialogs.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "dialogstesting/ScriptedDialogs.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "dao/TableDef.h"
 #include "vornscript/VornScript.h"
-#include "vornscript/testing/ScriptForm.h"
+#include "vornscripttesting/ScriptForm.h"
 
 namespace vornscript {
 namespace {

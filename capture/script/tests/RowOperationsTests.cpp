@@ -4,11 +4,11 @@
 #include <sqlite3.h>
 
 #include "QtApplication.h"
-#include "vornscript/testing/ScriptDatabases.h"
-#include "vornscript/testing/ScriptForm.h"
+#include "vornscripttesting/ScriptDatabases.h"
+#include "vornscripttesting/ScriptForm.h"
 #include "dao/Field.h"
-#include "ui/ScriptedDialogs.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "dialogstesting/ScriptedDialogs.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vornscript/VornScript.h"
 
 namespace vornscript {

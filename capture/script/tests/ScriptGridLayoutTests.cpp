@@ -4,10 +4,10 @@
 #include <set>
 
 #include "QtApplication.h"
-#include "vornscript/testing/ScriptDatabases.h"
+#include "vornscripttesting/ScriptDatabases.h"
 #include "grid/Sheet.h"
 #include "grid/SheetView.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vornscript/ScriptGrid.h"
 
 namespace vornscript {

@@ -6,13 +6,13 @@
 #include <map>
 
 #include "QtApplication.h"
-#include "vornscript/testing/ScriptDatabases.h"
-#include "vornscript/testing/ScriptForm.h"
+#include "vornscripttesting/ScriptDatabases.h"
+#include "vornscripttesting/ScriptForm.h"
 #include "com/ComError.h"
 #include "ui/Printing.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "dao/Field.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 namespace vornscript {
 namespace {

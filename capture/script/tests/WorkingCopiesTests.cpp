@@ -5,7 +5,7 @@
 #include <functional>
 #include <set>
 
-#include "vornscript/testing/ScriptDatabases.h"
+#include "vornscripttesting/ScriptDatabases.h"
 #include "com/ComError.h"
 #include "dao/Field.h"
 #include "dao/TableDef.h"

@@ -14,7 +14,7 @@
 #include "ui/Form.h"
 #include "ui/Forms.h"
 #include "ui/QtDialogs.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 #include "vorntemplates/EditorKind.h"
 #include "vorntemplates/TemplateEditors.h"
 

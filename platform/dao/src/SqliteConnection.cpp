@@ -10,6 +10,7 @@
 #include "JetFunctions.h"
 #include "JetSqliteError.h"
 #include "Placeholders.h"
+#include "dao/FaultSeam.h"
 #include "dao/JetError.h"
 #include "kernel/Synch.h"
 #include "kernel/VirtualClock.h"
@@ -45,21 +46,12 @@ bool LockWait::until(const std::function<bool()>& free) const {
 
 namespace {
 
-struct PendingFault {
-  std::atomic<int> countdown[3] = {0, 0, 0};
-  std::atomic<int> code = SQLITE_OK;
-};
-
-PendingFault& pendingFault() {
-  static PendingFault fault;
-  return fault;
-}
+std::atomic<FaultSeam> faultSeam{nullptr};
 
 // The injected result code when this is the failing call.
-int injected(Fault where) {
-  std::atomic<int>& countdown = pendingFault().countdown[static_cast<int>(where)];
-  if (countdown.load() <= 0 || --countdown != 0) return SQLITE_OK;
-  return pendingFault().code.load();
+int injected(FaultPoint where) {
+  FaultSeam seam = faultSeam.load();
+  return seam ? seam(where) : SQLITE_OK;
 }
 
 void note(std::vector<std::string>& tables, const char* name) {
@@ -82,14 +74,7 @@ int noteAccess(void* connection, int action, const char* table, const char*, con
   return SQLITE_OK;
 }
 
-void injectFault(Fault where, int nth, int code) {
-  pendingFault().code = code;
-  pendingFault().countdown[static_cast<int>(where)] = nth;
-}
-
-void clearFault() {
-  for (auto& countdown : pendingFault().countdown) countdown = 0;
-}
+void setFaultSeam(FaultSeam seam) { faultSeam = seam; }
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql) : connection_(connection) {
   auto plain = plainPlaceholders(sql, sqlite3_limit(connection.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
@@ -147,8 +132,8 @@ bool SqliteStatement::step() {
       throw;
     }
   }
-  int rc = injected(Fault::Step);
-  if (rc == SQLITE_OK && !sqlite3_stmt_readonly(stmt_)) rc = injected(Fault::Write);
+  int rc = injected(FaultPoint::Step);
+  if (rc == SQLITE_OK && !sqlite3_stmt_readonly(stmt_)) rc = injected(FaultPoint::Write);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   ended();
@@ -241,13 +226,13 @@ void SqliteConnection::exec(std::string_view sql) {
 }
 
 void SqliteConnection::commit() {
-  int rc = injected(Fault::Commit);
+  int rc = injected(FaultPoint::Commit);
   if (rc != SQLITE_OK) fail(rc);
   exec("COMMIT");
 }
 
 void SqliteConnection::release(std::string_view savepoint) {
-  int rc = injected(Fault::Commit);
+  int rc = injected(FaultPoint::Commit);
   if (rc != SQLITE_OK) fail(rc);
   exec("RELEASE " + std::string(savepoint));
 }

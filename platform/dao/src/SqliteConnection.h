@@ -130,10 +130,4 @@ class SqliteConnection {
   std::unique_ptr<SqliteStatement> dataVersion_;
 };
 
-// Test hook, as a failing disk: counting from now, the nth step of any statement, of a
-// statement that writes, or the nth commit fails with the SQLite result code, once.
-enum class Fault { Step, Write, Commit };
-void injectFault(Fault where, int nth, int code);
-void clearFault();
-
 }  // namespace dao

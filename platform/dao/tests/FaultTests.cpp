@@ -2,6 +2,7 @@
 
 #include "DaoTestSupport.h"
 #include "SqliteConnection.h"
+#include "daotesting/Faults.h"
 #include "dao/Transaction.h"
 
 namespace dao::test {

@@ -14,8 +14,8 @@ namespace serialize {
 class BrowserEventSink;
 
 class GprojectObject : public com::Object<_GprojectImpl<GprojectObject>, com::SupportsErrorInfo<_Gproject>,
-                                          com::ProvidesClassInfo<Serdalon_coclasses, 11>, com::ConnectionPointContainer,
-                                          ui::HostedControl> {
+                                          com::ProvidesClassInfo<Serdalon_coclasses, Serdalon_coclass::Gproject>,
+                                          com::ConnectionPointContainer, ui::HostedControl> {
  public:
   TARNEX_DECL__GPROJECT
 

@@ -14,7 +14,7 @@
 namespace serialize {
 
 class PrjBrowseObject : public com::Object<_PrjBrowseImpl<PrjBrowseObject>, com::SupportsErrorInfo<_PrjBrowse>,
-                                           com::ProvidesClassInfo<Serdalon_coclasses, 10>,
+                                           com::ProvidesClassInfo<Serdalon_coclasses, Serdalon_coclass::PrjBrowse>,
                                            com::ConnectionPointContainer, ui::HostedControl> {
  public:
   TARNEX_DECL__PRJBROWSE

@@ -4,7 +4,7 @@
 #include "dao/ForeignDatabase.h"
 #include "dao/JetError.h"
 #include "jetimport/WindowsDatabases.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace serialize::test {
 namespace {

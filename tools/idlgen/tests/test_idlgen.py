@@ -8,7 +8,9 @@ import unittest
 
 sys.dont_write_bytecode = True  # the source tree stays clean
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'src'))
-import idlgen  # noqa: E402
+import idlcheck  # noqa: E402
+import idlemit  # noqa: E402
+import idlparse  # noqa: E402
 
 LIBRARY = '''
 [uuid(7C2E4A10-5B3D-4F61-8E27-1A9D3C5B7E09)]
@@ -19,16 +21,17 @@ library NameLib
     {
         %s
     };
+%s
 };
 '''
 
 
-def generate(members):
+def generate(members, classes=''):
     with tempfile.TemporaryDirectory() as folder:
         idl = os.path.join(folder, 'NameLib.idl')
         with open(idl, 'w', encoding='utf-8') as f:
-            f.write(LIBRARY % members)
-        idlgen.generate(idlgen.parse(idl), [], folder)
+            f.write(LIBRARY % (members, classes))
+        idlemit.generate(idlparse.parse(idl), [], folder)
         with open(os.path.join(folder, 'interfaces', 'NameLib.h'), encoding='utf-8') as f:
             return f.read()
 
@@ -39,7 +42,7 @@ class PlainNames(unittest.TestCase):
                  'XRayType': 'xRayType', '_NewEnum': 'newEnum', 'filterMode': 'filterMode', 'Delete': 'delete_',
                  'Template': 'template_'}
         for name, plain in cases.items():
-            self.assertEqual(idlgen.lower_camel(name), plain, name)
+            self.assertEqual(idlemit.lower_camel(name), plain, name)
 
     def test_a_method_named_in_lower_case_keeps_its_override_visible(self):
         header = generate('[id(1)] HRESULT deleteOrphans([in] BSTR Table);')
@@ -62,8 +65,19 @@ class Attributes(unittest.TestCase):
         self.assertIn('if (*pVal) return E_FAIL;', header)
 
     def test_an_unknown_attribute_is_refused(self):
-        with self.assertRaisesRegex(idlgen.IdlError, 'unknown attributes: ifnul'):
+        with self.assertRaisesRegex(idlcheck.IdlError, 'unknown attributes: ifnul'):
             generate('[id(1), propget, ifnul(E_INVALIDARG)] HRESULT Count([out, retval] long* pVal);')
+
+
+class ClassTable(unittest.TestCase):
+    def test_each_class_is_named_by_its_place_in_the_table(self):
+        header = generate('[id(1)] HRESULT Reset();', '''
+    [uuid(7C2E4A12-5B3D-4F61-8E27-1A9D3C5B7E09)] coclass Second { [default] interface INames; };
+    [uuid(7C2E4A13-5B3D-4F61-8E27-1A9D3C5B7E09)] coclass First { [default] interface INames; };''')
+        table = header[header.index('NameLib_coclasses[]'):]
+        self.assertLess(table.index('"Second"'), table.index('"First"'))
+        self.assertIn('static constexpr std::size_t Second = 0;', header)
+        self.assertIn('static constexpr std::size_t First = 1;', header)
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -94,7 +108,7 @@ class Clashes(unittest.TestCase):
                         '[id(1), propget] HRESULT Peer([out, retval] long* pVal);',
                         '[id(1)] HRESULT Peer();'
                         '[id(1), propget] HRESULT Peer([out, retval] long* pVal);'):
-            with self.assertRaisesRegex(idlgen.IdlError, 'INames.Peer is declared twice'):
+            with self.assertRaisesRegex(idlcheck.IdlError, 'INames.Peer is declared twice'):
                 generate(members)
         self.assertIn('void setPeer(LONG newVal);', generate('[id(1), propget] HRESULT Peer([out, retval] long* pVal);'
                                                              '[id(1), propput] HRESULT Peer([in] long newVal);'))

@@ -15,7 +15,7 @@
 #include "kernel/EventLog.h"
 #include "kernel/File.h"
 #include "kernel/PortIo.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace bootrig_test {
 

@@ -171,7 +171,7 @@ TEST_F(DestinationTest, ANewDatabaseOverOneAProgramLeftOpenWhenItEndedIsTheTempl
   expectOverwrite(left, ui::vbOK);
   click("cmdNewMdb");
   EXPECT_EQ(script.pending(), 0u);
-  EXPECT_EQ(integrityOf(left), "ok");
+  EXPECT_EQ(dao::integrityCheck(left), "ok");
   EXPECT_TRUE(rawUnits(left).empty()) << "nothing of the replaced database";
   EXPECT_EQ(fileBytes(left), fileBytes(templateFile()));
 }

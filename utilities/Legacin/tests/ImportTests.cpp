@@ -79,7 +79,7 @@ TEST_F(ImportTest, ImportTakesEverySelectedFileOfEveryLayoutAndEachLoadsBackAsSa
   EXPECT_EQ(form().logText(), expected);
   EXPECT_TRUE(form().views().selectedItems().empty());
   EXPECT_FALSE(button("cmdImport").isEnabled());
-  EXPECT_EQ(integrityOf(db), "ok");
+  EXPECT_EQ(dao::integrityCheck(db), "ok");
 }
 
 TEST_F(ImportTest, ADamagedFileIsReportedAndTheLoopGoesOnWhileAPeerSavesIntoTheSameDatabase) {
@@ -115,7 +115,7 @@ TEST_F(ImportTest, ADamagedFileIsReportedAndTheLoopGoesOnWhileAPeerSavesIntoTheS
 
   const auto units = rawUnits(db);
   EXPECT_EQ(units.size(), layouts.files.size() + 1 + 2);  // the good files, the sample, the peer's two
-  EXPECT_EQ(integrityOf(db), "ok");
+  EXPECT_EQ(dao::integrityCheck(db), "ok");
   for (const auto& unit : units) EXPECT_NE(loadRaw(db, unit.id), "\n") << unit.experiment;
 }
 

@@ -15,7 +15,7 @@
 
 #include "MainForm.h"
 #include "ShellViews.h"
-#include "SqliteConnection.h"
+#include "dao/IntegrityCheck.h"
 #include "com/Dispatch.h"
 #include "com/Module.h"
 #include "dao/Automation.h"
@@ -74,12 +74,6 @@ inline std::string describe(IDispatch* doc) {
     text += countsText(getProperty(d, "Data")) + "\n";
   }
   return text;
-}
-
-// What SQLite's own check finds in the file, through a connection of the database layer's kind.
-inline std::string integrityOf(const std::string& path) {
-  dao::SqliteConnection connection(path, dao::SqliteConnection::Mode::ReadOnly);
-  return connection.query("PRAGMA integrity_check").at(0).at(0).asText();
 }
 
 inline std::string fileBytes(const stdfs::path& path) {

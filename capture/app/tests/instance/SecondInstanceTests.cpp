@@ -9,7 +9,7 @@
 #include "dao/Recordset.h"
 #include "fs/MachineRoot.h"
 #include "testing/PeerProcess.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "viewer/RecoveryFile.h"
 
 namespace vorncap::test {

@@ -18,7 +18,7 @@
 #include "interfaces/TarnexController.h"
 #include "registry/Key.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "uitesting/UiTest.h"
 #include "vorncore/ProgramDatabase.h"
 #include "vornrun/RunEngineHost.h"

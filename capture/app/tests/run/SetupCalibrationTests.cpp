@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "MachineRoot.h"
-#include "VamasReadBack.h"
+#include "vornexporttesting/VamasReadBack.h"
 #include "MoldedMain.h"
 #include "WindowTest.h"
 #include "com/Module.h"
@@ -23,7 +23,7 @@
 #include "sim/InstrumentSettings.h"
 #include "sim/SimulatedInstrument.h"
 #include "ui/Forms.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 #include "vornrun/RunEngineHost.h"
 
 namespace vorncap::test {

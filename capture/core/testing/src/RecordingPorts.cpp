@@ -1,4 +1,4 @@
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 #include <algorithm>
 

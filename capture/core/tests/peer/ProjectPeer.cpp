@@ -8,7 +8,7 @@
 
 #include "dao/DBEngine.h"
 #include "vorncore/ProjectLoader.h"
-#include "vorncore/testing/RecordingPorts.h"
+#include "vorncoretesting/RecordingPorts.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

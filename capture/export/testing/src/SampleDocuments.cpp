@@ -1,4 +1,4 @@
-#include "vornexport/testing/SampleDocuments.h"
+#include "vornexporttesting/SampleDocuments.h"
 
 namespace vornexport::testing {
 namespace {

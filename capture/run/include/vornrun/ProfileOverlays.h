@@ -15,7 +15,7 @@ namespace vornrun {
 class ProfileCurve;
 
 class BackGround : public com::Object<_BackGroundImpl<BackGround>, com::SupportsErrorInfo<_BackGround>,
-                                      com::ProvidesClassInfo<Vorncap_coclasses, 0>> {
+                                      com::ProvidesClassInfo<Vorncap_coclasses, Vorncap_coclass::ProfileBackGround>> {
  public:
   TARNEX_DECL__BACKGROUND
 
@@ -31,7 +31,7 @@ class BackGround : public com::Object<_BackGroundImpl<BackGround>, com::Supports
 };
 
 class PeakObj : public com::Object<_peakobjImpl<PeakObj>, com::SupportsErrorInfo<_peakobj>,
-                                   com::ProvidesClassInfo<Vorncap_coclasses, 1>> {
+                                   com::ProvidesClassInfo<Vorncap_coclasses, Vorncap_coclass::ProfilePeakObj>> {
  public:
   TARNEX_DECL__PEAKOBJ
 

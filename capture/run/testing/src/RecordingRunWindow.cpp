@@ -1,4 +1,4 @@
-#include "vornrun/testing/RecordingRunWindow.h"
+#include "vornruntesting/RecordingRunWindow.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vornrun/testing/TimedAcquisition.h"
+#include "vornruntesting/TimedAcquisition.h"
 
 namespace vornrun::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chart/Chart.h"
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 
 namespace chart {
 namespace {

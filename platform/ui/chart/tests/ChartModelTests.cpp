@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 #include "chart/Chart.h"
 
 namespace chart {

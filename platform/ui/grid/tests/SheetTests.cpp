@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace ui::grid {
 namespace {

@@ -8,9 +8,9 @@
 namespace ui {
 namespace {
 
-class PopupMenuObject
-    : public com::Object<IPopMenuImpl<PopupMenuObject>, com::SupportsErrorInfo<IPopMenu>,
-                         com::ProvidesClassInfo<FmsMenu_coclasses, 0>, com::ConnectionPointContainer> {
+class PopupMenuObject : public com::Object<IPopMenuImpl<PopupMenuObject>, com::SupportsErrorInfo<IPopMenu>,
+                                           com::ProvidesClassInfo<FmsMenu_coclasses, FmsMenu_coclass::PopMenu>,
+                                           com::ConnectionPointContainer> {
  public:
   TARNEX_DECL_IPOPMENU
 

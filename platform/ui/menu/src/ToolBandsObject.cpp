@@ -16,7 +16,7 @@ T& alive(const QPointer<T>& held) {
 QString qtext(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 class ToolObject : public com::Object<IToolImpl<ToolObject>, com::SupportsErrorInfo<ITool>,
-                                      com::ProvidesClassInfo<ActiveBar_coclasses, 0>> {
+                                      com::ProvidesClassInfo<ActiveBar_coclasses, ActiveBar_coclass::Tool>> {
  public:
   TARNEX_DECL_ITOOL
 
@@ -46,7 +46,7 @@ com::ComPtr<ITool> found(Tool* tool) {
 }
 
 class BandObject : public com::Object<IBandImpl<BandObject>, com::SupportsErrorInfo<IBand>,
-                                      com::ProvidesClassInfo<ActiveBar_coclasses, 1>> {
+                                      com::ProvidesClassInfo<ActiveBar_coclasses, ActiveBar_coclass::Band>> {
  public:
   TARNEX_DECL_IBAND
 
@@ -64,7 +64,7 @@ void BandObject::setVisible(bool value) { live().setVisible(value); }
 com::ComPtr<ITool> BandObject::tools(std::string_view name) { return found(live().tool(qtext(name))); }
 
 class ToolBandsObject : public com::Object<IActiveBarImpl<ToolBandsObject>, com::SupportsErrorInfo<IActiveBar>,
-                                           com::ProvidesClassInfo<ActiveBar_coclasses, 2>> {
+                                           com::ProvidesClassInfo<ActiveBar_coclasses, ActiveBar_coclass::Bar>> {
  public:
   TARNEX_DECL_IACTIVEBAR
 

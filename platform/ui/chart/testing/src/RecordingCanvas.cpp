@@ -1,4 +1,4 @@
-#include "chart/testing/RecordingCanvas.h"
+#include "charttesting/RecordingCanvas.h"
 
 namespace chart::testing {
 

@@ -17,7 +17,7 @@
 #include "kernel/Synch.h"
 #include "kernel/Thread.h"
 #include "kernel/VirtualClock.h"
-#include "ui/ScriptedDialogs.h"
+#include "dialogstesting/ScriptedDialogs.h"
 
 namespace ui::testing {
 
