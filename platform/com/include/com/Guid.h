@@ -59,5 +59,4 @@ consteval GUID makeGuid(const char (&s)[37]) { return guidFromDigits({s, 36}); }
 
 }  // namespace com
 
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
 inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
