@@ -58,5 +58,3 @@ constexpr GUID guidFromDigits(std::string_view s) {
 consteval GUID makeGuid(const char (&s)[37]) { return guidFromDigits({s, 36}); }
 
 }  // namespace com
-
-inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
