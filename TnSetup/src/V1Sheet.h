@@ -31,7 +31,6 @@ enum V1LineColumn { ColNewSlope = 7, ColNewIntercept, ColStoredSlope, ColStoredI
 // Test (res 0..3, range 0 low or 1 high) and its row; line row of a resolution.
 constexpr int TestRow(int res, int range) { return 5 + 3 * res + range; }
 constexpr int LineRow(int res) { return 19 + res; }
-constexpr int IncludeBox(int res, int range) { return CB_V1_R1LBE + 2 * res + range; }
 
 // Labels and objects as stored with the page.
 void DesignV1Sheet(sheet::Book& book);

@@ -141,10 +141,8 @@ LONG DatasetUnitCollectionObject::count() { return items_.count(); }
 void DatasetUnitCollectionObject::remove(const VARIANT& vntIndexKey) { items_.remove(vntIndexKey); }
 com::ComPtr<IUnknown> DatasetUnitCollectionObject::newEnum() { return items_.newEnum(); }
 
-RawDataUnitObject::RawDataUnitObject(Header header, MdbIndexObject* owner)
-    : header_(std::move(header)), children_(com::make<DatasetUnitCollectionObject>()) {
-  owner_.set(owner);
-}
+RawDataUnitObject::RawDataUnitObject(Header header)
+    : header_(std::move(header)), children_(com::make<DatasetUnitCollectionObject>()) {}
 
 SpectrumCollectionObject& RawDataUnitObject::spectrumItems() {
   if (!spectra_) spectra_ = com::make<SpectrumCollectionObject>();

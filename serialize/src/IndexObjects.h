@@ -58,7 +58,6 @@ class KeyedItems {
   vb::Collection<com::ComPtr<I>> items_;
 };
 
-class MdbIndexObject;
 class RawDataUnitObject;
 class DatasetUnitObject;
 
@@ -143,11 +142,10 @@ class RawDataUnitObject
     DATE expDate = 0;
     std::string fileName;  // of the database the unit was indexed from
   };
-  RawDataUnitObject(Header header, MdbIndexObject* owner);
+  explicit RawDataUnitObject(Header header);
   TARNEX_DECL__MDBRAWDATAUNIT
   const Header& header() const { return header_; }
   void setId(LONG id) { header_.id = id; }
-  MdbIndexObject* ownerIndex() const { return owner_.get(); }
   SpectrumCollectionObject& spectrumItems();
   DatasetUnitCollectionObject& childItems() { return *children_; }
 
@@ -155,7 +153,6 @@ class RawDataUnitObject
 
  private:
   Header header_;
-  BackReference<MdbIndexObject> owner_;
   com::ComPtr<SpectrumCollectionObject> spectra_;
   com::ComPtr<DatasetUnitCollectionObject> children_;
   com::Variant tag_;

@@ -231,7 +231,7 @@ void MdbIndexObject::buildIndex(dao::Database& db, const Selection& selection) {
                                      required(field(*rs, "DocType")).toLong(),
                                      required(field(*rs, "DocDate")).toDate(),
                                      db.Name()};
-    auto unit = com::make<RawDataUnitObject>(header, this);
+    auto unit = com::make<RawDataUnitObject>(header);
     com::ComPtr<_MdbRawDataUnit> added(unit.get());
     rawDocuments_->addUnit(added);
     rawUnits_.add(added, std::to_string(header.id));

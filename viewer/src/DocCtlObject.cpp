@@ -60,8 +60,6 @@ bool& ScanListFilling() {
   return filling;
 }
 
-std::vector<com::ComPtr<ISpectrumDataset>>* DocCtlObject::depthProfileSelection() { return selection.get(); }
-
 DocCtlObject::DocCtlObject() : events_(&addConnectionPoint(DIID___DocCtl)) {
   selection = std::make_unique<std::vector<com::ComPtr<ISpectrumDataset>>>();
   documentControls().enter(*this);

@@ -50,8 +50,6 @@ class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::Supports
   bool projNameEdited() const { return ProjNameEdited; }
   bool expNameEdited() const { return ExpNameEdited; }
   ui::grid::Sheet& scanlist() { return sheet_; }
-  // The process-wide list of spectra picked for the depth-profile view.
-  static std::vector<com::ComPtr<ISpectrumDataset>>* depthProfileSelection();
 
   // Handlers of the linked viewer's events.
   void CDoc_SpectumListChanged(IEDoc* scdoc);

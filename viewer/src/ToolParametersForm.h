@@ -27,7 +27,6 @@ class ToolParametersForm : public ui::Form {
 
   // Shows the mode's frame and loads the tool's stored preferences into the properties.
   void SetFormMode(const std::string& code);
-  const std::string& formMode() const { return mode_; }
 
   SHORT UseCaptureValues() const { return useCaptureValues_; }
   void setUseCaptureValues(SHORT value);

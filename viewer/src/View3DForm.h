@@ -25,7 +25,6 @@ class View3DForm : public ui::Form {
   ui::ScrollBar& rotationBar() { return *rotation_; }
   ui::ScrollBar& elevationBar() { return *elevation_; }
   ui::ScrollBar& perspectiveBar() { return *perspective_; }
-  QPushButton& editorButton() { return *editor_; }
   QPushButton& doneButton() { return *done_; }
 
  private:

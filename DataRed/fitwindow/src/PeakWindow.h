@@ -24,7 +24,6 @@ class PeakWindow : public QWidget {
 
   // Proposes new bounds in the parent's coordinates; applied as OnWindowPosChanging leaves them.
   void SetBounds(QRect bounds);
-  bool IsDragging() const { return dragging_; }
 
   PKFIT::Peak* peak = nullptr;
   std::function<void(PeakWindow& box, QRect& proposed)> OnWindowPosChanging;

@@ -376,13 +376,6 @@ void TFormSpectrumChild::BoxToPeak(const PeakWindow& box, PKFIT::Peak& peak, boo
   write(PKFIT::ptHeight, top - bottom);
 }
 
-std::vector<std::int32_t> TFormSpectrumChild::WholeCounts(const std::vector<double>& values) const {
-  std::vector<std::int32_t> counts(values.size());
-  std::transform(values.begin(), values.end(), counts.begin(),
-                 [](double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); });
-  return counts;
-}
-
 void TFormSpectrumChild::ShowPeakSum(const std::vector<std::int32_t>& sum) {
   if (peakSumColumn_ == 0)
     peakSumColumn_ = plot_->AddDataSeries("Peak Sum", true, kYellow, sum, fitFirst_);

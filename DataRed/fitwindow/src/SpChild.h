@@ -129,7 +129,6 @@ class TFormSpectrumChild : public ModalForm {
   std::string RowLabel(int row) const;
   double ClampedBe(double be) const;
   bool WithinLimits(PKFIT::ParamType type, double value) const;
-  std::vector<std::int32_t> WholeCounts(const std::vector<double>& values) const;
 
   QSplitter* splitter_ = nullptr;
   TSpecWndX* plot_ = nullptr;

@@ -626,7 +626,7 @@ void MoldedMain::frmSaveExp(vorncore::RecipeFields& fields) {
 
 void MoldedMain::CancelScanRequest() {
   if (runCore_)
-    runCore_->ScriptObj_CancelScanRequest();
+    runCore_->controls().ScriptObj_CancelScanRequest();
   else
     runEngine_.AbortScan();
 }
@@ -657,14 +657,16 @@ void MoldedMain::attachRunEngine(vornrun::RunEngineHost& host) {
                  loader_->DeleteSavedExperiments(project, experiment);
                },
                [this] { return MainWindowState(); }});
-  runCore_ = host.engine();
+  runCore_ = host.session();
   const std::pair<QPushButton*, short> runButtons[] = {{RunBtn, 0}, {RunFromBtn, 1}, {RunToEnd, 2}};
   for (const auto& [button, mode] : runButtons)
     connect(button, &QPushButton::clicked, this,
-            [this, mode = mode] { ui::runGuarded([&] { runCore_->RunButton_Click(mode); }); });
+            [this, mode = mode] { ui::runGuarded([&] { runCore_->controls().RunButton_Click(mode); }); });
   PauseBtn->setCheckable(true);
-  connect(PauseBtn, &QPushButton::clicked, this, [this] { ui::runGuarded([&] { runCore_->PauseBtn_Click(); }); });
-  connect(Rewind, &QPushButton::clicked, this, [this] { ui::runGuarded([&] { runCore_->Rewind_Click(); }); });
+  connect(PauseBtn, &QPushButton::clicked, this,
+          [this] { ui::runGuarded([&] { runCore_->controls().PauseBtn_Click(); }); });
+  connect(Rewind, &QPushButton::clicked, this,
+          [this] { ui::runGuarded([&] { runCore_->controls().Rewind_Click(); }); });
 }
 
 // The document control's names are locked while a scan runs.

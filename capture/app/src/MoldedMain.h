@@ -165,7 +165,7 @@ class MoldedMain final : public ui::Form,
   double Time_Sec_Convert(std::string& time, bool& error, std::string& message) override;
 
   // The run fields as the dispatch face reads and writes them: the run engine's once attached.
-  vornrun::RunState& runFields() { return runCore_ ? runCore_->state() : run_; }
+  vornrun::LineFields runFields() { return runCore_ ? runCore_->lineFields() : vornrun::lineFieldsOf(run_); }
 
   // The window's controls, by their design names.
   ui::ToolBands* ActiveBar1;
@@ -222,7 +222,7 @@ class MoldedMain final : public ui::Form,
   void showNameFields();
 
   vorncore::RunEnginePort& runEngine_;
-  vornrun::RunEngine* runCore_ = nullptr;
+  vornrun::RunSession* runCore_ = nullptr;
   vorncore::ProgramDatabases& databases_;
   std::string appPath_;
   ui::KeyPreview keys_;

@@ -423,21 +423,21 @@ TEST_F(OperatorTest, TheRunButtonsGoThroughTheRunEngineToTheStateEngine) {
   }
   EXPECT_FALSE(ui::isFormLoaded("frmMotion"));
   EXPECT_FALSE(window->ActiveBar1->band("ViewPopup")->tool("mnuMotionPnl")->isChecked());
-  host.engine()->state().StopRunRequested = false;
+  host.session()->context().state.StopRunRequested = false;
   window->Rewind->setVisible(true);
   QTest::mouseClick(window->Rewind, Qt::LeftButton);
-  EXPECT_TRUE(host.engine()->state().StopRunRequested);
-  host.engine()->state().ScriptRunning = true;
+  EXPECT_TRUE(host.session()->state().StopRunRequested);
+  host.session()->context().state.ScriptRunning = true;
   window->PauseBtn->setVisible(true);
   QTest::mouseClick(window->PauseBtn, Qt::LeftButton);
-  EXPECT_TRUE(host.engine()->state().RunPaused) << "pressed while a script runs";
+  EXPECT_TRUE(host.session()->state().RunPaused) << "pressed while a script runs";
   EXPECT_EQ(window->ScriptTab(), 2);
   window->CancelScanRequest();
   EXPECT_FALSE(window->PauseBtn->isChecked());
-  EXPECT_FALSE(host.engine()->state().RunPaused);
-  host.engine()->state().ScriptRunning = false;
+  EXPECT_FALSE(host.session()->state().RunPaused);
+  host.session()->context().state.ScriptRunning = false;
   com::putProperty(window->dispatch(), "nscans", com::Variant(LONG{7}));
-  EXPECT_EQ(host.engine()->state().nscans, 7) << "the script object writes the engine's run fields";
+  EXPECT_EQ(host.session()->state().nscans, 7) << "the script object writes the engine's run fields";
 }
 
 TEST_F(OperatorTest, AChangedNameFieldRenamesTheRecipe) {
@@ -626,9 +626,9 @@ TEST_F(RunningWindowTest, TheRunButtonRunsTheRecipesLastRunCopyToItsEnd) {
   EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
   EXPECT_EQ(window->Appendchk(), 1) << "Over Write selected again";
   EXPECT_FALSE(window->ScriptObj().inscan);
-  EXPECT_FALSE(host.engine()->state().ScriptRunning);
-  EXPECT_EQ(host.engine()->state().RunExperimentName, "Au");
-  EXPECT_EQ(host.engine()->state().ActiveRecipeName, "Gold");
+  EXPECT_FALSE(host.session()->state().ScriptRunning);
+  EXPECT_EQ(host.session()->state().RunExperimentName, "Au");
+  EXPECT_EQ(host.session()->state().ActiveRecipeName, "Gold");
 }
 
 }  // namespace

@@ -36,6 +36,5 @@ void setForeColour(QWidget& control, vb::Colour colour) {
 }
 
 vb::Colour backColour(const QWidget& control) { return stored(control, kBack, vb::vbButtonFace); }
-vb::Colour foreColour(const QWidget& control) { return stored(control, kFore, vb::vbButtonText); }
 
 }  // namespace vornmotion

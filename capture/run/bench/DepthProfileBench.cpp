@@ -23,7 +23,7 @@
 #include "ui/Events.h"
 #include "vorncoretesting/RecordingPorts.h"
 #include "vornrun/AcquisitionRows.h"
-#include "vornrun/RunEngine.h"
+#include "vornrun/RunSession.h"
 #include "vornruntesting/RecordingRunWindow.h"
 #include "vornruntesting/TimedAcquisition.h"
 
@@ -109,20 +109,20 @@ void BM_DepthProfile(benchmark::State& bench) {
   document.copyId = 1;
   vornrun::RunState unused;
   vornrun::testing::TimedAcquisition tables(unused, 1);
-  // The rows are made after the engine they run on; the engine only keeps them.
+  // The rows are made after the run they work on; the run only keeps them.
   struct Engine {
     Engine(vornrun::RunPorts ports, vorncore::ScriptPort& script, vornrun::RowRunners& tables)
         : run(ports, rows), rows(run, ports.viewer, script, tables) {}
-    vornrun::RunEngine run;
+    vornrun::RunSession run;
     vornrun::AcquisitionRows rows;
   } parts{{window, viewer, document, script, databases}, script, tables};
   auto& run = parts.run;
-  run.run().instrument.makeController = [] {
+  run.context().instrument.makeController = [] {
     return com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
   };
   {
     // The boards start with the ion gun's line active.
-    auto& controller = run.run().instrument.controller();
+    auto& controller = run.context().instrument.controller();
     com::ComPtr<IIonGun> gun;
     COM_CHECK(controller.GetIonGun(gun.out()));
     COM_CHECK(gun->put_IsEtching(VARIANT_FALSE));
@@ -137,7 +137,7 @@ void BM_DepthProfile(benchmark::State& bench) {
     const auto start = std::chrono::steady_clock::now();
     // The run's waits serve the window's events while the clock moves on.
     controller::runWithClockMoving(
-        clock, [&] { run.RunScan(*databases.ProgramDb, "P", "Profile", 0, true, false); }, 100);
+        clock, [&] { run.interpreter().RunScan(*databases.ProgramDb, "P", "Profile", 0, true, false); }, 100);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double regionsRun = static_cast<double>(kRegions) * kCycles * bench.iterations();
@@ -151,7 +151,7 @@ void BM_DepthProfile(benchmark::State& bench) {
   COM_CHECK(datasets->get_Count(&made));
   bench.counters["spectra"] = made;
   controller::runWithClockMoving(
-      clock, [&] { run.AbortScan(); }, 20);
+      clock, [&] { run.controls().AbortScan(); }, 20);
   controller::runWithClockMoving(
       clock, [] { controller::endSpectrometerController(); }, 20);
   driver.reset();

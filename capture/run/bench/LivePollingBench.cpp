@@ -13,7 +13,7 @@
 #include "enginetesting/SimulatedDriver.h"
 #include "testing/TempMachineRoot.h"
 #include "vorncoretesting/RecordingPorts.h"
-#include "vornrun/RunEngine.h"
+#include "vornrun/RunSession.h"
 #include "vornruntesting/TimedAcquisition.h"
 #include "vornruntesting/RecordingRunWindow.h"
 
@@ -61,12 +61,12 @@ void BM_ScannedTick(benchmark::State& bench) {
   vorncore::ProgramDatabases databases;
   vornrun::RunState unused;
   vornrun::testing::TimedAcquisition rows(unused, 1);
-  vornrun::RunEngine engine({window, viewer, document, script, databases}, rows);
-  engine.run().instrument.makeController = [] {
+  vornrun::RunSession run({window, viewer, document, script, databases}, rows);
+  run.context().instrument.makeController = [] {
     return com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
   };
-  auto& state = engine.state();
-  auto& polling = engine.polling();
+  auto& state = run.context().state;
+  auto& polling = run.polling();
   polling.RunScanned(false, false, false, 100, kWidth, 1000, 2, kStep);
   const long points = std::lround(kWidth / kStep + 1);
   state.LiveBuffer.assign(static_cast<std::size_t>(points), 0);
@@ -93,7 +93,7 @@ void BM_ScannedTick(benchmark::State& bench) {
     polling.ScannedTimer_Timer();
   }
   bench.counters["UpData per tick"] = static_cast<double>(viewer.upDataCalls) / bench.iterations();
-  engine.AbortScan();
+  run.controls().AbortScan();
   controller::endSpectrometerController();
   bench.SetLabel("10,000 points; goal: <= 20 ms per tick");
 }

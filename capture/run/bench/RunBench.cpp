@@ -10,7 +10,7 @@
 #include "fs/MachineRoot.h"
 #include "testing/TempMachineRoot.h"
 #include "vorncoretesting/RecordingPorts.h"
-#include "vornrun/RunEngine.h"
+#include "vornrun/RunSession.h"
 #include "vornruntesting/TimedAcquisition.h"
 #include "vornruntesting/RecordingRunWindow.h"
 
@@ -45,15 +45,15 @@ void BM_LabelRows(benchmark::State& bench) {
   vorncore::testing::RecordingScript script;
   vornrun::RunState unused;
   vornrun::testing::TimedAcquisition acquisitions(unused, 1);
-  vornrun::RunEngine run({window, viewer, document, script, databases}, acquisitions);
+  vornrun::RunSession run({window, viewer, document, script, databases}, acquisitions);
   // The controller without its driver: bound once, the walk makes nothing.
-  run.run().instrument.spectrometer =
+  run.context().instrument.spectrometer =
       com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
   for (auto _ : bench) {
     window.calls.clear();
-    run.RunScan(*databases.ProgramDb, "P", "Labels", 0, true, false);
+    run.interpreter().RunScan(*databases.ProgramDb, "P", "Labels", 0, true, false);
   }
-  run.run().instrument.release();
+  run.context().instrument.release();
   controller::endSpectrometerController();
   bench.SetItemsProcessed(static_cast<int64_t>(kRows) * bench.iterations());
   bench.SetLabel("rows; goal: >= 500 rows/s (<= 2 ms per row)");

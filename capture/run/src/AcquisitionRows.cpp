@@ -1,22 +1,22 @@
 #include "vornrun/AcquisitionRows.h"
 
 #include "com/ComError.h"
-#include "vornrun/RunEngine.h"
+#include "vornrun/RunSession.h"
 
 namespace vornrun {
 namespace {
 
-RowParts partsOf(RunEngine& engine, vorncore::ViewerControlPort& viewer) {
-  return {engine.run(), engine.routines(), engine.polling(), viewer};
+RowParts partsOf(RunSession& run, vorncore::ViewerControlPort& viewer) {
+  return {run.context(), run.routines(), run.polling(), viewer};
 }
 
 }  // namespace
 
-AcquisitionRows::AcquisitionRows(RunEngine& engine, vorncore::ViewerControlPort& viewer, vorncore::ScriptPort& script,
+AcquisitionRows::AcquisitionRows(RunSession& run, vorncore::ViewerControlPort& viewer, vorncore::ScriptPort& script,
                                  RowRunners& others)
-    : regions(partsOf(engine, viewer)),
-      unscanned(partsOf(engine, viewer)),
-      depth(partsOf(engine, viewer), script),
+    : regions(partsOf(run, viewer)),
+      unscanned(partsOf(run, viewer)),
+      depth(partsOf(run, viewer), script),
       others_(others) {}
 
 void AcquisitionRows::acquire(const std::string& funcType, dao::Recordset& row,

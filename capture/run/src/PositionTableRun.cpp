@@ -136,7 +136,7 @@ class PositionTableRun::Walk {
  public:
   Walk(PositionTableRun& owner, std::string table, std::string scriptName)
       : owner_(owner),
-        run_(owner.engine_.run()),
+        run_(owner.run_.context()),
         ports_(owner.ports_),
         table_(std::move(table)),
         scriptName_(std::move(scriptName)) {}
@@ -270,7 +270,7 @@ class PositionTableRun::Walk {
     const std::string name = vb::Left(recipe.substr(colon + 1), 100);
     auto& databases = ports_.databases;
     ports_.script.loadScriptType(databases.CurrentProjectDbPath, project, name, "Last Run", false);
-    owner_.engine_.RunScan(*databases.CurrentProjectDb, project, name, 0, true, false);
+    owner_.run_.interpreter().RunScan(*databases.CurrentProjectDb, project, name, 0, true, false);
     run_.state.ScriptRunning = true;
     return !run_.state.StopRunRequested;
   }
@@ -352,8 +352,8 @@ class PositionTableRun::Walk {
   std::vector<Position> positions_;
 };
 
-PositionTableRun::PositionTableRun(RunEngine& engine, RunPorts ports, RowRunners& others)
-    : engine_(engine), ports_(ports), others_(others) {}
+PositionTableRun::PositionTableRun(RunSession& run, RunPorts ports, RowRunners& others)
+    : run_(run), ports_(ports), others_(others) {}
 
 void PositionTableRun::acquire(const std::string& funcType, dao::Recordset& row,
                                const std::vector<std::string>& captions, const std::vector<std::string>& values) {
@@ -363,14 +363,14 @@ void PositionTableRun::acquire(const std::string& funcType, dao::Recordset& row,
 bool PositionTableRun::positionTable(dao::Recordset& row, const std::vector<std::string>& captions,
                                      const std::vector<std::string>& values) {
   LastRunAside aside(*ports_.databases.ProgramDb, row["experimentlink"].Value().toLong());
-  return Walk(*this, fieldText(row, "funcName"), engine_.state().ActiveRecipeName)
+  return Walk(*this, fieldText(row, "funcName"), run_.state().ActiveRecipeName)
       .run(fieldText(row, "funcType"), captions, values);
 }
 
 void PositionTableRun::ReportMotorLimits(bool clearAxes, bool clearReport) {
   if (clearAxes) LimitAxes.clear();
   if (clearReport) LimitReport.clear();
-  auto& run = engine_.run();
+  auto& run = run_.context();
   auto& motors = run.instrument.motors();
   std::string axes;
   for (const auto& axis : kAxes) {

@@ -7,14 +7,11 @@
 #include "dao/Parameter.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
-#include "kernel/Clock.h"
 #include "ui/DialogService.h"
-#include "ui/Events.h"
-#include "ui/Forms.h"
 #include "ui/NoCase.h"
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
-#include "vorncore/SharedModules.h"
+#include "vornrun/EtchRow.h"
 
 namespace vornrun {
 namespace {
@@ -163,13 +160,8 @@ class RunEngine::Walk {
   std::vector<std::string> captions_, values_;
 };
 
-RunEngine::RunEngine(RunPorts ports, RowRunners& runners)
-    : ports_(ports),
-      runners_(runners),
-      run_(ports.window),
-      routines_(run_),
-      polling_({run_, ports.viewer, ports.script, [this] { AbortScan(); },
-                [this](long halfScans) { spectrometer_OnHalfScanComplete(halfScans); }}) {}
+RunEngine::RunEngine(RunPorts ports, RowRunners& runners, RunContext& run, InstrumentRoutines& routines)
+    : ports_(ports), runners_(runners), run_(run), routines_(routines) {}
 
 void RunEngine::RunScan(dao::Database& db, const std::string& pname, const std::string& sName, long frec,
                         bool reinterant, bool RunOneLine, long head) {
@@ -265,95 +257,6 @@ void RunEngine::StartRun(short mode) {
   }
   RunScan(programDb, fieldText(*lastRun, "project name"), fieldText(*lastRun, "experiment name"), first, false, oneLine,
           (*lastRun)["ID"].Value().toLong());
-}
-
-void RunEngine::RunButton_Click(short mode) {
-  const std::pair<const char*, const char*> panels[] = {{"frmVornControlPnl", "mnuVornCntPnl"},
-                                                        {"frmMotion", "mnuMotionPnl"}};
-  for (const auto& [form, tool] : panels)
-    if (vorncore::IsFormLoaded(form)) {
-      ports_.window.setToolChecked(tool, false);
-      ui::forms().unload(form);
-    }
-  ports_.window.stateEngine("Run", {com::Variant(mode)});
-}
-
-void RunEngine::PauseBtn_Click() {
-  auto& state = run_.state;
-  auto& window = ports_.window;
-  window.ScriptTab(2);
-  ui::doEvents();
-  const bool pressed = window.PauseBtnValue();
-  if (state.AcquisitionActive) {
-    COM_CHECK(run_.instrument.controller().PauseDataAccumulation(pressed ? VARIANT_TRUE : VARIANT_FALSE));
-    state.RunPaused = pressed;
-    if (!pressed) {
-      window.setStatusText(1, "Running");
-      state.TimeEnd += static_cast<double>(kernel::clock().now() - pauseStartedAt_) / 86400000.0;
-      if (state.nscansFncTis) {
-        auto& viewer = ports_.viewer;
-        const double evStep = viewer.EvStep().toDouble();
-        const double width = viewer.WindowWidth().toDouble() + viewer.DetWidth().toDouble();
-        state.nscans = vb::CLng(1000 * evStep * state.nscans / width / viewer.DwellMs().toDouble());
-        state.nscansFncTis = false;
-      }
-      return;
-    }
-    window.setStatusText(1, "Paused");
-    pauseStartedAt_ = kernel::clock().now();
-  } else if (state.ScriptRunning) {
-    state.RunPaused = pressed;
-    if (!pressed) return;
-  } else {
-    return;
-  }
-  if (ui::equalNoCase(ports_.viewer.Method().toString(), "Depth Profile"))
-    ui::msgBox(
-        "You may change etch time and/or number of cycles.  If an etch cycle is in progress, \r\n"
-        "the Program will pause at the end of the current etch cycle.  \r\n"
-        "Any number of changes in etch time may be entered during the experiment.\r\n"
-        "No other change can be made.  Click on OK, enter changes and then click Pause to continue.");
-}
-
-void RunEngine::Rewind_Click() { run_.state.StopRunRequested = true; }
-
-void RunEngine::ScriptObj_CancelScanRequest() {
-  run_.state.StopRunRequested = true;
-  ports_.window.stateEngine("ScanComplete");
-  ports_.window.PauseBtnValue(false);
-  // The pause ends with the run, or the interpreter would wait for ever.
-  run_.state.RunPaused = false;
-}
-
-void RunEngine::ScriptObj_onsetscanning(bool& sstate) {
-  ports_.document.lockExpDesc(sstate);
-  ports_.document.lockExptTxt(sstate);
-  ports_.document.lockProjTxt(sstate);
-}
-
-void RunEngine::spectrometer_OnHalfScanComplete(long HalfScanCount) { run_.state.HalfScansDone = HalfScanCount; }
-
-void RunEngine::AbortScan() {
-  auto& in = run_.instrument;
-  auto& window = ports_.window;
-  try {
-    window.setStatusText(3, "");
-    // No wait goes on after an abort, whether or not an accumulation was started.
-    if (window.notices().waitingShown()) window.notices().closeWaiting();
-    if (!in.spectrometer) return;
-    COM_CHECK(in.spectrometer->AbortAccumulation());
-    run_.state.AcquisitionActive = false;
-    window.UnScannedtimer(false);
-    if (in.iongun) COM_CHECK(in.iongun->AbortEtch());
-    window.ScannedTimer(false);
-    polling_.ScannedTimer.setEnabled(false);
-    polling_.UnScannedtimer.setEnabled(false);
-    in.release();
-  } catch (const std::exception& error) {
-    window.UnScannedtimer(false);
-    polling_.UnScannedtimer.setEnabled(false);
-    ui::msgBox("Error in Abort scan handler: " + std::to_string(errorNumber(error)) + "; " + errorText(error));
-  }
 }
 
 }  // namespace vornrun

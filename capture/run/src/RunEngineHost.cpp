@@ -5,18 +5,18 @@
 
 namespace vornrun {
 
-// The rows are made after the engine they run on; the engine only keeps them.
+// The rows are made after the run they work on; the run only keeps them.
 struct RunEngineHost::Parts {
   explicit Parts(Window window)
-      : engine(window.ports, rows),
-        positions(engine, window.ports, rows),
-        rows(engine, window.ports.viewer, window.ports.script, positions),
+      : run(window.ports, rows),
+        positions(run, window.ports, rows),
+        rows(run, window.ports.viewer, window.ports.script, positions),
         start({window.ports.script, window.ports.document, window.ports.viewer, window.ports.window,
                window.ports.databases, std::move(window.deleteSavedExperiments)},
-              engine),
-        service(engine, start, std::move(window.stateName)) {}
+              run),
+        service(run, start, std::move(window.stateName)) {}
 
-  RunEngine engine;
+  RunSession run;
   PositionTableRun positions;
   AcquisitionRows rows;
   RunStart start;
@@ -28,7 +28,7 @@ RunEngineHost::~RunEngineHost() = default;
 
 void RunEngineHost::attach(Window window) { parts_ = std::make_unique<Parts>(std::move(window)); }
 
-RunEngine* RunEngineHost::engine() { return parts_ ? &parts_->engine : nullptr; }
+RunSession* RunEngineHost::session() { return parts_ ? &parts_->run : nullptr; }
 
 void RunEngineHost::Run(const std::vector<com::Variant>& values) {
   if (parts_) parts_->service.Run(values);

@@ -2,8 +2,8 @@
 
 namespace vornrun {
 
-RunEngineService::RunEngineService(RunEngine& engine, RunStart& start, std::function<std::string()> stateName)
-    : engine_(engine), start_(start), stateName_(std::move(stateName)) {}
+RunEngineService::RunEngineService(RunSession& run, RunStart& start, std::function<std::string()> stateName)
+    : run_(run), start_(start), stateName_(std::move(stateName)) {}
 
 void RunEngineService::Run(const std::vector<com::Variant>& values) {
   const bool given = !values.empty() && !values.front().isMissing() && !values.front().isEmpty();

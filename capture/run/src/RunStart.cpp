@@ -39,7 +39,7 @@ std::string RunKindOf(const std::string& funcType) {
   return funcType;
 }
 
-RunStart::RunStart(RunStartParts parts, RunEngine& engine) : parts_(std::move(parts)), engine_(engine) {}
+RunStart::RunStart(RunStartParts parts, RunSession& run) : parts_(std::move(parts)), run_(run) {}
 
 void RunStart::Run(const std::string& state, short RunStartMode) {
   auto& script = parts_.script;
@@ -49,7 +49,7 @@ void RunStart::Run(const std::string& state, short RunStartMode) {
   }
   const bool scriptEditing = ui::equalNoCase(state, "ScriptEditing");
   const bool quickMode = ui::equalNoCase(state, "QuickMode");
-  auto& kind = engine_.state().CurrentRunKind;
+  auto& kind = run_.context().state.CurrentRunKind;
   positions_.clear();
   if (!quickMode) {
     std::string positionList, templateName, recipe;
@@ -219,7 +219,7 @@ void RunStart::handOver(const std::string& state, short mode) {
     viewer.unSetZoom();
   }
   script.inScan(true);
-  engine_.StartRun(mode);
+  run_.interpreter().StartRun(mode);
   if (lastRun) script.setScanning(false);
   script.inScan(false);
   script.ScanControls(false);

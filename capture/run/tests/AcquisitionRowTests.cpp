@@ -25,7 +25,7 @@ class AcquisitionRowTest : public AcquisitionTest {
   }
   // Ends what a row started, as the end of its accumulation would.
   void endAcquisition() {
-    withClockRunning([&] { engine.AbortScan(); });
+    withClockRunning([&] { session.controls().AbortScan(); });
   }
 };
 
@@ -42,12 +42,12 @@ TEST_P(ScansTimeTest, GiveTheCountOrTheRefusal) {
   EXPECT_EQ(scanned(with(kScanned, "Scans/time", c.value)), c.error);
   if (*c.error) {
     EXPECT_EQ(viewer.count("NewSpectrum"), 0) << "nothing made";
-    EXPECT_FALSE(engine.state().AcquisitionActive);
+    EXPECT_FALSE(session.state().AcquisitionActive);
     return;
   }
-  EXPECT_EQ(engine.state().nscans, c.nscans);
+  EXPECT_EQ(session.state().nscans, c.nscans);
   EXPECT_EQ(controllerRead(&ISpectrometerController::get_NumScans), c.nscans > 0 ? c.nscans : 9999);
-  EXPECT_TRUE(engine.state().AcquisitionActive);
+  EXPECT_TRUE(session.state().AcquisitionActive);
   endAcquisition();
 }
 
@@ -69,9 +69,9 @@ TEST_F(AcquisitionRowTest, AScanTimeBecomesTheScansThatFitIntoIt) {
   ASSERT_GT(dwell, 0);
   const double width = viewer.DetWidth().toDouble();
   EXPECT_GT(width, 0);
-  EXPECT_EQ(engine.state().nscans, std::lround(60.0 * 1 * 1000 / (10 + width) / dwell));
-  EXPECT_NEAR((engine.state().TimeEnd - engine.state().ElapseTime) * 86400, 11.0 * dwell / 1000 * engine.state().nscans,
-              1e-3);
+  EXPECT_EQ(session.state().nscans, std::lround(60.0 * 1 * 1000 / (10 + width) / dwell));
+  EXPECT_NEAR((session.state().TimeEnd - session.state().ElapseTime) * 86400,
+              11.0 * dwell / 1000 * session.state().nscans, 1e-3);
   endAcquisition();
 }
 
@@ -80,7 +80,7 @@ TEST_F(AcquisitionRowTest, ATimeThatIsNoTimeIsShownAndTheRowSkipped) {
   EXPECT_EQ(scanned(with(kScanned, "Scans/time", "1:2:3:4")), "");
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(viewer.count("NewSpectrum"), 0);
-  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_FALSE(session.state().AcquisitionActive);
 }
 
 struct CheckCase {
@@ -95,7 +95,7 @@ TEST_P(RowCheckTest, RefusesBeforeAnythingIsMade) {
   const auto& c = GetParam();
   EXPECT_EQ(scanned(with(kScanned, c.caption, c.value)), c.error);
   EXPECT_EQ(viewer.count("NewSpectrum"), 0);
-  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_FALSE(session.state().AcquisitionActive);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,7 +171,7 @@ TEST_F(AcquisitionRowTest, TheSurveysWindowHasNoUpperEnd) {
       {"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "5"}, {"Res#", "1"}};
   EXPECT_EQ(runRow("Survey", options, [this](auto& rs, auto& c, auto& v) { rows.regions.EXSurvey(rs, c, v); }), "");
   EXPECT_EQ(controllerRead(&ISpectrometerController::get_NumScans), 9999) << "a survey hands no count on";
-  EXPECT_EQ(engine.state().nscans, 1);
+  EXPECT_EQ(session.state().nscans, 1);
   endAcquisition();
 }
 
@@ -182,8 +182,8 @@ TEST_F(AcquisitionRowTest, TheHeaderTakesTheRowTheRunAndTheRegistry) {
   setRegistry("SOFTWARE\\Corvane\\Tarnex\\Configuration\\XRays", "Al", "AlGroup");
   setRegistry("SOFTWARE\\Corvane\\Tarnex\\Configuration\\XRays", "SpotType", "2");
   setRegistry("SOFTWARE\\Corvane\\Tarnex\\Configuration\\XRays", "XRays", "7");
-  engine.state().RunProjectName = "P";
-  engine.state().ActiveRecipeName = "Run";
+  session.context().state.RunProjectName = "P";
+  session.context().state.ActiveRecipeName = "Run";
   const Options options = {
       {"Scans/time", "1"}, {"CBE", "500"}, {"Window Width", "20"}, {"Ev/Step", "1"}, {"Res#", "2"}};
   EXPECT_EQ(runRow("ResHi", options, [this](auto& rs, auto& c, auto& v) { rows.regions.ExHiRes(rs, c, v); }), "");
@@ -208,9 +208,9 @@ TEST_F(AcquisitionRowTest, TheHeaderTakesTheRowTheRunAndTheRegistry) {
   EXPECT_EQ(viewer.count("isTemp false"), 1);
   EXPECT_EQ(viewer.count("isScanned true"), 1);
   EXPECT_EQ(controllerRead(&ISpectrometerController::get_AcquisitionFlags), CF_HORIZONTAL_LINEARIZATION);
-  EXPECT_TRUE(engine.polling().ScannedTimer.enabled());
-  EXPECT_EQ(engine.polling().ScannedTimer.interval(), 200u);
-  EXPECT_EQ(engine.state().LiveBuffer.size(), 21u);
+  EXPECT_TRUE(session.polling().ScannedTimer.enabled());
+  EXPECT_EQ(session.polling().ScannedTimer.interval(), 200u);
+  EXPECT_EQ(session.state().LiveBuffer.size(), 21u);
   LONG points = 0;
   viewer.spectrum->get_Npts(&points);
   EXPECT_EQ(points, 21) << "the live buffer is the spectrum's data";
@@ -222,7 +222,7 @@ TEST_F(AcquisitionRowTest, TheHeaderTakesTheRowTheRunAndTheRegistry) {
 // The controller lends no detector while it accumulates: a Scanned row aborts the accumulation
 // first, a HiSen row does not and fails.
 TEST_F(AcquisitionRowTest, HiSenObtainsTheDetectorWithoutAnAbort) {
-  auto& in = engine.run().instrument;
+  auto& in = session.context().instrument;
   const Options options = {
       {"Scans/time", "1"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}};
   EXPECT_EQ(scanned(options), "");
@@ -241,7 +241,7 @@ TEST_F(AcquisitionRowTest, HiSenObtainsTheDetectorWithoutAnAbort) {
 TEST_F(AcquisitionRowTest, NoDocumentEndsTheRowWithoutAcquiring) {
   viewer.makeSpectrum = nullptr;
   EXPECT_EQ(scanned(kScanned).substr(0, 10), std::to_string(DISP_E_EXCEPTION).substr(0, 10));
-  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_FALSE(session.state().AcquisitionActive);
   EXPECT_EQ(controllerRead(&ISpectrometerController::get_AcquisitionMode), AcqModeNone);
 }
 
@@ -273,10 +273,10 @@ TEST_F(AcquisitionRowTest, UnscannedRowsHoldATimeAsDwellSeconds) {
     const Options options = {{"Scans/time", value}, {"CBE", "932.6"}, {"Res#", "2"}, {"Aperture", "Both"}};
     EXPECT_EQ(runRow("Unscanned", options, [this](auto& rs, auto& c, auto& v) { rows.unscanned.ExUnscnned(rs, c, v); }),
               "");
-    EXPECT_EQ(engine.state().nscans, expected.first) << value;
-    EXPECT_EQ(engine.state().TotalDwell, expected.second) << value;
-    EXPECT_TRUE(engine.state().AcquisitionActive);
-    EXPECT_TRUE(engine.polling().UnScannedtimer.enabled());
+    EXPECT_EQ(session.state().nscans, expected.first) << value;
+    EXPECT_EQ(session.state().TotalDwell, expected.second) << value;
+    EXPECT_TRUE(session.state().AcquisitionActive);
+    EXPECT_TRUE(session.polling().UnScannedtimer.enabled());
     EXPECT_EQ(viewer.Method().toString(), "Unscanned");
     EXPECT_NE(controllerRead(&ISpectrometerController::get_ApertureSetting), ApBothEngaged)
         << "an unscanned row applies no aperture";
@@ -292,7 +292,7 @@ TEST_F(AcquisitionRowTest, IOcontrolAppliesItsOptionsInOrderAndReportsABadWord) 
                      ui::vbOK);
   const Options options = {{"Spot Size", "400"}, {"Aperture", "Half"}, {"Flood Gun", "On"}, {"Etch Time", "00:00:05"}};
   // The etch's waits move the clock on by themselves.
-  engine.run().serveEvents = [this] { step(); };
+  session.context().serveEvents = [this] { step(); };
   EXPECT_EQ(
       runRow(
           "IOcontrol", options, [this](auto& rs, auto& c, auto& v) { rows.unscanned.ExIOcontrol(rs, c, v); }, false),

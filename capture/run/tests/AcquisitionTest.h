@@ -21,7 +21,7 @@ class AcquisitionTest : public RunTest {
     EXPECT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
     viewer.makeSpectrum = [] { return com::createObject<ISpectrumDataset>("Spectrel.SpectrumDataset"); };
     runners.timed = &rows;
-    engine.run().serveEvents = [this] { acquisitionStep(); };
+    session.context().serveEvents = [this] { acquisitionStep(); };
   }
 
   // One pass of a wait while the controller accumulates: its thread may hold its data while it
@@ -110,11 +110,11 @@ class AcquisitionTest : public RunTest {
   // The run's waits until the accumulation ends, at most `limitMs` of the clock.
   bool acquireUntilEnd(std::uint64_t limitMs = 600000) {
     const auto end = clock_.now() + limitMs;
-    while (engine.state().AcquisitionActive && clock_.now() < end) acquisitionStep();
-    return !engine.state().AcquisitionActive;
+    while (session.state().AcquisitionActive && clock_.now() < end) acquisitionStep();
+    return !session.state().AcquisitionActive;
   }
 
-  AcquisitionRows rows{engine, viewer, scriptObject, acquisitions};
+  AcquisitionRows rows{session, viewer, scriptObject, acquisitions};
   long head_ = 0;
   short sort_ = 0;
 };

@@ -72,7 +72,7 @@ class DepthProfileTest : public AcquisitionTest {
       return made;
     };
     // The clock moves on meanwhile too: the whole row runs in one call.
-    engine.run().serveEvents = [this] {
+    session.context().serveEvents = [this] {
       step();
       if (onStep) onStep();
     };
@@ -80,7 +80,7 @@ class DepthProfileTest : public AcquisitionTest {
 
   // The spectra, their groups and peaks hold their chart objects, which hold them.
   ~DepthProfileTest() override {
-    withClockRunning([&] { engine.AbortScan(); });
+    withClockRunning([&] { session.controls().AbortScan(); });
     for (long d = 1; d <= spectra(); ++d) {
       const auto dataset = spectrum(d);
       putRef(dataset.get(), "ObjectRef", nullptr);
@@ -209,7 +209,7 @@ TEST_F(DepthProfileTest, CyclesAndEtchTimeEnteredDuringAPauseCountFromTheNextCyc
   // The pause is pressed during the first etch; the row holds after it.
   bool pressed = false;
   onStep = [&] {
-    auto& state = engine.state();
+    auto& state = session.context().state;
     if (!pressed && ionGunOn()) pressed = state.RunPaused = true;
     if (!state.RunPaused || ionGunOn()) return;
     setScriptOption("ov1", "3");
@@ -228,7 +228,7 @@ TEST_F(DepthProfileTest, AStopKeepsWhatWasAcquiredWithItsArea) {
   // Stop once cycle 2's second region shows its peak.
   viewer.onUpData = [this](const std::vector<long>& counts) {
     if (viewer.count("NewSpectrum") == 5 && !counts.empty() && std::ranges::max(counts) >= 20)
-      engine.state().StopRunRequested = true;
+      session.context().state.StopRunRequested = true;
   };
   EXPECT_EQ(profile({{"Cycles", "3"}, {"Etch", "30"}}), "");
   ASSERT_EQ(spectra(), 5);

@@ -31,43 +31,43 @@ TEST_F(LivePollingTest, RunScannedAsksForTheWindowsPointsAndScans) {
   };
   const Case cases[] = {{4, 3, 4, 3}, {0.3, -1, 34, 9999}};
   for (const auto& c : cases) {
-    engine.polling().RunScanned(false, false, false, 280, 10, c.scans, 2, c.step);
+    session.polling().RunScanned(false, false, false, 280, 10, c.scans, 2, c.step);
     EXPECT_EQ(controllerRead(&ISpectrometerController::get_PointsInSpectrum), c.points) << c.step;
     EXPECT_EQ(controllerRead(&ISpectrometerController::get_NumScans), c.asked);
     EXPECT_EQ(controllerRead(&ISpectrometerController::get_AnalyzerResolution), 1) << "counted from 0 there";
     EXPECT_EQ(viewer.EvStep().toDouble(), c.step);
-    withClockRunning([&] { engine.AbortScan(); });
+    withClockRunning([&] { session.controls().AbortScan(); });
   }
 }
 
 // A start that fails is tried once more; the unscanned start first makes a new controller.
 TEST_F(LivePollingTest, AFailedStartIsTriedOnceMoreThenReported) {
   int made = 0;
-  auto& in = engine.run().instrument;
+  auto& in = session.context().instrument;
   in.makeController = [&] {
     ++made;
     return controllerObject();
   };
   withClockRunning([&] {
-    engine.polling().RunScanned(false, false, false, 280, 10, 5, 2, 1);
+    session.polling().RunScanned(false, false, false, 280, 10, 5, 2, 1);
     made = 0;
     double width = 0, low = 0;
-    engine.polling().UnScannedtimer.setEnabled(true);
-    engine.state().AcquisitionActive = true;
+    session.polling().UnScannedtimer.setEnabled(true);
+    session.context().state.AcquisitionActive = true;
     try {
-      engine.polling().RunNonScanned(false, false, false, 284.8, 0, 2, width, low);
+      session.polling().RunNonScanned(false, false, false, 284.8, 0, 2, width, low);
       ADD_FAILURE() << "started while the scanned accumulation runs";
     } catch (const com::ComError& error) { EXPECT_EQ(error.description(), "Spectrometer busy/locked"); }
     EXPECT_EQ(made, 1) << "a new controller before the second try";
-    EXPECT_FALSE(engine.state().AcquisitionActive);
-    EXPECT_FALSE(engine.polling().UnScannedtimer.enabled());
+    EXPECT_FALSE(session.state().AcquisitionActive);
+    EXPECT_FALSE(session.polling().UnScannedtimer.enabled());
     made = 0;
     try {
-      engine.polling().RunScanned(false, false, false, 280, 10, 5, 2, 1);
+      session.polling().RunScanned(false, false, false, 280, 10, 5, 2, 1);
       ADD_FAILURE() << "started twice";
     } catch (const com::ComError& error) { EXPECT_EQ(error.description(), "Spectrometer busy/locked"); }
     EXPECT_EQ(made, 0) << "only a missing reference makes a new controller";
-    engine.AbortScan();
+    session.controls().AbortScan();
   });
 }
 
@@ -77,7 +77,7 @@ TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
   std::string running, bigDisplay;
   addRow("Scanned", {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   addRow("Label", {});
-  engine.run().serveEvents = [&] {
+  session.context().serveEvents = [&] {
     acquisitionStep();
     if (running.empty() && window.status[1].rfind("Running:(", 0) == 0) {
       running = window.status[1];
@@ -103,10 +103,10 @@ TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
                                              "saveCDocInPlace"};
   EXPECT_EQ(saving, expected)
       << "a save before the counts, after each half-scan, the last one, the finish and the run's end";
-  EXPECT_EQ(engine.state().HalfScansDone, -1);
-  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_EQ(session.state().HalfScansDone, -1);
+  EXPECT_FALSE(session.state().AcquisitionActive);
   EXPECT_FALSE(viewer.isScanning());
-  EXPECT_FALSE(engine.polling().ScannedTimer.enabled());
+  EXPECT_FALSE(session.polling().ScannedTimer.enabled());
   EXPECT_NE(std::find_if(viewer.calls().begin(), viewer.calls().end(),
                          [](const std::string& call) { return call.rfind("UpData 11 ", 0) == 0; }),
             viewer.calls().end())
@@ -129,14 +129,14 @@ TEST_F(LivePollingTest, ASaveThatFailsNeverEndsTheAccumulation) {
   addRow("Scanned", {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   addRow("Label", {});
   viewer.onSave = [&](bool) {
-    if (engine.state().HalfScansDone > 0 && engine.state().HalfScansDone < 4)
+    if (session.state().HalfScansDone > 0 && session.state().HalfScansDone < 4)
       com::fail("Could not update; currently locked.");
   };
   boxes.expectMsgBox(
       "The spectrum could not be saved: Could not update; currently locked. The acquisition goes on; its counts are "
       "kept and the next save tries again.",
       ui::vbOK);
-  engine.run().serveEvents = [&] { acquisitionStep(); };
+  session.context().serveEvents = [&] { acquisitionStep(); };
   runScript("Run");
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_NE(std::find(viewer.calls().begin(), viewer.calls().end(), "nscans 4"), viewer.calls().end())
@@ -148,16 +148,16 @@ TEST_F(LivePollingTest, ASaveThatFailsNeverEndsTheAccumulation) {
 TEST_F(LivePollingTest, AStopWaitsForTheNextHalfScan) {
   addRow("Scanned", {{"Scans/time", "50"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   long stoppedAt = 0;
-  engine.run().serveEvents = [&] {
+  session.context().serveEvents = [&] {
     acquisitionStep();
-    if (stoppedAt == 0 && engine.state().HalfScansDone == 2) {
+    if (stoppedAt == 0 && session.state().HalfScansDone == 2) {
       stoppedAt = 2;
-      engine.Rewind_Click();
+      session.controls().Rewind_Click();
     }
   };
   runScript("Run");
   ASSERT_EQ(stoppedAt, 2);
-  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_FALSE(session.state().AcquisitionActive);
   EXPECT_EQ(saves(), 5) << "the sized spectrum, half-scans 1 and 2, the third that ended the stop, and the finish";
   EXPECT_LT(controllerRead(&ISpectrometerController::get_ScanCount), 10);
 }
@@ -167,9 +167,9 @@ TEST_F(LivePollingTest, AnAccumulationEndedElsewhereFinishesTheRow) {
   addRow("XPause", {});
   boxes.expectMsgBox("The script has executed a pause instruction.", ui::vbOK);
   bool aborted = false;
-  engine.run().serveEvents = [&] {
+  session.context().serveEvents = [&] {
     acquisitionStep();
-    if (!aborted && engine.state().HalfScansDone == 1) {
+    if (!aborted && session.state().HalfScansDone == 1) {
       aborted = true;
       withClockRunning([&] { controllerObject()->AbortAccumulation(); });
     }
@@ -177,7 +177,7 @@ TEST_F(LivePollingTest, AnAccumulationEndedElsewhereFinishesTheRow) {
   runScript("Run");
   EXPECT_TRUE(aborted);
   EXPECT_EQ(boxes.pending(), 0u) << "the run went on to its next row";
-  EXPECT_EQ(engine.state().HalfScansDone, -1);
+  EXPECT_EQ(session.state().HalfScansDone, -1);
   EXPECT_GE(saves(), 2);
 }
 
@@ -187,12 +187,12 @@ TEST_F(LivePollingTest, ATickErrorSavesWhatCameAndTellsWhy) {
   // The viewer refuses the counts, as it does for a buffer beyond its spectrum.
   viewer.onUpData = [](const std::vector<long>&) { com::fail("Subscript out of range"); };
   std::vector<std::string> panel;
-  engine.run().serveEvents = [&] {
+  session.context().serveEvents = [&] {
     acquisitionStep();
     panel.push_back(window.status[1]);
   };
   runScript("Run");
-  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_FALSE(session.state().AcquisitionActive);
   EXPECT_EQ(saves(), 2) << "the sized spectrum, and the finish saves what the viewer holds";
   EXPECT_NE(std::find(panel.begin(), panel.end(), "The accumulation ended early: Subscript out of range"), panel.end());
   EXPECT_EQ(window.status[1], "Idle") << "the run went on to its end";
@@ -210,7 +210,7 @@ class BoardFailureTest : public LivePollingTest {
     addRow(funcType, options);
     addRow("XPause", {});
     boxes.expectMsgBox(ended, ui::vbOK);
-    engine.run().serveEvents = [&] {
+    session.context().serveEvents = [&] {
       acquisitionStep();
       if (!silenced && silentNow()) {
         silenced = true;
@@ -235,7 +235,7 @@ class BoardFailureTest : public LivePollingTest {
         << "and no pause of the next row";
     EXPECT_NE(std::find(panel.begin(), panel.end(), ended), panel.end());
     EXPECT_EQ(window.status[1], ended) << "the run's end leaves the failure in view";
-    EXPECT_FALSE(engine.state().AcquisitionActive);
+    EXPECT_FALSE(session.state().AcquisitionActive);
     EXPECT_FALSE(viewer.isScanning());
     // What the last save stored: the scans whose counts came, and the mark.
     const auto& calls = viewer.calls();
@@ -257,7 +257,7 @@ class BoardFailureTest : public LivePollingTest {
 TEST_F(BoardFailureTest, InAScannedRowAfterItsFirstHalfScan) {
   runFailingRow("Scanned",
                 {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
-                [&] { return engine.state().HalfScansDone == 1; });
+                [&] { return session.state().HalfScansDone == 1; });
   expectEndedEarlyHolding(1, 1);
 }
 
@@ -282,11 +282,11 @@ TEST_F(LivePollingTest, APausedTickFetchesNothing) {
   addRow("Scanned", {{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   auto row = lastRow({{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   withClockRunning([&] { rows.regions.Exscnned(*row.rs, row.captions, row.values); });
-  engine.state().RunPaused = true;
+  session.context().state.RunPaused = true;
   viewer.clearCalls();
   for (int i = 0; i < 20; ++i) acquisitionStep();
   EXPECT_TRUE(viewer.calls().empty());
-  engine.state().RunPaused = false;
+  session.context().state.RunPaused = false;
   EXPECT_TRUE(acquireUntilEnd());
 }
 
@@ -295,12 +295,12 @@ TEST_F(LivePollingTest, AnUnscannedTimeEndsAfterItsDwell) {
   setDwell(100);
   std::string remaining;
   addRow("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}});
-  engine.run().serveEvents = [&] {
+  session.context().serveEvents = [&] {
     acquisitionStep();
     if (remaining.empty() && window.status[1].find("Remaining:(") != std::string::npos) remaining = window.status[1];
   };
   runScript("Run");
-  EXPECT_FALSE(engine.state().AcquisitionActive);
+  EXPECT_FALSE(session.state().AcquisitionActive);
   const LONG reads = controllerRead(&ISpectrometerController::get_ScanCount);
   EXPECT_GE(reads, 600);
   EXPECT_LE(reads, 605);

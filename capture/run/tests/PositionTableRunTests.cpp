@@ -165,7 +165,7 @@ class PositionTableTest : public RunTest {
   }
 
   void run() {
-    engine.state().StopRunRequested = false;
+    session.context().state.StopRunRequested = false;
     withClockRunning([&] { runScript("Run"); }, 20);
   }
 
@@ -185,7 +185,7 @@ class PositionTableTest : public RunTest {
   }
 
   LastRunLoader loader;
-  PositionTableRun positions{engine, {window, viewer, document, loader, databases}, runners};
+  PositionTableRun positions{session, {window, viewer, document, loader, databases}, runners};
   std::vector<std::string> acquired;
 };
 
@@ -199,7 +199,7 @@ TEST_F(PositionTableTest, ListedPositionsRunTheirRecipesInTheirOwnDocuments) {
       << "the Scanned row after the PT M row runs too";
   EXPECT_EQ(positions.PositionLabel, "POS4");
   EXPECT_EQ(positions.PositionNumber, 4);
-  EXPECT_TRUE(engine.state().LastPositionEntry);
+  EXPECT_TRUE(session.state().LastPositionEntry);
   const auto& calls = loader.calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(),
                        "loadScriptType " + databases.CurrentProjectDbPath + " Demo C 1s Last Run false"),
@@ -307,8 +307,8 @@ TEST_F(PositionTableTest, MissingHeaderEndsTheScript) {
   run();
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_TRUE(acquired.empty());
-  EXPECT_TRUE(engine.state().StopRunRequested);
-  EXPECT_FALSE(engine.state().ScriptRunning);
+  EXPECT_TRUE(session.state().StopRunRequested);
+  EXPECT_FALSE(session.state().ScriptRunning);
 }
 
 TEST_F(PositionTableTest, RowFailuresEndTheRunThroughTheErrorPath) {
@@ -435,7 +435,7 @@ TEST_F(PositionTableTest, AStalledAxisSkipsThatPositionsRecipe) {
   run();
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(acquired, (std::vector<std::string>{"Scanned Oxide:POS2"})) << "only the row after the PT M row";
-  EXPECT_FALSE(engine.run().instrument.glb_Motors) << "released";
+  EXPECT_FALSE(session.context().instrument.glb_Motors) << "released";
 }
 
 TEST_F(PositionTableTest, OnlyInstalledAxesAreQueriedForLimits) {

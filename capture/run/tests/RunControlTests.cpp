@@ -27,12 +27,12 @@ TEST_F(RunControlTest, TheRunButtonsModesStartFromTheTopOrTheGridsRow) {
   for (const auto& c : {ModeCase{0, 5}, ModeCase{1, 1}, ModeCase{2, 2}}) {
     window.gridRow = 3;
     acquisitions.acquisitions = 0;
-    engine.StartRun(c.mode);
+    session.interpreter().StartRun(c.mode);
     EXPECT_EQ(acquisitions.acquisitions, c.acquisitions) << c.mode;
   }
-  EXPECT_EQ(engine.state().RunExperimentName, "Au");
-  EXPECT_EQ(engine.state().RunRecipeName, "Recipe");
-  EXPECT_EQ(engine.state().RunOperator, "operator");
+  EXPECT_EQ(session.state().RunExperimentName, "Au");
+  EXPECT_EQ(session.state().RunRecipeName, "Recipe");
+  EXPECT_EQ(session.state().RunOperator, "operator");
   const std::vector<std::string> viewerSettings{"noHeader true", "dbPath " + databases.CurrentProjectDbPath,
                                                 "docPrefix RAW", "project Metals",
                                                 "experiment Au", "user operator",
@@ -43,29 +43,30 @@ TEST_F(RunControlTest, TheRunButtonsModesStartFromTheTopOrTheGridsRow) {
 }
 
 TEST_F(RunControlTest, ARunNeedsBothNamesAndALastRunCopy) {
-  engine.state().StopRunRequested = true;
+  session.context().state.StopRunRequested = true;
   document.experiment = "";
   boxes.expectMsgBox(
       "You must enter both an Project name and an Experiment name before using this funciton.  Action aborted.",
       ui::vbOK);
-  engine.StartRun(0);
-  EXPECT_TRUE(engine.state().StopRunRequested) << "unchanged";
+  session.interpreter().StartRun(0);
+  EXPECT_TRUE(session.state().StopRunRequested) << "unchanged";
   document.experiment = "Au";
   databases.ProgramDb->Execute("UPDATE tblExperiment SET islast = False");
   boxes.expectMsgBox("No script is in use.", ui::vbOK);
-  engine.StartRun(0);
+  session.interpreter().StartRun(0);
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(acquisitions.acquisitions, 0);
 }
 
 TEST_F(RunControlTest, APauseDuringAnAccumulationMovesTheEndAndTurnsAnEnteredTimeIntoScans) {
-  engine.run().instrument.controller();
-  auto& state = engine.state();
+  session.context().instrument.controller();
+  auto& state = session.context().state;
   state.AcquisitionActive = true;
-  withClockRunning([&] { engine.run().instrument.spectrometer->BeginScannedAccumulation(0, 100, 40, 275, 20, 2); });
+  withClockRunning(
+      [&] { session.context().instrument.spectrometer->BeginScannedAccumulation(0, 100, 40, 275, 20, 2); });
   state.TimeEnd = 1.0;
   window.pauseBtn = true;
-  engine.PauseBtn_Click();
+  session.controls().PauseBtn_Click();
   EXPECT_TRUE(state.RunPaused);
   EXPECT_EQ(window.status[1], "Paused");
   clock_.advance(5 * 60 * 1000);
@@ -76,67 +77,67 @@ TEST_F(RunControlTest, APauseDuringAnAccumulationMovesTheEndAndTurnsAnEnteredTim
   viewer.answers["DetWidth"] = com::Variant(5.0);
   viewer.answers["DwellMs"] = com::Variant(100.0);
   window.pauseBtn = false;
-  engine.PauseBtn_Click();
+  session.controls().PauseBtn_Click();
   EXPECT_FALSE(state.RunPaused);
   EXPECT_EQ(window.status[1], "Running");
   EXPECT_NEAR(state.TimeEnd, 1.0 + 5.0 / (24 * 60), 1e-9);
   EXPECT_EQ(state.nscans, 2) << "2.4 scans";
   EXPECT_FALSE(state.nscansFncTis) << "converted once";
-  withClockRunning([&] { engine.AbortScan(); });
+  withClockRunning([&] { session.controls().AbortScan(); });
 }
 
 TEST_F(RunControlTest, PausingADepthProfileExplainsWhatMayBeChanged) {
-  engine.state().ScriptRunning = true;
+  session.context().state.ScriptRunning = true;
   viewer.answers["Method"] = com::Variant("depth profile");
   boxes.expectMsgBox(
       "You may change etch time and/or number of cycles.  If an etch cycle is in progress, \r\n"
       "the Program will pause at the end of the current etch cycle.  \r\n",
       ui::vbOK);
   window.pauseBtn = true;
-  engine.PauseBtn_Click();
+  session.controls().PauseBtn_Click();
   window.pauseBtn = false;
-  engine.PauseBtn_Click();
+  session.controls().PauseBtn_Click();
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(window.count("ScriptTab 2"), 2);
-  engine.state().ScriptRunning = false;
+  session.context().state.ScriptRunning = false;
   window.pauseBtn = true;
-  engine.PauseBtn_Click();
-  EXPECT_FALSE(engine.state().RunPaused) << "nothing to pause";
+  session.controls().PauseBtn_Click();
+  EXPECT_FALSE(session.state().RunPaused) << "nothing to pause";
 }
 
 TEST_F(RunControlTest, AbortScanTwiceFindsNoControllerTheSecondTime) {
-  auto& in = engine.run().instrument;
-  engine.routines().InitSpectrometer();
+  auto& in = session.context().instrument;
+  session.routines().InitSpectrometer();
   in.iongun->BeginEtch();
-  engine.state().AcquisitionActive = true;
-  withClockRunning([&] { engine.AbortScan(); });
-  EXPECT_FALSE(engine.state().AcquisitionActive);
+  session.context().state.AcquisitionActive = true;
+  withClockRunning([&] { session.controls().AbortScan(); });
+  EXPECT_FALSE(session.state().AcquisitionActive);
   EXPECT_FALSE(in.spectrometer);
   EXPECT_FALSE(in.iongun);
   EXPECT_FALSE(ionGunOn());
   const std::vector<std::string> first{"status 3 ", "UnScannedtimer False", "ScannedTimer False"};
   EXPECT_EQ(window.calls, first);
   window.calls.clear();
-  engine.AbortScan();
+  session.controls().AbortScan();
   EXPECT_EQ(window.calls, std::vector<std::string>{"status 3 "});
 }
 
 TEST_F(RunControlTest, LockingTheNamesFollowsTheScanningState) {
   bool scanning = true;
-  engine.ScriptObj_onsetscanning(scanning);
+  session.events().ScriptObj_onsetscanning(scanning);
   EXPECT_EQ(document.calls(), (std::vector<std::string>{"lockExpDesc true", "lockExptTxt true", "lockProjTxt true"}));
-  engine.spectrometer_OnHalfScanComplete(7);
-  EXPECT_EQ(engine.state().HalfScansDone, 7);
+  session.events().spectrometer_OnHalfScanComplete(7);
+  EXPECT_EQ(session.state().HalfScansDone, 7);
 }
 
 TEST_F(RunControlTest, ARunButtonClosesTheManualPanelsBeforeTheRun) {
   auto* motion = new ui::Form("frmMotion");
   motion->show();
-  engine.RunButton_Click(2);
+  session.controls().RunButton_Click(2);
   EXPECT_FALSE(ui::isFormLoaded("frmMotion"));
   EXPECT_EQ(window.calls, (std::vector<std::string>{"setToolChecked mnuMotionPnl False", "stateEngine Run 2"}));
   window.calls.clear();
-  engine.RunButton_Click(0);
+  session.controls().RunButton_Click(0);
   EXPECT_EQ(window.calls, std::vector<std::string>{"stateEngine Run 0"});
 }
 
@@ -145,7 +146,7 @@ TEST_F(RunControlTest, OnlyTheLastRunCopyRunsWhereTheNormalCopyHasItsNames) {
   script("Shared", {{{"Scanned"}}});
   databases.ProgramDb->Execute("UPDATE tblExperiment SET islast = False");
   script("Shared", {{{"Survey"}}, {{"HiSen"}}});
-  engine.StartRun(0);
+  session.interpreter().StartRun(0);
   EXPECT_EQ(acquisitions.acquisitions, 2);
 }
 

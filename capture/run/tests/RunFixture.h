@@ -23,7 +23,7 @@
 #include "ui/Events.h"
 #include "uitesting/UiTest.h"
 #include "vorncoretesting/RecordingPorts.h"
-#include "vornrun/RunEngine.h"
+#include "vornrun/RunSession.h"
 #include "vornruntesting/RecordingRunWindow.h"
 #include "vornruntesting/TimedAcquisition.h"
 
@@ -123,7 +123,7 @@ class RunTest : public controller::EngineTest {
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "programdb.mdb", path);
     databases.ProgramDb = dbEngine.OpenDatabase(path.string());
     databases.CurrentProjectDbPath = (machineRootPath() / "project.mdb").string();
-    auto& run = engine.run();
+    auto& run = session.context();
     run.instrument.makeController = [] {
       return com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
     };
@@ -139,8 +139,8 @@ class RunTest : public controller::EngineTest {
   }
 
   ~RunTest() override {
-    engine.routines().EtchTimer.setEnabled(false);
-    auto& in = engine.run().instrument;
+    session.routines().EtchTimer.setEnabled(false);
+    auto& in = session.context().instrument;
     in.release();
     in.glb_Motors = nullptr;
     in.glb_IPMotors = nullptr;
@@ -177,7 +177,7 @@ class RunTest : public controller::EngineTest {
 
   // Raw steps of the R axis since it was made zero.
   double rawR() {
-    auto motors = engine.run().instrument.makeMotors();
+    auto motors = session.context().instrument.makeMotors();
     double position = 0;
     motors->put_MotorRMS(MMS_RAW);
     motors->get_R(&position);
@@ -211,7 +211,7 @@ class RunTest : public controller::EngineTest {
   }
 
   void runScript(const std::string& name, long first = 0, bool oneLine = false) {
-    engine.RunScan(*databases.ProgramDb, "P", name, first, false, oneLine);
+    session.interpreter().RunScan(*databases.ProgramDb, "P", name, first, false, oneLine);
   }
 
   dao::DBEngine dbEngine;
@@ -236,8 +236,8 @@ class RunTest : public controller::EngineTest {
     std::function<bool(dao::Recordset&, const std::vector<std::string>&, const std::vector<std::string>&)>
         onPositionTable;
   } runners;
-  RunEngine engine{{window, viewer, document, scriptObject, databases}, runners};
-  testing::TimedAcquisition acquisitions{engine.state(), 2000};
+  RunSession session{{window, viewer, document, scriptObject, databases}, runners};
+  testing::TimedAcquisition acquisitions{session.context().state, 2000};
   ui::ScriptedDialogs boxes;
   std::multimap<std::uint64_t, std::function<void()>> actions;
   long ionGunMs = 0;

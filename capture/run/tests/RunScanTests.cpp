@@ -25,7 +25,7 @@ class RunScanTest : public RunTest {
     EXPECT_EQ(window.status[2], "");
     EXPECT_EQ(window.count("stateEngine ScanComplete"), 1);
     EXPECT_EQ(window.appendchk, 1) << "Over Write selected again";
-    EXPECT_FALSE(engine.state().ScriptRunning);
+    EXPECT_FALSE(session.state().ScriptRunning);
   }
 };
 
@@ -62,8 +62,8 @@ TEST_F(RunScanTest, TheSystemRowsWordsDifferFromTheAcquisitionRows) {
 TEST_F(RunScanTest, ScriptsThatCannotBeFoundAreReportedWithoutTheEndOfARun) {
   boxes.expectMsgBox("A script with the name Nothing cound not be found.  Aborting run.", ui::vbOK);
   runScript("Nothing");
-  EXPECT_TRUE(engine.state().StopRunRequested);
-  EXPECT_FALSE(engine.state().ScriptRunning);
+  EXPECT_TRUE(session.state().StopRunRequested);
+  EXPECT_FALSE(session.state().ScriptRunning);
   EXPECT_TRUE(window.calls.empty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(RunScanTest, ALoopToAMissingLabelIsReportedAndTheWalkGoesOn) {
 
 TEST_F(RunScanTest, AStopDuringAnEtchEndsTheWalkBeforeTheNextRow) {
   script("Run", {{{"Etch", "60"}}, {{"Scanned"}}});
-  at(5000, [&] { engine.Rewind_Click(); });
+  at(5000, [&] { session.controls().Rewind_Click(); });
   runScript("Run");
   EXPECT_EQ(ionGunMs, 5000);
   EXPECT_FALSE(ionGunOn());
@@ -129,12 +129,12 @@ TEST_F(RunScanTest, AnEtchPausedAndGivenANewTimeResumesAgainstIt) {
     script(name, {{{"Etch", "60"}}});
     at(30000, [&] {
       window.pauseBtn = true;
-      engine.PauseBtn_Click();
+      session.controls().PauseBtn_Click();
       databases.ProgramDb->Execute(std::string("UPDATE tblExpList SET ov1 = '") + c.newTime + "'");
     });
     at(45000, [&] {
       window.pauseBtn = false;
-      engine.PauseBtn_Click();
+      session.controls().PauseBtn_Click();
     });
     runScript(name);
     EXPECT_EQ(ionGunMs, c.gunMs) << c.newTime;
@@ -146,13 +146,13 @@ TEST_F(RunScanTest, CancelDuringAPauseEndsTheRun) {
   script("Run", {{{"Etch", "60"}}, {{"Scanned"}}});
   at(10000, [&] {
     window.pauseBtn = true;
-    engine.PauseBtn_Click();
+    session.controls().PauseBtn_Click();
   });
-  at(20000, [&] { engine.ScriptObj_CancelScanRequest(); });
+  at(20000, [&] { session.controls().ScriptObj_CancelScanRequest(); });
   runScript("Run");
   EXPECT_EQ(ionGunMs, 10000);
   EXPECT_FALSE(ionGunOn());
-  EXPECT_FALSE(engine.state().RunPaused);
+  EXPECT_FALSE(session.state().RunPaused);
   EXPECT_FALSE(window.pauseBtn);
   EXPECT_EQ(acquisitions.acquisitions, 0);
 }
@@ -177,7 +177,7 @@ TEST_F(RunScanTest, EtchTimesThatAreNoTimesStopTheScriptBeforeItsNextRow) {
     const std::string name = std::string("Run ") + c.time;
     script(name, {{{"Etch", c.time}}, {{"Scanned"}}});
     if (*c.message) boxes.expectMsgBox(c.message, ui::vbOK);
-    engine.state().StopRunRequested = false;
+    session.context().state.StopRunRequested = false;
     runScript(name);
     EXPECT_EQ(boxes.pending(), 0u) << c.time;
     EXPECT_EQ(acquisitions.acquisitions, c.stops ? 0 : 1) << c.time;
@@ -216,7 +216,7 @@ TEST_F(RunScanTest, RotationTurnsTheRAxisOnceForEveryFifteenSeconds) {
     EXPECT_NEAR(rawR(), c.revolutions * resolution, 1) << name;
   }
   EXPECT_EQ(window.count("motorsButtonColour " + std::to_string(kMotorsIdle)), 3);
-  EXPECT_FALSE(engine.run().instrument.glb_Motors);
+  EXPECT_FALSE(session.context().instrument.glb_Motors);
 }
 
 TEST_F(RunScanTest, RotationFailuresEndTheRunWithTheGunOffAndTheAxisGivenBack) {
@@ -247,9 +247,9 @@ TEST_F(RunScanTest, AStopDuringARotationStopsTheAxisAndGivesItsMeasurementSystem
   rewind.setInterval(10000);
   rewind.onTimer = [&] {
     rewind.setEnabled(false);
-    engine.Rewind_Click();
+    session.controls().Rewind_Click();
   };
-  engine.run().serveEvents = &ui::doEventsThenWait;
+  session.context().serveEvents = &ui::doEventsThenWait;
   withClockRunning([&] { runScript("Run"); }, 100);
   EXPECT_FALSE(ionGunOn());
   TxMotorMeasurementSystem system{};
@@ -274,8 +274,8 @@ TEST_F(RunScanTest, ARowRunnersFailureEndsTheRunWithItsDescription) {
   EXPECT_EQ(window.status[1], "Idle");
   EXPECT_EQ(window.count("stateEngine ScanComplete"), 1);
   EXPECT_EQ(window.appendchk, 1);
-  EXPECT_FALSE(engine.state().ScriptRunning);
-  EXPECT_FALSE(engine.state().StopRunRequested) << "a failed position goes on with the next";
+  EXPECT_FALSE(session.state().ScriptRunning);
+  EXPECT_FALSE(session.state().StopRunRequested) << "a failed position goes on with the next";
 }
 
 TEST_F(RunScanTest, APositionTableRunsNestedWalksThatLeaveTheRunsEndToTheOuterOne) {
@@ -284,9 +284,9 @@ TEST_F(RunScanTest, APositionTableRunsNestedWalksThatLeaveTheRunsEndToTheOuterOn
   std::vector<bool> appendDuringPositions;
   runners.onPositionTable = [&](auto&, auto&, auto&) {
     for (int position = 0; position < 2; ++position) {
-      engine.RunScan(*databases.ProgramDb, "P", "Recipe", 0, true, false);
+      session.interpreter().RunScan(*databases.ProgramDb, "P", "Recipe", 0, true, false);
       appendDuringPositions.push_back(window.appendchk == 0);
-      EXPECT_FALSE(engine.state().ScriptRunning) << "between two positions";
+      EXPECT_FALSE(session.state().ScriptRunning) << "between two positions";
     }
     return true;
   };
@@ -294,7 +294,7 @@ TEST_F(RunScanTest, APositionTableRunsNestedWalksThatLeaveTheRunsEndToTheOuterOn
   EXPECT_EQ(acquisitions.acquisitions, 2 * 2 + 1) << "the nested PT M rows do nothing";
   EXPECT_EQ(appendDuringPositions, (std::vector<bool>{true, true})) << "the nested ends leave Append alone";
   EXPECT_EQ(window.count("stateEngine ScanComplete"), 1) << "only the outer run reports";
-  EXPECT_EQ(engine.state().ActiveRecipeName, "Recipe") << "not set back after a nested call";
+  EXPECT_EQ(session.state().ActiveRecipeName, "Recipe") << "not set back after a nested call";
   EXPECT_EQ(window.appendchk, 1);
 }
 

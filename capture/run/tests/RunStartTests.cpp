@@ -47,7 +47,7 @@ class RunStartTest : public RunTest {
   std::vector<std::string> deletedCopies;
   RunStart start{{scriptObject, document, viewer, window, databases,
                   [this](const std::string& p, const std::string& e) { deletedCopies.push_back(p + "/" + e); }},
-                 engine};
+                 session};
 };
 
 struct GuardCase {
@@ -145,7 +145,7 @@ TEST_F(RunStartTest, OnlyThePositionsWithResultsAreListedAndReplaced) {
   EXPECT_EQ(document.experiment, "Au");
   EXPECT_TRUE(deletedCopies.empty());
   EXPECT_TRUE(ran());
-  EXPECT_EQ(engine.state().CurrentRunKind, "PT M");
+  EXPECT_EQ(session.state().CurrentRunKind, "PT M");
 
   document.clearCalls();
   document.verdicts["Au"] = 1;
@@ -217,11 +217,11 @@ TEST_F(RunStartTest, TheHandOverMakesTheLastRunCopyKeepsTheRowAndRunsIt) {
   EXPECT_EQ(window.count("showGridRow 2"), 1);
   EXPECT_EQ(window.count("fillList"), 2) << "before the run and at its end";
   EXPECT_EQ(window.count("ScriptTab 2"), 1);
-  EXPECT_EQ(engine.state().CurrentRunKind, "MRS");
+  EXPECT_EQ(session.state().CurrentRunKind, "MRS");
 }
 
 TEST_F(RunStartTest, TheStateEnginesRunArrivesWithTheWindowsStateAndTheMode) {
-  RunEngineService service(engine, start, [] { return std::string("QuickMode"); });
+  RunEngineService service(session, start, [] { return std::string("QuickMode"); });
   document.experiment = "Au,1";
   window.gridRow = 1;
   service.Run({com::Variant(short{2})});
@@ -229,7 +229,7 @@ TEST_F(RunStartTest, TheStateEnginesRunArrivesWithTheWindowsStateAndTheMode) {
   EXPECT_EQ(std::count(scriptObject.calls().begin(), scriptObject.calls().end(), "runCopy Quick"), 1);
   EXPECT_EQ(window.count("status 2 label"), 2) << "from the grid's row to the end";
   service.AcquisitionActive(true);
-  EXPECT_TRUE(engine.state().AcquisitionActive);
+  EXPECT_TRUE(session.state().AcquisitionActive);
 }
 
 TEST(RunEngineHost, StartsNothingUntilTheWindowIsAttached) {
@@ -238,7 +238,7 @@ TEST(RunEngineHost, StartsNothingUntilTheWindowIsAttached) {
   host.AcquisitionActive(true);
   EXPECT_FALSE(host.AcquisitionActive());
   host.AbortScan();
-  EXPECT_EQ(host.engine(), nullptr);
+  EXPECT_EQ(host.session(), nullptr);
 }
 
 }  // namespace

@@ -167,6 +167,19 @@ TEST(Check, AFailureCrossesTwoComponents) {
   EXPECT_EQ(info->iid, ITest::iid);
 }
 
+TEST(Check, AFailureReturnedBareCarriesItsOwnTextAndNotAnEarlierOne) {
+  // The caller of the first member ignored its failure and left its text behind.
+  EXPECT_EQ(runInBoundary([]() -> HRESULT { com::fail("Width too small", E_INVALIDARG); }), E_INVALIDARG);
+  const HRESULT hr = runInBoundary([]() -> HRESULT { return E_ACCESSDENIED; });
+  try {
+    COM_CHECK(hr);
+    ADD_FAILURE() << "no throw";
+  } catch (const com::ComError& error) {
+    EXPECT_EQ(error.hr(), E_ACCESSDENIED);
+    EXPECT_EQ(error.description(), com::systemMessage(E_ACCESSDENIED));
+  }
+}
+
 TEST(VbError, NumbersTravelInTheHResult) {
   for (long number : {5L, 6L, 9L, 13L, 91L, 6666L, 10005L}) {
     HRESULT hr = com::vbErrorCode(number);

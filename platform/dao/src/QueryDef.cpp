@@ -19,7 +19,7 @@ void QueryDef::readParameters() {
   if (sql_.empty()) return;
   Translation t = core_->translate(sql_);
   for (const ParameterInfo& p : t.parameters)
-    if (p.positional < 0) parameters_.add(std::make_shared<Parameter>(p.name, p.type, p.declared));
+    if (p.positional < 0) parameters_.add(std::make_shared<Parameter>(p.name, p.type));
 }
 
 void QueryDef::Name(std::string_view name) {

@@ -1,7 +1,5 @@
 #include "ThreadObject.h"
 
-#include <unistd.h>
-
 #include <system_error>
 #include <thread>
 
@@ -85,5 +83,3 @@ BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode) {
 }
 
 DWORD GetCurrentThreadId() { return currentThreadId(); }
-
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }

@@ -45,8 +45,6 @@ class MainForm : public ui::Form {
   // The log as written, lines ending in CR LF.
   const std::string& logText() const { return log_; }
   ShellViews& views() const { return *views_; }
-  // The destination dialog, once it was made.
-  MdbSelectDlg* selectDialog() const { return dialog_; }
 
  private:
   void layOut();

@@ -47,7 +47,6 @@ class ShellViews : public QObject {
   static bool isFileSystemFile(const QListWidgetItem* item);
 
   void setMarksShown(bool shown);
-  bool marksShown() const { return marksShown_; }
   void mark(QListWidgetItem* item);
   static bool isMarked(const QListWidgetItem* item);
 

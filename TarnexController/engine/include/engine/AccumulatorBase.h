@@ -68,7 +68,6 @@ class XAccumulatorBase : public Detector {
   std::optional<std::string> Failure() const;
 
   double LowEnergy() const { return lowEnergy_; }
-  double HighEnergy() const { return highEnergy_; }
   double Stepsize() const { return stepsize_; }
   double WindowWidth() const { return windowWidth_; }
   std::int32_t Npts() const { return npts_; }

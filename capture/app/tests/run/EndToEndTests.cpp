@@ -289,7 +289,7 @@ TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
   for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
   EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
   EXPECT_EQ(window->Appendchk(), 1) << "Over Write selected again";
-  EXPECT_FALSE(host.engine()->state().AcquisitionActive);
+  EXPECT_FALSE(host.session()->state().AcquisitionActive);
   EXPECT_FALSE(std::filesystem::exists(fs::programFolder() / "vorn.save")) << "the recovery file is gone";
 
   const auto units = stored();
@@ -358,7 +358,7 @@ TEST_F(EndToEndTest, ARowWhoseBoardsStopAnsweringIsStoredIncompleteAndStopsTheRu
   // Enough scans that the watch, on the real clock, sees the second half-scan well before the end.
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (host.engine()->state().HalfScansDone >= 2) boards->silenceInterrupt(true);
+    if (host.session()->state().HalfScansDone >= 2) boards->silenceInterrupt(true);
   });
   watch.start(10);
   run(1);
@@ -366,7 +366,7 @@ TEST_F(EndToEndTest, ARowWhoseBoardsStopAnsweringIsStoredIncompleteAndStopsTheRu
   boards->silenceInterrupt(false);
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), ended);
-  EXPECT_FALSE(host.engine()->state().AcquisitionActive);
+  EXPECT_FALSE(host.session()->state().AcquisitionActive);
 
   const auto spectra = stored().spectra;
   ASSERT_EQ(spectra.size(), 1u) << "the second row never ran";

@@ -15,6 +15,5 @@ inline constexpr vb::Colour kLabelBack = 0x00FFFFC0;
 void setBackColour(QWidget& control, vb::Colour colour);
 void setForeColour(QWidget& control, vb::Colour colour);
 vb::Colour backColour(const QWidget& control);
-vb::Colour foreColour(const QWidget& control);
 
 }  // namespace vornmotion

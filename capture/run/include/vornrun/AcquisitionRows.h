@@ -8,11 +8,11 @@
 
 namespace vornrun {
 
-class RunEngine;
+class RunSession;
 
 class AcquisitionRows final : public RowRunners {
  public:
-  AcquisitionRows(RunEngine& engine, vorncore::ViewerControlPort& viewer, vorncore::ScriptPort& script,
+  AcquisitionRows(RunSession& run, vorncore::ViewerControlPort& viewer, vorncore::ScriptPort& script,
                   RowRunners& others);
 
   void acquire(const std::string& funcType, dao::Recordset& row, const std::vector<std::string>& captions,

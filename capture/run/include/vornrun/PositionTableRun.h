@@ -4,13 +4,13 @@
 // Every other row goes on to `others`.
 #include <string>
 
-#include "vornrun/RunEngine.h"
+#include "vornrun/RunSession.h"
 
 namespace vornrun {
 
 class PositionTableRun final : public RowRunners {
  public:
-  PositionTableRun(RunEngine& engine, RunPorts ports, RowRunners& others);
+  PositionTableRun(RunSession& run, RunPorts ports, RowRunners& others);
 
   void acquire(const std::string& funcType, dao::Recordset& row, const std::vector<std::string>& captions,
                const std::vector<std::string>& values) override;
@@ -30,7 +30,7 @@ class PositionTableRun final : public RowRunners {
   struct Position;
   class Walk;
 
-  RunEngine& engine_;
+  RunSession& run_;
   RunPorts ports_;
   RowRunners& others_;
 };

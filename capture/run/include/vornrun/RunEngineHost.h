@@ -23,7 +23,7 @@ class RunEngineHost final : public vorncore::RunEnginePort {
 
   void attach(Window window);
   // Null until attached.
-  RunEngine* engine();
+  RunSession* session();
 
   void Run(const std::vector<com::Variant>& values) override;
   void AbortScan() override;

@@ -11,16 +11,16 @@ namespace vornrun {
 class RunEngineService final : public vorncore::RunEnginePort {
  public:
   // `stateName` gives the state engine's state when "Run" arrives.
-  RunEngineService(RunEngine& engine, RunStart& start, std::function<std::string()> stateName);
+  RunEngineService(RunSession& run, RunStart& start, std::function<std::string()> stateName);
 
   // The first value is the run mode; missing, it runs every row.
   void Run(const std::vector<com::Variant>& values) override;
-  void AbortScan() override { engine_.AbortScan(); }
-  bool AcquisitionActive() const override { return engine_.state().AcquisitionActive; }
-  void AcquisitionActive(bool active) override { engine_.state().AcquisitionActive = active; }
+  void AbortScan() override { run_.controls().AbortScan(); }
+  bool AcquisitionActive() const override { return run_.state().AcquisitionActive; }
+  void AcquisitionActive(bool active) override { run_.acquisitionActive(active); }
 
  private:
-  RunEngine& engine_;
+  RunSession& run_;
   RunStart& start_;
   std::function<std::string()> stateName_;
 };

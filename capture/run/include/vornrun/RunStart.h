@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vornrun/RunEngine.h"
+#include "vornrun/RunSession.h"
 
 namespace vornrun {
 
@@ -21,7 +21,7 @@ struct RunStartParts {
 
 class RunStart {
  public:
-  RunStart(RunStartParts parts, RunEngine& engine);
+  RunStart(RunStartParts parts, RunSession& run);
 
   // Handles "Run" in the state named ("ScriptEditing", "QuickMode" or "LastRunMode").
   void Run(const std::string& state, short RunStartMode);
@@ -37,7 +37,7 @@ class RunStart {
   void handOver(const std::string& state, short mode);
 
   RunStartParts parts_;
-  RunEngine& engine_;
+  RunSession& run_;
   std::vector<long> positions_;
 };
 

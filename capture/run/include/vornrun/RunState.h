@@ -40,4 +40,18 @@ struct RunState {
   std::string RunOperator;
 };
 
+// The fields of the running line that the script object reads and writes by name.
+struct LineFields {
+  long& nscans;
+  bool& nscansFncTis;
+  long& TotalDwell;
+  DATE& ElapseTime;
+  DATE& TimeEnd;
+  double& AdjEtchSec;
+};
+
+inline LineFields lineFieldsOf(RunState& state) {
+  return {state.nscans, state.nscansFncTis, state.TotalDwell, state.ElapseTime, state.TimeEnd, state.AdjEtchSec};
+}
+
 }  // namespace vornrun

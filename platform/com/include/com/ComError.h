@@ -57,6 +57,8 @@ HRESULT check(HRESULT hr, const char* call, const char* file, int line);
 // the caller sees: messages are reported with iid and source, bare HRESULTs without.
 template <class Body>
 HRESULT boundary(REFIID iid, std::string_view source, Body&& body) noexcept {
+  // A failure the body returns bare must not carry the text of an earlier one.
+  SetErrorInfo(0, nullptr);
   try {
     return body();
   } catch (const ComError& e) {

@@ -58,6 +58,3 @@ constexpr GUID guidFromDigits(std::string_view s) {
 consteval GUID makeGuid(const char (&s)[37]) { return guidFromDigits({s, 36}); }
 
 }  // namespace com
-
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
-inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }

@@ -9,8 +9,7 @@ namespace dao {
 // A parameter of a query, declared in its PARAMETERS clause or named in brackets.
 class Parameter {
  public:
-  Parameter(std::string name, DataTypeEnum type, bool declared)
-      : name_(std::move(name)), type_(type), declared_(declared) {}
+  Parameter(std::string name, DataTypeEnum type) : name_(std::move(name)), type_(type) {}
 
   const std::string& Name() const { return name_; }
   DataTypeEnum Type() const { return type_; }
@@ -20,13 +19,11 @@ class Parameter {
     value_ = value;
     return *this;
   }
-  bool isDeclared() const { return declared_; }
   bool isSet() const { return !value_.isEmpty(); }
 
  private:
   std::string name_;
   DataTypeEnum type_;
-  bool declared_;
   com::Variant value_;
 };
 

@@ -20,7 +20,6 @@ class Property {
   void Type(DataTypeEnum type);
   const com::Variant& Value() const { return value_; }
   void Value(const com::Variant& value);
-  bool Inherited() const { return false; }
 
   // For the owning object: where a changed value is stored.
   void setStore(std::function<void(const Property&)> store) { store_ = std::move(store); }

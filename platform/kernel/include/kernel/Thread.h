@@ -21,4 +21,3 @@ DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 
 DWORD GetCurrentThreadId();
-DWORD GetCurrentProcessId();

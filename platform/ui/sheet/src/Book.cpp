@@ -413,8 +413,6 @@ void Book::setRowText(int row, const std::string& text) {
   notify();
 }
 
-int Book::rowHeadingWidthTwips() const { return activeSheet().rowHeadingTwips; }
-
 void Book::setRowHeadingWidthTwips(int twips) {
   if (twips < 0 || twips > 0xFFFF) throw BookError("Invalid row heading width");
   activeSheet().rowHeadingTwips = twips;

@@ -36,7 +36,6 @@ class ChartCanvas {
   void arrow(PointF from, PointF to, double headWidth, double headLength, double z = 0);
   void textOut(double x, double y, const std::string& text) { rotateLabel(x, y, text, 0); }
   void rotateLabel(double x, double y, const std::string& text, double angle);
-  double textWidth(const std::string& text) { return canvas_.textExtent(text).width; }
   double textHeight(const std::string& text) { return canvas_.textExtent(text).height; }
   double pixelsPerInch() const { return canvas_.pixelsPerInch(); }
 

@@ -135,7 +135,6 @@ class Book : private FormulaContext {
   void setRowHidden(int row, bool hidden);
   std::string rowText(int row) const;
   void setRowText(int row, const std::string& text);
-  int rowHeadingWidthTwips() const;
   void setRowHeadingWidthTwips(int twips);
   ViewSettings& view() { return view_; }
   const ViewSettings& view() const { return view_; }
