@@ -355,14 +355,16 @@ TEST_F(EndToEndTest, ARowWhoseBoardsStopAnsweringIsStoredIncompleteAndStopsTheRu
   const auto boards = std::dynamic_pointer_cast<sim::SimulatedInstrument>(kernel::installBoards(nullptr));
   ASSERT_TRUE(boards);
   kernel::installBoards(boards);
-  // Enough scans that the watch, on the real clock, sees the second half-scan well before the end.
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
+  // The run serves the window's events while it waits on the boards: the second half-scan is
+  // seen there.
+  vornrun::RunContext& context = host.session()->context();
+  const auto serveEvents = context.serveEvents;
+  context.serveEvents = [&] {
+    serveEvents();
     if (host.session()->state().HalfScansDone >= 2) boards->silenceInterrupt(true);
-  });
-  watch.start(10);
+  };
   run(1);
-  watch.stop();
+  context.serveEvents = serveEvents;
   boards->silenceInterrupt(false);
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), ended);
@@ -373,7 +375,7 @@ TEST_F(EndToEndTest, ARowWhoseBoardsStopAnsweringIsStoredIncompleteAndStopsTheRu
   const auto& s = spectra[0];
   EXPECT_EQ(s.comment, "Incomplete. " + ended);
   EXPECT_GE(s.numScans, 2) << "the half-scans whose counts were stored";
-  EXPECT_LT(s.numScans, 100);
+  EXPECT_LT(s.numScans, 8);
   EXPECT_NEAR(s.peak(), 284.8, 0.1) << "what was counted is kept";
 }
 
