@@ -463,7 +463,9 @@ function(tarnex_test name)
   cmake_parse_arguments(T "" "TIMEOUT;COST;SERIAL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock platform_test_main Threads::Threads)
-  set(properties ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>;ASAN_OPTIONS=detect_leaks=1")
+  # One value only: the discovery hands each element of a list value on as a property of its own. Leak
+  # detection is AddressSanitizer's default.
+  set(properties ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>")
   if(T_TIMEOUT)
     list(APPEND properties TIMEOUT ${T_TIMEOUT})
   endif()
