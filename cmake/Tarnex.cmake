@@ -47,7 +47,7 @@
 #   DATABASES file ...      TARNEX_DATABASES, the build's share/tarnex, and those databases built first
 #   DEFINITIONS ...         compile definitions
 # Then, each as often as needed, sub-calls up to the next one:
-#   TEST_PROGRAM name SOURCES ... LIBS ... [TIMEOUT s] [RUNTIME|DATABASES|DEFINITIONS ...]
+#   TEST_PROGRAM name SOURCES ... LIBS ... [TIMEOUT s] [COST filter] [SERIAL filter] [RUNTIME|DATABASES|DEFINITIONS ...]
 #                           another test program (a process of its own) linking the folder's target
 #   PEER name SOURCES ... LIBS ... [RUNTIME|DATABASES|DEFINITIONS ...]
 #                           a second-process program the tests start, built before them
