@@ -125,6 +125,8 @@ TEST(VirtualClockTest, AdvancesFromTwoThreadsAtOnceEachEndAtTheirTime) {
 }
 
 // A timer that ends the only other thread's wait runs on that thread: the step needs no other one.
+// The waiter first sleeps a virtual millisecond, so that it blocks on the event while the clock moves,
+// whether it started before the advance or during it.
 TEST(VirtualClockTest, TheLastThreadToBlockRunsTheTimerThatEndsItsWait) {
   kernel::VirtualClock clock;
   struct Waiter {
@@ -146,6 +148,7 @@ TEST(VirtualClockTest, TheLastThreadToBlockRunsTheTimerThatEndsItsWait) {
       nullptr, 0,
       [](void* p) -> DWORD {
         auto* w = static_cast<Waiter*>(p);
+        Sleep(1);
         WaitForSingleObject(w->event, INFINITE);
         w->woken = GetTickCount();
         return GetCurrentThreadId();
