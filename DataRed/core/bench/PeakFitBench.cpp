@@ -2,12 +2,14 @@
 // time and allocations of one evaluation of the fit model and of its least-squares stage.
 #include "spectrelcore/FitRequest.h"
 #include "spectrelcoretesting/FitSpectra.h"
+#include "spectrelcoretesting/SyntheticRegion.h"
 #include "LeastSquaresStage.h"
 #include "spectrelcore/FitManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -65,8 +67,13 @@ void RunFit(benchmark::State& state, const Spectrum& spectrum, bool givenBackgro
     state.SkipWithError("fit did not complete");
     return;
   }
-  state.SetLabel(goal);
+  // Chi-square over the one three refits from the result reach: the residual is sqrt(chi-square / area).
+  FitReport refit = report;
+  for (int i = 0; i < 3; ++i) refit = RunPeakFit(syntheticregion::RefitOf(request, refit));
+  state.SetLabel(std::string(goal) + ", chi/chi3 <= 1.001");
+  state.counters["chi/chi3"] = std::pow(report.chiSquare / refit.chiSquare, 2);
   state.counters["chiSquare"] = report.chiSquare;
+  state.counters["evaluations"] = static_cast<double>(report.iterations);
   state.counters["reducedChi2"] = ReducedChiSquare(request, report);
 }
 

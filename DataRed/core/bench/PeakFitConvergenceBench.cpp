@@ -16,6 +16,14 @@ namespace {
 using syntheticregion::RefitOf;
 using syntheticregion::Region;
 
+// The first fit's chi-square over the one three refits from its result reach. The reported residual is
+// sqrt(chi-square / area) over one fixed area, so chi-squares compare as its squares.
+double ChiOverRefits(const FitRequest& request, const FitReport& first) {
+  FitReport refit = first;
+  for (int i = 0; i < 3; ++i) refit = RunPeakFit(RefitOf(request, refit));
+  return std::pow(first.chiSquare / refit.chiSquare, 2);
+}
+
 void BM_FirstFit(benchmark::State& state) {
   const auto peaks = static_cast<int>(state.range(0));
   const Region region(peaks);
@@ -30,10 +38,7 @@ void BM_FirstFit(benchmark::State& state) {
     return;
   }
 
-  // The reported residual is sqrt(chi-square / area) over one fixed area, so chi-squares compare as its squares.
-  FitReport refit = first;
-  for (int i = 0; i < 3; ++i) refit = RunPeakFit(RefitOf(region.request, refit));
-  const double chiRatio = std::pow(first.chiSquare / refit.chiSquare, 2);
+  const double chiRatio = ChiOverRefits(region.request, first);
 
   double worstShift = 0.0;
   double worstArea = 1.0;
@@ -50,30 +55,29 @@ void BM_FirstFit(benchmark::State& state) {
   state.SetLabel(std::string("goal: ") + timeGoal + "chi/chi3 <= 1.001");
 }
 
-// Fifty peaks spread over 1,631 points from a user's rough start: the time, and the reduced chi-square
-// (counts as their own variance) the fit ends at.
-void BM_CrowdedFit(benchmark::State& state) {
-  const syntheticregion::CrowdedRegion region(50, 1631, static_cast<unsigned>(state.range(0)));
-  FitReport report;
-  for (auto _ : state) {
-    report = RunPeakFit(region.request);
-    benchmark::DoNotOptimize(report);
-  }
-  state.counters["reducedChi2"] = region.ReducedChiSquare(report);
-  state.SetLabel("goal: <= 250 ms, reduced chi-square near 1");
-}
-
-// The same regions with G/L and asymmetry free too: five parameters a peak, 250 in all.
-void BM_CrowdedFitShapesFree(benchmark::State& state) {
-  const syntheticregion::CrowdedRegion region(50, 1631, static_cast<unsigned>(state.range(0)));
-  const FitRequest request = syntheticregion::WithShapesFree(region.request);
+// Fifty peaks spread over 1,631 points from a user's rough start: the time, how far the fit stays from the minimum
+// refits reach, and the reduced chi-square (counts as their own variance) it ends at.
+void RunCrowdedFit(benchmark::State& state, const syntheticregion::CrowdedRegion& region, const FitRequest& request) {
   FitReport report;
   for (auto _ : state) {
     report = RunPeakFit(request);
     benchmark::DoNotOptimize(report);
   }
+  state.counters["chi/chi3"] = ChiOverRefits(request, report);
+  state.counters["evaluations"] = static_cast<double>(report.iterations);
   state.counters["reducedChi2"] = region.ReducedChiSquare(report);
-  state.SetLabel("goal: <= 1 s (aim 250 ms), reduced chi-square near 1");
+  state.SetLabel("goal: <= 250 ms, chi/chi3 <= 1.001, reduced chi-square near 1");
+}
+
+void BM_CrowdedFit(benchmark::State& state) {
+  const syntheticregion::CrowdedRegion region(50, 1631, static_cast<unsigned>(state.range(0)));
+  RunCrowdedFit(state, region, region.request);
+}
+
+// The same regions with G/L and asymmetry free too: five parameters a peak, 250 in all.
+void BM_CrowdedFitShapesFree(benchmark::State& state) {
+  const syntheticregion::CrowdedRegion region(50, 1631, static_cast<unsigned>(state.range(0)));
+  RunCrowdedFit(state, region, syntheticregion::WithShapesFree(region.request));
 }
 
 }  // namespace

@@ -123,36 +123,50 @@ FitResult FitManager::Fit() {
     if (stopRequested()) return aborted();
   }
 
-  ftol = 0.001;
-  for (int cycle = 0; cycle < 80; ++cycle) {
-    bool converged = false;
-    if (run(20, 0.0)) {
-      ftol = 0.0002;
-      converged = run(20, 0.0);
-    }
+  // Least squares from the better of the simplex's best vertex and the best point it ever evaluated; what they end
+  // with stands only when it is better.
+  const auto leastSquares = [&] {
+    SetParams(pb);
+    const double bestEver = objective(pb);
     SetParams(p[1]);
-    if (stopRequested()) return aborted();
-    if (converged) break;
-  }
+    if (bestEver < objective(p[1])) SetParams(pb);
+    NumVector simplexEnd(1, n);
+    GetParams(simplexEnd);
+    const double simplexValue = objective(simplexEnd);
+    LeastSquaresStage stage(*list_, *params_);
+    const LeastSquaresStage::Outcome outcome = stage.Run(stopRequested);
+    evaluations += outcome.evaluations;
+    if (outcome.stopped) return outcome;
+    NumVector stageEnd(1, n);
+    GetParams(stageEnd);
+    if (!outcome.reached || !(objective(stageEnd) < simplexValue)) SetParams(simplexEnd);
+    return outcome;
+  };
 
-  // The best point ever evaluated may beat the final vertex; each is judged with its own means.
-  SetParams(pb);
-  const double bestEver = objective(pb);
-  SetParams(p[1]);
-  if (bestEver < objective(p[1])) SetParams(pb);
-
-  // The simplex leaves the fit near its minimum, not at it: least squares carry on from there, and
-  // what they end with stands only when it is better.
-  NumVector simplexEnd(1, n);
-  GetParams(simplexEnd);
-  const double simplexValue = objective(simplexEnd);
-  LeastSquaresStage stage(*list_, *params_);
-  const LeastSquaresStage::Outcome outcome = stage.Run(stopRequested);
-  evaluations += outcome.evaluations;
+  // Least squares mostly reach the minimum from where the annealing ends; the simplex's zero-temperature cycles
+  // run, and least squares after them, only when they do not, and the better of the two ends stands.
+  const LeastSquaresStage::Outcome outcome = leastSquares();
   if (outcome.stopped) return aborted();
-  NumVector stageEnd(1, n);
-  GetParams(stageEnd);
-  if (!outcome.reached || !(objective(stageEnd) < simplexValue)) SetParams(simplexEnd);
+  if (!(outcome.reached && outcome.converged)) {
+    NumVector first(1, n);
+    GetParams(first);
+    const double firstValue = objective(first);
+    ftol = 0.001;
+    for (int cycle = 0; cycle < 80; ++cycle) {
+      bool converged = false;
+      if (run(20, 0.0)) {
+        ftol = 0.0002;
+        converged = run(20, 0.0);
+      }
+      SetParams(p[1]);
+      if (stopRequested()) return aborted();
+      if (converged) break;
+    }
+    if (leastSquares().stopped) return aborted();
+    NumVector second(1, n);
+    GetParams(second);
+    if (firstValue < objective(second)) SetParams(first);
+  }
 
   list_->FreezeAll();
   return FitResult{FitStatus::Completed, list_->NormalisedResidual(), evaluations};

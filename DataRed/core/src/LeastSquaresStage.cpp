@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 
 using PKFIT::ParamType;
@@ -14,32 +15,16 @@ using PKFIT::Relation;
 
 namespace {
 
-using Bound = FitResiduals::Bound;
-using Limits = FitResiduals::Limits;
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+// The share of a peak's width its mean, and of itself its width, may move in one step.
+constexpr double kStepShare = 0.5;
 
-// Means stay within the region, as the simplex's objective keeps them; heights and widths stay positive; G/L and
+// Means stay within the region, as the simplex's objective keeps them; heights and widths at or above 0; G/L and
 // asymmetry within [0, 1].
-Limits LimitsOf(ParamType type, const TPeakList& list) {
-  if (type == PKFIT::ptMean) return {Bound::Interval, list.X0(), list.XLast()};
-  if (type == PKFIT::ptHeight || type == PKFIT::ptWidth) return {Bound::Positive, 0.0, 0.0};
-  return {Bound::Interval, 0.0, 1.0};
-}
-
-// The parameter the model gets for a variable, its inverse, and its slope.
-double ToModel(const Limits& limits, double u) {
-  if (limits.bound == Bound::Positive) return std::sqrt(u * u + 1.0) - 1.0;
-  return limits.low + (limits.high - limits.low) * (std::sin(u) + 1.0) / 2.0;
-}
-
-double ToVariable(const Limits& limits, double value) {
-  if (limits.bound == Bound::Positive) return std::sqrt(std::pow(std::max(value, 0.0) + 1.0, 2) - 1.0);
-  const double span = limits.high - limits.low;
-  return std::asin(std::clamp(span > 0.0 ? 2.0 * (value - limits.low) / span - 1.0 : 0.0, -1.0, 1.0));
-}
-
-double Slope(const Limits& limits, double u) {
-  if (limits.bound == Bound::Positive) return u / std::sqrt(u * u + 1.0);
-  return (limits.high - limits.low) * std::cos(u) / 2.0;
+FitResiduals::Limits LimitsOf(ParamType type, const TPeakList& list) {
+  if (type == PKFIT::ptMean) return {list.X0(), std::max(list.X0(), list.XLast())};
+  if (type == PKFIT::ptHeight || type == PKFIT::ptWidth) return {0.0, kUnbounded};
+  return {0.0, 1.0};
 }
 
 bool Follows(const PkParam& param) {
@@ -68,6 +53,15 @@ double Open(const PkParam& param) {
 
 }  // namespace
 
+// ---- LeastSquaresProblem
+
+void LeastSquaresProblem::Bounds(double* low, double* high) const {
+  std::fill_n(low, Variables(), -kUnbounded);
+  std::fill_n(high, Variables(), kUnbounded);
+}
+
+void LeastSquaresProblem::StepLimits(const double*, double* limits) { std::fill_n(limits, Variables(), kUnbounded); }
+
 // ---- FitResiduals
 
 FitResiduals::FitResiduals(TPeakList& list, PKFIT::PkReference& params)
@@ -75,7 +69,6 @@ FitResiduals::FitResiduals(TPeakList& list, PKFIT::PkReference& params)
       params_(params),
       points_(list.Count()),
       variables_(static_cast<int>(params.Count())),
-      slopes_(params.Count()),
       gradient_(5 * static_cast<std::size_t>(list.Count())) {
   for (std::size_t k = 0; k < params.Count(); ++k) limits_.push_back(LimitsOf(params.Param(k).Type(), list));
   for (std::size_t p = 0; p < list.PeakCount(); ++p)
@@ -92,11 +85,37 @@ FitResiduals::FitResiduals(TPeakList& list, PKFIT::PkReference& params)
 
 void FitResiduals::Read(double* x) const {
   for (int k = 0; k < variables_; ++k)
-    x[k] = ToVariable(limits_[k], params_.Param(static_cast<std::size_t>(k)).GetValue());
+    x[k] = std::clamp(params_.Param(static_cast<std::size_t>(k)).GetValue(), limits_[k].low, limits_[k].high);
 }
 
 void FitResiduals::Write(const double* x) {
-  for (int k = 0; k < variables_; ++k) params_[static_cast<std::size_t>(k)] = ToModel(limits_[k], x[k]);
+  for (int k = 0; k < variables_; ++k) params_[static_cast<std::size_t>(k)] = x[k];
+}
+
+void FitResiduals::Bounds(double* low, double* high) const {
+  for (int k = 0; k < variables_; ++k) {
+    low[k] = limits_[k].low;
+    high[k] = limits_[k].high;
+  }
+}
+
+// A mean moves by at most kStepShare of its peak's width at x, tied or fixed as that width may be.
+void FitResiduals::StepLimits(const double* x, double* limits) {
+  Write(x);
+  for (int k = 0; k < variables_; ++k) {
+    const PkParam& param = params_.Param(static_cast<std::size_t>(k));
+    if (param.Type() == PKFIT::ptMean)
+      limits[k] = kStepShare * param.Owner().Value(PKFIT::ptWidth);
+    else if (param.Type() == PKFIT::ptWidth)
+      limits[k] = kStepShare * x[k];
+    else
+      limits[k] = kUnbounded;
+  }
+}
+
+bool FitResiduals::JoinsLater(int variable) const {
+  const ParamType type = params_.Param(static_cast<std::size_t>(variable)).Type();
+  return type == PKFIT::ptGauss || type == PKFIT::ptAsymm;
 }
 
 bool FitResiduals::Residuals(const double* x, double* fvec) {
@@ -109,7 +128,6 @@ bool FitResiduals::Residuals(const double* x, double* fvec) {
 
 void FitResiduals::Jacobian(const double* x, double* fjac, int ldfjac) {
   Write(x);
-  for (int k = 0; k < variables_; ++k) slopes_[k] = Slope(limits_[k], x[k]);
   for (int k = 0; k < variables_; ++k) std::fill_n(fjac + static_cast<std::ptrdiff_t>(k) * ldfjac, points_, 0.0);
   for (std::size_t p = 0; p < list_.PeakCount(); ++p) {
     const PKFIT::Peak& peak = *list_.PeakAt(p);
@@ -119,7 +137,7 @@ void FitResiduals::Jacobian(const double* x, double* fjac, int ldfjac) {
     for (int type = PKFIT::ptMean; type <= PKFIT::ptAsymm; ++type) {
       const Dependence& d = dependence[type - 1];
       if (d.column < 0) continue;
-      const double factor = d.factor * slopes_[d.column] * Open(*peak.Param(type));
+      const double factor = d.factor * Open(*peak.Param(type));
       if (factor == 0.0) continue;
       double* column = fjac + static_cast<std::ptrdiff_t>(d.column) * ldfjac;
       const double* row = gradient_.data() + static_cast<std::ptrdiff_t>(type - 1) * points_;
@@ -172,13 +190,19 @@ class NormalMatrix {
  public:
   explicit NormalMatrix(int columns) : windows_(static_cast<std::size_t>(columns)) {}
 
-  void Build(const Eigen::MatrixXd& jacobian) {
+  // A held column gives a unit diagonal alone, so that its step is zero.
+  void Build(const Eigen::MatrixXd& jacobian, const std::vector<bool>& held) {
     const auto n = static_cast<int>(jacobian.cols());
     const auto m = static_cast<int>(jacobian.rows());
     for (int k = 0; k < n; ++k) windows_[k] = WindowOf(jacobian.col(k).data(), m);
     entries_.clear();
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < n; ++k) {
+      if (held[k]) {
+        entries_.emplace_back(k, k, 1.0);
+        continue;
+      }
       for (int j = k; j < n; ++j) {
+        if (held[j]) continue;
         const int begin = std::max(windows_[j].begin, windows_[k].begin);
         const int end = std::min(windows_[j].end, windows_[k].end);
         if (end <= begin && j != k) continue;
@@ -187,6 +211,7 @@ class NormalMatrix {
                         : 0.0;
         entries_.emplace_back(j, k, value);
       }
+    }
     matrix_.resize(n, n);
     matrix_.setFromTriplets(entries_.begin(), entries_.end());
   }
@@ -207,8 +232,10 @@ LeastSquaresStage::Outcome LeastSquaresStage::Run(const Progress& progress) { re
 
 // Levenberg-Marquardt on the normal equations (J'J + damping diag(J'J)) step = -J'r, solved by a sparse Cholesky:
 // J'J is taken over the columns' windows only, where J'r is exact, so the steps end where the true gradient
-// vanishes; a step that does not lower chi-square only raises the damping, so every accepted iterate is better
-// than the one before.
+// vanishes. Each step is cut to the problem's step limits and its box; a variable on a side of the box that the
+// gradient pushes against stays there for that iteration. A step that does not lower chi-square only raises the
+// damping, so every accepted iterate is better than the one before. The variables that join later are held until the
+// others have converged, then all go on from there.
 LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& problem, const Progress& progress) {
   const int n = problem.Variables();
   const int m = problem.Points();
@@ -224,6 +251,14 @@ LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& prob
     return outcome;
   }
   double chi = residuals.squaredNorm();
+  Eigen::VectorXd low(n);
+  Eigen::VectorXd high(n);
+  problem.Bounds(low.data(), high.data());
+  std::vector<bool> later(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) later[k] = problem.JoinsLater(k);
+  bool joined = std::none_of(later.begin(), later.end(), [](bool v) { return v; });
+  std::vector<bool> held(static_cast<std::size_t>(n));
+  Eigen::VectorXd limits(n);
   Eigen::MatrixXd jacobian(m, n);
   NormalMatrix normal(n);
   Eigen::SparseMatrix<double> damped;
@@ -236,12 +271,21 @@ LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& prob
     problem.Jacobian(x.data(), jacobian.data(), m);
     if (!jacobian.allFinite()) {
       problem.Write(start.data());
-      return {false, false, outcome.evaluations};
+      outcome.reached = false;
+      return outcome;
     }
-    normal.Build(jacobian);
+    problem.StepLimits(x.data(), limits.data());
     gradient.noalias() = jacobian.transpose() * residuals;
+    for (int k = 0; k < n; ++k) {
+      held[k] =
+          (!joined && later[k]) || (x[k] <= low[k] && gradient[k] > 0.0) || (x[k] >= high[k] && gradient[k] < 0.0);
+      if (held[k]) gradient[k] = 0.0;
+    }
+    normal.Build(jacobian, held);
     const Eigen::VectorXd normalDiagonal = normal.Matrix().diagonal();
     const Eigen::VectorXd diagonal = normalDiagonal.cwiseMax(1e-12 * std::max(1.0, normalDiagonal.maxCoeff()));
+    const Eigen::VectorXd stepLow = low.cwiseMax(x - limits);
+    const Eigen::VectorXd stepHigh = high.cwiseMin(x + limits);
     solver.analyzePattern(normal.Matrix());
     bool improved = false;
     bool converged = false;
@@ -250,7 +294,7 @@ LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& prob
       damped.diagonal() += damping * diagonal;
       solver.factorize(damped);
       const Eigen::VectorXd delta = solver.solve(-gradient);
-      trial = x + delta;
+      trial = (x + delta).cwiseMax(stepLow).cwiseMin(stepHigh);
       ++outcome.evaluations;
       if (solver.info() == Eigen::Success && delta.allFinite() &&
           problem.Residuals(trial.data(), trialResiduals.data()) && trialResiduals.squaredNorm() < chi) {
@@ -266,9 +310,21 @@ LeastSquaresStage::Outcome LeastSquaresStage::Minimise(LeastSquaresProblem& prob
       }
     }
     problem.Write(x.data());
-    if (progress && progress()) return {true, true, outcome.evaluations};
-    if (!improved || converged) break;
+    outcome.reached = true;
+    if (progress && progress()) {
+      outcome.stopped = true;
+      return outcome;
+    }
+    if (!improved || converged) {
+      if (joined) {
+        outcome.converged = true;
+        break;
+      }
+      joined = true;
+      damping = kInitialDamping;
+    }
   }
   problem.Write(x.data());
-  return {false, true, outcome.evaluations};
+  outcome.reached = true;
+  return outcome;
 }

@@ -16,22 +16,26 @@ class LeastSquaresProblem {
   virtual void Read(double* x) const = 0;
   // Moves the problem to the variables x.
   virtual void Write(const double* x) = 0;
+  // The box the variables stay in; none unless the problem has one.
+  virtual void Bounds(double* low, double* high) const;
+  // How far each variable may move in one step from x; no limit unless the problem has one.
+  virtual void StepLimits(const double* x, double* limits);
+  // A variable that stays where it is until the others have converged.
+  virtual bool JoinsLater(int) const { return false; }
   // The residuals at x; false when their sum of squares is not finite.
   virtual bool Residuals(const double* x, double* fvec) = 0;
   // d residual / d variable at x, column by column with ldfjac rows each.
   virtual void Jacobian(const double* x, double* fjac, int ldfjac) = 0;
 };
 
-// The fit model as a least-squares problem in the minimiser's variables. Slaves follow their masters
-// through the model's own constraint code; fixed parameters stay out. Means stay in the region, heights and widths
-// positive and G/L and asymmetry within [0, 1] through smooth transforms of the variables (MINUIT's, as lmfit uses
-// them), so that every point the minimiser tries is one the model draws as it stands, and a parameter driven to a limit
-// can come back from it.
+// The fit model as a least-squares problem whose variables are the free parameters themselves. Slaves follow their
+// masters through the model's own constraint code; fixed parameters stay out. Means stay in the region, heights and
+// widths at or above 0 and G/L and asymmetry within [0, 1], so that every point the minimiser tries is one the model
+// draws as it stands. A step moves a mean by at most half its peak's width and a width by at most half itself, so that
+// a peak never jumps over its neighbours' data; G/L and asymmetry join once the peaks have settled.
 class FitResiduals final : public LeastSquaresProblem {
  public:
-  enum class Bound { Positive, Interval };
   struct Limits {
-    Bound bound;
     double low;
     double high;
   };
@@ -45,6 +49,9 @@ class FitResiduals final : public LeastSquaresProblem {
   void Read(double* x) const override;
   // Sets the model to the variables x.
   void Write(const double* x) override;
+  void Bounds(double* low, double* high) const override;
+  void StepLimits(const double* x, double* limits) override;
+  bool JoinsLater(int variable) const override;
   // Envelope - counts at x.
   bool Residuals(const double* x, double* fvec) override;
   void Jacobian(const double* x, double* fjac, int ldfjac) override;
@@ -62,7 +69,6 @@ class FitResiduals final : public LeastSquaresProblem {
   int variables_;
   std::vector<Limits> limits_;
   std::vector<Dependence> dependences_;  // five per peak, in type order
-  std::vector<double> slopes_;
   std::vector<double> gradient_;
 };
 
@@ -73,8 +79,9 @@ class LeastSquaresStage {
 
   struct Outcome {
     bool stopped = false;
-    bool reached = false;  // false: the stage failed (non-finite values) and left the problem where it started
-    long evaluations = 0;  // of the residuals
+    bool reached = false;    // false: the stage failed (non-finite values) and left the problem where it started
+    bool converged = false;  // it ended at a minimum, not at its iteration cap
+    long evaluations = 0;    // of the residuals
   };
 
   LeastSquaresStage(TPeakList& list, PKFIT::PkReference& params);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -13,28 +14,13 @@ namespace {
 using syntheticregion::RefitOf;
 using syntheticregion::Region;
 
-// Ten peaks from a rough start: the simplex alone ends this region at 2.8 x the chi-square three refits reach.
+// Ten peaks from a rough start.
 class FitConvergenceTest : public ::testing::Test {
  protected:
   void SetUp() override { PKFIT::ResetFitRandom(); }
 
   const Region region_{10};
 };
-
-TEST_F(FitConvergenceTest, OneCallReachesTheMinimumTheRefitsFind) {
-  std::vector<double> shown;
-  const FitReport first =
-      RunPeakFit(region_.request, [&](TPeakList& list, bool&) { shown.push_back(list.NormalisedResidual()); });
-  ASSERT_EQ(first.outcome, FitOutcome::Completed);
-  FitReport refit = first;
-  for (int i = 0; i < 3; ++i) refit = RunPeakFit(RefitOf(region_.request, refit));
-  ASSERT_EQ(refit.outcome, FitOutcome::Completed);
-  EXPECT_LE(std::pow(first.chiSquare / refit.chiSquare, 2), 1.001);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), first.chiSquare) << "the last repaint shows the result";
-  for (std::size_t i = 0; i < region_.truth.size(); ++i)
-    EXPECT_NEAR(first.peaks[i].mean, region_.truth[i].mean, 0.1) << i;
-}
 
 TEST_F(FitConvergenceTest, StopInTheSecondStageAbortsTheFit) {
   int events = 0;
@@ -50,6 +36,42 @@ TEST_F(FitConvergenceTest, StopInTheSecondStageAbortsTheFit) {
   EXPECT_EQ(seen, events - 1);
   EXPECT_GT(shown, 0.0);
 }
+
+// Peaks 1.7 eV apart from a start 0.3 eV above each, with G/L and asymmetry fixed or free.
+struct RoughStart {
+  int peaks;
+  bool shapesFree;
+};
+
+void PrintTo(const RoughStart& start, std::ostream* out) {
+  *out << start.peaks << (start.shapesFree ? " peaks, shapes free" : " peaks");
+}
+
+class OneCallTest : public ::testing::TestWithParam<RoughStart> {
+ protected:
+  void SetUp() override { PKFIT::ResetFitRandom(); }
+};
+
+// One call reaches the minimum three refits find, and every peak ends at its own: none takes a neighbour's place.
+TEST_P(OneCallTest, ReachesTheMinimumTheRefitsFindWithEachPeakAtItsOwn) {
+  const Region region(GetParam().peaks);
+  const FitRequest request = GetParam().shapesFree ? syntheticregion::WithShapesFree(region.request) : region.request;
+  std::vector<double> shown;
+  const FitReport first =
+      RunPeakFit(request, [&](TPeakList& list, bool&) { shown.push_back(list.NormalisedResidual()); });
+  ASSERT_EQ(first.outcome, FitOutcome::Completed);
+  FitReport refit = first;
+  for (int i = 0; i < 3; ++i) refit = RunPeakFit(RefitOf(request, refit));
+  ASSERT_EQ(refit.outcome, FitOutcome::Completed);
+  EXPECT_LE(std::pow(first.chiSquare / refit.chiSquare, 2), 1.001);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), first.chiSquare) << "the last repaint shows the result";
+  for (std::size_t i = 0; i < region.truth.size(); ++i)
+    EXPECT_NEAR(first.peaks[i].mean, region.truth[i].mean, 0.1) << first.peaks[i].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RoughStarts, OneCallTest,
+                         ::testing::Values(RoughStart{10, false}, RoughStart{50, false}, RoughStart{20, true}));
 
 // Fifty peaks over 1,631 points from a rough start, fitted twice in a row without a reset in between.
 TEST(CrowdedFitTest, FiftyPeaksConvergeToTheSameFiniteResultEveryTime) {
@@ -73,10 +95,10 @@ TEST(CrowdedFitTest, FiftyPeaksConvergeToTheSameFiniteResultEveryTime) {
   }
 }
 
-// Five free parameters a peak, 125 in all: the least-squares stage's sparse normal equations give the same finite
+// Five free parameters a peak, 250 in all: the least-squares stage's sparse normal equations give the same finite
 // result again.
 TEST(CrowdedFitTest, PeaksWithTheirShapesFreeFitTheSameFiniteResultEveryTime) {
-  const syntheticregion::CrowdedRegion region(25, 816, 3);
+  const syntheticregion::CrowdedRegion region(50, 1631, 3);
   const FitRequest request = syntheticregion::WithShapesFree(region.request);
   const FitReport first = RunPeakFit(request);
   ASSERT_EQ(first.outcome, FitOutcome::Completed);

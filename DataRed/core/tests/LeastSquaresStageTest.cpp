@@ -232,6 +232,13 @@ INSTANTIATE_TEST_SUITE_P(Ties, LeastSquaresStageTest,
                                                      {{284.0, 1.2, 1000.0, 0.6, 0.2}, {286.0, 1.3, 600.0, 0.8, 0.0}},
                                                      {},
                                                      {{0, ptGauss}, {0, ptAsymm}},
+                                                     {{1, ptWidth}}},
+                                           // A Gaussian with no tail: both shape parameters end on a side of their
+                                           // interval.
+                                           StageCase{"lineShapeAtItsLimits",
+                                                     {{284.0, 1.2, 1000.0, 1.0, 0.0}, {286.0, 1.3, 600.0, 0.8, 0.0}},
+                                                     {},
+                                                     {{0, ptGauss}, {0, ptAsymm}},
                                                      {{1, ptWidth}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -264,6 +271,121 @@ TEST(LeastSquaresStage, ProgressSeesEachIterateAndMayStopThere) {
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_LT(shown[2], shown[0]);
   EXPECT_EQ(list.ChiSquare(), shown[2]) << "the model stays at the iterate shown last";
+}
+
+// Two peaks started far from their truth, mean, height and width free; G/L and asymmetry free for the first.
+class StageStepsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<Shape> truth = {{284.0, 1.2, 1000.0, 0.6, 0.2}, {286.5, 1.3, 600.0, 0.8, 0.0}};
+    list_ = std::make_unique<TPeakList>(CountsOf(truth), kX0, kPoints, kStep, 0, 0);
+    list_->SetBackground(std::vector<std::int32_t>(kPoints, 50));
+    list_->AddPeak(PeakOf({284.9, 1.0, 700.0, 0.8, 0.0}, "Pk1"));
+    list_->AddPeak(PeakOf({286.0, 1.9, 400.0, 0.8, 0.0}, "Pk2"));
+    for (int type : {ptMean, ptHeight, ptWidth, ptAsymm, ptGauss}) params_.Add(*list_->PeakAt(0)->Param(type));
+    for (int type : {ptMean, ptHeight, ptWidth}) params_.Add(*list_->PeakAt(1)->Param(type));
+    list_->PeakAt(1)->FixParam(ptGauss);
+    list_->PeakAt(1)->FixParam(ptAsymm);
+    truthChi_ = [&] {
+      TPeakList exact(CountsOf(truth), kX0, kPoints, kStep, 0, 0);
+      exact.SetBackground(std::vector<std::int32_t>(kPoints, 50));
+      for (const Shape& shape : truth) exact.AddPeak(PeakOf(shape));
+      return exact.ChiSquare();
+    }();
+  }
+
+  // Every parameter of both peaks at the start and at each iterate the stage shows.
+  std::vector<std::vector<double>> Iterates() {
+    std::vector<std::vector<double>> iterates;
+    const auto record = [&] {
+      std::vector<double> values;
+      for (std::size_t i = 0; i < 2; ++i)
+        for (int type = ptMean; type <= ptAsymm; ++type)
+          values.push_back(list_->PeakAt(i)->Value(static_cast<ParamType>(type)));
+      iterates.push_back(values);
+    };
+    record();
+    LeastSquaresStage stage(*list_, params_);
+    outcome_ = stage.Run([&] {
+      record();
+      return false;
+    });
+    return iterates;
+  }
+
+  std::unique_ptr<TPeakList> list_;
+  PkReference params_{8};
+  double truthChi_ = 0.0;
+  LeastSquaresStage::Outcome outcome_;
+};
+
+// No step moves a mean by more than half its peak's width or a width by more than half itself, so that no peak jumps
+// over the data between it and its place; the stage still gets there.
+TEST_F(StageStepsTest, NoStepMovesAMeanOrAWidthByMoreThanHalfTheWidth) {
+  const auto iterates = Iterates();
+  ASSERT_GT(iterates.size(), 2u);
+  for (std::size_t step = 1; step < iterates.size(); ++step)
+    for (std::size_t i = 0; i < 2; ++i) {
+      const double* before = iterates[step - 1].data() + 5 * i;
+      const double* after = iterates[step].data() + 5 * i;
+      const double width = before[ptWidth - 1];
+      EXPECT_LE(std::fabs(after[ptMean - 1] - before[ptMean - 1]), 0.5 * width * (1.0 + 1e-9)) << step << " " << i;
+      EXPECT_LE(std::fabs(after[ptWidth - 1] - width), 0.5 * width * (1.0 + 1e-9)) << step << " " << i;
+    }
+  EXPECT_TRUE(outcome_.converged);
+  EXPECT_LE(list_->ChiSquare(), truthChi_ * 1.000001);
+}
+
+// G/L and asymmetry stay as they are while the means, heights and widths settle, then reach the truth.
+TEST_F(StageStepsTest, LineShapesMoveOnlyOnceThePeaksHaveSettled) {
+  const auto iterates = Iterates();
+  const auto shapeMoves = [&](std::size_t step) {
+    return iterates[step][ptGauss - 1] != iterates[0][ptGauss - 1] ||
+           iterates[step][ptAsymm - 1] != iterates[0][ptAsymm - 1];
+  };
+  std::size_t firstMove = 1;
+  while (firstMove < iterates.size() && !shapeMoves(firstMove)) ++firstMove;
+  ASSERT_LT(firstMove, iterates.size()) << "the line shape never moved";
+  ASSERT_GT(firstMove, 3u);
+  // By then the peaks have settled: the last step before barely moved them.
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_NEAR(iterates[firstMove - 1][5 * i + ptMean - 1], iterates[firstMove - 2][5 * i + ptMean - 1], 1e-3) << i;
+  EXPECT_NEAR(list_->PeakAt(0)->Value(ptGauss), 0.6, 5e-3);
+  EXPECT_NEAR(list_->PeakAt(0)->Value(ptAsymm), 0.2, 5e-3);
+}
+
+// A straight line a + b t through points on the line 1 + 2 t, with b kept within [0, 1].
+class BoundedLine final : public LeastSquaresProblem {
+ public:
+  int Points() const override { return 4; }
+  int Variables() const override { return 2; }
+  void Read(double* x) const override { std::copy(x_, x_ + 2, x); }
+  void Write(const double* x) override { std::copy(x, x + 2, x_); }
+  void Bounds(double* low, double* high) const override {
+    low[0] = -1e9, high[0] = 1e9;
+    low[1] = 0.0, high[1] = 1.0;
+  }
+  bool Residuals(const double* x, double* fvec) override {
+    for (int t = 0; t < 4; ++t) fvec[t] = x[0] + x[1] * t - (1.0 + 2.0 * t);
+    return true;
+  }
+  void Jacobian(const double*, double* fjac, int ldfjac) override {
+    for (int t = 0; t < 4; ++t) {
+      fjac[t] = 1.0;
+      fjac[ldfjac + t] = t;
+    }
+  }
+  double x_[2] = {0.0, 0.5};
+};
+
+// The unbounded minimum has b = 2: the stage ends on the side of the box, at the best a for b = 1.
+TEST(LeastSquaresStage, EndsOnTheSideOfTheBoxAtTheBoundedMinimum) {
+  BoundedLine problem;
+  const LeastSquaresStage::Outcome outcome = LeastSquaresStage::Minimise(problem, {});
+  EXPECT_TRUE(outcome.reached);
+  EXPECT_TRUE(outcome.converged);
+  EXPECT_EQ(problem.x_[1], 1.0);
+  EXPECT_NEAR(problem.x_[0], 2.5, 1e-6);
 }
 
 // A problem whose slopes overflow: the stage must fail and put the variables back where they were.

@@ -14,8 +14,9 @@ struct FitResult {
   long evaluations = 0;  // of the model, by both stages
 };
 
-// Fits the free parameters of one attached peak list: the annealing simplex's schedule, then least squares
-// from its result until chi-square stops improving; OnProgress sees both stages.
+// Fits the free parameters of one attached peak list: the annealing simplex's blocks, then least squares from their
+// result until chi-square stops improving; the simplex's zero-temperature cycles, and least squares again, only where
+// least squares do not converge. OnProgress sees both stages.
 class FitManager {
  public:
   using ProgressHandler = std::function<void(FitManager& sender, TPeakList& list, bool& stop)>;

@@ -137,6 +137,8 @@ inline FitRequest RefitOf(const FitRequest& first, const FitReport& report) {
     again.peaks[i].mean = fitted.mean;
     again.peaks[i].height = fitted.height;
     again.peaks[i].width = fitted.width;
+    again.peaks[i].gauss = fitted.gauss;
+    again.peaks[i].asymmetry = fitted.asymmetry;
   }
   return again;
 }
