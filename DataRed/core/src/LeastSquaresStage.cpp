@@ -105,7 +105,7 @@ void FitResiduals::StepLimits(const double* x, double* limits) {
   for (int k = 0; k < variables_; ++k) {
     const PkParam& param = params_.Param(static_cast<std::size_t>(k));
     if (param.Type() == PKFIT::ptMean)
-      limits[k] = kStepShare * param.Owner().Value(PKFIT::ptWidth);
+      limits[k] = kStepShare * std::fabs(param.Owner().Value(PKFIT::ptWidth));
     else if (param.Type() == PKFIT::ptWidth)
       limits[k] = kStepShare * x[k];
     else
