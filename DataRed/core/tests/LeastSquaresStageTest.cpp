@@ -354,13 +354,21 @@ TEST_F(StageStepsTest, LineShapesMoveOnlyOnceThePeaksHaveSettled) {
   EXPECT_NEAR(list_->PeakAt(0)->Value(ptAsymm), 0.2, 5e-3);
 }
 
-// A straight line a + b t through points on the line 1 + 2 t, with b kept within [0, 1].
-class BoundedLine final : public LeastSquaresProblem {
+// Two variables held in x_, residuals at four points t = 0 .. 3.
+class TwoVariables : public LeastSquaresProblem {
  public:
+  TwoVariables(double x0, double x1) : x_{x0, x1} {}
   int Points() const override { return 4; }
   int Variables() const override { return 2; }
   void Read(double* x) const override { std::copy(x_, x_ + 2, x); }
   void Write(const double* x) override { std::copy(x, x + 2, x_); }
+  double x_[2];
+};
+
+// A straight line a + b t through points on the line 1 + 2 t, with b kept within [0, 1].
+class BoundedLine final : public TwoVariables {
+ public:
+  BoundedLine() : TwoVariables(0.0, 0.5) {}
   void Bounds(double* low, double* high) const override {
     low[0] = -1e9, high[0] = 1e9;
     low[1] = 0.0, high[1] = 1.0;
@@ -375,7 +383,6 @@ class BoundedLine final : public LeastSquaresProblem {
       fjac[ldfjac + t] = t;
     }
   }
-  double x_[2] = {0.0, 0.5};
 };
 
 // The unbounded minimum has b = 2: the stage ends on the side of the box, at the best a for b = 1.
@@ -389,12 +396,9 @@ TEST(LeastSquaresStage, EndsOnTheSideOfTheBoxAtTheBoundedMinimum) {
 }
 
 // A problem whose slopes overflow: the stage must fail and put the variables back where they were.
-class NonFiniteJacobian final : public LeastSquaresProblem {
+class NonFiniteJacobian final : public TwoVariables {
  public:
-  int Points() const override { return 4; }
-  int Variables() const override { return 2; }
-  void Read(double* x) const override { std::copy(x_, x_ + 2, x); }
-  void Write(const double* x) override { std::copy(x, x + 2, x_); }
+  NonFiniteJacobian() : TwoVariables(0.5, 0.25) {}
   bool Residuals(const double* x, double* fvec) override {
     for (int i = 0; i < 4; ++i) fvec[i] = x[0] * i + x[1] - 3.0;
     return true;
@@ -403,7 +407,6 @@ class NonFiniteJacobian final : public LeastSquaresProblem {
     for (int k = 0; k < 2; ++k)
       for (int i = 0; i < 4; ++i) fjac[k * ldfjac + i] = k == 1 && i == 2 ? std::nan("") : 1.0;
   }
-  double x_[2] = {0.5, 0.25};
 };
 
 TEST(LeastSquaresStage, AStageWithNonFiniteSlopesFailsAndLeavesTheStart) {
