@@ -3,6 +3,7 @@
 #include "LeastSquaresStage.h"
 
 #include <cmath>
+#include <optional>
 
 using PKFIT::NumMatrix;
 using PKFIT::NumVector;
@@ -124,8 +125,8 @@ FitResult FitManager::Fit() {
   }
 
   // Least squares from the better of the simplex's best vertex and the best point it ever evaluated; what they end
-  // with stands only when it is better.
-  const auto leastSquares = [&] {
+  // with stands only when it is better. Whether it stood at a minimum, or nothing when a stop was asked for.
+  const auto leastSquares = [&]() -> std::optional<bool> {
     SetParams(pb);
     const double bestEver = objective(pb);
     SetParams(p[1]);
@@ -136,18 +137,19 @@ FitResult FitManager::Fit() {
     LeastSquaresStage stage(*list_, *params_);
     const LeastSquaresStage::Outcome outcome = stage.Run(stopRequested);
     evaluations += outcome.evaluations;
-    if (outcome.stopped) return outcome;
+    if (outcome.stopped) return std::nullopt;
     NumVector stageEnd(1, n);
     GetParams(stageEnd);
-    if (!outcome.reached || !(objective(stageEnd) < simplexValue)) SetParams(simplexEnd);
-    return outcome;
+    const bool stands = outcome.reached && objective(stageEnd) < simplexValue;
+    if (!stands) SetParams(simplexEnd);
+    return stands && outcome.converged;
   };
 
   // Least squares mostly reach the minimum from where the annealing ends; the simplex's zero-temperature cycles
   // run, and least squares after them, only when they do not, and the better of the two ends stands.
-  const LeastSquaresStage::Outcome outcome = leastSquares();
-  if (outcome.stopped) return aborted();
-  if (!(outcome.reached && outcome.converged)) {
+  const std::optional<bool> atMinimum = leastSquares();
+  if (!atMinimum) return aborted();
+  if (!*atMinimum) {
     NumVector first(1, n);
     GetParams(first);
     const double firstValue = objective(first);
@@ -162,7 +164,7 @@ FitResult FitManager::Fit() {
       if (stopRequested()) return aborted();
       if (converged) break;
     }
-    if (leastSquares().stopped) return aborted();
+    if (!leastSquares()) return aborted();
     NumVector second(1, n);
     GetParams(second);
     if (firstValue < objective(second)) SetParams(first);
