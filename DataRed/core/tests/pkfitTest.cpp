@@ -709,6 +709,24 @@ TEST_F(FitManagerTest, OneFreeParameterStillRunsEveryBlock) {
   EXPECT_DOUBLE_EQ(peak(0).Value(ptHeight), 900.0);
 }
 
+// Two points cannot carry three free parameters, so least squares leave them: the simplex's zero-temperature
+// cycles still follow the eight blocks.
+TEST(FitManagerSchedule, WithoutLeastSquaresTheZeroTemperatureCyclesFollowTheBlocks) {
+  ResetFitRandom();
+  auto list = MakeList({120, 180}, 280.0, 0.1);
+  list->AddPeak(MakePeak(*list, 280.05, 1.0, 100.0, 80.0, 0.0, "Pk"));
+  list->PeakAt(0)->FixParam(ptGauss);
+  list->PeakAt(0)->FixParam(ptAsymm);
+  FitManager manager;
+  ASSERT_TRUE(manager.Attach(list.get()));
+  ASSERT_EQ(manager.Dimension(), 3);
+  int progressCalls = 0;
+  manager.OnProgress = [&progressCalls](FitManager&, TPeakList&, bool&) { ++progressCalls; };
+  const FitResult result = manager.Fit();
+  EXPECT_EQ(result.status, FitStatus::Completed);
+  EXPECT_GT(progressCalls, 8);
+}
+
 TEST_F(FitManagerTest, StopAfterTheFirstBlockReportsAnAbortedFit) {
   FitManager manager;
   ASSERT_TRUE(manager.Attach(list_.get()));
