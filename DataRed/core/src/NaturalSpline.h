@@ -2,7 +2,9 @@
 // The natural cubic spline over a table of knots, for any table that gives its knots by index: an array, or a
 // spectrum's uniform grid read in place. The steps whose points are independent are inlined into their callers,
 // so that a caller built for wider vectors runs them so.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace mathlib::spline {
 
@@ -14,11 +16,11 @@ template <typename Table>
   return descents == 0;
 }
 
-// The terms of the tridiagonal system that depend on the table alone, for the inner knots 1 .. size() - 2: the
-// sub-diagonal share in s, the right-hand side in u.
+// The terms of the tridiagonal system that depend on the table alone, for the inner knots from .. to - 1 within
+// 1 .. size() - 2: the sub-diagonal share in s, the right-hand side in u.
 template <typename Table>
-[[gnu::always_inline]] inline void Terms(const Table& table, double* s, double* u) {
-  for (std::size_t i = 1; i + 1 < table.size(); ++i) {
+[[gnu::always_inline]] inline void Terms(const Table& table, double* s, double* u, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
     const double a = table.x(i) - table.x(i - 1);
     const double b = table.x(i + 1) - table.x(i);
     const double c = table.x(i + 1) - table.x(i - 1);
@@ -27,19 +29,33 @@ template <typename Table>
   }
 }
 
-// The elimination over the terms and the back substitution, n >= 2: s ends as the second derivatives.
-inline void Eliminate(std::size_t n, double* s, double* u) {
-  s[0] = 0.0;
-  u[0] = 0.0;
-  s[n - 1] = 0.0;
-  u[n - 1] = 0.0;
-  for (std::size_t i = 1; i + 1 < n; ++i) {
+// The elimination over the terms of the inner knots from .. to - 1, once it has passed knot from - 1.
+[[gnu::always_inline]] inline void Eliminate(double* s, double* u, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
     const double q = s[i];
     const double p = q * s[i - 1] + 2.0;
     s[i] = (q - 1.0) / p;
     u[i] = (u[i] - q * u[i - 1]) / p;
   }
-  for (std::size_t k = n - 1; k-- > 0;) s[k] = s[k] * s[k + 1] + u[k];
+}
+
+// The terms, the elimination and the back substitution over a table of two knots or more: s ends as the second
+// derivatives. Each chunk's terms are worked out while the elimination of the chunk before waits on its divisions.
+template <typename Table>
+[[gnu::always_inline]] inline void Solve(const Table& table, double* s, double* u) {
+  constexpr std::size_t chunk = 16;
+  const std::size_t last = table.size() - 1;
+  s[0] = 0.0;
+  u[0] = 0.0;
+  s[last] = 0.0;
+  u[last] = 0.0;
+  Terms(table, s, u, 1, std::min(1 + chunk, last));
+  for (std::size_t from = 1; from < last; from += chunk) {
+    const std::size_t to = std::min(from + chunk, last);
+    Terms(table, s, u, to, std::min(to + chunk, last));
+    Eliminate(s, u, from, to);
+  }
+  for (std::size_t k = last; k-- > 0;) s[k] = s[k] * s[k + 1] + u[k];
 }
 
 // Second derivatives s of the spline through the table's knots (x(i), y(i)), i < size(), strictly ascending in x;
@@ -51,8 +67,7 @@ bool SecondDerivatives(const Table& table, double* s, double* u) {
     if (table.size() == 1) s[0] = 0.0;
     return true;
   }
-  Terms(table, s, u);
-  Eliminate(table.size(), s, u);
+  Solve(table, s, u);
   return true;
 }
 
@@ -71,22 +86,15 @@ double Between(const Table& table, const double* s, std::size_t hi, double x) {
   return Interpolate(table.x(hi - 1), table.x(hi), table.y(hi - 1), table.y(hi), s[hi - 1], s[hi], x);
 }
 
-// Brackets points asked for in ascending order, in one pass over a table of two knots or more: each is the first
-// knot above x (within 1 .. size() - 1), as a bisection finds it.
-template <typename Table>
-class AscendingBracket {
- public:
-  explicit AscendingBracket(const Table& table) : table_(table), knot_(table.x(1)) {}
-
-  std::size_t operator()(double x) {
-    while (hi_ < table_.size() - 1 && knot_ <= x) knot_ = table_.x(++hi_);
-    return hi_;
-  }
-
- private:
-  const Table& table_;
-  std::size_t hi_ = 1;
-  double knot_;  // x(hi_)
-};
+// The first knot above x within 1 .. top on the grid whose knot i is low + i * step, as a bisection of the knots
+// finds it. On knots that ascend, the knot worked out from x's position on the grid is within one of it.
+[[gnu::always_inline]] inline std::int32_t GridKnotAbove(double low, double step, std::int32_t top, double x) {
+  const double position = (x - low) * (1.0 / step);
+  const double lastLow = top - 1;
+  const double below = position < 0.0 ? 0.0 : position > lastLow ? lastLow : position;
+  const std::int32_t guess = static_cast<std::int32_t>(below) + 1;
+  const std::int32_t up = guess < top && low + guess * step <= x ? guess + 1 : guess;
+  return up > 1 && low + (up - 1) * step > x ? up - 1 : up;
+}
 
 }  // namespace mathlib::spline

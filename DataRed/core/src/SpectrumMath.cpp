@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -33,81 +34,78 @@ struct GridTable {
   double low;
   double step;
   std::size_t size() const { return counts.size(); }
-  double x(std::size_t i) const { return low + static_cast<std::int32_t>(i) * step; }
+  double x(std::size_t i) const { return knot(static_cast<std::int32_t>(i)); }
   double y(std::size_t i) const { return counts[counts.size() - 1 - i]; }
+  double knot(std::int32_t i) const { return low + i * step; }
 };
 
 SPECTREL_WIDE_VECTORS bool Ascends(const GridTable& table) { return mathlib::spline::Ascends(table); }
 
-SPECTREL_WIDE_VECTORS void TermsOf(const GridTable& table, double* s, double* u) {
-  mathlib::spline::Terms(table, s, u);
+SPECTREL_WIDE_VECTORS void SecondDerivatives(const GridTable& table, double* s, double* u) {
+  mathlib::spline::Solve(table, s, u);
 }
 
-// Points taken together: their brackets and knots are gathered one after the other, then the spline at all of them
-// is worked out in one pass.
-constexpr std::int64_t kBlock = 256;
-
-struct PointBlock {
-  double x[kBlock];
-  double xl[kBlock];
-  double xh[kBlock];
-  double yl[kBlock];
-  double yh[kBlock];
-  double sl[kBlock];
-  double sh[kBlock];
+// The points low + k step.
+struct PointGrid {
+  double low;
+  double step;
+  double at(std::int32_t k) const { return low + static_cast<double>(k) * step; }
 };
 
-// The counts at the block's first count points, scaled by countRatio, into out[0], out[-1], ...
-SPECTREL_WIDE_VECTORS void CountsAt(const PointBlock& block, std::int64_t count, double countRatio, std::int32_t* out) {
-  for (std::int64_t j = 0; j < count; ++j) {
-    const double value = mathlib::spline::Interpolate(block.xl[j], block.xh[j], block.yl[j], block.yh[j], block.sl[j],
-                                                      block.sh[j], block.x[j]);
+// The spline through the table with second derivatives s at the points 0 .. count - 1, scaled by countRatio and
+// rounded, into out[0], out[-1], ...
+SPECTREL_WIDE_VECTORS void CountsOnGrid(const GridTable& table, const double* s, const PointGrid& points,
+                                        std::int32_t count, double countRatio, std::int32_t* __restrict out) {
+  const auto top = static_cast<std::int32_t>(table.size() - 1);
+  const std::int32_t* __restrict counts = table.counts.data();
+  for (std::int32_t j = 0; j < count; ++j) {
+    const double x = points.at(j);
+    const std::int32_t hi = mathlib::spline::GridKnotAbove(table.low, table.step, top, x);
+    const double value = mathlib::spline::Interpolate(table.knot(hi - 1), table.knot(hi), counts[top - hi + 1],
+                                                      counts[top - hi], s[hi - 1], s[hi], x);
     out[-j] = RoundToCount(value * countRatio);
   }
 }
 
-// The n counts of the spline through the table at newLBe + k newDBe, scaled by countRatio, highest energy first.
-std::vector<std::int32_t> InterpolateSpectrum(const GridTable& table, double newLBe, double newDBe, std::int64_t n,
+// The spline's second derivatives and its work space, two doubles a knot, kept by each thread between calls: a large
+// spectrum's arrays are not faulted in afresh at every resampling.
+double* SplineWork(std::size_t knots) {
+  thread_local std::unique_ptr<double[]> work;
+  thread_local std::size_t capacity = 0;
+  if (capacity < 2 * knots) {
+    work.reset();
+    capacity = 0;
+    work = std::make_unique_for_overwrite<double[]>(2 * knots);
+    capacity = 2 * knots;
+  }
+  return work.get();
+}
+
+// The n counts of the spline through the table at the points, scaled by countRatio, highest energy first.
+std::vector<std::int32_t> InterpolateSpectrum(const GridTable& table, const PointGrid& points, std::int64_t n,
                                               double countRatio) {
   const auto failure = [](int code) {
     return SpectrelError(std::string("Error interpolating spectrum: ") + mathlib::message(code));
   };
   const std::size_t knots = table.size();
   if (!Ascends(table)) throw failure(mathlib::IdenticalX);
+  // A spectrum counts its points in 32 bits.
+  if (n > std::numeric_limits<std::int32_t>::max()) throw failure(mathlib::OutOfMemory);
   std::vector<std::int32_t> counts;
-  std::unique_ptr<double[]> second;
-  std::unique_ptr<double[]> work;
+  double* second = nullptr;
   try {
     counts.resize(static_cast<std::size_t>(n));
-    second = std::make_unique_for_overwrite<double[]>(knots);
-    work = std::make_unique_for_overwrite<double[]>(knots);
+    second = SplineWork(knots);
   } catch (const std::bad_alloc&) { throw failure(mathlib::OutOfMemory); }
   if (knots < 2) {
     const std::int32_t only = RoundToCount((knots == 1 ? table.y(0) : 0.0) * countRatio);
     std::fill(counts.begin(), counts.end(), only);
     return counts;
   }
-  TermsOf(table, second.get(), work.get());
-  mathlib::spline::Eliminate(knots, second.get(), work.get());
+  double* work = second + knots;
+  SecondDerivatives(table, second, work);
 
-  mathlib::spline::AscendingBracket bracket(table);
-  PointBlock block;
-  const double* s = second.get();
-  for (std::int64_t first = 0; first < n; first += kBlock) {
-    const std::int64_t count = std::min(kBlock, n - first);
-    for (std::int64_t j = 0; j < count; ++j) {
-      const double x = newLBe + static_cast<double>(first + j) * newDBe;
-      const std::size_t hi = bracket(x);
-      block.x[j] = x;
-      block.xl[j] = table.x(hi - 1);
-      block.xh[j] = table.x(hi);
-      block.yl[j] = table.y(hi - 1);
-      block.yh[j] = table.y(hi);
-      block.sl[j] = s[hi - 1];
-      block.sh[j] = s[hi];
-    }
-    CountsAt(block, count, countRatio, &counts[static_cast<std::size_t>(n - 1 - first)]);
-  }
+  CountsOnGrid(table, second, points, static_cast<std::int32_t>(n), countRatio, &counts.back());
   return counts;
 }
 
@@ -193,7 +191,8 @@ SpectrumData ResampleSpectrum(const SpectrumData& self, double newLBe, double ne
   if (n < 2) throw SpectrelError(overlapError);
 
   SpectrumData result;
-  result.Counts = InterpolateSpectrum(GridTable{self.Counts, low, self.DBe}, newLBe, newDBe, n, newDBe / self.DBe);
+  result.Counts =
+      InterpolateSpectrum(GridTable{self.Counts, low, self.DBe}, PointGrid{newLBe, newDBe}, n, newDBe / self.DBe);
   result.XShift = self.XShift;
   result.YOffset = self.YOffset;
   result.YScale = self.YScale;

@@ -193,29 +193,58 @@ TEST(ResampleSpectrum, AgreesWithAReferenceSpline) {
     EXPECT_EQ(resampled.Counts[27 - k], static_cast<std::int32_t>(reference[k] + 0.5)) << k;
 }
 
-// Read in place and walked once, the spline gives what the table's arrays and a bisection for each point give.
-TEST(ResampleSpectrum, EqualsTheSplineOfTheTableEvaluatedPointByPoint) {
+// A grid of knots and the grid resampled onto it.
+struct ResampleCase {
+  const char* name;
+  int knots;
+  double low;
+  double step;
+  double start;
+  double newStep;
+};
+
+class ResampleSpectrumGrids : public ::testing::TestWithParam<ResampleCase> {};
+
+// Every count equals the spline of the table, bracketed by bisection, at its point, to the bit: between knots, on
+// them, just below the first and on grids so fine that their knots lie a few units of the last place apart.
+TEST_P(ResampleSpectrumGrids, EqualsTheSplineOfTheTableEvaluatedPointByPoint) {
+  const ResampleCase& grid = GetParam();
   std::vector<std::int32_t> counts;
-  for (int i = 0; i < 3000; ++i)
+  for (int i = 0; i < grid.knots; ++i)
     counts.push_back(2000 + static_cast<std::int32_t>(1500.0 * std::sin(0.013 * i)) + (i * 37) % 101);
-  const SpectrumData spectrum = Spectrum(counts, 281.37, 0.03);
-  const double start = 281.37 + 0.011;
-  const double step = 0.0731;
-  const SpectrumData resampled = ResampleSpectrum(spectrum, start, step, false);
+  const SpectrumData spectrum = Spectrum(counts, grid.low, grid.step);
+  const SpectrumData resampled = ResampleSpectrum(spectrum, grid.start, grid.newStep, false);
 
   mathlib::Vector tx;
   mathlib::Vector ty;
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    tx.push_back(281.37 + static_cast<std::int32_t>(i) * 0.03);
+    tx.push_back(grid.low + static_cast<std::int32_t>(i) * grid.step);
     ty.push_back(counts[counts.size() - 1 - i]);
   }
   const mathlib::Vector second = *mathlib::slope(tx, ty);
   const std::size_t n = resampled.Counts.size();
   ASSERT_GT(n, 1000u);
   for (std::size_t k = 0; k < n; ++k) {
-    const double value = mathlib::spleval(start + static_cast<double>(k) * step, tx, ty, second) * (step / 0.03);
+    const double x = grid.start + static_cast<double>(k) * grid.newStep;
+    const double value = mathlib::spleval(x, tx, ty, second) * (grid.newStep / grid.step);
     ASSERT_EQ(resampled.Counts[n - 1 - k], RoundToCount(value)) << k;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, ResampleSpectrumGrids,
+                         ::testing::Values(ResampleCase{"Coarser", 3000, 281.37, 0.03, 281.37 + 0.011, 0.0731},
+                                           ResampleCase{"ShiftedByAThird", 3000, 100.0, 0.05, 100.0 + 0.05 / 3.0, 0.05},
+                                           ResampleCase{"EverySecondPointOnAKnot", 2000, 284.3, 0.2, 284.3, 0.1},
+                                           ResampleCase{"FinerFromJustBelowTheFirstKnot", 1000, 532.1, 0.1,
+                                                        532.1 - 1e-11, 0.0173},
+                                           ResampleCase{"KnotsAFewUnitsOfTheLastPlaceApart", 3000, 1000.0, 3.1e-13,
+                                                        1000.0 + 1e-13, 4.7e-13}),
+                         [](const ::testing::TestParamInfo<ResampleCase>& info) { return info.param.name; });
+
+TEST(ResampleSpectrum, MorePointsThanASpectrumCountsAreRefused) {
+  const SpectrumData spectrum = Spectrum(Ramp(10, 100, 10), 100.0, 1.0);
+  EXPECT_EQ(ErrorOf([&] { ResampleSpectrum(spectrum, 100.0, 4e-9, false); }),
+            "Error interpolating spectrum: Insufficent dynamic memory available");
 }
 
 TEST(ResampleSpectrum, ShiftsDecideWhereTheGridStarts) {

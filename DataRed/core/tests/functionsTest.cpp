@@ -159,30 +159,32 @@ TEST_F(Mathlib, SplineOutsideTheTableUsesTheEndInterval) {
   EXPECT_NEAR(mathlib::spleval(3.0, tx, ty, s), 6.0, 1e-12);
 }
 
-// The one-pass walk brackets each point as the bisection does, so every value is the same to the bit,
-// on knots, between them and beyond both ends.
-TEST_F(Mathlib, SplineAtAscendingPointsEqualsEachPointOnItsOwn) {
-  Vector tx;
-  Vector ty;
-  for (int i = 0; i < 200; ++i) {
-    tx.push_back(280.0 + 0.1 * i);
-    ty.push_back(1000.0 + 500.0 * std::sin(0.37 * i) + (i * 17) % 11);
+// The bracket on a grid is the bisection's at every point: between knots, a unit of the last place either side of
+// each knot, beyond both ends, and on grids whose knots lie a few units of the last place apart.
+TEST_F(Mathlib, GridBracketIsTheFirstKnotAboveThePoint) {
+  struct Grid {
+    std::int32_t knots;
+    double low;
+    double step;
+  };
+  for (const Grid grid : {Grid{3000, 281.37, 0.03}, Grid{2865, 197.02, 0.256}, Grid{2900, 549.36, 0.169},
+                          Grid{3000, 1000.0, 3.1e-13}, Grid{2, -4.0, 1.5}}) {
+    Vector knots;
+    for (std::int32_t i = 0; i < grid.knots; ++i) knots.push_back(grid.low + i * grid.step);
+    Vector at = {knots.front() - grid.step, knots.back() + grid.step};
+    for (const double knot : knots) {
+      at.push_back(std::nextafter(knot, -INFINITY));
+      at.push_back(knot);
+      at.push_back(std::nextafter(knot, INFINITY));
+      at.push_back(knot + 0.37 * grid.step);
+    }
+    const std::int32_t top = grid.knots - 1;
+    for (const double x : at) {
+      const auto above = std::upper_bound(knots.begin(), knots.end(), x) - knots.begin();
+      const auto expected = static_cast<std::int32_t>(std::clamp<std::ptrdiff_t>(above, 1, top));
+      ASSERT_EQ(mathlib::spline::GridKnotAbove(grid.low, grid.step, top, x), expected) << grid.step << " " << x;
+    }
   }
-  const Vector s = *mathlib::slope(tx, ty);
-  Vector at;
-  for (int k = 0; k < 700; ++k) at.push_back(279.5 + 0.0317 * k);
-  at.push_back(tx[57]);
-  std::sort(at.begin(), at.end());
-  struct Table {
-    const Vector& tx;
-    const Vector& ty;
-    std::size_t size() const { return tx.size(); }
-    double x(std::size_t i) const { return tx[i]; }
-    double y(std::size_t i) const { return ty[i]; }
-  } table{tx, ty};
-  mathlib::spline::AscendingBracket bracket(table);
-  for (double x : at)
-    EXPECT_EQ(mathlib::spline::Between(table, s.data(), bracket(x), x), mathlib::spleval(x, tx, ty, s)) << x;
 }
 
 TEST_F(Mathlib, SlopeRefusesTablesThatDoNotAscend) {
