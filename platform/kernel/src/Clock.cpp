@@ -3,7 +3,10 @@
 #include <atomic>
 #include <chrono>
 
+#include <sys/prctl.h>
+
 #include "ClockAccess.h"
+#include "Dispatcher.h"
 #include "Engine.h"
 
 namespace kernel {
@@ -33,6 +36,15 @@ class RealClock final : public Clock {
     else
       thread.wakeup.wait(lock);
   }
+  bool standIn(std::unique_lock<std::mutex>& lock, detail::ThreadState& thread,
+               std::optional<std::uint64_t> deadline) override {
+    auto& dispatcher = detail::Dispatcher::instance();
+    const auto due = dispatcher.claimNext(thread, deadline);
+    if (!due) return false;
+    detail::Engine::instance().block(lock, thread, due);
+    dispatcher.runClaimed(lock, thread);
+    return true;
+  }
 };
 
 // Constant-initialised and never destroyed: threads still running at exit may read the time.
@@ -52,6 +64,11 @@ Clock& clock() { return *currentClock.load(); }
 namespace detail {
 
 Clock* installClock(Clock* clock) { return currentClock.exchange(clock); }
+
+void keepWakesOnTime() {
+  thread_local const bool kept = prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+  (void)kept;
+}
 
 }  // namespace detail
 

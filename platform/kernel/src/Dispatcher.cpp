@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 #include <utility>
 
+#include "ClockAccess.h"
 #include "kernel/Clock.h"
 #include "kernel/Handle.h"
 #include "kernel/Thread.h"
@@ -65,7 +67,7 @@ std::uint64_t Dispatcher::schedule(std::uint64_t due, Routine routine, const voi
     std::lock_guard lock(Engine::instance().mutex());
     id = nextId_++;
     const ThreadState* keptFor = due <= clock().now() ? scopeThread : nullptr;
-    timers_.emplace(due, Timer{id, std::move(routine), owner, keptFor});
+    timers_.emplace(due, Timer{id, std::move(routine), owner, keptFor, std::this_thread::get_id()});
     first = !std::exchange(started_, true);
     if (scopeDepth == 0 && threadSleepsTooLong())
       wakeThread();  // inside a scope this waits for its end, which may cancel the timer again
@@ -163,7 +165,32 @@ bool Dispatcher::runForThread(std::unique_lock<std::mutex>& lock, ThreadState& s
   return true;
 }
 
+std::optional<std::uint64_t> Dispatcher::claimNext(ThreadState& self, std::optional<std::uint64_t> deadline) {
+  if (&self == thread_ || scopeDepth > 0 || runner_) return std::nullopt;
+  auto first = std::find_if(timers_.begin(), timers_.end(), [](auto& entry) {
+    return !entry.second.keptFor && entry.second.scheduledBy == std::this_thread::get_id();
+  });
+  if (first == timers_.end() || (deadline && first->first > *deadline)) return std::nullopt;
+  first->second.keptFor = &self;
+  // The dispatch thread would wake for it only to find it taken, just as this thread wakes to run it.
+  if (thread_ && threadWakes_ == first->first) Engine::instance().wake(*thread_);
+  keepWakesOnTime();
+  return first->first;
+}
+
+void Dispatcher::runClaimed(std::unique_lock<std::mutex>& lock, ThreadState& self) {
+  if (!runner_) {
+    ++scopeDepth;
+    while (canRunOne(self)) runOne(lock, self);
+    --scopeDepth;
+  }
+  for (auto& entry : timers_)
+    if (entry.second.keptFor == &self) entry.second.keptFor = nullptr;
+  if (threadSleepsTooLong()) wakeThread();
+}
+
 void Dispatcher::run() {
+  keepWakesOnTime();
   auto& engine = Engine::instance();
   auto& self = engine.current();
   ++scopeDepth;

@@ -2,11 +2,15 @@
 // What a driver runs at dispatch level: deferred procedure calls and timer
 // expiries, one at a time. A routine due at once that a thread queues inside a
 // Scope runs on that thread when its outermost Scope ends, without a hand-off to
-// another thread (no other thread takes it meanwhile); the others run on the
-// dispatch thread, whose timers follow the kernel clock.
+// another thread (no other thread takes it meanwhile). A timer that a thread set
+// going and then waits for kernel objects past its expiry may run on that thread
+// (claimNext); the others run on the dispatch thread, whose timers follow the
+// kernel clock.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "Engine.h"
@@ -45,6 +49,12 @@ class Dispatcher {
   // on `self` what became due for the dispatch thread while it sleeps, so that it need not wake
   // (false when a routine runs elsewhere); and when the sleeping thread must wake next.
   bool isThread(const ThreadState& thread) const { return &thread == thread_; }
+  // For a thread about to wait for kernel objects until `deadline`, lock held: keeps for it the first
+  // timer it scheduled itself when that is due by then, and returns when it is due; and once that
+  // thread wakes, runs on it what is due for it and gives back what is not. What the thread set going
+  // and waits for thus ends on it, without a hand-off to the dispatch thread and back.
+  std::optional<std::uint64_t> claimNext(ThreadState& self, std::optional<std::uint64_t> deadline);
+  void runClaimed(std::unique_lock<std::mutex>& lock, ThreadState& self);
   bool runForThread(std::unique_lock<std::mutex>& lock, ThreadState& self);
   std::uint64_t threadWakes() const { return threadWakes_; }
 
@@ -59,6 +69,7 @@ class Dispatcher {
     Routine routine;
     const void* owner;
     const ThreadState* keptFor;  // the only thread that may run it; null: any
+    std::thread::id scheduledBy;
   };
   using Timers = std::multimap<std::uint64_t, Timer>;
 

@@ -83,6 +83,11 @@ void Engine::block(std::unique_lock<std::mutex>& lock, ThreadState& self, std::o
   setRunning(self, true);
 }
 
+void Engine::blockForObjects(std::unique_lock<std::mutex>& lock, ThreadState& self,
+                             std::optional<std::uint64_t> deadline) {
+  if (!clock().standIn(lock, self, deadline)) block(lock, self, deadline);
+}
+
 void Engine::wake(ThreadState& thread) {
   setRunning(thread, true);
   thread.wakeup.notify_one();

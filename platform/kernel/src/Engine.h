@@ -50,6 +50,8 @@ class Engine {
 
   // Blocks `self` (the lock held) until woken or the deadline passes on the clock.
   void block(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline);
+  // As block, for a wait for kernel objects: the clock may run the timer the wait is for on `self`.
+  void blockForObjects(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline);
   // Wakes a blocked thread; it counts as runnable from now on. Lock held.
   void wake(ThreadState& thread);
   // Waits until no thread but `self` is runnable, leaving out threads that block

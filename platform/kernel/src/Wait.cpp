@@ -74,7 +74,7 @@ DWORD waitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool
       object->addWaiter(self);
       object->watch();
     }
-    engine.block(lock, self, deadline);
+    engine.blockForObjects(lock, self, deadline);
     for (auto& object : objects) object->removeWaiter(self);
   }
 }

@@ -3,6 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "kernel/CTimer.h"
@@ -170,6 +173,70 @@ TEST(RealClockTest, TimedWaitLastsAboutAsLongAsAsked) {
   EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
   EXPECT_GE(GetTickCount64() - start, 20u);
   CloseHandle(event);
+}
+
+// A timer whose routine ends a wait, and the thread that ran it.
+struct TimedEvent {
+  HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  CTimer timer;
+  std::atomic<DWORD> timerThread{0};
+  TimedEvent() {
+    timer.SetCallback(
+        [](void* p) {
+          auto* self = static_cast<TimedEvent*>(p);
+          self->timerThread = GetCurrentThreadId();
+          SetEvent(self->event);
+        },
+        this);
+  }
+  ~TimedEvent() { CloseHandle(event); }
+};
+
+// The thread that set a timer going and waits for what its routine does runs the routine itself,
+// with no hand-off to the dispatch thread and back; a timer another thread started is not its own.
+TEST(RealClockTest, AThreadWaitingForWhatItsTimerDoesRunsTheTimer) {
+  TimedEvent own;
+  own.timer.Start(5);
+  ASSERT_EQ(WaitForSingleObject(own.event, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(own.timerThread, GetCurrentThreadId());
+
+  TimedEvent others;
+  HANDLE starter = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        static_cast<TimedEvent*>(p)->timer.Start(5);
+        return 0;
+      },
+      &others, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(starter, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(others.event, 5000), WAIT_OBJECT_0);
+  EXPECT_NE(others.timerThread, GetCurrentThreadId());
+  CloseHandle(starter);
+}
+
+// A wait that ends before the thread's timer is due gives the timer back: it still runs at its time.
+TEST(RealClockTest, AWaitEndedBeforeItsTimerLeavesTheTimerToRunOnTime) {
+  TimedEvent timed;
+  HANDLE early = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  timed.timer.Start(200);
+  HANDLE setter = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        Sleep(5);
+        SetEvent(static_cast<HANDLE>(p));
+        return 0;
+      },
+      early, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(early, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(timed.timerThread, 0u);  // the wait ended first
+  // Outside the kernel: only the dispatch thread can run the timer now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_EQ(WaitForSingleObject(timed.event, 0), WAIT_OBJECT_0);
+  EXPECT_NE(timed.timerThread, 0u);
+  EXPECT_NE(timed.timerThread, GetCurrentThreadId());
+  ASSERT_EQ(WaitForSingleObject(setter, 5000), WAIT_OBJECT_0);
+  CloseHandle(setter);
+  CloseHandle(early);
 }
 
 }  // namespace

@@ -42,6 +42,13 @@ class Clock {
   // Moves the deadline of `thread`'s timed sleep (lock held) instead of waking it to sleep again;
   // false when the clock cannot.
   virtual bool rewake(detail::ThreadState&, std::uint64_t) { return false; }
+  // Called before `thread` (the kernel lock held in `lock`) blocks in a wait for kernel objects until
+  // `deadline`: true when it ran the dispatch thread's next timer itself, in that thread's place, so
+  // that what it waits for comes without a hand-off between threads; the caller checks its
+  // condition again afterwards.
+  virtual bool standIn(std::unique_lock<std::mutex>&, detail::ThreadState&, std::optional<std::uint64_t>) {
+    return false;
+  }
 };
 
 Clock& clock();
