@@ -151,6 +151,22 @@ void SimulatedInstrument::followSample() {
   if (sample == sample_) return;
   sample_ = std::move(sample);
   model_ = underSource((sample_ ? sampleModel(*sample_) : std::nullopt).value_or(givenModel_), settings_);
+  yields_.valid = false;
+}
+
+// Lock held.
+const std::array<double, AnalyzerSupply::channels>& SimulatedInstrument::yieldsAt(
+    const AnalyzerSupply::Channels& channels, double passEnergy) {
+  if (yields_.valid && yields_.channels == channels && yields_.passEnergy == passEnergy) return yields_.values;
+  const std::vector<double> widths = model_.widthsAt(passEnergy);
+  for (unsigned i = 0; i < channels.size(); ++i) {
+    const DetectorChannel& channel = channels[channels.size() - 1 - i];
+    yields_.values[i] = model_.intensityAt(channel.bindingEnergy, widths) * channel.width;
+  }
+  yields_.valid = true;
+  yields_.channels = channels;
+  yields_.passEnergy = passEnergy;
+  return yields_.values;
 }
 
 void SimulatedInstrument::countEnded(void* context) {
@@ -175,10 +191,9 @@ CounterBoard::Buffer SimulatedInstrument::count(const AnalyzerSupply::Channels& 
   if (milliseconds == 0) return counts;  // nothing counted in no time
   const double seconds = milliseconds / 1000.0;
   const double darkMean = settings_.darkCountRate * seconds;
-  const std::vector<double> widths = model_.widthsAt(passEnergy);
+  const auto& yields = yieldsAt(channels, passEnergy);
   for (unsigned i = 0; i < counts.size(); ++i) {
-    const DetectorChannel& channel = channels[channels.size() - 1 - i];
-    const double mean = model_.intensityAt(channel.bindingEnergy, widths) * channel.width * seconds * transmission;
+    const double mean = yields[i] * seconds * transmission;
     long value = 0;
     if (mean > 0) value = std::poisson_distribution<long>(mean)(noise_);
     if (darkMean > 0) value += std::poisson_distribution<long>(darkMean)(darkNoise_);

@@ -11,6 +11,7 @@ namespace sim {
 struct DetectorChannel {
   double bindingEnergy;  // eV, at the channel's centre
   double width;          // eV
+  bool operator==(const DetectorChannel&) const = default;
 };
 
 class AnalyzerSupply {

@@ -92,6 +92,8 @@ class SimulatedInstrument final : public kernel::PortIo {
                              unsigned milliseconds);
   static void countEnded(void* context);
   void followSample();
+  const std::array<double, AnalyzerSupply::channels>& yieldsAt(const AnalyzerSupply::Channels& channels,
+                                                               double passEnergy);
 
   const InstrumentSettings settings_;
   const SpectrumModel givenModel_;
@@ -113,6 +115,14 @@ class SimulatedInstrument final : public kernel::PortIo {
   double countPassEnergy_ = 0;
   double countTransmission_ = 1;
   std::uint64_t countEnd_ = 0;
+  // The model's intensity times the width of each channel of a count handed out first to last, kept
+  // while the channels, the pass energy and the model stay: reads at one centre count the same again.
+  struct Yields {
+    bool valid = false;
+    AnalyzerSupply::Channels channels{};
+    double passEnergy = 0;
+    std::array<double, AnalyzerSupply::channels> values{};
+  } yields_;
   bool silent_ = false;
   bool journalling_ = false;
   std::vector<BoardEvent> events_;
