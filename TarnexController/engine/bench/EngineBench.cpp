@@ -1,13 +1,17 @@
 // The acquisition engine's cost: merging one read into spectrum cells, and the work an
 // accumulation does per read on top of the driver when the count itself takes no time.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
+#include <sys/prctl.h>
 
-#include <time.h>
-
+#include <algorithm>
 #include <chrono>
 #include <numeric>
 #include <optional>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/AnalyzerState.h"
 #include "controllercore/ConfigEntries.h"
@@ -127,12 +131,40 @@ AccumulationRequest unscannedRequest(LONG reads) {
   return request;
 }
 
-// The time one busy-wait of the port protocol takes on this machine, in µs.
+using Micro = std::chrono::duration<double, std::micro>;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The time one busy-wait of the port protocol takes on this machine, in µs: the median of runs of them.
 double stallMicroseconds(ULONG microseconds) {
-  constexpr int calls = 2000;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < calls; ++i) KeStallExecutionProcessor(microseconds);
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / calls;
+  std::vector<double> runs;
+  for (int run = 0; run < 21; ++run) {
+    constexpr int calls = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i) KeStallExecutionProcessor(microseconds);
+    runs.push_back(Micro(std::chrono::steady_clock::now() - start).count() / calls);
+  }
+  return median(runs);
+}
+
+// How late on this machine a thread that sleeps to a tick of the millisecond clock, as the count's
+// timer does, wakes, in µs: the median of many such sleeps.
+double timerWakeMicroseconds() {
+  using std::chrono::steady_clock;
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  std::mutex mutex;
+  std::condition_variable never;
+  std::unique_lock lock(mutex);
+  std::vector<double> late;
+  for (int i = 0; i < 500; ++i) {
+    const auto tick = std::chrono::ceil<std::chrono::milliseconds>(steady_clock::now());
+    never.wait_until(lock, tick);
+    late.push_back(Micro(steady_clock::now() - tick).count());
+  }
+  return median(late);
 }
 
 // The boards' busy-waits per read, in µs: two of 10 µs for each strobed word write, two of 1 µs for
@@ -163,32 +195,52 @@ double boardWaitsPerRead(sim::SimulatedInstrument& boards) {
   return microseconds / counts;
 }
 
-double processCpuMicroseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
-}
-
-// Reads at one centre on the real clock: no lens settles. The wall time beyond the dwell holds the
-// boards' busy-waits and the wait for the count's end on the kernel's millisecond clock; the
-// software's share is the processor time of the process less those busy-waits.
+// Reads at one centre on the real clock (no lens settles), watched from this thread: a read is
+// merged just after the next one has started counting, and a count ends on the kernel's
+// millisecond clock, at the tick its dwell ends. What passes from that tick until the next read
+// has been started again is the time beyond the dwell. Less the boards' busy-waits and the
+// machine's own lateness in waking a thread at a tick, it is the software's: the median of the
+// reads, leaving out those merged too close to a tick to tell their count's tick.
 void BM_UnscannedReadsRealClock(benchmark::State& state) {
+  using std::chrono::steady_clock;
   AccumulationRun run(false);
   const double boardWaits = boardWaitsPerRead(run.boards());
-  double cpu = 0;
+  const double timerWake = timerWakeMicroseconds();
+  const auto reads = static_cast<LONG>(state.range(0));
+  std::vector<double> beyond;
   for (auto _ : state) {
-    AccumulationRequest request = unscannedRequest(static_cast<LONG>(state.range(0)));
-    XAccumulator reads(request);
-    const double before = processCpuMicroseconds();
-    run.run(state, reads);
-    cpu += processCpuMicroseconds() - before;
+    AccumulationRequest request = unscannedRequest(reads);
+    XAccumulator accumulation(request);
+    ULONG seen = accumulation.Reads();
+    std::optional<steady_clock::time_point> started;
+    while (!accumulation.Finished()) {
+      const ULONG now = accumulation.Reads();
+      if (now == seen) {
+        _mm_pause();  // leaves the core to a thread of the read beside this one
+        continue;
+      }
+      const auto merged = steady_clock::now();
+      if (now == seen + 1 && started) {
+        const auto tick =
+            std::chrono::floor<std::chrono::milliseconds>(*started) + std::chrono::milliseconds(ShortestDwell);
+        beyond.push_back(Micro(merged - tick).count());
+      }
+      seen = now;
+      const Micro intoTick = merged - std::chrono::floor<std::chrono::milliseconds>(merged);
+      started = intoTick.count() > 20 ? std::optional(merged) : std::nullopt;
+    }
   }
-  const double reads = static_cast<double>(state.range(0)) * state.iterations();
-  state.counters["us_per_read"] = run.microsecondsPerRead();
-  state.counters["us_beyond_dwell"] = run.microsecondsPerRead() - ShortestDwell * 1000.0;
+  if (beyond.size() < 10) {
+    state.SkipWithError("too few reads were timed");
+    return;
+  }
+  const double beyondDwell = median(beyond);
+  state.counters["reads_timed"] = static_cast<double>(beyond.size());
+  state.counters["us_beyond_dwell"] = beyondDwell;
   state.counters["us_board_waits"] = boardWaits;
-  state.counters["us_software"] = cpu / reads - boardWaits;
-  state.SetLabel("goal: us_software <= 50 us per read");
+  state.counters["us_timer_wake"] = timerWake;
+  state.counters["us_software"] = beyondDwell - boardWaits - timerWake;
+  state.SetLabel("goal: median us_software <= 50 us per read");
 }
 BENCHMARK(BM_UnscannedReadsRealClock)
     ->ArgName("reads")
