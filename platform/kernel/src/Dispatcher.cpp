@@ -27,9 +27,14 @@ Dispatcher::Scope::~Scope() {
   }
   auto& engine = Engine::instance();
   auto& self = engine.current();
-  std::unique_lock lock(engine.mutex());
-  Dispatcher::instance().runDue(lock, self);
-  --scopeDepth;
+  ThreadState* sleeper;
+  {
+    std::unique_lock lock(engine.mutex());
+    sleeper = Dispatcher::instance().runDue(lock, self);
+    --scopeDepth;
+  }
+  // Told once the lock is free, so that it does not wake only to wait for the lock.
+  if (sleeper) sleeper->wakeup.notify_one();
 }
 
 Dispatcher& Dispatcher::instance() {
@@ -48,15 +53,20 @@ void Dispatcher::start() {
   CloseHandle(thread);
 }
 
-void Dispatcher::wakeThread() {
-  if (!thread_) return;
+ThreadState* Dispatcher::threadToWake() {
+  if (!thread_) return nullptr;
   // A clock that moves by steps can wake the sleeping thread when its first timer is due instead.
   auto first = firstFor(thread_);
   if (first != timers_.end() && first->first > clock().now() && clock().rewake(*thread_, first->first)) {
     threadWakes_ = first->first;
-    return;
+    return nullptr;
   }
-  Engine::instance().wake(*thread_);
+  Engine::instance().markAwake(*thread_);
+  return thread_;
+}
+
+void Dispatcher::wakeThread() {
+  if (auto* thread = threadToWake()) thread->wakeup.notify_one();
 }
 
 std::uint64_t Dispatcher::schedule(std::uint64_t due, Routine routine, const void* owner) {
@@ -143,7 +153,7 @@ bool Dispatcher::threadSleepsTooLong() {
 }
 
 // What was kept for this thread waits for a routine running on another one.
-void Dispatcher::runDue(std::unique_lock<std::mutex>& lock, ThreadState& self) {
+ThreadState* Dispatcher::runDue(std::unique_lock<std::mutex>& lock, ThreadState& self) {
   for (;;) {
     if (canRunOne(self))
       runOne(lock, self);
@@ -152,7 +162,7 @@ void Dispatcher::runDue(std::unique_lock<std::mutex>& lock, ThreadState& self) {
     else
       break;
   }
-  if (threadSleepsTooLong()) wakeThread();
+  return threadSleepsTooLong() ? threadToWake() : nullptr;
 }
 
 bool Dispatcher::runForThread(std::unique_lock<std::mutex>& lock, ThreadState& self) {

@@ -62,6 +62,9 @@ class Dispatcher {
   Dispatcher() = default;
   void start();
   void run();
+  // Lock held: marks the sleeping dispatch thread as woken and returns it, to be told; null when the
+  // clock moved its deadline instead.
+  ThreadState* threadToWake();
   void wakeThread();
 
   struct Timer {
@@ -80,7 +83,8 @@ class Dispatcher {
   // Whether the dispatch thread sleeps past the first timer it may run.
   bool threadSleepsTooLong();
   void runOne(std::unique_lock<std::mutex>& lock, ThreadState& self);
-  void runDue(std::unique_lock<std::mutex>& lock, ThreadState& self);
+  // What is due for `self` at the end of its Scope; returns the dispatch thread to tell once the lock is free.
+  ThreadState* runDue(std::unique_lock<std::mutex>& lock, ThreadState& self);
   void waitWhileRunning(std::unique_lock<std::mutex>& lock, ThreadState& self, const std::function<bool()>& running);
 
   bool started_ = false;

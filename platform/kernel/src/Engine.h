@@ -54,6 +54,8 @@ class Engine {
   void blockForObjects(std::unique_lock<std::mutex>& lock, ThreadState& self, std::optional<std::uint64_t> deadline);
   // Wakes a blocked thread; it counts as runnable from now on. Lock held.
   void wake(ThreadState& thread);
+  // As wake, for a caller that tells the thread through its `wakeup` once it has released the lock.
+  void markAwake(ThreadState& thread) { setRunning(thread, true); }
   // Waits until no thread but `self` is runnable, leaving out threads that block
   // outside the kernel (in a socket, a poll, another event loop). Lock held.
   void waitIdle(std::unique_lock<std::mutex>& lock, ThreadState& self);
