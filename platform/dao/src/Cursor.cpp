@@ -28,10 +28,10 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
   const TableInfo* table = updatable_ ? core_->catalog().table(t_.baseTable) : nullptr;
   for (std::size_t i = 0; table && i < table->columns.size(); ++i) tableColumns_.push_back(table->columns[i].name);
   for (std::size_t c = 0; c < t_.columns.size() && table; ++c) {
-    if (const ColumnInfo* column = table->column(t_.columns[c].baseColumn)) base_[c] = *column;
-    for (std::size_t i = 0; i < tableColumns_.size(); ++i)
-      if (!t_.columns[c].baseColumn.empty() && jettext::equal(tableColumns_[i], t_.columns[c].baseColumn))
-        tableIndex_[c] = static_cast<int>(i);
+    const ColumnInfo* column = t_.columns[c].baseColumn.empty() ? nullptr : table->column(t_.columns[c].baseColumn);
+    if (!column) continue;
+    base_[c] = *column;
+    tableIndex_[c] = static_cast<int>(column - table->columns.data());
   }
   for (std::size_t c = 0; c < t_.columns.size(); ++c) {
     const std::string& name = t_.columns[c].baseColumn;
