@@ -190,7 +190,7 @@ std::int64_t DatabaseCore::reserveCounter(const std::string& table) {
 
 void DatabaseCore::atomically(const std::function<void()>& work) {
   SqliteConnection& db = connection();
-  db.exec("SAVEPOINT jet_unit");
+  prepared("SAVEPOINT jet_unit").run();
   try {
     work();
     db.release("jet_unit");
