@@ -33,10 +33,15 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
     base_[c] = *column;
     tableIndex_[c] = static_cast<int>(column - table->columns.data());
   }
+  // Columns found in the table are compared by their place in it.
+  auto sameBase = [this](std::size_t a, std::size_t b) {
+    if (tableIndex_[a] >= 0 || tableIndex_[b] >= 0) return tableIndex_[a] == tableIndex_[b];
+    return jettext::equal(t_.columns[a].baseColumn, t_.columns[b].baseColumn);
+  };
   for (std::size_t c = 0; c < t_.columns.size(); ++c) {
     const std::string& name = t_.columns[c].baseColumn;
     std::size_t first = 0;
-    while (first < c && (name.empty() || !jettext::equal(t_.columns[first].baseColumn, name))) ++first;
+    while (first < c && (name.empty() || !sameBase(first, c))) ++first;
     sameBase_.push_back(first);
   }
   if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_.sql).access().reads, options_);
