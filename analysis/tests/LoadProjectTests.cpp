@@ -11,6 +11,7 @@
 
 #include "AnalysisTest.h"
 #include "MostRecent.h"
+#include "dao/DBEngine.h"
 #include "dao/Recordset.h"
 #include "trace/Trace.h"
 
@@ -107,6 +108,13 @@ TEST_F(LoadProjectTest, AProjectThatCannotBeWrittenOpensOrSaysWhy) {
   const std::string current = project("current.mdb");
   ASSERT_TRUE(window->LoadProject(current)) << "brought up to date while it may be written";
   const std::string old = project("old.mdb");
+  {
+    // Older than the schema: without the relation of documents and their spectra.
+    dao::DBEngine engine;
+    auto db = engine.OpenDatabase(old);
+    db->Relations().Delete("TblDocDatasets");
+    db->Close();
+  }
   const std::string before = bytesOf(current);
   if (std::system(("chattr +i '" + current + "' '" + old + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "the file system cannot make the file immutable";

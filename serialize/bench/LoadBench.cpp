@@ -215,8 +215,7 @@ void saveAgainAndAgain(benchmark::State& state, StoredDocument& stored) {
   Variant db(static_cast<IDispatch*>(dao::automationOf(stored.db).get()));
   Variant doc = com::callMethod(serializer.get(), "LoadDataUnit", {db, Variant(stored.docId), Variant()});
   auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
-  com::callMethod(index.get(), "ScanExperiment",
-                  {Variant(stored.db->Name()), Variant("Steel"), Variant(stored.experiment)});
+  com::callMethod(index.get(), "ScanExperiment", {db, Variant("Steel"), Variant(stored.experiment)});
   Variant unit = com::callMethod(index.get(), "LookupRawDatasetUnitById", {Variant(stored.unitId)});
   com::callMethod(com::getProperty(doc.pdispVal, "Properties").pdispVal, "Add", {Variant("RawDataUnit"), unit});
   long n = 0;
@@ -273,15 +272,15 @@ void BM_LoadOneOfManyRawUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadOneOfManyRawUnits)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// What the document control does to open an experiment: index it, find its raw unit by names and
-// load that unit.
+// What the document control does to open an experiment on the database it opened: index it, find
+// its raw unit by names and load that unit.
 void BM_OpenOneExperimentOfMany(benchmark::State& state) {
   const ManyExperiments many(state);
   const auto& stored = many.stored;
-  const Variant file(stored->db->Name()), project("Steel"), experiment(stored->experiment);
+  const Variant project("Steel"), experiment(stored->experiment);
   for (auto _ : state) {
     auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
-    com::callMethod(index.get(), "ScanExperiment", {file, project, experiment});
+    com::callMethod(index.get(), "ScanExperiment", {many.db, project, experiment});
     Variant unit = com::callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {project, experiment});
     benchmark::DoNotOptimize(many.load("LoadRawUnit", com::getProperty(unit.pdispVal, "id").toLong()).pdispVal);
   }

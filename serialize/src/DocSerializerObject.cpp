@@ -259,7 +259,7 @@ LONG DocSerializerObject::saveZuziviImport(Database* db, IEDoc* doc, BSTR* msg) 
   if (n > 1) setText(msg, "experiment modified to '" + experiment + "'");
   LONG rawId = serialize::SaveRawDataUnit(*database, *doc, {project, experiment, text("DocDescription")}, false,
                                           nullptr, com::getProperty(spectra.front().get(), "GroupID").toLong());
-  COM_CHECK(index->ScanExperiment(com::Bstr(database->Name()), com::Bstr(project), com::Bstr(experiment)));
+  COM_CHECK(index->ScanExperiment(db, com::Bstr(project), com::Bstr(experiment)));
   com::ComPtr<_MdbRawDataUnit> unit;
   COM_CHECK(index->LookupRawDatasetUnitById(rawId, unit.out()));
   SetProperty(PropertiesOf(*doc).get(), "RawDataUnit", Variant(static_cast<IDispatch*>(unit.get())));

@@ -116,16 +116,25 @@ SpectrumDatasetObject::Values spectrumValues(const RowsByParent::Row& row, LONG 
           textOrEmpty(region)};
 }
 
-// Closes the scan's own connection when the scan ends, also on failure.
-struct Closing {
-  std::shared_ptr<dao::Database> db;
-  ~Closing() {
+// A connection of the scan's own, on an engine that waits out another program's upgrade of the
+// file; closed when the scan ends, also on failure.
+struct OwnConnection {
+  explicit OwnConnection(std::string_view file) {
+    engine.SetOption(dao::dbLockRetry, Variant(upgradeLockRetries));
+    db = engine.OpenDatabase(file);
+  }
+  ~OwnConnection() {
     try {
       db->Close();
     } catch (const std::exception&) {
       // Closing a connection that failed already.
     }
   }
+  OwnConnection(const OwnConnection&) = delete;
+  OwnConnection& operator=(const OwnConnection&) = delete;
+
+  dao::DBEngine engine;
+  std::shared_ptr<dao::Database> db;
 };
 
 }  // namespace
@@ -163,26 +172,35 @@ com::ComPtr<_MdbRawDataUnit> MdbIndexObject::lookupRawDatasetUnitByProjExp(std::
 
 void MdbIndexObject::scanFile(std::string_view FileName) {
   trace::detail("MdbIndex: the whole of %.*s", static_cast<int>(FileName.size()), FileName.data());
-  scan(FileName, Selection::all());
-}
-
-void MdbIndexObject::scanExperiment(std::string_view FileName, std::string_view prj, std::string_view exp) {
-  trace::detail("MdbIndex: one experiment of %.*s", static_cast<int>(FileName.size()), FileName.data());
-  scan(FileName, Selection::experiment(prj, exp));
-}
-
-void MdbIndexObject::scan(std::string_view FileName, const Selection& selection) {
-  // An engine of the scan's own, which waits out another program's upgrade of the file.
-  dao::DBEngine engine;
-  engine.SetOption(dao::dbLockRetry, Variant(upgradeLockRetries));
-  Closing scan{engine.OpenDatabase(FileName)};
-  dao::Database& db = *scan.db;
-  requireIndexedTables(db);
-  bool asked = false;
-  if (!askUpdate(scan.db, asked)) return;
-  upgrade(db, asked, selection);
-  buildIndex(db, selection);
+  const Selection all = Selection::all();
+  OwnConnection scan(FileName);
+  if (!bringUpToDate(scan.db, all)) return;
+  buildIndex(*scan.db, all);
   fileName_ = FileName;
+}
+
+// Read on the client's connection, so that nothing is opened for it; a database whose schema
+// is behind is first brought up to date as a scan of the file does it.
+void MdbIndexObject::scanExperiment(Database* db, std::string_view prj, std::string_view exp) {
+  auto database = databaseOf(db);
+  const std::string& name = database->Name();
+  trace::detail("MdbIndex: one experiment of %s", name.c_str());
+  const Selection selection = Selection::experiment(prj, exp);
+  requireIndexedTables(*database);
+  if (!IsDataVersionCurrent(*database) || SchemaUpgradeNeeded(*database)) {
+    OwnConnection upgrading(name);
+    if (!bringUpToDate(upgrading.db, selection)) return;
+  }
+  buildIndex(*database, selection);
+  fileName_ = name;
+}
+
+bool MdbIndexObject::bringUpToDate(const std::shared_ptr<dao::Database>& db, const Selection& selection) {
+  requireIndexedTables(*db);
+  bool asked = false;
+  if (!askUpdate(db, asked)) return false;
+  upgrade(*db, asked, selection);
+  return true;
 }
 
 // The upgrade is one transaction: another program scanning the file meanwhile waits and

@@ -2,7 +2,7 @@
 // MdbIndex: reads a project database into a tree of raw units, reduced documents and
 // spectra, with lookups by database id. Its scan first upgrades the database, asking the
 // client through OnUpdateDb when the schema is older than the current one. A scan of one
-// experiment reads only the raw units of that project and experiment.
+// experiment reads only the raw units of that project and experiment, on the client's database.
 #include <string>
 
 #include "IndexObjects.h"
@@ -20,7 +20,8 @@ class MdbIndexObject : public com::Object<_MdbIndexImpl<MdbIndexObject>, com::Su
   struct Selection;
 
  private:
-  void scan(std::string_view FileName, const Selection& selection);
+  // The upgrade a scan runs first; false when the client refused it.
+  bool bringUpToDate(const std::shared_ptr<dao::Database>& db, const Selection& selection);
   // False when the client refused the upgrade; `asked` tells whether it was asked.
   bool askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked);
   void upgrade(dao::Database& db, bool asked, const Selection& selection);

@@ -78,6 +78,13 @@ class IndexTest : public SchemaTest {
   }
 
   void scan() { callMethod(index.get(), "ScanFile", {path("VornTemplate.mdb")}); }
+  // One experiment indexed on the database as a client has it open.
+  void scanExperiment(IDispatch* target, bool exclusive = false) {
+    auto opened = engine.OpenDatabase(path("VornTemplate.mdb"), exclusive);
+    callMethod(target, "ScanExperiment",
+               {Variant(static_cast<IDispatch*>(dao::automationOf(opened).get())), Variant("P"), Variant("E")});
+    opened->Close();
+  }
   IDispatch* units() { return getProperty(index.get(), "RawDocuments").pdispVal; }
   static std::string text(IDispatch* object, const char* property) { return getProperty(object, property).toString(); }
   static long number(IDispatch* object, const char* property) { return getProperty(object, property).toLong(); }
@@ -212,7 +219,7 @@ TEST_F(IndexTest, AScanOfOneExperimentHoldsOnlyItsUnitsWhole) {
   EXPECT_THROW(
       callMethod(com::createObject<IDispatch>("Serdalon.MdbIndex").get(), "ScanFile", {path("VornTemplate.mdb")}),
       com::ComError);
-  callMethod(index.get(), "ScanExperiment", {path("VornTemplate.mdb"), Variant("P"), Variant("E")});
+  scanExperiment(index.get());
   EXPECT_EQ(text(index.get(), "FileName"), path("VornTemplate.mdb"));
   ASSERT_EQ(number(units(), "Count"), 2) << "the units of the project and experiment in any letter case";
   IDispatch* found = callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"P", "E"}).pdispVal;
@@ -232,25 +239,34 @@ TEST_F(IndexTest, AScanOfOneExperimentLeavesRowRepairsToAScanOfTheFile) {
   addUnit("P", "E");
   const long unit = addUnit("Q", "E");
   db->Close();
-  callMethod(index.get(), "ScanExperiment", {path("VornTemplate.mdb"), Variant("P"), Variant("E")});
+  scanExperiment(index.get());
   auto d = engine.OpenDatabase(path("VornTemplate.mdb"));
   d->Execute("INSERT INTO RawDataSets (DocID, BeShift, lbe, ww, NumScans, npts) VALUES (" + std::to_string(unit) +
              ", Null, 100, 20, 2, 201);");
   ASSERT_TRUE(UpgradeNeeded(*d));
   ASSERT_FALSE(SchemaUpgradeNeeded(*d));
   d->Close();
-  callMethod(com::createObject<IDispatch>("Serdalon.MdbIndex").get(), "ScanExperiment",
-             {path("VornTemplate.mdb"), Variant("P"), Variant("E")});
+  scanExperiment(com::createObject<IDispatch>("Serdalon.MdbIndex").get());
   EXPECT_TRUE(UpgradeNeeded(*engine.OpenDatabase(path("VornTemplate.mdb")))) << "left as it was";
   callMethod(com::createObject<IDispatch>("Serdalon.MdbIndex").get(), "ScanFile", {path("VornTemplate.mdb")});
   EXPECT_FALSE(UpgradeNeeded(*engine.OpenDatabase(path("VornTemplate.mdb")))) << "repaired";
+}
+
+// A current database is read on the client's connection only: the client may even hold it alone.
+TEST_F(IndexTest, AScanOfOneExperimentOfACurrentDatabaseOpensNothingOfItsOwn) {
+  const long unit = addUnit("P", "E");
+  db->Close();
+  scanExperiment(index.get(), true);
+  ASSERT_EQ(number(units(), "Count"), 1);
+  EXPECT_EQ(number(callMethod(index.get(), "LookupRawDatasetUnitByProjExp", {"P", "E"}).pdispVal, "id"), unit);
+  EXPECT_EQ(sink->asked, 0);
 }
 
 TEST_F(IndexTest, AScanOfOneExperimentUpgradesAnOlderDatabaseAfterAsking) {
   addUnit("P", "E");
   WriteDataVersion(*db, {2, 0, 2});
   db->Close();
-  callMethod(index.get(), "ScanExperiment", {path("VornTemplate.mdb"), Variant("P"), Variant("E")});
+  scanExperiment(index.get());
   EXPECT_EQ(sink->asked, 1);
   EXPECT_EQ(number(units(), "Count"), 1);
   EXPECT_TRUE(IsDataVersionCurrent(*engine.OpenDatabase(path("VornTemplate.mdb"))));

@@ -123,13 +123,15 @@ com::Variant DocCtlObject::newDoc(BSTR* dbpath, BSTR* project, BSTR* experiment,
 bool DocCtlObject::loadDoc_(BSTR* dbname, BSTR* ProjName, BSTR* Expname, BSTR*) {
   try {
     auto database = dao::DBEngine::instance().OpenDatabase(textOf(*dbname));
+    const com::ComPtr<::Database> automation = dao::automationOf(database);
     auto index = com::createObject<_MdbIndex>("Serdalon.MdbIndex");
     auto sink = com::make<IndexSink>(this);
     com::ComPtr<_MdbRawDataUnit> unit;
     {
       Advised asking(index.get(), DIID___MdbIndex, static_cast<__MdbIndex*>(sink.get()));
-      // Only the experiment asked for is indexed, so the cost does not grow with the file.
-      const HRESULT scanned = index->ScanExperiment(*dbname, *ProjName, *Expname);
+      // Only the experiment asked for is indexed, on the database opened here: the cost does not
+      // grow with the file, and nothing else is opened for it.
+      const HRESULT scanned = index->ScanExperiment(automation.get(), *ProjName, *Expname);
       if (sink->aborted) return false;
       COM_CHECK(scanned);
     }
@@ -137,7 +139,6 @@ bool DocCtlObject::loadDoc_(BSTR* dbname, BSTR* ProjName, BSTR* Expname, BSTR*) 
     index.reset();
     if (cdoc_ && flag(get(cdoc_.get(), &_ViewCtl::IsDPloaded))) COM_CHECK(cdoc_->ClearDP());
     if (!unit) return false;
-    const com::ComPtr<::Database> automation = dao::automationOf(database);
     IDispatch* db = automation.get();
     VARIANT_BOOL replace = VARIANT_TRUE;
     justForTestingShouldGoAway(&db, unit.get(), &replace);

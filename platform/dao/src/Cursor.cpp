@@ -28,15 +28,20 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
   const TableInfo* table = updatable_ ? core_->catalog().table(t_.baseTable) : nullptr;
   for (std::size_t i = 0; table && i < table->columns.size(); ++i) tableColumns_.push_back(table->columns[i].name);
   for (std::size_t c = 0; c < t_.columns.size() && table; ++c) {
-    if (const ColumnInfo* column = table->column(t_.columns[c].baseColumn)) base_[c] = *column;
-    for (std::size_t i = 0; i < tableColumns_.size(); ++i)
-      if (!t_.columns[c].baseColumn.empty() && jettext::equal(tableColumns_[i], t_.columns[c].baseColumn))
-        tableIndex_[c] = static_cast<int>(i);
+    const ColumnInfo* column = t_.columns[c].baseColumn.empty() ? nullptr : table->column(t_.columns[c].baseColumn);
+    if (!column) continue;
+    base_[c] = *column;
+    tableIndex_[c] = static_cast<int>(column - table->columns.data());
   }
+  // Columns found in the table are compared by their place in it.
+  auto sameBase = [this](std::size_t a, std::size_t b) {
+    if (tableIndex_[a] >= 0 || tableIndex_[b] >= 0) return tableIndex_[a] == tableIndex_[b];
+    return jettext::equal(t_.columns[a].baseColumn, t_.columns[b].baseColumn);
+  };
   for (std::size_t c = 0; c < t_.columns.size(); ++c) {
     const std::string& name = t_.columns[c].baseColumn;
     std::size_t first = 0;
-    while (first < c && (name.empty() || !jettext::equal(t_.columns[first].baseColumn, name))) ++first;
+    while (first < c && (name.empty() || !sameBase(first, c))) ++first;
     sameBase_.push_back(first);
   }
   if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_.sql).access().reads, options_);

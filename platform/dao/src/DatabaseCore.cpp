@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "dao/JetError.h"
 
 namespace dao {
@@ -51,6 +53,7 @@ void DatabaseCore::close() {
   catalog_.reset();
   db_.reset();
   writing_.clear();
+  writtenTables_.clear();
   lock_.reset();
 }
 
@@ -160,28 +163,34 @@ long DatabaseCore::execute(const Translation& t, const std::vector<SqlValue>& va
   return static_cast<long>(connection().changes());
 }
 
+// Inside a transaction the connection that raised the sequence keeps the file for writing
+// until it ends, so the value read next is its own; outside one the three statements are a unit.
 std::int64_t DatabaseCore::reserveCounter(const std::string& table) {
   std::vector<SqlValue> name = {SqlValue::text(table)};
-  std::string highest = "(SELECT coalesce(max(rowid), 0) FROM " + quoteIdentifier(table) + ")";
+  const std::string raise = "UPDATE sqlite_sequence SET seq = max(seq, (SELECT coalesce(max(rowid), 0) FROM " +
+                            quoteIdentifier(table) + ")) + 1 WHERE name = ?1";
   std::int64_t value = 0;
-  atomically([&] {
-    bound(
-        "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, 0 WHERE NOT EXISTS "
-        "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
-        name)
-        .run();
-    bound("UPDATE sqlite_sequence SET seq = max(seq, " + highest + ") + 1 WHERE name = ?1", name).run();
+  auto take = [&] {
+    bound(raise, name).run();
+    if (connection().changes() == 0) {
+      bound("INSERT INTO sqlite_sequence(name, seq) VALUES (?1, 0)", name).run();
+      bound(raise, name).run();
+    }
     SqliteStatement& seq = bound("SELECT seq FROM sqlite_sequence WHERE name = ?1", name);
     seq.step();
     value = seq.column(0).asInteger();
     seq.reset();
-  });
+  };
+  if (sqlite3_get_autocommit(connection().handle()))
+    atomically(take);
+  else
+    take();
   return value;
 }
 
 void DatabaseCore::atomically(const std::function<void()>& work) {
   SqliteConnection& db = connection();
-  db.exec("SAVEPOINT jet_unit");
+  prepared("SAVEPOINT jet_unit").run();
   try {
     work();
     db.release("jet_unit");
@@ -224,21 +233,29 @@ std::vector<DatabaseCore::Hold> DatabaseCore::deny(const std::vector<std::string
   return holds;
 }
 
+// A table this connection marks as being written needs no checks: no other connection
+// keeps a denial of it while the mark stands.
 void DatabaseCore::starting(const TableAccess& access) {
+  auto marked = [this](const std::string& table) {
+    return std::find(writtenTables_.begin(), writtenTables_.end(), table) != writtenTables_.end();
+  };
   std::string exclusive;
   const bool readable = wait_->until([&] {
     exclusive.clear();
     for (const auto* tables : {&access.reads, &access.writes})
       for (const std::string& table : *tables)
-        if (exclusive.empty() && lock().heldByOthers(tableByte(table, TableMark::DenyRead))) exclusive = table;
+        if (exclusive.empty() && !marked(table) && lock().heldByOthers(tableByte(table, TableMark::DenyRead)))
+          exclusive = table;
     return exclusive.empty();
   });
   if (!readable) throwJetError(jetTableExclusive, {exclusive});
   for (const std::string& table : access.writes) {
+    if (marked(table)) continue;
     const bool writable = wait_->until([&] {
       Hold writing = lock().hold(tableByte(table, TableMark::Writing), false);
       if (lock().heldByOthers(tableByte(table, TableMark::DenyWrite))) return false;
       writing_.push_back(writing);
+      writtenTables_.push_back(table);
       return true;
     });
     if (!writable) lockedByOther();
@@ -247,13 +264,20 @@ void DatabaseCore::starting(const TableAccess& access) {
 
 // Marks of writing stay until the work is committed or undone.
 void DatabaseCore::finished() {
-  if (db_ && sqlite3_get_autocommit(db_->handle())) writing_.clear();
+  if (db_ && sqlite3_get_autocommit(db_->handle())) {
+    writing_.clear();
+    writtenTables_.clear();
+  }
 }
 
+// A default's translation depends on its text alone.
 SqlValue DatabaseCore::defaultValue(const ColumnInfo& column) {
   if (column.defaultValue.empty()) return SqlValue::null();
-  std::string sql = "SELECT " + translator().translateDefault(column.defaultValue);
-  SqliteStatement& st = prepared(sql);
+  auto known = defaultSql_.find(column.defaultValue);
+  if (known == defaultSql_.end())
+    known =
+        defaultSql_.emplace(column.defaultValue, "SELECT " + translator().translateDefault(column.defaultValue)).first;
+  SqliteStatement& st = prepared(known->second);
   SqlValue v = st.step() ? st.column(0) : SqlValue::null();
   st.reset();
   return v;

@@ -144,6 +144,8 @@ class DatabaseCore : private StatementGuard {
   std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
   std::vector<std::weak_ptr<RowReader>> readers_;
   int depth_ = 0;
+  std::vector<std::string> writtenTables_;                      // the tables writing_ marks
+  std::map<std::string, std::string, std::less<>> defaultSql_;  // by default value expression
 };
 
 }  // namespace dao

@@ -32,6 +32,34 @@ TEST_F(RecordsetTest, CounterOfNewRecordIsReadableBeforeUpdate) {
   EXPECT_EQ(last->Fields("Top")->Value().toLong(), 6) << "a counter taken and dropped is not given again";
 }
 
+// Inside a transaction the counters are taken without a unit of their own.
+TEST_F(RecordsetTest, CountersTakenInATransactionFollowEachOtherAndStayTaken) {
+  auto fresh = db->CreateTableDef("tblFresh");
+  counterField(fresh, "ID");
+  field(fresh, "Name", dbText, 10);
+  db->TableDefs().Append(fresh);
+  db->BeginTrans();
+  auto items = db->OpenRecordset("tblItem", dbOpenTable, dbAppendOnly);
+  auto others = db->OpenRecordset("tblItem", dbOpenTable, dbAppendOnly);
+  auto first = db->OpenRecordset("tblFresh", dbOpenTable, dbAppendOnly);
+  items->AddNew();
+  EXPECT_EQ(items->Fields("ID")->Value().toLong(), 4);
+  others->AddNew();
+  EXPECT_EQ(others->Fields("ID")->Value().toLong(), 5);
+  others->CancelUpdate();
+  first->AddNew();
+  EXPECT_EQ(first->Fields("ID")->Value().toLong(), 1) << "a table's first counter";
+  first->Update();
+  items->Fields("Name")->Value("damson");
+  items->Update();
+  db->CommitTrans();
+  items->AddNew();
+  EXPECT_EQ(items->Fields("ID")->Value().toLong(), 6) << "a counter dropped in the transaction is not given again";
+  items->CancelUpdate();
+  auto check = db->OpenRecordset("SELECT Name FROM tblItem WHERE ID = 4");
+  EXPECT_EQ(check->Fields("Name")->Value().toString(), "damson");
+}
+
 TEST_F(RecordsetTest, RecordCountOfFreshRecordset) {
   auto rs = db->OpenRecordset("SELECT * FROM tblItem WHERE Amount > 1", dbOpenDynaset);
   EXPECT_GE(rs->RecordCount(), 1);

@@ -190,8 +190,11 @@ void CreateRelation(dao::Database& db, const std::string& name, const std::strin
 bool HasRelation(dao::Database& db, const std::string& name, const std::string& table, const std::string& foreignTable,
                  const std::string& field, const std::string& foreignField) {
   std::shared_ptr<dao::Relation> relation = db.Relations().find(name);
-  if (!relation || relation->Attributes() != relationAttributes || !dao::sameName(relation->Table(), table) ||
-      !dao::sameName(relation->ForeignTable(), foreignTable) || relation->Fields().Count() != 1)
+  // The engine keeps no join type with a relation: only what it enforces is compared.
+  constexpr long joinType = dao::dbRelationLeft | dao::dbRelationRight;
+  if (!relation || (relation->Attributes() & ~joinType) != (relationAttributes & ~joinType) ||
+      !dao::sameName(relation->Table(), table) || !dao::sameName(relation->ForeignTable(), foreignTable) ||
+      relation->Fields().Count() != 1)
     return false;
   const auto stored = relation->Fields().Item(0L);
   return dao::sameName(stored->Name(), field) && dao::sameName(stored->ForeignName(), foreignField);

@@ -1,8 +1,9 @@
 #pragma once
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "com/Variant.h"
@@ -97,7 +98,12 @@ class Recordset {
   std::shared_ptr<Cursor> cursor_;
   std::string name_;
   Collection<Field> fields_;
-  std::map<std::string, std::shared_ptr<Field>, std::less<>> byName_;  // by the spelling asked for
+  struct SpellingHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  // By the spelling asked for.
+  std::unordered_map<std::string, std::shared_ptr<Field>, SpellingHash, std::equal_to<>> byName_;
   bool noMatch_ = false;
 };
 
