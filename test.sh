@@ -12,7 +12,7 @@ scripts/install-deps.sh
 scripts/check-format.sh
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
 cmake --build build/asan
-slow='EndToEnd|OperatorSession|TruthTest|DacCalibration|Killed|AcrossProcesses|Delivered'
+slow='EndToEnd|Demonstration|InjectedKill|LiveChart|OperatorSession|TruthTest|DacCalibration|Killed|AcrossProcesses|Delivered'
 # Labels with a run of their own: the fuzz replays and the README's build of the libraries.
 own='fuzz|readme'
 if [ "${1:-}" = quick ]; then

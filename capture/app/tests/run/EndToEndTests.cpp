@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <functional>
@@ -531,7 +530,8 @@ const KillMoment kKillMoments[] = {
     {"ALaterRegion", {kShortC1s, kLongO1s}, [](const viewer::Recovery& r, auto) { return r.counts.size() == 101; }},
 };
 
-class KilledRunTest : public EndToEndTest, public ::testing::WithParamInterface<KillMoment> {
+// A run killed while it saves what it acquires, and the records it left.
+class KillTest : public EndToEndTest {
  protected:
   // The number of scans the record the recovery file names holds.
   std::optional<long> storedScans(const viewer::Recovery& recovery) const {
@@ -552,6 +552,8 @@ class KilledRunTest : public EndToEndTest, public ::testing::WithParamInterface<
     return rows->Eof() ? com::Variant::null() : (*rows)[field].Value();
   }
 };
+
+class KilledRunTest : public KillTest, public ::testing::WithParamInterface<KillMoment> {};
 
 // The program killed while it acquires: its next start puts the counts of the recovery file
 // into the spectrum's record and changes nothing else of it.
@@ -623,60 +625,56 @@ const InjectedKill kInjectedKills[] = {
     {"-wal", "write,pwrite64", 2},       {"-wal", "write,pwrite64", 9},       {"-wal", "write,pwrite64", 40},
 };
 
-class InjectedKillTest : public KilledRunTest {};
+class InjectedKillTest : public KillTest, public ::testing::WithParamInterface<InjectedKill> {};
 
-TEST_F(InjectedKillTest, AtEverySaveStepLosesNothing) {
+TEST_P(InjectedKillTest, ASaveStepLosesNothing) {
+  const InjectedKill& inject = GetParam();
   addRecipeRows("Killed", {kLongC1s});
-  int kills = 0, lost = 0, unrestored = 0, recovered = 0;
-  for (const auto& inject : kInjectedKills) {
-    const std::string moment = std::string(inject.file) + " " + inject.calls + " #" + std::to_string(inject.when);
-    SCOPED_TRACE(moment);
-    const std::string file =
-        std::string(inject.file) == "vorn.save" ? (fs::programFolder() / "vorn.save").string() : project + "-wal";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const auto log = std::filesystem::path(project).parent_path() / "strace.log";
-    const std::string command = "TARNEX_E2E_PROJECT='" + project + "' timeout -s KILL 180 strace -o '" + log.string() +
-                                "' -P '" + file + "' -e trace=" + inject.calls + " -e inject=" + inject.calls +
-                                ":signal=SIGKILL:when=" + std::to_string(inject.when) + " '" + self +
-                                "' --gtest_filter=EndToEndChild.RunsUntilKilled > /dev/null 2>&1";
-    ::testing::runCommand(command);
-    std::ifstream traced(log);
-    const std::string calls{std::istreambuf_iterator<char>(traced), {}};
-    EXPECT_NE(calls.find("+++ killed by SIGKILL +++"), std::string::npos) << calls;
-    ++kills;
-    // The project database opens and holds every table's rows whole.
-    try {
-      auto db = dao::DBEngine::instance().OpenDatabase(project, false, true);
-      db->OpenRecordset("SELECT Count(*) FROM RawDataSets", dao::dbOpenSnapshot)->Close();
-      db->Close();
-    } catch (const std::exception& error) {
-      ++lost;
-      ADD_FAILURE() << "the project database: " << error.what();
-      continue;
-    }
-    const auto recovery = countedRecovery();
-    if (!recovery) {
-      ui::ScriptedDialogs dialogs;
-      vorncap::RecoverSaveFile(databases);
-      EXPECT_EQ(dialogs.pending(), 0u);
-      continue;
-    }
-    const com::Variant npts = record(recovery->id, "npts");
-    EXPECT_EQ(npts.isNull() ? "no record" : npts.toString(), std::to_string(recovery->counts.size()));
+  const std::string file =
+      std::string(inject.file) == "vorn.save" ? (fs::programFolder() / "vorn.save").string() : project + "-wal";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const auto log = std::filesystem::path(project).parent_path() / "strace.log";
+  const std::string command = "TARNEX_E2E_PROJECT='" + project + "' timeout -s KILL 180 strace -o '" + log.string() +
+                              "' -P '" + file + "' -e trace=" + inject.calls + " -e inject=" + inject.calls +
+                              ":signal=SIGKILL:when=" + std::to_string(inject.when) + " '" + self +
+                              "' --gtest_filter=EndToEndChild.RunsUntilKilled > /dev/null 2>&1";
+  ::testing::runCommand(command);
+  std::ifstream traced(log);
+  const std::string calls{std::istreambuf_iterator<char>(traced), {}};
+  EXPECT_NE(calls.find("+++ killed by SIGKILL +++"), std::string::npos) << calls;
+  // The project database opens and holds every table's rows whole.
+  try {
+    auto db = dao::DBEngine::instance().OpenDatabase(project, false, true);
+    db->OpenRecordset("SELECT Count(*) FROM RawDataSets", dao::dbOpenSnapshot)->Close();
+    db->Close();
+  } catch (const std::exception& error) { FAIL() << "the project database: " << error.what(); }
+  const auto recovery = countedRecovery();
+  if (!recovery) {
     ui::ScriptedDialogs dialogs;
-    dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
-        .expectMsgBox("The save file", ui::vbOK);
     vorncap::RecoverSaveFile(databases);
-    const bool restored =
-        dialogs.transcript().size() == 2 && dialogs.transcript()[1].find("restored successfully") != std::string::npos;
-    unrestored += !restored;
-    recovered += restored;
-    EXPECT_TRUE(restored) << dialogs.transcript().back();
-    EXPECT_FALSE(std::filesystem::exists(viewer::recoveryFilePath()));
+    EXPECT_EQ(dialogs.pending(), 0u);
+    return;
   }
-  std::printf("%d kills of a saving run: %d databases lost, %d recovery files restored, %d not\n", kills, lost,
-              recovered, unrestored);
+  const com::Variant npts = record(recovery->id, "npts");
+  EXPECT_EQ(npts.isNull() ? "no record" : npts.toString(), std::to_string(recovery->counts.size()));
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
+      .expectMsgBox("The save file", ui::vbOK);
+  vorncap::RecoverSaveFile(databases);
+  EXPECT_TRUE(dialogs.transcript().size() == 2 &&
+              dialogs.transcript()[1].find("restored successfully") != std::string::npos)
+      << dialogs.transcript().back();
+  EXPECT_FALSE(std::filesystem::exists(viewer::recoveryFilePath()));
 }
+
+// One case per kill point, named after the file, its calls and the call killed at.
+INSTANTIATE_TEST_SUITE_P(EverySaveStep, InjectedKillTest, ::testing::ValuesIn(kInjectedKills), [](const auto& info) {
+  const char* file = info.param.file[0] == '-' ? info.param.file + 1 : info.param.file;
+  std::string name = std::string(file) + "_" + info.param.calls + "_" + std::to_string(info.param.when);
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+  return name;
+});
 
 // The counts of the shown document's spectra, in collection order.
 std::vector<std::vector<LONG>> countsOf(IEDoc* doc) {
@@ -838,46 +836,119 @@ TEST_F(OperatorSessionTest, ANewDatabaseAnImportedRecipeARunAndItsExportsReadBac
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
-// The live chart at the window's start size, looked at again and again while a survey of 0 to
-// 1100 eV and a region of 20 eV acquire: its energy labels read high to low, apart, whole.
-TEST_F(EndToEndTest, TheLiveChartsEnergyLabelsStayReadableWhileASurveyAndARegionAcquire) {
-  addRecipeRows(
-      "Live",
-      {{"Survey", {{"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "1"}, {"Res#", "1"}}},
-       {"Scanned", {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}}});
+// Looks at a widget each time it is about to paint.
+class PaintWatch final : public QObject {
+ public:
+  explicit PaintWatch(std::function<void()> look) : look_(std::move(look)) {}
+
+ private:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) look_();
+    return false;
+  }
+  std::function<void()> look_;
+};
+
+// A row whose live chart is looked at, and the energy span it shows once most of its points are in.
+struct LiveChart {
+  const char* name;
+  Row row;
+  double leastSpan, mostSpan;
+};
+
+const LiveChart kLiveCharts[] = {
+    {"ASurveyOf0To1100eV",
+     {"Survey", {{"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "1"}, {"Res#", "1"}}},
+     1000,
+     1101},
+    {"ARegionOf20eV",
+     {"Scanned", {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+     10,
+     20.5},
+};
+
+class LiveChartTest : public EndToEndTest, public ::testing::WithParamInterface<LiveChart> {};
+
+// The live chart at the window's start size, looked at each time it paints while the row acquires:
+// its energy labels read high to low, apart, whole.
+TEST_P(LiveChartTest, EnergyLabelsStayReadableWhileTheRowAcquires) {
+  const LiveChart& live = GetParam();
+  addRecipeRows("Live", {live.row});
   startWindow("Live");
   auto* graph = dynamic_cast<chart::ChartWidget*>(window->pgraph1->findChild<QWidget*>("graph1"));
   ASSERT_NE(graph, nullptr);
   ASSERT_TRUE(graph->isVisible());
-  double widest = 0;
-  bool regionSeen = false;
+  bool spanSeen = false;
   std::set<std::string> faults;
-  QTimer look;
-  QObject::connect(&look, &QTimer::timeout, [&] {
+  PaintWatch look([&] {
     if (!window->ScriptObj().inscan) return;
     const EnergyAxis axis = energyAxis(*graph);
     if (axis.span <= 1) return;  // no counts yet
-    // After the survey, the region's 20 eV with most of its points.
-    if (widest >= 1000 && axis.span >= 10 && axis.span <= 20.5) regionSeen = true;
-    widest = std::max(widest, axis.span);
+    if (axis.span >= live.leastSpan && axis.span <= live.mostSpan) spanSeen = true;
     for (const auto& fault : axis.faults) faults.insert(fault + " over " + std::to_string(axis.span) + " eV");
   });
-  look.start(5);
+  graph->installEventFilter(&look);
   ui::ScriptedDialogs dialogs;
   run(1);
-  look.stop();
-  EXPECT_GE(widest, 1000) << "the survey seen with most of its points";
-  EXPECT_TRUE(regionSeen);
+  graph->removeEventFilter(&look);
+  EXPECT_TRUE(spanSeen) << "the row seen with most of its points";
   for (const auto& fault : faults) ADD_FAILURE() << fault;
 }
 
-// Every recipe of the demonstration project that the seeding program makes, run from the window
-// to its end on the simulated instrument and the simulated stage that the seed configures.
-TEST_F(EndToEndTest, EveryDemonstrationRecipeRunsToItsEnd) {
-  // A first run leaves the motion control to choose.
-  registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration").deleteValue("InterfaceType");
-  ASSERT_EQ(vornexport::test::outputOf(VORNCAPDEMO_PROGRAM, {}), "") << "the demonstration project seeded";
-  project = (fs::dataFolder() / "Demo.mdb").string();
+INSTANTIATE_TEST_SUITE_P(Rows, LiveChartTest, ::testing::ValuesIn(kLiveCharts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The recipes of the demonstration project that the seeding program makes, each with the spectra it
+// stores: its regions, a loop's twice, a profile's every cycle, a position table's at every spot.
+struct DemonstrationRecipe {
+  const char* category;
+  const char* name;
+  long spectra;
+};
+
+const DemonstrationRecipe kDemonstrationRecipes[] = {
+    {"Films", "Gold survey", 2}, {"Films", "Carbon check", 2}, {"Oxides", "Alumina", 2}, {"Oxides", "Copper oxide", 4},
+    {"Profiles", "Layers", 6},   {"Stage", "C 1s spot", 1},    {"Stage", "Wafer map", 3}};
+
+// The demonstration project as the seeding program makes it, opened in the window on the simulated
+// instrument and the simulated stage that the seed configures.
+class DemonstrationTest : public EndToEndTest {
+ protected:
+  void SetUp() override {
+    // A first run leaves the motion control to choose.
+    registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration").deleteValue("InterfaceType");
+    ASSERT_EQ(vornexport::test::outputOf(VORNCAPDEMO_PROGRAM, {}), "") << "the demonstration project seeded";
+    project = (fs::dataFolder() / "Demo.mdb").string();
+  }
+
+  std::set<std::string> recipes() const {
+    std::set<std::string> names;
+    auto rows = dao::DBEngine::instance().OpenDatabase(project)->OpenRecordset(
+        "SELECT [project name] AS category, [experiment name] AS name FROM tblExperiment", dao::dbOpenSnapshot);
+    for (; !rows->Eof(); rows->MoveNext())
+      names.insert((*rows)["category"].Value().toString() + ":" + (*rows)["name"].Value().toString());
+    return names;
+  }
+  long spectra() const {
+    return dao::DBEngine::instance()
+        .OpenDatabase(project)
+        ->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot)
+        ->RecordCount();
+  }
+};
+
+TEST_F(DemonstrationTest, TheSeedMakesTheRecipesRunBelow) {
+  std::set<std::string> listed;
+  for (const auto& recipe : kDemonstrationRecipes) listed.insert(std::string(recipe.category) + ":" + recipe.name);
+  EXPECT_EQ(recipes(), listed);
+}
+
+class DemonstrationRecipeTest : public DemonstrationTest, public ::testing::WithParamInterface<DemonstrationRecipe> {};
+
+// The recipe run from the window to its end; each spectrum it stores was measured: scans counted
+// and counts above zero.
+TEST_P(DemonstrationRecipeTest, RunsToItsEnd) {
+  const DemonstrationRecipe& recipe = GetParam();
   COM_CHECK(com::registerServerLibrary(MOTOR_CONTROL_LIBRARY));
   motion::SimAttachment stage{kDefaultControllerAddress, std::make_shared<motion::Sim6K4>()};
   window = LoadMainWindow(host);
@@ -889,40 +960,16 @@ TEST_F(EndToEndTest, EveryDemonstrationRecipeRunsToItsEnd) {
   EXPECT_FALSE(window->AxisZInstalled());
   window->LoadProject(project);
 
-  // The spectra each recipe stores: its regions, a loop's twice, a profile's every cycle, a
-  // position table's at every spot.
-  const std::map<std::string, long> expected = {
-      {"Films:Gold survey", 2}, {"Films:Carbon check", 2}, {"Oxides:Alumina", 2}, {"Oxides:Copper oxide", 4},
-      {"Profiles:Layers", 6},   {"Stage:C 1s spot", 1},    {"Stage:Wafer map", 3}};
-  auto spectra = [&] {
-    return dao::DBEngine::instance()
-        .OpenDatabase(project)
-        ->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot)
-        ->RecordCount();
-  };
-  std::map<std::string, long> stored;
-  {
-    auto recipes = dao::DBEngine::instance().OpenDatabase(project)->OpenRecordset(
-        "SELECT [project name] AS category, [experiment name] AS name FROM tblExperiment", dao::dbOpenSnapshot);
-    for (; !recipes->Eof(); recipes->MoveNext())
-      stored[(*recipes)["category"].Value().toString() + ":" + (*recipes)["name"].Value().toString()] = 0;
-  }
-  for (auto& [recipe, count] : stored) {
-    const auto colon = recipe.find(':');
-    window->StateEng("LoadNewScript", {com::Variant(project), com::Variant(recipe.substr(0, colon)),
-                                       com::Variant(recipe.substr(colon + 1))});
-    com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Demo"));
-    com::putProperty(window->DocCtl1->control(), "Expname", com::Variant(recipe.substr(colon + 1)));
-    const long before = spectra();
-    ui::ScriptedDialogs dialogs;
-    run(1);
-    for (const auto& line : dialogs.transcript()) ADD_FAILURE() << recipe << ": " << line;
-    EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle") << recipe;
-    count = spectra() - before;
-  }
-  EXPECT_EQ(stored, expected);
+  window->StateEng("LoadNewScript", {com::Variant(project), com::Variant(recipe.category), com::Variant(recipe.name)});
+  com::putProperty(window->DocCtl1->control(), "ProjectName", com::Variant("Demo"));
+  com::putProperty(window->DocCtl1->control(), "Expname", com::Variant(recipe.name));
+  const long before = spectra();
+  ui::ScriptedDialogs dialogs;
+  run(1);
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
+  EXPECT_EQ(spectra() - before, recipe.spectra);
 
-  // Each spectrum was measured: scans counted and counts above zero.
   auto db = dao::DBEngine::instance().OpenDatabase(project);
   auto rows = db->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot);
   auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
@@ -937,6 +984,14 @@ TEST_F(EndToEndTest, EveryDemonstrationRecipeRunsToItsEnd) {
     EXPECT_GT(most, 0) << name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Demonstration, DemonstrationRecipeTest, ::testing::ValuesIn(kDemonstrationRecipes),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.category) + "_" + info.param.name;
+                           std::replace_if(
+                               name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
 
 // The project's raw units of "Surface"/"Oxide" read through the serializer in a process of its
 // own: a line per unit with its spectra, then per spectrum a line of its numbers and one of its template.
