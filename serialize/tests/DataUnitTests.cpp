@@ -669,7 +669,9 @@ TEST_F(DataUnitTest, AnotherProgramCannotSaveWhileADocumentLoads) {
   // The load reports this constraint's missing master while it is still reading the rows.
   update("PeakFitConstraints", "constraintid", rows("SELECT Max(constraintid) FROM PeakFitConstraints"),
          {{"MasterPeakID", Variant(99999)}});
-  ::testing::PeerProcess peer("SerializeSavingPeer", {path("VornTemplate.mdb"), "1", "asked"});
+  // The load waits for the other program's answer, so its save in the middle waits out its lock
+  // retries: the engine's default 20 of them.
+  ::testing::PeerProcess peer("SerializeSavingPeer", {path("VornTemplate.mdb"), "1", "asked", "20"});
   ASSERT_TRUE(peer.ask("save").starts_with("saved ")) << "before the load";
   std::string duringLoad;
   sink->whileReporting = [&] { duringLoad = peer.ask("save"); };

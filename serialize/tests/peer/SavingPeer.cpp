@@ -1,7 +1,8 @@
 // Saves one large reduced document over and over into a project database until it is
 // killed: the serializer and the documents reached by ProgID, members called by name.
 // Arguments: the database, the number of spectra and, optionally, "asked": then each save
-// waits for a line on standard input, and the peer ends when the input ends. Prints
+// waits for a line on standard input, and the peer ends when the input ends; after it, the lock
+// retries of 100 ms each that a save waits for the tables (600 unless given). Prints
 // "saved <DocID>" after each save and "refused <error>" after each save that failed.
 #include <cstdio>
 #include <string_view>
@@ -39,10 +40,10 @@ com::ComPtr<IDispatch> analysedSpectrum() {
   return spectrum;
 }
 
-int run(const char* file, int spectra, bool asked) {
+int run(const char* file, int spectra, bool asked, long lockRetries) {
   COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
   dao::DBEngine engine;
-  engine.SetOption(dao::dbLockRetry, Variant(600));
+  engine.SetOption(dao::dbLockRetry, Variant(lockRetries));
   auto db = engine.OpenDatabase(file);
   Variant database(static_cast<IDispatch*>(dao::automationOf(db).get()));
   auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
@@ -72,9 +73,10 @@ int run(const char* file, int spectra, bool asked) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) return 2;
+  if (argc < 3 || argc > 5) return 2;
   try {
-    return run(argv[1], std::atoi(argv[2]), argc == 4 && std::string_view(argv[3]) == "asked");
+    return run(argv[1], std::atoi(argv[2]), argc >= 4 && std::string_view(argv[3]) == "asked",
+               argc == 5 ? std::atol(argv[4]) : 600);
   } catch (const std::exception& e) {
     std::printf("failed %s\n", e.what());
     return 1;

@@ -349,7 +349,13 @@ TEST_F(CompactionRequest, RunsAfterTheBackupInOneStart) {
 
 // The delivered program, killed at each file operation it makes in turn: the database is under
 // its name after every kill, whole, and the next start completes the request.
-class KilledCompaction : public CompactionRequest {
+// The calls of one kind to kill the program at.
+struct KilledCalls {
+  const char* names;
+  bool everyCall;  // else the 1st, 2nd, 4th, 8th ... call
+};
+
+class KilledCompaction : public CompactionRequest, public ::testing::WithParamInterface<KilledCalls> {
  protected:
   void SetUp() override {
     CompactionRequest::SetUp();
@@ -372,39 +378,43 @@ class KilledCompaction : public CompactionRequest {
   std::string command;
 };
 
-TEST_F(KilledCompaction, LeavesTheDatabaseUnderItsNameAndTheNextStartCompletesTheRequest) {
-  struct Calls {
-    const char* names;
-    bool everyCall;  // else the 1st, 2nd, 4th, 8th ... call
-  } table[] = {{"rename,renameat,renameat2", true}, {"link,linkat", true},     {"unlink,unlinkat", true},
-               {"fsync,fdatasync", true},           {"write,pwrite64", false}, {"ftruncate", true}};
+TEST_P(KilledCompaction, LeavesTheDatabaseUnderItsNameAndTheNextStartCompletesTheRequest) {
+  const KilledCalls& calls = GetParam();
   int kills = 0;
   int pendingKills = 0;
-  for (const auto& calls : table) {
-    for (int count = 1; count < 100000; count = calls.everyCall ? count + 1 : count * 2) {
-      request("Compact", database);
-      const std::string moment = std::string(calls.names) + " #" + std::to_string(count);
-      if (!runKilled(calls.names, count)) {
-        expectDatabaseWhole(moment);
-        break;
-      }
-      ++kills;
-      expectDatabaseWhole(moment + " killed");
-      // A kill after the request's deletion leaves nothing to do.
-      const bool pending = requested("Compact").has_value();
-      const std::string next = ::testing::runCommand(command).second;
-      pendingKills += pending;
-      if (pending) { EXPECT_NE(next.find(kCompacted), std::string::npos) << moment << "\n" << next; }
-      EXPECT_FALSE(requested("Compact")) << moment;
-      EXPECT_FALSE(stdfs::exists(database + ".cmp")) << moment;
-      EXPECT_EQ(rowsOf(database + ".bak"), rows) << moment;
-      expectDatabaseWhole(moment + ", next start");
-      if (HasFailure()) return;
+  for (int count = 1; count < 100000; count = calls.everyCall ? count + 1 : count * 2) {
+    request("Compact", database);
+    const std::string moment = std::string(calls.names) + " #" + std::to_string(count);
+    if (!runKilled(calls.names, count)) {
+      expectDatabaseWhole(moment);
+      break;
     }
+    ++kills;
+    expectDatabaseWhole(moment + " killed");
+    // A kill after the request's deletion leaves nothing to do.
+    const bool pending = requested("Compact").has_value();
+    const std::string next = ::testing::runCommand(command).second;
+    pendingKills += pending;
+    if (pending) { EXPECT_NE(next.find(kCompacted), std::string::npos) << moment << "\n" << next; }
+    EXPECT_FALSE(requested("Compact")) << moment;
+    EXPECT_FALSE(stdfs::exists(database + ".cmp")) << moment;
+    EXPECT_EQ(rowsOf(database + ".bak"), rows) << moment;
+    expectDatabaseWhole(moment + ", next start");
+    if (HasFailure()) return;
   }
-  EXPECT_GT(kills, 10);
-  std::printf("%d kills of a compaction, %d while it was pending\n", kills, pendingKills);
+  EXPECT_GT(kills, 0) << "the compaction makes these calls";
+  std::printf("%d kills of a compaction at %s, %d while it was pending\n", kills, calls.names, pendingKills);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFileOperation, KilledCompaction,
+                         ::testing::Values(KilledCalls{"rename,renameat,renameat2", true},
+                                           KilledCalls{"link,linkat", true}, KilledCalls{"unlink,unlinkat", true},
+                                           KilledCalls{"fsync,fdatasync", true}, KilledCalls{"write,pwrite64", false},
+                                           KilledCalls{"ftruncate", true}),
+                         [](const auto& info) {
+                           std::string name = info.param.names;
+                           return name.substr(0, name.find(','));
+                         });
 
 }  // namespace
 }  // namespace bootrig_test
