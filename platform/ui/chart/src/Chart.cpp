@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 #include "Renderer.h"
 #include "ui/NoCase.h"
@@ -155,12 +156,7 @@ Colour Chart::freeSeriesColour(bool checkBackground) const {
   return kPalette[series_.size() % std::size(kPalette)];
 }
 
-void Chart::repaint() {
-  if (drawing())
-    pending_ = true;
-  else
-    requestRepaint();
-}
+void Chart::repaint() { ask(true); }
 
 void Chart::modified() {
   layerValid_ = false;
@@ -176,15 +172,20 @@ void Chart::seriesModified(const Series& series) {
 }
 
 void Chart::repaintIfAutomatic() {
-  if (!autoRepaint_) return;
-  if (drawing())
-    pending_ = true;
-  else
-    requestRepaint();
+  if (autoRepaint_) ask(false);
 }
 
-void Chart::requestRepaint() {
-  if (repaintRequest_) repaintRequest_();
+void Chart::ask(bool always) {
+  if (!drawing()) return requestRepaint(always);
+  pending_ = true;
+  pendingAlways_ = pendingAlways_ || always;
+}
+
+void Chart::requestRepaint(bool always) {
+  if (!always && changeRepaintRequest_)
+    changeRepaintRequest_();
+  else if (repaintRequest_)
+    repaintRequest_();
 }
 
 Chart::DrawScope::DrawScope(Chart& chart) : chart_(chart) { ++chart_.drawDepth_; }
@@ -192,7 +193,7 @@ Chart::DrawScope::DrawScope(Chart& chart) : chart_(chart) { ++chart_.drawDepth_;
 Chart::DrawScope::~DrawScope() {
   if (--chart_.drawDepth_ > 0 || !chart_.pending_) return;
   chart_.pending_ = false;
-  chart_.requestRepaint();
+  chart_.requestRepaint(std::exchange(chart_.pendingAlways_, false));
 }
 
 void Chart::draw(Canvas& canvas, const RectF& bounds, const DrawOptions& options) {
@@ -237,8 +238,10 @@ void Chart::drawLive(Canvas& canvas) {
 bool Chart::prepareDrawing() {
   // What the before-draw listeners change belongs to this drawing.
   const bool pendingBefore = pending_;
+  const bool alwaysBefore = pendingAlways_;
   beforeDraw.fire();
   pending_ = pendingBefore;
+  pendingAlways_ = alwaysBefore;
   return adjustAxes();
 }
 
