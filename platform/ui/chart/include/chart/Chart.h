@@ -236,6 +236,14 @@ class Chart final : public ChangeSink {
   // Runs the before-draw listeners and adjusts the axes; true when the axes changed.
   bool prepareDrawing();
   bool adjustAxes();
+  // An angle of the 3-D aspect with its cosine and sine, worked out once for every point.
+  struct Turn {
+    explicit Turn(int by);
+    int degrees;
+    double cos;
+    double sin;
+  };
+  static const Turn& turn(Turn& kept, int degrees);
 
   Axis left_;
   Axis bottom_;
@@ -259,6 +267,9 @@ class Chart final : public ChangeSink {
   std::optional<PointF> pressed_;
   int pressedButton_ = 0;
   std::optional<RectF> band_;
+  mutable Turn rotation_{0};
+  mutable Turn elevation_{0};
+  mutable Turn tilt_{0};
 };
 
 // Changes made while it lives ask for no repaint each: at its end automatic repainting is
