@@ -6,6 +6,7 @@
 #include "Access.h"
 #include "MarkerObject.h"
 #include "SpectrumObject.h"
+#include "Surface.h"
 #include "ViewCtlObject.h"
 #include "chart/Chart.h"
 #include "dao/Automation.h"
@@ -67,8 +68,8 @@ double ViewCtlObject::upData(VARIANT* buf, LONG* start, LONG* cnt) {
   for (LONG k = 0; k < wanted; ++k) block.push_back(countAt(array, lower, k));
   for (LONG k = 0; k < wanted; ++k) COM_CHECK(spectrum.put_DPoint(*start + k, block[k]));
 
-  // The chart shows the block first; the recovery file is written after it, also when the
-  // chart fails.
+  // The chart shows the block first, painted at once; the recovery file is written after it,
+  // also when the chart fails.
   double result = 0;
   std::exception_ptr chartFailure;
   try {
@@ -80,6 +81,7 @@ double ViewCtlObject::upData(VARIANT* buf, LONG* start, LONG* cnt) {
     }
     result = com::callMethod(binding.get(), "DataUpdate").toDouble();
     graph1_->repaint();
+    if (surface_) surface_->graph1().repaint();
   } catch (...) { chartFailure = std::current_exception(); }
 
   Recovery recovery{storedDbPath_, get(&spectrum, &ISpectrumDataset::get_ID), {}};

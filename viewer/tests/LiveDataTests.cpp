@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QScreen>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "Surface.h"
 #include "ViewCtlObject.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
@@ -97,6 +101,31 @@ TEST_F(LiveDataTest, RecoveryFileHoldsTheCountsAfterTheBlock) {
   EXPECT_EQ(back.databasePath, "C:\\data\\say \"x\".mdb");
   EXPECT_EQ(back.id, 17);
   EXPECT_EQ(back.counts, (std::vector<std::int32_t>{5, -1, 0}));
+}
+
+// The window shows the block when UpData returns, painted before the recovery file is written.
+TEST_F(LiveDataTest, TheBlockIsOnScreenBeforeTheRecoveryFileHoldsIt) {
+  ViewCtlObject& object = *static_cast<ViewCtlObject*>(viewer.get());
+  Surface& surface = *object.surface();
+  surface.resize(800, 600);
+  surface.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+  auto onScreen = [&] { return surface.screen()->grabWindow(surface.winId()).toImage(); };
+  acquire(std::vector<LONG>(100, 100), true);
+  upData(std::vector<LONG>(100, 100), 0, 100);
+  QApplication::processEvents();
+  std::vector<std::vector<std::int32_t>> filedAtPaints;
+  object.spectrumChart().afterDraw.add(
+      [&](chart::ChartCanvas&) { filedAtPaints.push_back(readRecovery(fileText(recoveryFilePath())).counts); });
+  const QImage before = onScreen();
+  upData(std::vector<LONG>(10, 900), 40, 10);
+  const QImage returned = onScreen();
+  QApplication::processEvents();
+  EXPECT_NE(returned, before);
+  EXPECT_EQ(returned, onScreen());
+  ASSERT_FALSE(filedAtPaints.empty());
+  EXPECT_EQ(filedAtPaints.front(), std::vector<std::int32_t>(100, 100));
+  EXPECT_EQ(readRecovery(fileText(recoveryFilePath())).counts[40], 900);
 }
 
 TEST_F(LiveDataTest, CurveFollowsTheData) {

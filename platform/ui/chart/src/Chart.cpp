@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 #include "Renderer.h"
 #include "ui/NoCase.h"
@@ -32,6 +33,17 @@ void takeRange(AxisSettings& to, const AxisSettings& from) {
 }
 
 double radians(int degrees) { return degrees * std::numbers::pi / 180; }
+
+}  // namespace
+
+Chart::Turn::Turn(int by) : degrees(by), cos(std::cos(radians(by))), sin(std::sin(radians(by))) {}
+
+const Chart::Turn& Chart::turn(Turn& kept, int degrees) {
+  if (kept.degrees != degrees) kept = Turn(degrees);
+  return kept;
+}
+
+namespace {
 
 // Passes the drawing to the lower layer and, from the live series on, to the upper one,
 // which starts with the pen, brush, font and clip the lower one had.
@@ -155,12 +167,7 @@ Colour Chart::freeSeriesColour(bool checkBackground) const {
   return kPalette[series_.size() % std::size(kPalette)];
 }
 
-void Chart::repaint() {
-  if (drawing())
-    pending_ = true;
-  else
-    requestRepaint();
-}
+void Chart::repaint() { ask(true); }
 
 void Chart::modified() {
   layerValid_ = false;
@@ -176,15 +183,20 @@ void Chart::seriesModified(const Series& series) {
 }
 
 void Chart::repaintIfAutomatic() {
-  if (!autoRepaint_) return;
-  if (drawing())
-    pending_ = true;
-  else
-    requestRepaint();
+  if (autoRepaint_) ask(false);
 }
 
-void Chart::requestRepaint() {
-  if (repaintRequest_) repaintRequest_();
+void Chart::ask(bool always) {
+  if (!drawing()) return requestRepaint(always);
+  pending_ = true;
+  pendingAlways_ = pendingAlways_ || always;
+}
+
+void Chart::requestRepaint(bool always) {
+  if (!always && changeRepaintRequest_)
+    changeRepaintRequest_();
+  else if (repaintRequest_)
+    repaintRequest_();
 }
 
 Chart::DrawScope::DrawScope(Chart& chart) : chart_(chart) { ++chart_.drawDepth_; }
@@ -192,7 +204,7 @@ Chart::DrawScope::DrawScope(Chart& chart) : chart_(chart) { ++chart_.drawDepth_;
 Chart::DrawScope::~DrawScope() {
   if (--chart_.drawDepth_ > 0 || !chart_.pending_) return;
   chart_.pending_ = false;
-  chart_.requestRepaint();
+  chart_.requestRepaint(std::exchange(chart_.pendingAlways_, false));
 }
 
 void Chart::draw(Canvas& canvas, const RectF& bounds, const DrawOptions& options) {
@@ -237,8 +249,10 @@ void Chart::drawLive(Canvas& canvas) {
 bool Chart::prepareDrawing() {
   // What the before-draw listeners change belongs to this drawing.
   const bool pendingBefore = pending_;
+  const bool alwaysBefore = pendingAlways_;
   beforeDraw.fire();
   pending_ = pendingBefore;
+  pendingAlways_ = alwaysBefore;
   return adjustAxes();
 }
 
@@ -299,15 +313,15 @@ PointF Chart::project(double x, double y, double z) const {
   const double px = x - cx;
   const double py = y - cy;
   const double pz = z - width3D_ / 2;
-  const double rotation = radians(a.rotation);
-  const double elevation = radians(a.elevation);
-  const double tilt = radians(a.tilt);
-  const double x1 = px * std::cos(rotation) + pz * std::sin(rotation);
-  const double z1 = -px * std::sin(rotation) + pz * std::cos(rotation);
-  const double y2 = py * std::cos(elevation) - z1 * std::sin(elevation);
-  const double z2 = py * std::sin(elevation) + z1 * std::cos(elevation);
-  const double x3 = x1 * std::cos(tilt) - y2 * std::sin(tilt);
-  const double y3 = x1 * std::sin(tilt) + y2 * std::cos(tilt);
+  const Turn& rotation = turn(rotation_, a.rotation);
+  const Turn& elevation = turn(elevation_, a.elevation);
+  const Turn& tilt = turn(tilt_, a.tilt);
+  const double x1 = px * rotation.cos + pz * rotation.sin;
+  const double z1 = -px * rotation.sin + pz * rotation.cos;
+  const double y2 = py * elevation.cos - z1 * elevation.sin;
+  const double z2 = py * elevation.sin + z1 * elevation.cos;
+  const double x3 = x1 * tilt.cos - y2 * tilt.sin;
+  const double y3 = x1 * tilt.sin + y2 * tilt.cos;
   double scale = zoom;
   if (a.perspective > 0) {
     const double distance = (chartRect_.width() + chartRect_.height()) * 100.0 / a.perspective;

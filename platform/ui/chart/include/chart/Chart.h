@@ -149,6 +149,11 @@ class Chart final : public ChangeSink {
   void repaint();
   // How the host repaints (a widget's update); called outside any drawing.
   void setRepaintRequest(std::function<void()> request) { repaintRequest_ = std::move(request); }
+  // How the host repaints after changes when it may put that off (a widget that draws at its own
+  // pace); without it changes ask as Repaint does.
+  void setChangeRepaintRequest(std::function<void()> request) { changeRepaintRequest_ = std::move(request); }
+  // The repaint of changes made with AutoRepaint on.
+  void repaintIfAutomatic();
   // How the host shows a step of an animated zoom at once (a widget paints itself).
   void setAnimationFrame(std::function<void()> frame) { animationFrame_ = std::move(frame); }
   // False when the series layer must be drawn again.
@@ -226,11 +231,19 @@ class Chart final : public ChangeSink {
 
  private:
   friend class Renderer;
-  void requestRepaint();
-  void repaintIfAutomatic();
+  void ask(bool always);
+  void requestRepaint(bool always);
   // Runs the before-draw listeners and adjusts the axes; true when the axes changed.
   bool prepareDrawing();
   bool adjustAxes();
+  // An angle of the 3-D aspect with its cosine and sine, worked out once for every point.
+  struct Turn {
+    explicit Turn(int by);
+    int degrees;
+    double cos;
+    double sin;
+  };
+  static const Turn& turn(Turn& kept, int degrees);
 
   Axis left_;
   Axis bottom_;
@@ -239,8 +252,10 @@ class Chart final : public ChangeSink {
   bool layerValid_ = false;
   const Series* live_ = nullptr;
   bool pending_ = false;
+  bool pendingAlways_ = false;
   int drawDepth_ = 0;
   std::function<void()> repaintRequest_;
+  std::function<void()> changeRepaintRequest_;
   std::function<void()> animationFrame_;
   RectF bounds_;
   RectF chartRect_;
@@ -252,6 +267,9 @@ class Chart final : public ChangeSink {
   std::optional<PointF> pressed_;
   int pressedButton_ = 0;
   std::optional<RectF> band_;
+  mutable Turn rotation_{0};
+  mutable Turn elevation_{0};
+  mutable Turn tilt_{0};
 };
 
 // Changes made while it lives ask for no repaint each: at its end automatic repainting is
@@ -263,7 +281,7 @@ class BatchedChanges {
   }
   ~BatchedChanges() {
     chart_.setAutoRepaint(repaints_);
-    if (repaints_) chart_.repaint();
+    chart_.repaintIfAutomatic();
   }
   BatchedChanges(const BatchedChanges&) = delete;
   BatchedChanges& operator=(const BatchedChanges&) = delete;

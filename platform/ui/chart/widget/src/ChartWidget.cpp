@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include "chart/QtCanvas.h"
+#include "kernel/Clock.h"
+#include "ui/Timer.h"
 
 namespace chart {
 
@@ -49,11 +51,13 @@ ChartWidget::ChartWidget(std::shared_ptr<Chart> chart, QWidget* parent) : QWidge
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   chart_->setRepaintRequest([this] { update(); });
+  chart_->setChangeRepaintRequest([this] { repaintChanges(); });
   chart_->setAnimationFrame([this] { repaint(); });
 }
 
 ChartWidget::~ChartWidget() {
   chart_->setRepaintRequest({});
+  chart_->setChangeRepaintRequest({});
   chart_->setAnimationFrame({});
 }
 
@@ -73,7 +77,25 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   chart_->drawOverlay(canvas);
 }
 
+void ChartWidget::repaintChanges() {
+  const std::uint64_t now = kernel::clock().now();
+  if (chart_->layerValid() || now >= layersDueAt_) {
+    update();
+    return;
+  }
+  if (!pacer_) {
+    pacer_ = std::make_unique<ui::Timer>();
+    // A drawing since the timer was set may have put the time off again.
+    pacer_->onTimer = [this] {
+      pacer_->setInterval(0);
+      repaintChanges();
+    };
+  }
+  if (pacer_->interval() == 0) pacer_->setInterval(static_cast<unsigned>(layersDueAt_ - now));
+}
+
 void ChartWidget::drawLayers(qreal ratio) {
+  const std::uint64_t start = kernel::clock().now();
   below_ = QPixmap(size() * ratio);
   below_.setDevicePixelRatio(ratio);
   above_ = QPixmap(size() * ratio);
@@ -85,6 +107,8 @@ void ChartWidget::drawLayers(qreal ratio) {
   QtCanvas above(abovePainter);
   chart_->drawLayers(below, above, RectF{0, 0, static_cast<double>(width()), static_cast<double>(height())});
   ++layerDraws_;
+  const std::uint64_t end = kernel::clock().now();
+  layersDueAt_ = end + (end - start);
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event) {

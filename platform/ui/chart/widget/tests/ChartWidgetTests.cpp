@@ -1,5 +1,7 @@
 #include <QImage>
+#include <QScreen>
 #include <QTest>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include "uitesting/UiTest.h"
@@ -13,7 +15,11 @@ class ChartWidgetTest : public ui::testing::UiTest {
  protected:
   ChartWidgetTest() {
     widget.resize(400, 300);
-    Chart& c = widget.chart();
+    plain(widget.chart());
+  }
+
+  // Flat, without legend, grid or colours behind the series.
+  static void plain(Chart& c) {
     c.aspect.change([](Aspect& a) { a.view3D = false; });
     c.legend.change([](Legend& l) { l.visible = false; });
     c.panel.change([](Panel& p) { p.colour = clWhite; });
@@ -199,6 +205,72 @@ TEST_F(LiveSeriesTest, RemovingTheLiveSeriesTakesItOffTheScreen) {
   EXPECT_EQ(chart().liveSeries(), nullptr);
   EXPECT_EQ(pixelsOf(image, Qt::red), 0);
   EXPECT_GT(pixelsOf(image, Qt::blue), 100);
+}
+
+// Series added one by one, Qt's events run after each, while every drawing of the layers takes
+// 40 ms of the kernel clock.
+class PacedLayersTest : public ChartWidgetTest {
+ protected:
+  static constexpr int kAdded = 8;
+
+  PacedLayersTest() {
+    plain(reference.chart());
+    reference.resize(widget.size());
+  }
+  // Series n: a wave of its own colour, each one further along x so that every one moves the axes.
+  static void addWave(Chart& c, int n) {
+    Series& s = c.addSeries(scFastLine);
+    for (int i = 0; i <= 50; ++i) s.addXY(n + i * 0.2, std::sin(i * 0.3 + n) * (n + 1));
+  }
+  void addOneByOne(int from, int to) {
+    for (int n = from; n < to; ++n) {
+      addWave(chart(), n);
+      QApplication::processEvents();
+    }
+  }
+  QImage onScreen(QWidget& w) { return w.screen()->grabWindow(w.winId(), 0, 0, w.width(), w.height()).toImage(); }
+  void show(QWidget& w) {
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+  }
+  void drawingsTake(std::uint64_t milliseconds) {
+    chart().beforeDraw.add([this, milliseconds] {
+      if (slow) clock.advance(milliseconds);
+    });
+  }
+
+  ChartWidget reference;
+  bool slow = true;
+};
+
+TEST_F(PacedLayersTest, ChangesSoonerAfterADrawingThanItTookAreDrawnTogetherAndAllShow) {
+  show(widget);
+  drawingsTake(40);
+  addOneByOne(0, 1);
+  const int drawn = widget.layerDraws();
+  addOneByOne(1, kAdded);
+  EXPECT_EQ(widget.layerDraws(), drawn);
+
+  slow = false;
+  advanceWhileRunning(200);
+  EXPECT_EQ(widget.layerDraws(), drawn + 1);
+  for (int n = 0; n < kAdded; ++n) addWave(reference.chart(), n);
+  show(reference);
+  EXPECT_EQ(onScreen(widget), onScreen(reference));
+}
+
+TEST_F(PacedLayersTest, QuickDrawingsShowEachChangeAtOnce) {
+  show(widget);
+  for (int n = 0; n < kAdded; ++n) {
+    const int drawn = widget.layerDraws();
+    addOneByOne(n, n + 1);
+    EXPECT_EQ(widget.layerDraws(), drawn + 1);
+  }
+  show(reference);
+  for (int n = 0; n < kAdded; ++n) addWave(reference.chart(), n);
+  QApplication::processEvents();
+  EXPECT_EQ(onScreen(widget), onScreen(reference));
 }
 
 TEST_F(ChartWidgetTest, WithoutAutoRepaintTheScreenWaitsForRepaint) {
