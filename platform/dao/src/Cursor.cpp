@@ -21,7 +21,7 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
       options_(options),
       updatable_(!t_.baseTable.empty() && type != dbOpenSnapshot && type != dbOpenForwardOnly &&
                  !(options & dbReadOnly) && !core_->readOnly()),
-      store_(std::make_shared<RowStore>()) {
+      store_(std::make_shared<RowStore>(t_.columns.size())) {
   // The definitions of the columns this recordset writes, as they were when it opened.
   base_.resize(t_.columns.size());
   tableIndex_.assign(t_.columns.size(), -1);
@@ -43,6 +43,7 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
     std::size_t first = 0;
     while (first < c && (name.empty() || !sameBase(first, c))) ++first;
     sameBase_.push_back(first);
+    leaveLong_.push_back(updatable_ && tableIndex_[c] >= 0);
   }
   if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_.sql).access().reads, options_);
   if (!(options_ & dbAppendOnly)) load();
@@ -58,44 +59,28 @@ void Cursor::load() {
   }
   SqliteStatement& st = core_->prepared(t_.sql);
   for (std::size_t i = 0; i < params_.size(); ++i) st.bind(static_cast<int>(i) + 1, params_[i]);
-  while (st.step()) store_->rows.push_back(rowOf(st, true));
-  store_->live = size();
+  while (st.step()) store_->add(st, rowidOf(st), {}, 0);
+}
+
+std::int64_t Cursor::rowidOf(const SqliteStatement& st) const {
+  return t_.baseTable.empty() ? 0 : st.view(static_cast<int>(t_.columns.size())).asInteger();
 }
 
 // Long values of the base table are not kept for each row read: they are read from the
 // query while it stands on their row and from the table afterwards, as Jet's dynasets
 // read a record's values when it is visited.
-Row Cursor::rowOf(const SqliteStatement& st, bool keepLong) const {
-  std::size_t n = t_.columns.size();
-  Row row;
-  row.values.reserve(n);
-  for (std::size_t c = 0; c < n; ++c) {
-    int column = static_cast<int>(c);
-    if (!keepLong && updatable_ && tableIndex_[c] >= 0 && st.columnBytes(column) > longValueBytes) {
-      row.unread.resize(n);
-      row.unread[c] = true;
-      row.values.push_back(SqlValue::null());
-    } else {
-      row.values.push_back(st.column(column));
-    }
-  }
-  if (!t_.baseTable.empty()) row.rowid = st.column(static_cast<int>(n)).asInteger();
-  return row;
-}
-
 const SqliteStatement* Cursor::readingRow(long index, std::size_t column) const {
-  const Row& row = store_->rows[static_cast<std::size_t>(index)];
-  if (row.unread.empty() || !row.unread[column] || !store_->reader || index != size() - 1) return nullptr;
+  if (!store_->unread(index, column) || !store_->reader || index != size() - 1) return nullptr;
   return store_->reader->onRow();
 }
 
-const SqlValue& Cursor::valueAt(long index, std::size_t column, SqlValue& unread) {
-  const Row& row = store_->rows[static_cast<std::size_t>(index)];
-  if (row.unread.empty() || !row.unread[column]) return row.values[column];
-  if (const SqliteStatement* st = readingRow(index, column)) return unread = st->column(static_cast<int>(column));
-  std::vector<SqlValue> now = readTableRow(row.rowid);
+SqlView Cursor::valueAt(long index, std::size_t column, SqlValue& unread) {
+  if (!store_->unread(index, column)) return store_->value(index, column);
+  if (const SqliteStatement* st = readingRow(index, column)) return st->view(static_cast<int>(column));
+  std::vector<SqlValue> now = readTableRow(store_->rowid(index));
   if (now.empty()) throwJetError(jetRecordDeleted);
-  return unread = std::move(now[static_cast<std::size_t>(tableIndex_[column])]);
+  unread = std::move(now[static_cast<std::size_t>(tableIndex_[column])]);
+  return unread.view();
 }
 
 bool Cursor::fetch() {
@@ -105,8 +90,7 @@ bool Cursor::fetch() {
     store_->reader.reset();
     return false;
   }
-  store_->rows.push_back(rowOf(*st, false));
-  ++store_->live;
+  store_->add(*st, rowidOf(*st), leaveLong_, longValueBytes);
   return true;
 }
 
@@ -117,19 +101,19 @@ bool Cursor::has(long i) {
 
 long Cursor::liveFrom(long i) {
   for (; has(i); ++i)
-    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return i;
+    if (!store_->deleted(i)) return i;
   return -1;
 }
 
 long Cursor::liveBefore(long i) const {
   for (i = std::min(i, size() - 1); i >= 0; --i)
-    if (!store_->rows[static_cast<std::size_t>(i)].deleted) return i;
+    if (!store_->deleted(i)) return i;
   return -1;
 }
 
 long Cursor::count() {
   while (fetch()) {}
-  return store_->live;
+  return store_->live();
 }
 
 void Cursor::setTo(long row) {
@@ -137,18 +121,17 @@ void Cursor::setTo(long row) {
   bof_ = eof_ = false;
 }
 
-const Row& Cursor::current() const {
+long Cursor::current() const {
   if (bof_ || eof_ || pos_ < 0 || pos_ >= size()) throwJetError(jetNoCurrentRecord);
-  const Row& row = store_->rows[static_cast<std::size_t>(pos_)];
-  if (row.deleted) throwJetError(jetRecordDeleted);
-  return row;
+  if (store_->deleted(pos_)) throwJetError(jetRecordDeleted);
+  return pos_;
 }
 
 long Cursor::absolutePosition() const {
   if (bof_ || eof_ || pos_ < 0 || pos_ >= size()) return -1;
   long ordinal = 0;
   for (long i = 0; i < pos_; ++i)
-    if (!store_->rows[static_cast<std::size_t>(i)].deleted) ++ordinal;
+    if (!store_->deleted(i)) ++ordinal;
   return ordinal;
 }
 
@@ -183,7 +166,7 @@ void Cursor::moveNext() {
   if (i >= 0) return setTo(i);
   pos_ = size();
   eof_ = true;
-  bof_ = store_->live == 0;
+  bof_ = store_->live() == 0;
 }
 
 void Cursor::movePrevious() {
@@ -231,15 +214,12 @@ com::Variant Cursor::value(int column) {
       for (std::size_t c = 0; c < t_.columns.size(); ++c)
         if (sameBase_[c] == sameBase_[static_cast<std::size_t>(column)]) buffer_[c] = v;
     }
-    return toVariant(v, rc.type, rc.typeKnown);
+    return toVariant(v.view(), rc.type, rc.typeKnown);
   }
-  if (mode_ == dbEditInProgress) return toVariant(buffer_[static_cast<std::size_t>(column)], rc.type, rc.typeKnown);
-  current();
-  // Bytes go from the query straight into the variant, as a blob always reads.
-  const SqliteStatement* st = readingRow(pos_, static_cast<std::size_t>(column));
-  if (auto bytes = st ? st->columnBlob(column) : std::nullopt) return com::Variant(com::Bstr::fromBytes(*bytes));
+  if (mode_ == dbEditInProgress)
+    return toVariant(buffer_[static_cast<std::size_t>(column)].view(), rc.type, rc.typeKnown);
   SqlValue unread;
-  return toVariant(valueAt(pos_, static_cast<std::size_t>(column), unread), rc.type, rc.typeKnown);
+  return toVariant(valueAt(current(), static_cast<std::size_t>(column), unread), rc.type, rc.typeKnown);
 }
 
 void Cursor::setValue(int column, const com::Variant& value) {
@@ -283,15 +263,15 @@ void Cursor::leaveEdit() {
 // it until the edit ends.
 void Cursor::edit() {
   requireUpdatable();
-  const Row& row = current();
-  DatabaseCore::Hold claim = lockEdits_ ? core_->claimRow(t_.baseTable, row.rowid) : nullptr;
-  std::vector<SqlValue> now = readTableRow(row.rowid);
+  std::int64_t rowid = store_->rowid(current());
+  DatabaseCore::Hold claim = lockEdits_ ? core_->claimRow(t_.baseTable, rowid) : nullptr;
+  std::vector<SqlValue> now = readTableRow(rowid);
   if (now.empty()) throwJetError(jetRecordDeleted);
-  Row& stored = store_->rows[static_cast<std::size_t>(pos_)];
-  takeTableRow(stored, now);
-  stored.unread.clear();
+  std::vector<SqlValue> values = store_->values(pos_);
+  takeTableRow(values, now);
+  store_->replace(pos_, values);
   original_ = std::move(now);
-  buffer_ = stored.values;
+  buffer_ = std::move(values);
   dirty_.assign(buffer_.size(), false);
   claim_ = std::move(claim);
   mode_ = dbEditInProgress;
@@ -310,9 +290,9 @@ std::vector<SqlValue> Cursor::readTableRow(std::int64_t rowid) {
   return out;
 }
 
-void Cursor::takeTableRow(Row& row, const std::vector<SqlValue>& tableRow) const {
+void Cursor::takeTableRow(std::vector<SqlValue>& values, const std::vector<SqlValue>& tableRow) const {
   for (std::size_t c = 0; c < tableIndex_.size() && !tableRow.empty(); ++c)
-    if (tableIndex_[c] >= 0) row.values[c] = tableRow[static_cast<std::size_t>(tableIndex_[c])];
+    if (tableIndex_[c] >= 0) values[c] = tableRow[static_cast<std::size_t>(tableIndex_[c])];
 }
 
 void Cursor::update() {
@@ -328,7 +308,7 @@ void Cursor::update() {
     names.push_back(base);
     values.push_back(buffer_[c]);
   }
-  std::int64_t rowid = mode_ == dbEditAdd ? 0 : current().rowid;
+  std::int64_t rowid = mode_ == dbEditAdd ? 0 : store_->rowid(current());
   // A new record comes after every record of the query.
   if (mode_ == dbEditAdd) count();
   std::vector<SqlValue> stored;
@@ -339,13 +319,10 @@ void Cursor::update() {
       writeChanges(rowid, names, values);
     stored = readTableRow(rowid);
   });
-  Row row;
-  row.rowid = rowid;
-  row.values = buffer_;
+  std::vector<SqlValue> row = buffer_;
   takeTableRow(row, stored);
   if (mode_ == dbEditAdd) {
-    store_->rows.push_back(std::move(row));
-    ++store_->live;
+    store_->add(rowid, row);
     lastModified_ = size() - 1;
     // The record that was current before AddNew stays current.
     if (!savedBof_ && !savedEof_) {
@@ -360,7 +337,7 @@ void Cursor::update() {
       bof_ = false;
     }
   } else {
-    store_->rows[static_cast<std::size_t>(pos_)] = std::move(row);
+    store_->replace(pos_, row);
     lastModified_ = pos_;
   }
   leaveEdit();
@@ -413,23 +390,19 @@ void Cursor::cancelUpdate() {
 void Cursor::remove() {
   requireUpdatable();
   leaveEdit();
-  const Row& row = current();
-  core_->requireUnclaimed(t_.baseTable, row.rowid);
+  std::int64_t rowid = store_->rowid(current());
+  core_->requireUnclaimed(t_.baseTable, rowid);
   SqliteStatement& st = core_->prepared("DELETE FROM " + quoteIdentifier(t_.baseTable) + " WHERE rowid = ?1");
-  st.bind(1, SqlValue::integer(row.rowid));
+  st.bind(1, SqlValue::integer(rowid));
   st.run();
-  store_->rows[static_cast<std::size_t>(pos_)].deleted = true;
-  --store_->live;
+  store_->markDeleted(pos_);
 }
 
-long Cursor::bookmark() const {
-  current();
-  return pos_;
-}
+long Cursor::bookmark() const { return current(); }
 
 void Cursor::bookmark(long row) {
   if (row < 0 || row >= size()) throwJetError(jetBadBookmark);
-  if (store_->rows[static_cast<std::size_t>(row)].deleted) throwJetError(jetRecordDeleted);
+  if (store_->deleted(row)) throwJetError(jetRecordDeleted);
   leaveEdit();
   setTo(row);
 }
@@ -456,7 +429,7 @@ bool Cursor::find(Find kind, const std::string& criteria, const std::vector<com:
   }
   SqlValue unread;
   auto matches = [&](long i) {
-    if (store_->rows[static_cast<std::size_t>(i)].deleted) return false;
+    if (store_->deleted(i)) return false;
     for (std::size_t k = 0; k < t.parameters.size(); ++k)
       if (t.parameters[k].field >= 0)
         st.bind(static_cast<int>(k) + 1, valueAt(i, static_cast<std::size_t>(t.parameters[k].field), unread));
@@ -495,7 +468,7 @@ void Cursor::close() {
 
 void Cursor::requery() {
   leaveEdit();
-  store_ = std::make_shared<RowStore>();
+  store_ = std::make_shared<RowStore>(t_.columns.size());
   load();
   lastModified_ = -1;
   pos_ = -1;

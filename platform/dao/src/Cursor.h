@@ -6,24 +6,11 @@
 #include <vector>
 
 #include "DatabaseCore.h"
+#include "RowStore.h"
 #include "com/Variant.h"
 #include "dao/Constants.h"
 
 namespace dao {
-
-struct Row {
-  std::vector<SqlValue> values;
-  std::vector<bool> unread;  // long values not kept, read when asked for (none when empty)
-  std::int64_t rowid = 0;
-  bool deleted = false;
-};
-
-// The rows of a recordset read so far, shared with its clones.
-struct RowStore {
-  std::vector<Row> rows;
-  long live = 0;                      // rows not deleted
-  std::shared_ptr<RowReader> reader;  // while rows remain to be read
-};
 
 // The state behind a recordset: its rows, the current record and the edit buffer.
 class Cursor {
@@ -75,26 +62,27 @@ class Cursor {
 
  private:
   void load();
-  Row rowOf(const SqliteStatement& st, bool keepLong) const;
+  std::int64_t rowidOf(const SqliteStatement& st) const;
   // A value of a row read so far; a long value not kept is read again from the query or
-  // the table into `unread`.
-  const SqlValue& valueAt(long row, std::size_t column, SqlValue& unread);
+  // the table into `unread`. Valid until the next row is read.
+  SqlView valueAt(long row, std::size_t column, SqlValue& unread);
   // The query while it stands on a row whose long values were not kept, else nullptr.
   const SqliteStatement* readingRow(long row, std::size_t column) const;
   // Reads the next row of the query; false when there is none.
   bool fetch();
   // True when row i exists, reading up to it.
   bool has(long i);
-  long size() const { return static_cast<long>(store_->rows.size()); }
+  long size() const { return store_->size(); }
   // The first row from i on (reading on) or the last one from i back that is not deleted; -1 when none.
   long liveFrom(long i);
   long liveBefore(long i) const;
-  const Row& current() const;
+  // The current row; Jet's errors when there is none or it was deleted.
+  long current() const;
   void setTo(long row);
   void leaveEdit();
   void requireUpdatable() const;
   std::vector<SqlValue> readTableRow(std::int64_t rowid);
-  void takeTableRow(Row& row, const std::vector<SqlValue>& tableRow) const;
+  void takeTableRow(std::vector<SqlValue>& values, const std::vector<SqlValue>& tableRow) const;
   const ColumnInfo* baseColumn(int column) const;
   std::int64_t insertNew(const std::vector<std::string>& names, const std::vector<SqlValue>& values);
   void writeChanges(std::int64_t rowid, const std::vector<std::string>& names, const std::vector<SqlValue>& values);
@@ -110,6 +98,7 @@ class Cursor {
   std::vector<std::string> tableColumns_;  // every column of the base table
   std::vector<int> tableIndex_;            // by recordset column: its place in tableColumns_, or -1
   std::vector<std::size_t> sameBase_;      // by recordset column: the first column of its base column
+  std::vector<bool> leaveLong_;            // by recordset column: long values are read when visited
   long pos_ = -1;
   bool bof_ = true;
   bool eof_ = true;

@@ -10,7 +10,6 @@
 namespace dao {
 namespace {
 
-constexpr std::size_t statementCacheLimit = 256;
 constexpr std::size_t idleReaderLimit = 4;
 
 [[noreturn]] void lockedByOther() { throwJetError(jetRecordLocked, {"Admin", "this machine"}); }
@@ -49,7 +48,6 @@ void DatabaseCore::close() {
   readers_.clear();
   idleReaders_.clear();
   translations_.clear();
-  statements_.clear();
   catalog_.reset();
   db_.reset();
   writing_.clear();
@@ -86,13 +84,7 @@ const Translation& DatabaseCore::translate(std::string_view sql) {
   return translations_.emplace(std::string(sql), std::move(t)).first->second;
 }
 
-SqliteStatement& DatabaseCore::prepared(const std::string& sql) {
-  auto found = statements_.find(sql);
-  if (found != statements_.end()) return *found->second;
-  if (statements_.size() >= statementCacheLimit) statements_.clear();
-  auto st = std::make_unique<SqliteStatement>(connection(), sql);
-  return *statements_.emplace(sql, std::move(st)).first->second;
-}
+SqliteStatement& DatabaseCore::prepared(const std::string& sql) { return connection().prepared(sql); }
 
 SqliteStatement& DatabaseCore::bound(const std::string& sql, const std::vector<SqlValue>& values) {
   SqliteStatement& st = prepared(sql);
@@ -123,7 +115,7 @@ RowReader::RowReader(DatabaseCore& core, std::unique_ptr<SqliteConnection> conne
                      const std::vector<SqlValue>& values)
     : core_(core), connection_(std::move(connection)) {
   try {
-    statement_ = std::make_unique<SqliteStatement>(*connection_, sql);
+    statement_ = &connection_->prepared(sql);
     for (std::size_t i = 0; i < values.size(); ++i) statement_->bind(static_cast<int>(i) + 1, values[i]);
   } catch (...) {
     stop();
@@ -137,7 +129,7 @@ const SqliteStatement* RowReader::next() {
   if (cut_) throwJetError(jetObjectInvalid);
   if (!statement_) return nullptr;
   try {
-    if (statement_->step()) return statement_.get();
+    if (statement_->step()) return statement_;
   } catch (...) {
     stop();
     throw;
@@ -147,12 +139,14 @@ const SqliteStatement* RowReader::next() {
 }
 
 void RowReader::stop() {
-  statement_.reset();
+  if (statement_) statement_->reset();
+  statement_ = nullptr;
   if (connection_) core_.giveBack(std::move(connection_));
 }
 
 void RowReader::cut() {
-  statement_.reset();
+  if (statement_) statement_->reset();
+  statement_ = nullptr;
   connection_.reset();
   cut_ = true;
 }

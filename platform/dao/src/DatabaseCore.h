@@ -19,7 +19,8 @@ class DatabaseCore;
 
 // The rows of a statement, read as a recordset moves on, on a connection of the
 // database's pool: a recordset still reading holds its read snapshot there and never
-// holds back the database's own connection.
+// holds back the database's own connection. The connection keeps the statement prepared
+// for the next reader of the same SQL.
 class RowReader {
  public:
   RowReader(DatabaseCore& core, std::unique_ptr<SqliteConnection> connection, const std::string& sql,
@@ -32,7 +33,7 @@ class RowReader {
   // closed, Jet's invalid-object error.
   const SqliteStatement* next();
   // The statement while it stands on the row that next() gave last, else nullptr.
-  const SqliteStatement* onRow() const { return statement_.get(); }
+  const SqliteStatement* onRow() const { return statement_; }
   // Ends the reading when the database closes.
   void cut();
 
@@ -41,7 +42,7 @@ class RowReader {
 
   DatabaseCore& core_;
   std::unique_ptr<SqliteConnection> connection_;
-  std::unique_ptr<SqliteStatement> statement_;
+  SqliteStatement* statement_ = nullptr;  // kept by the connection
   bool cut_ = false;
 };
 
@@ -139,7 +140,6 @@ class DatabaseCore : private StatementGuard {
   int pins_ = 0;
   bool checked_ = false;
   std::map<std::string, Translation, std::less<>> translations_;
-  std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   std::vector<Hold> writing_;
   std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
   std::vector<std::weak_ptr<RowReader>> readers_;

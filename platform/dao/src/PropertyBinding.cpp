@@ -12,7 +12,7 @@ void bindProperties(Collection<Property>& properties, std::shared_ptr<DatabaseCo
   auto load = [core, owner, store] {
     std::vector<std::shared_ptr<Property>> items;
     for (const PropertyInfo& info : core->catalog().properties(owner)) {
-      auto p = std::make_shared<Property>(info.name, info.type, toVariant(info.value, info.type));
+      auto p = std::make_shared<Property>(info.name, info.type, toVariant(info.value.view(), info.type));
       p->setStore(store);
       items.push_back(std::move(p));
     }

@@ -46,6 +46,8 @@ bool LockWait::until(const std::function<bool()>& free) const {
 
 namespace {
 
+constexpr std::size_t statementCacheLimit = 256;
+
 std::atomic<FaultSeam> faultSeam{nullptr};
 
 // The injected result code when this is the failing call.
@@ -95,7 +97,7 @@ SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view 
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
-void SqliteStatement::bind(int index, const SqlValue& v) {
+void SqliteStatement::bind(int index, SqlView v) {
   if (!positions_) {
     bindAt(index, v);
     return;
@@ -105,7 +107,7 @@ void SqliteStatement::bind(int index, const SqlValue& v) {
   for (int position : (*positions_)[static_cast<std::size_t>(index)]) bindAt(position, v);
 }
 
-void SqliteStatement::bindAt(int index, const SqlValue& v) {
+void SqliteStatement::bindAt(int index, SqlView v) {
   // A declared parameter that the statement never uses has no placeholder.
   if (index > sqlite3_bind_parameter_count(stmt_)) return;
   int rc;
@@ -156,31 +158,22 @@ void SqliteStatement::run() {
 
 int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
 
-std::optional<std::string_view> SqliteStatement::columnBlob(int i) const {
-  if (sqlite3_column_type(stmt_, i) != SQLITE_BLOB) return std::nullopt;
-  const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-  return std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-}
-
-std::size_t SqliteStatement::columnBytes(int i) const {
-  int type = sqlite3_column_type(stmt_, i);
-  return type == SQLITE_TEXT || type == SQLITE_BLOB ? static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)) : 0;
-}
-
-SqlValue SqliteStatement::column(int i) const {
-  switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return SqlValue::integer(sqlite3_column_int64(stmt_, i));
-    case SQLITE_FLOAT: return SqlValue::real(sqlite3_column_double(stmt_, i));
+// One call into the statement per column; the value's own accessors are cheap.
+SqlView SqliteStatement::view(int i) const {
+  sqlite3_value* v = sqlite3_column_value(stmt_, i);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return SqlView::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return SqlView::real(sqlite3_value_double(v));
     case SQLITE_TEXT: {
-      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-      return SqlValue::text(std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))));
+      const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      return SqlView::text(std::string_view(t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
     }
     case SQLITE_BLOB: {
-      const char* b = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-      return SqlValue::blob(b ? std::string(b, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))
-                              : std::string());
+      // A blob of no bytes has no pointer; it stays a blob.
+      const char* b = static_cast<const char*>(sqlite3_value_blob(v));
+      return SqlView::blob(std::string_view(b ? b : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
     }
-    default: return SqlValue::null();
+    default: return SqlView();
   }
 }
 
@@ -216,6 +209,7 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode, std::shar
 
 SqliteConnection::~SqliteConnection() {
   dataVersion_.reset();
+  statements_.clear();
   sqlite3_close_v2(db_);
 }
 
@@ -235,6 +229,14 @@ void SqliteConnection::release(std::string_view savepoint) {
   int rc = injected(FaultPoint::Commit);
   if (rc != SQLITE_OK) fail(rc);
   exec("RELEASE " + std::string(savepoint));
+}
+
+SqliteStatement& SqliteConnection::prepared(const std::string& sql) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) return *found->second;
+  if (statements_.size() >= statementCacheLimit) statements_.clear();
+  auto st = std::make_unique<SqliteStatement>(*this, sql);
+  return *statements_.emplace(sql, std::move(st)).first->second;
 }
 
 std::vector<std::vector<SqlValue>> SqliteConnection::query(std::string_view sql, const std::vector<SqlValue>& values) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +54,8 @@ class SqliteStatement {
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
   // 1-based, as numbered in the SQL (?NNN, or "?" after the highest before it).
-  void bind(int index, const SqlValue& value);
+  void bind(int index, SqlView value);
+  void bind(int index, const SqlValue& value) { bind(index, value.view()); }
 
   // Steps once; true when a row is ready. Errors become Jet errors.
   bool step();
@@ -62,17 +64,16 @@ class SqliteStatement {
   void run();
 
   int columnCount() const;
-  SqlValue column(int index) const;  // 0-based
-  std::size_t columnBytes(int index) const;
-  // The bytes of a blob value, without a copy; valid until the statement moves on.
-  std::optional<std::string_view> columnBlob(int index) const;
+  SqlValue column(int index) const { return view(index).value(); }  // 0-based
+  // A value without a copy; valid until the statement moves on.
+  SqlView view(int index) const;
 
   const TableAccess& access() const { return access_; }
 
  private:
   void ended();
 
-  void bindAt(int position, const SqlValue& value);
+  void bindAt(int position, SqlView value);
 
   SqliteConnection& connection_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -105,6 +106,8 @@ class SqliteConnection {
   // Ends the transaction, or releases a savepoint, which commits when it is the outermost.
   void commit();
   void release(std::string_view savepoint);
+  // A prepared statement kept for reuse; every use runs it to the end or resets it.
+  SqliteStatement& prepared(const std::string& sql);
   // Runs one statement with positional values and returns its rows.
   std::vector<std::vector<SqlValue>> query(std::string_view sql, const std::vector<SqlValue>& values = {});
 
@@ -128,6 +131,7 @@ class SqliteConnection {
   StatementGuard* guard_ = nullptr;
   TableAccess* noting_ = nullptr;  // of the statement being prepared
   std::unique_ptr<SqliteStatement> dataVersion_;
+  std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
 };
 
 }  // namespace dao

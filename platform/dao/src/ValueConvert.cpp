@@ -9,7 +9,7 @@
 namespace dao {
 namespace {
 
-std::string textOfNumber(const SqlValue& v) {
+std::string textOfNumber(SqlView v) {
   if (v.isInteger()) return std::to_string(v.asInteger());
   return com::Variant(v.asReal()).toString();
 }
@@ -39,7 +39,7 @@ std::string bytesOf(const VARIANT& v) {
 
 }  // namespace
 
-com::Variant toVariant(const SqlValue& v, DataTypeEnum type, bool typeKnown) {
+com::Variant toVariant(SqlView v, DataTypeEnum type, bool typeKnown) {
   if (v.isNull()) return com::Variant::null();
   if (!typeKnown) {
     if (v.isInteger()) {

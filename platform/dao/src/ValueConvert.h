@@ -7,7 +7,7 @@ namespace dao {
 
 // A stored value as the field of this type gives it: Yes/No as a Boolean, dates as
 // DATE, binary data as a BSTR of raw bytes. An unknown type reads by storage class.
-com::Variant toVariant(const SqlValue& value, DataTypeEnum type, bool typeKnown = true);
+com::Variant toVariant(SqlView value, DataTypeEnum type, bool typeKnown = true);
 
 // A value converted for a field of this type; conversion failures raise the Jet errors.
 SqlValue toStored(const VARIANT& value, DataTypeEnum type);
