@@ -158,9 +158,9 @@ void ReadLongBinaryBack(benchmark::State& state) {
 }
 BENCHMARK(ReadLongBinaryBack)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Opening a table of a thousand or a million rows and reading its first hundred, against
-// SQLite preparing the same query and stepping a hundred times: the same time for both
-// sizes, at most twice SQLite's.
+// Opening a table of a thousand, thirty thousand or a million rows and reading its first
+// hundred, against SQLite preparing the same query and stepping a hundred times: the same
+// time at every size, at most twice SQLite's.
 void OpenLargeTableAndReadTheFirstRows(benchmark::State& state) {
   Fixture f;
   const long count = static_cast<long>(state.range(0));
@@ -197,8 +197,8 @@ void OpenLargeTableAndReadTheFirstRows(benchmark::State& state) {
     rows += firstRows;
   }
   benchmark::DoNotOptimize(seen);
-  report(state, rows, layer, direct, "goal: overhead <= 2, the same for both sizes");
+  report(state, rows, layer, direct, "goal: overhead <= 2, the same at every size");
 }
-BENCHMARK(OpenLargeTableAndReadTheFirstRows)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenLargeTableAndReadTheFirstRows)->Arg(1000)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

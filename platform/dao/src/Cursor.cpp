@@ -63,7 +63,7 @@ void Cursor::load() {
 }
 
 std::int64_t Cursor::rowidOf(const SqliteStatement& st) const {
-  return t_.baseTable.empty() ? 0 : st.view(static_cast<int>(t_.columns.size())).asInteger();
+  return t_.baseTable.empty() ? 0 : st.integer(static_cast<int>(t_.columns.size()));
 }
 
 // Long values of the base table are not kept for each row read: they are read from the

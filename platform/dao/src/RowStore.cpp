@@ -1,42 +1,36 @@
 #include "RowStore.h"
 
-#include <bit>
-
 #include "SqliteConnection.h"
 
 namespace dao {
+namespace {
+
+// Room made at once for the rows a recordset usually reads.
+constexpr std::size_t firstRows = 128;
+
+}  // namespace
 
 void RowStore::markDeleted(long row) {
   rows_[index(row)].deleted = true;
   --live_;
 }
 
-RowStore::Cell RowStore::keep(SqlView v) {
-  Cell c;
-  c.kind = v.kind();
-  if (v.isInteger()) {
-    c.bits = static_cast<std::uint64_t>(v.asInteger());
-  } else if (v.isReal()) {
-    c.bits = std::bit_cast<std::uint64_t>(v.asReal());
-  } else if (v.isText() || v.isBlob()) {
-    c.bits = bytes_.size();
-    c.size = static_cast<std::uint32_t>(v.asText().size());
-    bytes_.append(v.asText());
-  }
-  return c;
-}
-
 void RowStore::add(const SqliteStatement& st, std::int64_t rowid, const std::vector<bool>& leaveLong,
                    std::size_t longBytes) {
+  if (rows_.empty()) {
+    rows_.reserve(firstRows);
+    cells_.reserve(firstRows * columns_);
+  }
   rows_.push_back({rowid, false});
   ++live_;
+  std::size_t first = cells_.size();
+  cells_.resize(first + columns_);
   for (std::size_t c = 0; c < columns_; ++c) {
     SqlView v = st.view(static_cast<int>(c));
-    if (c < leaveLong.size() && leaveLong[c] && (v.isText() || v.isBlob()) && v.asText().size() > longBytes) {
-      cells_.push_back({.unread = true});
-      continue;
-    }
-    cells_.push_back(keep(v));
+    if (c < leaveLong.size() && leaveLong[c] && (v.isText() || v.isBlob()) && v.asText().size() > longBytes)
+      cells_[first + c].unread = true;
+    else
+      keep(cells_[first + c], v);
   }
 }
 
@@ -49,7 +43,7 @@ void RowStore::add(std::int64_t rowid, const std::vector<SqlValue>& values) {
 
 void RowStore::replace(long row, const std::vector<SqlValue>& values) {
   for (std::size_t c = 0; c < columns_; ++c)
-    cells_[index(row) * columns_ + c] = c < values.size() ? keep(values[c].view()) : Cell();
+    keep(cells_[index(row) * columns_ + c], c < values.size() ? values[c].view() : SqlView());
 }
 
 SqlView RowStore::value(long row, std::size_t column) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,7 +55,21 @@ class RowStore {
 
   static std::size_t index(long row) { return static_cast<std::size_t>(row); }
   const Cell& cell(long row, std::size_t column) const { return cells_[index(row) * columns_ + column]; }
-  Cell keep(SqlView value);
+  // Defined here so that reading a row calls no function of ours per value.
+  void keep(Cell& c, const SqlView& v) {
+    c.kind = v.kind();
+    c.unread = false;
+    c.size = 0;
+    if (v.isInteger()) {
+      c.bits = static_cast<std::uint64_t>(v.asInteger());
+    } else if (v.isReal()) {
+      c.bits = std::bit_cast<std::uint64_t>(v.asReal());
+    } else if (v.isText() || v.isBlob()) {
+      c.bits = bytes_.size();
+      c.size = static_cast<std::uint32_t>(v.asText().size());
+      bytes_.append(v.asText());
+    }
+  }
 
   std::size_t columns_;
   std::vector<Entry> rows_;

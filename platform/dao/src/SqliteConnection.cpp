@@ -158,6 +158,8 @@ void SqliteStatement::run() {
 
 int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
 
+std::int64_t SqliteStatement::integer(int i) const { return sqlite3_column_int64(stmt_, i); }
+
 // One call into the statement per column; the value's own accessors are cheap.
 SqlView SqliteStatement::view(int i) const {
   sqlite3_value* v = sqlite3_column_value(stmt_, i);

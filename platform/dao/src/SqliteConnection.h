@@ -67,6 +67,7 @@ class SqliteStatement {
   SqlValue column(int index) const { return view(index).value(); }  // 0-based
   // A value without a copy; valid until the statement moves on.
   SqlView view(int index) const;
+  std::int64_t integer(int index) const;
 
   const TableAccess& access() const { return access_; }
 

@@ -118,6 +118,75 @@ TEST_F(LazyReadingTest, ARecordsetOfAClosedDatabaseReadsNoFurther) {
   EXPECT_EQ(n(rs), 2) << "rows read before stay readable";
 }
 
+// Every row read is kept in the recordset's own buffers, which grow as it reads on: values
+// of each storage class come back from rows far behind the reading as they were read.
+TEST_F(LazyReadingTest, RowsReadEarlierComeBackAsTheyWereRead) {
+  auto t = db->TableDefs("tblRow");
+  field(t, "Label", dbText, 50)->AllowZeroLength(true);
+  field(t, "Amount", dbDouble);
+  t->Fields().Append(t->CreateField("Data", dbLongBinary));
+  auto label = [](long n) {
+    return n % 7 == 0   ? com::Variant::null()
+           : n % 7 == 1 ? com::Variant("")
+                        : com::Variant("label " + std::to_string(n) + std::string(n % 40, 'x'));
+  };
+  auto amount = [](long n) { return n % 5 == 0 ? com::Variant::null() : com::Variant(n * 0.25); };
+  auto data = [](long n) {
+    std::string bytes = n % 3 == 0 ? std::string() : std::string("\0b", 2) + std::string(n % 50, char(n));
+    return n % 3 == 1 ? com::Variant::null() : com::Variant(com::Bstr::fromBytes(bytes));
+  };
+  auto set = db->CreateQueryDef("",
+                                "PARAMETERS k Long, l Text, a Double, d LongBinary; UPDATE tblRow SET Label = l, "
+                                "Amount = a, Data = d WHERE N = k");
+  db->BeginTrans();
+  for (long n = 0; n < rows; ++n) {
+    set->Parameters("k")->Value(n);
+    set->Parameters("l")->Value(label(n));
+    set->Parameters("a")->Value(amount(n));
+    set->Parameters("d")->Value(data(n));
+    set->Execute();
+  }
+  db->CommitTrans();
+
+  for (int type : {dbOpenDynaset, dbOpenSnapshot}) {
+    SCOPED_TRACE(type);
+    auto rs = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N", type);
+    rs->MoveLast();
+    for (long n = rows - 1; n >= 0; --n, rs->MovePrevious()) {
+      ASSERT_EQ(this->n(rs), n);
+      EXPECT_EQ(rs->Fields("Label")->Value(), label(n)) << n;
+      EXPECT_EQ(rs->Fields("Amount")->Value(), amount(n)) << n;
+      com::Variant d = rs->Fields("Data")->Value();
+      ASSERT_EQ(d.vt, data(n).vt) << n;
+      if (!d.isNull()) { EXPECT_EQ(com::view(d.bstrVal), com::view(data(n).bstrVal)) << n; }
+    }
+    EXPECT_TRUE(rs->Bof());
+  }
+}
+
+// A statement read again, by another recordset or with other parameters, starts at its first
+// row, while one still reading the same statement goes on where it stands.
+TEST_F(LazyReadingTest, AStatementOpenedAgainReadsFromItsFirstRowWithItsNewParameters) {
+  auto q = db->CreateQueryDef("", "PARAMETERS lo Long; SELECT * FROM tblRow WHERE N >= lo ORDER BY N");
+  q->Parameters("lo")->Value(10L);
+  auto reading = q->OpenRecordset();
+  reading->Move(5);
+  q->Parameters("lo")->Value(100L);
+  auto other = q->OpenRecordset();
+  EXPECT_EQ(n(other), 100);
+  reading->MoveNext();
+  EXPECT_EQ(n(reading), 16);
+  EXPECT_EQ(other->RecordCount(), rows - 100);
+  other->Close();
+  q->Parameters("lo")->Value(200L);
+  auto again = q->OpenRecordset();
+  EXPECT_EQ(n(again), 200);
+  again->Close();
+  reading->Close();
+  q->Parameters("lo")->Value(250L);
+  EXPECT_EQ(n(q->OpenRecordset()), 250);
+}
+
 // Long binary values of a dynaset are read when their record is visited, as Jet does;
 // a snapshot keeps the values it read.
 TEST_F(LazyReadingTest, LongValuesAreReadWhenTheirRecordIsVisited) {
