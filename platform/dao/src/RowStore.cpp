@@ -1,5 +1,7 @@
 #include "RowStore.h"
 
+#include <algorithm>
+
 #include "SqliteConnection.h"
 
 namespace dao {
@@ -41,9 +43,21 @@ void RowStore::add(std::int64_t rowid, const std::vector<SqlValue>& values) {
   replace(size() - 1, values);
 }
 
+// A text or bytes no longer than the one it replaces takes its place in the buffer, so that
+// editing a row again and again does not grow the buffer.
 void RowStore::replace(long row, const std::vector<SqlValue>& values) {
-  for (std::size_t c = 0; c < columns_; ++c)
-    keep(cells_[index(row) * columns_ + c], c < values.size() ? values[c].view() : SqlView());
+  for (std::size_t c = 0; c < columns_; ++c) {
+    Cell& cell = cells_[index(row) * columns_ + c];
+    SqlView v = c < values.size() ? values[c].view() : SqlView();
+    bool hadBytes = !cell.unread && (cell.kind == SqlView::Kind::Text || cell.kind == SqlView::Kind::Blob);
+    if (hadBytes && (v.isText() || v.isBlob()) && v.asText().size() <= cell.size) {
+      std::copy(v.asText().begin(), v.asText().end(), bytes_.begin() + static_cast<std::ptrdiff_t>(cell.bits));
+      cell.kind = v.kind();
+      cell.size = static_cast<std::uint32_t>(v.asText().size());
+      continue;
+    }
+    keep(cell, v);
+  }
 }
 
 SqlView RowStore::value(long row, std::size_t column) const {

@@ -162,6 +162,22 @@ TEST_F(LazyReadingTest, RowsReadEarlierComeBackAsTheyWereRead) {
     }
     EXPECT_TRUE(rs->Bof());
   }
+
+  // An edited value replaces the kept one, shorter or longer than it was; its neighbours stay.
+  auto rs = db->OpenRecordset("SELECT * FROM tblRow ORDER BY N");
+  for (const char* text : {"short", "a label longer than any it had"}) {
+    rs->AbsolutePosition(6);
+    rs->Edit();
+    rs->Fields("Label")->Value(com::Variant(text));
+    rs->Update();
+    rs->MoveLast();
+    rs->AbsolutePosition(6);
+    EXPECT_EQ(rs->Fields("Label")->Value(), com::Variant(text));
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Fields("Label")->Value(), label(5));
+    rs->AbsolutePosition(7);
+    EXPECT_EQ(rs->Fields("Label")->Value(), label(7));
+  }
 }
 
 // A statement read again, by another recordset or with other parameters, starts at its first
