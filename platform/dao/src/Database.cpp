@@ -114,17 +114,17 @@ std::shared_ptr<Recordset> Database::openSource(std::string_view source, int typ
   DatabaseCore::Pin pin(c);
   Catalog& cat = c.catalog();
   if (const TableInfo* table = cat.table(source)) {
-    Translation t = c.translate("SELECT * FROM [" + table->name + "]");
+    const Translation& t = c.translate("SELECT * FROM [" + table->name + "]");
     return openRecordset(core_, t, {}, type == 0 ? dbOpenTable : type, options, table->name);
   }
   if (type == dbOpenTable) throwJetError(jetInvalidOperation);
   std::string storedName;
   if (const std::string* stored = cat.storedQuery(source, &storedName)) {
-    Translation t = c.translate(*stored);
+    const Translation& t = c.translate(*stored);
     return openRecordset(core_, t, parameterValues(t, nullptr), type == 0 ? dbOpenDynaset : type, options, storedName);
   }
   if (!isStatement(source)) throwJetError(jetInputTableNotFound, {source});
-  Translation t = c.translate(source);
+  const Translation& t = c.translate(source);
   return openRecordset(core_, t, parameterValues(t, nullptr), type == 0 ? dbOpenDynaset : type, options,
                        std::string(source));
 }
