@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "AnnotationCollectionImpl.h"
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "SpectrelModule.h"
 
 namespace {

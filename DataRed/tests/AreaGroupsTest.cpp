@@ -3,7 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "TestSpectra.h"
+#include "spectreltesting/ObjectProbes.h"
+#include "spectreltesting/TestSpectra.h"
 #include "testing/MachineRootTest.h"
 
 namespace {

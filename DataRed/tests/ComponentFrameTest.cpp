@@ -8,7 +8,7 @@
 
 #include "AnnotationImpl.h"
 #include "ChildCollection.h"
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "SerialNumbers.h"
 #include "SpectrelModule.h"
 #include "registry/Key.h"

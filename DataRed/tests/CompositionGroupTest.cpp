@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "CompositionGroupImpl.h"
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "SerialNumbers.h"
-#include "TestSpectra.h"
+#include "spectreltesting/TestSpectra.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "DatasetCollectionImpl.h"
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "SpectrelModule.h"
 
 namespace {

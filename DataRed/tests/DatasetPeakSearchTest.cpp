@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "TestSpectra.h"
+#include "spectreltesting/TestSpectra.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 
 #include "DataReductionEngineImpl.h"
 #include "FitInterface.h"
-#include "ObjectProbes.h"
-#include "TestSpectra.h"
+#include "SpectrumDatasetImpl.h"
+#include "spectreltesting/ObjectProbes.h"
+#include "spectreltesting/TestSpectra.h"
 #include "registry/Key.h"
 #include "spectrelcoretesting/SyntheticRegion.h"
 #include "testing/MachineRootTest.h"
@@ -88,7 +89,7 @@ class FitInterfaceTest : public testing::MachineRootTest {
     PKFIT::ResetFitRandom();
   }
 
-  TSpectrumDatasetImpl& impl() { return testspectra::implOf(dataset.get()); }
+  TSpectrumDatasetImpl& impl() { return *com::implementationOf<TSpectrumDatasetImpl>(dataset.get()); }
 
   // A group over the fit region holding starting peaks off the truth; Pk01 and Pk02 stay reachable.
   com::ComPtr<ICompositionGroup> newGroup() {

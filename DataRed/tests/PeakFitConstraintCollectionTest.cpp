@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "PeakFitConstraintCollectionImpl.h"
 #include "SpectrelModule.h"
 

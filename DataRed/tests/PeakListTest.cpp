@@ -2,7 +2,7 @@
 
 #include "FakeCompositionGroup.h"
 #include "ForeignObjects.h"
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "PeakListImpl.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "DataReductionEngineImpl.h"
 #include "FakeCompositionGroup.h"
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "PeakImpl.h"
 #include "registry/Key.h"
 #include "testing/MachineRootTest.h"

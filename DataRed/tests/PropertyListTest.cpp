@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "PropertyListImpl.h"
 #include "SpectrelModule.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "ObjectProbes.h"
+#include "spectreltesting/ObjectProbes.h"
 #include "SpectrelModule.h"
 #include "SpectrumDatasetImpl.h"
 

@@ -6,7 +6,7 @@
 
 #include "spectrelcore/Satellites.h"
 #include "spectrelcoretesting/ZuziviFiles.h"
-#include "TestSpectra.h"
+#include "spectreltesting/TestSpectra.h"
 #include "testing/MachineRootTest.h"
 
 namespace {

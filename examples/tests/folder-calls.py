@@ -10,10 +10,6 @@ KINDS = {"tarnex_layer", "tarnex_library", "tarnex_component_library", "tarnex_p
 FINDING = {"find_package", "pkg_check_modules"}
 BESIDE = FINDING | {"add_subdirectory"}
 SKIP = {"build", ".git"}
-# Folders that still do more than their one call, each for the reason given.
-STILL_MORE = {
-    "DataRed/fitwindow": "the interactive fit's tests make their datasets with Spectrel's own test helpers",
-}
 
 
 def commands(text):
@@ -67,11 +63,7 @@ def main():
         folder = cmake.parent.relative_to(root).as_posix()
         if folder.split("/")[0] in SKIP:
             continue
-        found = faults_of(folder, cmake.read_text())
-        if found and folder not in STILL_MORE:
-            faults.extend(found)
-        if not found and folder in STILL_MORE:
-            faults.append(f"{folder} is one call now: take it off the list")
+        faults.extend(faults_of(folder, cmake.read_text()))
     print("\n".join(faults))
     return 1 if faults else 0
 

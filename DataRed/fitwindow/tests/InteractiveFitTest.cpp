@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "FitWindowFixture.h"
-#include "ObjectProbes.h"
-#include "TestSpectra.h"
+#include "spectreltesting/ObjectProbes.h"
+#include "spectreltesting/TestSpectra.h"
 #include "com/ComError.h"
 #include "registry/Key.h"
 #include "testing/TempMachineRoot.h"

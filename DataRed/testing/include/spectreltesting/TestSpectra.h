@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ObjectProbes.h"
-#include "SpectrelModule.h"
-#include "SpectrumDatasetImpl.h"
+#include "com/Com.h"
+#include "interfaces/Spectrel.h"
 #include "spectrelcore/PeakModel.h"
 
 namespace testspectra {
@@ -44,10 +43,6 @@ inline com::ComPtr<ISpectrumDataset2> newDataset(const std::vector<LONG>& counts
   EXPECT_EQ(dataset->put_DBe(dBe), S_OK);
   EXPECT_EQ(dataset->put_Resolution(resolution), S_OK);
   return dataset;
-}
-
-inline TSpectrumDatasetImpl& implOf(ISpectrumDataset* dataset) {
-  return *com::implementationOf<TSpectrumDatasetImpl>(dataset);
 }
 
 inline LONG groupCount(ISpectrumDataset* dataset) {
