@@ -134,7 +134,7 @@ void AcquisitionRow::newSpectrum(vorncore::ViewerControlPort& viewer) {
 void AcquisitionRow::writeHeader(RowParts& parts, const AcquisitionConfig& config, const std::string& method,
                                  long res) const {
   auto& viewer = parts.viewer;
-  const auto& state = parts.run.state;
+  const auto& state = parts.run.state();
   const auto put = [](auto&& step) { ignoringFailure(step); };
   put([&] { viewer.project(com::Variant(state.RunProjectName)); });
   put([&] { viewer.experiment(com::Variant(state.RunExperimentName)); });
@@ -159,15 +159,15 @@ void AcquisitionRow::writeHeader(RowParts& parts, const AcquisitionConfig& confi
 }
 
 void AcquisitionRow::attachLiveBuffer(RowParts& parts) {
-  auto& buffer = parts.run.state.LiveBuffer;
-  buffer.assign(0, 0);
+  parts.run.clearLiveBuffer(0);
   ignoringFailure([&] {
     const long points =
-        controllerValue(parts.run.instrument.controller(), &ISpectrometerController::get_PointsInSpectrum);
-    buffer.assign(static_cast<std::size_t>(std::max(0L, points)), 0);
+        controllerValue(parts.run.instrument().controller(), &ISpectrometerController::get_PointsInSpectrum);
+    const auto size = static_cast<std::size_t>(std::max(0L, points));
+    parts.run.clearLiveBuffer(size);
     auto spectrum = parts.viewer.currentSpectrum();
     if (!spectrum) return;
-    std::vector<LONG> zeros(buffer.size(), 0);
+    std::vector<LONG> zeros(size, 0);
     COM_CHECK(spectrum->put_Data(com::Variant::fromArray(com::SafeArray::of(VT_I4, zeros).Detach())));
     parts.viewer.saveCDocInPlace(true);
   });

@@ -7,7 +7,7 @@ namespace vornrun {
 namespace {
 
 RowParts partsOf(RunSession& run, vorncore::ViewerControlPort& viewer) {
-  return {run.context(), run.routines(), run.polling(), viewer};
+  return {run.rowRun(), run.routines(), run.polling(), viewer};
 }
 
 }  // namespace

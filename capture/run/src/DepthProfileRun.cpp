@@ -106,8 +106,9 @@ struct DepthProfileRun::Profile {
 DepthProfileRun::DepthProfileRun(RowParts parts, vorncore::ScriptPort& script) : parts_(parts), script_(script) {}
 
 void DepthProfileRun::ExDepthProfile(dao::Recordset& rs, Row& Sparm, Row& vParm) {
-  auto& state = parts_.run.state;
-  auto& in = parts_.run.instrument;
+  const auto& state = parts_.run.state();
+  const auto fields = parts_.run.line();
+  auto& in = parts_.run.instrument();
   auto& viewer = parts_.viewer;
   const AcquisitionRow row(rs, Sparm, vParm);
   Profile profile(row);
@@ -120,7 +121,7 @@ void DepthProfileRun::ExDepthProfile(dao::Recordset& rs, Row& Sparm, Row& vParm)
   } cleared{viewer};
 
   // Preparation: the first value that cannot be used ends the row.
-  state.nscans = 0;
+  fields.nscans = 0;
   profile.cyclesAt = vorncore::GetParmIndex(Sparm, "Cycles");
   if (profile.cyclesAt == 0)
     vb::Err().Raise(10009, kSource, "Can not find the Cycles parameter on line " + profile.line + ".  Run aborted.");
@@ -136,7 +137,7 @@ void DepthProfileRun::ExDepthProfile(dao::Recordset& rs, Row& Sparm, Row& vParm)
     return;
   }
   profile.period = SecondsToTime(etchSeconds);
-  state.AdjEtchSec = 0;
+  fields.AdjEtchSec = 0;
   const short rotateAt = vorncore::GetParmIndex(Sparm, "Rotate");
   profile.rotate = rotateAt > 0 && (ui::equalNoCase(vParm[rotateAt], "ON") || ui::equalNoCase(vParm[rotateAt], "YES"));
   if (!in.spectrometer) parts_.routines.InitSpectrometer();
@@ -188,7 +189,7 @@ void DepthProfileRun::ExDepthProfile(dao::Recordset& rs, Row& Sparm, Row& vParm)
     if (profile.cycle < profile.cycles) {
       if (state.AdjEtchSec > 0) {
         profile.period = SecondsToTime(state.AdjEtchSec);
-        state.AdjEtchSec = 0;
+        fields.AdjEtchSec = 0;
       }
       ignoringFailure(
           [&] { parts_.routines.doEtch(com::Variant::fromDate(profile.period), profile.rotate, profile.cycle); });
@@ -212,17 +213,18 @@ void DepthProfileRun::ExDepthProfile(dao::Recordset& rs, Row& Sparm, Row& vParm)
 }
 
 DepthProfileRun::Region DepthProfileRun::acquire(Profile& profile, dao::Recordset& region) {
-  auto& state = parts_.run.state;
-  auto& in = parts_.run.instrument;
+  const auto& state = parts_.run.state();
+  const auto fields = parts_.run.line();
+  auto& in = parts_.run.instrument();
   auto& viewer = parts_.viewer;
 
   // The region's values are checked before its spectrum is made, so a refusal leaves none.
   const long res = vb::CLng(number(region, "res"));
   if (res < 1 || res > 5) vb::Err().Raise(10005, kSource, "The resolution number is invalid");
-  state.nscans = 0;
+  fields.nscans = 0;
   const auto scans = AcquisitionRow::scansTimeOf(fieldText(region, "scans/time"), profile.line, kSource);
   if (scans.skip) return Region::Refused;
-  state.nscans = scans.nscans;
+  fields.nscans = scans.nscans;
   const long seconds = scans.seconds;
   const bool scanned = isScannedRegion(region);
   const double cbe = number(region, "cbe");
@@ -267,29 +269,29 @@ DepthProfileRun::Region DepthProfileRun::acquire(Profile& profile, dao::Recordse
       put([&] {
         LONG dwell = 0;
         COM_CHECK(in.detector->get_DwellTime(&dwell));
-        state.nscans = vb::CLng(seconds * evs * 1000 / (ww + detectorWidth) / dwell);
+        fields.nscans = vb::CLng(seconds * evs * 1000 / (ww + detectorWidth) / dwell);
       });
     put([&] {
       parts_.polling.RunScanned(profile.config.dither, profile.config.hlin, profile.config.sig,
                                 viewer.LowBE().toDouble(), ww, -1, res, evs);
     });
-    state.AcquisitionActive = true;
-    state.ElapseTime = vb::Now();
-    if (state.nscans <= 0) state.TimeEnd = state.ElapseTime + seconds / 86400.0;
+    parts_.run.acquisitionStarted();
+    fields.ElapseTime = vb::Now();
+    if (state.nscans <= 0) fields.TimeEnd = state.ElapseTime + seconds / 86400.0;
     parts_.polling.ScannedTimer.setInterval(200);
     parts_.polling.ScannedTimer.setEnabled(true);
   } else {
-    if (state.nscans == 0) state.nscans = seconds;
+    if (state.nscans == 0) fields.nscans = seconds;
     double width = 0, low = 0;
-    state.TotalDwell = seconds;
+    fields.TotalDwell = seconds;
     put([&] {
       parts_.polling.RunNonScanned(profile.config.dither, profile.config.hlin, profile.config.sig, cbe, 0, res, width,
                                    low);
     });
-    state.ElapseTime = vb::Now();
-    state.TimeEnd = state.nscans > 0 ? 0 : state.ElapseTime + seconds / 86400.0;
+    fields.ElapseTime = vb::Now();
+    fields.TimeEnd = state.nscans > 0 ? 0 : state.ElapseTime + seconds / 86400.0;
   }
-  put([&] { parts_.run.window.notices().showWaiting(); });
+  put([&] { parts_.run.window().notices().showWaiting(); });
   put([&] { viewer.isScanning(true); });
   auto& controller = in.controller();
   put([&] { viewer.EvStep(com::Variant(controllerValue(controller, &ISpectrometerController::get_Stepsize))); });

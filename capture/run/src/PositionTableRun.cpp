@@ -136,7 +136,7 @@ class PositionTableRun::Walk {
  public:
   Walk(PositionTableRun& owner, std::string table, std::string scriptName)
       : owner_(owner),
-        run_(owner.run_.context()),
+        run_(owner.run_.rowRun()),
         ports_(owner.ports_),
         table_(std::move(table)),
         scriptName_(std::move(scriptName)) {}
@@ -144,7 +144,6 @@ class PositionTableRun::Walk {
   // False ends the walk of the interpreter.
   bool run(const std::string& funcType, const std::vector<std::string>& captions,
            const std::vector<std::string>& values) {
-    auto& state = run_.state;
     auto& db = *ports_.databases.CurrentProjectDb;
     auto header = db.QueryDefs("qrytbltemplate");
     header->Parameters("tparm")->Value(com::Variant(funcType));
@@ -152,18 +151,17 @@ class PositionTableRun::Walk {
     auto head = header->OpenRecordset(dao::dbOpenSnapshot);
     if (head->Eof()) {
       ui::msgBox("Template with name " + table_ + " could not be found.  This script will terminate.");
-      state.StopRunRequested = true;
-      state.ScriptRunning = false;
+      run_.stopScript();
       return false;
     }
-    if (!run_.window.MotionInstalled()) {
+    if (!run_.window().MotionInstalled()) {
       ui::msgBox("Motors are not enabled.  Use Motion Control Panel to Enable Motors." + kCrLf +
                  "Motion Control Panel may be closed if it is closed with the" + kCrLf +
                  "Motor Enable button Green.  The Joystick Enable may be set to" + kCrLf +
                  "Red which will eliminate accidental movements of the stage.");
       throw ScriptStopped();
     }
-    run_.instrument.motors();
+    run_.instrument().motors();
     owner_.ReportMotorLimits(true, true);
     setSystems(*head);
 
@@ -178,25 +176,25 @@ class PositionTableRun::Walk {
             std::string("PT M, Could not find ") + key + " Key in Position table header.  Action aborted.");
     if (!values[recipe].empty()) return true;
     base_ = vb::Trim(ports_.document.expName());
-    state.LastPositionEntry = false;
+    run_.lastPositionEntry(false);
     PositionListWalk walk(positionList(values[list]));
     while (auto entry = walk.next()) {
       for (long n = entry->first; n <= entry->last; ++n)
         if (!runPosition(n)) return false;
       // After the last position ran, so that its failures are still reported.
-      if (entry->lastEntry) state.LastPositionEntry = true;
+      if (entry->lastEntry) run_.lastPositionEntry(true);
     }
     return true;
   }
 
  private:
-  bool inUse(ITarnexMotorControl& motors, const Axis& axis) { return axisInUse(run_.window, motors, axis); }
+  bool inUse(ITarnexMotorControl& motors, const Axis& axis) { return axisInUse(run_.window(), motors, axis); }
   bool rInUse(ITarnexMotorControl& motors) {
-    return run_.window.AxisRInstalled() && flag(motors, &ITarnexMotorControl::get_MotorRAvailable);
+    return run_.window().AxisRInstalled() && flag(motors, &ITarnexMotorControl::get_MotorRAvailable);
   }
 
   void setSystems(dao::Recordset& head) {
-    auto& in = run_.instrument;
+    auto& in = run_.instrument();
     try {
       auto& motors = in.motors();
       if (rInUse(motors)) {
@@ -271,8 +269,8 @@ class PositionTableRun::Walk {
     auto& databases = ports_.databases;
     ports_.script.loadScriptType(databases.CurrentProjectDbPath, project, name, "Last Run", false);
     owner_.run_.interpreter().RunScan(*databases.CurrentProjectDb, project, name, 0, true, false);
-    run_.state.ScriptRunning = true;
-    return !run_.state.StopRunRequested;
+    run_.scriptRunsOn();
+    return !run_.state().StopRunRequested;
   }
 
   void openDocument(const Position& position) {
@@ -282,7 +280,7 @@ class PositionTableRun::Walk {
     const std::string description = required(position.description, "position");
     owner_.PositionLabel = "POS" + std::to_string(position.sort);
     const std::string name = base_ + ":" + owner_.PositionLabel;
-    const bool append = run_.window.Appendchk() == 0;
+    const bool append = run_.window().Appendchk() == 0;
     // Append on a position without a document starts one of its name.
     if (!append || !document.loadDoc(dataDir, project, name, description)) {
       if (!append) document.killAnExperiment(dataDir, project, name);
@@ -295,10 +293,10 @@ class PositionTableRun::Walk {
 
   // False, with the reason shown, when the stage could not be moved: the recipe is skipped.
   bool moveStage(const Position& position) {
-    auto& in = run_.instrument;
+    auto& in = run_.instrument();
     try {
       auto& motors = in.motors();
-      run_.window.notices().showMoving();
+      run_.window().notices().showMoving();
       if (rInUse(motors)) {
         const double current = vb::Round(reading(motors, &ITarnexMotorControl::get_R), 1);
         const auto& r = position.targets[3];
@@ -346,7 +344,7 @@ class PositionTableRun::Walk {
   }
 
   PositionTableRun& owner_;
-  RunContext& run_;
+  RowRun run_;
   RunPorts& ports_;
   std::string table_, scriptName_, base_;
   std::vector<Position> positions_;
@@ -370,18 +368,18 @@ bool PositionTableRun::positionTable(dao::Recordset& row, const std::vector<std:
 void PositionTableRun::ReportMotorLimits(bool clearAxes, bool clearReport) {
   if (clearAxes) LimitAxes.clear();
   if (clearReport) LimitReport.clear();
-  auto& run = run_.context();
-  auto& motors = run.instrument.motors();
+  const RowRun run = run_.rowRun();
+  auto& motors = run.instrument().motors();
   std::string axes;
   for (const auto& axis : kAxes) {
-    if (!axisInUse(run.window, motors, axis)) continue;
+    if (!axisInUse(run.window(), motors, axis)) continue;
     const auto [cw, ccw] = limitFlags(motors, axis.id);
     if (cw || ccw) axes += axis.letter;
   }
   LimitAxes = axes;
   if (LimitAxes.empty()) return;
   LimitReport += PositionLabel + "    " + LimitAxes + kCrLf;
-  run.window.notices().showLimitReport(
+  run.window().notices().showLimitReport(
       "The following limits were reached during the experiment.  Check the data for these positions."
       "  Use the Joystick to move the stage away from all limits before attempting to use the Motion control panel "
       "or PT M table." +

@@ -55,19 +55,20 @@ void RegionRows::ExHiRes(dao::Recordset& rs, Row& Sparm, Row& vParm) { run(kHiRe
 void RegionRows::ExHiSen(dao::Recordset& rs, Row& Sparm, Row& vParm) { run(kHiSen, rs, Sparm, vParm); }
 
 void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& vParm) {
-  auto& state = parts_.run.state;
-  auto& in = parts_.run.instrument;
+  const auto& state = parts_.run.state();
+  const auto fields = parts_.run.line();
+  auto& in = parts_.run.instrument();
   auto& viewer = parts_.viewer;
   const bool survey = &member == &kSurvey;
   const AcquisitionRow row(rs, Sparm, vParm);
   const std::string& line = row.line();
 
   // Phase 1: the checks, in order; the first failing one raises.
-  state.nscans = 0;
-  if (survey) state.nscansFncTis = false;
+  fields.nscans = 0;
+  if (survey) fields.nscansFncTis = false;
   const auto scans = row.scansTime(kSource);
   if (scans.skip) return;
-  state.nscans = scans.nscans;
+  fields.nscans = scans.nscans;
   if (!in.detector) {
     auto& controller = in.controller();
     if (member.abortBeforeDetector) COM_CHECK(controller.AbortAccumulation());
@@ -119,8 +120,8 @@ void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& 
     ignoringFailure([&] {
       LONG dwell = 0;
       COM_CHECK(in.detector->get_DwellTime(&dwell));
-      state.nscans = vb::CLng(scans.seconds * evs * 1000 / (ww + detectorWidth) / dwell);
-      if (survey && scans.seconds > 0) state.nscansFncTis = true;
+      fields.nscans = vb::CLng(scans.seconds * evs * 1000 / (ww + detectorWidth) / dwell);
+      if (survey && scans.seconds > 0) fields.nscansFncTis = true;
     });
   auto& controller = in.controller();
   if (survey)
@@ -131,7 +132,7 @@ void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& 
   const double startLow = member.centred ? viewer.LowBE().toDouble() : low;
   ignoringFailure(
       [&] { parts_.polling.RunScanned(config.dither, config.hlin, config.sig, startLow, ww, count, res, evs); });
-  ignoringFailure([&] { parts_.run.window.notices().showWaiting(); });
+  ignoringFailure([&] { parts_.run.window().notices().showWaiting(); });
   if (!member.centred) ignoringFailure([&] { viewer.isScanning(true); });
   auto& started = in.controller();
   ignoringFailure(
@@ -148,8 +149,8 @@ void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& 
         [&] { viewer.EvStep(com::Variant(controllerValue(started, &ISpectrometerController::get_Stepsize))); });
   if (member.centred) ignoringFailure([&] { viewer.isTemp(false); });
   AcquisitionRow::attachLiveBuffer(parts_);
-  state.AcquisitionActive = true;
-  state.ElapseTime = vb::Now();
+  parts_.run.acquisitionStarted();
+  fields.ElapseTime = vb::Now();
   // A counted row ends after the controller's points × dwell × scans.
   double seconds = scans.seconds;
   if (state.nscans > 0)
@@ -157,7 +158,7 @@ void RegionRows::run(const Member& member, dao::Recordset& rs, Row& Sparm, Row& 
       seconds = static_cast<double>(state.LiveBuffer.size()) *
                 controllerValue(started, &ISpectrometerController::get_DetectorDwell) / 1000.0 * state.nscans;
     });
-  state.TimeEnd = state.ElapseTime + seconds / 86400;
+  fields.TimeEnd = state.ElapseTime + seconds / 86400;
   auto& timer = parts_.polling.ScannedTimer;
   timer.setInterval(200);
   timer.setEnabled(true);

@@ -49,11 +49,12 @@ void RunStart::Run(const std::string& state, short RunStartMode) {
   }
   const bool scriptEditing = ui::equalNoCase(state, "ScriptEditing");
   const bool quickMode = ui::equalNoCase(state, "QuickMode");
-  auto& kind = run_.context().state.CurrentRunKind;
+  std::string kind;
   positions_.clear();
   if (!quickMode) {
     std::string positionList, templateName, recipe;
     kind = RunKindOf(script.ShowMeFuncType(positionList, templateName, recipe));
+    run_.runKind(kind);
     if (kind == "PT M") {
       if (!recipe.empty()) {
         ui::msgBox(

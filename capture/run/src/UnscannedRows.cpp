@@ -31,16 +31,17 @@ void UnscannedRows::ExIOcontrol(dao::Recordset& rs, Row& Sparm, Row& vParm) {
 }
 
 void UnscannedRows::ExUnscnned(dao::Recordset& rs, Row& Sparm, Row& vParm) {
-  auto& state = parts_.run.state;
-  auto& in = parts_.run.instrument;
+  const auto& state = parts_.run.state();
+  const auto fields = parts_.run.line();
+  auto& in = parts_.run.instrument();
   auto& viewer = parts_.viewer;
   const AcquisitionRow row(rs, Sparm, vParm);
   const std::string& line = row.line();
 
-  state.nscans = 0;
+  fields.nscans = 0;
   const auto scans = row.scansTime(kSource);
   if (scans.skip) return;
-  state.nscans = scans.nscans;
+  fields.nscans = scans.nscans;
   if (!in.detector) {
     auto& controller = in.controller();
     COM_CHECK(controller.AbortAccumulation());
@@ -58,13 +59,13 @@ void UnscannedRows::ExUnscnned(dao::Recordset& rs, Row& Sparm, Row& vParm) {
   row.writeHeader(parts_, config, "Unscanned", res);
   ignoringFailure([&] { viewer.CenterBE(com::Variant(cbe)); });
   // The end condition is in place before the timer that reads it runs.
-  state.TotalDwell = scans.seconds;
+  fields.TotalDwell = scans.seconds;
   double width = 0, low = 0;
   short points = 0;
   ignoringFailure([&] {
     points = parts_.polling.RunNonScanned(config.dither, config.hlin, config.sig, cbe, kNoReadTarget, res, width, low);
   });
-  ignoringFailure([&] { parts_.run.window.notices().showWaiting(); });
+  ignoringFailure([&] { parts_.run.window().notices().showWaiting(); });
   auto& controller = in.controller();
   ignoringFailure([&] { viewer.isScanning(true); });
   ignoringFailure([&] { viewer.EvStep(com::Variant(width)); });
@@ -80,9 +81,9 @@ void UnscannedRows::ExUnscnned(dao::Recordset& rs, Row& Sparm, Row& vParm) {
     viewer.SpotSize(com::Variant(controllerValue(controller, &ISpectrometerController::get_XRaySpotSetting)));
   });
   AcquisitionRow::attachLiveBuffer(parts_);
-  state.ElapseTime = vb::Now();
+  fields.ElapseTime = vb::Now();
   // A counted row reads for nscans seconds of dwell.
-  state.TimeEnd = state.ElapseTime + (state.nscans > 0 ? state.nscans : scans.seconds) / 86400.0;
+  fields.TimeEnd = state.ElapseTime + (state.nscans > 0 ? state.nscans : scans.seconds) / 86400.0;
 }
 
 }  // namespace vornrun

@@ -7,6 +7,7 @@
 #include "vorncore/ViewerControlPort.h"
 #include "vornrun/InstrumentRoutines.h"
 #include "vornrun/LivePolling.h"
+#include "vornrun/RowRun.h"
 
 namespace dao {
 class Recordset;
@@ -15,7 +16,7 @@ class Recordset;
 namespace vornrun {
 
 struct RowParts {
-  RunContext& run;
+  RowRun run;
   InstrumentRoutines& routines;
   LivePolling& polling;
   vorncore::ViewerControlPort& viewer;

@@ -1,12 +1,15 @@
 #pragma once
 // The run of the main window: the one owner of the run's state and instrument, and of the parts
 // that act on them (the interpreter, the buttons and the event sinks). The row runners made
-// beside it take the shared context; everyone else reads the state or calls a narrow member.
+// beside it see the run as a RowRun; everyone else reads the state or calls a narrow member.
+#include <string>
+
 #include "vornrun/InstrumentRoutines.h"
 #include "vornrun/LivePolling.h"
 #include "vornrun/RunControls.h"
 #include "vornrun/RunEngine.h"
 #include "vornrun/RunEvents.h"
+#include "vornrun/RowRun.h"
 
 namespace vornrun {
 
@@ -18,15 +21,21 @@ class RunSession {
   // The fields of the running line that the script object writes.
   LineFields lineFields() { return lineFieldsOf(context_.state); }
   void acquisitionActive(bool active) { context_.state.AcquisitionActive = active; }
+  // The function type of the row the run starts on, as the state engine's Run found it.
+  void runKind(std::string kind) { context_.state.CurrentRunKind = std::move(kind); }
 
   RunEngine& interpreter() { return interpreter_; }
   RunControls& controls() { return controls_; }
   RunEvents& events() { return events_; }
 
   // For the row runners wired to this run.
-  RunContext& context() { return context_; }
+  RowRun rowRun() { return RowRun(context_); }
   InstrumentRoutines& routines() { return routines_; }
   LivePolling& polling() { return polling_; }
+
+  // The whole context, for the set-up of a test or benchmark: its instrument's makers, the
+  // serving of events and the flags the buttons and the script object would set.
+  RunContext& context() { return context_; }
 
  private:
   RunContext context_;
