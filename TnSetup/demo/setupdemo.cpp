@@ -226,11 +226,11 @@ int main(int argc, char** argv) {
   {
     controller::SimulatedDriver driver;
     if (dac)
-      QTimer::singleShot(500, [folder = fs::path(argv[2])] { calibrateDac(folder); });
+      QTimer::singleShot(500, [folder = std::filesystem::path(argv[2])] { calibrateDac(folder); });
     else if (dw)
-      QTimer::singleShot(500, [folder = fs::path(argv[2])] { calibrateDetectorWidths(folder); });
+      QTimer::singleShot(500, [folder = std::filesystem::path(argv[2])] { calibrateDetectorWidths(folder); });
     else if (argc > 1)
-      QTimer::singleShot(500, [folder = fs::path(argv[1])] { savePages(folder); });
+      QTimer::singleShot(500, [folder = std::filesystem::path(argv[1])] { savePages(folder); });
     try {
       auto module = com::createObject<IDispatch>("TarnexSetup.SetupModule");
       com::callMethod(module.get(), "Execute", {com::Variant(static_cast<IUnknown*>(nullptr))});

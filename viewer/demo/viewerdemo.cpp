@@ -22,8 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
 #include "testing/TempMachineRoot.h"
 #include "acqdrvtesting/FreshParameters.h"
@@ -95,11 +93,7 @@ void prepareRoot() {
   for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY, VIEWER_LIBRARY})
     COM_CHECK(com::registerServerLibrary(library));
   serialize::installProgramDatabases(TARNEX_DATABASES);
-  std::random_device random;
-  const auto ini = fs::programFolder() / "Veltrane.ini";
-  std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
-  std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  serialize::installWorkgroupFile();
+  serialize::installDemoWorkgroup();
   // A fresh installation's instrument settings, the detector's defaults stored (the warning
   // of their absence goes to the log before the window's dialogs exist).
   acqdrv_test::writeFreshParameters();

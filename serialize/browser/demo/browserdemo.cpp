@@ -10,14 +10,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
 #include "com/Com.h"
 #include "com/Module.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
+#include "fs/TempMachineRoot.h"
 #include "interfaces/Serdalon.h"
 #include "schema/InstalledWorkgroup.h"
 #include "ui/HostedControls.h"
@@ -31,20 +30,11 @@ using com::getProperty;
 using com::Variant;
 
 // The temporary machine root: the libraries registered, the workgroup installed and the
-// sample imported into demo.mdb.
-std::filesystem::path prepareRoot() {
-  const auto root = std::filesystem::temp_directory_path() / ("browserdemo-" + std::to_string(getpid()));
-  std::filesystem::create_directories(root);
-  setenv("TARNEX_ROOT", root.c_str(), 1);
+// sample's database demo.mdb made from the template.
+void prepareRoot(const std::filesystem::path& root) {
   for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY}) COM_CHECK(com::registerServerLibrary(library));
-  std::filesystem::create_directories(fs::programFolder());
-  std::random_device random;
-  const auto ini = fs::programFolder() / "Veltrane.ini";
-  std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
-  std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  serialize::installWorkgroupFile();
+  serialize::installDemoWorkgroup();
   std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb", root / "demo.mdb");
-  return root;
 }
 
 void importSample(const std::string& file) {
@@ -154,11 +144,12 @@ int main(int argc, char** argv) {
   std::string screenshot;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
-  const auto root = prepareRoot();
+  const fs::TempMachineRoot root;
   ui::QtDialogs dialogs;
   int result = 0;
   try {
-    const std::string database = (root / "demo.mdb").string();
+    prepareRoot(root.path());
+    const std::string database = (root.path() / "demo.mdb").string();
     importSample(database);
     DemoWindow window(database, screenshot);
     window.show();
@@ -167,6 +158,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     result = 1;
   }
-  std::filesystem::remove_all(root);
   return result;
 }

@@ -9,34 +9,25 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <optional>
 
 #include "MainForm.h"
 #include "ShellViews.h"
 #include "com/Module.h"
 #include "fs/MachineRoot.h"
+#include "fs/TempMachineRoot.h"
 #include "schema/InstalledWorkgroup.h"
 #include "ui/QtDialogs.h"
 #include "ui/SlotGuard.h"
 
 namespace {
 
-// A root of its own, removed at the end.
-std::filesystem::path prepareTemporaryRoot() {
-  const auto root = std::filesystem::temp_directory_path() / ("legacindemo-" + std::to_string(getpid()));
-  std::filesystem::create_directories(root);
-  setenv("TARNEX_ROOT", root.c_str(), 1);
+// A temporary root's libraries, workgroup and template.
+void prepareTemporaryRoot() {
   for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY}) COM_CHECK(com::registerServerLibrary(library));
-  std::filesystem::create_directories(fs::programFolder());
-  std::random_device random;
-  const auto ini = fs::programFolder() / "Veltrane.ini";
-  std::ofstream(ini) << "[Workgroup]\nUserName=demo\nPassword=" << std::hex << random() << random() << "\n";
-  std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  serialize::installWorkgroupFile();
+  serialize::installDemoWorkgroup();
   const auto vornTemplate = std::filesystem::path(TARNEX_DATABASES) / "VornTemplate.mdb";
   std::filesystem::copy_file(vornTemplate, fs::programFolder() / "VornTemplate.mdb");
-  return root;
 }
 
 // The destination: a new project database in the data folder, kept from an earlier run.
@@ -55,7 +46,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
   const char* demoRoot = std::getenv("TARNEX_ROOT");
-  const std::filesystem::path temporaryRoot = demoRoot && *demoRoot ? std::filesystem::path() : prepareTemporaryRoot();
+  std::optional<fs::TempMachineRoot> temporaryRoot;
+  if (!demoRoot || !*demoRoot) {
+    temporaryRoot.emplace();
+    prepareTemporaryRoot();
+  }
   const auto destination = demoDatabase();
   ui::QtDialogs dialogs;
   // The form deletes itself when it is closed.
@@ -73,7 +68,5 @@ int main(int argc, char** argv) {
                        form->grab().save(QString::fromStdString(screenshot));
                        form->close();
                      }));
-  const int result = app.exec();
-  if (!temporaryRoot.empty()) std::filesystem::remove_all(temporaryRoot);
-  return result;
+  return app.exec();
 }

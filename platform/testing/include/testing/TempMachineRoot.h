@@ -1,25 +1,9 @@
 #pragma once
-#include <filesystem>
-#include <optional>
-#include <string>
+// The tests' temporary machine root is the one the demos make theirs with.
+#include "fs/TempMachineRoot.h"
 
 namespace testing {
 
-// A fresh temporary folder that TARNEX_ROOT names while this object lives; the
-// previous TARNEX_ROOT and working folder come back and the folder is removed afterwards.
-class TempMachineRoot {
- public:
-  TempMachineRoot();
-  ~TempMachineRoot();
-  TempMachineRoot(const TempMachineRoot&) = delete;
-  TempMachineRoot& operator=(const TempMachineRoot&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::optional<std::string> previousRoot_;
-  std::filesystem::path previousWorkingFolder_;
-};
+using fs::TempMachineRoot;
 
 }  // namespace testing

@@ -1,5 +1,4 @@
-#include "testing/MachineRootTest.h"
-#include "testing/TempMachineRoot.h"
+#include "fs/TempMachineRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +16,8 @@ TEST(TempMachineRoot, PointsTheRootAtAFreshFolderAndCleansUp) {
   setenv("TARNEX_ROOT", "/previous/root", 1);
   std::filesystem::path kept;
   {
-    testing::TempMachineRoot first;
-    testing::TempMachineRoot second;
+    fs::TempMachineRoot first;
+    fs::TempMachineRoot second;
     EXPECT_NE(first.path(), second.path());
     EXPECT_TRUE(std::filesystem::is_directory(first.path()));
     EXPECT_TRUE(std::filesystem::is_empty(first.path()));
@@ -33,15 +32,8 @@ TEST(TempMachineRoot, PointsTheRootAtAFreshFolderAndCleansUp) {
 
 TEST(TempMachineRoot, UnsetRootStaysUnset) {
   unsetenv("TARNEX_ROOT");
-  { testing::TempMachineRoot root; }
+  { fs::TempMachineRoot root; }
   EXPECT_EQ(std::getenv("TARNEX_ROOT"), nullptr);
-}
-
-class MachineRootFixture : public testing::MachineRootTest {};
-
-TEST_F(MachineRootFixture, RunsInsideItsOwnRoot) {
-  EXPECT_EQ(currentRoot(), machineRootPath().string());
-  EXPECT_TRUE(std::filesystem::is_directory(machineRootPath()));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "testing/TempMachineRoot.h"
+#include "fs/TempMachineRoot.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
-namespace testing {
+namespace fs {
 
 TempMachineRoot::TempMachineRoot() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tarnex-root-XXXXXX").string();
@@ -26,4 +26,4 @@ TempMachineRoot::~TempMachineRoot() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace testing
+}  // namespace fs
