@@ -16,14 +16,14 @@ KIND_CALL = re.compile(
 CONTROLS = {"DataRed/fitwindow", "Scofield/searchwindow", "serialize/browser", "TarnexController/forms",
             "MotorControlIP/Helmrig/window", "capture/dialogs", "capture/motion", "viewer"}
 # Links of the platform against the layers above it, known and still to be mended.
-KNOWN = {("platform_chart", "TeeChartInterfaces"), ("platform_chart", "platform_chart_automation"),
-         ("platform_motion", "Com6srvInterfaces")}
+KNOWN = {("platform_chart", "TeeChartInterfaces"), ("platform_chart", "platform_chart_automation")}
 LAYERS = ["platform", "interfaces", "platform automation faces", "libraries", "controls", "programs"]
 
 
-def layer_of(kind, folder, target):
+def layer_of(kind, folder, target, rest):
     if kind == "layer":
-        return 2 if "automation" in folder.split("/") or target.endswith("_automation") else 0
+        component = re.search(r"\bCOMPONENT\b", rest)
+        return 2 if component or "automation" in folder.split("/") or target.endswith("_automation") else 0
     if kind == "interface_library":
         return 1
     if kind in ("library", "component_library"):
@@ -42,7 +42,7 @@ def targets_by_layer(root):
         if folder.split("/")[0] in ("build", ".git"):
             continue
         for kind, target, rest in KIND_CALL.findall(cmake.read_text()):
-            layers[target] = (layer_of(kind, folder, target), folder)
+            layers[target] = (layer_of(kind, folder, target, rest), folder)
             core = re.search(r"\bCORE\s+(\w+)", rest)
             if core:
                 layers[core.group(1)] = (5, folder)
