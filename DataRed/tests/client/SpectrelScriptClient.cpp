@@ -2,29 +2,11 @@
 // members only by name. Imports a data file, searches its first spectrum for peaks and then asks
 // for the interactive fit; after each step it prints the display libraries the process has loaded.
 #include <cstdio>
-#include <fstream>
-#include <set>
-#include <string>
 
 #include "com/Com.h"
+#include "testing/DisplayStack.h"
 
-namespace {
-
-// The display libraries (Qt Widgets and Gui, X11, xcb, GL) mapped into this process, or "none".
-std::string displayLibraries() {
-  std::set<std::string> found;
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) {
-    const std::string name = line.substr(line.rfind('/') + 1);
-    for (const char* display : {"libQt6Widgets", "libQt6Gui", "libX11", "libxcb", "libGL", "libEGL", "libOpenGL"})
-      if (name.starts_with(display)) found.insert(name);
-  }
-  std::string text;
-  for (const std::string& name : found) text += (text.empty() ? "" : " ") + name;
-  return text.empty() ? "none" : text;
-}
-
-}  // namespace
+using testing::loadedDisplayLibraries;
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -36,12 +18,12 @@ int main(int argc, char** argv) {
     const LONG npts = com::getProperty(dataset.pdispVal, "Npts").toLong();
     com::Variant peaks = com::callMethod(dataset.pdispVal, "SearchForPeaks", {npts - 8, 7, false});
     std::printf("%d peaks found, display libraries: %s\n", com::getProperty(peaks.pdispVal, "Count").toLong(),
-                displayLibraries().c_str());
+                loadedDisplayLibraries().c_str());
     try {
       com::callMethod(dataset.pdispVal, "PerformPeakFit", {100, 80, 60, 0, 2, false, 150, 40, 0, 1000});
       std::printf("fitted\n");
     } catch (const com::ComError& e) { std::printf("%s\n", e.description().c_str()); }
-    std::printf("display libraries: %s\n", displayLibraries().c_str());
+    std::printf("display libraries: %s\n", loadedDisplayLibraries().c_str());
     return 0;
   } catch (const com::ComError& e) {
     std::printf("%s\n", e.what());
