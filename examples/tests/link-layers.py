@@ -15,8 +15,6 @@ KIND_CALL = re.compile(
 # The libraries of windows: forms, dialogs, panels and controls.
 CONTROLS = {"DataRed/fitwindow", "Scofield/searchwindow", "serialize/browser", "TarnexController/forms",
             "MotorControlIP/Helmrig/window", "capture/dialogs", "capture/motion", "viewer"}
-# Links of the platform against the layers above it, known and still to be mended.
-KNOWN = {("platform_chart", "TeeChartInterfaces"), ("platform_chart", "platform_chart_automation")}
 LAYERS = ["platform", "interfaces", "platform automation faces", "libraries", "controls", "programs"]
 
 
@@ -82,7 +80,7 @@ def main():
         edges = sorted(set(link_edges(build)))
     wrong = []
     for user, used in edges:
-        if (user, used) in KNOWN or user not in layers or used not in layers:
+        if user not in layers or used not in layers:
             continue
         if None in (layers[user][0], layers[used][0]):
             continue

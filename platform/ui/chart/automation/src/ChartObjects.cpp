@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cmath>
 
 #include "Objects.h"
@@ -193,11 +192,11 @@ LONG ChartObject::mouseY() { return pixel(chart_->mousePosition().y); }
 com::ComPtr<IExport> ChartObject::export_() { return com::make<ExportObject>(chart_); }
 
 namespace {
-std::atomic<PictureWriter> pictureWriter = nullptr;
 
+// Export fails until the layer that draws the chart on a painter is loaded.
 void writePicture(Chart& chart, std::string_view file, PictureKind kind, LONG width, LONG height) {
   if (width <= 0 || height <= 0) com::fail("The picture needs a width and a height of 1 pixel or more");
-  const PictureWriter writer = pictureWriter.load();
+  const PictureWriter writer = pictureWriter();
   if (!writer) com::fail("This program cannot draw charts into pictures");
   if (!writer(chart, std::string(file), kind, width, height))
     com::fail("The picture cannot be written to " + std::string(file));
@@ -246,8 +245,6 @@ std::shared_ptr<Chart> chartOf(IUnknown* value) {
   auto* object = com::implementationOf<automation::ChartObject>(value);
   return object ? object->model() : nullptr;
 }
-
-void setPictureWriter(PictureWriter writer) { automation::pictureWriter = writer; }
 
 std::shared_ptr<Chart> chartIn(const VARIANT& value) {
   const VARIANT* held = &value;

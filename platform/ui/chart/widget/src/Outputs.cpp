@@ -4,7 +4,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
-#include "chart/Automation.h"
+#include "chart/PictureWriter.h"
 #include "chart/QtCanvas.h"
 #include "ui/Clipboard.h"
 #include "ui/VectorPicture.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chart/Chart.h"
+#include "chart/PictureWriter.h"
 #include "interfaces/TeeChart.h"
 
 namespace chart {
@@ -17,12 +18,5 @@ std::shared_ptr<Chart> chartOf(IUnknown* value);
 std::shared_ptr<Chart> chartIn(const VARIANT& value);
 // The chart's object as a Variant, Nothing for no chart.
 com::Variant chartObjectOf(const std::shared_ptr<Chart>& chart);
-
-// Writes the chart as a picture file of that pixel size: a PNG, or an SVG drawing on a white
-// background; false when the file cannot be written. The layer that draws the chart on a painter
-// sets it; until then Export fails.
-enum class PictureKind { Png, SvgOnWhite };
-using PictureWriter = bool (*)(Chart& chart, const std::string& path, PictureKind kind, int width, int height);
-void setPictureWriter(PictureWriter writer);
 
 }  // namespace chart
