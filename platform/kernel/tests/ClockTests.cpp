@@ -194,9 +194,11 @@ struct TimedEvent {
 
 // The thread that set a timer going and waits for what its routine does runs the routine itself,
 // with no hand-off to the dispatch thread and back; a timer another thread started is not its own.
+// The timer is due late enough that the thread is waiting by then, even on a loaded machine; a thread
+// held off past it leaves the timer to the dispatch thread, on time.
 TEST(RealClockTest, AThreadWaitingForWhatItsTimerDoesRunsTheTimer) {
   TimedEvent own;
-  own.timer.Start(5);
+  own.timer.Start(100);
   ASSERT_EQ(WaitForSingleObject(own.event, 5000), WAIT_OBJECT_0);
   EXPECT_EQ(own.timerThread, GetCurrentThreadId());
 
