@@ -48,7 +48,7 @@ template <typename Table>
 // derivatives. Each chunk's terms are worked out while the elimination of the chunk before waits on its divisions.
 template <typename Table>
 [[gnu::always_inline]] inline void Solve(const Table& table, double* s, double* u) {
-  constexpr std::size_t chunk = 16;
+  constexpr std::size_t chunk = 8;
   const std::size_t last = table.size() - 1;
   s[0] = 0.0;
   u[0] = 0.0;
