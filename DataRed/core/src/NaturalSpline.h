@@ -29,13 +29,18 @@ template <typename Table>
   }
 }
 
-// The elimination over the terms of the inner knots from .. to - 1, once it has passed knot from - 1.
+// The elimination over the terms of the inner knots from .. to - 1, once it has passed knot from - 1. The knot
+// before stays in registers: the chain of divisions does not wait on a store and its reload.
 [[gnu::always_inline]] inline void Eliminate(double* s, double* u, std::size_t from, std::size_t to) {
+  double sBefore = s[from - 1];
+  double uBefore = u[from - 1];
   for (std::size_t i = from; i < to; ++i) {
     const double q = s[i];
-    const double p = q * s[i - 1] + 2.0;
-    s[i] = (q - 1.0) / p;
-    u[i] = (u[i] - q * u[i - 1]) / p;
+    const double p = q * sBefore + 2.0;
+    sBefore = (q - 1.0) / p;
+    uBefore = (u[i] - q * uBefore) / p;
+    s[i] = sBefore;
+    u[i] = uBefore;
   }
 }
 
@@ -43,7 +48,7 @@ template <typename Table>
 // derivatives. Each chunk's terms are worked out while the elimination of the chunk before waits on its divisions.
 template <typename Table>
 [[gnu::always_inline]] inline void Solve(const Table& table, double* s, double* u) {
-  constexpr std::size_t chunk = 16;
+  constexpr std::size_t chunk = 8;
   const std::size_t last = table.size() - 1;
   s[0] = 0.0;
   u[0] = 0.0;
@@ -55,7 +60,11 @@ template <typename Table>
     Terms(table, s, u, to, std::min(to + chunk, last));
     Eliminate(s, u, from, to);
   }
-  for (std::size_t k = last; k-- > 0;) s[k] = s[k] * s[k + 1] + u[k];
+  double above = s[last];
+  for (std::size_t k = last; k-- > 0;) {
+    above = s[k] * above + u[k];
+    s[k] = above;
+  }
 }
 
 // Second derivatives s of the spline through the table's knots (x(i), y(i)), i < size(), strictly ascending in x;
