@@ -154,8 +154,9 @@ void Catalog::load() {
   bool meta = !db_.query("SELECT 1 FROM sqlite_master WHERE type='table' AND name='MSysFields'").empty();
   // Every table's columns in one statement, table by table in the order they were made.
   TableInfo* t = nullptr;
-  for (const auto& c : db_.query("SELECT m.name, c.name, c.type, c.pk FROM sqlite_master AS m, "
-                                 "pragma_table_info(m.name) AS c WHERE m.type = 'table' ORDER BY m.rowid, c.cid")) {
+  for (const auto& c :
+       db_.query("SELECT m.name, c.name, c.type, c.pk, c.dflt_value IS NOT NULL FROM sqlite_master AS m, "
+                 "pragma_table_info(m.name) AS c WHERE m.type = 'table' ORDER BY m.rowid, c.cid")) {
     const std::string& name = c[0].asText();
     if (isSystemName(name)) continue;
     if (!t || t->name != name) {
@@ -167,6 +168,7 @@ void Catalog::load() {
     bool counter = false;
     col.type = inferredType(c[2].isText() ? c[2].asText() : std::string(), counter, c[3].asInteger() == 1);
     if (counter) col.attributes = dbAutoIncrField | dbFixedField;
+    col.storedDefault = c[4].asInteger() != 0;
     col.allowZeroLength = true;
     t->columns.push_back(std::move(col));
   }

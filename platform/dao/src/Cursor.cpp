@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 #include "JetText.h"
 #include "ValueConvert.h"
 #include "dao/JetError.h"
@@ -10,6 +12,24 @@ namespace dao {
 namespace {
 
 constexpr std::size_t longValueBytes = 1024;
+
+// Whether SQLite keeps a value as it is bound in a column of the type: it converts a
+// value of another class to the column's own where it can, and stores NaN as Null.
+bool keptAsBound(const SqlValue& v, DataTypeEnum type) {
+  switch (type) {
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong: return v.isInteger() || v.isBlob();
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+    case dbDate: return (v.isReal() && !std::isnan(v.asReal())) || v.isBlob();
+    case dbBinary:
+    case dbLongBinary: return true;
+    default: return v.isText() || v.isBlob();
+  }
+}
 
 }  // namespace
 
@@ -311,16 +331,25 @@ void Cursor::update() {
   std::int64_t rowid = mode_ == dbEditAdd ? 0 : store_->rowid(current());
   // A new record comes after every record of the query.
   if (mode_ == dbEditAdd) count();
-  std::vector<SqlValue> stored;
-  core_->atomically([&] {
-    if (mode_ == dbEditAdd)
-      rowid = insertNew(names, values);
-    else
-      writeChanges(rowid, names, values);
-    stored = readTableRow(rowid);
-  });
   std::vector<SqlValue> row = buffer_;
-  takeTableRow(row, stored);
+  if (mode_ == dbEditAdd && storedAsBuffered()) {
+    // One INSERT is kept or undone whole, and the new record is the buffer with its counter.
+    core_->singly([&] { rowid = insertNew(names, values); });
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const ColumnInfo* base = baseColumn(static_cast<int>(c));
+      if (row[c].isNull() && base && base->isCounter()) row[c] = SqlValue::integer(rowid);
+    }
+  } else {
+    std::vector<SqlValue> stored;
+    core_->atomically([&] {
+      if (mode_ == dbEditAdd)
+        rowid = insertNew(names, values);
+      else
+        writeChanges(rowid, names, values);
+      stored = readTableRow(rowid);
+    });
+    takeTableRow(row, stored);
+  }
   if (mode_ == dbEditAdd) {
     store_->add(rowid, row);
     lastModified_ = size() - 1;
@@ -341,6 +370,18 @@ void Cursor::update() {
     lastModified_ = pos_;
   }
   leaveEdit();
+}
+
+// The new record reads back as the buffer holds it unless SQLite converts a value or
+// the table gives a left-out column a value of its own; a left-out counter is the rowid.
+bool Cursor::storedAsBuffered() const {
+  for (std::size_t c = 0; c < buffer_.size(); ++c) {
+    const ColumnInfo* base = baseColumn(static_cast<int>(c));
+    if (!base || base->isCounter()) continue;
+    const SqlValue& v = buffer_[c];
+    if (v.isNull() ? base->storedDefault : !keptAsBound(v, base->type)) return false;
+  }
+  return true;
 }
 
 std::int64_t Cursor::insertNew(const std::vector<std::string>& names, const std::vector<SqlValue>& values) {

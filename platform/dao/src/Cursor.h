@@ -84,6 +84,7 @@ class Cursor {
   std::vector<SqlValue> readTableRow(std::int64_t rowid);
   void takeTableRow(std::vector<SqlValue>& values, const std::vector<SqlValue>& tableRow) const;
   const ColumnInfo* baseColumn(int column) const;
+  bool storedAsBuffered() const;
   std::int64_t insertNew(const std::vector<std::string>& names, const std::vector<SqlValue>& values);
   void writeChanges(std::int64_t rowid, const std::vector<std::string>& names, const std::vector<SqlValue>& values);
 

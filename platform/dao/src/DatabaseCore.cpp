@@ -198,6 +198,16 @@ void DatabaseCore::atomically(const std::function<void()>& work) {
   finished();
 }
 
+void DatabaseCore::singly(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    finished();
+    throw;
+  }
+  finished();
+}
+
 // Another connection's mark is waited for within the engine's lock wait; a mark of this
 // connection's own that the other one waits for is let go meanwhile, so two never wait for each other.
 DatabaseCore::Hold DatabaseCore::claimRow(const std::string& table, std::int64_t rowid) {

@@ -106,6 +106,8 @@ class DatabaseCore : private StatementGuard {
 
   // Runs work as one unit: all of its writes are kept, or none.
   void atomically(const std::function<void()>& work);
+  // Runs the work of one statement, which SQLite itself keeps or undoes whole.
+  void singly(const std::function<void()>& work);
 
   // Claims a row for an edit; another connection's claim is Jet's locked-record error.
   Hold claimRow(const std::string& table, std::int64_t rowid);

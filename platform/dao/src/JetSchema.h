@@ -15,7 +15,8 @@ struct ColumnInfo {
   long attributes = 0;
   bool required = false;
   bool allowZeroLength = false;
-  std::string defaultValue;  // Jet expression text, empty when none
+  std::string defaultValue;    // Jet expression text, empty when none
+  bool storedDefault = false;  // the table itself gives the column a value when an insert leaves it out
 
   bool isCounter() const { return (attributes & dbAutoIncrField) != 0; }
 };

@@ -1,3 +1,8 @@
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
 #include "DaoTestSupport.h"
 
 namespace dao::test {
@@ -310,6 +315,82 @@ TEST_F(RecordsetTest, DefaultValuesFillNewRecords) {
   EXPECT_EQ(check->Fields("Unit")->Value().toString(), "MM");
   auto old = db->OpenRecordset("SELECT Unit FROM tblItem WHERE Name = 'apple'");
   EXPECT_TRUE(old->Fields("Unit")->Value().isNull()) << "rows that existed keep Null";
+}
+
+// The new record as the recordset shows it after Update is the record as stored.
+TEST_F(RecordsetTest, ANewRecordShowsWhatWasStored) {
+  auto t = db->TableDefs("tblItem");
+  auto count = t->CreateField("Count", dbDouble);
+  count->DefaultValue(com::Variant(3L));
+  t->Fields().Append(count);
+  db->BeginTrans();
+  auto rs = db->OpenRecordset("tblItem", dbOpenDynaset);
+  rs->AddNew();
+  rs->Fields("Name")->Value("damson");
+  rs->Fields("Amount")->Value(std::numeric_limits<double>::quiet_NaN());
+  rs->Update();
+  db->CommitTrans();
+  rs->SetBookmark(rs->LastModified());
+  EXPECT_EQ(rs->Fields("ID")->Value().toLong(), 4) << "the counter, not read before Update";
+  EXPECT_EQ(rs->Fields("Name")->Value().toString(), "damson");
+  EXPECT_TRUE(rs->Fields("Amount")->Value().isNull()) << "SQLite stores NaN as Null";
+  EXPECT_EQ(rs->Fields("Count")->Value().vt, VT_R8);
+  EXPECT_EQ(rs->Fields("Count")->Value().toDouble(), 3.0);
+  EXPECT_TRUE(rs->Fields("Note")->Value().isNull());
+  auto check = db->OpenRecordset("SELECT ID, Amount FROM tblItem WHERE Name = 'damson'");
+  EXPECT_EQ(check->Fields("ID")->Value().toLong(), 4);
+  EXPECT_TRUE(check->Fields("Amount")->Value().isNull());
+}
+
+// A table made by another SQLite program gives a left-out column its own default.
+TEST_F(RecordsetTest, ANewRecordOfAForeignTableShowsTheTablesDefault) {
+  std::string file = path("foreign.db");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TABLE Probe(ID INTEGER PRIMARY KEY AUTOINCREMENT, Label TEXT, "
+                         "Grade TEXT DEFAULT 'new', Size INTEGER)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  auto foreign = engine.OpenDatabase(file);
+  auto rs = foreign->OpenRecordset("Probe", dbOpenDynaset);
+  rs->AddNew();
+  rs->Fields("Label")->Value("first");
+  rs->Update();
+  rs->SetBookmark(rs->LastModified());
+  EXPECT_EQ(rs->Fields("ID")->Value().toLong(), 1);
+  EXPECT_EQ(rs->Fields("Grade")->Value().toString(), "new");
+  EXPECT_TRUE(rs->Fields("Size")->Value().isNull());
+}
+
+// A failed insert in the caller's transaction undoes only itself: what the transaction
+// wrote before stays until it is committed or rolled back, and the record can be corrected.
+TEST_F(RecordsetTest, AFailedInsertInATransactionUndoesOnlyItself) {
+  for (bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "rolled back");
+    auto data = itemDatabase(commit ? "commit.mdb" : "rollback.mdb");
+    data->BeginTrans();
+    auto rs = data->OpenRecordset("tblItem", dbOpenDynaset);
+    rs->AddNew();
+    rs->Fields("Name")->Value("damson");
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("Name")->Value("APPLE");
+    EXPECT_EQ(jetError([&] { rs->Update(); }), jetDuplicateKey);
+    EXPECT_EQ(rs->EditMode(), dbEditAdd);
+    EXPECT_EQ(countOf(data, "SELECT Count(*) FROM tblItem"), 4);
+    rs->Fields("Name")->Value("elder");
+    rs->Update();
+    rs->MoveLast();
+    EXPECT_EQ(rs->RecordCount(), 5) << "the failed record is not among the recordset's";
+    EXPECT_EQ(rs->Fields("Name")->Value().toString(), "elder");
+    if (commit)
+      data->CommitTrans();
+    else
+      data->Rollback();
+    EXPECT_EQ(countOf(data, "SELECT Count(*) FROM tblItem"), commit ? 5 : 3);
+  }
 }
 
 }  // namespace
