@@ -5,9 +5,8 @@
 // that need the layers again sooner after their last drawing than that drawing took are drawn
 // when that time has passed (on the kernel clock): a stream of changes costs at most as much
 // drawing as it takes itself, whatever the number of series, and its last change shows. Repaint
-// is never put off. It takes
-// the focus, and its keys work as its mouse does: the arrows move the pointer a pixel (the
-// tracker follows it), + and - zoom about the middle, Escape undoes the zoom.
+// is never put off. It takes the focus, and its keys work as its mouse does: the arrows move the
+// pointer a pixel (the tracker follows it), + and - zoom about the middle, Escape undoes the zoom.
 #include <QPixmap>
 #include <QWidget>
 #include <cstdint>
