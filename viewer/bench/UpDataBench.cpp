@@ -12,16 +12,11 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "Installation.h"
 #include "chart/ChartWidget.h"
 #include "com/Com.h"
-#include "com/Module.h"
-#include "fs/MachineRoot.h"
-#include "schema/InstalledWorkgroup.h"
-#include "schema/ProgramDatabases.h"
 #include "testing/TempMachineRoot.h"
 #include "ui/HostedControls.h"
 
@@ -70,22 +65,10 @@ class ChartPaints : public QObject {
   QEventLoop* waiting_ = nullptr;
 };
 
-// An installation in the temporary machine root: the delivered program database, a workgroup
-// account and its file, the libraries registered.
-void install() {
-  com::registerServerLibrary(SPECTREL_LIBRARY);
-  com::registerServerLibrary(VIEWER_LIBRARY);
-  serialize::installProgramDatabases(TARNEX_DATABASES);
-  const auto ini = fs::programFolder() / "Veltrane.ini";
-  std::ofstream(ini) << "[Workgroup]\nUserName=bench\nPassword=bench\n";
-  std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  if (!serialize::installWorkgroupFile()) throw std::runtime_error("the workgroup file is not installed");
-}
-
 class HostedViewer {
  public:
   HostedViewer() {
-    install();
+    viewer::bench::install();
     host_ = std::make_unique<ui::ControlHost>("VornViewer.ViewCtl", std::make_shared<ui::PropertyBag>());
     host_->resize(1000, 700);
     host_->show();
