@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "com/Com.h"
+#include "com/Module.h"
 #include "dao/Automation.h"
 #include "serializetesting/ExperimentsDatabase.h"
 #include "testing/TempMachineRoot.h"
@@ -29,7 +30,10 @@ struct OwnRoot {
 class StoredDocument : OwnRoot, public test::ExperimentsDatabase {
  public:
   explicit StoredDocument(int documents = 1, int spectraEach = spectra, int pointsEach = 2000)
-      : ExperimentsDatabase(root.path() / "bench.mdb", documents, spectraEach, pointsEach) {}
+      : ExperimentsDatabase(root.path() / "bench.mdb", documents, spectraEach, pointsEach) {
+    // Reached by ProgID only, the library is left out by the linker: it is registered as a client finds it.
+    COM_CHECK(com::registerServerLibrary(SERIALIZE_LIBRARY));
+  }
 };
 
 void reportDocumentRate(benchmark::State& state) {
