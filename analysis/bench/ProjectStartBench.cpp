@@ -1,10 +1,11 @@
-// The analysis program started on a project, as its main starts it: the main window made with the
-// project's path as its command line, loaded, sized and shown, and timed until the window is
-// painted with the project browser filled. The project is empty or holds 10, 1,000 or 5,000
-// experiments, each a raw unit of three 1,000-point spectra and a fitted analysis of them.
-// Goal: one index pass of the project, the rest the same at every size.
+// The analysis program started on a project, as its main starts it: the main window made with
+// the project's path as its command line, loaded, given the screen's size, shown maximised, and
+// timed until the window is painted with the project browser filled. The project is empty or
+// holds 10, 1,000 or 5,000 experiments, each a raw unit of three 1,000-point spectra and a fitted
+// analysis of them. Goal: one index pass of the project, the rest the same at every size.
 #include <benchmark/benchmark.h>
 
+#include <QScreen>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -43,8 +44,8 @@ void StartWithAProjectToItsWindow(benchmark::State& state) {
     const auto begin = Clock::now();
     analysis::frmPlotwise window(project.string());
     if (!window.Load()) state.SkipWithError("the start-up failed");
-    window.resize(1200, 900);
-    window.show();
+    window.resize(window.screen()->availableGeometry().size());
+    window.showMaximized();
     window.grab();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     if (treeShown(window) != filled) state.SkipWithError(("the browser shows " + treeShown(window)).c_str());
