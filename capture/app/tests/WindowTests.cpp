@@ -16,6 +16,7 @@
 #include "ui/Twips.h"
 #include "vorndialogs/frmSetUpMotors.h"
 #include "vornrun/RunEngineHost.h"
+#include "vornruntesting/SessionSetUp.h"
 
 namespace vorncap::test {
 namespace {
@@ -423,11 +424,12 @@ TEST_F(OperatorTest, TheRunButtonsGoThroughTheRunEngineToTheStateEngine) {
   }
   EXPECT_FALSE(ui::isFormLoaded("frmMotion"));
   EXPECT_FALSE(window->ActiveBar1->band("ViewPopup")->tool("mnuMotionPnl")->isChecked());
-  host.session()->context().state.StopRunRequested = false;
+  vornrun::testing::SessionSetUp runSetUp(*host.session());
+  runSetUp.state().StopRunRequested = false;
   window->Rewind->setVisible(true);
   QTest::mouseClick(window->Rewind, Qt::LeftButton);
   EXPECT_TRUE(host.session()->state().StopRunRequested);
-  host.session()->context().state.ScriptRunning = true;
+  runSetUp.state().ScriptRunning = true;
   window->PauseBtn->setVisible(true);
   QTest::mouseClick(window->PauseBtn, Qt::LeftButton);
   EXPECT_TRUE(host.session()->state().RunPaused) << "pressed while a script runs";
@@ -435,7 +437,7 @@ TEST_F(OperatorTest, TheRunButtonsGoThroughTheRunEngineToTheStateEngine) {
   window->CancelScanRequest();
   EXPECT_FALSE(window->PauseBtn->isChecked());
   EXPECT_FALSE(host.session()->state().RunPaused);
-  host.session()->context().state.ScriptRunning = false;
+  runSetUp.state().ScriptRunning = false;
   com::putProperty(window->dispatch(), "nscans", com::Variant(LONG{7}));
   EXPECT_EQ(host.session()->state().nscans, 7) << "the script object writes the engine's run fields";
 }

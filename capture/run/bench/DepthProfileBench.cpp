@@ -24,6 +24,7 @@
 #include "vorncoretesting/RecordingPorts.h"
 #include "vornrun/AcquisitionRows.h"
 #include "vornrun/RunSession.h"
+#include "vornruntesting/SessionSetUp.h"
 #include "vornruntesting/RecordingRunWindow.h"
 #include "vornruntesting/TimedAcquisition.h"
 
@@ -117,12 +118,13 @@ void BM_DepthProfile(benchmark::State& bench) {
     vornrun::AcquisitionRows rows;
   } parts{{window, viewer, document, script, databases}, script, tables};
   auto& run = parts.run;
-  run.context().instrument.makeController = [] {
+  vornrun::testing::SessionSetUp setUp(run);
+  setUp.instrument().makeController = [] {
     return com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
   };
   {
     // The boards start with the ion gun's line active.
-    auto& controller = run.context().instrument.controller();
+    auto& controller = setUp.instrument().controller();
     com::ComPtr<IIonGun> gun;
     COM_CHECK(controller.GetIonGun(gun.out()));
     COM_CHECK(gun->put_IsEtching(VARIANT_FALSE));

@@ -14,6 +14,7 @@
 #include "testing/TempMachineRoot.h"
 #include "vorncoretesting/RecordingPorts.h"
 #include "vornrun/RunSession.h"
+#include "vornruntesting/SessionSetUp.h"
 #include "vornruntesting/TimedAcquisition.h"
 #include "vornruntesting/RecordingRunWindow.h"
 
@@ -62,10 +63,11 @@ void BM_ScannedTick(benchmark::State& bench) {
   vornrun::RunState unused;
   vornrun::testing::TimedAcquisition rows(unused, 1);
   vornrun::RunSession run({window, viewer, document, script, databases}, rows);
-  run.context().instrument.makeController = [] {
+  vornrun::testing::SessionSetUp setUp(run);
+  setUp.instrument().makeController = [] {
     return com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
   };
-  auto& state = run.context().state;
+  auto& state = setUp.state();
   auto& polling = run.polling();
   polling.RunScanned(false, false, false, 100, kWidth, 1000, 2, kStep);
   const long points = std::lround(kWidth / kStep + 1);

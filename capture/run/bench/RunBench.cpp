@@ -11,6 +11,7 @@
 #include "testing/TempMachineRoot.h"
 #include "vorncoretesting/RecordingPorts.h"
 #include "vornrun/RunSession.h"
+#include "vornruntesting/SessionSetUp.h"
 #include "vornruntesting/TimedAcquisition.h"
 #include "vornruntesting/RecordingRunWindow.h"
 
@@ -46,14 +47,15 @@ void BM_LabelRows(benchmark::State& bench) {
   vornrun::RunState unused;
   vornrun::testing::TimedAcquisition acquisitions(unused, 1);
   vornrun::RunSession run({window, viewer, document, script, databases}, acquisitions);
+  vornrun::testing::SessionSetUp setUp(run);
   // The controller without its driver: bound once, the walk makes nothing.
-  run.context().instrument.spectrometer =
+  setUp.instrument().spectrometer =
       com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
   for (auto _ : bench) {
     window.calls.clear();
     run.interpreter().RunScan(*databases.ProgramDb, "P", "Labels", 0, true, false);
   }
-  run.context().instrument.release();
+  setUp.instrument().release();
   controller::endSpectrometerController();
   bench.SetItemsProcessed(static_cast<int64_t>(kRows) * bench.iterations());
   bench.SetLabel("rows; goal: >= 500 rows/s (<= 2 ms per row)");

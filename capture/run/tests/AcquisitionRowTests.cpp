@@ -182,8 +182,8 @@ TEST_F(AcquisitionRowTest, TheHeaderTakesTheRowTheRunAndTheRegistry) {
   setRegistry("SOFTWARE\\Corvane\\Tarnex\\Configuration\\XRays", "Al", "AlGroup");
   setRegistry("SOFTWARE\\Corvane\\Tarnex\\Configuration\\XRays", "SpotType", "2");
   setRegistry("SOFTWARE\\Corvane\\Tarnex\\Configuration\\XRays", "XRays", "7");
-  session.context().state.RunProjectName = "P";
-  session.context().state.ActiveRecipeName = "Run";
+  runSetUp.state().RunProjectName = "P";
+  runSetUp.state().ActiveRecipeName = "Run";
   const Options options = {
       {"Scans/time", "1"}, {"CBE", "500"}, {"Window Width", "20"}, {"Ev/Step", "1"}, {"Res#", "2"}};
   EXPECT_EQ(runRow("ResHi", options, [this](auto& rs, auto& c, auto& v) { rows.regions.ExHiRes(rs, c, v); }), "");
@@ -222,7 +222,7 @@ TEST_F(AcquisitionRowTest, TheHeaderTakesTheRowTheRunAndTheRegistry) {
 // The controller lends no detector while it accumulates: a Scanned row aborts the accumulation
 // first, a HiSen row does not and fails.
 TEST_F(AcquisitionRowTest, HiSenObtainsTheDetectorWithoutAnAbort) {
-  auto& in = session.context().instrument;
+  auto& in = runSetUp.instrument();
   const Options options = {
       {"Scans/time", "1"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}};
   EXPECT_EQ(scanned(options), "");
@@ -292,7 +292,7 @@ TEST_F(AcquisitionRowTest, IOcontrolAppliesItsOptionsInOrderAndReportsABadWord) 
                      ui::vbOK);
   const Options options = {{"Spot Size", "400"}, {"Aperture", "Half"}, {"Flood Gun", "On"}, {"Etch Time", "00:00:05"}};
   // The etch's waits move the clock on by themselves.
-  session.context().serveEvents = [this] { step(); };
+  runSetUp.serveEvents() = [this] { step(); };
   EXPECT_EQ(
       runRow(
           "IOcontrol", options, [this](auto& rs, auto& c, auto& v) { rows.unscanned.ExIOcontrol(rs, c, v); }, false),

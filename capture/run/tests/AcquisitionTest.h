@@ -21,7 +21,7 @@ class AcquisitionTest : public RunTest {
     EXPECT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
     viewer.makeSpectrum = [] { return com::createObject<ISpectrumDataset>("Spectrel.SpectrumDataset"); };
     runners.timed = &rows;
-    session.context().serveEvents = [this] { acquisitionStep(); };
+    runSetUp.serveEvents() = [this] { acquisitionStep(); };
   }
 
   // One pass of a wait while the controller accumulates: its thread may hold its data while it

@@ -72,7 +72,7 @@ class DepthProfileTest : public AcquisitionTest {
       return made;
     };
     // The clock moves on meanwhile too: the whole row runs in one call.
-    session.context().serveEvents = [this] {
+    runSetUp.serveEvents() = [this] {
       step();
       if (onStep) onStep();
     };
@@ -209,7 +209,7 @@ TEST_F(DepthProfileTest, CyclesAndEtchTimeEnteredDuringAPauseCountFromTheNextCyc
   // The pause is pressed during the first etch; the row holds after it.
   bool pressed = false;
   onStep = [&] {
-    auto& state = session.context().state;
+    auto& state = runSetUp.state();
     if (!pressed && ionGunOn()) pressed = state.RunPaused = true;
     if (!state.RunPaused || ionGunOn()) return;
     setScriptOption("ov1", "3");
@@ -228,7 +228,7 @@ TEST_F(DepthProfileTest, AStopKeepsWhatWasAcquiredWithItsArea) {
   // Stop once cycle 2's second region shows its peak.
   viewer.onUpData = [this](const std::vector<long>& counts) {
     if (viewer.count("NewSpectrum") == 5 && !counts.empty() && std::ranges::max(counts) >= 20)
-      session.context().state.StopRunRequested = true;
+      runSetUp.state().StopRunRequested = true;
   };
   EXPECT_EQ(profile({{"Cycles", "3"}, {"Etch", "30"}}), "");
   ASSERT_EQ(spectra(), 5);

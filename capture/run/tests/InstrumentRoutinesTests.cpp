@@ -67,7 +67,7 @@ TEST_F(InstrumentRoutinesTest, SetApertureReadsItsWordsOtherwiseThanTheSystemRow
 
 TEST_F(InstrumentRoutinesTest, WhileAcquiringTheSettersRefuseAndTheGunsStayAsTheyAre) {
   routines().SetXray(1, "400");
-  session.context().state.AcquisitionActive = true;
+  runSetUp.state().AcquisitionActive = true;
   for (const char* function : {"xray", "aperture", "flood gun"})
     boxes.expectMsgBox(std::string("10006; The set ") + function +
                            " function on line12 can not performed.  This is due a scan that is currently in process.",
@@ -119,7 +119,7 @@ TEST_F(InstrumentRoutinesTest, DoEtchCountsDownWholeSecondsAndSwitchesTheGunOff)
   EXPECT_EQ(*first, "status 2 Time to End:10, Cycle =1");
   EXPECT_EQ(window.status[2], "Time to End:0, Cycle =1");
   EXPECT_EQ(window.status[1], "Etching");
-  EXPECT_FALSE(session.context().instrument.iongun) << "released after the etch";
+  EXPECT_FALSE(runSetUp.instrument().iongun) << "released after the etch";
 }
 
 TEST_F(InstrumentRoutinesTest, DoEtchTakesATimeValueWholeAndRefusesWhatIsNoTime) {
@@ -153,12 +153,12 @@ TEST_F(InstrumentRoutinesTest, DoEtchTurnsTheRAxisOnceForEveryFiveSeconds) {
   for (const auto& c : {TurnCase{"HPIB", "0:00:12", 2}, TurnCase{"HPIB", "0:00:03", 1}}) {
     window.motionInterfaceType = c.interfaceType;
     // The etch waits for the motor's move: the clock moves on its own meanwhile.
-    session.context().serveEvents = &ui::doEventsThenWait;
+    runSetUp.serveEvents() = &ui::doEventsThenWait;
     withClockRunning([&] { routines().doEtch(com::Variant(c.time), true, 1); }, 100);
     EXPECT_EQ(window.rAxisResolution, 25000);
     clock_.advance(60000);
     EXPECT_NEAR(rawR(), c.turns * 25000, 1) << c.time;
-    EXPECT_FALSE(session.context().instrument.glb_Motors) << "let go after the etch";
+    EXPECT_FALSE(runSetUp.instrument().glb_Motors) << "let go after the etch";
   }
   EXPECT_EQ(window.count("motorsButtonColour " + std::to_string(kMotorsTurning)), 2);
   EXPECT_EQ(window.count("motorsButtonColour " + std::to_string(kMotorsIdle)), 2);

@@ -43,7 +43,7 @@ TEST_F(LivePollingTest, RunScannedAsksForTheWindowsPointsAndScans) {
 // A start that fails is tried once more; the unscanned start first makes a new controller.
 TEST_F(LivePollingTest, AFailedStartIsTriedOnceMoreThenReported) {
   int made = 0;
-  auto& in = session.context().instrument;
+  auto& in = runSetUp.instrument();
   in.makeController = [&] {
     ++made;
     return controllerObject();
@@ -53,7 +53,7 @@ TEST_F(LivePollingTest, AFailedStartIsTriedOnceMoreThenReported) {
     made = 0;
     double width = 0, low = 0;
     session.polling().UnScannedtimer.setEnabled(true);
-    session.context().state.AcquisitionActive = true;
+    runSetUp.state().AcquisitionActive = true;
     try {
       session.polling().RunNonScanned(false, false, false, 284.8, 0, 2, width, low);
       ADD_FAILURE() << "started while the scanned accumulation runs";
@@ -77,7 +77,7 @@ TEST_F(LivePollingTest, AScannedRowSavesAfterEveryHalfScanAndFinishes) {
   std::string running, bigDisplay;
   addRow("Scanned", {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   addRow("Label", {});
-  session.context().serveEvents = [&] {
+  runSetUp.serveEvents() = [&] {
     acquisitionStep();
     if (running.empty() && window.status[1].rfind("Running:(", 0) == 0) {
       running = window.status[1];
@@ -136,7 +136,7 @@ TEST_F(LivePollingTest, ASaveThatFailsNeverEndsTheAccumulation) {
       "The spectrum could not be saved: Could not update; currently locked. The acquisition goes on; its counts are "
       "kept and the next save tries again.",
       ui::vbOK);
-  session.context().serveEvents = [&] { acquisitionStep(); };
+  runSetUp.serveEvents() = [&] { acquisitionStep(); };
   runScript("Run");
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_NE(std::find(viewer.calls().begin(), viewer.calls().end(), "nscans 4"), viewer.calls().end())
@@ -148,7 +148,7 @@ TEST_F(LivePollingTest, ASaveThatFailsNeverEndsTheAccumulation) {
 TEST_F(LivePollingTest, AStopWaitsForTheNextHalfScan) {
   addRow("Scanned", {{"Scans/time", "50"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   long stoppedAt = 0;
-  session.context().serveEvents = [&] {
+  runSetUp.serveEvents() = [&] {
     acquisitionStep();
     if (stoppedAt == 0 && session.state().HalfScansDone == 2) {
       stoppedAt = 2;
@@ -167,7 +167,7 @@ TEST_F(LivePollingTest, AnAccumulationEndedElsewhereFinishesTheRow) {
   addRow("XPause", {});
   boxes.expectMsgBox("The script has executed a pause instruction.", ui::vbOK);
   bool aborted = false;
-  session.context().serveEvents = [&] {
+  runSetUp.serveEvents() = [&] {
     acquisitionStep();
     if (!aborted && session.state().HalfScansDone == 1) {
       aborted = true;
@@ -187,7 +187,7 @@ TEST_F(LivePollingTest, ATickErrorSavesWhatCameAndTellsWhy) {
   // The viewer refuses the counts, as it does for a buffer beyond its spectrum.
   viewer.onUpData = [](const std::vector<long>&) { com::fail("Subscript out of range"); };
   std::vector<std::string> panel;
-  session.context().serveEvents = [&] {
+  runSetUp.serveEvents() = [&] {
     acquisitionStep();
     panel.push_back(window.status[1]);
   };
@@ -210,7 +210,7 @@ class BoardFailureTest : public LivePollingTest {
     addRow(funcType, options);
     addRow("XPause", {});
     boxes.expectMsgBox(ended, ui::vbOK);
-    session.context().serveEvents = [&] {
+    runSetUp.serveEvents() = [&] {
       acquisitionStep();
       if (!silenced && silentNow()) {
         silenced = true;
@@ -282,11 +282,11 @@ TEST_F(LivePollingTest, APausedTickFetchesNothing) {
   addRow("Scanned", {{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   auto row = lastRow({{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
   withClockRunning([&] { rows.regions.Exscnned(*row.rs, row.captions, row.values); });
-  session.context().state.RunPaused = true;
+  runSetUp.state().RunPaused = true;
   viewer.clearCalls();
   for (int i = 0; i < 20; ++i) acquisitionStep();
   EXPECT_TRUE(viewer.calls().empty());
-  session.context().state.RunPaused = false;
+  runSetUp.state().RunPaused = false;
   EXPECT_TRUE(acquireUntilEnd());
 }
 
@@ -295,7 +295,7 @@ TEST_F(LivePollingTest, AnUnscannedTimeEndsAfterItsDwell) {
   setDwell(100);
   std::string remaining;
   addRow("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}});
-  session.context().serveEvents = [&] {
+  runSetUp.serveEvents() = [&] {
     acquisitionStep();
     if (remaining.empty() && window.status[1].find("Remaining:(") != std::string::npos) remaining = window.status[1];
   };

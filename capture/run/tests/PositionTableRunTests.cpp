@@ -165,7 +165,7 @@ class PositionTableTest : public RunTest {
   }
 
   void run() {
-    session.context().state.StopRunRequested = false;
+    runSetUp.state().StopRunRequested = false;
     withClockRunning([&] { runScript("Run"); }, 20);
   }
 
@@ -435,7 +435,7 @@ TEST_F(PositionTableTest, AStalledAxisSkipsThatPositionsRecipe) {
   run();
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(acquired, (std::vector<std::string>{"Scanned Oxide:POS2"})) << "only the row after the PT M row";
-  EXPECT_FALSE(session.context().instrument.glb_Motors) << "released";
+  EXPECT_FALSE(runSetUp.instrument().glb_Motors) << "released";
 }
 
 TEST_F(PositionTableTest, OnlyInstalledAxesAreQueriedForLimits) {

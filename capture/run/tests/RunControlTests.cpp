@@ -43,7 +43,7 @@ TEST_F(RunControlTest, TheRunButtonsModesStartFromTheTopOrTheGridsRow) {
 }
 
 TEST_F(RunControlTest, ARunNeedsBothNamesAndALastRunCopy) {
-  session.context().state.StopRunRequested = true;
+  runSetUp.state().StopRunRequested = true;
   document.experiment = "";
   boxes.expectMsgBox(
       "You must enter both an Project name and an Experiment name before using this funciton.  Action aborted.",
@@ -59,11 +59,10 @@ TEST_F(RunControlTest, ARunNeedsBothNamesAndALastRunCopy) {
 }
 
 TEST_F(RunControlTest, APauseDuringAnAccumulationMovesTheEndAndTurnsAnEnteredTimeIntoScans) {
-  session.context().instrument.controller();
-  auto& state = session.context().state;
+  runSetUp.instrument().controller();
+  auto& state = runSetUp.state();
   state.AcquisitionActive = true;
-  withClockRunning(
-      [&] { session.context().instrument.spectrometer->BeginScannedAccumulation(0, 100, 40, 275, 20, 2); });
+  withClockRunning([&] { runSetUp.instrument().spectrometer->BeginScannedAccumulation(0, 100, 40, 275, 20, 2); });
   state.TimeEnd = 1.0;
   window.pauseBtn = true;
   session.controls().PauseBtn_Click();
@@ -87,7 +86,7 @@ TEST_F(RunControlTest, APauseDuringAnAccumulationMovesTheEndAndTurnsAnEnteredTim
 }
 
 TEST_F(RunControlTest, PausingADepthProfileExplainsWhatMayBeChanged) {
-  session.context().state.ScriptRunning = true;
+  runSetUp.state().ScriptRunning = true;
   viewer.answers["Method"] = com::Variant("depth profile");
   boxes.expectMsgBox(
       "You may change etch time and/or number of cycles.  If an etch cycle is in progress, \r\n"
@@ -99,17 +98,17 @@ TEST_F(RunControlTest, PausingADepthProfileExplainsWhatMayBeChanged) {
   session.controls().PauseBtn_Click();
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(window.count("ScriptTab 2"), 2);
-  session.context().state.ScriptRunning = false;
+  runSetUp.state().ScriptRunning = false;
   window.pauseBtn = true;
   session.controls().PauseBtn_Click();
   EXPECT_FALSE(session.state().RunPaused) << "nothing to pause";
 }
 
 TEST_F(RunControlTest, AbortScanTwiceFindsNoControllerTheSecondTime) {
-  auto& in = session.context().instrument;
+  auto& in = runSetUp.instrument();
   session.routines().InitSpectrometer();
   in.iongun->BeginEtch();
-  session.context().state.AcquisitionActive = true;
+  runSetUp.state().AcquisitionActive = true;
   withClockRunning([&] { session.controls().AbortScan(); });
   EXPECT_FALSE(session.state().AcquisitionActive);
   EXPECT_FALSE(in.spectrometer);

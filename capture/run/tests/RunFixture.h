@@ -24,6 +24,7 @@
 #include "uitesting/UiTest.h"
 #include "vorncoretesting/RecordingPorts.h"
 #include "vornrun/RunSession.h"
+#include "vornruntesting/SessionSetUp.h"
 #include "vornruntesting/RecordingRunWindow.h"
 #include "vornruntesting/TimedAcquisition.h"
 
@@ -123,14 +124,13 @@ class RunTest : public controller::EngineTest {
     std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / "programdb.mdb", path);
     databases.ProgramDb = dbEngine.OpenDatabase(path.string());
     databases.CurrentProjectDbPath = (machineRootPath() / "project.mdb").string();
-    auto& run = session.context();
-    run.instrument.makeController = [] {
+    runSetUp.instrument().makeController = [] {
       return com::createObject<ISpectrometerController>("TarnexController.SpectrometerController");
     };
-    run.instrument.makeMotors = [] {
+    runSetUp.instrument().makeMotors = [] {
       return com::createObject<ITarnexMotorControl>("TarnexMotorControlLib.TarnexMotorControl");
     };
-    run.serveEvents = [this] { step(); };
+    runSetUp.serveEvents() = [this] { step(); };
     runners.timed = &acquisitions;
     // The boards start with the ion gun's line active.
     com::ComPtr<IIonGun> gun;
@@ -140,7 +140,7 @@ class RunTest : public controller::EngineTest {
 
   ~RunTest() override {
     session.routines().EtchTimer.setEnabled(false);
-    auto& in = session.context().instrument;
+    auto& in = runSetUp.instrument();
     in.release();
     in.glb_Motors = nullptr;
     in.glb_IPMotors = nullptr;
@@ -177,7 +177,7 @@ class RunTest : public controller::EngineTest {
 
   // Raw steps of the R axis since it was made zero.
   double rawR() {
-    auto motors = session.context().instrument.makeMotors();
+    auto motors = runSetUp.instrument().makeMotors();
     double position = 0;
     motors->put_MotorRMS(MMS_RAW);
     motors->get_R(&position);
@@ -237,7 +237,8 @@ class RunTest : public controller::EngineTest {
         onPositionTable;
   } runners;
   RunSession session{{window, viewer, document, scriptObject, databases}, runners};
-  testing::TimedAcquisition acquisitions{session.context().state, 2000};
+  testing::SessionSetUp runSetUp{session};
+  testing::TimedAcquisition acquisitions{runSetUp.state(), 2000};
   ui::ScriptedDialogs boxes;
   std::multimap<std::uint64_t, std::function<void()>> actions;
   long ionGunMs = 0;

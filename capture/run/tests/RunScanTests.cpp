@@ -177,7 +177,7 @@ TEST_F(RunScanTest, EtchTimesThatAreNoTimesStopTheScriptBeforeItsNextRow) {
     const std::string name = std::string("Run ") + c.time;
     script(name, {{{"Etch", c.time}}, {{"Scanned"}}});
     if (*c.message) boxes.expectMsgBox(c.message, ui::vbOK);
-    session.context().state.StopRunRequested = false;
+    runSetUp.state().StopRunRequested = false;
     runScript(name);
     EXPECT_EQ(boxes.pending(), 0u) << c.time;
     EXPECT_EQ(acquisitions.acquisitions, c.stops ? 0 : 1) << c.time;
@@ -216,7 +216,7 @@ TEST_F(RunScanTest, RotationTurnsTheRAxisOnceForEveryFifteenSeconds) {
     EXPECT_NEAR(rawR(), c.revolutions * resolution, 1) << name;
   }
   EXPECT_EQ(window.count("motorsButtonColour " + std::to_string(kMotorsIdle)), 3);
-  EXPECT_FALSE(session.context().instrument.glb_Motors);
+  EXPECT_FALSE(runSetUp.instrument().glb_Motors);
 }
 
 TEST_F(RunScanTest, RotationFailuresEndTheRunWithTheGunOffAndTheAxisGivenBack) {
@@ -249,7 +249,7 @@ TEST_F(RunScanTest, AStopDuringARotationStopsTheAxisAndGivesItsMeasurementSystem
     rewind.setEnabled(false);
     session.controls().Rewind_Click();
   };
-  session.context().serveEvents = &ui::doEventsThenWait;
+  runSetUp.serveEvents() = &ui::doEventsThenWait;
   withClockRunning([&] { runScript("Run"); }, 100);
   EXPECT_FALSE(ionGunOn());
   TxMotorMeasurementSystem system{};

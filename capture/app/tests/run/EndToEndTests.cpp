@@ -58,6 +58,7 @@
 #include "vornexport/frmInstrumentInfo.h"
 #include "vornexport/frmSourceInfo.h"
 #include "vornrun/RunEngineHost.h"
+#include "vornruntesting/SessionSetUp.h"
 
 namespace vorncap::test {
 namespace {
@@ -356,14 +357,14 @@ TEST_F(EndToEndTest, ARowWhoseBoardsStopAnsweringIsStoredIncompleteAndStopsTheRu
   kernel::installBoards(boards);
   // The run serves the window's events while it waits on the boards: the second half-scan is
   // seen there.
-  vornrun::RunContext& context = host.session()->context();
-  const auto serveEvents = context.serveEvents;
-  context.serveEvents = [&] {
+  auto& serving = vornrun::testing::SessionSetUp(*host.session()).serveEvents();
+  const auto serveEvents = serving;
+  serving = [&] {
     serveEvents();
     if (host.session()->state().HalfScansDone >= 2) boards->silenceInterrupt(true);
   };
   run(1);
-  context.serveEvents = serveEvents;
+  serving = serveEvents;
   boards->silenceInterrupt(false);
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), ended);

@@ -12,6 +12,9 @@
 #include "vornrun/RowRun.h"
 
 namespace vornrun {
+namespace testing {
+class SessionSetUp;
+}
 
 class RunSession {
  public:
@@ -33,11 +36,10 @@ class RunSession {
   InstrumentRoutines& routines() { return routines_; }
   LivePolling& polling() { return polling_; }
 
-  // The whole context, for the set-up of a test or benchmark: its instrument's makers, the
-  // serving of events and the flags the buttons and the script object would set.
-  RunContext& context() { return context_; }
-
  private:
+  // The set-up of the tests and benchmarks (VornRunTesting).
+  friend class testing::SessionSetUp;
+
   RunContext context_;
   InstrumentRoutines routines_;
   RunEvents events_;
