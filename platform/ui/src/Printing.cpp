@@ -167,15 +167,17 @@ QRectF PrintJob::toDevice(const QRectF& twips) const {
 }
 
 PrintPreview::PrintPreview(const QString& title, std::function<void(PrintJob&)> print)
+    : PrintPreview(title, [print = std::move(print)](QPrinter& printer) {
+        PrinterDevice device(printer);
+        PrintJob job(device);
+        job.begin(printer.docName());
+        print(job);
+        job.end();
+      }) {}
+
+PrintPreview::PrintPreview(const QString& title, std::function<void(QPrinter&)> printOn)
     : printer_(QPrinter::HighResolution), dialog_(&printer_) {
   dialog_.setWindowTitle(title);
-  auto printOn = [print = std::move(print)](QPrinter& printer) {
-    PrinterDevice device(printer);
-    PrintJob job(device);
-    job.begin(printer.docName());
-    print(job);
-    job.end();
-  };
   QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested, [printOn](QPrinter* printer) { printOn(*printer); });
   printThroughService(dialog_, printOn);
 }

@@ -118,10 +118,11 @@ class PrintJob {
 };
 
 // The print preview with its title, shown modally through the dialog service; `print`
-// prints the pages whenever the preview asks for them.
+// prints the pages whenever the preview asks for them, as a job or straight on the printer.
 class PrintPreview : public ModalDialog {
  public:
   PrintPreview(const QString& title, std::function<void(PrintJob&)> print);
+  PrintPreview(const QString& title, std::function<void(QPrinter&)> printOn);
 
   std::string name() const override { return dialog_.windowTitle().toStdString(); }
   void runModal(const std::function<void()>& onShown) override;

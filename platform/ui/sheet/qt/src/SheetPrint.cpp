@@ -1,6 +1,5 @@
 #include "sheet/qt/SheetPrint.h"
 
-#include <QEventLoop>
 #include <QPainter>
 #include <QPageLayout>
 
@@ -130,20 +129,7 @@ void printSheet(const Book& book, QPrinter& printer, const QString& title) {
 }
 
 SheetPrintPreview::SheetPrintPreview(const Book& book, const QString& title)
-    : printer_(QPrinter::HighResolution), dialog_(&printer_) {
-  dialog_.setWindowTitle(title);
-  QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested,
-                   [&book, title](QPrinter* printer) { printSheet(book, *printer, title); });
-  ui::printThroughService(dialog_, [&book, title](QPrinter& printer) { printSheet(book, printer, title); });
-}
-
-void SheetPrintPreview::runModal(const std::function<void()>& onShown) {
-  QEventLoop loop;
-  QObject::connect(&dialog_, &QDialog::finished, &loop, &QEventLoop::quit);
-  dialog_.open();
-  if (onShown) onShown();
-  if (dialog_.isVisible()) loop.exec();
-}
+    : ui::PrintPreview(title, [&book, title](QPrinter& printer) { printSheet(book, printer, title); }) {}
 
 QByteArray contentPicture(const Book& book) {
   const SheetPainter painter(book, book.sheet(), printOptions(book.activeSheet().print));

@@ -3,7 +3,6 @@
 // codes, headings, grid lines, scale or fit to pages; and a block of it as a picture.
 #include <QImage>
 #include <QPrinter>
-#include <QPrintPreviewDialog>
 #include <vector>
 
 #include "sheet/Book.h"
@@ -32,19 +31,10 @@ class SheetPrinter {
 // Prints on a printer in the sheet's orientation.
 void printSheet(const Book& book, QPrinter& printer, const QString& title);
 
-// The print preview, shown modally through the dialog service.
-class SheetPrintPreview : public ui::ModalDialog {
+// The print preview of the book's active sheet, shown modally through the dialog service.
+class SheetPrintPreview : public ui::PrintPreview {
  public:
   SheetPrintPreview(const Book& book, const QString& title);
-
-  std::string name() const override { return dialog_.windowTitle().toStdString(); }
-  void runModal(const std::function<void()>& onShown) override;
-  bool isShown() const override { return dialog_.isVisible(); }
-  void hide() override { dialog_.reject(); }
-
- private:
-  QPrinter printer_;
-  QPrintPreviewDialog dialog_;
 };
 
 // The active sheet's content as it prints, as a vector picture (ui/VectorPicture.h) of the cells
