@@ -8,7 +8,7 @@
 #include <deque>
 
 #include "ControlForm2.h"
-#include "PanelFixture.h"
+#include "CalibrationFixture.h"
 #include "SetupMessages.h"
 #include "com/Module.h"
 #include "registry/Key.h"
@@ -20,40 +20,14 @@ namespace {
 
 using namespace setup;
 
-constexpr const char* kConfigurationKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration";
-constexpr const char* kParametersKey = "SYSTEM\\CurrentControlSet\\Services\\Acqdrv\\Acqdrv0\\Parameters";
 constexpr double kConfigured = 40.0;  // Cal_V0_Q41 of a fresh configuration
 
-class DacCalibrationTest : public PanelTest {
+class DacCalibrationTest : public CalibrationTest {
  protected:
-  void SetUp() override {
-    simulation().writeString("Sample", "Cu");
-    prepare();
-    PanelTest::SetUp();
-    ASSERT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
-    panel().setObjValue(CB_XrayOperate, 1);
-  }
-  // What the instrument is, before it starts.
-  virtual void prepare() {}
+  DacCalibrationTest() : CalibrationTest("Cu") {}
+  QPushButton& startButton() override { return form_->BtnDACStart(); }
+  QPlainTextEdit& memo() override { return form_->MemoDAC(); }
 
-  static registry::Key simulation() { return registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey); }
-  static registry::Key configuration() { return registry::Key::create(HKEY_LOCAL_MACHINE, kConfigurationKey); }
-  static double stored(const char* name) {
-    const auto text = configuration().readString(name);
-    return text ? std::stod(*text) : std::nan("");
-  }
-
-  void start() {
-    withClockRunning([&] { form_->BtnDACStart().click(); }, 100);
-  }
-  std::vector<std::string> log() {
-    std::vector<std::string> lines;
-    for (const QString& line : form_->MemoDAC().toPlainText().split('\n')) lines.push_back(line.toStdString());
-    return lines;
-  }
-  std::size_t linesStartingWith(const std::string& start) {
-    return std::ranges::count_if(log(), [&](const std::string& line) { return line.starts_with(start); });
-  }
   // The fitted energies of the spectra to come, in order, in place of the search and fit.
   void fitted(const std::vector<double>& energies) {
     energies_.assign(energies.begin(), energies.end());
@@ -65,21 +39,9 @@ class DacCalibrationTest : public PanelTest {
       return energy;
     };
   }
-  std::string configurationPageValue(const std::string& name) {
-    auto& sheet = form_->SheetCfg();
-    for (int row = 1; row <= sheet.lastRow(); ++row)
-      if (sheet.textRC(row, 1) == name) return sheet.textRC(row, 2);
-    return "not shown";
-  }
   void expectIdle(bool aborted) {
-    EXPECT_EQ(form_->BtnDACStart().text(), "Start");
-    EXPECT_EQ(form_->BtnDtWdStart().text(), "Start");
-    EXPECT_EQ(form_->procState, SP_NONE);
-    EXPECT_EQ(form_->spState, ST_IDLE);
-    EXPECT_EQ(form_->abortFlag, aborted);
-    EXPECT_EQ(mode(), AcqModeNone);
+    CalibrationTest::expectIdle(aborted);
     EXPECT_EQ(panel().object(BT_Accumulate).text, "Start Accumulation");
-    EXPECT_EQ(dialogs.pending(), 0u);
   }
 
   std::deque<double> energies_;

@@ -9,9 +9,9 @@
 
 #include "CommaLocale.h"
 #include "AuDoublet.h"
+#include "CalibrationFixture.h"
 #include "ControlForm2.h"
 #include "SetupMessages.h"
-#include "PanelFixture.h"
 #include "com/Module.h"
 #include "registry/Key.h"
 #include "sim/InstrumentSettings.h"
@@ -21,31 +21,21 @@ namespace {
 
 using namespace setup;
 
-constexpr const char* kConfigurationKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration";
 constexpr const char* kDetectorKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration\\Detector";
 constexpr const char* kSetupKey = "SOFTWARE\\Corvane\\Tarnex\\Configuration\\TarnexSetup";
-constexpr const char* kParametersKey = "SYSTEM\\CurrentControlSet\\Services\\Acqdrv\\Acqdrv0\\Parameters";
 
 std::string entry(const char* name, int res) { return name + std::to_string(res); }
 
-class DetectorWidthTest : public PanelTest {
- protected:
-  void SetUp() override {
-    simulation().writeString("Sample", "Au");
-    prepare();
-    PanelTest::SetUp();
-    ASSERT_EQ(com::registerServerLibrary(SPECTREL_LIBRARY), S_OK);
-    panel().setObjValue(CB_XrayOperate, 1);
-  }
-  virtual void prepare() {}
+using Pair = std::optional<std::pair<double, double>>;
+const Pair kExact = std::pair(83.98, 87.66);
 
-  static registry::Key simulation() { return registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey); }
-  static registry::Key configuration() { return registry::Key::create(HKEY_LOCAL_MACHINE, kConfigurationKey); }
+class DetectorWidthTest : public CalibrationTest {
+ protected:
+  DetectorWidthTest() : CalibrationTest("Au") {}
+  QPushButton& startButton() override { return form_->BtnDtWdStart(); }
+  QPlainTextEdit& memo() override { return form_->MemoDetCalib(); }
+
   static registry::Key detector() { return registry::Key::create(HKEY_LOCAL_MACHINE, kDetectorKey); }
-  static double stored(const std::string& name) {
-    const auto text = configuration().readString(name);
-    return text ? std::stod(*text) : std::nan("");
-  }
   static std::optional<std::string> constants(int res) { return detector().readString(entry("DetConstantsRes", res)); }
   // Every value the calibration may write, as the registry holds it.
   static std::vector<std::optional<std::string>> written() {
@@ -58,17 +48,6 @@ class DetectorWidthTest : public PanelTest {
     return values;
   }
 
-  void start() {
-    withClockRunning([&] { form_->BtnDtWdStart().click(); }, 100);
-  }
-  std::vector<std::string> log() {
-    std::vector<std::string> lines;
-    for (const QString& line : form_->MemoDetCalib().toPlainText().split('\n')) lines.push_back(line.toStdString());
-    return lines;
-  }
-  std::size_t linesStartingWith(const std::string& start) {
-    return std::ranges::count_if(log(), [&](const std::string& line) { return line.starts_with(start); });
-  }
   std::vector<std::string> linesStartingWithText(const std::string& start) {
     std::vector<std::string> lines;
     std::ranges::copy_if(log(), std::back_inserter(lines),
@@ -86,21 +65,6 @@ class DetectorWidthTest : public PanelTest {
       pairs_.pop_front();
       return pair;
     };
-  }
-  std::string configurationPageValue(const std::string& name) {
-    auto& sheet = form_->SheetCfg();
-    for (int row = 1; row <= sheet.lastRow(); ++row)
-      if (sheet.textRC(row, 1) == name) return sheet.textRC(row, 2);
-    return "not shown";
-  }
-  void expectIdle(bool aborted) {
-    EXPECT_EQ(form_->BtnDACStart().text(), "Start");
-    EXPECT_EQ(form_->BtnDtWdStart().text(), "Start");
-    EXPECT_EQ(form_->procState, SP_NONE);
-    EXPECT_EQ(form_->spState, ST_IDLE);
-    EXPECT_EQ(form_->abortFlag, aborted);
-    EXPECT_EQ(mode(), AcqModeNone);
-    EXPECT_EQ(dialogs.pending(), 0u);
   }
   // Abort, answered Yes, pressed during the spectrum after the last measured pair; then the
   // boxes the abort raises.
@@ -122,6 +86,16 @@ class DetectorWidthTest : public PanelTest {
       form_->SheetAcqTime().setNumberRC(1, col, 1);
       form_->SheetAcqTime().setNumberRC(2, col, 1);
     }
+  }
+  // Resolution 2's doublet measured 3.68 eV apart for 3.60, on constants of its own; no two peaks
+  // at resolution 3.
+  void narrowDoubletOfRes2() {
+    shortTimes();
+    COM_CHECK(form_->Configurator()->put_ValueEntry(com::Bstr("DetConstantsRes2"),
+                                                    com::Variant(com::Bstr("0.0001, 0.002,0.04"))));
+    COM_CHECK(form_->Configurator()->WriteToRegistry());
+    measured({std::pair(84.0, 87.60), kExact, kExact, std::nullopt});
+    dialogs.expectMsgBox("Unable to find two Au peaks! Aborting...", ui::vbOK);
   }
 
   std::deque<std::optional<std::pair<double, double>>> pairs_;
@@ -250,9 +224,6 @@ TEST_F(DetectorWidthTest, WithTheXRaysOffNoSpectrumIsTaken) {
   expectIdle(true);
 }
 
-using Pair = std::optional<std::pair<double, double>>;
-const Pair kExact = std::pair(83.98, 87.66);
-
 // A fresh configuration's width of resolution 2.
 double freshWidth2() { return sim::InstrumentSettings{}.channelCoefficients[1][2] * 128; }
 double freshPassEnergy(int res) { return sim::InstrumentSettings{}.passEnergy[res - 1]; }
@@ -302,12 +273,7 @@ TEST_F(DetectorWidthTest, AMeasurementWithinTheToleranceWritesNoWidthAndStillAdj
 }
 
 TEST_F(DetectorWidthTest, ANarrowDoubletWidensTheDetectorAndItsThirdCoefficient) {
-  shortTimes();
-  COM_CHECK(form_->Configurator()->put_ValueEntry(com::Bstr("DetConstantsRes2"),
-                                                  com::Variant(com::Bstr("0.0001, 0.002,0.04"))));
-  COM_CHECK(form_->Configurator()->WriteToRegistry());
-  measured({std::pair(84.0, 87.60), kExact, kExact, std::nullopt});
-  dialogs.expectMsgBox("Unable to find two Au peaks! Aborting...", ui::vbOK);
+  narrowDoubletOfRes2();
   start();
   const double ratio = 3.68 / 3.60;
   EXPECT_EQ(linesStartingWith(
@@ -324,12 +290,7 @@ TEST_F(DetectorWidthTest, ANarrowDoubletWidensTheDetectorAndItsThirdCoefficient)
 }
 
 TEST_F(DetectorWidthTest, TheConstantsAreStoredWithDecimalPointsWhateverTheLocale) {
-  shortTimes();
-  COM_CHECK(form_->Configurator()->put_ValueEntry(com::Bstr("DetConstantsRes2"),
-                                                  com::Variant(com::Bstr("0.0001, 0.002,0.04"))));
-  COM_CHECK(form_->Configurator()->WriteToRegistry());
-  measured({std::pair(84.0, 87.60), kExact, kExact, std::nullopt});
-  dialogs.expectMsgBox("Unable to find two Au peaks! Aborting...", ui::vbOK);
+  narrowDoubletOfRes2();
   if (!setup_test::underCommaLocale([&] { start(); })) GTEST_SKIP() << "no de_DE.UTF-8 locale";
   EXPECT_EQ(constants(2), "0.000100,0.002000,0.040889");
 }
