@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "Installation.h"
@@ -181,11 +180,3 @@ BENCHMARK(AddSpectraThenPaint)
     ->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
