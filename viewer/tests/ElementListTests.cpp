@@ -18,12 +18,7 @@ constexpr int kCarbon1s = 69;  // Xsecta's row of C 1s at 284.6 eV, window 278.3
 class ElementListTest : public EnteredModeTest<AreaMode> {
  protected:
   ElementListTest() : EnteredModeTest("mnuArea", "A") {}
-  std::vector<std::string> captions() {
-    std::vector<std::string> texts;
-    for (int i = 0; i < ElementListForm::kButtons; ++i)
-      if (el().elementButton(i).isVisibleTo(&el())) texts.push_back(el().elementButton(i).text().toStdString());
-    return texts;
-  }
+  std::vector<std::string> captions() { return shownButtons(el()); }
   int buttonOf(const std::string& caption) {
     for (int i = 0; i < ElementListForm::kButtons; ++i)
       if (el().elementButton(i).isVisibleTo(&el()) && el().elementButton(i).text().toStdString() == caption) return i;

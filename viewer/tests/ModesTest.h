@@ -5,7 +5,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
 #include "AreaMode.h"
 #include "DepthViewForm.h"
@@ -18,17 +19,23 @@
 #include "ui/Forms.h"
 #include "schema/InstalledWorkgroup.h"
 #include "schema/ProgramDatabases.h"
+#include "serializetesting/TestWorkgroup.h"
 
 namespace viewer::test {
+
+// The captions of the list's element buttons that show, in their order.
+inline std::vector<std::string> shownButtons(ElementListForm& list) {
+  std::vector<std::string> captions;
+  for (int i = 0; i < ElementListForm::kButtons; ++i)
+    if (list.elementButton(i).isVisibleTo(&list)) captions.push_back(list.elementButton(i).text().toStdString());
+  return captions;
+}
 
 class ModesTest : public OverlayTest {
  protected:
   ModesTest() {
     serialize::installProgramDatabases(TARNEX_DATABASES);
-    const auto ini = fs::programFolder() / "Veltrane.ini";
-    std::ofstream(ini) << "[Workgroup]\nUserName=viewer\nPassword=pw\n";
-    std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    serialize::installWorkgroupFile();
+    serialize::test::installTestWorkgroup("viewer", "pw");
     object().readProperties([](std::string_view, const Variant& fallback) { return fallback; });
     surface().resize(900, 700);
     surface().show();

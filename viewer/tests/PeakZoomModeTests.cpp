@@ -77,15 +77,10 @@ TEST_F(PeakModeTest, AReleaseOnAPeaksLabelMarksItsRangeWithTheShownEnergy) {
   EXPECT_EQ(list()->windowTitle(), "peak");
   // The buttons are those of the shown energy, as a press selects them.
   ElementListForm& shown = *list();
-  std::vector<std::string> released;
-  for (int i = 0; i < ElementListForm::kButtons; ++i)
-    if (shown.elementButton(i).isVisibleTo(&shown)) released.push_back(shown.elementButton(i).text().toStdString());
+  const std::vector<std::string> released = shownButtons(shown);
   shown.ClearIDs();
   shown.FillElBtn(be + 0.5, table());
-  std::vector<std::string> expected;
-  for (int i = 0; i < ElementListForm::kButtons; ++i)
-    if (shown.elementButton(i).isVisibleTo(&shown)) expected.push_back(shown.elementButton(i).text().toStdString());
-  EXPECT_EQ(released, expected);
+  EXPECT_EQ(released, shownButtons(shown));
 }
 
 TEST_F(PeakModeTest, TheFirstShiftArrowOnAnIdentifiedMarkStepsToHigherEnergy) {

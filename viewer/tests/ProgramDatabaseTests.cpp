@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "schema/InstalledWorkgroup.h"
 #include "schema/ProgramDatabases.h"
@@ -13,6 +12,7 @@
 #include "dao/Database.h"
 #include "fs/MachineRoot.h"
 #include "ui/HostedControls.h"
+#include "serializetesting/TestWorkgroup.h"
 
 namespace viewer::test {
 namespace {
@@ -25,10 +25,7 @@ class ProgramDatabaseTest : public ViewerTest {
   void install(bool withAccount = true) {
     serialize::installProgramDatabases(TARNEX_DATABASES);
     if (!withAccount) return;
-    const auto ini = fs::programFolder() / "Veltrane.ini";
-    std::ofstream(ini) << "[Workgroup]\nUserName=viewer\nPassword=pw\n";
-    std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ASSERT_TRUE(serialize::installWorkgroupFile());
+    ASSERT_TRUE(serialize::test::installTestWorkgroup("viewer", "pw"));
   }
   ViewCtlObject& object() { return *static_cast<ViewCtlObject*>(viewer.get()); }
   void load(std::map<std::string, Variant> bag = {}) {

@@ -34,12 +34,7 @@ class SubtractionModeTest : public ModesTest {
     laidOut();
   }
   SubSatelliteMode& satellite() { return modeObject<SubSatelliteMode>("ST"); }
-  std::vector<std::string> buttons() {
-    std::vector<std::string> shown;
-    for (int i = 0; i < ElementListForm::kButtons; ++i)
-      if (list()->elementButton(i).isVisibleTo(list())) shown.push_back(list()->elementButton(i).text().toStdString());
-    return shown;
-  }
+  std::vector<std::string> buttons() { return shownButtons(*list()); }
 
   com::ComPtr<IDispatch> spectrum;
   com::ComPtr<IDispatch> group;

@@ -1,8 +1,5 @@
 #include "analysistesting/Workstation.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <memory>
 
 #include "com/Com.h"
@@ -14,6 +11,7 @@
 #include "schema/InstalledWorkgroup.h"
 #include "schema/ProgramDatabases.h"
 #include "ui/HostedControls.h"
+#include "serializetesting/TestWorkgroup.h"
 
 namespace analysis::testing {
 
@@ -26,10 +24,7 @@ void setUpWorkstation() {
   for (const char* library : {SPECTREL_LIBRARY, SERIALIZE_LIBRARY, VIEWER_LIBRARY})
     COM_CHECK(com::registerServerLibrary(library));
   serialize::installProgramDatabases(TARNEX_DATABASES);
-  const auto ini = fs::programFolder() / "Veltrane.ini";
-  std::ofstream(ini) << "[Workgroup]\nUserName=analyst\nPassword=s3cret\n";
-  ::chmod(ini.c_str(), 0600);
-  serialize::installWorkgroupFile();
+  serialize::test::installTestWorkgroup();
   registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration\\Detector");
 }
 

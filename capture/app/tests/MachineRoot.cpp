@@ -1,9 +1,5 @@
 #include "MachineRoot.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-
 #include "acqdrvtesting/FreshParameters.h"
 #include "com/Module.h"
 #include "controllercore/CoefficientRegistry.h"
@@ -18,6 +14,7 @@
 #include "schema/ProgramDatabases.h"
 #include "enginetesting/SimulatedDriver.h"
 #include "uitesting/UiTest.h"
+#include "serializetesting/TestWorkgroup.h"
 
 namespace vorncap::test {
 
@@ -39,10 +36,7 @@ InstalledRoot::InstalledRoot() {
   for (const char* library : {SPECTREL_LIBRARY, VIEWER_LIBRARY, SERIALIZE_LIBRARY, CONTROLLER_LIBRARY})
     COM_CHECK(com::registerServerLibrary(library));
   serialize::installProgramDatabases(TARNEX_DATABASES);
-  const auto ini = fs::programFolder() / "Veltrane.ini";
-  std::ofstream(ini) << "[Workgroup]\nUserName=operator\nPassword=s3cret\n";
-  ::chmod(ini.c_str(), 0600);
-  serialize::installWorkgroupFile();
+  serialize::test::installTestWorkgroup("operator", "s3cret");
   auto configuration = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration");
   registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Configuration\\Detector");
   configuration.writeString("InterfaceType", "None");

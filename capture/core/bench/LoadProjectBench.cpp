@@ -1,10 +1,8 @@
 // Loading a project database of 10 MB and of 100 MB as the acquisition program does: schema
 // upgrade, compaction beside the file and rename, opening, the most-recent list.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "schema/InstalledWorkgroup.h"
@@ -13,6 +11,7 @@
 #include "testing/TempMachineRoot.h"
 #include "vorncore/ProjectLoader.h"
 #include "vorncoretesting/RecordingPorts.h"
+#include "serializetesting/TestWorkgroup.h"
 
 namespace vorncore {
 namespace {
@@ -42,10 +41,7 @@ std::string makeProject(long megabytes) {
 void installDatabases() {
   for (const char* name : {"programdb.mdb", "VornTemplate.mdb"})
     stdfs::copy_file(stdfs::path(TARNEX_DATABASES) / name, fs::programFolder() / name);
-  auto ini = fs::programFolder() / "Veltrane.ini";
-  std::ofstream(ini) << "[Workgroup]\nUserName=operator\nPassword=s3cret\n";
-  ::chmod(ini.c_str(), 0600);
-  serialize::installWorkgroupFile();
+  serialize::test::installTestWorkgroup("operator", "s3cret");
 }
 
 void LoadProject(benchmark::State& state) {

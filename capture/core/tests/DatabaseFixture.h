@@ -4,15 +4,12 @@
 #include <memory>
 #include <string>
 
-#include <sys/stat.h>
-
-#include <fstream>
-
 #include "schema/InstalledWorkgroup.h"
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
 #include "testing/MachineRootTest.h"
 #include "vorncore/ProgramDatabase.h"
+#include "serializetesting/TestWorkgroup.h"
 
 namespace vorncore::test {
 
@@ -21,10 +18,7 @@ class DeliveredDatabasesTest : public ::testing::MachineRootTest {
   DeliveredDatabasesTest() {
     for (const char* name : {"programdb.mdb", "VornTemplate.mdb", "aquick.mdb"})
       std::filesystem::copy_file(std::filesystem::path(TARNEX_DATABASES) / name, fs::programFolder() / name);
-    auto ini = fs::programFolder() / "Veltrane.ini";
-    std::ofstream(ini) << "[Workgroup]\nUserName=operator\nPassword=s3cret\n";
-    ::chmod(ini.c_str(), 0600);
-    serialize::installWorkgroupFile();
+    serialize::test::installTestWorkgroup("operator", "s3cret");
   }
 
   ~DeliveredDatabasesTest() override {

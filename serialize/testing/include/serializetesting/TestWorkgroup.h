@@ -5,18 +5,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "fs/MachineRoot.h"
 #include "schema/InstalledWorkgroup.h"
 
 namespace serialize::test {
 
-inline void installTestWorkgroup() {
+// True when the workgroup file is installed.
+inline bool installTestWorkgroup(const std::string& userName = "analyst", const std::string& password = "s3cret") {
   const auto ini = fs::programFolder() / "Veltrane.ini";
   std::filesystem::create_directories(ini.parent_path());
-  std::ofstream(ini) << "[Workgroup]\nUserName=analyst\nPassword=s3cret\n";
+  std::ofstream(ini) << "[Workgroup]\nUserName=" << userName << "\nPassword=" << password << "\n";
   ::chmod(ini.c_str(), 0600);
-  installWorkgroupFile();
+  return installWorkgroupFile();
 }
 
 }  // namespace serialize::test
