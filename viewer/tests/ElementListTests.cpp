@@ -187,12 +187,7 @@ TEST_F(ElementListTest, AssigningTwiceKeepsOneEntryPerKey) {
 }
 
 TEST_F(ElementListTest, AreasOfADepthProfileTakeTheLineTogether) {
-  auto cycle = shown(twoPeaks());
-  for (IDispatch* dataset : {spectrum.get(), cycle.get()}) {
-    putProperty(dataset, "Method", Variant("Depth Profile"));
-    putProperty(dataset, "GroupID", Variant(LONG{2001}));
-    putProperty(dataset, "Name", Variant("C 1s"));
-  }
+  auto cycle = secondCycle(2001);
   heldArea(285.43);
   auto other = item(item(cycle.get(), "CompositionGroups", 1).get(), "Peaks", 1);
   QTest::mouseClick(&el().elementButton(buttonOf("C 1s - 284.6")), Qt::LeftButton);

@@ -165,12 +165,7 @@ TEST_F(MeasureTest, ThePinnedMiddleIsLookedUpWithoutTheShifts) {
 }
 
 TEST_F(MeasureTest, ADepthProfileAsksBeforeItReplacesEveryCyclesAreas) {
-  auto cycle = shown(twoPeaks());
-  for (IDispatch* dataset : {spectrum.get(), cycle.get()}) {
-    putProperty(dataset, "Method", Variant("Depth Profile"));
-    putProperty(dataset, "GroupID", Variant(LONG{3001}));
-    putProperty(dataset, "Name", Variant("C 1s"));
-  }
+  auto cycle = secondCycle(3001);
   auto kept = area(cycle.get(), indexAt(286), indexAt(288));
   const std::string question =
       "Measuring this area replaces the areas and fits of every cycle of this depth profile.  Do you want to "

@@ -150,6 +150,17 @@ class EnteredModeTest : public ModesTest {
   ChartInteraction& interaction() { return this->template modeObject<M>(code_).interaction(); }
   com::ComPtr<_Dlink> link() { return interaction().markLink(); }
   ElementListForm& el() { return *list(); }
+  // A second cycle of two peaks shown: it and the spectrum are the C 1s spectra of depth profile
+  // `group`.
+  com::ComPtr<IDispatch> secondCycle(LONG group) {
+    auto cycle = shown(twoPeaks());
+    for (IDispatch* dataset : {spectrum.get(), cycle.get()}) {
+      putProperty(dataset, "Method", Variant("Depth Profile"));
+      putProperty(dataset, "GroupID", Variant(group));
+      putProperty(dataset, "Name", Variant("C 1s"));
+    }
+    return cycle;
+  }
 
   com::ComPtr<IDispatch> spectrum;
 
