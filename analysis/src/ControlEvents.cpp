@@ -86,22 +86,12 @@ com::ComPtr<IDispatch> makePlotwiseFace(frmPlotwise& window) {
 }
 
 ControlEvents::ControlEvents(frmPlotwise& window) {
-  advise(window.Gproject1(), DIID___Gproject, static_cast<IDispatch*>(com::make<GprojectSink>(window).get()));
-  advise(window.ViewCtl1(), DIID___ViewCtl, static_cast<IDispatch*>(com::make<ViewerSink>(window).get()));
-  advise(window.DocCtl1(), DIID___DocCtl, static_cast<IDispatch*>(com::make<DocumentSink>(window).get()));
-}
-
-ControlEvents::~ControlEvents() {
-  for (auto& advice : advices_) advice.point->Unadvise(advice.cookie);
-}
-
-void ControlEvents::advise(IDispatch* source, REFIID events, IUnknown* sink) {
-  Advice advice;
-  auto container = com::ComPtr<IDispatch>(source).query<IConnectionPointContainer>();
-  if (!container) com::fail("The control has no events");
-  COM_CHECK(container->FindConnectionPoint(events, advice.point.out()));
-  COM_CHECK(advice.point->Advise(sink, &advice.cookie));
-  advices_.push_back(advice);
+  advices_.emplace_back(window.Gproject1(), DIID___Gproject,
+                        static_cast<IDispatch*>(com::make<GprojectSink>(window).get()));
+  advices_.emplace_back(window.ViewCtl1(), DIID___ViewCtl,
+                        static_cast<IDispatch*>(com::make<ViewerSink>(window).get()));
+  advices_.emplace_back(window.DocCtl1(), DIID___DocCtl,
+                        static_cast<IDispatch*>(com::make<DocumentSink>(window).get()));
 }
 
 }  // namespace analysis

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "com/Com.h"
+#include "com/EventAdvice.h"
 
 namespace analysis {
 
@@ -15,18 +16,11 @@ com::ComPtr<IDispatch> makePlotwiseFace(frmPlotwise& window);
 class ControlEvents {
  public:
   explicit ControlEvents(frmPlotwise& window);
-  ~ControlEvents();
   ControlEvents(const ControlEvents&) = delete;
   ControlEvents& operator=(const ControlEvents&) = delete;
 
  private:
-  struct Advice {
-    com::ComPtr<IConnectionPoint> point;
-    DWORD cookie = 0;
-  };
-  void advise(IDispatch* source, REFIID events, IUnknown* sink);
-
-  std::vector<Advice> advices_;
+  std::vector<com::EventAdvice> advices_;
 };
 
 }  // namespace analysis

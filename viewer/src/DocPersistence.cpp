@@ -5,6 +5,7 @@
 #include "Access.h"
 #include "DocCtlObject.h"
 #include "DocNameForms.h"
+#include "com/EventAdvice.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
 #include "dao/Database.h"
@@ -54,23 +55,6 @@ class IndexSink : public com::Object<com::Dual<__MdbIndex>> {
 };
 
 namespace {
-
-// Follows an object's events for the length of a scope.
-class Advised {
- public:
-  Advised(IUnknown* source, const IID& events, IUnknown* sink) {
-    COM_CHECK(
-        com::ComPtr<IUnknown>(source).query<IConnectionPointContainer>()->FindConnectionPoint(events, point_.out()));
-    COM_CHECK(point_->Advise(sink, &cookie_));
-  }
-  ~Advised() { point_->Unadvise(cookie_); }
-  Advised(const Advised&) = delete;
-  Advised& operator=(const Advised&) = delete;
-
- private:
-  com::ComPtr<IConnectionPoint> point_;
-  DWORD cookie_ = 0;
-};
 
 std::string textOf(BSTR text) { return std::string(com::view(text)); }
 
@@ -128,7 +112,7 @@ bool DocCtlObject::loadDoc_(BSTR* dbname, BSTR* ProjName, BSTR* Expname, BSTR*) 
     auto sink = com::make<IndexSink>(this);
     com::ComPtr<_MdbRawDataUnit> unit;
     {
-      Advised asking(index.get(), DIID___MdbIndex, static_cast<__MdbIndex*>(sink.get()));
+      com::EventAdvice asking(index.get(), DIID___MdbIndex, static_cast<__MdbIndex*>(sink.get()));
       // Only the experiment asked for is indexed, on the database opened here: the cost does not
       // grow with the file, and nothing else is opened for it.
       const HRESULT scanned = index->ScanExperiment(automation.get(), *ProjName, *Expname);
@@ -256,7 +240,7 @@ LONG DocCtlObject::saveAnalysis(bool saveAs, com::ComPtr<IEDoc> doc) {
   if (!doc) vb::raise(vb::kObjectNotSet);
   m_ser = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
   auto sink = com::make<SerializerSink>(this);
-  Advised asking(m_ser.get(), DIID___EDocSerializer2, static_cast<__EDocSerializer2*>(sink.get()));
+  com::EventAdvice asking(m_ser.get(), DIID___EDocSerializer2, static_cast<__EDocSerializer2*>(sink.get()));
   std::string path = docText(doc.get(), &IEDoc::get_DocPath);
   if (path.empty()) path = defaultDataDir_;
   auto database = dao::DBEngine::instance().OpenDatabase(path);

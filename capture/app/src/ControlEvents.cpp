@@ -45,20 +45,7 @@ ControlEvents::ControlEvents(IDispatch* viewer, IDispatch* documents, ControlEve
     : handlers_(std::move(handlers)),
       viewerSink_(sinkOf<ViewerSink, __ViewCtl>(handlers_)),
       documentSink_(sinkOf<DocumentSink, __DocCtl>(handlers_)),
-      viewerAdvice_(advise(viewer, DIID___ViewCtl, viewerSink_.get())),
-      documentAdvice_(advise(documents, DIID___DocCtl, documentSink_.get())) {}
-
-ControlEvents::~ControlEvents() {
-  for (Advice* advice : {&viewerAdvice_, &documentAdvice_})
-    if (advice->point) advice->point->Unadvise(advice->cookie);
-}
-
-ControlEvents::Advice ControlEvents::advise(IDispatch* source, const IID& events, IUnknown* sink) {
-  Advice advice;
-  COM_CHECK(com::ComPtr<IDispatch>(source).query<IConnectionPointContainer>()->FindConnectionPoint(events,
-                                                                                                   advice.point.out()));
-  COM_CHECK(advice.point->Advise(sink, &advice.cookie));
-  return advice;
-}
+      viewerAdvice_(viewer, DIID___ViewCtl, viewerSink_.get()),
+      documentAdvice_(documents, DIID___DocCtl, documentSink_.get()) {}
 
 }  // namespace vorncap

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "com/Com.h"
+#include "com/EventAdvice.h"
 #include "interfaces/VornViewer.h"
 
 namespace vorncap {
@@ -18,20 +19,13 @@ struct ControlEventHandlers {
 class ControlEvents {
  public:
   ControlEvents(IDispatch* viewer, IDispatch* documents, ControlEventHandlers handlers);
-  ~ControlEvents();
   ControlEvents(const ControlEvents&) = delete;
   ControlEvents& operator=(const ControlEvents&) = delete;
 
  private:
-  struct Advice {
-    com::ComPtr<IConnectionPoint> point;
-    DWORD cookie = 0;
-  };
-  static Advice advise(IDispatch* source, const IID& events, IUnknown* sink);
-
   ControlEventHandlers handlers_;
   com::ComPtr<IUnknown> viewerSink_, documentSink_;
-  Advice viewerAdvice_, documentAdvice_;
+  com::EventAdvice viewerAdvice_, documentAdvice_;
 };
 
 }  // namespace vorncap

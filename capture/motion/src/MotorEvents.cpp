@@ -17,18 +17,7 @@ std::string nameOf(BSTR name) { return std::string(com::view(name)); }
 
 void EventConnection::connect(IUnknown* source, const IID& iid, IUnknown* sink) {
   disconnect();
-  com::ComPtr<IConnectionPointContainer> container;
-  COM_CHECK(source->QueryInterface(IConnectionPointContainer::iid, container.outVoid()));
-  com::ComPtr<IConnectionPoint> point;
-  COM_CHECK(container->FindConnectionPoint(iid, point.out()));
-  COM_CHECK(point->Advise(sink, &cookie_));
-  point_ = point;
-}
-
-void EventConnection::disconnect() {
-  if (point_) point_->Unadvise(cookie_);
-  point_ = nullptr;
-  cookie_ = 0;
+  advice_ = com::EventAdvice(source, iid, sink);
 }
 
 HRESULT MotorEventSink::OnMotorMotionComplete(BSTR MotorName, TxMotorNotify EventID) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "com/Dispatch.h"
+#include "com/EventAdvice.h"
 #include "interfaces/TarnexMotorControlLib.h"
 
 namespace vornmotion {
@@ -13,17 +14,11 @@ namespace vornmotion {
 // One advise on one connection point of a source, left again by disconnect or destruction.
 class EventConnection {
  public:
-  EventConnection() = default;
-  ~EventConnection() { disconnect(); }
-  EventConnection(const EventConnection&) = delete;
-  EventConnection& operator=(const EventConnection&) = delete;
-
   void connect(IUnknown* source, const IID& iid, IUnknown* sink);
-  void disconnect();
+  void disconnect() { advice_.end(); }
 
  private:
-  com::ComPtr<IConnectionPoint> point_;
-  DWORD cookie_ = 0;
+  com::EventAdvice advice_;
 };
 
 class MotorEventSink : public com::Object<com::Dual<DIMotorControlXEvents>> {

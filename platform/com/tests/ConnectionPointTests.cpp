@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "com/EventAdvice.h"
 #include "comtesting/TestObject.h"
 
 namespace {
@@ -218,6 +219,52 @@ TEST_F(ConnectionPoints, APointOutlivingItsContainerHasNoContainer) {
   ComPtr<IConnectionPointContainer> container;
   EXPECT_EQ(point->GetConnectionPointContainer(container.out()), E_UNEXPECTED);
   EXPECT_FALSE(container);
+}
+
+TEST_F(ConnectionPoints, AnAdviceHearsTheEventsUntilItEndsOrGoes) {
+  auto test = comtest::newTestObject<ITest>();
+  TestObject& impl = *com::implementationOf<TestObject>(test);
+  {
+    com::EventAdvice advice(test, DIID__ITestEvents, newSink("scoped"));
+    impl.fireDone("1");
+  }
+  impl.fireDone("2");
+  com::EventAdvice first(test, DIID__ITestEvents, newSink("moved"));
+  com::EventAdvice second = std::move(first);
+  first.end();
+  impl.fireDone("3");
+  second = com::EventAdvice(test, DIID__ITestEvents, newSink("replacing"));
+  impl.fireDone("4");
+  second.end();
+  impl.fireDone("5");
+  EXPECT_EQ(log, (std::vector<std::string>{"scoped done 1", "moved done 3", "replacing done 4"}));
+}
+
+TEST_F(ConnectionPoints, AnAdviceFailsWithTheReasonOnAnObjectWithoutTheEventsOrForAStranger) {
+  auto test = comtest::newTestObject<ITest>();
+  struct Case {
+    IUnknown* source;
+    IID events;
+    ComPtr<IUnknown> sink;
+    HRESULT hr;
+    std::string text;
+  };
+  const auto stranger = com::make<Stranger>();
+  const Case cases[] = {
+      {stranger.query<IUnknown>(), DIID__ITestEvents, newSink("any"), DISP_E_EXCEPTION, "The control has no events"},
+      {test, ITest::iid, newSink("any"), CONNECT_E_NOCONNECTION, ""},
+      {test, DIID__ITestEvents, stranger.query<IUnknown>(), CONNECT_E_CANNOTCONNECT, ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      com::EventAdvice advice(c.source, c.events, c.sink);
+      ADD_FAILURE() << "advised " << c.hr;
+    } catch (const com::ComError& error) {
+      EXPECT_EQ(error.hr(), c.hr);
+      if (!c.text.empty()) { EXPECT_EQ(error.description(), c.text); }
+    }
+  }
+  EXPECT_TRUE(log.empty());
 }
 
 }  // namespace
