@@ -105,19 +105,14 @@ ComptblObject::~ComptblObject() {
 com::ComPtr<IDispatch> ComptblObject::cdoc() { return viewer_.control(); }
 
 void ComptblObject::setCdoc(IDispatch* newVal) {
-  if (viewerEvents_) {
-    viewerEvents_->Unadvise(viewerCookie_);
-    viewerEvents_.reset();
-  }
+  viewerAdvice_.end();
   if (viewerSink_) viewerSink_->unlink();
   viewerSink_.reset();
   viewer_.set(newVal);
   if (!newVal) return;
-  auto container = com::ComPtr<IDispatch>(newVal).query<IConnectionPointContainer>();
-  if (!container) return;
+  if (!com::ComPtr<IDispatch>(newVal).query<IConnectionPointContainer>()) return;
   viewerSink_ = com::make<ComptblViewerSink>(this);
-  COM_CHECK(container->FindConnectionPoint(DIID___ViewCtl, viewerEvents_.out()));
-  COM_CHECK(viewerEvents_->Advise(static_cast<__ViewCtl*>(viewerSink_.get()), &viewerCookie_));
+  viewerAdvice_ = com::EventAdvice(newVal, DIID___ViewCtl, static_cast<__ViewCtl*>(viewerSink_.get()));
 }
 
 com::ComPtr<IDispatch> ComptblObject::oProgramdb() { return programdb_; }

@@ -14,6 +14,7 @@
 #include "ViewerPeers.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
+#include "com/EventAdvice.h"
 #include "interfaces/VornViewer.h"
 #include "sheet/BookObject.h"
 #include "ui/HostedControls.h"
@@ -90,8 +91,7 @@ class ComptblObject
   TableLists lists_;
   LinkedViewer viewer_;
   com::ComPtr<ComptblViewerSink> viewerSink_;
-  com::ComPtr<IConnectionPoint> viewerEvents_;
-  DWORD viewerCookie_ = 0;
+  com::EventAdvice viewerAdvice_;
   com::ComPtr<IDispatch> programdb_;
   std::shared_ptr<dao::Database> database_;
   // The document last handed in, for a table that follows no viewer.

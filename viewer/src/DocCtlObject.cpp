@@ -97,19 +97,14 @@ DocCtlObject::~DocCtlObject() {
 // Links and the host.
 
 void DocCtlObject::LinkViewer(_ViewCtl* viewer) {
-  if (viewerEvents_) {
-    viewerEvents_->Unadvise(viewerCookie_);
-    viewerEvents_.reset();
-  }
+  viewerAdvice_.end();
   if (viewerSink_) viewerSink_->unlink();
   viewerSink_.reset();
   cdoc_ = viewer;
   if (!cdoc_) return;
   viewerSink_ = com::make<DocViewerSink>(this);
-  auto container = cdoc_.query<IConnectionPointContainer>();
-  if (!container) return;
-  COM_CHECK(container->FindConnectionPoint(DIID___ViewCtl, viewerEvents_.out()));
-  COM_CHECK(viewerEvents_->Advise(static_cast<__ViewCtl*>(viewerSink_.get()), &viewerCookie_));
+  if (!cdoc_.query<IConnectionPointContainer>()) return;
+  viewerAdvice_ = com::EventAdvice(cdoc_, DIID___ViewCtl, static_cast<__ViewCtl*>(viewerSink_.get()));
 }
 
 void DocCtlObject::setMiPlotwise(IDispatch* newVal) {

@@ -11,6 +11,7 @@
 #include "ViewerPeers.h"
 #include "com/ClassInfo.h"
 #include "com/Com.h"
+#include "com/EventAdvice.h"
 #include "com/ConnectionPoint.h"
 #include "com/Implement.h"
 #include "grid/Sheet.h"
@@ -128,8 +129,7 @@ class DocCtlObject : public com::Object<_DocCtlImpl<DocCtlObject>, com::Supports
   // The document of the viewer's list event while it runs.
   com::ComPtr<IEDoc> listDocument_;
   com::ComPtr<DocViewerSink> viewerSink_;
-  com::ComPtr<IConnectionPoint> viewerEvents_;
-  DWORD viewerCookie_ = 0;
+  com::EventAdvice viewerAdvice_;
   com::ComPtr<IDispatch> miParent_;
   com::ComPtr<IEDoc> cdocin_;
   com::ComPtr<_EDocSerializer2> m_ser;
