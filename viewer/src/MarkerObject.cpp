@@ -1,5 +1,7 @@
 #include "MarkerObject.h"
 
+#include <vector>
+
 #include "chart/Chart.h"
 
 namespace viewer {
@@ -28,9 +30,12 @@ com::Variant MarkerObject::newX(const VARIANT& newGPoint) {
   const double x = com::Variant(newGPoint).toDouble();
   chart::Series& line = chart_->series(static_cast<std::size_t>(grapharray_));
   line.style.change([&](chart::SeriesStyle& style) { style.active = visible_; });
+  const double top = chart_->leftAxis().maximum();
+  // A line already there is not drawn again.
+  if (line.xValues() == std::vector<double>{x, x} && line.yValues() == std::vector<double>{0, top}) return {};
   line.clear();
   line.addXY(x, 0);
-  line.addXY(x, chart_->leftAxis().maximum());
+  line.addXY(x, top);
   return {};
 }
 

@@ -25,8 +25,10 @@ std::int32_t numberOf(const vb::WriteItem& item) {
 std::filesystem::path recoveryFilePath() { return fs::findCaseInsensitive(fs::programFolder() / "vorn.save"); }
 
 std::string recoveryText(const Recovery& recovery) {
-  std::vector<vb::WriteItem> items{recovery.databasePath, static_cast<double>(recovery.id),
-                                   static_cast<double>(recovery.counts.size())};
+  std::vector<vb::WriteItem> items;
+  items.reserve(3 + recovery.counts.size());
+  items.insert(items.end(),
+               {recovery.databasePath, static_cast<double>(recovery.id), static_cast<double>(recovery.counts.size())});
   for (std::int32_t count : recovery.counts) items.emplace_back(static_cast<double>(count));
   return vb::writeItems(items);
 }

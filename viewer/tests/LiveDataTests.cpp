@@ -11,6 +11,7 @@
 #include "ViewCtlObject.h"
 #include "ViewerTest.h"
 #include "chart/Chart.h"
+#include "chart/ChartWidget.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
 #include "fs/MachineRoot.h"
@@ -152,6 +153,39 @@ TEST_F(LiveDataTest, ScanningMarkers) {
   putProperty(control(), "IsScanning", Variant(false));
   EXPECT_FALSE(getProperty(control(), "IsScanning").toBool());
   EXPECT_DOUBLE_EQ(getProperty(getProperty(control(), "MarkerObj").pdispVal, "DataX").toDouble(), 284.5);
+}
+
+// While scanning, the host sets the scan marker before every block; a marker left where it was
+// keeps the chart's layers, so a block redraws the spectrum alone.
+TEST_F(LiveDataTest, ABlockUnderAnUnmovedScanMarkerRedrawsTheSpectrumAlone) {
+  ViewCtlObject& object = *static_cast<ViewCtlObject*>(viewer.get());
+  Surface& surface = *object.surface();
+  surface.resize(800, 600);
+  surface.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+  acquire(std::vector<LONG>(100, 100), true);
+  upData(std::vector<LONG>(100, 100), 0, 100);
+  QApplication::processEvents();
+  // The marker's line reaches the top of the axis the counts have set; the block after it draws
+  // the layers with the line.
+  putProperty(control(), "MarkerLine", Variant(284.5));
+  upData(std::vector<LONG>(10, 100), 0, 10);
+  QApplication::processEvents();
+  chart::ChartWidget& widget = surface.graph1();
+  const int drawn = widget.layerDraws();
+  int painted = 0;
+  object.spectrumChart().afterDraw.add([&](chart::ChartCanvas&) { ++painted; });
+  for (long start = 0; start < 30; start += 10) {
+    putProperty(control(), "MarkerLine", Variant(284.5));
+    upData(std::vector<LONG>(10, 100), start, 10);
+    QApplication::processEvents();
+  }
+  EXPECT_GE(painted, 3) << "every block is on screen";
+  EXPECT_EQ(widget.layerDraws(), drawn) << "the layers under the spectrum are drawn again";
+  const chart::Chart& chart = object.spectrumChart();
+  EXPECT_EQ(chart.series(1).xValues(), (std::vector<double>{284.5, 284.5}));
+  putProperty(control(), "MarkerLine", Variant(290.0));
+  EXPECT_EQ(chart.series(1).xValues(), (std::vector<double>{290.0, 290.0})) << "a moved marker moves its line";
 }
 
 class SaveInPlaceTest : public LiveDataTest {

@@ -141,6 +141,7 @@ short LivePolling::RunNonScanned(bool isdither, bool isHL, bool issig, double cb
 void LivePolling::accumulationStarted(ISpectrometerController& controller) {
   detectorFailed_ = false;
   deliveredScans_ = 0;
+  recipe_.reset();
   events_->connect(&controller);
 }
 
@@ -261,7 +262,8 @@ void LivePolling::saveKeepingOn() {
 void LivePolling::showScannedStatus(long rate) {
   auto& state = parts_.run.state;
   auto& viewer = parts_.viewer;
-  const std::string recipe = parts_.script.lastRunRecipeName();
+  if (!recipe_) recipe_ = parts_.script.lastRunRecipeName();
+  const std::string& recipe = *recipe_;
   const std::string line = number(viewer.scriptLineNumber());
   const std::string cycle = number(viewer.cycle().toShort());
   const std::string head = "Running:(" + recipe + ") Line:(" + line + ") CountRate:(" + rateField(rate) + ")";

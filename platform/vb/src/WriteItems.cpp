@@ -106,7 +106,10 @@ std::string itemText(const WriteItem& item) {
 
 std::string writeItems(const std::vector<WriteItem>& items) {
   std::string out;
-  for (const WriteItem& item : items) out += itemText(item) + "\r\n";
+  for (const WriteItem& item : items) {
+    out += itemText(item);
+    out += "\r\n";
+  }
   return out;
 }
 

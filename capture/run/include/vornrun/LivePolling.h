@@ -3,6 +3,7 @@
 // 200 ms timers that hand the new counts to the viewer, save the document in place after every
 // completed half-scan, show the progress and end the accumulation.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "com/ComPtr.h"
@@ -64,6 +65,8 @@ class LivePolling {
   // The scans (half-scans, or reads of an unscanned row) whose counts the viewer holds.
   long deliveredScans_ = 0;
   bool saveFailureTold_ = false;  // in this accumulation
+  // The Last Run copy's name the status shows, read once an accumulation.
+  std::optional<std::string> recipe_;
 };
 
 // The controller's correction flags: horizontal linearisation 2, dither 4, signature 1.
