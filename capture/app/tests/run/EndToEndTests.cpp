@@ -496,6 +496,9 @@ const Row kLongC1s = {
     "Scanned", {{"Scans/time", "500"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
 const Row kShortC1s = {
     "Scanned", {{"Scans/time", "1"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
+// Many scans of few points: the saves after each half-scan follow each other closely.
+const Row kLongNarrowC1s = {
+    "Scanned", {{"Scans/time", "500"}, {"LBE", "282"}, {"Window Width", "5"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
 const Row kLongO1s = {
     "ResHi", {{"Scans/time", "500"}, {"CBE", "531"}, {"Window Width", "10"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}};
 
@@ -630,7 +633,7 @@ class InjectedKillTest : public KillTest, public ::testing::WithParamInterface<I
 
 TEST_P(InjectedKillTest, ASaveStepLosesNothing) {
   const InjectedKill& inject = GetParam();
-  addRecipeRows("Killed", {kLongC1s});
+  addRecipeRows("Killed", {kLongNarrowC1s});
   const std::string file =
       std::string(inject.file) == "vorn.save" ? (fs::programFolder() / "vorn.save").string() : project + "-wal";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
