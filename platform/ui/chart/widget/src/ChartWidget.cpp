@@ -96,10 +96,14 @@ void ChartWidget::repaintChanges() {
 
 void ChartWidget::drawLayers(qreal ratio) {
   const std::uint64_t start = kernel::clock().now();
-  below_ = QPixmap(size() * ratio);
-  below_.setDevicePixelRatio(ratio);
-  above_ = QPixmap(size() * ratio);
-  above_.setDevicePixelRatio(ratio);
+  // Layers of the widget's size are cleared and drawn again in place.
+  if (below_.size() != size() * ratio || below_.devicePixelRatio() != ratio) {
+    below_ = QPixmap(size() * ratio);
+    below_.setDevicePixelRatio(ratio);
+    above_ = QPixmap(size() * ratio);
+    above_.setDevicePixelRatio(ratio);
+  }
+  below_.fill(Qt::transparent);
   above_.fill(Qt::transparent);
   QPainter belowPainter(&below_);
   QPainter abovePainter(&above_);
