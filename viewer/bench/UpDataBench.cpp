@@ -1,8 +1,9 @@
 // The viewer control as a host has it: made by ProgID in a host window shown on the offscreen
 // platform, reached by member names with by-reference arguments, and its chart painted by Qt's
 // event loop after every call. With 1, 50 and 200 spectra shown: one 100-point block of live
-// counts into a 2,000-point spectrum; and spectra added one by one, the events run after each
-// add or once after the last, timed until the chart shows the last one.
+// counts into a 2,000-point spectrum, also with the scan marker set before each block as the
+// acquisition program sets it; and spectra added one by one, the events run after each add or
+// once after the last, timed until the chart shows the last one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -101,7 +102,9 @@ class HostedViewer {
   std::unique_ptr<ui::ControlHost> host_;
 };
 
-void UpDataBlock(benchmark::State& state) {
+// `markerEachBlock`: the host sets the scan marker to the same energy before every block, as the
+// acquisition program's tick does.
+void upDataBlocks(benchmark::State& state, bool markerEachBlock) {
   HostedViewer hosted;
   IDispatch* viewer = hosted.viewer();
   const auto counts = spectrumCounts();
@@ -123,6 +126,7 @@ void UpDataBlock(benchmark::State& state) {
   for (auto _ : state) {
     first = Variant(start);
     count = Variant(kBlock);
+    if (markerEachBlock) putProperty(viewer, "MarkerLine", Variant(100.0));
     callMethod(viewer, "UpData", {Variant::byRef(&block), Variant::byRef(&first), Variant::byRef(&count)});
     hosted.runEvents();
     start = (start + kBlock) % kPoints;
@@ -135,7 +139,12 @@ void UpDataBlock(benchmark::State& state) {
   state.counters["paints_per_block"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
   state.SetLabel("goal <= 5 ms whatever the number shown");
 }
+
+void UpDataBlock(benchmark::State& state) { upDataBlocks(state, false); }
 BENCHMARK(UpDataBlock)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void UpDataBlockUnderTheScanMarker(benchmark::State& state) { upDataBlocks(state, true); }
+BENCHMARK(UpDataBlockUnderTheScanMarker)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // Spectra added one by one, Qt's events run after each add or, as a host adding them in one go
 // has it, once after the last.
