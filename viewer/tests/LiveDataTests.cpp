@@ -48,6 +48,13 @@ class LiveDataTest : public ViewerTest {
     return callMethod(control(), "UpData", {Variant::byRef(&buffer), Variant::byRef(&first), Variant::byRef(&cnt)});
   }
 
+  // The viewer's window on screen at 800 x 600.
+  static bool shown(Surface& surface) {
+    surface.resize(800, 600);
+    surface.show();
+    return QTest::qWaitForWindowExposed(&surface);
+  }
+
   com::ComPtr<_ViewCtl> viewer;
 };
 
@@ -108,9 +115,7 @@ TEST_F(LiveDataTest, RecoveryFileHoldsTheCountsAfterTheBlock) {
 TEST_F(LiveDataTest, TheBlockIsOnScreenBeforeTheRecoveryFileHoldsIt) {
   ViewCtlObject& object = *static_cast<ViewCtlObject*>(viewer.get());
   Surface& surface = *object.surface();
-  surface.resize(800, 600);
-  surface.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+  ASSERT_TRUE(shown(surface));
   auto onScreen = [&] { return surface.screen()->grabWindow(surface.winId()).toImage(); };
   acquire(std::vector<LONG>(100, 100), true);
   upData(std::vector<LONG>(100, 100), 0, 100);
@@ -160,9 +165,7 @@ TEST_F(LiveDataTest, ScanningMarkers) {
 TEST_F(LiveDataTest, ABlockUnderAnUnmovedScanMarkerRedrawsTheSpectrumAlone) {
   ViewCtlObject& object = *static_cast<ViewCtlObject*>(viewer.get());
   Surface& surface = *object.surface();
-  surface.resize(800, 600);
-  surface.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+  ASSERT_TRUE(shown(surface));
   acquire(std::vector<LONG>(100, 100), true);
   upData(std::vector<LONG>(100, 100), 0, 100);
   QApplication::processEvents();
