@@ -31,6 +31,14 @@ bool keptAsBound(const SqlValue& v, DataTypeEnum type) {
   }
 }
 
+// The table's column of that name; a table's own recordset has the table's columns in their
+// order, so the column at the recordset column's place is tried first.
+const ColumnInfo* baseColumnOf(const TableInfo& table, const std::string& name, std::size_t place) {
+  if (name.empty()) return nullptr;
+  if (place < table.columns.size() && table.columns[place].name == name) return &table.columns[place];
+  return table.column(name);
+}
+
 }  // namespace
 
 Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<SqlValue> params, int type, long options)
@@ -48,7 +56,7 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
   const TableInfo* table = updatable_ ? core_->catalog().table(t_.baseTable) : nullptr;
   for (std::size_t i = 0; table && i < table->columns.size(); ++i) tableColumns_.push_back(table->columns[i].name);
   for (std::size_t c = 0; c < t_.columns.size() && table; ++c) {
-    const ColumnInfo* column = t_.columns[c].baseColumn.empty() ? nullptr : table->column(t_.columns[c].baseColumn);
+    const ColumnInfo* column = baseColumnOf(*table, t_.columns[c].baseColumn, c);
     if (!column) continue;
     base_[c] = *column;
     tableIndex_[c] = static_cast<int>(column - table->columns.data());
@@ -63,6 +71,7 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
     std::size_t first = 0;
     while (first < c && (name.empty() || !sameBase(first, c))) ++first;
     sameBase_.push_back(first);
+    basesShared_ = basesShared_ || first != c;
     leaveLong_.push_back(updatable_ && tableIndex_[c] >= 0);
   }
   if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_.sql).access().reads, options_);
@@ -231,8 +240,7 @@ com::Variant Cursor::value(int column) {
     if (v.isNull() && base && base->isCounter()) {
       // The counter of a new record is known before the record is stored.
       v = SqlValue::integer(core_->reserveCounter(t_.baseTable));
-      for (std::size_t c = 0; c < t_.columns.size(); ++c)
-        if (sameBase_[c] == sameBase_[static_cast<std::size_t>(column)]) buffer_[c] = v;
+      forSameBase(column, [&](std::size_t c) { buffer_[c] = v; });
     }
     return toVariant(v.view(), rc.type, rc.typeKnown);
   }
@@ -250,11 +258,18 @@ void Cursor::setValue(int column, const com::Variant& value) {
   if (base->type == dbText && stored.isText() && base->size > 0 &&
       jettext::length(stored.asText()) > static_cast<std::size_t>(base->size))
     throwJetError(jetFieldTooSmall);
-  for (std::size_t c = 0; c < t_.columns.size(); ++c) {
-    if (sameBase_[c] != sameBase_[static_cast<std::size_t>(column)]) continue;
+  forSameBase(column, [&](std::size_t c) {
     buffer_[c] = stored;
     dirty_[c] = true;
-  }
+  });
+}
+
+template <class F>
+void Cursor::forSameBase(int column, F f) {
+  const auto first = sameBase_[static_cast<std::size_t>(column)];
+  if (!basesShared_) return f(first);
+  for (std::size_t c = first; c < t_.columns.size(); ++c)
+    if (sameBase_[c] == first) f(c);
 }
 
 void Cursor::requireUpdatable() const {
@@ -317,41 +332,38 @@ void Cursor::takeTableRow(std::vector<SqlValue>& values, const std::vector<SqlVa
 
 void Cursor::update() {
   if (mode_ == dbEditNone) throwJetError(jetUpdateWithoutAddNew);
-  std::vector<std::string> names;
-  std::vector<SqlValue> values;
+  // The recordset columns whose base columns are written; columns of one base column are
+  // set together, the first of them standing for all.
+  std::vector<std::size_t> written;
   for (std::size_t c = 0; c < t_.columns.size(); ++c) {
-    const std::string& base = t_.columns[c].baseColumn;
-    if (!updatable_ || base.empty()) continue;
-    // Columns of one base column are set together: the first of them stands for all.
+    if (!updatable_ || t_.columns[c].baseColumn.empty()) continue;
     bool wanted = mode_ == dbEditAdd ? (dirty_[c] || !buffer_[c].isNull()) : dirty_[c];
-    if (!wanted || sameBase_[c] != c) continue;
-    names.push_back(base);
-    values.push_back(buffer_[c]);
+    if (wanted && sameBase_[c] == c) written.push_back(c);
   }
   std::int64_t rowid = mode_ == dbEditAdd ? 0 : store_->rowid(current());
   // A new record comes after every record of the query.
   if (mode_ == dbEditAdd) count();
-  std::vector<SqlValue> row = buffer_;
+  // The buffer becomes the kept record once it is stored; until then a failure leaves it as it was.
   if (mode_ == dbEditAdd && storedAsBuffered()) {
     // One INSERT is kept or undone whole, and the new record is the buffer with its counter.
-    core_->singly([&] { rowid = insertNew(names, values); });
-    for (std::size_t c = 0; c < row.size(); ++c) {
+    core_->singly([&] { rowid = insertNew(written); });
+    for (std::size_t c = 0; c < buffer_.size(); ++c) {
       const ColumnInfo* base = baseColumn(static_cast<int>(c));
-      if (row[c].isNull() && base && base->isCounter()) row[c] = SqlValue::integer(rowid);
+      if (buffer_[c].isNull() && base && base->isCounter()) buffer_[c] = SqlValue::integer(rowid);
     }
   } else {
     std::vector<SqlValue> stored;
     core_->atomically([&] {
       if (mode_ == dbEditAdd)
-        rowid = insertNew(names, values);
+        rowid = insertNew(written);
       else
-        writeChanges(rowid, names, values);
+        writeChanges(rowid, written);
       stored = readTableRow(rowid);
     });
-    takeTableRow(row, stored);
+    takeTableRow(buffer_, stored);
   }
   if (mode_ == dbEditAdd) {
-    store_->add(rowid, row);
+    store_->add(rowid, buffer_);
     lastModified_ = size() - 1;
     // The record that was current before AddNew stays current.
     if (!savedBof_ && !savedEof_) {
@@ -366,7 +378,7 @@ void Cursor::update() {
       bof_ = false;
     }
   } else {
-    store_->replace(pos_, row);
+    store_->replace(pos_, buffer_);
     lastModified_ = pos_;
   }
   leaveEdit();
@@ -384,38 +396,42 @@ bool Cursor::storedAsBuffered() const {
   return true;
 }
 
-std::int64_t Cursor::insertNew(const std::vector<std::string>& names, const std::vector<SqlValue>& values) {
-  std::string table = quoteIdentifier(t_.baseTable);
-  std::string sql = "INSERT INTO " + table + " (";
-  std::string marks;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    sql += (i ? ", " : "") + quoteIdentifier(names[i]);
-    marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+// The INSERT of the last set of columns is kept: a recordset adds its records alike.
+std::int64_t Cursor::insertNew(const std::vector<std::size_t>& written) {
+  if (written != inserted_ || insertSql_.empty()) {
+    std::string table = quoteIdentifier(t_.baseTable);
+    std::string sql = "INSERT INTO " + table + " (";
+    std::string marks;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      sql += (i ? ", " : "") + quoteIdentifier(t_.columns[written[i]].baseColumn);
+      marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    sql += ") VALUES (" + marks + ")";
+    if (written.empty()) sql = "INSERT INTO " + table + " DEFAULT VALUES";
+    insertSql_ = std::move(sql);
+    inserted_ = written;
   }
-  sql += ") VALUES (" + marks + ")";
-  if (names.empty()) sql = "INSERT INTO " + table + " DEFAULT VALUES";
-  SqliteStatement& st = core_->prepared(sql);
-  for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 1, values[i]);
+  SqliteStatement& st = core_->prepared(insertSql_);
+  for (std::size_t i = 0; i < written.size(); ++i) st.bind(static_cast<int>(i) + 1, buffer_[written[i]]);
   st.run();
   return sqlite3_last_insert_rowid(core_->connection().handle());
 }
 
 // Writes the changed fields only when the row is still as Edit read it; another
 // connection's change since is Jet's write conflict, its claim the locked-record error.
-void Cursor::writeChanges(std::int64_t rowid, const std::vector<std::string>& names,
-                          const std::vector<SqlValue>& values) {
+void Cursor::writeChanges(std::int64_t rowid, const std::vector<std::size_t>& written) {
   core_->requireUnclaimed(t_.baseTable, rowid);
-  if (names.empty()) return;
+  if (written.empty()) return;
   std::string sql = "UPDATE " + quoteIdentifier(t_.baseTable) + " SET ";
-  for (std::size_t i = 0; i < names.size(); ++i)
-    sql += (i ? ", " : "") + quoteIdentifier(names[i]) + " = ?" + std::to_string(i + 1);
-  int n = static_cast<int>(names.size());
+  for (std::size_t i = 0; i < written.size(); ++i)
+    sql += (i ? ", " : "") + quoteIdentifier(t_.columns[written[i]].baseColumn) + " = ?" + std::to_string(i + 1);
+  int n = static_cast<int>(written.size());
   sql += " WHERE rowid = ?" + std::to_string(n + 1);
   for (std::size_t i = 0; i < tableColumns_.size(); ++i)
     sql += " AND " + quoteIdentifier(tableColumns_[i]) + " IS ?" + std::to_string(n + 2 + static_cast<int>(i)) +
            " COLLATE BINARY";
   SqliteStatement& st = core_->prepared(sql);
-  for (int i = 0; i < n; ++i) st.bind(i + 1, values[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i) st.bind(i + 1, buffer_[written[static_cast<std::size_t>(i)]]);
   st.bind(n + 1, SqlValue::integer(rowid));
   for (std::size_t i = 0; i < original_.size(); ++i) st.bind(n + 2 + static_cast<int>(i), original_[i]);
   st.run();

@@ -84,9 +84,13 @@ class Cursor {
   std::vector<SqlValue> readTableRow(std::int64_t rowid);
   void takeTableRow(std::vector<SqlValue>& values, const std::vector<SqlValue>& tableRow) const;
   const ColumnInfo* baseColumn(int column) const;
+  // Calls f with each recordset column of the column's base column.
+  template <class F>
+  void forSameBase(int column, F f);
   bool storedAsBuffered() const;
-  std::int64_t insertNew(const std::vector<std::string>& names, const std::vector<SqlValue>& values);
-  void writeChanges(std::int64_t rowid, const std::vector<std::string>& names, const std::vector<SqlValue>& values);
+  // Both write the given recordset columns of the buffer.
+  std::int64_t insertNew(const std::vector<std::size_t>& written);
+  void writeChanges(std::int64_t rowid, const std::vector<std::size_t>& written);
 
   std::shared_ptr<DatabaseCore> core_;
   Translation t_;
@@ -99,6 +103,7 @@ class Cursor {
   std::vector<std::string> tableColumns_;  // every column of the base table
   std::vector<int> tableIndex_;            // by recordset column: its place in tableColumns_, or -1
   std::vector<std::size_t> sameBase_;      // by recordset column: the first column of its base column
+  bool basesShared_ = false;               // whether two recordset columns have one base column
   std::vector<bool> leaveLong_;            // by recordset column: long values are read when visited
   long pos_ = -1;
   bool bof_ = true;
@@ -115,6 +120,8 @@ class Cursor {
   bool savedEof_ = false;
   long lastModified_ = -1;
   std::map<std::string, Translation> criteria_;
+  std::vector<std::size_t> inserted_;  // the columns of insertSql_
+  std::string insertSql_;
 };
 
 }  // namespace dao
