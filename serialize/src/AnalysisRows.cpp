@@ -50,10 +50,9 @@ void AnalysisRowWriter::writeGroup(IDispatch* group, LONG datasetId) {
   dao::Recordset& rs = *groups_;
   rs.AddNew();
   rs.Fields("DatasetID")->Value(Variant(datasetId));
-  LONG groupId = rs.Fields("compositiongroupid")->Value().toLong();
   WriteGroupFields(rs, group, packer_);
   rs.Fields("XpsLine")->Value(xpsLineOf(group, Variant("")));
-  rs.Update();
+  LONG groupId = UpdateNew(rs, "compositiongroupid");
 
   auto peaks = ItemsOf(group, "Peaks");
   PeakLookup lookup;
@@ -71,14 +70,13 @@ LONG AnalysisRowWriter::writePeak(IDispatch* peak, IDispatch* group, LONG groupI
   dao::Recordset& rs = *peaks_;
   rs.AddNew();
   rs.Fields("PeakGroupID")->Value(Variant(groupId));
-  LONG peakId = rs.Fields("PeakID")->Value().toLong();
-  updates_.set(peak, "ID", Variant(peakId));
   WritePeakFields(rs, peak, packer_);
   Variant line = xpsLineOf(peak, Variant::null());
   if (!isNonEmptyText(line)) line = xpsLineOf(group, Variant::null());
   rs.Fields("XpsLine")->Value(isNonEmptyText(line) ? line : Variant::null());
   rs.Fields("IsIncluded")->Value(Variant(member(peak, "IsIncluded").toBool() ? "Y" : "N"));
-  rs.Update();
+  LONG peakId = UpdateNew(rs, "PeakID");
+  updates_.set(peak, "ID", Variant(peakId));
   return peakId;
 }
 

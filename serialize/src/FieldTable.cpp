@@ -25,6 +25,12 @@ Variant Packer::unpack(const Variant& packed) {
   return Variant::fromArray(values);
 }
 
+LONG UpdateNew(dao::Recordset& rs, const char* counter) {
+  rs.Update();
+  rs.SetBookmark(rs.LastModified());
+  return rs.Fields(counter)->Value().toLong();
+}
+
 Variant required(const Variant& value) {
   if (value.isNull()) dao::throwJetError(dao::jetInvalidUseOfNull);
   return value;

@@ -42,6 +42,10 @@ void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> 
 // Each column's member of the source into its field, in table order; packed columns packed.
 void WriteColumns(dao::Recordset& rs, IDispatch* source, std::span<const Column> table, Packer& packer);
 
+// Stores the record being added and returns the counter it was given; the new record becomes
+// the current one. A counter read before Update would be taken by a statement of its own.
+LONG UpdateNew(dao::Recordset& rs, const char* counter);
+
 // A new object of the class with the members of the table read from the current row.
 template <class Interface>
 com::ComPtr<Interface> ReadNew(const char* progId, dao::Recordset& rs, std::span<const Column> table, Packer& packer) {

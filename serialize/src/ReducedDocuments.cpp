@@ -77,7 +77,6 @@ LONG ReducedDocumentWriter::write(const ParentUnit& parent) {
   auto spectra = SpectraOf(doc_);
   auto documents = db_.OpenRecordset("tblDoc", dao::dbOpenTable, dao::dbAppendOnly);
   documents->AddNew();
-  LONG docId = documents->Fields("docId")->Value().toLong();
   documents->Fields("DocName")->Value(member(&doc_, "DocName"));
   documents->Fields("DocPath")->Value(Variant(db_.Name()));
   documents->Fields("DocDate")->Value(member(&doc_, "DocDate"));
@@ -87,7 +86,7 @@ LONG ReducedDocumentWriter::write(const ParentUnit& parent) {
   documents->Fields("parentId")->Value(Variant(parent.id));
   documents->Fields("Project")->Value(Variant(parent.project));
   documents->Fields("Experiment")->Value(Variant(parent.experiment));
-  documents->Update();
+  LONG docId = UpdateNew(*documents, "docId");
 
   AnalysisRowWriter analysis(db_, packer_, updates_);
   analysis.writeAnnotations(&doc_, docId, AnnotationParent::Document);
@@ -104,7 +103,6 @@ void ReducedDocumentWriter::writeDatasetRow(dao::Recordset& rs, ISpectrumDataset
   rs.Fields("experiment name")->Value(Variant(parent.experiment));
   rs.Fields("DocDate")->Value(Variant::fromDate(parent.expDate));
   rs.Fields("docId")->Value(Variant(docId));
-  LONG id = rs.Fields("id")->Value().toLong();
   rs.Fields("History")->Value(Variant(textOr(historyOf(spectrum), "None")));
   std::string user = member(&spectrum, "SOperator").toString();
   if (user.empty()) user = GetPropertyOr(PropertiesOf(spectrum).get(), "SOperator", Variant("None")).toString();
@@ -114,8 +112,8 @@ void ReducedDocumentWriter::writeDatasetRow(dao::Recordset& rs, ISpectrumDataset
   Variant tag = member(&spectrum, "Tag");
   rs.Fields("Tag")->Value(tag.isEmpty() || (tag.vt == VT_BSTR && tag.toString().empty()) ? Variant("Not Entered")
                                                                                          : tag);
+  LONG id = UpdateNew(rs, "id");
   updates_.set(&spectrum, "ID", Variant(id));
-  rs.Update();
   updates_.markClean(&spectrum);
   for (const auto& group : ItemsOf(&spectrum, "CompositionGroups")) analysis.writeGroup(group.get(), id);
   analysis.writeAnnotations(&spectrum, id, AnnotationParent::Spectrum);
