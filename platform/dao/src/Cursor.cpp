@@ -41,22 +41,23 @@ const ColumnInfo* baseColumnOf(const TableInfo& table, const std::string& name, 
 
 }  // namespace
 
-Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<SqlValue> params, int type, long options)
+Cursor::Cursor(std::shared_ptr<DatabaseCore> core, std::shared_ptr<const Translation> t, std::vector<SqlValue> params,
+               int type, long options)
     : core_(std::move(core)),
       t_(std::move(t)),
       params_(std::move(params)),
       type_(type),
       options_(options),
-      updatable_(!t_.baseTable.empty() && type != dbOpenSnapshot && type != dbOpenForwardOnly &&
+      updatable_(!t_->baseTable.empty() && type != dbOpenSnapshot && type != dbOpenForwardOnly &&
                  !(options & dbReadOnly) && !core_->readOnly()),
-      store_(std::make_shared<RowStore>(t_.columns.size())) {
+      store_(std::make_shared<RowStore>(t_->columns.size())) {
   // The definitions of the columns this recordset writes, as they were when it opened.
-  base_.resize(t_.columns.size());
-  tableIndex_.assign(t_.columns.size(), -1);
-  const TableInfo* table = updatable_ ? core_->catalog().table(t_.baseTable) : nullptr;
+  base_.resize(t_->columns.size());
+  tableIndex_.assign(t_->columns.size(), -1);
+  const TableInfo* table = updatable_ ? core_->catalog().table(t_->baseTable) : nullptr;
   for (std::size_t i = 0; table && i < table->columns.size(); ++i) tableColumns_.push_back(table->columns[i].name);
-  for (std::size_t c = 0; c < t_.columns.size() && table; ++c) {
-    const ColumnInfo* column = baseColumnOf(*table, t_.columns[c].baseColumn, c);
+  for (std::size_t c = 0; c < t_->columns.size() && table; ++c) {
+    const ColumnInfo* column = baseColumnOf(*table, t_->columns[c].baseColumn, c);
     if (!column) continue;
     base_[c] = *column;
     tableIndex_[c] = static_cast<int>(column - table->columns.data());
@@ -64,17 +65,17 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
   // Columns found in the table are compared by their place in it.
   auto sameBase = [this](std::size_t a, std::size_t b) {
     if (tableIndex_[a] >= 0 || tableIndex_[b] >= 0) return tableIndex_[a] == tableIndex_[b];
-    return jettext::equal(t_.columns[a].baseColumn, t_.columns[b].baseColumn);
+    return jettext::equal(t_->columns[a].baseColumn, t_->columns[b].baseColumn);
   };
-  for (std::size_t c = 0; c < t_.columns.size(); ++c) {
-    const std::string& name = t_.columns[c].baseColumn;
+  for (std::size_t c = 0; c < t_->columns.size(); ++c) {
+    const std::string& name = t_->columns[c].baseColumn;
     std::size_t first = 0;
     while (first < c && (name.empty() || !sameBase(first, c))) ++first;
     sameBase_.push_back(first);
     basesShared_ = basesShared_ || first != c;
     leaveLong_.push_back(updatable_ && tableIndex_[c] >= 0);
   }
-  if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_.sql).access().reads, options_);
+  if (options_ & (dbDenyWrite | dbDenyRead)) denied_ = core_->deny(core_->prepared(t_->sql).access().reads, options_);
   if (!(options_ & dbAppendOnly)) load();
   if (has(0)) setTo(0);
 }
@@ -83,16 +84,16 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<Sq
 // the connection that sees the transaction's changes.
 void Cursor::load() {
   if (!core_->inTransaction()) {
-    store_->reader = core_->read(t_.sql, params_);
+    store_->reader = core_->read(t_->sql, params_);
     return;
   }
-  SqliteStatement& st = core_->prepared(t_.sql);
+  SqliteStatement& st = core_->prepared(t_->sql);
   for (std::size_t i = 0; i < params_.size(); ++i) st.bind(static_cast<int>(i) + 1, params_[i]);
   while (st.step()) store_->add(st, rowidOf(st), {}, 0);
 }
 
 std::int64_t Cursor::rowidOf(const SqliteStatement& st) const {
-  return t_.baseTable.empty() ? 0 : st.integer(static_cast<int>(t_.columns.size()));
+  return t_->baseTable.empty() ? 0 : st.integer(static_cast<int>(t_->columns.size()));
 }
 
 // Long values of the base table are not kept for each row read: they are read from the
@@ -233,13 +234,13 @@ const ColumnInfo* Cursor::baseColumn(int column) const {
 }
 
 com::Variant Cursor::value(int column) {
-  const ResultColumn& rc = t_.columns[static_cast<std::size_t>(column)];
+  const ResultColumn& rc = t_->columns[static_cast<std::size_t>(column)];
   if (mode_ == dbEditAdd) {
     SqlValue& v = buffer_[static_cast<std::size_t>(column)];
     const ColumnInfo* base = baseColumn(column);
     if (v.isNull() && base && base->isCounter()) {
       // The counter of a new record is known before the record is stored.
-      v = SqlValue::integer(core_->reserveCounter(t_.baseTable));
+      v = SqlValue::integer(core_->reserveCounter(t_->baseTable));
       forSameBase(column, [&](std::size_t c) { buffer_[c] = v; });
     }
     return toVariant(v.view(), rc.type, rc.typeKnown);
@@ -268,7 +269,7 @@ template <class F>
 void Cursor::forSameBase(int column, F f) {
   const auto first = sameBase_[static_cast<std::size_t>(column)];
   if (!basesShared_) return f(first);
-  for (std::size_t c = first; c < t_.columns.size(); ++c)
+  for (std::size_t c = first; c < t_->columns.size(); ++c)
     if (sameBase_[c] == first) f(c);
 }
 
@@ -278,7 +279,7 @@ void Cursor::requireUpdatable() const {
 
 void Cursor::addNew() {
   requireUpdatable();
-  std::size_t n = t_.columns.size();
+  std::size_t n = t_->columns.size();
   buffer_.assign(n, SqlValue::null());
   dirty_.assign(n, false);
   for (std::size_t c = 0; c < n; ++c)
@@ -299,7 +300,7 @@ void Cursor::leaveEdit() {
 void Cursor::edit() {
   requireUpdatable();
   std::int64_t rowid = store_->rowid(current());
-  DatabaseCore::Hold claim = lockEdits_ ? core_->claimRow(t_.baseTable, rowid) : nullptr;
+  DatabaseCore::Hold claim = lockEdits_ ? core_->claimRow(t_->baseTable, rowid) : nullptr;
   std::vector<SqlValue> now = readTableRow(rowid);
   if (now.empty()) throwJetError(jetRecordDeleted);
   std::vector<SqlValue> values = store_->values(pos_);
@@ -315,7 +316,7 @@ void Cursor::edit() {
 std::vector<SqlValue> Cursor::readTableRow(std::int64_t rowid) {
   std::string sql = "SELECT ";
   for (std::size_t i = 0; i < tableColumns_.size(); ++i) sql += (i ? ", " : "") + quoteIdentifier(tableColumns_[i]);
-  sql += " FROM " + quoteIdentifier(t_.baseTable) + " WHERE rowid = ?1";
+  sql += " FROM " + quoteIdentifier(t_->baseTable) + " WHERE rowid = ?1";
   SqliteStatement& st = core_->prepared(sql);
   st.bind(1, SqlValue::integer(rowid));
   std::vector<SqlValue> out;
@@ -335,8 +336,8 @@ void Cursor::update() {
   // The recordset columns whose base columns are written; columns of one base column are
   // set together, the first of them standing for all.
   std::vector<std::size_t> written;
-  for (std::size_t c = 0; c < t_.columns.size(); ++c) {
-    if (!updatable_ || t_.columns[c].baseColumn.empty()) continue;
+  for (std::size_t c = 0; c < t_->columns.size(); ++c) {
+    if (!updatable_ || t_->columns[c].baseColumn.empty()) continue;
     bool wanted = mode_ == dbEditAdd ? (dirty_[c] || !buffer_[c].isNull()) : dirty_[c];
     if (wanted && sameBase_[c] == c) written.push_back(c);
   }
@@ -399,11 +400,11 @@ bool Cursor::storedAsBuffered() const {
 // The INSERT of the last set of columns is kept: a recordset adds its records alike.
 std::int64_t Cursor::insertNew(const std::vector<std::size_t>& written) {
   if (written != inserted_ || insertSql_.empty()) {
-    std::string table = quoteIdentifier(t_.baseTable);
+    std::string table = quoteIdentifier(t_->baseTable);
     std::string sql = "INSERT INTO " + table + " (";
     std::string marks;
     for (std::size_t i = 0; i < written.size(); ++i) {
-      sql += (i ? ", " : "") + quoteIdentifier(t_.columns[written[i]].baseColumn);
+      sql += (i ? ", " : "") + quoteIdentifier(t_->columns[written[i]].baseColumn);
       marks += (i ? ", ?" : "?") + std::to_string(i + 1);
     }
     sql += ") VALUES (" + marks + ")";
@@ -420,11 +421,11 @@ std::int64_t Cursor::insertNew(const std::vector<std::size_t>& written) {
 // Writes the changed fields only when the row is still as Edit read it; another
 // connection's change since is Jet's write conflict, its claim the locked-record error.
 void Cursor::writeChanges(std::int64_t rowid, const std::vector<std::size_t>& written) {
-  core_->requireUnclaimed(t_.baseTable, rowid);
+  core_->requireUnclaimed(t_->baseTable, rowid);
   if (written.empty()) return;
-  std::string sql = "UPDATE " + quoteIdentifier(t_.baseTable) + " SET ";
+  std::string sql = "UPDATE " + quoteIdentifier(t_->baseTable) + " SET ";
   for (std::size_t i = 0; i < written.size(); ++i)
-    sql += (i ? ", " : "") + quoteIdentifier(t_.columns[written[i]].baseColumn) + " = ?" + std::to_string(i + 1);
+    sql += (i ? ", " : "") + quoteIdentifier(t_->columns[written[i]].baseColumn) + " = ?" + std::to_string(i + 1);
   int n = static_cast<int>(written.size());
   sql += " WHERE rowid = ?" + std::to_string(n + 1);
   for (std::size_t i = 0; i < tableColumns_.size(); ++i)
@@ -448,8 +449,8 @@ void Cursor::remove() {
   requireUpdatable();
   leaveEdit();
   std::int64_t rowid = store_->rowid(current());
-  core_->requireUnclaimed(t_.baseTable, rowid);
-  SqliteStatement& st = core_->prepared("DELETE FROM " + quoteIdentifier(t_.baseTable) + " WHERE rowid = ?1");
+  core_->requireUnclaimed(t_->baseTable, rowid);
+  SqliteStatement& st = core_->prepared("DELETE FROM " + quoteIdentifier(t_->baseTable) + " WHERE rowid = ?1");
   st.bind(1, SqlValue::integer(rowid));
   st.run();
   store_->markDeleted(pos_);
@@ -472,7 +473,7 @@ long Cursor::lastModified() const {
 bool Cursor::find(Find kind, const std::string& criteria, const std::vector<com::Variant>& args) {
   auto found = criteria_.find(criteria);
   if (found == criteria_.end())
-    found = criteria_.emplace(criteria, core_->translator().translateCriteria(criteria, t_.columns)).first;
+    found = criteria_.emplace(criteria, core_->translator().translateCriteria(criteria, t_->columns)).first;
   const Translation& t = found->second;
   SqliteStatement& st = core_->prepared(t.sql);
   for (std::size_t i = 0; i < t.parameters.size(); ++i) {
@@ -525,7 +526,7 @@ void Cursor::close() {
 
 void Cursor::requery() {
   leaveEdit();
-  store_ = std::make_shared<RowStore>(t_.columns.size());
+  store_ = std::make_shared<RowStore>(t_->columns.size());
   load();
   lastModified_ = -1;
   pos_ = -1;
@@ -539,11 +540,11 @@ com::Variant Cursor::getRows(long count) {
   std::vector<long> rows;
   long i = pos_;
   for (; static_cast<long>(rows.size()) < count && (i = liveFrom(i)) >= 0; ++i) rows.push_back(i);
-  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(t_.columns.size()), 0}, {static_cast<ULONG>(rows.size()), 0}};
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(t_->columns.size()), 0}, {static_cast<ULONG>(rows.size()), 0}};
   com::SafeArray array(SafeArrayCreate(VT_VARIANT, 2, bounds));
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t c = 0; c < t_.columns.size(); ++c) {
-      const ResultColumn& rc = t_.columns[c];
+    for (std::size_t c = 0; c < t_->columns.size(); ++c) {
+      const ResultColumn& rc = t_->columns[c];
       SqlValue unread;
       com::Variant v = toVariant(valueAt(rows[r], c, unread), rc.type, rc.typeKnown);
       const VARIANT& element = v;

@@ -17,9 +17,12 @@ class Cursor {
  public:
   enum class Find { First, Last, Next, Previous };
 
-  Cursor(std::shared_ptr<DatabaseCore> core, Translation t, std::vector<SqlValue> params, int type, long options);
+  Cursor(std::shared_ptr<DatabaseCore> core, std::shared_ptr<const Translation> t, std::vector<SqlValue> params,
+         int type, long options);
 
-  const std::vector<ResultColumn>& columns() const { return t_.columns; }
+  const std::vector<ResultColumn>& columns() const { return t_->columns; }
+  // The column of a field name (see ColumnNames); -1 when none.
+  int column(std::string_view name) const { return t_->names ? t_->names->find(name) : -1; }
   int type() const { return type_; }
   bool updatable() const { return updatable_; }
 
@@ -93,7 +96,7 @@ class Cursor {
   void writeChanges(std::int64_t rowid, const std::vector<std::size_t>& written);
 
   std::shared_ptr<DatabaseCore> core_;
-  Translation t_;
+  std::shared_ptr<const Translation> t_;
   std::vector<SqlValue> params_;
   int type_;
   long options_;

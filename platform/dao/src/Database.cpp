@@ -99,8 +99,8 @@ void Database::Execute(std::string_view sql, long) {
   DatabaseCore::Pin pin(c);
   std::string storedName;
   const std::string* stored = c.catalog().storedQuery(sql, &storedName);
-  Translation t = c.translate(stored ? std::string_view(*stored) : sql);
-  recordsAffected_ = executeAction(c, t, parameterValues(t, nullptr));
+  auto t = c.translate(stored ? std::string_view(*stored) : sql);
+  recordsAffected_ = executeAction(c, *t, parameterValues(*t, nullptr));
 }
 
 std::shared_ptr<Recordset> Database::OpenRecordset(std::string_view source, int type, long options, long lockType) {
@@ -114,18 +114,20 @@ std::shared_ptr<Recordset> Database::openSource(std::string_view source, int typ
   DatabaseCore::Pin pin(c);
   Catalog& cat = c.catalog();
   if (const TableInfo* table = cat.table(source)) {
-    const Translation& t = c.translate("SELECT * FROM [" + table->name + "]");
-    return openRecordset(core_, t, {}, type == 0 ? dbOpenTable : type, options, table->name);
+    auto t = c.translate("SELECT * FROM [" + table->name + "]");
+    return openRecordset(core_, std::move(t), {}, type == 0 ? dbOpenTable : type, options, table->name);
   }
   if (type == dbOpenTable) throwJetError(jetInvalidOperation);
   std::string storedName;
   if (const std::string* stored = cat.storedQuery(source, &storedName)) {
-    const Translation& t = c.translate(*stored);
-    return openRecordset(core_, t, parameterValues(t, nullptr), type == 0 ? dbOpenDynaset : type, options, storedName);
+    auto t = c.translate(*stored);
+    std::vector<SqlValue> values = parameterValues(*t, nullptr);
+    return openRecordset(core_, std::move(t), std::move(values), type == 0 ? dbOpenDynaset : type, options, storedName);
   }
   if (!isStatement(source)) throwJetError(jetInputTableNotFound, {source});
-  const Translation& t = c.translate(source);
-  return openRecordset(core_, t, parameterValues(t, nullptr), type == 0 ? dbOpenDynaset : type, options,
+  auto t = c.translate(source);
+  std::vector<SqlValue> values = parameterValues(*t, nullptr);
+  return openRecordset(core_, std::move(t), std::move(values), type == 0 ? dbOpenDynaset : type, options,
                        std::string(source));
 }
 

@@ -76,11 +76,12 @@ Catalog& DatabaseCore::catalog() {
   return *catalog_;
 }
 
-const Translation& DatabaseCore::translate(std::string_view sql) {
+std::shared_ptr<const Translation> DatabaseCore::translate(std::string_view sql) {
   Catalog& cat = catalog();
   auto found = translations_.find(sql);
   if (found != translations_.end()) return found->second;
-  Translation t = JetTranslator(cat).translate(sql);
+  auto t = std::make_shared<Translation>(JetTranslator(cat).translate(sql));
+  if (t->kind == ast::Statement::Kind::Select) t->names = std::make_shared<ColumnNames>(t->columns);
   return translations_.emplace(std::string(sql), std::move(t)).first->second;
 }
 

@@ -84,8 +84,8 @@ class DatabaseCore : private StatementGuard {
   };
   JetTranslator translator() { return JetTranslator(catalog()); }
 
-  // A translation of Jet SQL, kept until the schema changes.
-  const Translation& translate(std::string_view sql);
+  // A translation of Jet SQL, kept until the schema changes; the recordsets opened on it share it.
+  std::shared_ptr<const Translation> translate(std::string_view sql);
   // A prepared statement kept for reuse; every use runs it to the end.
   SqliteStatement& prepared(const std::string& sql);
   // The prepared statement with the values bound in order.
@@ -141,7 +141,7 @@ class DatabaseCore : private StatementGuard {
   std::uint64_t generation_ = 0;
   int pins_ = 0;
   bool checked_ = false;
-  std::map<std::string, Translation, std::less<>> translations_;
+  std::map<std::string, std::shared_ptr<const Translation>, std::less<>> translations_;
   std::vector<Hold> writing_;
   std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
   std::vector<std::weak_ptr<RowReader>> readers_;

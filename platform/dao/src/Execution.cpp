@@ -27,10 +27,11 @@ long executeAction(DatabaseCore& core, const Translation& t, const std::vector<S
   return core.execute(t, values);
 }
 
-std::shared_ptr<Recordset> openRecordset(const std::shared_ptr<DatabaseCore>& core, const Translation& t,
-                                         std::vector<SqlValue> values, int type, long options, std::string name) {
-  if (t.kind != ast::Statement::Kind::Select) throwJetError(jetInvalidOperation);
-  auto cursor = std::make_shared<Cursor>(core, t, std::move(values), type, options);
+std::shared_ptr<Recordset> openRecordset(const std::shared_ptr<DatabaseCore>& core,
+                                         std::shared_ptr<const Translation> t, std::vector<SqlValue> values, int type,
+                                         long options, std::string name) {
+  if (t->kind != ast::Statement::Kind::Select) throwJetError(jetInvalidOperation);
+  auto cursor = std::make_shared<Cursor>(core, std::move(t), std::move(values), type, options);
   return std::make_shared<Recordset>(std::move(cursor), std::move(name));
 }
 

@@ -17,7 +17,8 @@ std::vector<SqlValue> parameterValues(const Translation& t, const Collection<Par
 // Runs an action statement; returns the number of records it changed.
 long executeAction(DatabaseCore& core, const Translation& t, const std::vector<SqlValue>& values);
 
-std::shared_ptr<Recordset> openRecordset(const std::shared_ptr<DatabaseCore>& core, const Translation& t,
-                                         std::vector<SqlValue> values, int type, long options, std::string name);
+std::shared_ptr<Recordset> openRecordset(const std::shared_ptr<DatabaseCore>& core,
+                                         std::shared_ptr<const Translation> t, std::vector<SqlValue> values, int type,
+                                         long options, std::string name);
 
 }  // namespace dao

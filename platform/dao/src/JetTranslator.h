@@ -1,9 +1,11 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ColumnNames.h"
 #include "JetAst.h"
 #include "JetSchema.h"
 
@@ -42,6 +44,7 @@ struct Translation {
   std::vector<ResultColumn> columns;  // SELECT only
   std::string baseTable;    // SELECT: set when rows can be written back; the SQL then ends with the rowid column
   std::string targetTable;  // INSERT, UPDATE, DELETE: the table written
+  std::shared_ptr<ColumnNames> names;  // SELECT kept for recordsets: the columns by field name
 };
 
 // Translates Jet SQL into SQLite SQL against one database's schema.

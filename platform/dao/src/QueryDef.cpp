@@ -17,8 +17,8 @@ QueryDef::QueryDef(std::shared_ptr<DatabaseCore> core, std::string name, std::st
 void QueryDef::readParameters() {
   parameters_.clear();
   if (sql_.empty()) return;
-  Translation t = core_->translate(sql_);
-  for (const ParameterInfo& p : t.parameters)
+  auto t = core_->translate(sql_);
+  for (const ParameterInfo& p : t->parameters)
     if (p.positional < 0) parameters_.add(std::make_shared<Parameter>(p.name, p.type));
 }
 
@@ -40,7 +40,7 @@ void QueryDef::SQL(std::string_view sql) {
 }
 
 int QueryDef::Type() const {
-  switch (core_->translate(sql_).kind) {
+  switch (core_->translate(sql_)->kind) {
     case ast::Statement::Kind::Select: return dbQSelect;
     case ast::Statement::Kind::Delete: return dbQDelete;
     case ast::Statement::Kind::Update: return dbQUpdate;
@@ -50,14 +50,15 @@ int QueryDef::Type() const {
 }
 
 void QueryDef::Execute(long) {
-  Translation t = core_->translate(sql_);
-  recordsAffected_ = executeAction(*core_, t, parameterValues(t, &parameters_));
+  auto t = core_->translate(sql_);
+  recordsAffected_ = executeAction(*core_, *t, parameterValues(*t, &parameters_));
 }
 
 std::shared_ptr<Recordset> QueryDef::OpenRecordset(int type, long options) {
   if (type == dbOpenTable) throwJetError(jetInvalidOperation);
-  Translation t = core_->translate(sql_);
-  return openRecordset(core_, t, parameterValues(t, &parameters_), type, options, name_);
+  auto t = core_->translate(sql_);
+  std::vector<SqlValue> values = parameterValues(*t, &parameters_);
+  return openRecordset(core_, std::move(t), std::move(values), type, options, name_);
 }
 
 std::shared_ptr<Property> QueryDef::CreateProperty(std::string name, DataTypeEnum type, com::Variant value) {

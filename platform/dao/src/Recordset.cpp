@@ -6,20 +6,23 @@
 namespace dao {
 
 Recordset::Recordset(std::shared_ptr<Cursor> cursor, std::string name)
-    : cursor_(std::move(cursor)), name_(std::move(name)) {
-  bindFields();
+    : cursor_(std::move(cursor)), name_(std::move(name)), made_(cursor_->columns().size()) {
+  auto changed = [this](Field&) { fieldsChanged_ = true; };
+  fields_.setHooks(changed, changed, [this] {
+    std::vector<std::shared_ptr<Field>> all;
+    for (std::size_t i = 0; i < made_.size(); ++i) all.push_back(fieldAt(i));
+    return all;
+  });
 }
 
-void Recordset::bindFields() {
-  fields_.clear();
-  const std::vector<ResultColumn>& columns = cursor_->columns();
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const ResultColumn& c = columns[i];
-    auto f = std::make_shared<Field>(c.name, c.typeKnown ? c.type : dbDouble, c.size);
-    if (c.origin) f->setSource(c.origin->table, c.origin->column);
-    f->attachToRecordset(cursor_, static_cast<int>(i));
-    fields_.add(std::move(f));
-  }
+const std::shared_ptr<Field>& Recordset::fieldAt(std::size_t column) {
+  std::shared_ptr<Field>& f = made_[column];
+  if (f) return f;
+  const ResultColumn& c = cursor_->columns()[column];
+  f = std::make_shared<Field>(c.name, c.typeKnown ? c.type : dbDouble, c.size);
+  if (c.origin) f->setSource(c.origin->table, c.origin->column);
+  f->attachToRecordset(cursor_, static_cast<int>(column));
+  return f;
 }
 
 Cursor& Recordset::cursor() const {
@@ -28,12 +31,9 @@ Cursor& Recordset::cursor() const {
 }
 
 std::shared_ptr<Field> Recordset::Fields(std::string_view name) {
-  cursor();
-  auto known = byName_.find(name);
-  if (known != byName_.end()) return known->second;
-  std::shared_ptr<Field> f = findField(name);
-  byName_.emplace(name, f);
-  return f;
+  int column = cursor().column(name);
+  if (column >= 0 && !fieldsChanged_) return fieldAt(static_cast<std::size_t>(column));
+  return findField(name);
 }
 
 std::shared_ptr<Field> Recordset::findField(std::string_view name) {
@@ -110,8 +110,12 @@ void Recordset::Requery() { cursor().requery(); }
 
 com::Variant Recordset::GetRows(long rows) { return cursor().getRows(rows); }
 
+// The fields stay in the collection, as they were while the recordset was open.
 void Recordset::Close() {
-  if (cursor_) cursor_->close();
+  if (cursor_) {
+    fields_.Count();
+    cursor_->close();
+  }
   cursor_.reset();
 }
 

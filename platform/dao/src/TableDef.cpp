@@ -60,8 +60,7 @@ std::shared_ptr<Property> TableDef::CreateProperty(std::string name, DataTypeEnu
 
 std::shared_ptr<Recordset> TableDef::OpenRecordset(int type, long options) {
   if (!core_) throwJetError(jetInvalidOperation);
-  Translation t = core_->translate("SELECT * FROM [" + name_ + "]");
-  return openRecordset(core_, t, {}, type, options, name_);
+  return openRecordset(core_, core_->translate("SELECT * FROM [" + name_ + "]"), {}, type, options, name_);
 }
 
 void TableDef::store(std::shared_ptr<DatabaseCore> core) {

@@ -267,6 +267,69 @@ TEST_F(RecordsetTest, FieldsOfOneColumnChangeTogether) {
   EXPECT_EQ(table->RecordCount(), 4);
 }
 
+// Recordsets of one statement share what is known of its fields; each field is its
+// recordset's own, and the collection holds the very fields asked for by name.
+TEST_F(RecordsetTest, AFieldAskedForByNameIsTheCollectionsOwn) {
+  auto rs = db->OpenRecordset("tblItem");
+  auto other = db->OpenRecordset("tblItem");
+  other->MoveLast();
+  std::shared_ptr<Field> name = rs->Fields("name");
+  EXPECT_EQ(rs->Fields("NAME"), name);
+  EXPECT_EQ(rs->Fields().Item(1L), name);
+  EXPECT_EQ(rs->Fields().Item("Name"), name);
+  EXPECT_NE(other->Fields("name"), name);
+  EXPECT_EQ(name->Value().toString(), "apple");
+  EXPECT_EQ(other->Fields("name")->Value().toString(), "cherry");
+  EXPECT_EQ(jetError([&] { other->Fields("Colour"); }), jetItemNotFound);
+  rs->Close();
+  EXPECT_EQ(rs->Fields().Count(), 5) << "a closed recordset still lists its fields";
+  EXPECT_EQ(rs->Fields().Item(1L), name);
+}
+
+// A recordset keeps the INSERT of the fields it last wrote; a field added to or deleted from
+// the table meanwhile counts for recordsets opened since, and a deleted one is not written.
+TEST_F(RecordsetTest, ARecordsetAddsItsRecordsAsTheTableWasWhenItOpened) {
+  auto before = db->OpenRecordset("tblItem", dbOpenTable, dbAppendOnly);
+  before->AddNew();
+  before->Fields("Name")->Value("damson");
+  before->Fields("Note")->Value("first");
+  before->Update();
+  auto table = db->TableDefs("tblItem");
+  table->Fields().Append(table->CreateField("Colour", dbText, 10));
+  before->AddNew();
+  before->Fields("Name")->Value("elder");
+  before->Fields("Amount")->Value(7.5);
+  before->Update();
+  EXPECT_EQ(jetError([&] { before->Fields("Colour"); }), jetItemNotFound);
+
+  auto after = db->OpenRecordset("tblItem", dbOpenTable, dbAppendOnly);
+  after->AddNew();
+  after->Fields("name")->Value("fig");
+  after->Fields("colour")->Value("purple");
+  after->Update();
+  auto colours = db->OpenRecordset("SELECT Name, Colour, Amount, Note FROM tblItem WHERE ID > 3 ORDER BY ID");
+  auto text = [&](const char* name) {
+    com::Variant v = colours->Fields(name)->Value();
+    return v.isNull() ? std::string("-") : v.toString();
+  };
+  std::vector<std::string> rows;
+  for (; !colours->Eof(); colours->MoveNext())
+    rows.push_back(text("Name") + "/" + text("Colour") + "/" + text("Amount") + "/" + text("Note"));
+  EXPECT_EQ(rows, (std::vector<std::string>{"damson/-/-/first", "elder/-/7.5/-", "fig/purple/-/-"}));
+
+  table->Fields().Delete("Note");
+  before->AddNew();
+  before->Fields("Name")->Value("grape");
+  before->Fields("Note")->Value("third");
+  EXPECT_NE(jetError([&] { before->Update(); }), 0) << "a deleted field is not written";
+  EXPECT_EQ(before->EditMode(), dbEditAdd);
+  EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem WHERE Name = 'grape'"), 0);
+  after->AddNew();
+  after->Fields("Name")->Value("grape");
+  after->Update();
+  EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem WHERE Name = 'grape'"), 1);
+}
+
 TEST_F(RecordsetTest, StoredSingleTableQueryWritesItsBaseTable) {
   db->CreateQueryDef("qryItems", "SELECT tblItem.* FROM tblItem WHERE Amount Is Not Null ORDER BY Name DESC");
   db->CreateQueryDef("qryItemsAgain", "SELECT * FROM qryItems");

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "com/Variant.h"
@@ -92,18 +91,15 @@ class Recordset {
 
  private:
   Cursor& cursor() const;
-  void bindFields();
+  // The field of a column, made when first asked for.
+  const std::shared_ptr<Field>& fieldAt(std::size_t column);
   std::shared_ptr<Field> findField(std::string_view name);
 
   std::shared_ptr<Cursor> cursor_;
   std::string name_;
-  Collection<Field> fields_;
-  struct SpellingHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  // By the spelling asked for.
-  std::unordered_map<std::string, std::shared_ptr<Field>, SpellingHash, std::equal_to<>> byName_;
+  std::vector<std::shared_ptr<Field>> made_;  // by column
+  Collection<Field> fields_;                  // every column's field once asked for as a collection
+  bool fieldsChanged_ = false;                // fields appended to or deleted from the collection
   bool noMatch_ = false;
 };
 
