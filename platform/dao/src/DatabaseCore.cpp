@@ -275,16 +275,23 @@ void DatabaseCore::finished() {
   }
 }
 
-// A default's translation depends on its text alone.
+// A default's translation depends on its text alone, and so does the value of a fixed one.
 SqlValue DatabaseCore::defaultValue(const ColumnInfo& column) {
   if (column.defaultValue.empty()) return SqlValue::null();
-  auto known = defaultSql_.find(column.defaultValue);
-  if (known == defaultSql_.end())
-    known =
-        defaultSql_.emplace(column.defaultValue, "SELECT " + translator().translateDefault(column.defaultValue)).first;
-  SqliteStatement& st = prepared(known->second);
+  auto known = defaults_.find(column.defaultValue);
+  if (known == defaults_.end()) {
+    JetTranslator t = translator();
+    known = defaults_
+                .emplace(column.defaultValue, Default{"SELECT " + t.translateDefault(column.defaultValue),
+                                                      t.defaultIsFixed(column.defaultValue), std::nullopt})
+                .first;
+  }
+  Default& d = known->second;
+  if (d.value) return *d.value;
+  SqliteStatement& st = prepared(d.sql);
   SqlValue v = st.step() ? st.column(0) : SqlValue::null();
   st.reset();
+  if (d.fixed) d.value = v;
   return v;
 }
 

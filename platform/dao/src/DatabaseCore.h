@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,8 +147,13 @@ class DatabaseCore : private StatementGuard {
   std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
   std::vector<std::weak_ptr<RowReader>> readers_;
   int depth_ = 0;
-  std::vector<std::string> writtenTables_;                      // the tables writing_ marks
-  std::map<std::string, std::string, std::less<>> defaultSql_;  // by default value expression
+  std::vector<std::string> writtenTables_;  // the tables writing_ marks
+  struct Default {
+    std::string sql;
+    bool fixed;                     // the same at every use
+    std::optional<SqlValue> value;  // of a fixed one, once worked out
+  };
+  std::map<std::string, Default, std::less<>> defaults_;  // by default value expression
 };
 
 }  // namespace dao

@@ -322,7 +322,14 @@ class Emitter {
   // A default value is an expression of constants; any other text is the value itself. A zero
   // character would end the statement early for SQLite.
   std::string defaultSql(const ColumnInfo& c) {
-    std::string_view text = c.defaultValue;
+    ast::ExprPtr e = defaultExpression(c.defaultValue);
+    if (!e) return storedValue(c, quoteString(c.defaultValue));
+    Scope empty;
+    return storedValue(c, value(*e, empty).sql);
+  }
+
+  // A default value's expression; nullptr when the text is the value itself.
+  static ast::ExprPtr defaultExpression(std::string_view text) {
     if (text.find('\0') != std::string_view::npos)
       throwExpressionError(jetSyntaxInExpression, jetMissingOperator, text);
     if (!text.empty() && text.front() == '=') text.remove_prefix(1);
@@ -330,15 +337,21 @@ class Emitter {
     try {
       e = parseExpression(text);
     } catch (const std::exception&) {}
-    if (!e || !constant(*e)) return storedValue(c, quoteString(c.defaultValue));
-    Scope empty;
-    return storedValue(c, value(*e, empty).sql);
+    return e && constant(*e) ? std::move(e) : nullptr;
   }
 
   static bool constant(const Expr& e) {
     if (e.kind == Kind::Name || e.kind == Kind::Positional || e.kind == Kind::Star || e.select) return false;
     for (const auto& a : e.args)
       if (a && !constant(*a)) return false;
+    return true;
+  }
+
+  // Literals and operators on them only: no function whose value could change.
+  static bool fixed(const Expr& e) {
+    if (e.kind == Kind::Call) return false;
+    for (const auto& a : e.args)
+      if (a && !fixed(*a)) return false;
     return true;
   }
 
@@ -985,6 +998,11 @@ std::string JetTranslator::translateDefault(std::string_view expression) const {
   c.defaultValue = std::string(expression);
   Emitter em(schema_);
   return em.defaultSql(c);
+}
+
+bool JetTranslator::defaultIsFixed(std::string_view expression) const {
+  ast::ExprPtr e = Emitter::defaultExpression(expression);
+  return !e || Emitter::fixed(*e);
 }
 
 }  // namespace dao

@@ -59,6 +59,8 @@ class JetTranslator {
 
   // The SQL of a field's default value expression (a leading '=' is allowed).
   std::string translateDefault(std::string_view expression) const;
+  // Whether a default value is the same at every use: a value, or an expression without calls.
+  bool defaultIsFixed(std::string_view expression) const;
 
  private:
   const SchemaLookup& schema_;

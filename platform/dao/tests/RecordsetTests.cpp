@@ -378,6 +378,21 @@ TEST_F(RecordsetTest, DefaultValuesFillNewRecords) {
   EXPECT_EQ(check->Fields("Unit")->Value().toString(), "MM");
   auto old = db->OpenRecordset("SELECT Unit FROM tblItem WHERE Name = 'apple'");
   EXPECT_TRUE(old->Fields("Unit")->Value().isNull()) << "rows that existed keep Null";
+
+  // A default is worked out for every new record, whatever the record before was given.
+  auto label = t->CreateField("Label", dbText, 8);
+  label->DefaultValue("=UCase(\"tag\") & \"s\"");
+  t->Fields().Append(label);
+  auto more = db->OpenRecordset("tblItem", dbOpenTable, dbAppendOnly);
+  for (const char* name : {"quince", "rowan"}) {
+    more->AddNew();
+    EXPECT_EQ(more->Fields("Unit")->Value().toString(), "MM") << name;
+    EXPECT_EQ(more->Fields("Label")->Value().toString(), "TAGs") << name;
+    more->Fields("Name")->Value(name);
+    more->Fields("Unit")->Value("CM");
+    more->Fields("Label")->Value("own");
+    more->Update();
+  }
 }
 
 // The new record as the recordset shows it after Update is the record as stored.

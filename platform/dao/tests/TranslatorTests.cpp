@@ -612,5 +612,14 @@ TEST_F(JetTranslatorErrors, SingleTableQueriesCanWriteTheirBaseTable) {
   EXPECT_EQ(t.columns[1].baseColumn, "");
 }
 
+// A fixed default's value is worked out once for all new records; one that calls a function is not.
+TEST_F(JetTranslatorErrors, DefaultsOfValuesAndOperatorsAreFixed) {
+  JetTranslator tr(*catalog);
+  for (const char* fixed : {"0", "-1", "False", "\"Unknown Project\"", "=2 * 3 + 1", "#1/2/2000#", "free text, not ("})
+    EXPECT_TRUE(tr.defaultIsFixed(fixed)) << fixed;
+  for (const char* computed : {"=UCase(\"a\")", "Nz(Null, 1)", "=Len(\"ab\") + 1"})
+    EXPECT_FALSE(tr.defaultIsFixed(computed)) << computed;
+}
+
 }  // namespace
 }  // namespace dao
