@@ -1,5 +1,7 @@
 #include "FieldTable.h"
 
+#include <utility>
+
 #include "dao/JetError.h"
 
 namespace serialize {
@@ -11,10 +13,9 @@ IDataReductionEngine& Packer::engine() {
   return *engine_;
 }
 
-Variant Packer::pack(const Variant& values) {
-  Variant copy(values);
+Variant Packer::pack(Variant values) {
   com::Bstr packed;
-  COM_CHECK(engine().ArrayToDAO(&copy, packed.out()));
+  COM_CHECK(engine().ArrayToDAO(&values, packed.out()));
   return Variant(packed);
 }
 
@@ -54,7 +55,7 @@ void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> 
 void WriteColumns(dao::Recordset& rs, IDispatch* source, std::span<const Column> table, Packer& packer) {
   for (const auto& c : table) {
     Variant value = com::getProperty(source, c.member);
-    rs.Fields(c.field)->Value(c.type == packedCounts ? packer.pack(value) : value);
+    rs.Fields(c.field)->Value(c.type == packedCounts ? packer.pack(std::move(value)) : value);
   }
 }
 

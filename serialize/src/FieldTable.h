@@ -12,7 +12,8 @@ namespace serialize {
 // Packs and unpacks counts through one data-reduction engine, made on first use.
 class Packer {
  public:
-  com::Variant pack(const com::Variant& values);
+  // The values are the engine's to read; taken, since it may change them.
+  com::Variant pack(com::Variant values);
   com::Variant unpack(const com::Variant& packed);
 
  private:

@@ -112,8 +112,8 @@ com::ComPtr<IPeakFitConstraint> ReadConstraint(dao::Recordset& rs, Packer& packe
 void WriteGroupFields(dao::Recordset& rs, IDispatch* group, Packer& packer) {
   WriteColumns(rs, group, groupColumns, packer);
   if (auto background = backgroundOf(group)) {
-    rs.Fields("BackgroundYValues")->Value(packer.pack(background->first));
-    rs.Fields("BackgroundXValues")->Value(packer.pack(background->second));
+    rs.Fields("BackgroundYValues")->Value(packer.pack(std::move(background->first)));
+    rs.Fields("BackgroundXValues")->Value(packer.pack(std::move(background->second)));
   }
   WriteColumns(rs, group, groupTypeColumns, packer);
   if (com::getProperty(group, "WasFitted").toBool()) WriteColumns(rs, group, fittedGroupColumns, packer);
