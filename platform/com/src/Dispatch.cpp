@@ -32,9 +32,11 @@ UINT inputCount(const Member& m) {
 }  // namespace
 
 const Member* Table::find(DISPID id, WORD flags) const {
+  const std::vector<const Member*>* ofId = index.withId(*this, id);
+  if (!ofId) return nullptr;
   const Member* byKind[9] = {};
-  for (std::size_t i = 0; i < count; ++i)
-    if (members[i].id == id && !byKind[members[i].kind]) byKind[members[i].kind] = &members[i];
+  for (const Member* m : *ofId)
+    if (!byKind[m->kind]) byKind[m->kind] = m;
   if (flags & DISPATCH_PROPERTYPUTREF)
     return byKind[DISPATCH_PROPERTYPUTREF] ? byKind[DISPATCH_PROPERTYPUTREF] : byKind[DISPATCH_PROPERTYPUT];
   if (flags & DISPATCH_PROPERTYPUT)
@@ -44,32 +46,50 @@ const Member* Table::find(DISPID id, WORD flags) const {
   return nullptr;
 }
 
-std::size_t NameIndex::FoldedHash::operator()(std::string_view name) const noexcept {
+std::size_t MemberIndex::FoldedHash::operator()(std::string_view name) const noexcept {
   std::size_t h = 14695981039346656037u;  // FNV-1a over the lower-case bytes
   for (char c : name) h = (h ^ folded(c)) * 1099511628211u;
   return h;
 }
 
-bool NameIndex::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept { return iequals(a, b); }
+bool MemberIndex::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return iequals(a, b);
+}
 
-bool NameIndex::find(const Table& table, std::string_view name, DISPID& id) const {
-  std::call_once(built_, [&] {
-    for (std::size_t i = 0; i < table.count; ++i) ids_.emplace(table.members[i].name, table.members[i].id);
+void MemberIndex::build(const Table& table) const {
+  if (built_.load(std::memory_order_acquire)) return;
+  std::call_once(building_, [&] {
+    for (std::size_t i = 0; i < table.count; ++i) {
+      ids_.emplace(table.members[i].name, table.members[i].id);
+      members_[table.members[i].id].push_back(&table.members[i]);
+    }
+    built_.store(true, std::memory_order_release);
   });
+}
+
+bool MemberIndex::idOfName(const Table& table, std::string_view name, DISPID& id) const {
+  build(table);
   auto it = ids_.find(name);
   if (it == ids_.end()) return false;
   id = it->second;
   return true;
 }
 
-bool Table::idOfName(std::string_view name, DISPID& id) const { return names.find(*this, name, id); }
+const std::vector<const Member*>* MemberIndex::withId(const Table& table, DISPID id) const {
+  build(table);
+  auto it = members_.find(id);
+  return it == members_.end() ? nullptr : &it->second;
+}
 
-bool Table::paramIndex(DISPID id, std::string_view name, DISPID& index) const {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (members[i].id != id) continue;
-    for (UINT p = 0; p < members[i].paramCount; ++p)
-      if (iequals(members[i].params[p].name, name)) {
-        index = static_cast<DISPID>(p);
+bool Table::idOfName(std::string_view name, DISPID& id) const { return index.idOfName(*this, name, id); }
+
+bool Table::paramIndex(DISPID id, std::string_view name, DISPID& position) const {
+  const std::vector<const Member*>* ofId = index.withId(*this, id);
+  for (std::size_t i = 0; ofId && i < ofId->size(); ++i) {
+    const Member& m = *(*ofId)[i];
+    for (UINT p = 0; p < m.paramCount; ++p)
+      if (iequals(m.params[p].name, name)) {
+        position = static_cast<DISPID>(p);
         return true;
       }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Late-bound calls served from an interface's declaration: each generated table lists the
 // members with their DISPIDs, kinds and parameters, and invokes them through the interface.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "com/Object.h"
 #include "com/Variant.h"
@@ -36,35 +38,41 @@ struct Member {
 
 struct Table;
 
-// The DISPIDs of a table's member names, compared without regard to case; built on first
+// A table's members by name (compared without regard to case) and by DISPID; built on first
 // use, looked up without allocating.
-class NameIndex {
+class MemberIndex {
  public:
-  bool find(const Table& table, std::string_view name, DISPID& id) const;
+  bool idOfName(const Table& table, std::string_view name, DISPID& id) const;
+  // The members of a DISPID in table order; null when there is none.
+  const std::vector<const Member*>* withId(const Table& table, DISPID id) const;
 
  private:
+  void build(const Table& table) const;
+
   struct FoldedHash {
     std::size_t operator()(std::string_view name) const noexcept;
   };
   struct FoldedEqual {
     bool operator()(std::string_view a, std::string_view b) const noexcept;
   };
-  mutable std::once_flag built_;
+  mutable std::atomic<bool> built_{false};
+  mutable std::once_flag building_;
   mutable std::unordered_map<std::string_view, DISPID, FoldedHash, FoldedEqual> ids_;
+  mutable std::unordered_map<DISPID, std::vector<const Member*>> members_;
 };
 
 struct Table {
   const Member* members;
   std::size_t count;
   const char* interfaceName;
-  NameIndex names{};
+  MemberIndex index{};
 
   // The member for a DISPID and call kind, or null.
   const Member* find(DISPID id, WORD flags) const;
   // The DISPID of a member name, compared without regard to case.
   bool idOfName(std::string_view name, DISPID& id) const;
   // The position of a parameter name of the member with that DISPID.
-  bool paramIndex(DISPID id, std::string_view name, DISPID& index) const;
+  bool paramIndex(DISPID id, std::string_view name, DISPID& position) const;
 };
 
 // Specialised for each declared interface by the generated dispatch code.
