@@ -119,10 +119,13 @@ std::string upper(std::string_view text) { return mapped(text, toUpper); }
 std::string lower(std::string_view text) { return mapped(text, toLower); }
 
 int compare(std::string_view a, std::string_view b) {
-  std::size_t i = 0, j = 0;
+  // A start of the same plain ASCII bytes is the same without folding.
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i] && static_cast<unsigned char>(a[i]) < 0x80) ++i;
+  std::size_t j = i;
   while (i < a.size() && j < b.size()) {
-    char32_t ca = toLower(next(a, i));
-    char32_t cb = toLower(next(b, j));
+    char32_t ca = foldedAt(a, i);
+    char32_t cb = foldedAt(b, j);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (i < a.size()) return 1;

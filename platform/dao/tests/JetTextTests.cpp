@@ -12,6 +12,11 @@ TEST(JetText, ComparesWithoutRegardToCase) {
   EXPECT_LT(jettext::compare("apple", "Banana"), 0);
   EXPECT_GT(jettext::compare("b", "A"), 0);
   EXPECT_LT(jettext::compare("run", "run1"), 0);
+  // After a start of the same bytes
+  EXPECT_EQ(jettext::compare("saved \xC3\xA9t\xC3\xA9", "saved \xC3\x89T\xC3\x89"), 0);
+  EXPECT_GT(jettext::compare("saved \xC3\xA9", "saved \xC3\xA8"), 0);  // é / è
+  EXPECT_LT(jettext::compare("saved 12", "SAVED 2"), 0);
+  EXPECT_GT(jettext::compare("saved 1\x80", "saved 1"), 0);
 }
 
 struct LikeCase {
