@@ -225,7 +225,7 @@ void LivePolling::ScannedTimer_Timer() {
       saveKeepingOn();
     }
     if (state.StopRunRequested) {
-      if (state.HalfScansDone > SavedHalfScans) return finish(ScanTickBusy, false, {});
+      if (state.HalfScansDone > SavedHalfScans) return endFromTick(ScanTickBusy, false);
     } else {
       SavedHalfScans = state.HalfScansDone;
     }
@@ -235,10 +235,10 @@ void LivePolling::ScannedTimer_Timer() {
       ScannedTimer.setEnabled(false);
       return finish(ScanTickBusy, false, {});
     }
-    // Ended elsewhere, by the controller or its panel.
+    // Ended elsewhere: by the controller, on a failure too, or by its panel.
     if (controllerValue(controller, &ISpectrometerController::get_AcquisitionMode) == AcqModeNone) {
       ScannedTimer.setEnabled(false);
-      return finish(ScanTickBusy, false, {});
+      return endFromTick(ScanTickBusy, false);
     }
     ScanTickBusy = false;
   } catch (const std::exception& error) { finish(ScanTickBusy, false, errorText(error)); }
@@ -319,7 +319,7 @@ void LivePolling::UnScannedtimer_Timer() {
     showUnscannedStatus(vb::CLng(rate), dwell);
     if (state.StopRunRequested ||
         controllerValue(controller, &ISpectrometerController::get_AcquisitionMode) == AcqModeNone)
-      return finish(UnscanTickBusy, true, {});
+      return endFromTick(UnscanTickBusy, true);
     UnscanTickBusy = false;
   } catch (const std::exception& error) { finish(UnscanTickBusy, true, errorText(error)); }
 }
@@ -371,6 +371,11 @@ void LivePolling::endOnDetectorFailure(bool& busy, bool waitFormFirst) {
   state.AccumulationFailure = text;
   finish(busy, waitFormFirst, kDetectorFailure);
   ui::msgBox(text);
+}
+
+void LivePolling::endFromTick(bool& busy, bool waitFormFirst) {
+  if (detectorFailed_) return endOnDetectorFailure(busy, waitFormFirst);
+  finish(busy, waitFormFirst, {});
 }
 
 }  // namespace vornrun

@@ -220,6 +220,21 @@ class BoardFailureTest : public LivePollingTest {
     };
     runScript("Run");
   }
+  // As runFailingRow, the boards falling silent while a tick hands the viewer its counts; the clock
+  // runs on there until the controller has given up on them, so that its failure event comes in
+  // one of that tick's own event passes.
+  void runRowFailingInATick(const char* funcType, const Options& options, const std::function<bool()>& silentNow) {
+    viewer.onUpData = [&, silentNow](const std::vector<long>&) {
+      if (silenced || !silentNow()) return;
+      silenced = true;
+      boards_->silenceInterrupt(true);
+      clock_.advance(readGivenUpMs);
+    };
+    runFailingRow(funcType, options, [] { return false; });
+  }
+  // Longer than the driver's time-out of a read of these rows' dwell.
+  static constexpr std::uint64_t readGivenUpMs = 5000;
+
   // The scans the viewer was last given.
   long lastScans() const {
     const auto& calls = viewer.calls();
@@ -275,6 +290,22 @@ TEST_F(BoardFailureTest, InAnUnscannedRow) {
     return atSilence >= 3;
   });
   // A read that was counting then may still have been delivered.
+  expectEndedEarlyHolding(atSilence, atSilence + 2);
+}
+
+TEST_F(BoardFailureTest, InAScannedRowDuringATick) {
+  runRowFailingInATick("Scanned",
+                       {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
+                       [&] { return session.state().HalfScansDone == 1; });
+  expectEndedEarlyHolding(1, 1);
+}
+
+TEST_F(BoardFailureTest, InAnUnscannedRowDuringATick) {
+  long atSilence = -1;
+  runRowFailingInATick("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}}, [&] {
+    atSilence = lastScans();
+    return atSilence >= 3;
+  });
   expectEndedEarlyHolding(atSilence, atSilence + 2);
 }
 

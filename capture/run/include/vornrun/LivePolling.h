@@ -55,6 +55,9 @@ class LivePolling {
   void finish(bool& busy, bool waitFormFirst, const std::string& failure);
   // The controller ended the accumulation on a read its boards never answered.
   void endOnDetectorFailure(bool& busy, bool waitFormFirst);
+  // A tick's end of the accumulation: the failure's, when its event came in one of the tick's own
+  // event passes.
+  void endFromTick(bool& busy, bool waitFormFirst);
 
   PollingParts parts_;
   com::ComPtr<controllerclient::DetectorEventSink> events_;
