@@ -198,42 +198,42 @@ TEST_F(LivePollingTest, ATickErrorSavesWhatCameAndTellsWhy) {
   EXPECT_EQ(window.status[1], "Idle") << "the run went on to its end";
 }
 
+// Where the boards fall silent: between two ticks of the polling, or inside one as it hands the
+// viewer its counts, the clock running on there until the controller has given up on them, so that
+// its failure event comes in one of that tick's own event passes.
+enum class Silenced { BetweenTicks, DuringATick };
+
 // The boards stop answering in the middle of a row: the controller ends the accumulation on its
 // driver's time-outs. The operator is told, the script stops before its next row, and the spectrum
 // keeps what was counted and says it is incomplete.
-class BoardFailureTest : public LivePollingTest {
+class BoardFailureTest : public LivePollingTest, public ::testing::WithParamInterface<Silenced> {
  protected:
   static constexpr const char* ended = "The accumulation ended early: the detector stopped answering (IOError)";
+  // Longer than the driver's time-out of a read of these rows' dwell.
+  static constexpr std::uint64_t readGivenUpMs = 5000;
 
   // Runs the row and a pause after it; the boards fall silent once `silentNow` holds.
   void runFailingRow(const char* funcType, const Options& options, const std::function<bool()>& silentNow) {
     addRow(funcType, options);
     addRow("XPause", {});
     boxes.expectMsgBox(ended, ui::vbOK);
+    const bool inATick = GetParam() == Silenced::DuringATick;
+    const auto silenceWhenDue = [&] {
+      if (silenced || !silentNow()) return false;
+      silenced = true;
+      boards_->silenceInterrupt(true);
+      return true;
+    };
+    viewer.onUpData = [&](const std::vector<long>&) {
+      if (inATick && silenceWhenDue()) clock_.advance(readGivenUpMs);
+    };
     runSetUp.serveEvents() = [&] {
       acquisitionStep();
-      if (!silenced && silentNow()) {
-        silenced = true;
-        boards_->silenceInterrupt(true);
-      }
+      if (!inATick) silenceWhenDue();
       panel.push_back(window.status[1]);
     };
     runScript("Run");
   }
-  // As runFailingRow, the boards falling silent while a tick hands the viewer its counts; the clock
-  // runs on there until the controller has given up on them, so that its failure event comes in
-  // one of that tick's own event passes.
-  void runRowFailingInATick(const char* funcType, const Options& options, const std::function<bool()>& silentNow) {
-    viewer.onUpData = [&, silentNow](const std::vector<long>&) {
-      if (silenced || !silentNow()) return;
-      silenced = true;
-      boards_->silenceInterrupt(true);
-      clock_.advance(readGivenUpMs);
-    };
-    runFailingRow(funcType, options, [] { return false; });
-  }
-  // Longer than the driver's time-out of a read of these rows' dwell.
-  static constexpr std::uint64_t readGivenUpMs = 5000;
 
   // The scans the viewer was last given.
   long lastScans() const {
@@ -269,21 +269,21 @@ class BoardFailureTest : public LivePollingTest {
   std::vector<std::string> panel;
 };
 
-TEST_F(BoardFailureTest, InAScannedRowAfterItsFirstHalfScan) {
+TEST_P(BoardFailureTest, InAScannedRowAfterItsFirstHalfScan) {
   runFailingRow("Scanned",
                 {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
                 [&] { return session.state().HalfScansDone == 1; });
   expectEndedEarlyHolding(1, 1);
 }
 
-TEST_F(BoardFailureTest, InAScannedRowBeforeAnyHalfScan) {
+TEST_P(BoardFailureTest, InAScannedRowBeforeAnyHalfScan) {
   runFailingRow("Scanned",
                 {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
                 [&] { return viewer.count("nscans 0") > 0; });
   expectEndedEarlyHolding(0, 0);
 }
 
-TEST_F(BoardFailureTest, InAnUnscannedRow) {
+TEST_P(BoardFailureTest, InAnUnscannedRow) {
   long atSilence = -1;
   runFailingRow("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}}, [&] {
     atSilence = lastScans();
@@ -293,21 +293,10 @@ TEST_F(BoardFailureTest, InAnUnscannedRow) {
   expectEndedEarlyHolding(atSilence, atSilence + 2);
 }
 
-TEST_F(BoardFailureTest, InAScannedRowDuringATick) {
-  runRowFailingInATick("Scanned",
-                       {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
-                       [&] { return session.state().HalfScansDone == 1; });
-  expectEndedEarlyHolding(1, 1);
-}
-
-TEST_F(BoardFailureTest, InAnUnscannedRowDuringATick) {
-  long atSilence = -1;
-  runRowFailingInATick("Unscanned", {{"Scans/time", "00:01:00"}, {"CBE", "284.8"}, {"Res#", "2"}}, [&] {
-    atSilence = lastScans();
-    return atSilence >= 3;
-  });
-  expectEndedEarlyHolding(atSilence, atSilence + 2);
-}
+INSTANTIATE_TEST_SUITE_P(Silenced, BoardFailureTest, ::testing::Values(Silenced::BetweenTicks, Silenced::DuringATick),
+                         [](const auto& info) -> std::string {
+                           return info.param == Silenced::BetweenTicks ? "BetweenTicks" : "DuringATick";
+                         });
 
 TEST_F(LivePollingTest, APausedTickFetchesNothing) {
   addRow("Scanned", {{"Scans/time", "2"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}});
