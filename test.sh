@@ -1,50 +1,120 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the code format (scripts/check-format.sh), builds with AddressSanitizer
-# and UndefinedBehaviorSanitizer and the fuzz targets with clang's libFuzzer, runs each fuzz target
-# over its seeds and regression inputs, then every test. Fails as well when the tests leave
-# anything changed under $HOME (they must use temporary machine roots).
-# ThreadSanitizer then runs the test programs of the parts whose threads share data.
+# Installs what is missing, checks the code format (scripts/check-format.sh), runs the README's
+# library sections on a fresh copy, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test, and fails as well when the tests leave anything changed under $HOME (they must use
+# temporary machine roots). Beside the sanitizer tests it builds the clang tree with libFuzzer and the
+# sanitizers, runs each fuzz target over its seeds and regression inputs and the quick tier there,
+# and runs the test programs of the parts whose threads share data under ThreadSanitizer.
+# Each step writes its output to build/logs/STEP.log; a failing step's log is printed.
 # `./test.sh quick` is the check of a change: the sanitizer build and its tests without the fuzz tree,
 # the README's build of the libraries and the slow end-to-end and calibration cases.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/check-format.sh
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
-cmake --build build/asan
 slow='EndToEnd|Demonstration|InjectedKill|LiveChart|OperatorSession|TruthTest|DacCalibration|Killed|AcrossProcesses|Delivered'
 # Labels with a run of their own: the fuzz replays and the README's build of the libraries.
 own='fuzz|readme'
+cores=$(nproc)
 if [ "${1:-}" = quick ]; then
-  (cd build/asan && ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE "$own" -E "$slow")
+  scripts/check-format.sh
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
+  cmake --build build/asan
+  (cd build/asan && ctest --output-on-failure --timeout 300 -j "$cores" -LE "$own" -E "$slow")
   exit
 fi
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_FUZZ=ON
-cmake --build build/fuzz --target fuzzers
-# The same tree with clang too, its tests in the quick tier: what one compiler lets through, the other refuses.
-CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug
-cmake --build build/clang
+
+logs=build/logs
+rm -rf "$logs"
+mkdir -p "$logs"
+# step NAME COMMAND...: runs the command with its output in build/logs/NAME.log, says how long it took
+# (wall and CPU seconds) and prints the log when it fails.
+step() {
+  local name=$1 status=0
+  shift
+  local start=$SECONDS
+  { TIMEFORMAT='%U %S' && time "$@" >"$logs/$name.log" 2>&1; } 2>"$logs/$name.time" || status=$?
+  local cpu
+  cpu=$(awk '{ printf "%.0f", $1 + $2 }' "$logs/$name.time")
+  if [ "$status" -eq 0 ]; then
+    echo "ok     $name: $((SECONDS - start)) s, $cpu s CPU"
+  else
+    echo "FAILED $name: $((SECONDS - start)) s, $cpu s CPU; its log, $logs/$name.log:"
+    cat "$logs/$name.log"
+    echo "(end of $name)"
+  fi
+  return "$status"
+}
+# configureAndBuild TREE JOBS LOAD OPTION...: configures build/TREE with the options and builds it with
+# JOBS compiles at a time, starting none while the load average is above LOAD (if given).
+configureAndBuild() {
+  local tree=$1 jobs=$2 load=$3
+  shift 3
+  cmake -S . -B "build/$tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" &&
+    cmake --build "build/$tree" -j "$jobs" -- ${load:+-l "$load"}
+}
+tests() { (cd "build/$1" && shift && ctest --output-on-failure --timeout 300 "$@"); }
 # The threads that share data: the kernel's dispatcher and virtual clock, the driver and the simulated
 # boards, the controller's accumulation and post threads, the motor server's axis threads.
 threaded=(platform_kernel_tests platform_sim_tests platform_net_tests platform_motion_tests AcqdrvTests TarnexEngineTests
   TarnexControllerCoreTests TarnexControllerTests TarnexControllerObjectTests MotorControlLinkTests
   TarnexMotorControlLibTests)
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_TSAN=ON
-cmake --build build/tsan --target "${threaded[@]}"
+threadedPrograms() {
+  local program
+  for program in "${threaded[@]}"; do TSAN_OPTIONS=halt_on_error=1 "build/tsan/bin/$program" || return; done
+}
+# The clang tree: the fuzz targets as libFuzzer programs and the rest of the tree, with its quick tier,
+# for what one compiler lets through and the other refuses. Then ThreadSanitizer. They run beside the
+# sanitizer tests, on what those leave of the cores: at lower priority, starting no compile while
+# the machine is fully loaded.
+otherTrees() {
+  local status=0 tsan=""
+  if step tsan-build configureAndBuild tsan "$cores" "$cores" -DTARNEX_TSAN=ON; then
+    step tsan-programs threadedPrograms &
+    tsan=$!
+  else
+    status=1
+  fi
+  if CC=clang CXX=clang++ step fuzz-build configureAndBuild fuzz "$cores" "$cores" -DTARNEX_FUZZ=ON; then
+    step fuzz-replays tests fuzz -L fuzz -j "$cores" || status=1
+    step clang-quick tests fuzz -LE "$own" -E "$slow" -j "$cores" || status=1
+  else
+    status=1
+  fi
+  [ -z "$tsan" ] || wait "$tsan" || status=1
+  return "$status"
+}
+
+failed=()
+step format scripts/check-format.sh &
+format=$!
+# The README's release build of the libraries on a copy of the checkout, with a quarter of the cores.
+share=$(((cores + 3) / 4))
+step readme env CMAKE_BUILD_PARALLEL_LEVEL="$share" bash examples/tests/readme-runs.sh "$PWD" &
+readme=$!
+step asan-build configureAndBuild asan "$((cores - share))" "" -DTARNEX_SANITIZE=ON || failed+=(asan-build)
 homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
 before="$(mktemp)"
 after="$(mktemp)"
 trap 'rm -f "$before" "$after"' EXIT
 homeListing >"$before"
-(cd build/fuzz && ctest -L fuzz --output-on-failure --timeout 300 -j "$(nproc)")
-# A case that fails runs once more: the end-to-end case whose boards fall silent at a half-scan the
-# window sees can lose that race on a fully loaded machine; a second failure fails the run.
-(cd build/asan && ctest --output-on-failure --timeout 300 -j "$(nproc)" --repeat until-pass:2)
-(cd build/clang && ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE "$own" -E "$slow")
-for program in "${threaded[@]}"; do TSAN_OPTIONS=halt_on_error=1 "build/tsan/bin/$program"; done
+(renice -n 10 -p "$BASHPID" >/dev/null && otherTrees) &
+others=$!
+if [ ${#failed[@]} -eq 0 ]; then
+  # A case that fails runs once more: the end-to-end case whose boards fall silent at a half-scan the
+  # window sees can lose that race on a fully loaded machine; a second failure fails the run.
+  step asan-tests tests asan -LE readme -j "$cores" --repeat until-pass:2 || failed+=(asan-tests)
+fi
+wait "$others" || failed+=("the clang and ThreadSanitizer trees")
+wait "$readme" || failed+=(readme)
+wait "$format" || failed+=(format)
 homeListing >"$after"
 if ! diff "$before" "$after" >/dev/null; then
   echo "The tests changed these paths under $HOME:" >&2
   diff "$before" "$after" | grep '^[<>]' | sed -e 's/^</  removed:/' -e 's/^>/  added:/' >&2
+  failed+=(home)
+fi
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Failed: ${failed[*]}" >&2
   exit 1
 fi
+echo "All steps passed."

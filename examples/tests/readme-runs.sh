@@ -16,7 +16,7 @@ python3 "$copy/examples/tests/readme-blocks.py" "$copy/README.md" "Using the lib
 
 files() { (cd "$copy" && find . -path ./build -prune -o -type f -print | sort); }
 files >"$work/before"
-export HOME="$work/home" TARNEX_ROOT="$work/root" CMAKE_BUILD_PARALLEL_LEVEL=8
+export HOME="$work/home" TARNEX_ROOT="$work/root" CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-8}
 TARNEX_6K_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 export TARNEX_6K_PORT
 if command -v ccache >/dev/null; then
