@@ -6,8 +6,8 @@
 # sanitizers, runs each fuzz target over its seeds and regression inputs and the quick tier there,
 # and runs the test programs of the parts whose threads share data under ThreadSanitizer.
 # Each step writes its output to build/logs/STEP.log; a failing step's log is printed.
-# `./test.sh quick` is the check of a change: the sanitizer build and its tests without the fuzz tree,
-# the README's build of the libraries and the slow end-to-end and calibration cases.
+# `./test.sh quick` is the check of a change: the sanitizer build and its tests without the clang and
+# ThreadSanitizer trees, the README's build of the libraries and the slow end-to-end and calibration cases.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -44,13 +44,10 @@ step() {
   fi
   return "$status"
 }
-# configureAndBuild TREE JOBS LOAD OPTION...: configures build/TREE with the options and builds it with
-# JOBS compiles at a time, starting none while the load average is above LOAD (if given).
-configureAndBuild() {
-  local tree=$1 jobs=$2 load=$3
-  shift 3
-  cmake -S . -B "build/$tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" &&
-    cmake --build "build/$tree" -j "$jobs" -- ${load:+-l "$load"}
+configure() {
+  local tree=$1
+  shift
+  cmake -S . -B "build/$tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@"
 }
 tests() { (cd "build/$1" && shift && ctest --output-on-failure --timeout 300 "$@"); }
 # The threads that share data: the kernel's dispatcher and virtual clock, the driver and the simulated
@@ -58,23 +55,25 @@ tests() { (cd "build/$1" && shift && ctest --output-on-failure --timeout 300 "$@
 threaded=(platform_kernel_tests platform_sim_tests platform_net_tests platform_motion_tests AcqdrvTests TarnexEngineTests
   TarnexControllerCoreTests TarnexControllerTests TarnexControllerObjectTests MotorControlLinkTests
   TarnexMotorControlLibTests)
+buildAsan() { configure asan -DTARNEX_SANITIZE=ON && cmake --build build/asan -j "$1"; }
+buildThreaded() { configure tsan -DTARNEX_TSAN=ON && cmake --build build/tsan -j "$cores" --target "${threaded[@]}"; }
+buildClang() { CC=clang CXX=clang++ configure fuzz -DTARNEX_FUZZ=ON && cmake --build build/fuzz -j "$cores"; }
 threadedPrograms() {
   local program
   for program in "${threaded[@]}"; do TSAN_OPTIONS=halt_on_error=1 "build/tsan/bin/$program" || return; done
 }
 # The clang tree: the fuzz targets as libFuzzer programs and the rest of the tree, with its quick tier,
 # for what one compiler lets through and the other refuses. Then ThreadSanitizer. They run beside the
-# sanitizer tests, on what those leave of the cores: at lower priority, starting no compile while
-# the machine is fully loaded.
+# sanitizer tests at a lower priority, on what those leave of the cores.
 otherTrees() {
   local status=0 tsan=""
-  if step tsan-build configureAndBuild tsan "$cores" "$cores" -DTARNEX_TSAN=ON; then
+  if step tsan-build buildThreaded; then
     step tsan-programs threadedPrograms &
     tsan=$!
   else
     status=1
   fi
-  if CC=clang CXX=clang++ step fuzz-build configureAndBuild fuzz "$cores" "$cores" -DTARNEX_FUZZ=ON; then
+  if step fuzz-build buildClang; then
     step fuzz-replays tests fuzz -L fuzz -j "$cores" || status=1
     step clang-quick tests fuzz -LE "$own" -E "$slow" -j "$cores" || status=1
   else
@@ -91,7 +90,7 @@ format=$!
 share=$(((cores + 3) / 4))
 step readme env CMAKE_BUILD_PARALLEL_LEVEL="$share" bash examples/tests/readme-runs.sh "$PWD" &
 readme=$!
-step asan-build configureAndBuild asan "$((cores - share))" "" -DTARNEX_SANITIZE=ON || failed+=(asan-build)
+step asan-build buildAsan "$((cores - share))" || failed+=(asan-build)
 homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
 before="$(mktemp)"
 after="$(mktemp)"

@@ -26,13 +26,23 @@ def sql_text(text):
 
 
 def as_cpp(rows):
+    # Plain rows in a constant array, copied into the table once: a braced list of the table's own
+    # rows would construct 2,500 strings in one function, which takes the compilers minutes.
     out = ['// Made by embed_table.py from scofield.csv; do not edit.', '#include "xsectacore/ScBuiltinTable.h"', '',
-           'const TScEntries& ScBuiltinTable() {', '  static const TScEntries table{']
-    for i, r in enumerate(rows):
-        out.append('      {%s, %s, %s, %s, %s, %s, %s, %s, %s, %d},' % (
+           '#include <iterator>', '', 'namespace {', 'struct Row {', '  const char* line;', '  int atomic;',
+           '  double energy, crossSection, lbe, ube;', '  const char* symbol;', '  const char* element;',
+           '  int principal;', '};', '', 'constexpr Row kRows[] = {']
+    for r in rows:
+        out.append('    {%s, %s, %s, %s, %s, %s, %s, %s, %s},' % (
             cpp_text(r["Element"]), r["Atomic"], r["TipicalEv"], r["CrossSec"], r["Lbe"], r["Ube"],
-            cpp_text(r["Symol"]), cpp_text(r["Name"]), r["Principle"], i))
-    return out + ['  };', '  return table;', '}', '']
+            cpp_text(r["Symol"]), cpp_text(r["Name"]), r["Principle"]))
+    return out + ['};', '}  // namespace', '',
+                  'const TScEntries& ScBuiltinTable() {', '  static const TScEntries table = [] {',
+                  '    TScEntries rows;', '    rows.reserve(std::size(kRows));',
+                  '    for (const Row& r : kRows)',
+                  '      rows.push_back({r.line, r.atomic, r.energy, r.crossSection, r.lbe, r.ube, r.symbol, '
+                  'r.element, r.principal, static_cast<int>(rows.size())});',
+                  '    return rows;', '  }();', '  return table;', '}', '']
 
 
 def as_sql(rows):
