@@ -32,7 +32,8 @@ step() {
   local name=$1 status=0
   shift
   local start=$SECONDS
-  { TIMEFORMAT='%U %S' && time "$@" >"$logs/$name.log" 2>&1; } 2>"$logs/$name.time" || status=$?
+  # In a subshell of its own, whose children are only the command's.
+  (TIMEFORMAT='%U %S' && time "$@" >"$logs/$name.log" 2>&1) 2>"$logs/$name.time" || status=$?
   local cpu
   cpu=$(awk '{ printf "%.0f", $1 + $2 }' "$logs/$name.time")
   if [ "$status" -eq 0 ]; then

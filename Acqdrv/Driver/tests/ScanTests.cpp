@@ -76,7 +76,8 @@ TEST_F(ScanTest, EveryAnalyzerSettingCounts) {
       {"the start-up words", 0, 0},
       {"V1 far off its line", vrFor(600), 0},
       {"between the lines", vrFor(700), v1OnLine(vrFor(700))},
-      {"low kinetic energy", vrFor(1440), v1OnLine(vrFor(1440))},
+      // Just above the pass energy: the retard word is never negative.
+      {"low kinetic energy", vrFor(1370), v1OnLine(vrFor(1370))},
   };
   for (const auto& [what, vr, v1] : settings) {
     auto request = send(AcqdrvIoctlDetectorRead, readRecord(vr, v1, 0, 200), sizeof(DataPoint));
