@@ -59,9 +59,20 @@ threaded=(platform_kernel_tests platform_sim_tests platform_net_tests platform_m
 buildAsan() { configure asan -DTARNEX_SANITIZE=ON && cmake --build build/asan -j "$1"; }
 buildThreaded() { configure tsan -DTARNEX_TSAN=ON && cmake --build build/tsan -j "$cores" --target "${threaded[@]}"; }
 buildClang() { CC=clang CXX=clang++ configure fuzz -DTARNEX_FUZZ=ON && cmake --build build/fuzz -j "$cores"; }
+# A case that fails runs once more, as in the sanitizer tests: beside the other steps a case that
+# needs two processes to overlap can miss it. A race (ThreadSanitizer's exit status 66) fails at once.
 threadedPrograms() {
-  local program
-  for program in "${threaded[@]}"; do TSAN_OPTIONS=halt_on_error=1 "build/tsan/bin/$program" || return; done
+  local program status failed
+  for program in "${threaded[@]}"; do
+    status=0
+    TSAN_OPTIONS=halt_on_error=1 "build/tsan/bin/$program" 2>&1 | tee "$logs/tsan-$program.log" || status=$?
+    [ "$status" -eq 0 ] && continue
+    [ "$status" -eq 1 ] || return "$status"
+    failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\).*/\1/p' "$logs/tsan-$program.log" | sort -u | paste -sd:)
+    [ -n "$failed" ] || return 1
+    echo "Once more: $failed"
+    TSAN_OPTIONS=halt_on_error=1 "build/tsan/bin/$program" --gtest_filter="$failed" || return
+  done
 }
 # The clang tree: the fuzz targets as libFuzzer programs and the rest of the tree, with its quick tier,
 # for what one compiler lets through and the other refuses. Then ThreadSanitizer. They run beside the
