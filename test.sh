@@ -102,7 +102,8 @@ format=$!
 share=$(((cores + 3) / 4))
 step readme env CMAKE_BUILD_PARALLEL_LEVEL="$share" bash examples/tests/readme-runs.sh "$PWD" &
 readme=$!
-step asan-build buildAsan "$((cores - share))" || failed+=(asan-build)
+built=yes
+step asan-build buildAsan "$((cores - share))" || { failed+=(asan-build) && built=no; }
 homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
 before="$(mktemp)"
 after="$(mktemp)"
@@ -110,12 +111,16 @@ trap 'rm -f "$before" "$after"' EXIT
 homeListing >"$before"
 (renice -n 10 -p "$BASHPID" >/dev/null && otherTrees) &
 others=$!
-if [ ${#failed[@]} -eq 0 ]; then
-  # A case that fails runs once more: the end-to-end case whose boards fall silent at a half-scan the
-  # window sees can lose that race on a fully loaded machine; a second failure fails the run.
-  step asan-tests tests asan -LE readme -j "$cores" --repeat until-pass:2 || failed+=(asan-tests)
+if [ "$built" = yes ]; then
+  # A case that fails runs once more: beside the other steps a case can lose a race on the loaded
+  # machine; a second failure fails the run.
+  step asan-tests tests asan -LE 'readme|serial' -j "$cores" --repeat until-pass:2 || failed+=(asan-tests)
 fi
 wait "$others" || failed+=("the clang and ThreadSanitizer trees")
+# The cases that race a thread against the window, once the machine is quiet again.
+if [ "$built" = yes ]; then
+  step asan-serial tests asan -L serial --repeat until-pass:2 || failed+=(asan-serial)
+fi
 wait "$readme" || failed+=(readme)
 wait "$format" || failed+=(format)
 homeListing >"$after"

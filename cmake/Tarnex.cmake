@@ -458,7 +458,8 @@ endfunction()
 # tarnex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS] [COST FILTER] [SERIAL FILTER]): a GoogleTest
 # program registered with CTest, with the test main of platform/testing; TIMEOUT for cases that run a
 # whole program for minutes; the cases of the gtest filter COST have a high cost, so that a parallel
-# run starts them first; those of SERIAL race a thread against the window and run with no other test.
+# run starts them first; those of SERIAL race a thread against the window and run with no other test
+# (label "serial": the test command runs them when its other steps are over).
 function(tarnex_test name)
   cmake_parse_arguments(T "" "TIMEOUT;COST;SERIAL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -472,7 +473,7 @@ function(tarnex_test name)
   # Each case is discovered once: the serial ones, then the costly ones, then the rest.
   set(taken)
   if(T_SERIAL)
-    tarnex_discover(${name} "${T_SERIAL}" ${properties} RUN_SERIAL TRUE)
+    tarnex_discover(${name} "${T_SERIAL}" ${properties} RUN_SERIAL TRUE LABELS serial)
     list(APPEND taken ${T_SERIAL})
   endif()
   if(T_COST)
