@@ -27,7 +27,7 @@ logs=build/logs
 rm -rf "$logs"
 mkdir -p "$logs"
 # step NAME COMMAND...: runs the command with its output in build/logs/NAME.log, says how long it took
-# (wall and CPU seconds) and prints the log when it fails.
+# (wall and CPU seconds), and when it fails prints the log and adds NAME to build/logs/failed.
 step() {
   local name=$1 status=0
   shift
@@ -39,6 +39,7 @@ step() {
   if [ "$status" -eq 0 ]; then
     echo "ok     $name: $((SECONDS - start)) s, $cpu s CPU"
   else
+    echo "$name" >>"$logs/failed"
     echo "FAILED $name: $((SECONDS - start)) s, $cpu s CPU; its log, $logs/$name.log:"
     cat "$logs/$name.log"
     echo "(end of $name)"
@@ -78,24 +79,18 @@ threadedPrograms() {
 # for what one compiler lets through and the other refuses. Then ThreadSanitizer. They run beside the
 # sanitizer tests at a lower priority, on what those leave of the cores.
 otherTrees() {
-  local status=0 tsan=""
+  local tsan=""
   if step tsan-build buildThreaded; then
     step tsan-programs threadedPrograms &
     tsan=$!
-  else
-    status=1
   fi
   if step fuzz-build buildClang; then
-    step fuzz-replays tests fuzz -L fuzz -j "$cores" || status=1
-    step clang-quick tests fuzz -LE "$own" -E "$slow" -j "$cores" || status=1
-  else
-    status=1
+    step fuzz-replays tests fuzz -L fuzz -j "$cores" || true
+    step clang-quick tests fuzz -LE "$own" -E "$slow" -j "$cores" || true
   fi
-  [ -z "$tsan" ] || wait "$tsan" || status=1
-  return "$status"
+  [ -z "$tsan" ] || wait "$tsan" || true
 }
 
-failed=()
 step format scripts/check-format.sh &
 format=$!
 # The README's release build of the libraries on a copy of the checkout, with a quarter of the cores.
@@ -103,34 +98,37 @@ share=$(((cores + 3) / 4))
 step readme env CMAKE_BUILD_PARALLEL_LEVEL="$share" bash examples/tests/readme-runs.sh "$PWD" &
 readme=$!
 built=yes
-step asan-build buildAsan "$((cores - share))" || { failed+=(asan-build) && built=no; }
+step asan-build buildAsan "$((cores - share))" || built=no
 homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
 before="$(mktemp)"
 after="$(mktemp)"
 trap 'rm -f "$before" "$after"' EXIT
 homeListing >"$before"
-(renice -n 10 -p "$BASHPID" >/dev/null && otherTrees) &
+(
+  renice -n 10 -p "$BASHPID" >/dev/null || true
+  otherTrees
+) &
 others=$!
 if [ "$built" = yes ]; then
   # A case that fails runs once more: beside the other steps a case can lose a race on the loaded
   # machine; a second failure fails the run.
-  step asan-tests tests asan -LE 'readme|serial' -j "$cores" --repeat until-pass:2 || failed+=(asan-tests)
+  step asan-tests tests asan -LE 'readme|serial' -j "$cores" --repeat until-pass:2 || true
 fi
-wait "$others" || failed+=("the clang and ThreadSanitizer trees")
+wait "$others" || true
 # The cases that race a thread against the window, once the machine is quiet again.
 if [ "$built" = yes ]; then
-  step asan-serial tests asan -L serial --repeat until-pass:2 || failed+=(asan-serial)
+  step asan-serial tests asan -L serial --repeat until-pass:2 || true
 fi
-wait "$readme" || failed+=(readme)
-wait "$format" || failed+=(format)
+wait "$readme" || true
+wait "$format" || true
 homeListing >"$after"
 if ! diff "$before" "$after" >/dev/null; then
   echo "The tests changed these paths under $HOME:" >&2
   diff "$before" "$after" | grep '^[<>]' | sed -e 's/^</  removed:/' -e 's/^>/  added:/' >&2
-  failed+=(home)
+  echo home >>"$logs/failed"
 fi
-if [ ${#failed[@]} -ne 0 ]; then
-  echo "Failed: ${failed[*]}" >&2
+if [ -s "$logs/failed" ]; then
+  echo "Failed: $(paste -sd ' ' "$logs/failed")" >&2
   exit 1
 fi
 echo "All steps passed."
