@@ -1,7 +1,6 @@
 #include "kernel/CDevice.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "Dispatcher.h"
@@ -24,14 +23,14 @@ CDevice::~CDevice() {
   DisconnectInterrupt();
   StopIoTimer();
   // Requests the driver left behind go back to their callers cancelled.
-  std::vector<std::shared_ptr<IRP>> left;
+  std::vector<IRP*> left;
   {
     std::lock_guard lock(queueLock_);
-    if (current_) left.push_back(std::exchange(current_, nullptr)->shared_from_this());
-    std::move(queue_.begin(), queue_.end(), std::back_inserter(left));
+    if (current_) left.push_back(std::exchange(current_, nullptr));
+    left.insert(left.end(), queue_.begin(), queue_.end());
     queue_.clear();
   }
-  for (auto& irp : left) {
+  for (IRP* irp : left) {
     IoSetCancelRoutine(*irp, nullptr);
     irp->IoStatus = {STATUS_CANCELLED, 0};
     IoCompleteRequest(*irp, IO_NO_INCREMENT);
@@ -62,7 +61,7 @@ void CDevice::StartPacket(IRP& irp) {
     if (irp.Cancel) {
       cancelled = IoSetCancelRoutine(irp, nullptr) != nullptr;  // else its canceller completes it
     } else if (busy_) {
-      queue_.push_back(irp.shared_from_this());
+      queue_.push_back(&irp);
     } else {
       busy_ = start = true;
       current_ = &irp;
@@ -78,22 +77,20 @@ void CDevice::StartPacket(IRP& irp) {
 
 void CDevice::StartNextPacket() {
   for (;;) {
-    std::shared_ptr<IRP> next;  // a cancel may complete it once it leaves the queue
-    bool start;
+    IRP* next;
     {
       std::lock_guard lock(queueLock_);
       current_ = nullptr;
       busy_ = false;
       if (queue_.empty()) return;
-      next = std::move(queue_.front());
+      next = queue_.front();
       queue_.pop_front();
-      start = !next->Cancel;
-      if (start) {
-        current_ = next.get();
+      if (!next->Cancel) {
+        current_ = next;
         busy_ = true;
       }
     }
-    if (start) {
+    if (current_ == next) {
       driver_.DriverStartIo(*this, *next);
       return;
     }
@@ -128,7 +125,7 @@ void CDevice::CancelQueuedPacket(CDevice& device, IRP& irp) {
   const bool current = device.takeCurrent(irp);
   if (!current) {
     std::lock_guard lock(device.queueLock_);
-    std::erase_if(device.queue_, [&](auto& queued) { return queued.get() == &irp; });
+    std::erase(device.queue_, &irp);
   }
   irp.IoStatus = {STATUS_CANCELLED, 0};
   IoCompleteRequest(irp, IO_NO_INCREMENT);

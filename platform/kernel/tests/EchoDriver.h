@@ -54,9 +54,7 @@ class EchoDevice : public CDevice {
   std::atomic<int> ticks{0};
   // The thread that completed the last delayed or counting request.
   std::atomic<DWORD> completedOn{0};
-  // Run in the start of a delayed or counting request: before it looks at the
-  // request, and after the timer or board started.
-  std::function<void()> beforeStart;
+  // Runs in the start of a delayed or counting request, after the timer or board started.
   std::function<void()> afterStart;
 };
 
