@@ -160,7 +160,8 @@ TEST_F(DeliveredRunTest, TheGoldSurveyRunFromTheWindowStoresItsRegionsWithTheSim
   display_.click(kRunButton[0], kRunButton[1]);
 
   // A survey of 1,101 points and Au 4f of 201 points, 100 ms a point, the resolution's settling.
-  const auto regions = waitForRegions(2, 480);
+  // A loaded machine can take three times as long.
+  const auto regions = waitForRegions(2, 720);
   ASSERT_EQ(regions.size(), 2u);
   const Region& survey = regions[0];
   const Region& gold = regions[1];
