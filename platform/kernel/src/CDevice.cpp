@@ -1,6 +1,7 @@
 #include "kernel/CDevice.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "Dispatcher.h"
@@ -23,14 +24,14 @@ CDevice::~CDevice() {
   DisconnectInterrupt();
   StopIoTimer();
   // Requests the driver left behind go back to their callers cancelled.
-  std::vector<IRP*> left;
+  std::vector<std::shared_ptr<IRP>> left;
   {
     std::lock_guard lock(queueLock_);
-    if (current_) left.push_back(std::exchange(current_, nullptr));
-    left.insert(left.end(), queue_.begin(), queue_.end());
+    if (current_) left.push_back(std::exchange(current_, nullptr)->shared_from_this());
+    std::move(queue_.begin(), queue_.end(), std::back_inserter(left));
     queue_.clear();
   }
-  for (IRP* irp : left) {
+  for (auto& irp : left) {
     IoSetCancelRoutine(*irp, nullptr);
     irp->IoStatus = {STATUS_CANCELLED, 0};
     IoCompleteRequest(*irp, IO_NO_INCREMENT);
@@ -61,7 +62,7 @@ void CDevice::StartPacket(IRP& irp) {
     if (irp.Cancel) {
       cancelled = IoSetCancelRoutine(irp, nullptr) != nullptr;  // else its canceller completes it
     } else if (busy_) {
-      queue_.push_back(&irp);
+      queue_.push_back(irp.shared_from_this());
     } else {
       busy_ = start = true;
       current_ = &irp;
@@ -77,20 +78,22 @@ void CDevice::StartPacket(IRP& irp) {
 
 void CDevice::StartNextPacket() {
   for (;;) {
-    IRP* next;
+    std::shared_ptr<IRP> next;  // a cancel may complete it once it leaves the queue
+    bool start;
     {
       std::lock_guard lock(queueLock_);
       current_ = nullptr;
       busy_ = false;
       if (queue_.empty()) return;
-      next = queue_.front();
+      next = std::move(queue_.front());
       queue_.pop_front();
-      if (!next->Cancel) {
-        current_ = next;
+      start = !next->Cancel;
+      if (start) {
+        current_ = next.get();
         busy_ = true;
       }
     }
-    if (current_ == next) {
+    if (start) {
       driver_.DriverStartIo(*this, *next);
       return;
     }
@@ -125,7 +128,7 @@ void CDevice::CancelQueuedPacket(CDevice& device, IRP& irp) {
   const bool current = device.takeCurrent(irp);
   if (!current) {
     std::lock_guard lock(device.queueLock_);
-    std::erase(device.queue_, &irp);
+    std::erase_if(device.queue_, [&](auto& queued) { return queued.get() == &irp; });
   }
   irp.IoStatus = {STATUS_CANCELLED, 0};
   IoCompleteRequest(irp, IO_NO_INCREMENT);

@@ -204,6 +204,28 @@ TEST_F(DeviceTest, ClosingTheHandleCancelsItsPendingRequests) {
   EXPECT_TRUE(GetOverlappedResult(again, &next, &bytes, TRUE));
 }
 
+// The deferred call that completes the current request starts the next one; the
+// handle closes just as the driver's start-I/O routine gets that next request.
+TEST_F(DeviceTest, HandleClosingWhileTheNextRequestStartsLeavesItWhole) {
+  HANDLE device = open();
+  OVERLAPPED current{}, next{};
+  DWORD a = 0, b = 0;
+  startDelay(device, 100, current, a);
+  startDelay(device, 100, next, b);
+  device_->beforeStart = [&] {
+    device_->beforeStart = nullptr;
+    std::thread([&] { close(device); }).join();
+  };
+  clock_.advance(100);
+  ASSERT_EQ(WaitForSingleObject(current.hEvent, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(static_cast<NTSTATUS>(current.Internal), STATUS_SUCCESS);
+  EXPECT_EQ(a, 5100u);
+  ASSERT_EQ(WaitForSingleObject(next.hEvent, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(static_cast<NTSTATUS>(next.Internal), STATUS_CANCELLED);
+  clock_.advance(1000);
+  EXPECT_EQ(b, 0u);
+}
+
 // A driver that holds the device spin lock may use the current request it finds:
 // the request ends only after it is no longer current.
 TEST_F(DeviceTest, CurrentRequestIsNeverOneThatHasEnded) {

@@ -45,6 +45,7 @@ void countDone(CDevice& base, IRP* irp, void*) {
 // The request keeps the kit's cancel routine until its completion takes it off.
 void startIo(CDevice& base, IRP& irp) {
   auto& device = static_cast<EchoDevice&>(base);
+  if (device.beforeStart) device.beforeStart();
   if (irp.IoControlCode == IOCTL_DELAY) {
     DWORD milliseconds = 0;
     std::memcpy(&milliseconds, irp.SystemBuffer, sizeof milliseconds);

@@ -54,7 +54,9 @@ class EchoDevice : public CDevice {
   std::atomic<int> ticks{0};
   // The thread that completed the last delayed or counting request.
   std::atomic<DWORD> completedOn{0};
-  // Runs in the start of a delayed or counting request, after the timer or board started.
+  // Run in the start of a delayed or counting request: before it looks at the
+  // request, and after the timer or board started.
+  std::function<void()> beforeStart;
   std::function<void()> afterStart;
 };
 

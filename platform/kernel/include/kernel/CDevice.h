@@ -52,6 +52,8 @@ class CDevice {
   // next one; queued requests found cancelled complete with STATUS_CANCELLED.
   // A current request stops being current, under the device spin lock, before it
   // completes: a driver holding the spin lock may use the one CurrentIrp gives.
+  // A request being started stays valid until the start-I/O routine returns, even
+  // when a cancel (a handle closing) completes it meanwhile.
   // Call CompleteAndStartNext without holding the spin lock.
   void StartPacket(IRP& irp);
   void StartNextPacket();
@@ -106,7 +108,7 @@ class CDevice {
   mutable std::mutex queueLock_;
   IRP* current_ = nullptr;
   bool busy_ = false;  // from starting a request until StartNextPacket
-  std::deque<IRP*> queue_;
+  std::deque<std::shared_ptr<IRP>> queue_;
 
   std::mutex spinLock_;
 

@@ -34,7 +34,9 @@ class DeviceFile;
 struct IrpCompletion;
 }  // namespace kernel::detail
 
-class IRP {
+// Shared: the I/O manager makes each request, and the start-I/O queue keeps the
+// requests it holds or is starting alive while a cancel may complete them.
+class IRP : public std::enable_shared_from_this<IRP> {
   std::vector<BYTE> buffer_;
 
  public:
