@@ -85,14 +85,13 @@ bool Table::idOfName(std::string_view name, DISPID& id) const { return index.idO
 
 bool Table::paramIndex(DISPID id, std::string_view name, DISPID& position) const {
   const std::vector<const Member*>* ofId = index.withId(*this, id);
-  for (std::size_t i = 0; ofId && i < ofId->size(); ++i) {
-    const Member& m = *(*ofId)[i];
-    for (UINT p = 0; p < m.paramCount; ++p)
-      if (iequals(m.params[p].name, name)) {
+  if (!ofId) return false;
+  for (const Member* m : *ofId)
+    for (UINT p = 0; p < m->paramCount; ++p)
+      if (iequals(m->params[p].name, name)) {
         position = static_cast<DISPID>(p);
         return true;
       }
-  }
   return false;
 }
 
