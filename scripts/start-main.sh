@@ -10,5 +10,5 @@ export TARNEX_ROOT
 "$build/bin/vorncapdemo"
 "$build/bin/sim6k4" >/dev/null &
 stage=$!
-trap 'kill "$stage" 2>/dev/null; wait "$stage" 2>/dev/null || true' EXIT
+trap 'kill "$stage" 2>/dev/null || true; wait "$stage" 2>/dev/null || true' EXIT
 "$build/bin/Vorncap"

@@ -7,7 +7,8 @@ set -euo pipefail
 source="$1"
 work=$(mktemp -d)
 # The section runs in a process group of its own, ended with whatever it left running.
-trap '[ -s "$work/group" ] && kill -- "-$(cat "$work/group")" 2>/dev/null; rm -rf "$work"' EXIT
+# Under set -e a failing command in the trap would become the script's status: a group already gone is not a failure.
+trap '[ ! -s "$work/group" ] || kill -- "-$(cat "$work/group")" 2>/dev/null || true; rm -rf "$work"' EXIT
 copy="$work/checkout"
 mkdir -p "$copy" "$work/home"
 git -C "$source" ls-files -co --exclude-standard -z |
