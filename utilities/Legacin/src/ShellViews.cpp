@@ -27,7 +27,8 @@ ShellViews::ShellViews(const QString& pattern, QWidget* parent)
       patterns_(pattern.split(';', Qt::SkipEmptyParts)),
       pathBox_(new QLineEdit(parent)),
       folderView_(new QTreeWidget(parent)),
-      fileView_(new QListWidget(parent)) {
+      fileView_(new QListWidget(parent)),
+      folderIcon_(QApplication::style()->standardIcon(QStyle::SP_DirIcon)) {
   folderView_->setHeaderHidden(true);
   folderView_->setColumnCount(1);
   fileView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -59,7 +60,7 @@ QTreeWidgetItem* ShellViews::folderItem(QTreeWidgetItem* parent, const stdfs::pa
   const QString name = path.has_filename() ? QString::fromStdString(path.filename().string()) : "/";
   auto* item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(folderView_, {name});
   item->setData(0, kPathRole, QString::fromStdString(path.string()));
-  item->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+  item->setIcon(0, folderIcon_);
   item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   return item;
 }

@@ -69,6 +69,8 @@ class ShellViews : public QObject {
   QLineEdit* pathBox_;
   QTreeWidget* folderView_;
   QListWidget* fileView_;
+  // One icon for every folder: each of the style's icons loads its images anew.
+  QIcon folderIcon_;
   std::function<bool(const std::filesystem::path&)> leaveOut_;
   std::filesystem::path folder_;
   std::set<QListWidgetItem*> selected_;

@@ -48,6 +48,19 @@ TEST_F(FolderTest, CheckedTheTreeLeavesRegionFoldersOutAndUncheckedItShowsThem) 
   EXPECT_EQ(form().views().folder(), files());
 }
 
+// A folder of many subfolders (the temporary folder of a busy machine) costs one folder icon, not one each.
+TEST_F(FolderTest, EveryFolderOfTheTreeSharesOneIcon) {
+  for (int i = 0; i < 50; ++i) write("folder" + std::to_string(i) + "/notes.txt", "");
+  auto* tree = widget<QTreeWidget>("fldview");
+  QTreeWidgetItem* start = tree->currentItem();
+  ASSERT_NE(start, nullptr);
+  start->setExpanded(true);
+  ASSERT_EQ(start->childCount(), 50);
+  const qint64 icon = start->icon(0).cacheKey();
+  EXPECT_FALSE(start->icon(0).isNull());
+  for (int i = 0; i < start->childCount(); ++i) EXPECT_EQ(start->child(i)->icon(0).cacheKey(), icon) << i;
+}
+
 TEST_F(FolderTest, TheListShowsTheFolderFilesOfThePatternAndFollowsTheTree) {
   write("a.mrs", "");
   write("B.MRS", "");
