@@ -43,16 +43,19 @@ TPropertyListImpl::Entries::iterator TPropertyListImpl::select(const VARIANT& in
 LONG TPropertyListImpl::count() { return static_cast<LONG>(m_Entries.size()); }
 
 // A name that is not there, or an index of another type, empties the target; a position does not.
-void TPropertyListImpl::item(const VARIANT& Index, VARIANT* pItem) {
+// Missing entries are answered without raising: clients ask for entries that may be absent.
+HRESULT TPropertyListImpl::item(VARIANT Index, VARIANT* pItem) {
+  if (!pItem) return E_POINTER;
   auto entry = select(Index);
   if (isPosition(Index)) {
-    if (entry == m_Entries.end()) com::fail(E_FAIL);
+    if (entry == m_Entries.end()) return E_FAIL;
     com::impl::store(pItem, entry->first);
-    return;
+    return S_OK;
   }
   VariantClear(pItem);
-  if (entry == m_Entries.end()) com::fail(E_INVALIDARG);
+  if (entry == m_Entries.end()) return E_INVALIDARG;
   com::impl::store(pItem, entry->second);
+  return S_OK;
 }
 
 void TPropertyListImpl::setItem(const VARIANT& Index, const VARIANT& value) {

@@ -206,6 +206,45 @@ TEST_F(PropertyListTest, LateBoundUse) {
   }
 }
 
+// As a late-bound client sees an entry that is not there: the bare HRESULT, no error
+// information (not even one left from an earlier failure), no exception information.
+TEST(PropertyListByName, AMissingEntryIsTheBareFailure) {
+  auto doc = com::createObject<IDispatch>("Spectrel.EDoc");
+  com::Variant properties = com::getProperty(doc.get(), "Properties");
+  IDispatch* list = properties.pdispVal;
+  com::callMethod(list, "Add", {com::Variant("Operator"), com::Variant("Ann")});
+  char name[] = "Item";
+  OLECHAR* names[] = {name};
+  DISPID item = DISPID_UNKNOWN;
+  ASSERT_EQ(list->GetIDsOfNames(GUID_NULL, names, 1, 0, &item), S_OK);
+  struct Case {
+    com::Variant index;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {com::Variant("RawDataUnit"), E_INVALIDARG}, {com::Variant(1.0), E_INVALIDARG}, {com::Variant(2), E_FAIL}};
+  for (const auto& c : cases) {
+    com::reportError(DISP_E_EXCEPTION, "an earlier failure", IID_IPropertyList, "Spectrel.EDoc");
+    com::Variant index = c.index;
+    DISPPARAMS params{&index, nullptr, 1, 0};
+    com::Variant result(42);
+    EXCEPINFO excep{};
+    EXPECT_EQ(list->Invoke(item, GUID_NULL, 0, DISPATCH_PROPERTYGET, &params, &result, &excep, nullptr), c.hr)
+        << c.index.toString();
+    EXPECT_FALSE(com::takeErrorInfo());
+    EXPECT_EQ(excep.bstrDescription, nullptr);
+    try {
+      com::getProperty(list, "Item", {c.index});
+      ADD_FAILURE() << c.index.toString() << " was found";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.hr(), c.hr);
+      EXPECT_EQ(e.description(), com::systemMessage(c.hr));
+      EXPECT_EQ(e.source(), "");
+    }
+  }
+  EXPECT_EQ(com::getProperty(list, "Item", {com::Variant("OPERATOR")}).toString(), "Ann");
+}
+
 TEST_F(PropertyListTest, AnswersItsErrorInterface) {
   auto support = com::ComPtr<IPropertyList>(list).query<ISupportErrorInfo>();
   ASSERT_TRUE(support);
