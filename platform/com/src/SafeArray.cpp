@@ -50,7 +50,11 @@ void releaseElement(VARTYPE vt, void* p) {
   }
 }
 
+// Strings, references and variants: elements that own what they hold.
+bool ownsContent(VARTYPE vt) { return vt == VT_BSTR || vt == VT_DISPATCH || vt == VT_UNKNOWN || vt == VT_VARIANT; }
+
 void releaseElements(SAFEARRAY* psa) {
+  if (!ownsContent(psa->vt)) return;
   ULONG n = totalCount(psa);
   for (ULONG i = 0; i < n; ++i) releaseElement(psa->vt, static_cast<char*>(psa->pvData) + i * psa->cbElements);
 }
@@ -273,6 +277,14 @@ void SafeArray::getElement(const LONG* idx, void* out, std::size_t size) const {
 void SafeArray::putElement(const LONG* idx, const void* in, std::size_t size) {
   if (!psa_ || size != psa_->cbElements) throw ComError(DISP_E_TYPEMISMATCH, systemMessage(DISP_E_TYPEMISMATCH));
   COM_CHECK(SafeArrayPutElement(psa_, idx, in));
+}
+
+bool SafeArray::putPlain(const void* values, std::size_t count, std::size_t size) {
+  if (count == 0) return true;
+  if (!psa_ || size != psa_->cbElements) throw ComError(DISP_E_TYPEMISMATCH, systemMessage(DISP_E_TYPEMISMATCH));
+  if (ownsContent(psa_->vt) || count > totalCount(psa_)) return false;
+  std::memcpy(psa_->pvData, values, count * size);
+  return true;
 }
 
 void SafeArray::put(LONG i, std::string_view text) {

@@ -72,6 +72,21 @@ TEST(SafeArray, RefusesAnElementOfAnotherSize) {
   EXPECT_EQ(errorOf([&] { a.at<double>(0); }), DISP_E_TYPEMISMATCH);
 }
 
+TEST(SafeArray, OfNumbersHoldsEachInOrderFromTheLowerBound) {
+  SafeArray energies = SafeArray::of(VT_R8, std::vector<double>{1486.6, 284.5, -0.25}, 1);
+  EXPECT_EQ(energies.lbound(), 1);
+  EXPECT_EQ(energies.count(), 3);
+  EXPECT_EQ(energies.at<double>(1), 1486.6);
+  EXPECT_EQ(energies.at<double>(3), -0.25);
+  SafeArray counts = SafeArray::of(VT_I4, std::vector<LONG>{7, 0, 9});
+  EXPECT_EQ(counts.at<LONG>(0), 7);
+  EXPECT_EQ(counts.at<LONG>(2), 9);
+  SafeArray flags = SafeArray::of(VT_BOOL, std::vector<VARIANT_BOOL>{VARIANT_TRUE, VARIANT_FALSE});
+  EXPECT_EQ(flags.at<VARIANT_BOOL>(0), VARIANT_TRUE);
+  EXPECT_EQ(SafeArray::of(VT_R8, std::vector<double>{}).count(), 0);
+  EXPECT_EQ(errorOf([] { SafeArray::of(VT_I4, std::vector<double>{1.5}); }), DISP_E_TYPEMISMATCH);
+}
+
 TEST(SafeArray, CreationRefusesUnknownTypesAndDimensions) {
   SAFEARRAYBOUND b[3] = {{1, 0}, {1, 0}, {1, 0}};
   EXPECT_EQ(SafeArrayCreate(VT_EMPTY, 1, b), nullptr);

@@ -218,6 +218,9 @@ class SafeArray {
   template <class T>
   static SafeArray of(VARTYPE vt, const std::vector<T>& values, LONG lowerBound = 0) {
     SafeArray a = vector(vt, static_cast<ULONG>(values.size()), lowerBound);
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+      if (a.putPlain(values.data(), values.size(), sizeof(T))) return a;
+    }
     for (ULONG i = 0; i < values.size(); ++i) a.put(lowerBound + static_cast<LONG>(i), values[i]);
     return a;
   }
@@ -274,6 +277,9 @@ class SafeArray {
  private:
   void getElement(const LONG* idx, void* out, std::size_t size) const;
   void putElement(const LONG* idx, const void* in, std::size_t size);
+  // Copies count values of size bytes over the first elements; false, copying nothing, when the
+  // elements own what they hold.
+  bool putPlain(const void* values, std::size_t count, std::size_t size);
   SAFEARRAY* psa_ = nullptr;
 };
 
