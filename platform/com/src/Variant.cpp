@@ -319,6 +319,7 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
 
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt) {
   if (!dest || !src) return E_INVALIDARG;
+  if (src->vt == vt && !(vt & VT_BYREF)) return VariantCopy(dest, src);  // nothing to convert
   com::Variant source;
   if (HRESULT hr = VariantCopyInd(&source, src); FAILED(hr)) return hr;
   if (source.vt == vt) return VariantCopy(dest, &source);
@@ -437,12 +438,15 @@ Variant Variant::changedTo(VARTYPE type, USHORT flags) const {
   return out;
 }
 
-LONG Variant::toLong() const { return changedTo(VT_I4).lVal; }
-SHORT Variant::toShort() const { return changedTo(VT_I2).iVal; }
-double Variant::toDouble() const { return changedTo(VT_R8).dblVal; }
-bool Variant::toBool() const { return changedTo(VT_BOOL).boolVal != VARIANT_FALSE; }
-DATE Variant::toDate() const { return changedTo(VT_DATE).date; }
-std::string Variant::toString() const { return std::string(view(changedTo(VT_BSTR, VARIANT_ALPHABOOL).bstrVal)); }
+// A value of the type asked for is read as it stands.
+LONG Variant::toLong() const { return vt == VT_I4 ? lVal : changedTo(VT_I4).lVal; }
+SHORT Variant::toShort() const { return vt == VT_I2 ? iVal : changedTo(VT_I2).iVal; }
+double Variant::toDouble() const { return vt == VT_R8 ? dblVal : changedTo(VT_R8).dblVal; }
+bool Variant::toBool() const { return (vt == VT_BOOL ? boolVal : changedTo(VT_BOOL).boolVal) != VARIANT_FALSE; }
+DATE Variant::toDate() const { return vt == VT_DATE ? date : changedTo(VT_DATE).date; }
+std::string Variant::toString() const {
+  return std::string(view(vt == VT_BSTR ? bstrVal : changedTo(VT_BSTR, VARIANT_ALPHABOOL).bstrVal));
+}
 
 VARIANT Variant::Detach() {
   VARIANT v = *this;
