@@ -52,9 +52,13 @@ void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> 
   }
 }
 
-void WriteColumns(dao::Recordset& rs, IDispatch* source, std::span<const Column> table, Packer& packer) {
-  for (const auto& c : table) {
-    Variant value = com::getProperty(source, c.member);
+void WriteColumns(dao::Recordset& rs, IDispatch* source, std::span<const Column> table, Packer& packer,
+                  std::span<const DISPID> ids) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Column& c = table[i];
+    DISPID id = i < ids.size() ? ids[i] : DISPID_UNKNOWN;
+    Variant value =
+        id == DISPID_UNKNOWN ? com::getProperty(source, c.member) : com::invokeById(source, id, DISPATCH_PROPERTYGET);
     rs.Fields(c.field)->Value(c.type == packedCounts ? packer.pack(std::move(value)) : value);
   }
 }

@@ -2,6 +2,7 @@
 // Members of an object kept in fields of a row, and the packing of the arrays among them.
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "com/Variant.h"
 #include "dao/Recordset.h"
@@ -41,7 +42,30 @@ com::Variant required(const com::Variant& value);
 void ReadColumns(dao::Recordset& rs, IDispatch* target, std::span<const Column> table, Packer& packer);
 
 // Each column's member of the source into its field, in table order; packed columns packed.
-void WriteColumns(dao::Recordset& rs, IDispatch* source, std::span<const Column> table, Packer& packer);
+// Members are read by the DISPIDs given for them in table order, else (or for DISPID_UNKNOWN)
+// by name.
+void WriteColumns(dao::Recordset& rs, IDispatch* source, std::span<const Column> table, Packer& packer,
+                  std::span<const DISPID> ids = {});
+
+// The DISPIDs that the dual interface I declares for the columns' members, in table order.
+template <class I>
+std::vector<DISPID> DeclaredIds(std::span<const Column> table) {
+  std::vector<DISPID> ids;
+  for (const auto& c : table) ids.push_back(com::declaredId<I>(c.member));
+  return ids;
+}
+
+// WriteColumns for the many objects of interface I a save reads: a source with I is read through
+// it by the DISPIDs it declares, found once per table; a source without I by member names.
+template <class I, const auto& Table>
+void WriteMembers(dao::Recordset& rs, IDispatch* source, Packer& packer) {
+  static const std::vector<DISPID> ids = DeclaredIds<I>(Table);
+  com::ComPtr<I> typed;
+  if (source && SUCCEEDED(source->QueryInterface(I::iid, typed.outVoid())))
+    WriteColumns(rs, typed.get(), Table, packer, ids);
+  else
+    WriteColumns(rs, source, Table, packer);
+}
 
 // Stores the record being added and returns the counter it was given; the new record becomes
 // the current one. A counter read before Update would be taken by a statement of its own.

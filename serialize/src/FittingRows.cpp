@@ -110,22 +110,23 @@ com::ComPtr<IPeakFitConstraint> ReadConstraint(dao::Recordset& rs, Packer& packe
 }
 
 void WriteGroupFields(dao::Recordset& rs, IDispatch* group, Packer& packer) {
-  WriteColumns(rs, group, groupColumns, packer);
+  WriteMembers<ICompositionGroup, groupColumns>(rs, group, packer);
   if (auto background = backgroundOf(group)) {
     rs.Fields("BackgroundYValues")->Value(packer.pack(std::move(background->first)));
     rs.Fields("BackgroundXValues")->Value(packer.pack(std::move(background->second)));
   }
-  WriteColumns(rs, group, groupTypeColumns, packer);
-  if (com::getProperty(group, "WasFitted").toBool()) WriteColumns(rs, group, fittedGroupColumns, packer);
+  WriteMembers<ICompositionGroup, groupTypeColumns>(rs, group, packer);
+  if (com::getProperty(group, "WasFitted").toBool())
+    WriteMembers<ICompositionGroup, fittedGroupColumns>(rs, group, packer);
 }
 
 void WritePeakFields(dao::Recordset& rs, IDispatch* peak, Packer& packer) {
-  WriteColumns(rs, peak, peakColumns, packer);
-  if (com::getProperty(peak, "IsFitted").toBool()) WriteColumns(rs, peak, envelopeColumns, packer);
+  WriteMembers<IPeak, peakColumns>(rs, peak, packer);
+  if (com::getProperty(peak, "IsFitted").toBool()) WriteMembers<IPeak, envelopeColumns>(rs, peak, packer);
 }
 
 void WriteConstraintFields(dao::Recordset& rs, IDispatch* constraint, Packer& packer) {
-  WriteColumns(rs, constraint, constraintColumns, packer);
+  WriteMembers<IPeakFitConstraint, constraintColumns>(rs, constraint, packer);
 }
 
 }  // namespace serialize

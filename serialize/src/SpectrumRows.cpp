@@ -98,8 +98,8 @@ Variant fieldValue(dao::Recordset& rs, const char* name) { return rs.Fields(name
 }  // namespace
 
 void WriteSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum, Packer& packer) {
-  WriteColumns(rs, &spectrum, columns, packer);
-  WriteColumns(rs, &spectrum, derivedColumns, packer);
+  WriteMembers<ISpectrumDataset, columns>(rs, &spectrum, packer);
+  WriteMembers<ISpectrumDataset, derivedColumns>(rs, &spectrum, packer);
   rs.Fields("Data")->Value(packer.pack(member(spectrum, "Data")));
   std::string region = text(spectrum, "Region");
   rs.Fields("region")->Value(region.empty() ? member(spectrum, "ScriptLineNumber") : Variant(region));
@@ -110,7 +110,8 @@ void WriteSpectrumFields(dao::Recordset& rs, ISpectrumDataset& spectrum, Packer&
     Variant value = GetPropertyOr(properties.get(), p.name, p.fallback);
     rs.Fields(p.name)->Value(p.stored == VT_EMPTY ? value : value.changedTo(p.stored));
   }
-  if (auto extended = AsSpectrumDataset2(&spectrum)) WriteColumns(rs, extended.get(), extendedColumns, packer);
+  if (auto extended = AsSpectrumDataset2(&spectrum))
+    WriteMembers<ISpectrumDataset2, extendedColumns>(rs, extended.get(), packer);
 }
 
 com::ComPtr<ISpectrumDataset> ReadSpectrum(dao::Recordset& rs, Packer& packer) {
@@ -137,8 +138,8 @@ com::ComPtr<IAnnotation> ReadAnnotation(dao::Recordset& rs, Packer& packer) {
 }
 
 void WriteAnnotationFields(dao::Recordset& rs, IDispatch* annotation, Packer& packer) {
-  WriteColumns(rs, annotation, annotationColumns, packer);
-  WriteColumns(rs, annotation, annotationFontColumns, packer);
+  WriteMembers<IAnnotation, annotationColumns>(rs, annotation, packer);
+  WriteMembers<IAnnotation, annotationFontColumns>(rs, annotation, packer);
 }
 
 }  // namespace serialize

@@ -236,6 +236,11 @@ Variant invokeByName(IDispatch* target, std::string_view name, WORD flags, std::
   DISPID id = DISPID_UNKNOWN;
   if (HRESULT hr = target->GetIDsOfNames(GUID_NULL, names, 1, 0, &id); FAILED(hr))
     throw ComError(hr, systemMessage(hr) + " " + std::string(name));
+  return invokeById(target, id, flags, args);
+}
+
+Variant invokeById(IDispatch* target, DISPID id, WORD flags, std::initializer_list<Variant> args) {
+  if (!target) throw ComError(E_POINTER, systemMessage(E_POINTER));
   VARIANT fewArgs[8];
   std::vector<VARIANT> manyArgs(args.size() > std::size(fewArgs) ? args.size() : 0);
   VARIANT* reversed = manyArgs.empty() ? fewArgs : manyArgs.data();

@@ -436,6 +436,16 @@ class Dual : public I {
 
 // Late-bound calls from the client side.
 Variant invokeByName(IDispatch* target, std::string_view name, WORD flags, std::initializer_list<Variant> args = {});
+// The same by a DISPID the caller has found already.
+Variant invokeById(IDispatch* target, DISPID id, WORD flags, std::initializer_list<Variant> args = {});
+
+// The DISPID that the dual interface I declares for a member name, or DISPID_UNKNOWN. Every
+// object's I answers it, so a client reading many objects through I need not ask each one.
+template <class I>
+DISPID declaredId(std::string_view name) {
+  DISPID id = DISPID_UNKNOWN;
+  return dispatch::tableOf<I>().idOfName(name, id) ? id : DISPID_UNKNOWN;
+}
 inline Variant getProperty(IDispatch* target, std::string_view name, std::initializer_list<Variant> args = {}) {
   return invokeByName(target, name, DISPATCH_PROPERTYGET, args);
 }
