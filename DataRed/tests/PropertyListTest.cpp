@@ -243,6 +243,13 @@ TEST(PropertyListByName, AMissingEntryIsTheBareFailure) {
     }
   }
   EXPECT_EQ(com::getProperty(list, "Item", {com::Variant("OPERATOR")}).toString(), "Ann");
+  com::Variant present("operator"), missing("XPSLine");
+  EXPECT_EQ(com::getProperty(list, "Item", {com::Variant::byRef(&present)}).toString(), "Ann");
+  try {
+    com::getProperty(list, "Item", {com::Variant::byRef(&missing)});
+    ADD_FAILURE() << "a missing entry by reference was found";
+  } catch (const com::ComError& e) { EXPECT_EQ(e.hr(), E_INVALIDARG); }
+  EXPECT_EQ(missing.toString(), "XPSLine") << "the caller's name is left as it was";
 }
 
 TEST_F(PropertyListTest, AnswersItsErrorInterface) {
