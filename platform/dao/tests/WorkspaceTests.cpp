@@ -1,8 +1,11 @@
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "DaoTestSupport.h"
 #include "SqliteConnection.h"
+#include "dao/IntegrityCheck.h"
 #include "dao/Workgroup.h"
 
 namespace dao::test {
@@ -238,6 +241,49 @@ TEST_F(WorkspaceTest, TwoProcessesWriteOneDatabaseAtOnce) {
   EXPECT_EQ(countOf(db, "SELECT Count(*) FROM (SELECT DISTINCT ID FROM tblItem) AS d"), 3 + 2 * rowsEach);
   EXPECT_EQ(db->OpenRecordset("SELECT Amount FROM tblItem WHERE ID = 1")->Fields(0L)->Value().toDouble(),
             1.5 + 2 * rowsEach);
+}
+
+// A program commits far past the size at which the write-ahead log is copied into the file, and
+// is killed right after its last commit: meanwhile its log stayed within a bound, and another
+// program reads every commit.
+TEST_F(WorkspaceTest, ALongRunOfCommitsKeepsItsLogBoundedAndEveryCommitSurvivesAKill) {
+  itemDatabase()->Close();
+  const std::string file = path("items.mdb");
+  constexpr int commits = 1200;  // of 16 pages each, 19,200 pages in all
+  // 8,000 pages, eight times the size at which the log is copied, in frames of a page and a header.
+  constexpr std::uintmax_t logBound = 8000 * (4096 + 24);
+  const std::string note = repeat("x", 64 * 1024);
+  Pipe committed;
+  pid_t writer = fork();
+  if (writer == 0) {
+    std::uintmax_t largest = 0;
+    long error = jetError([&] {
+      DBEngine own;
+      auto db = own.OpenDatabase(file);
+      auto rs = db->OpenRecordset("tblItem", dbOpenTable, dbAppendOnly);
+      for (int i = 0; i < commits; ++i) {
+        rs->AddNew();
+        rs->Fields("Name")->Value("r" + std::to_string(i));
+        rs->Fields("Note")->Value(note);
+        rs->Update();
+        std::error_code missing;
+        largest = std::max(largest, std::filesystem::file_size(file + "-wal", missing));
+      }
+    });
+    committed.signal();
+    if (error || largest > logBound) _exit(error ? 2 : 3);
+    pause();
+  }
+  committed.await();
+  kill(writer, SIGKILL);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << (WEXITSTATUS(status) == 3 ? "the log grew past its bound" : "a commit failed");
+
+  EXPECT_EQ(integrityCheck(file), "ok");
+  auto db = engine.OpenDatabase(file);
+  EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem"), 3 + commits);
+  EXPECT_EQ(countOf(db, "SELECT Count(*) FROM tblItem WHERE Len(Note) = 65536"), commits);
 }
 
 TEST_F(WorkspaceTest, CompactionRepairsDamagedIndexes) {
