@@ -62,15 +62,20 @@ Cursor::Cursor(std::shared_ptr<DatabaseCore> core, std::shared_ptr<const Transla
     base_[c] = *column;
     tableIndex_[c] = static_cast<int>(column - table->columns.data());
   }
-  // Columns found in the table are compared by their place in it.
-  auto sameBase = [this](std::size_t a, std::size_t b) {
-    if (tableIndex_[a] >= 0 || tableIndex_[b] >= 0) return tableIndex_[a] == tableIndex_[b];
-    return jettext::equal(t_->columns[a].baseColumn, t_->columns[b].baseColumn);
-  };
-  for (std::size_t c = 0; c < t_->columns.size(); ++c) {
+  // Columns found in the table are compared by their place in it, the others by name.
+  const std::size_t n = t_->columns.size();
+  std::vector<std::size_t> firstAt(table ? table->columns.size() : 0, n);
+  for (std::size_t c = 0; c < n; ++c) {
     const std::string& name = t_->columns[c].baseColumn;
-    std::size_t first = 0;
-    while (first < c && (name.empty() || !sameBase(first, c))) ++first;
+    std::size_t first = c;
+    if (tableIndex_[c] >= 0) {
+      std::size_t& known = firstAt[static_cast<std::size_t>(tableIndex_[c])];
+      if (known == n) known = c;
+      first = known;
+    } else if (!name.empty()) {
+      first = 0;
+      while (first < c && (tableIndex_[first] >= 0 || !jettext::equal(t_->columns[first].baseColumn, name))) ++first;
+    }
     sameBase_.push_back(first);
     basesShared_ = basesShared_ || first != c;
     leaveLong_.push_back(updatable_ && tableIndex_[c] >= 0);

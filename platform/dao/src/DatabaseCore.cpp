@@ -241,21 +241,24 @@ std::vector<DatabaseCore::Hold> DatabaseCore::deny(const std::vector<std::string
 // A table this connection marks as being written needs no checks: no other connection
 // keeps a denial of it while the mark stands.
 void DatabaseCore::starting(const TableAccess& access) {
-  auto marked = [this](const std::string& table) {
-    return std::find(writtenTables_.begin(), writtenTables_.end(), table) != writtenTables_.end();
+  auto among = [](const std::vector<std::string>& tables, const std::string& table) {
+    return std::find(tables.begin(), tables.end(), table) != tables.end();
+  };
+  auto unchecked = [&](const std::vector<std::string>* tables, const std::string& table) {
+    return !among(writtenTables_, table) && (tables == &access.reads || !among(access.reads, table));
   };
   std::string exclusive;
   const bool readable = wait_->until([&] {
     exclusive.clear();
     for (const auto* tables : {&access.reads, &access.writes})
       for (const std::string& table : *tables)
-        if (exclusive.empty() && !marked(table) && lock().heldByOthers(tableByte(table, TableMark::DenyRead)))
+        if (exclusive.empty() && unchecked(tables, table) && lock().heldByOthers(tableByte(table, TableMark::DenyRead)))
           exclusive = table;
     return exclusive.empty();
   });
   if (!readable) throwJetError(jetTableExclusive, {exclusive});
   for (const std::string& table : access.writes) {
-    if (marked(table)) continue;
+    if (among(writtenTables_, table)) continue;
     const bool writable = wait_->until([&] {
       Hold writing = lock().hold(tableByte(table, TableMark::Writing), false);
       if (lock().heldByOthers(tableByte(table, TableMark::DenyWrite))) return false;
