@@ -40,13 +40,13 @@
 namespace vornmotion::test {
 
 // What lives as long as the program: made by the first test, never ended before the exit, so
-// that the engine's threads always find their clock and controller.
+// that the engine's threads always find their clock and controller. The machine root is not its own.
 struct Stage {
-  Stage() {
+  explicit Stage(const ::testing::TempMachineRoot& machineRoot) : root(machineRoot) {
     ui::testing::application();
     EXPECT_EQ(com::registerServerLibrary(MOTOR_CONTROL_LIBRARY), S_OK);
   }
-  ::testing::TempMachineRoot root;
+  const ::testing::TempMachineRoot& root;
   kernel::VirtualClock clock{1000};
   std::shared_ptr<motion::Sim6K4> sim = std::make_shared<motion::Sim6K4>();
   motion::SimAttachment attachment{kDefaultControllerAddress, sim};
@@ -54,7 +54,9 @@ struct Stage {
 };
 
 inline Stage& stage() {
-  static Stage* shared = new Stage;
+  // Made before the motor control the program keeps, so it goes at the exit after that has ended.
+  static const ::testing::TempMachineRoot root;
+  static Stage* shared = new Stage(root);
   return *shared;
 }
 
