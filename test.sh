@@ -2,7 +2,7 @@
 # Installs what is missing, checks the code format (scripts/check-format.sh), runs the README's
 # library sections on a fresh copy, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test, and fails as well when the tests leave anything changed under $HOME (they must use
-# temporary machine roots). Beside the sanitizer tests it builds the clang tree with libFuzzer and the
+# temporary machine roots) or leave a machine root in their temporary folder. Beside the sanitizer tests it builds the clang tree with libFuzzer and the
 # sanitizers, runs each fuzz target over its seeds and regression inputs and the quick tier there,
 # and runs the test programs of the parts whose threads share data under ThreadSanitizer.
 # Each step writes its output to build/logs/STEP.log; a failing step's log is printed.
@@ -102,6 +102,8 @@ step asan-build buildAsan "$((cores - share))" || built=no
 homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
 before="$(mktemp)"
 after="$(mktemp)"
+# The sanitizer tests' temporary folder, their own, so that the machine roots they leave show.
+testTmp="$(mktemp -d)"
 trap 'rm -f "$before" "$after"' EXIT
 homeListing >"$before"
 (
@@ -112,12 +114,21 @@ others=$!
 if [ "$built" = yes ]; then
   # A case that fails runs once more: beside the other steps a case can lose a race on the loaded
   # machine; a second failure fails the run.
-  step asan-tests tests asan -LE 'readme|serial' -j "$cores" --repeat until-pass:2 || true
+  TMPDIR="$testTmp" step asan-tests tests asan -LE 'readme|serial' -j "$cores" --repeat until-pass:2 || true
 fi
 wait "$others" || true
 # The cases that race a thread against the window, once the machine is quiet again.
 if [ "$built" = yes ]; then
-  step asan-serial tests asan -L serial --repeat until-pass:2 || true
+  TMPDIR="$testTmp" step asan-serial tests asan -L serial --repeat until-pass:2 || true
+fi
+# Each test removes its machine root, and ends what it started before it does.
+leftRoots="$(find "$testTmp" -maxdepth 1 -name 'tarnex-root-*' | sort)"
+if [ -n "$leftRoots" ]; then
+  echo "The sanitizer tests left these machine roots:" >&2
+  sed 's/^/  /' <<<"$leftRoots" >&2
+  echo roots >>"$logs/failed"
+else
+  rm -rf "$testTmp"
 fi
 wait "$readme" || true
 wait "$format" || true
