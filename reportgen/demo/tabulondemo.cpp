@@ -50,7 +50,8 @@ com::ComPtr<tabulon::testing::TFakeItems> fittedCycle(long number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::TempMachineRoot root;
+  // Static, so that the screenshot's exit removes it too.
+  static const testing::TempMachineRoot root;
   QApplication app(argc, argv);
   ui::installFontSubstitutes();
   try {

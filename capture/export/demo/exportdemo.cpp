@@ -19,7 +19,8 @@
 #include "vornexporttesting/SampleDocuments.h"
 
 int main(int argc, char** argv) {
-  testing::TempMachineRoot root;
+  // Static, so that the screenshot's exit removes it too.
+  static const testing::TempMachineRoot root;
   QApplication app(argc, argv);
   ui::installFontSubstitutes();
   ui::QtDialogs dialogs;
