@@ -2,9 +2,10 @@
 # Installs what is missing, checks the code format (scripts/check-format.sh), runs the README's
 # library sections on a fresh copy, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test, and fails as well when the tests leave anything changed under $HOME (they must use
-# temporary machine roots) or leave a machine root in their temporary folder. Beside the sanitizer tests it builds the clang tree with libFuzzer and the
-# sanitizers, runs each fuzz target over its seeds and regression inputs and the quick tier there,
-# and runs the test programs of the parts whose threads share data under ThreadSanitizer.
+# temporary machine roots) or leave a machine root in their temporary folder. Beside the sanitizer
+# tests it builds the clang tree with libFuzzer and the sanitizers, runs each fuzz target over its
+# seeds and regression inputs and the quick tier there, and runs the test programs of the parts
+# whose threads share data under ThreadSanitizer.
 # Each step writes its output to build/logs/STEP.log; a failing step's log is printed.
 # `./test.sh quick` is the check of a change: the sanitizer build and its tests without the clang and
 # ThreadSanitizer trees, the README's build of the libraries and the slow end-to-end and calibration cases.
@@ -15,12 +16,29 @@ slow='EndToEnd|Demonstration|InjectedKill|LiveChart|OperatorSession|TruthTest|Da
 # Labels with a run of their own: the fuzz replays and the README's build of the libraries.
 own='fuzz|readme'
 cores=$(nproc)
+# The sanitizer tests' temporary folder, their own, so that the machine roots they leave show.
+testTmp="$(mktemp -d)"
+# Each test removes its machine root, and ends what it started before it does: fails, naming the
+# roots left in the tests' folder, or removes the folder.
+checkRoots() {
+  local left
+  left="$(find "$testTmp" -maxdepth 1 -name 'tarnex-root-*' | sort)"
+  if [ -n "$left" ]; then
+    echo "The sanitizer tests left these machine roots:" >&2
+    sed 's/^/  /' <<<"$left" >&2
+    return 1
+  fi
+  rm -rf "$testTmp"
+}
 if [ "${1:-}" = quick ]; then
   scripts/check-format.sh
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
   cmake --build build/asan
-  (cd build/asan && ctest --output-on-failure --timeout 300 -j "$cores" -LE "$own" -E "$slow")
-  exit
+  status=0
+  (cd build/asan && TMPDIR="$testTmp" ctest --output-on-failure --timeout 300 -j "$cores" -LE "$own" -E "$slow") ||
+    status=$?
+  checkRoots || status=1
+  exit "$status"
 fi
 
 logs=build/logs
@@ -102,8 +120,6 @@ step asan-build buildAsan "$((cores - share))" || built=no
 homeListing() { find "$HOME" -path "$(realpath build)" -prune -o -print 2>/dev/null | sort; }
 before="$(mktemp)"
 after="$(mktemp)"
-# The sanitizer tests' temporary folder, their own, so that the machine roots they leave show.
-testTmp="$(mktemp -d)"
 trap 'rm -f "$before" "$after"' EXIT
 homeListing >"$before"
 (
@@ -121,15 +137,7 @@ wait "$others" || true
 if [ "$built" = yes ]; then
   TMPDIR="$testTmp" step asan-serial tests asan -L serial --repeat until-pass:2 || true
 fi
-# Each test removes its machine root, and ends what it started before it does.
-leftRoots="$(find "$testTmp" -maxdepth 1 -name 'tarnex-root-*' | sort)"
-if [ -n "$leftRoots" ]; then
-  echo "The sanitizer tests left these machine roots:" >&2
-  sed 's/^/  /' <<<"$leftRoots" >&2
-  echo roots >>"$logs/failed"
-else
-  rm -rf "$testTmp"
-fi
+checkRoots || echo roots >>"$logs/failed"
 wait "$readme" || true
 wait "$format" || true
 homeListing >"$after"
