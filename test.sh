@@ -19,13 +19,19 @@ cores=$(nproc)
 # The sanitizer tests' temporary folder, their own, so that the machine roots they leave show.
 testTmp="$(mktemp -d)"
 # Each test removes its machine root, and ends what it started before it does: fails, naming the
-# roots left in the tests' folder, or removes the folder.
+# roots left in the tests' folder, or removes the folder. checkRoots LOG...: a case killed or crashed
+# at a first try that its second try passed leaves its root; when a LOG shows such a try, the roots
+# are named and do not fail the run.
 checkRoots() {
   local left
   left="$(find "$testTmp" -maxdepth 1 -name 'tarnex-root-*' | sort)"
   if [ -n "$left" ]; then
     echo "The sanitizer tests left these machine roots:" >&2
     sed 's/^/  /' <<<"$left" >&2
+    if [ "$#" -gt 0 ] && grep -qs -- '\*\*\*' "$@"; then
+      echo "Cases failed a first try (their ***): the roots may be theirs." >&2
+      return 0
+    fi
     return 1
   fi
   rm -rf "$testTmp"
@@ -137,7 +143,7 @@ wait "$others" || true
 if [ "$built" = yes ]; then
   TMPDIR="$testTmp" step asan-serial tests asan -L serial --repeat until-pass:2 || true
 fi
-checkRoots || echo roots >>"$logs/failed"
+checkRoots "$logs/asan-tests.log" "$logs/asan-serial.log" || echo roots >>"$logs/failed"
 wait "$readme" || true
 wait "$format" || true
 homeListing >"$after"
