@@ -28,8 +28,8 @@ checkRoots() {
   if [ -n "$left" ]; then
     echo "The sanitizer tests left these machine roots:" >&2
     sed 's/^/  /' <<<"$left" >&2
-    if [ "$#" -gt 0 ] && grep -qs -- '\*\*\*' "$@"; then
-      echo "Cases failed a first try (their ***): the roots may be theirs." >&2
+    if [ "$#" -gt 0 ] && grep -qsE -- '\*\*\*(Failed|Timeout|Exception)' "$@"; then
+      echo "Cases failed a first try: the roots may be theirs." >&2
       return 0
     fi
     return 1
