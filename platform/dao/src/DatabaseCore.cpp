@@ -244,16 +244,17 @@ void DatabaseCore::starting(const TableAccess& access) {
   auto among = [](const std::vector<std::string>& tables, const std::string& table) {
     return std::find(tables.begin(), tables.end(), table) != tables.end();
   };
-  auto unchecked = [&](const std::vector<std::string>* tables, const std::string& table) {
-    return !among(writtenTables_, table) && (tables == &access.reads || !among(access.reads, table));
+  auto denied = [&](const std::string& table) {
+    return !among(writtenTables_, table) && lock().heldByOthers(tableByte(table, TableMark::DenyRead));
   };
   std::string exclusive;
+  // Every table read or written, each once.
   const bool readable = wait_->until([&] {
     exclusive.clear();
-    for (const auto* tables : {&access.reads, &access.writes})
-      for (const std::string& table : *tables)
-        if (exclusive.empty() && unchecked(tables, table) && lock().heldByOthers(tableByte(table, TableMark::DenyRead)))
-          exclusive = table;
+    for (const std::string& table : access.reads)
+      if (exclusive.empty() && denied(table)) exclusive = table;
+    for (const std::string& table : access.writes)
+      if (exclusive.empty() && !among(access.reads, table) && denied(table)) exclusive = table;
     return exclusive.empty();
   });
   if (!readable) throwJetError(jetTableExclusive, {exclusive});
