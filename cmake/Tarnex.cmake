@@ -1,7 +1,8 @@
 # Shared build helpers.
 
 # Every folder has one layout, wired by the function of its kind:
-#   include/<name>/   the headers other folders may use        src/    sources and private headers
+#   include/<name>/   the headers other folders may use        src/    sources and private headers, in
+#                                                              part folders src/<part>/ where it is large
 #   tests/            its test program (sees src/)              bench/  its benchmark program
 #   fuzz/<T>.cpp      fuzz target T, its inputs in fuzz/<T>/    demo/   a program to try it by hand
 #   testing/          test support that other test programs link (a testing library)
@@ -20,7 +21,7 @@
 #   COMPONENT               a layer that is also a library of components
 #   INSTALL_HEADERS         a library or component library whose include/ is installed
 #   NOT_INSTALLED           a library or program used only inside the build
-#   SOURCES ...             its sources (default src/*.cpp; in SOURCES, TEST_SOURCES and BENCH_SOURCES a
+#   SOURCES ...             its sources (default src/*.cpp and src/*/*.cpp; in SOURCES, TEST_SOURCES and BENCH_SOURCES a
 #                           folder stands for its *.cpp and *.h)
 #   SOURCE_OPTIONS file... -option...
 #                           compile options of some of its sources
@@ -107,7 +108,7 @@ function(tarnex_folder kind target)
   set(wiring RUNTIME ${F_RUNTIME} DATABASES ${F_DATABASES} DEFINITIONS ${F_DEFINITIONS})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT F_SOURCES)
-    file(GLOB F_SOURCES CONFIGURE_DEPENDS ${dir}/src/*.cpp)
+    file(GLOB F_SOURCES CONFIGURE_DEPENDS ${dir}/src/*.cpp ${dir}/src/*/*.cpp)
   endif()
   tarnex_expand_sources(F_SOURCES ${F_SOURCES})
   set(generated)
@@ -164,7 +165,8 @@ function(tarnex_folder kind target)
     # The program's parts but its main, in a library its tests drive.
     list(REMOVE_ITEM F_SOURCES ${dir}/${F_MAIN})
     add_library(${F_CORE} STATIC ${F_SOURCES})
-    target_include_directories(${F_CORE} PUBLIC ${dir}/src)
+    tarnex_source_folders(folders ${dir})
+    target_include_directories(${F_CORE} PUBLIC ${folders})
     target_link_libraries(${F_CORE} PUBLIC ${F_PUBLIC} PRIVATE ${F_PRIVATE})
     if(F_AUTOMOC)
       set_target_properties(${F_CORE} PROPERTIES AUTOMOC ON)
@@ -200,8 +202,9 @@ function(tarnex_folder kind target)
       set_property(GLOBAL APPEND PROPERTY TARNEX_COMPONENTS ${target})
     endif()
   endif()
-  if(EXISTS ${dir}/src)
-    target_include_directories(${target} PRIVATE ${dir}/src)
+  tarnex_source_folders(folders ${dir})
+  if(folders)
+    target_include_directories(${target} PRIVATE ${folders})
   endif()
   target_link_libraries(${target} PUBLIC ${F_PUBLIC} PRIVATE ${F_PRIVATE})
   if(F_AUTOMOC)
@@ -448,11 +451,27 @@ endfunction()
 
 # A program of the folder's tests, benchmarks or fuzz targets sees its private headers.
 function(tarnex_sees_folder target)
-  foreach(sub src tests)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
-      target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
-    endif()
-  endforeach()
+  tarnex_source_folders(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    list(APPEND folders ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  target_include_directories(${target} PRIVATE ${folders})
+endfunction()
+
+# tarnex_source_folders(OUT DIR): DIR's src/ and its part folders (src/<part>/, one level), whose
+# headers its sources include by name.
+function(tarnex_source_folders out dir)
+  set(folders)
+  if(EXISTS ${dir}/src)
+    list(APPEND folders ${dir}/src)
+    file(GLOB parts LIST_DIRECTORIES true ${dir}/src/*)
+    foreach(part ${parts})
+      if(IS_DIRECTORY ${part})
+        list(APPEND folders ${part})
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
 # tarnex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS] [COST FILTER] [SERIAL FILTER]): a GoogleTest

@@ -8,7 +8,7 @@
 #include "spectrelcore/Background.h"
 #include "CompositionGroupImpl.h"
 #include "DataReductionEngineImpl.h"
-#include "spectrelfitwindow/InteractiveFit.h"
+#include "FitWindowModule.h"
 #include "PeakDescriptorImpl.h"
 #include "PeakFitConstraintImpl.h"
 #include "PeakImpl.h"

@@ -1,7 +1,9 @@
 """The build's link graph points one way: platform <- interfaces <- platform automation faces <-
 libraries <- controls <- programs. Configures the tree without tests into a temporary folder and
 reads the link dependencies of every target from the CMake file API's code model; a module a
-library loads at run time (add_dependencies) is no link."""
+library loads at run time (add_dependencies) is no link. The includes point the same way: a
+delivered folder's sources include no header of a folder above its layer (a module it loads
+included), nor of another folder's program."""
 
 import json
 import pathlib
@@ -31,6 +33,55 @@ def layer_of(kind, folder, target, rest):
     if kind == "program":
         return 5
     return None  # test support is not delivered
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/', re.M)
+# The folders of a delivered target's own sources; tests, benchmarks, fuzz targets and demos may see more.
+DELIVERED_SOURCES = ("src", "include")
+
+
+def folders_by_layer(root):
+    """Each folder of a kind call: its layer and its include/ name spaces."""
+    folders = {}
+    for cmake in root.rglob("CMakeLists.txt"):
+        folder = cmake.parent.relative_to(root).as_posix()
+        if folder.split("/")[0] in ("build", ".git"):
+            continue
+        for kind, target, rest in KIND_CALL.findall(cmake.read_text()):
+            folders[folder] = layer_of(kind, folder, target, rest)
+    return folders
+
+
+def include_edges(root, folders):
+    """(including folder, file, included folder) for every include of another folder's header."""
+    owner = {}
+    for folder in folders:
+        include = root / folder / "include"
+        if include.is_dir():
+            for space in include.iterdir():
+                if space.is_dir():
+                    owner[space.name] = folder
+    for folder in folders:
+        for sub in DELIVERED_SOURCES:
+            for path in sorted((root / folder / sub).rglob("*")):
+                if path.suffix not in (".h", ".cpp") or not path.is_file():
+                    continue
+                for space in INCLUDE.findall(path.read_text(errors="replace")):
+                    used = owner.get(space)
+                    if used and used != folder:
+                        yield folder, path.relative_to(root).as_posix(), used
+
+
+def wrong_includes(root):
+    folders = folders_by_layer(root)
+    wrong, checked = [], 0
+    for user, path, used in include_edges(root, folders):
+        if None in (folders[user], folders[used]):
+            continue
+        checked += 1
+        if folders[used] > folders[user] or folders[used] == 5:
+            wrong.append(f"{path} ({LAYERS[folders[user]]}) includes a header of {used} ({LAYERS[folders[used]]})")
+    return wrong, checked
 
 
 def targets_by_layer(root):
@@ -88,13 +139,14 @@ def main():
         if to_layer > from_layer or (to_layer == 5 and from_folder != to_folder):
             wrong.append(f"{user} ({from_folder}, {LAYERS[from_layer]}) links {used} ({to_folder}, {LAYERS[to_layer]})")
     checked = sum(1 for user, used in edges if user in layers and used in layers)
-    if wrong:
-        print("Links against the layers:\n  " + "\n  ".join(wrong))
+    includes, included = wrong_includes(root)
+    if wrong or includes:
+        print("Links and includes against the layers:\n  " + "\n  ".join(wrong + includes))
         return 1
-    if checked < 100:
-        print(f"only {checked} links between the build's folders were found")
+    if checked < 100 or included < 100:
+        print(f"only {checked} links and {included} includes between the build's folders were found")
         return 1
-    print(f"{checked} links between the build's folders point down the layers")
+    print(f"{checked} links and {included} includes between the build's folders point down the layers")
     return 0
 
 

@@ -1,6 +1,5 @@
 #include "BrowserControls.h"
 
-#include "browser/BrowserClasses.h"
 #include "com/ComError.h"
 #include "com/SideModule.h"
 #include "interfaces/Serdalon.h"
@@ -13,11 +12,11 @@ constexpr const char* kBrowserModule = "libSerializeBrowser.so";
 HRESULT createControl(REFCLSID clsid, REFIID iid, IUnknown* outer, REFIID riid, void** ppv) {
   if (ppv) *ppv = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
-  decltype(&SerializeBrowserCreate) create = nullptr;
+  com::ModuleClassFactory create = nullptr;
   HRESULT hr = com::boundary(iid, "Serdalon", [&] {
     // Without widgets in the process no control can be shown: the module stays unloaded.
     if (!com::widgetsLoaded()) com::fail("The control needs a program that shows windows");
-    static const auto entry = com::sideModuleEntry<decltype(&SerializeBrowserCreate)>(
+    static const auto entry = com::sideModuleEntry<com::ModuleClassFactory>(
         reinterpret_cast<const void*>(&browserClasses), kBrowserModule, "SerializeBrowserCreate");
     create = entry;
     return S_OK;

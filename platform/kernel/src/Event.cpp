@@ -10,13 +10,13 @@ Event::Event(bool manualReset, bool initialState) : state_(&local_) {
 }
 
 Event::Event(std::unique_ptr<SharedObject> shared)
-    : state_(static_cast<State*>(shared->state())), shared_(std::move(shared)) {}
+    : SharedWaitable(std::move(shared)), state_(static_cast<State*>(shared_->state())) {}
 
 template <class F>
 void Event::change(F&& f) {
   lockState();
   f(*state_);
-  if (shared_) shared_->publish();
+  publish();
   unlockState();
   wakeWaiters();
 }
@@ -57,27 +57,10 @@ DWORD Event::take(DWORD, std::uint32_t) {
   } else {
     s.pulseTaken = s.pulses;
   }
-  if (shared_) shared_->publish();
+  publish();
   return WAIT_OBJECT_0;
 }
 
-const std::string& Event::sharedName() const { return shared_ ? shared_->key() : Waitable::sharedName(); }
-
-void Event::lockState() {
-  if (shared_) shared_->lock();
-}
-
-void Event::unlockState() {
-  if (shared_) shared_->unlock();
-}
-
-void Event::watch() {
-  if (shared_)
-    shared_->watch([this] {
-      std::lock_guard lock(Engine::instance().mutex());
-      wakeWaiters();
-      return false;
-    });
-}
+void Event::watch() { watchShared(false); }
 
 }  // namespace kernel::detail

@@ -1,13 +1,12 @@
 #pragma once
 #include <memory>
 
-#include "SharedObject.h"
-#include "Waitable.h"
+#include "SharedWaitable.h"
 
 namespace kernel::detail {
 
 // An auto- or manual-reset event; a named one keeps its state in a SharedObject.
-class Event final : public Waitable {
+class Event final : public SharedWaitable {
  public:
   struct State {
     std::uint32_t signalled;
@@ -27,9 +26,6 @@ class Event final : public Waitable {
   std::uint32_t waitMark() override;
   bool signalledFor(DWORD threadId, std::uint32_t mark) override;
   DWORD take(DWORD threadId, std::uint32_t mark) override;
-  const std::string& sharedName() const override;
-  void lockState() override;
-  void unlockState() override;
   void watch() override;
 
  private:
@@ -38,7 +34,6 @@ class Event final : public Waitable {
 
   State local_{};
   State* state_;
-  std::unique_ptr<SharedObject> shared_;
 };
 
 }  // namespace kernel::detail

@@ -51,7 +51,7 @@ void Mutex::initialise(State& state, bool initialOwner, DWORD threadId) {
 Mutex::Mutex(bool initialOwner) : state_(&local_) { initialise(local_, initialOwner, currentThreadId()); }
 
 Mutex::Mutex(std::unique_ptr<SharedObject> shared)
-    : state_(static_cast<State*>(shared->state())), shared_(std::move(shared)) {}
+    : SharedWaitable(std::move(shared)), state_(static_cast<State*>(shared_->state())) {}
 
 bool Mutex::ownedByThisProcess() const {
   return state_->ownerProcess == ::getpid() && state_->ownerProcessStart == ownStart();
@@ -79,7 +79,7 @@ DWORD Mutex::take(DWORD threadId, std::uint32_t) {
     if (state_->count > 0) result = WAIT_ABANDONED_0;
     initialise(*state_, true, threadId);
   }
-  if (shared_) shared_->publish();
+  publish();
   return result;
 }
 
@@ -88,33 +88,15 @@ bool Mutex::release(DWORD threadId) {
   bool owned = ownedBy(threadId);
   if (owned && --state_->count == 0) {
     *state_ = State{};
-    if (shared_) shared_->publish();
+    publish();
   }
   unlockState();
   if (owned) wakeWaiters();
   return owned;
 }
 
-const std::string& Mutex::sharedName() const { return shared_ ? shared_->key() : Waitable::sharedName(); }
-
-void Mutex::lockState() {
-  if (shared_) shared_->lock();
-}
-
-void Mutex::unlockState() {
-  if (shared_) shared_->unlock();
-}
-
-void Mutex::watch() {
-  if (!shared_) return;
-  // While threads here wait for an owner in another process, the watch looks
-  // again and again: a process that dies publishes nothing.
-  shared_->watch([this] {
-    std::lock_guard lock(Engine::instance().mutex());
-    wakeWaiters();
-    return hasWaiters();
-  });
-  shared_->poke();
-}
+// While threads here wait for an owner in another process, the watch looks again and again: a
+// process that dies publishes nothing.
+void Mutex::watch() { watchShared(true); }
 
 }  // namespace kernel::detail

@@ -1,14 +1,13 @@
 #pragma once
 #include <memory>
 
-#include "SharedObject.h"
-#include "Waitable.h"
+#include "SharedWaitable.h"
 
 namespace kernel::detail {
 
 // A mutex owned per thread and recursively; a named one keeps its state in a
 // SharedObject. An owner that ended without releasing abandons it.
-class Mutex final : public Waitable {
+class Mutex final : public SharedWaitable {
  public:
   struct State {
     std::int32_t ownerProcess;
@@ -27,9 +26,6 @@ class Mutex final : public Waitable {
 
   bool signalledFor(DWORD threadId, std::uint32_t mark) override;
   DWORD take(DWORD threadId, std::uint32_t mark) override;
-  const std::string& sharedName() const override;
-  void lockState() override;
-  void unlockState() override;
   void watch() override;
 
  private:
@@ -39,7 +35,6 @@ class Mutex final : public Waitable {
 
   State local_{};
   State* state_;
-  std::unique_ptr<SharedObject> shared_;
 };
 
 }  // namespace kernel::detail

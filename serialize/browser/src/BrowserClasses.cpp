@@ -1,4 +1,4 @@
-#include "browser/BrowserClasses.h"
+#include "BrowserClasses.h"
 
 #include <QApplication>
 
