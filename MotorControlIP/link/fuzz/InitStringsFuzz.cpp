@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (commands.size() > lines) std::abort();
   for (const std::string& command : commands) {
     if (command.find(';') != std::string::npos || command.find('\n') != std::string::npos) std::abort();
-    if (!command.empty() && (static_cast<unsigned char>(command.front()) <= ' ' ||
-                             static_cast<unsigned char>(command.back()) <= ' '))
+    if (!command.empty() &&
+        (static_cast<unsigned char>(command.front()) <= ' ' || static_cast<unsigned char>(command.back()) <= ' '))
       std::abort();
     if (text.find(command) == std::string::npos) std::abort();
   }
