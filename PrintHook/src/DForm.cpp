@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "chart/Automation.h"
 #include "chart/ChartEditor.h"
 #include "chart/Outputs.h"
+#include "FormBounds.h"
 #include "layoutor/Appdir.h"
 #include "layoutor/ByName.h"
 #include "layoutor/FitTable.h"
@@ -102,10 +104,9 @@ QAction* TForm1::addAction(const char* name, const char* label, const char* hint
 }
 
 void TForm1::readBounds(const fs::IniFile& ini) {
-  const QRect now = geometry();
-  setGeometry(ini.integer(kFormSection, "Left").value_or(now.x()), ini.integer(kFormSection, "Top").value_or(now.y()),
-              ini.integer(kFormSection, "Width").value_or(now.width()),
-              ini.integer(kFormSection, "Height").value_or(now.height()));
+  const QScreen* shown = screen();
+  const QRect room = shown ? shown->availableGeometry() : geometry();
+  setGeometry(layoutor::storedBounds(ini, kFormSection, geometry(), room));
 }
 
 void TForm1::readTextBoxPrefs(const fs::IniFile& ini) {

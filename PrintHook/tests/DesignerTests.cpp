@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QScreen>
 #include <QFile>
 #include <QPushButton>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "layoutor/DForm.h"
 #include "layoutor/PrefForm.h"
 #include "layoutor/PrintHook.h"
+#include "FormBounds.h"
 #include "HookFixture.h"
 #include "layoutor/SpectrumData.h"
 #include "layoutor/PropSettings.h"
@@ -203,6 +205,25 @@ TEST_F(Designer, AnImmediateCloseSavesThePageAndGivesTheChartEveryPropertyBack) 
   EXPECT_EQ(ini.integer("Form", "Height"), 600);
   EXPECT_TRUE(ini.hasSection("TextBoxPeakFit"));
   EXPECT_TRUE(ini.hasSection("TextBoxCompTable"));
+}
+
+TEST_F(Designer, APlaceStoredOffTheScreenOrTooSmallStillShowsTheWholeWindow) {
+  fs::IniFile ini = fs::IniFile::load(PrintHookIniPath());
+  ini.setNumber("Form", "Left", 2147483647);
+  ini.setNumber("Form", "Top", -2147483647);
+  ini.setNumber("Form", "Width", -5);
+  ini.setNumber("Form", "Height", 0);
+  ini.flush(PrintHookIniPath());
+  QRect shown, room;
+  expectDesigner([&](TForm1& form) {
+    shown = form.geometry();
+    room = form.screen()->availableGeometry();
+  });
+  EXPECT_EQ(run(viewerRef.get(), comptblRef.get()), "");
+  EXPECT_TRUE(room.contains(shown)) << "at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                    << shown.height();
+  EXPECT_GE(shown.width(), layoutor::kSmallestSide);
+  EXPECT_GE(shown.height(), layoutor::kSmallestSide);
 }
 
 TEST_F(Designer, AFileHidingTheLeftGridPenHidesItInThePagePictureOnlyWhileOpen) {
