@@ -225,5 +225,48 @@ TEST_F(PrintServiceTest, ThePreviewsPrintButtonPrintsWhereTheServiceSendsIt) {
   EXPECT_EQ(script.pending(), 0u);
 }
 
+// The preview's printer button, pressed in two previews after a print to a file: each asks for
+// the file, and the earlier page is replaced only on Yes.
+TEST_F(PrintServiceTest, ThePreviewsPrintButtonAsksForTheFileEachTime) {
+  printService().choose({{}, pdf("first.pdf").toStdString()});
+  // The answers after the preview's are those the print asks for.
+  const auto printFromPreview = [&](const char* text, const std::function<void()>& answers) {
+    PrintPreview preview("Vorn Previewer",
+                         [text](PrintJob& page) { page.drawText(QPointF(1440, 1440), text, QFont("Courier", 10)); });
+    script.expectForm("vorn previewer", [](ModalDialog&) {
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(window); dialog && dialog->isVisible())
+          for (QAction* action : dialog->findChildren<QAction*>())
+            if (action->text() == "Print") action->trigger();
+      // A cancelled print leaves the preview open.
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
+    });
+    answers();
+    showModal(preview);
+  };
+  printFromPreview("Survey", [] {});
+  ASSERT_EQ(start(pdf("first.pdf")), "%PDF-");
+  const auto firstPage = [&] {
+    QFile file(pdf("first.pdf"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray first = firstPage();
+
+  printFromPreview("Carbon", [&] {
+    script.expectSaveFile("Print to PDF file", pdf("first.pdf").toStdString())
+        .expectMsgBox("already exists", vbNo)
+        .expectSaveFile("Print to PDF file", std::nullopt);
+  });
+  EXPECT_EQ(firstPage(), first) << "not replaced on No";
+
+  printFromPreview("Oxygen", [&] {
+    script.expectSaveFile("Print to PDF file", pdf("first.pdf").toStdString()).expectMsgBox("already exists", vbYes);
+  });
+  EXPECT_NE(firstPage(), first) << "replaced on Yes";
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(script.fileRequests().size(), 3u);
+}
+
 }  // namespace
 }  // namespace ui
