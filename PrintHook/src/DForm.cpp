@@ -306,7 +306,6 @@ void TForm1::UpdateChartPicture() {
 QByteArray TForm1::SheetToMetafile() {
   ToolBar1->setFocus();
   parkActiveCell(Wkbk1Book.maxRow(), Wkbk1Book.col(), false);
-  Wkbk1->refresh();
   return sheet::contentPicture(Wkbk1Book);
 }
 
