@@ -34,6 +34,7 @@ namespace layoutor {
 namespace {
 
 constexpr int kParkRow = 101;
+constexpr const char* kCompositionHeading = "COMPOSITION TABLE";
 const sheet::ObjectPosition kDefaultChartPlace{0, 5, 10, 22};
 
 std::string defaultWorkbookPath() { return ChartSettingsDirectory() + "/" + kDefaultWorkbookName; }
@@ -91,11 +92,14 @@ TForm1::TForm1(QWidget* owner) : ui::ModalForm(owner, "Form1", "Layoutor") {
   const fs::IniFile ini = fs::IniFile::load(PrintHookIniPath());
   readBounds(ini);
   readTextBoxPrefs(ini);
+  if (!ini.integer(kPeakFitSection, "Top")) placeBoxesBelowHeading();
   trace::printf("TForm1 constructor: fit col autogen = %s\n", PeakFitPref.autoGenerate ? "true" : "false");
 }
 
 QAction* TForm1::addAction(const char* name, const char* label, const char* hint, void (TForm1::*handler)()) {
   QAction* action = ToolBar1->addAction(label);
+  // Shown whole: "Print..." keeps its dots beside "Print".
+  action->setIconText(label);
   action->setObjectName(name);
   action->setToolTip(hint);
   action->setStatusTip(hint);
@@ -112,6 +116,25 @@ void TForm1::readBounds(const fs::IniFile& ini) {
 void TForm1::readTextBoxPrefs(const fs::IniFile& ini) {
   PeakFitPref.ReadFromIni(ini, kPeakFitColumns);
   CompTablePref.ReadFromIni(ini, kCompTableColumns);
+}
+
+void TForm1::placeBoxesBelowHeading() {
+  for (int row = 1; row <= Wkbk1Book.lastRow(); ++row)
+    for (int col = 1; col <= Wkbk1Book.lastCol(); ++col)
+      if (Wkbk1Book.textRC(row, col) == kCompositionHeading) {
+        PeakFitPref.top = CompTablePref.top = RCToTwips({col - 1.0, row - 1.0, col * 1.0, row * 1.0}).bottom;
+        return;
+      }
+}
+
+void TForm1::parkActiveCell(int row, int col, bool showPageStart) {
+  const sheet::Sheet& shown = Wkbk1Book.activeSheet();
+  const int top = showPageStart ? 1 : shown.topRow, left = showPageStart ? 1 : shown.leftCol;
+  Wkbk1Book.setActiveCell(row, col);
+  Wkbk1->refresh();
+  Wkbk1Book.activeSheet().leftCol = left;
+  Wkbk1Book.setTopRow(top);
+  Wkbk1->refresh();
 }
 
 TForm1::~TForm1() {
@@ -183,7 +206,7 @@ int TForm1::ShowModal() {
     if (PeakFitPref.autoGenerate && activeCompSheet(book.get()) == 2) AddTableObj(tkPeakFit);
     if (CompTablePref.autoGenerate && activeCompSheet(book.get()) == 3) AddTableObj(tkComposition);
   }
-  Wkbk1Book.setActiveCell(kParkRow, 1);
+  parkActiveCell(kParkRow, 1, true);
   return ui::ModalForm::ShowModal();
 }
 
@@ -283,8 +306,7 @@ void TForm1::UpdateChartPicture() {
 
 QByteArray TForm1::SheetToMetafile() {
   ToolBar1->setFocus();
-  Wkbk1Book.setActiveCell(Wkbk1Book.maxRow(), Wkbk1Book.col());
-  Wkbk1->refresh();
+  parkActiveCell(Wkbk1Book.maxRow(), Wkbk1Book.col(), false);
   return sheet::contentPicture(Wkbk1Book);
 }
 
@@ -370,12 +392,12 @@ void TForm1::CopySheetExecute() {
 
 void TForm1::GenPkfitTableExecute() {
   AddTableObj(tkPeakFit);
-  Wkbk1Book.setActiveCell(kParkRow, 1);
+  parkActiveCell(kParkRow, 1, false);
 }
 
 void TForm1::GenCompTableExecute() {
   AddTableObj(tkComposition);
-  Wkbk1Book.setActiveCell(kParkRow, 1);
+  parkActiveCell(kParkRow, 1, false);
 }
 
 void TForm1::RunChartEditorExecute() {

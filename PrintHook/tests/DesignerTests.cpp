@@ -3,6 +3,8 @@
 // are scripted.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QScreen>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include "layoutortesting/CompositionBook.h"
 #include "layoutortesting/HostDouble.h"
 #include "sheet/BookFile.h"
+#include "sheet/qt/SheetView.h"
 #include "registry/Key.h"
 #include "testing/PeerProcess.h"
 #include "testing/TempMachineRoot.h"
@@ -288,6 +291,41 @@ TEST_F(Designer, TheBoxOfTheCompositionSheetShownMakesItselfWhenItsAutoGeneratio
   EXPECT_EQ(parkedRow, 101);
 }
 
+// Whether the view shows the page's cell, wholly inside the visible cells.
+bool shows(TForm1& form, int row, int col) {
+  QWidget* cells = form.Wkbk1->cellArea();
+  QWidget* surface = qobject_cast<QAbstractScrollArea*>(cells)->viewport();
+  return QRect(QPoint(0, 0), surface->size()).contains(form.Wkbk1->rangeRect({row, col, row, col}));
+}
+
+// Opened, and again after a print, the designer shows its page from the top left, the active
+// cell parked below it.
+TEST_F(Designer, TheDesignerOpensShowingItsPageAndAPrintLeavesItThere) {
+  std::vector<std::string> shown;
+  int parkedRow = 0;
+  ui::RecordingPrintDevice device(QSizeF(210, 297), 600, 300);
+  expectDesigner([&](TForm1& form) {
+    form.resize(739, 694);
+    QApplication::processEvents();
+    const auto look = [&](const char* when) {
+      for (const auto& [row, col] : {std::pair{3, 4}, std::pair{6, 4}, std::pair{11, 4}})
+        if (!shows(form, row, col))
+          shown.push_back(std::string(when) + " R" + std::to_string(row) + "C" + std::to_string(col) + " out of sight");
+    };
+    look("opened:");
+    parkedRow = form.Wkbk1Book.row();
+    form.setPrintDevice(&device);
+    form.PrintSheet->trigger();
+    form.setPrintDevice(nullptr);
+    QApplication::processEvents();
+    look("printed:");
+  });
+  ASSERT_EQ(run(viewerRef.get(), comptblRef.get()), "");
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  EXPECT_EQ(parkedRow, 101);
+  EXPECT_FALSE(device.records().empty()) << "the page was printed";
+}
+
 class DesignerForm : public Designer {
  protected:
   void openForm() {
@@ -324,6 +362,29 @@ TEST_F(DesignerForm, ThePeakFitBoxTwiceMakesTwoNumberedBoxesAtOnePlaceAndThePlac
   ASSERT_GT(next, 0);
   const TwipsBox at = form->RCToTwips(form->Wkbk1Book.object(next).position);
   EXPECT_EQ(at.top, moved.top);
+}
+
+// Without a place of its own the composition box goes below the page's heading, not over its
+// header block; a place the user left is kept.
+TEST_F(DesignerForm, TheCompositionBoxGoesBelowTheHeadingOfTheDefaultPage) {
+  openForm();
+  form->GenCompTableExecute();
+  sheet::Book& book = form->Wkbk1Book;
+  const int box = book.objNameToID("Pktbl1");
+  ASSERT_GT(box, 0);
+  EXPECT_EQ(book.textRC(36, 5), "COMPOSITION TABLE");
+  const sheet::ObjectPosition place = book.object(box).position;
+  EXPECT_GE(place.y1, 36.0) << "below row 36";
+  EXPECT_NEAR(form->RCToTwips(place).top, form->RCToTwips({4, 35, 5, 36}).bottom, 1);
+  book.objSetPos(box, {3, 40, 6, 44});
+  const TwipsBox moved = form->RCToTwips({3, 40, 6, 44});
+  form.reset();
+
+  openForm();
+  form->GenCompTableExecute();
+  const int again = form->Wkbk1Book.objNameToID("Pktbl1");
+  ASSERT_GT(again, 0);
+  EXPECT_NEAR(form->RCToTwips(form->Wkbk1Book.object(again).position).top, moved.top, 1);
 }
 
 TEST_F(DesignerForm, AnUnknownKindOrFilterOrAPlaceOffTheSheetMakesNoBox) {

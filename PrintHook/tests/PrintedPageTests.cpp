@@ -141,19 +141,30 @@ TEST_F(PrintedPage, HasNoHeadingsUnlessItsPrintSettingsAskForThem) {
   EXPECT_EQ(headingsIn(printAt(600, [](TForm1& form) { form.Wkbk1Book.printSettings().headings = true; })), headings);
 }
 
-TEST_F(PrintedPage, PrintOnAMachineWithoutPrinterAsksOnceWhereThePdfGoes) {
+// Two prints: both ask where, the second from the first's file, which it replaces only when told.
+TEST_F(PrintedPage, EveryPrintOnAMachineWithoutPrinterAsksWhereThePdfGoesAndReplacesNothingUnasked) {
   if (ui::hasPrinter()) GTEST_SKIP() << "a printer is set up";
-  if (ui::printService().chosen()) GTEST_SKIP() << "an earlier print of this process chose where prints go";
+  if (ui::printService().chosen() && ui::printService().chosen()->pdfFile.empty())
+    GTEST_SKIP() << "an earlier print of this process chose a printer";
   const std::filesystem::path pdf = root.path() / "chosen" / "Layoutor page.pdf";
+  const std::filesystem::path second = root.path() / "chosen" / "second page.pdf";
   std::filesystem::create_directories(pdf.parent_path());
   expectDesigner([](TForm1& form) {
     form.PrintSheet->trigger();
     form.PrintSheet->trigger();
   });
-  script.expectSaveFile("Print to PDF file", pdf.string());
+  script.expectSaveFile("Print to PDF file", pdf.string())
+      .expectSaveFile("Print to PDF file", pdf.string())
+      .expectMsgBox("already exists", ui::vbNo)
+      .expectSaveFile("Print to PDF file", second.string());
   runHook();
-  EXPECT_EQ(pdfFilesUnder(root.path()), std::vector<std::filesystem::path>{pdf});
+  EXPECT_EQ(script.pending(), 0u);
+  const std::vector<std::filesystem::path> written = pdfFilesUnder(root.path());
+  EXPECT_EQ(std::set(written.begin(), written.end()), (std::set<std::filesystem::path>{pdf, second}));
   EXPECT_TRUE(pdfWords(pdf).join(' ').contains(kProject));
+  ASSERT_EQ(script.fileRequests().size(), 3u);
+  EXPECT_EQ(script.fileRequests()[1].initialFolder, pdf.parent_path().string()) << "the last place";
+  EXPECT_EQ(script.fileRequests()[1].fileName, pdf.filename().string());
 }
 
 TEST_F(PrintedPage, PrintWithTheDialogAnsweredWithAFileWritesThatFileAndNothingInTheProgramFolder) {

@@ -2,10 +2,14 @@
 // browser, the composition table read off the window and edited with the keyboard.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <algorithm>
 
 #include "AnalysisTest.h"
+#include "chart/ChartWidget.h"
+#include "charttesting/RecordingCanvas.h"
 #include "DemoPicture.h"
 #include "fs/MachineRoot.h"
 #include "sheet/qt/SheetView.h"
@@ -53,6 +57,30 @@ class DemoAnalysisTest : public AnalysisTest {
     return getProperty(book(), "TextRC", {Variant(row), Variant(column)}).toString();
   }
   sheet::SheetView& view() { return *window->findChild<sheet::SheetView*>(); }
+  // The curves the viewer's chart, drawn at its size on the screen, shows in other colours than
+  // its spectrum's: those of fitted peaks, envelopes and backgrounds.
+  std::size_t fitCurvesShown() {
+    chart::ChartWidget* shown = nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+      if (auto* chartWidget = dynamic_cast<chart::ChartWidget*>(widget); chartWidget && chartWidget->isVisible())
+        shown = chartWidget;
+    if (!shown) {
+      ADD_FAILURE() << "no chart";
+      return 0;
+    }
+    chart::testing::RecordingCanvas canvas;
+    shown->chart().draw(canvas, {0, 0, double(shown->width()), double(shown->height())});
+    const auto curves = canvas.ofKind("polyline");
+    if (curves.empty()) return 0;
+    return std::count_if(curves.begin(), curves.end(),
+                         [&](const auto& curve) { return curve.pen.colour != curves.front().pen.colour; });
+  }
+  // The data rows the Peaks sheet shows.
+  long peakRows() {
+    long rows = 0;
+    while (!cell(rows + 2, 1).empty()) ++rows;
+    return rows;
+  }
   void clickTool(const char* band, const char* tool) {
     const Variant bar = getProperty(window->ViewCtl1(), "MDocBar");
     const Variant found = getProperty(bar.pdispVal, "Bands", {Variant(band)});
@@ -147,6 +175,39 @@ TEST_F(DemoAnalysisTest, ThePreferencesOpenBesideTheViewerOnTheScreen) {
   ASSERT_TRUE(preferences && preferences->isVisible());
   EXPECT_EQ(ui::testing::offScreen(*preferences), "");
   EXPECT_FALSE(preferences->frameGeometry().intersects(shownAt(window->ViewCtl1())));
+}
+
+// Undo in the element list takes the fit off the chart and its rows off the Peaks sheet at once;
+// the row clicked again selects nothing.
+TEST_F(DemoAnalysisTest, AfterUndoTheSheetAndTheChartAgreeAndTheRowOfTheUndoneFitSelectsNothing) {
+  loaded();
+  clickTool("mnuGBand", "mnuPeak");
+  putProperty(window->Comptbl1(), "pagenum", Variant(SHORT{2}));
+  QApplication::processEvents();
+  ASSERT_GT(peakRows(), 0) << "the seeded fit";
+  EXPECT_GT(fitCurvesShown(), static_cast<std::size_t>(peakRows())) << "its peaks, envelope and background";
+  QWidget* surface = qobject_cast<QAbstractScrollArea*>(view().cellArea())->viewport();
+  const auto clickRow = [&] {
+    QTest::mouseClick(surface, Qt::LeftButton, {}, view().rangeRect({2, 4, 2, 4}).center());
+    QApplication::processEvents();
+  };
+  clickRow();
+  ui::Form* list = ui::forms().find("frmElementList");
+  ASSERT_TRUE(list && list->isVisible());
+  auto* undo = list->findChild<QPushButton*>("UndoBtn");
+  ASSERT_TRUE(undo && undo->isVisible());
+  ASSERT_TRUE(undo->isEnabled()) << "the row's peak is held";
+  QTest::mouseClick(undo, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(peakRows(), 0) << "the sheet lists no peak of the undone fit";
+  EXPECT_EQ(fitCurvesShown(), 0u) << "nor does the chart show one";
+
+  clickRow();
+  EXPECT_FALSE(undo->isEnabled()) << "no peak is held";
+  EXPECT_EQ(list->windowTitle(), "Element List");
+  EXPECT_EQ(peakRows(), 0);
+  EXPECT_EQ(fitCurvesShown(), 0u);
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ TEST_F(PrintToolTest, WithoutAPrinterTheQuickPrintPageGoesToThePdfFileAskedForAn
   const std::filesystem::path pdf = fs::dataFolder() / "quick print.pdf";
   dialogs.expectSaveFile("Print to PDF file", pdf.string());
   page->cmdbtn->click();
+  // The second print asks again, and replaces the first page only on Yes.
+  dialogs.expectSaveFile("Print to PDF file", pdf.string()).expectMsgBox("already exists", ui::vbYes);
   page->cmdbtn->click();
   EXPECT_EQ(dialogs.pending(), 0u);
   std::ifstream printed(pdf);

@@ -70,6 +70,28 @@ TEST_F(CompositionOverlayTest, CompRemovedKeepsUnboundPeakLabelsWithTheRemovedPe
   EXPECT_TRUE(chart().autoRepaint());
 }
 
+// The element list lets go of a peak whose group the table's Delete removes, and of an area
+// removed; a peak of another group stays held.
+TEST_F(CompositionOverlayTest, TheElementListLetsGoOfAPeakRemovedWithItsGroup) {
+  auto other = area(spectrum.get(), indexAt(283), indexAt(284.5));
+  auto otherPeak = peaksOf(other.get()).front();
+  ElementListDouble window;
+  const auto holding = [&](IDispatch* peak) { window.peak = com::ComPtr<IDispatch>(peak).query<IPeak>(); };
+  holding(otherPeak.get());
+  callMethod(control(), "CompRemoved", {Variant(group.get())});
+  EXPECT_TRUE(window.peak) << "a peak of another group";
+
+  auto refitted = fitted(spectrum.get());
+  bindGroup(spectrum.get(), refitted.get());
+  holding(peaksOf(refitted.get()).front().get());
+  callMethod(control(), "CompRemoved", {Variant(refitted.get())});
+  EXPECT_FALSE(window.peak) << "the removed group's peak";
+
+  holding(otherPeak.get());
+  callMethod(control(), "AreaRemoved", {Variant(otherPeak.get())});
+  EXPECT_FALSE(window.peak) << "the removed area";
+}
+
 TEST_F(CompositionOverlayTest, CompRemovedOnAnUnboundGroupOnlyMarksTheDocument) {
   auto loose = area(spectrum.get(), indexAt(283), indexAt(284.5));
   putProperty(objectOf(control(), "cdoc").get(), "IsDirty", Variant(false));

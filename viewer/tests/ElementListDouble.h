@@ -18,6 +18,7 @@ class ElementListDouble : public ui::Form, public ElementListWindow {
   void setBeShift(double shift) override { shifts.push_back(shift); }
   void calcOffset() override { ++offsets; }
   void ClearIDs() override { ++clears; }
+  void ResetDialog() override { peak = nullptr; }
   void FillElBtn(double energy, const VARIANT&) override { filled.push_back(energy); }
   QCheckBox& AddThird() override { return *addThird_; }
 

@@ -5,6 +5,7 @@
 #include "EndMarkObject.h"
 #include "ModesTest.h"
 #include "StartupSettings.h"
+#include "ViewerEvents.h"
 #include "registry/Key.h"
 
 namespace viewer::test {
@@ -137,6 +138,31 @@ TEST_F(MeasureTest, UndoDeletesTheMeasurementAndItsEndMarks) {
   auto* marks = com::implementationOf<EndMarkObject>(globals().activeEndMark.get());
   ASSERT_TRUE(marks);
   EXPECT_EQ(marks->count(), 0u);
+}
+
+// Undo in either marking mode tells the host that the spectrum changed, so that the composition
+// table drops the undone rows; the undone peak, selected again, selects nothing.
+TEST_F(MeasureTest, UndoInEitherModeReachesTheHostAndTheUndonePeakSelectsNothing) {
+  for (const char* code : {"A", "P"}) {
+    switchTo("A");
+    mark(areaMode().interaction(), 296, 284);
+    auto peak = measured();
+    ASSERT_TRUE(peak) << code;
+    switchTo(code);
+    putProperty(control(), "CurrentPeak", Variant(peak.get()));
+    ASSERT_TRUE(list()) << code;
+    ASSERT_EQ(static_cast<IDispatch*>(list()->pk().get()), peak.get()) << code;
+    auto events = com::make<ViewerEvents>();
+    events->follow(control());
+    QTest::mouseClick(&list()->button("UndoBtn"), Qt::LeftButton);
+    EXPECT_EQ(groupCount(spectrum.get()), 0) << code;
+    ASSERT_FALSE(events->changes.empty()) << code << ": the host hears of the Undo";
+    EXPECT_EQ(events->changes.back().after.query<IDispatch>(), spectrum) << code;
+    putProperty(control(), "CurrentPeak", Variant(peak.get()));
+    EXPECT_FALSE(list()->pk()) << code << ": the undone peak is not held again";
+    EXPECT_FALSE(list()->button("UndoBtn").isEnabled()) << code;
+    EXPECT_EQ(list()->windowTitle(), "Element List") << code;
+  }
 }
 
 TEST_F(MeasureTest, WithoutAMarkedRangeNothingIsMeasured) {

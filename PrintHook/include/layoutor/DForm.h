@@ -107,6 +107,11 @@ class TForm1 : public ui::ModalForm {
   void printOn(ui::PrintDevice& device, const QByteArray& picture);
   void readBounds(const fs::IniFile& ini);
   void readTextBoxPrefs(const fs::IniFile& ini);
+  // Without a place of their own the table boxes go below the page's composition heading.
+  void placeBoxesBelowHeading();
+  // The active cell moved off the page while the view keeps showing the page: from its start,
+  // or where it was.
+  void parkActiveCell(int row, int col, bool showPageStart);
   void close();
   int activeCompSheet(IDispatch* book);
 

@@ -1,28 +1,51 @@
 #include "ui/PrintService.h"
 
 #include <QPrinterInfo>
+#include <filesystem>
+#include <utility>
 
 #include "fs/MachineRoot.h"
 
 namespace ui {
+namespace {
+
+constexpr const char* kFileTitle = "Print to PDF file";
+
+}  // namespace
 
 bool PrintService::setUp() {
   std::optional<PrintTarget> answer = dialogs().setUpPrinter();
   if (!answer) return false;
-  target_ = std::move(answer);
+  choose(std::move(*answer));
   return true;
 }
 
 std::unique_ptr<QPrinter> PrintService::printer(bool withDialog, const QString& title) {
   if (withDialog && !setUp()) return nullptr;
-  if (!target_ && !hasPrinter()) {
-    const QString name = (title.isEmpty() ? QString("Print") : title) + ".pdf";
-    std::optional<std::string> file = dialogs().saveFile({"Print to PDF file", "PDF files (*.pdf)|*.pdf", "pdf",
-                                                          fs::dataFolder().string(), name.toStdString(), false, true});
+  const bool justChosen = std::exchange(justChosen_, false);
+  const bool toFile = target_ ? !target_->pdfFile.empty() : !hasPrinter();
+  if (toFile && !justChosen) {
+    std::optional<std::string> file = askForFile(title);
     if (!file) return nullptr;
     target_ = PrintTarget{{}, *file};
   }
   return printerFor(target_.value_or(PrintTarget{}));
+}
+
+std::optional<std::string> PrintService::askForFile(const QString& title) const {
+  const std::string named = (title.isEmpty() ? QString("Print") : title).toStdString() + ".pdf";
+  std::filesystem::path proposed =
+      target_ && !target_->pdfFile.empty() ? std::filesystem::path(target_->pdfFile) : fs::dataFolder() / named;
+  for (;;) {
+    std::optional<std::string> file =
+        dialogs().saveFile({kFileTitle, "PDF files (*.pdf)|*.pdf", "pdf", proposed.parent_path().string(),
+                            proposed.filename().string(), false, false});
+    if (!file || !std::filesystem::exists(*file)) return file;
+    if (msgBox(*file + " already exists.\nDo you want to replace it?", vbYesNo | vbQuestion | vbDefaultButton2,
+               kFileTitle) == vbYes)
+      return file;
+    proposed = *file;
+  }
 }
 
 PrintService& printService() {

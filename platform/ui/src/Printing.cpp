@@ -80,7 +80,10 @@ void printThroughService(QPrintPreviewDialog& preview, std::function<void(QPrint
 
 QSizeF PrinterDevice::paperMm() const { return printer_.pageLayout().fullRect(QPageLayout::Millimeter).size(); }
 
-QRectF PrinterDevice::printableArea() const { return printer_.pageLayout().paintRectPixels(printer_.resolution()); }
+// A painter on the printer starts at the top left of the page's paint rectangle, inside its margins.
+QRectF PrinterDevice::printableArea() const {
+  return QRectF(QPointF(0, 0), printer_.pageLayout().paintRectPixels(printer_.resolution()).size());
+}
 
 RecordingPrintDevice::RecordingPrintDevice(QSizeF paperMm, double dpiX, double dpiY)
     : paperMm_(paperMm), dpiX_(dpiX), dpiY_(dpiY), engine_(std::make_unique<RecordingEngine>(*this)) {}

@@ -58,6 +58,13 @@ std::pair<LONG, LONG> endsOf(ICompositionGroup* group) {
           npts - 1 - get(group, &ICompositionGroup::get_LowBEIndex)};
 }
 
+// A peak's group while it is still on its spectrum; null once the group was removed.
+com::ComPtr<ICompositionGroup> standingGroupOf(IPeak* peak) {
+  auto group = getObject(peak, &IPeak::get_Parent);
+  if (!group || !getObject(group.get(), &ICompositionGroup::get_Parent)) return nullptr;
+  return group;
+}
+
 }  // namespace
 
 ChartInteraction::ChartInteraction(Style style, Hooks hooks) : style_(style), hooks_(std::move(hooks)) {}
@@ -335,7 +342,8 @@ void ChartInteraction::mouseUp(int button, int x, int y) {
 void ChartInteraction::labelRelease() {
   const com::Variant parent = com::getProperty(hotObject_.get(), "parent");
   const auto peak = com::ComPtr<IUnknown>(objectIn(&parent)).query<IPeak>();
-  const auto group = getObject(peak.get(), &IPeak::get_Parent);
+  const auto group = standingGroupOf(peak.get());
+  if (!group) return resetElementList();
   showRange(group.get(), getObject(group.get(), &ICompositionGroup::get_Parent).get());
   if (hooks_.labelReleased) hooks_.labelReleased(peak.get());
   if (style_.elementLineMarks)
@@ -361,7 +369,8 @@ void ChartInteraction::showRange(ICompositionGroup* group, ISpectrumDataset* dra
 }
 
 void ChartInteraction::selectPeak(IPeak* peak) {
-  const auto group = getObject(peak, &IPeak::get_Parent);
+  const auto group = standingGroupOf(peak);
+  if (!group) return resetElementList();
   showRange(group.get(), currentSpectrum().get());
   com::Variant middle((get(link_.get(), &_Dlink::get_DataX) + get(link_.get(), &_Dlink::get_DataDX)) / 2), bottom(0.0),
       ignored;
@@ -371,7 +380,8 @@ void ChartInteraction::selectPeak(IPeak* peak) {
 
 void ChartInteraction::showPeakInList(IPeak* peak) {
   const auto control = viewer();
-  const auto group = getObject(peak, &IPeak::get_Parent);
+  const auto group = standingGroupOf(peak);
+  if (!group) return resetElementList();
   const auto dataset = getObject(group.get(), &ICompositionGroup::get_Parent);
   ElementListForm* list = elementList();
   if (!list) list = &ElementListForm::showFor(control.get());

@@ -11,6 +11,15 @@
 #include "vb/Errors.h"
 
 namespace viewer {
+namespace {
+
+// The element list lets go of its peak when the peak's group is removed.
+void releaseListPeakOf(ICompositionGroup* group) {
+  ElementListWindow* list = loadedElementList();
+  if (list && list->pk() && getObject(list->pk().get(), &IPeak::get_Parent).get() == group) list->ResetDialog();
+}
+
+}  // namespace
 
 void ViewCtlObject::addBGExt(ICompositionGroup** cg) {
   if (!*cg) vb::raise(vb::kObjectNotSet);
@@ -105,6 +114,7 @@ void ViewCtlObject::areaRemoved(IPeak** pk) {
   if (cdoc_ && *pk) {
     const com::ComPtr<IPeak> peak(*pk);
     const auto group = getObject(peak.get(), &IPeak::get_Parent);
+    if (ElementListWindow* list = loadedElementList(); list && list->pk() == peak) list->ResetDialog();
     unbindPeak(*peak, graph1_.get());
     removeAnnotations(*getObject(peak.get(), &IPeak::get_Annotations), {"GSControl"}, true);
     COM_CHECK(getObject(group.get(), &ICompositionGroup::get_Parent)->RemovePeak(peak.get()));
@@ -129,6 +139,7 @@ void ViewCtlObject::compRemoved(ICompositionGroup** cg) {
   } restore{*this};
   const com::ComPtr<ICompositionGroup> group(*cg);
   if (cdoc_ && group && bindingOf(group.get())) {
+    releaseListPeakOf(group.get());
     clearGroupBinding(*group, graph1_.get());
     COM_CHECK(group->put_ObjectRef(nullptr));
     auto peaks = getObject(group.get(), &ICompositionGroup::get_Peaks);

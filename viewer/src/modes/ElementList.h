@@ -18,6 +18,8 @@ class ElementListWindow {
   virtual void setBeShift(double shift) = 0;
   virtual void calcOffset() = 0;
   virtual void ClearIDs() = 0;
+  // No peak held, no buttons, the caption "Element List".
+  virtual void ResetDialog() = 0;
   // Shows the element buttons of the table's lines around the energy.
   virtual void FillElBtn(double energy, const VARIANT& scofield) = 0;
   // "Pin Middle Position".

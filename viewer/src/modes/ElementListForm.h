@@ -46,7 +46,7 @@ class ElementListForm : public ui::Form, public ElementListWindow, public ToolWi
   void setPk(IPeak* peak) override;
   double BeShift() const;
   void setBeShift(double shift) override;
-  void ResetDialog();
+  void ResetDialog() override;
   void ClearIDs() override;
   void ValidSpec();
   // The buttons of the table's lines whose window holds the shown energy.

@@ -5,12 +5,15 @@
 
 namespace viewer {
 
-ListFollower::~ListFollower() {
+ListFollower::~ListFollower() { stop(); }
+
+void ListFollower::stop() {
   if (list_) list_->spectrumChange.remove(listener_);
+  list_ = nullptr;
 }
 
 void ListFollower::follow(ElementListForm& list) {
-  if (list_) list_->spectrumChange.remove(listener_);
+  stop();
   list_ = &list;
   listener_ = list.spectrumChange.add([this](ISpectrumDataset* spec) {
     ui::runGuarded([&] {

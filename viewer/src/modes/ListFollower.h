@@ -19,6 +19,7 @@ class ListFollower {
   ListFollower& operator=(const ListFollower&) = delete;
 
   void follow(ElementListForm& list);
+  void stop();
 
  private:
   std::function<com::ComPtr<_ViewCtl>()> viewer_;

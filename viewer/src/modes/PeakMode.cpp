@@ -15,7 +15,9 @@ ChartInteraction::Hooks PeakMode::hooks() {
   return hooks;
 }
 
-PeakMode::PeakMode() : interaction_({}, hooks()) { interaction_.setLauncher(static_cast<_PeakMode*>(this)); }
+PeakMode::PeakMode() : interaction_({}, hooks()), list_([this] { return interaction_.viewer(); }) {
+  interaction_.setLauncher(static_cast<_PeakMode*>(this));
+}
 
 void PeakMode::setChartObj(IDispatch* value) { interaction_.setChart(value); }
 void PeakMode::setActiveBar(IDispatch* value) {
@@ -39,6 +41,8 @@ void PeakMode::setPeak() {
   interaction_.setDocument(getObject(viewer.get(), &_ViewCtl::get_cdoc).get());
   if (!interaction_.document()) return;
   ElementListForm& list = ElementListForm::showFor(viewer.get());
+  // An Undo in the list reaches the viewer, whose composition table then drops the undone rows.
+  list_.follow(list);
   list.BGck(0).setEnabled(false);
   list.setLauchObj(static_cast<_PeakMode*>(this));
   list.setGsw(viewer.get());
@@ -54,6 +58,7 @@ void PeakMode::unSetPeak() {
     COM_CHECK(band->put_Visible(VARIANT_FALSE));
   });
   skipFailure([&] { interaction_.resetMarkLink(); });
+  list_.stop();
   if (ElementListForm* list = ElementListForm::loaded()) list->BGck(0).setEnabled(true);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ChartInteraction.h"
+#include "ListFollower.h"
 #include "ViewMode.h"
 #include "com/ClassInfo.h"
 #include "com/Implement.h"
@@ -28,6 +29,7 @@ class PeakMode : public com::Object<_PeakModeImpl<PeakMode>, com::SupportsErrorI
   ChartInteraction::Hooks hooks();
 
   ChartInteraction interaction_;
+  ListFollower list_;
   com::ComPtr<IActiveBar> activeBar_;
   std::string mmode_;
   com::ComPtr<IPeak> currentPeak_;

@@ -123,11 +123,13 @@ void ScriptedDialogs::showModal(ModalDialog& dialog) {
 }
 
 std::optional<std::string> ScriptedDialogs::openFile(const FileRequest& request) {
+  fileRequests_.push_back(request);
   return answer<std::optional<std::string>>(DialogKind::OpenFile, request.title,
                                             [&] { return headless_.openFile(request); });
 }
 
 std::optional<std::string> ScriptedDialogs::saveFile(const FileRequest& request) {
+  fileRequests_.push_back(request);
   return answer<std::optional<std::string>>(DialogKind::SaveFile, request.title,
                                             [&] { return headless_.saveFile(request); });
 }

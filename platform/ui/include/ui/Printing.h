@@ -27,7 +27,7 @@ class PrintDevice {
   virtual void newPage() = 0;
   virtual void abort() = 0;
   virtual QSizeF paperMm() const = 0;
-  // In device pixels.
+  // In device pixels, as a painter on the device draws: the page inside its margins.
   virtual QRectF printableArea() const = 0;
 };
 

@@ -37,6 +37,8 @@ class ScriptedDialogs final : public DialogService {
 
   // One line per box, dialog or beep, e.g. "MsgBox \"Save changes?\" -> 6".
   const std::vector<std::string>& transcript() const { return transcript_; }
+  // What each file dialog was opened with, in order.
+  const std::vector<FileRequest>& fileRequests() const { return fileRequests_; }
   std::size_t pending() const { return expected_.size(); }
 
   UI_DECL_DIALOG_SERVICE
@@ -58,6 +60,7 @@ class ScriptedDialogs final : public DialogService {
 
   std::deque<Expectation> expected_;
   std::vector<std::string> transcript_;
+  std::vector<FileRequest> fileRequests_;
   HeadlessDialogs headless_;
   DialogService* previous_;
 };
