@@ -42,6 +42,10 @@ class FitManager {
 
  private:
   void CheckInitialized() const;
+  // The annealing's schedule and least squares from the model's values; reporting: OnProgress sees it.
+  FitResult Schedule(bool reporting);
+  // The schedule again from a few starts around start; the lowest end of all stands. Evaluations it made.
+  long Restart(const PKFIT::NumVector& start);
 
   long ndim_ = 0;
   TPeakList* list_ = nullptr;
