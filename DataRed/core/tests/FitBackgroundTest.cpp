@@ -1,6 +1,6 @@
 // The fit region's own background: the eight Shirley passes where they give a background, a bounded one where
 // they do not, a refusal where neither does; and fits that reach the lowest minimum from the standard start.
-#include "LeastSquaresStage.h"
+#include "TruthMinimum.h"
 #include "spectrelcore/AnnealedSimplex.h"
 #include "spectrelcore/FitRequest.h"
 #include "spectrelcoretesting/FitSpectra.h"
@@ -216,35 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
         EarlierResult{"FiftyPeaks", [] { return syntheticregion::CrowdedRegion(50, 1631, 2).request; },
                       0x1.331bf8c14e48ap+0, 0x1.b5a09d91e013cp+20, 0x1.1c7a69bc0dd78p+8, 0x1.0ca24a217d444p+11}));
 
-// Chi-square of the region with the given peaks, G/L and asymmetry fixed, after least squares from them.
-double LeastSquaresFrom(const FitRequest& request, const std::vector<syntheticregion::TruePeak>& peaks) {
-  TPeakList list = ListOf(request.region);
-  PKFIT::PkReference params(3 * peaks.size());
-  for (const auto& p : peaks) {
-    auto peak =
-        std::make_unique<PKFIT::Peak>(p.mean, p.width, p.height, 80.0, 0.0, list.X0(), list.Step(), list.Count(), "");
-    peak->FixParam(PKFIT::ptGauss);
-    peak->FixParam(PKFIT::ptAsymm);
-    list.AddPeak(std::move(peak));
-  }
-  list.SetConstraintsActive(true);
-  for (std::size_t i = 0; i < list.PeakCount(); ++i)
-    for (int type : {PKFIT::ptMean, PKFIT::ptHeight, PKFIT::ptWidth}) params.Add(*list.PeakAt(i)->Param(type));
-  LeastSquaresStage(list, params).Run({});
-  return list.ChiSquare();
-}
-
-double ChiSquareOf(const FitRequest& request, const FitReport& report) {
-  std::vector<syntheticregion::TruePeak> fitted;
-  for (const FitPeakResult& peak : report.peaks) fitted.push_back({peak.mean, peak.height, peak.width});
-  TPeakList list = ListOf(request.region);
-  for (const auto& p : fitted) {
-    list.AddPeak(
-        std::make_unique<PKFIT::Peak>(p.mean, p.width, p.height, 80.0, 0.0, list.X0(), list.Step(), list.Count(), ""));
-  }
-  return list.ChiSquare();
-}
-
 // The broad middle peak between narrower ones: the schedule alone ends 15 % above the minimum, with the fourth peak
 // a spike and the fifth broad; from its standard start the fit reaches the minimum least squares find from the
 // truth (within 0.1 %), and gives the same digits each time.
@@ -253,8 +224,8 @@ TEST(LocalMinimumTest, TheStandardStartReachesTheMinimumOfTheTruth) {
   PKFIT::ResetFitRandom();
   const FitReport first = RunPeakFit(region.request);
   ASSERT_EQ(first.outcome, FitOutcome::Completed);
-  const double minimum = LeastSquaresFrom(region.request, region.truth);
-  EXPECT_LE(ChiSquareOf(region.request, first), minimum * 1.001);
+  const double minimum = truthminimum::FromTruth(region.request, region.truth);
+  EXPECT_LE(truthminimum::OfResult(region.request, first), minimum * 1.001);
 
   const FitReport again = RunPeakFit(syntheticregion::BroadMiddleRegion().request);
   EXPECT_EQ(again.chiSquare, first.chiSquare);
