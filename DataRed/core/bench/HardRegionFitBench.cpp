@@ -31,6 +31,7 @@ void RunHardFit(benchmark::State& state, const HardRegion& region, const char* t
   const FitRegion& r = region.request.region;
   const TPeakList list(r.counts, r.x0, static_cast<std::int32_t>(r.counts.size()), r.step, 0, 0);
   state.counters["bounded"] = list.BackgroundBounded() ? 1.0 : 0.0;
+  state.counters["evaluations"] = static_cast<double>(report.iterations);
   state.counters["chi/LMtruth"] =
       truthminimum::OfResult(region.request, report) / truthminimum::FromTruth(region.request, region.truth);
   state.SetLabel(std::string("goal: ") + timeGoal + ", chi/LMtruth <= 1.001");

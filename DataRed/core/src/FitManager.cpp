@@ -186,12 +186,12 @@ FitResult FitManager::Schedule(bool reporting) {
 
 namespace {
 
-// How the restarts move each peak's free width from the start, by the peak's position in the list: all narrower,
-// alternately narrower and wider, all wider. Each height moves the other way, so that the peak keeps its area.
-constexpr double kRestartWidths[][2] = {{0.7, 0.7}, {0.7, 1.4}, {1.4, 0.7}};
-// The restarts a fit of this many free parameters makes: fits of many peaks are slow and have each peak
-// held in place by its neighbours' data.
-long RestartsOf(long parameters) { return parameters <= 18 ? 2 : 0; }
+// How the restarts move each peak's free width from the start, by the peak's position in the list: all narrower, then
+// alternately narrower and wider. Each height moves the other way, so that the peak keeps its area.
+constexpr double kRestartWidths[][2] = {{0.7, 0.7}, {0.7, 1.4}};
+// A restart costs a whole schedule: fits of up to six peaks with mean, height and width free restart, so that the
+// time of larger fits stays as it was.
+constexpr long kMostRestartedParameters = 18;
 // A restart's end stands only where it lowers the objective by more than this share: one that ends at the same
 // minimum leaves the fit's result as it was, to the last digit.
 constexpr double kRestartGain = 1e-6;
@@ -202,14 +202,14 @@ constexpr double kRestartGain = 1e-6;
 // start; the schedule from a few starts of the fit's own around the start finds a lower one where there is one.
 long FitManager::Restart(const NumVector& start) {
   const long n = ndim_;
+  if (n > kMostRestartedParameters) return 0;
   NumVector best(1, n);
   GetParams(best);
   double bestValue = Objective(best);
   NumVector from(1, n);
   NumVector end(1, n);
   long evaluations = 0;
-  for (long restart = 0; restart < RestartsOf(n); ++restart) {
-    const double* widths = kRestartWidths[restart];
+  for (const auto& widths : kRestartWidths) {
     for (long k = 0; k < n; ++k) {
       const PKFIT::PkParam& param = params_->Param(static_cast<std::size_t>(k));
       const double factor = widths[param.Owner().Index() % 2];
