@@ -73,7 +73,7 @@ FitResult FitManager::Fit() {
   PKFIT::ResetFitRandom();
   NumVector start(1, ndim_);
   GetParams(start);
-  FitResult result = Schedule(true);
+  FitResult result = Schedule();
   if (result.status == FitStatus::Aborted) return result;
   result.evaluations += Restart(start);
   list_->FreezeAll();
@@ -81,7 +81,7 @@ FitResult FitManager::Fit() {
   return result;
 }
 
-FitResult FitManager::Schedule(bool reporting) {
+FitResult FitManager::Schedule() {
   const long n = ndim_;
   long evaluations = 0;
   const auto evaluate = [this, &evaluations](const NumVector& v) {
@@ -112,9 +112,9 @@ FitResult FitManager::Schedule(bool reporting) {
     PKFIT::AnnealedSimplex(p, y, n, pb, yb, ftol, objective, iter, t);
     return iter > 0;
   };
-  const auto stopRequested = [this, reporting] {
+  const auto stopRequested = [this] {
     bool stop = false;
-    if (reporting && OnProgress) OnProgress(*this, *list_, stop);
+    if (OnProgress) OnProgress(*this, *list_, stop);
     return stop;
   };
   const auto aborted = [this, &evaluations] {
@@ -189,8 +189,8 @@ namespace {
 // How the restarts move each peak's free width from the start, by the peak's position in the list: all narrower, then
 // alternately narrower and wider. Each height moves the other way, so that the peak keeps its area.
 constexpr double kRestartWidths[][2] = {{0.7, 0.7}, {0.7, 1.4}};
-// A restart costs a whole schedule: fits of up to six peaks with mean, height and width free restart, so that the
-// time of larger fits stays as it was.
+// Least squares over many peaks are slow, and each of those peaks is held in place by its neighbours' data: fits of
+// up to six peaks with mean, height and width free restart, so that the time of larger fits stays as it was.
 constexpr long kMostRestartedParameters = 18;
 // A restart's end stands only where it lowers the objective by more than this share: one that ends at the same
 // minimum leaves the fit's result as it was, to the last digit.
@@ -199,7 +199,7 @@ constexpr double kRestartGain = 1e-6;
 }  // namespace
 
 // The schedule ends at one of the minima that overlapping peaks of unequal widths have, the same one from the same
-// start; the schedule from a few starts of the fit's own around the start finds a lower one where there is one.
+// start; least squares from a few starts of the fit's own around the start find a lower one where there is one.
 long FitManager::Restart(const NumVector& start) {
   const long n = ndim_;
   if (n > kMostRestartedParameters) return 0;
@@ -218,7 +218,8 @@ long FitManager::Restart(const NumVector& start) {
       if (param.Type() == PKFIT::ptHeight) from[k + 1] /= factor;
     }
     SetParams(from);
-    evaluations += Schedule(false).evaluations;
+    LeastSquaresStage stage(*list_, *params_);
+    evaluations += stage.Run({}).evaluations;
     GetParams(end);
     const double value = Objective(end);
     if (value < bestValue * (1.0 - kRestartGain)) {
