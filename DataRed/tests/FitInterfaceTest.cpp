@@ -454,6 +454,85 @@ TEST_F(FitInterfaceTest, AScriptsFitByNameEndsAtTheMinimum) {
   script->Release();
 }
 
+// A dataset of the counts with one group over all of them, holding the starting peaks; the group by reference as a
+// script's variable holds it.
+struct ScriptedGroup {
+  com::ComPtr<ISpectrumDataset2> dataset;
+  com::ComPtr<ICompositionGroup> group;
+  LONG last = 0;
+
+  explicit ScriptedGroup(const FitRequest& request) {
+    const FitRegion& cut = request.region;
+    dataset = testspectra::newDataset(std::vector<LONG>(cut.counts.rbegin(), cut.counts.rend()), cut.x0, cut.step);
+    last = static_cast<LONG>(cut.counts.size()) - 1;
+    group = com::createObject<ICompositionGroup>("Spectrel.CompositionGroup");
+    EXPECT_EQ(group->put_HighBEIndex(0), S_OK);
+    EXPECT_EQ(group->put_LowBEIndex(last), S_OK);
+    com::ComPtr<ICompositionGroupCollection> groups;
+    EXPECT_EQ(dataset->get_CompositionGroups(groups.out()), S_OK);
+    EXPECT_EQ(groups->Add(group.get()), S_OK);
+    com::ComPtr<IPeakList> peaks;
+    EXPECT_EQ(group->get_Peaks(peaks.out()), S_OK);
+    for (const FitPeakInput& start : request.peaks)
+      EXPECT_EQ(peaks->Add(newPeak(start.name.c_str(), start.mean, start.width, start.height).get()), S_OK);
+  }
+
+  // PeakFitNonInteractive by name; the error text when it fails, else empty.
+  std::string FitByName() {
+    IDispatch* script = group.query<IDispatch>().detach();
+    VARIANT byRef;
+    byRef.vt = VT_BYREF | VT_DISPATCH;
+    byRef.ppdispVal = &script;
+    std::string error;
+    try {
+      com::callMethod(dataset.query<IDispatch>(), "PeakFitNonInteractive",
+                      {last, LONG{0}, LONG{0}, LONG{0}, LONG{BckShirley}, false, byRef});
+    } catch (const com::ComError& e) { error = e.what(); }
+    script->Release();
+    return error;
+  }
+};
+
+// Counts that sag between equal ends: no background lies under a peak there, and the fit says so.
+TEST_F(FitInterfaceTest, AFitWithNoBackgroundUnderItsPeaksFailsWithTheReason) {
+  FitRequest request;
+  for (int i = 0; i < 80; ++i)
+    request.region.counts.push_back(2000 - static_cast<int>(600.0 * std::sin(i * M_PI / 79)));
+  request.region.x0 = kLowBe;
+  request.region.step = kDBe;
+  request.peaks.push_back(syntheticregion::StartingPeak(1, 284.0, 300.0, 1.2));
+  ScriptedGroup scripted(request);
+  const std::string error = scripted.FitByName();
+  EXPECT_NE(error.find("The background could not be fitted under these peaks: its area is not positive ("),
+            std::string::npos)
+      << error;
+  VARIANT_BOOL fitted = VARIANT_TRUE;
+  ASSERT_EQ(scripted.group->get_WasFitted(&fitted), S_OK);
+  EXPECT_EQ(fitted, VARIANT_FALSE);
+  EXPECT_EQ(peaksOf(scripted.group.get()).size(), 1u);
+}
+
+// Twenty peaks on a tail so steep that the region's Shirley passes end below zero: the fit is done on the bounded
+// background, and the group keeps its positive area and a residual against it.
+TEST_F(FitInterfaceTest, AFitOnADivergingShirleyStoresAPositiveArea) {
+  const syntheticregion::SteepRegion steep(20, 700, 6000.0, 4);
+  const FitRegion& cut = steep.request.region;
+  ASSERT_TRUE(
+      TPeakList(cut.counts, cut.x0, static_cast<std::int32_t>(cut.counts.size()), cut.step, 0, 0).BackgroundBounded());
+  ScriptedGroup scripted(steep.request);
+  EXPECT_EQ(scripted.FitByName(), "");
+  double area = 0.0;
+  double chi = 0.0;
+  VARIANT_BOOL fitted = VARIANT_FALSE;
+  ASSERT_EQ(scripted.group->get_Area(&area), S_OK);
+  ASSERT_EQ(scripted.group->get_Chisquare(&chi), S_OK);
+  ASSERT_EQ(scripted.group->get_WasFitted(&fitted), S_OK);
+  EXPECT_EQ(fitted, VARIANT_TRUE);
+  EXPECT_GT(area, 0.0);
+  EXPECT_GT(chi, 0.0);
+  EXPECT_TRUE(std::isfinite(chi));
+}
+
 TEST_F(FitInterfaceTest, ObjectsAreFreedOnceAfterAFit) {
   const std::vector<LONG> counts = testspectra::peaksOnLevel(kTruth, kNpts, kLowBe, kDBe, 100.0);
   dataset.reset();

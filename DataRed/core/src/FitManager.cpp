@@ -71,6 +71,17 @@ FitResult FitManager::Fit() {
   CheckInitialized();
   // Each fit draws the same noise, so the same start always ends at the same result.
   PKFIT::ResetFitRandom();
+  NumVector start(1, ndim_);
+  GetParams(start);
+  FitResult result = Schedule();
+  if (result.status == FitStatus::Aborted) return result;
+  result.evaluations += Restart(start);
+  list_->FreezeAll();
+  result.residual = list_->NormalisedResidual();
+  return result;
+}
+
+FitResult FitManager::Schedule() {
   const long n = ndim_;
   long evaluations = 0;
   const auto evaluate = [this, &evaluations](const NumVector& v) {
@@ -170,6 +181,52 @@ FitResult FitManager::Fit() {
     if (firstValue < objective(second)) SetParams(first);
   }
 
-  list_->FreezeAll();
   return FitResult{FitStatus::Completed, list_->NormalisedResidual(), evaluations};
+}
+
+namespace {
+
+// How the restarts move each peak's free width from the start, by the peak's position in the list: all narrower, then
+// alternately narrower and wider. Each height moves the other way, so that the peak keeps its area.
+constexpr double kRestartWidths[][2] = {{0.7, 0.7}, {0.7, 1.4}};
+// Least squares over many peaks are slow, and each of those peaks is held in place by its neighbours' data: fits of
+// up to six peaks with mean, height and width free restart, so that the time of larger fits stays as it was.
+constexpr long kMostRestartedParameters = 18;
+// A restart's end stands only where it lowers the objective by more than this share: one that ends at the same
+// minimum leaves the fit's result as it was, to the last digit.
+constexpr double kRestartGain = 1e-6;
+
+}  // namespace
+
+// The schedule ends at one of the minima that overlapping peaks of unequal widths have, the same one from the same
+// start; least squares from a few starts of the fit's own around the start find a lower one where there is one.
+long FitManager::Restart(const NumVector& start) {
+  const long n = ndim_;
+  if (n > kMostRestartedParameters) return 0;
+  NumVector best(1, n);
+  GetParams(best);
+  double bestValue = Objective(best);
+  NumVector from(1, n);
+  NumVector end(1, n);
+  long evaluations = 0;
+  for (const auto& widths : kRestartWidths) {
+    for (long k = 0; k < n; ++k) {
+      const PKFIT::PkParam& param = params_->Param(static_cast<std::size_t>(k));
+      const double factor = widths[param.Owner().Index() % 2];
+      from[k + 1] = start[k + 1];
+      if (param.Type() == PKFIT::ptWidth) from[k + 1] *= factor;
+      if (param.Type() == PKFIT::ptHeight) from[k + 1] /= factor;
+    }
+    SetParams(from);
+    LeastSquaresStage stage(*list_, *params_);
+    evaluations += stage.Run({}).evaluations;
+    GetParams(end);
+    const double value = Objective(end);
+    if (value < bestValue * (1.0 - kRestartGain)) {
+      best = end;
+      bestValue = value;
+    }
+  }
+  SetParams(best);
+  return evaluations;
 }

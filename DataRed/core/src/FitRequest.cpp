@@ -162,6 +162,11 @@ LoadedFitPeaks LoadFitPeaks(std::span<const FitPeakInput> inputs, const TPeakLis
   return loaded;
 }
 
+std::string BackgroundRefusal(const TPeakList& list) {
+  if (list.BackgroundFault().empty()) return {};
+  return "The background could not be fitted under these peaks: " + list.BackgroundFault() + ".";
+}
+
 FitReport ReadFitResults(const TPeakList& list) {
   FitReport report;
   report.chiSquare = list.NormalisedResidual();
@@ -222,6 +227,8 @@ FitReport RunPeakFit(const FitRequest& request, const FitProgress& progress) {
   std::vector<std::string> errors;
   LoadedFitPeaks loaded = LoadFitPeaks(request.peaks, list, errors, request.checkPeaks);
   if (!loaded.complete) return ReportOf(FitOutcome::Refused, std::move(errors));
+  if (const std::string refusal = BackgroundRefusal(list); !refusal.empty())
+    return ReportOf(FitOutcome::Refused, {refusal});
   for (auto& peak : loaded.peaks) list.AddPeak(std::move(peak));
 
   FitManager manager;

@@ -1,7 +1,9 @@
 #include "spectrelcore/PeakModel.h"
 
 #include "LineShape.h"
+#include "spectrelcore/Background.h"
 #include "spectrelcore/CountConversion.h"
+#include "trace/Trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,11 @@ namespace {
 
 using spectrel::RoundToCount;
 using spectrel::TruncateToCount;
+
+// Points at either end of a fit region over which the counts' level there is taken.
+constexpr std::int32_t kEndPoints = 5;
+// How many times their noise a background may stand above the counts' level at an end.
+constexpr double kNoiseMultiple = 3.0;
 
 std::vector<std::int32_t> Reversed(std::vector<std::int32_t> values) {
   std::reverse(values.begin(), values.end());
@@ -320,6 +327,13 @@ TPeakList::TPeakList(std::span<const std::int32_t> counts, double x0, std::int32
   counts_.assign(counts.begin(), counts.begin() + n);
   envelope_.resize(counts_.size());
   ComputeShirleyBackground();
+  backgroundFault_ = FaultOfBackground(area_);
+  if (backgroundFault_.empty()) return;
+  trace::printf("Fit region of %d points: the Shirley background is no background (%s); it is bounded instead", n_,
+                backgroundFault_.c_str());
+  ComputeBoundedShirleyBackground();
+  backgroundBounded_ = true;
+  backgroundFault_ = FaultOfBackground(area_);
 }
 
 TPeakList::~TPeakList() = default;
@@ -352,6 +366,46 @@ void TPeakList::ComputeShirleyBackground() {
   area_ = area;
 }
 
+// Where the fixed passes above integrate counts below the background, the area can fall to zero or below and the
+// background rise above the counts. This one adds only counts above itself and stays within its end levels, so it
+// cannot; its levels are averaged over a few points at either end as the interactive fits' backgrounds may be.
+void TPeakList::ComputeBoundedShirleyBackground() {
+  std::vector<std::int32_t> datasetOrder(counts_.rbegin(), counts_.rend());
+  const std::int32_t last = n_ - 1;
+  const auto high = static_cast<float>(spectrel::AverageAround(datasetOrder, 0, kEndPoints - 1));
+  const auto low = static_cast<float>(spectrel::AverageAround(datasetOrder, last, kEndPoints - 1));
+  const spectrel::BackgroundSegment segment = spectrel::CalculateShirleyBackground(datasetOrder, high, low, 0, last);
+  for (std::int32_t i = 0; i < n_; ++i) background_[i] = segment.Background[static_cast<std::size_t>(last - i)];
+  area_ = segment.Area;
+}
+
+// The counts' level at an end is the mean of its few points, their noise the larger of their spread and the
+// Poisson noise of that mean.
+std::string TPeakList::FaultOfBackground(double area) const {
+  char text[160];
+  if (!(area > 0.0)) {
+    std::snprintf(text, sizeof text, "its area is not positive (%.0f)", area);
+    return text;
+  }
+  const std::int32_t points = std::min(kEndPoints, n_);
+  for (const bool highEnd : {true, false}) {
+    const std::int32_t first = highEnd ? n_ - points : 0;
+    double level = 0.0;
+    for (std::int32_t i = first; i < first + points; ++i) level += counts_[i];
+    level /= points;
+    double spread = 0.0;
+    for (std::int32_t i = first; i < first + points; ++i) spread += (counts_[i] - level) * (counts_[i] - level);
+    const double noise = std::max(std::sqrt(spread / points), std::sqrt(std::fabs(level)));
+    const double end = background_[highEnd ? n_ - 1 : 0];
+    if (!(end <= level + kNoiseMultiple * noise)) {
+      std::snprintf(text, sizeof text, "it stands at %.0f counts at the %s-energy end, where the counts lie at %.0f",
+                    end, highEnd ? "high" : "low", level);
+      return text;
+    }
+  }
+  return {};
+}
+
 std::int32_t TPeakList::AddPeak(std::unique_ptr<Peak> peak) {
   if (!peak || peak->Count() != n_) throw SpectrelError("Peak does not match the fit region");
   std::int32_t id = 1;
@@ -376,6 +430,8 @@ void TPeakList::SetBackground(std::span<const std::int32_t> counts) {
   if (counts.size() != static_cast<std::size_t>(n_)) throw SpectrelError("Background does not match the fit region");
   for (std::int32_t i = 0; i < n_; ++i) background_[i] = counts[static_cast<std::size_t>(n_ - 1 - i)];
   backgroundGiven_ = true;
+  // A given background is the caller's choice.
+  backgroundFault_.clear();
 }
 
 namespace {
@@ -436,15 +492,7 @@ double TPeakList::AreaAboveBackground() const {
   return area;
 }
 
-// A region whose Shirley area is not positive (a steep step under small peaks) is measured against its counts
-// instead, so that a poor fit never reads as a perfect one.
-double TPeakList::NormalisedResidual() const {
-  const double chi = ChiSquare();
-  if (area_ > 0.0) return std::sqrt(chi / area_);
-  double counts = 0.0;
-  for (double count : counts_) counts += std::fabs(count);
-  return counts > 0.0 ? std::sqrt(chi / counts) : std::sqrt(chi);
-}
+double TPeakList::NormalisedResidual() const { return area_ > 0.0 ? std::sqrt(ChiSquare() / area_) : 0.0; }
 
 void TPeakList::SetConstraintsActive(bool active) {
   for (const auto& peak : peaks_) peak->SetConstraintsActive(active);

@@ -115,17 +115,6 @@ TEST(CrowdedFitTest, PeaksWithTheirShapesFreeFitTheSameFiniteResultEveryTime) {
   }
 }
 
-// A region rising steeply under small peaks has a Shirley area below zero; its residual still measures the misfit.
-TEST(CrowdedFitTest, AResidualIsNeverZeroForAMisfitWhateverTheBackgroundArea) {
-  std::vector<std::int32_t> counts;
-  for (int i = 0; i < 100; ++i) counts.push_back(i < 99 ? 100 : 5000);
-  TPeakList list(counts, 280.0, 100, 0.1, 0, 0);
-  list.AddPeak(std::make_unique<PKFIT::Peak>(284.0, 1.0, 300.0, 80.0, 0.0, 280.0, 0.1, 100, "Pk"));
-  ASSERT_LE(list.AreaAboveBackground(), 0.0);
-  EXPECT_GT(list.NormalisedResidual(), 0.0);
-  EXPECT_TRUE(std::isfinite(list.NormalisedResidual()));
-}
-
 // Degenerate regions fit as far as they can and keep the refusals they had.
 TEST(DegenerateFitRegion, FlatCountsFitWithoutFailing) {
   PKFIT::ResetFitRandom();

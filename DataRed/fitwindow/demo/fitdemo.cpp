@@ -1,7 +1,9 @@
 // The peak-fit window on a synthetic C 1s region, seeded with a group of three peaks, the
 // third one linked to the first. "--fitted" fits them and shows the fitted curves;
-// "--screenshot file.png" saves the window and quits.
+// "--screenshot file.png" saves the window and quits. "--steep" shows the region on a steep tail, where its own
+// Shirley passes diverge; "--valley" counts that sag between equal ends, where Begin Fit says why it cannot fit.
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +58,28 @@ std::vector<FitPeakInput> SeededGroup() {
   return peaks;
 }
 
+// The C 1s region on an inelastic tail that rises steeply to the high-energy end, without a given background.
+FitWindowSetup SteepRegion() {
+  FitWindowSetup setup = CarbonRegion();
+  setup.caption = "C 1s on a steep tail";
+  const auto last = static_cast<double>(setup.counts.size() - 1);
+  for (std::size_t i = 0; i < setup.counts.size(); ++i)
+    setup.counts[i] += static_cast<std::int32_t>(std::lround(20000.0 * std::pow(static_cast<double>(i) / last, 3)));
+  setup.highCounts = 21000;
+  return setup;
+}
+
+// Counts that sag between equal ends, without a given background: no background lies under peaks there.
+FitWindowSetup ValleyRegion() {
+  FitWindowSetup setup = CarbonRegion();
+  setup.caption = "Valley";
+  const auto points = static_cast<double>(setup.counts.size());
+  for (std::size_t i = 0; i < setup.counts.size(); ++i)
+    setup.counts[i] = 2000 - static_cast<std::int32_t>(600.0 * std::sin(static_cast<double>(i) * M_PI / points));
+  setup.highCounts = 2500;
+  return setup;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,11 +87,24 @@ int main(int argc, char** argv) {
   ui::QtDialogs dialogs;
   const QStringList args = app.arguments();
   spectrel::fitwindow::TFormSpectrumChild window;
-  spectrel::fitwindow::LoadFitWindow(window, CarbonRegion());
+  const bool valley = args.contains("--valley");
+  spectrel::fitwindow::LoadFitWindow(window, valley                     ? ValleyRegion()
+                                             : args.contains("--steep") ? SteepRegion()
+                                                                        : CarbonRegion());
   if (!spectrel::fitwindow::SeedWindowFromGroup(window, SeededGroup())) return 1;
   window.show();
-  if (args.contains("--fitted")) window.ButtonFitClick();
   const qsizetype shot = args.indexOf("--screenshot");
+  if (valley && shot >= 0 && shot + 1 < args.size()) {
+    // The whole screen, with the box that tells why, while it is open.
+    QTimer::singleShot(0, &window, [&] { window.ButtonFitClick(); });
+    QTimer::singleShot(500, &window, [&] {
+      const bool saved = window.screen()->grabWindow(0).save(args[shot + 1]);
+      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+      app.exit(saved ? 0 : 1);
+    });
+    return app.exec();
+  }
+  if (args.contains("--fitted")) window.ButtonFitClick();
   if (shot >= 0 && shot + 1 < args.size()) {
     QTimer::singleShot(0, &window, [&] { app.exit(window.grab().save(args[shot + 1]) ? 0 : 1); });
     return app.exec();

@@ -460,6 +460,11 @@ void TFormSpectrumChild::FitProgress(TPeakList& list) {
 }
 
 void TFormSpectrumChild::ButtonFitClick() {
+  if (const std::string refusal = BackgroundRefusal(*list_); !refusal.empty()) {
+    HintBox->setText(QString::fromStdString(refusal));
+    ui::msgBox(refusal, ui::vbOKOnly | ui::vbExclamation, "Peak Fit");
+    return;
+  }
   ShowDisplayMode();
   FitManager manager;
   if (!list_->ClearHolder(this)) {

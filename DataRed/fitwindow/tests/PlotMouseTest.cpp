@@ -1,4 +1,5 @@
 // The plot's own mouse handling: the selection rectangle and the cursor marker.
+#include <QLabel>
 #include <QPushButton>
 
 #include "FitWindowFixture.h"
@@ -53,6 +54,34 @@ TEST_F(FitWindowTest, FitWhileAnotherHoldsTheListIsRefused) {
   QTest::mouseClick(window->ButtonFit, Qt::LeftButton);
   EXPECT_NEAR(peak(0).Value(PKFIT::ptMean), 289.0, 0.05) << "nothing was fitted";
   EXPECT_EQ(script.transcript().back(), "MsgBox \"Fit Manager unable to initialize\" -> 1");
+}
+
+// A region whose counts sag between equal ends, shown without a given background: no background lies under its
+// peaks, and Begin Fit says so instead of fitting.
+class FitWindowBackgroundTest : public ui::testing::UiTest {};
+
+TEST_F(FitWindowBackgroundTest, BeginFitOnARegionWithoutABackgroundSaysWhy) {
+  FitWindowSetup setup = TwoPeakSetup();
+  for (std::size_t i = 0; i < setup.counts.size(); ++i)
+    setup.counts[i] = 2000 - static_cast<std::int32_t>(600.0 * std::sin(static_cast<double>(i) * M_PI / kPoints));
+  setup.background.clear();
+  TFormSpectrumChild window;
+  LoadFitWindow(window, setup);
+  window.show();
+  QApplication::processEvents();
+  TSpecWndX &plot = *window.Plot();
+  QTest::mouseClick(plot.DrawingArea(), Qt::LeftButton, {},
+                    QPoint(plot.PixelOfBe(289.0), plot.Mapping().YOfValue(1800)));
+  ASSERT_EQ(window.PeakList()->PeakCount(), 1u);
+  const double mean = window.PeakList()->PeakAt(0)->Value(PKFIT::ptMean);
+  const std::string refusal = BackgroundRefusal(*window.PeakList());
+  ASSERT_EQ(refusal.rfind("The background could not be fitted under these peaks: its area is not positive (", 0), 0u);
+  script.expectMsgBox(refusal, ui::vbOK);
+  QTest::mouseClick(window.ButtonFit, Qt::LeftButton);
+  EXPECT_EQ(script.transcript().back(), "MsgBox \"" + refusal + "\" -> 1");
+  EXPECT_EQ(window.HintBox->text().toStdString(), refusal);
+  EXPECT_EQ(window.PeakList()->PeakAt(0)->Value(PKFIT::ptMean), mean) << "nothing was fitted";
+  EXPECT_EQ(window.CurrentState(), TFormSpectrumChild::State::EditPeaks);
 }
 
 }  // namespace

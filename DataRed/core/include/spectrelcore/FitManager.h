@@ -16,7 +16,8 @@ struct FitResult {
 
 // Fits the free parameters of one attached peak list: the annealing simplex's blocks, then least squares from their
 // result until chi-square stops improving; the simplex's zero-temperature cycles, and least squares again, only where
-// least squares do not converge. OnProgress sees both stages.
+// least squares do not converge. OnProgress sees both stages. A fit of a few peaks then tries least squares from
+// starts of its own around its start, and keeps the lowest end.
 class FitManager {
  public:
   using ProgressHandler = std::function<void(FitManager& sender, TPeakList& list, bool& stop)>;
@@ -42,6 +43,10 @@ class FitManager {
 
  private:
   void CheckInitialized() const;
+  // The annealing's schedule and least squares from the model's values.
+  FitResult Schedule();
+  // Least squares from a few starts around start; the lowest end of all stands. Evaluations it made.
+  long Restart(const PKFIT::NumVector& start);
 
   long ndim_ = 0;
   TPeakList* list_ = nullptr;

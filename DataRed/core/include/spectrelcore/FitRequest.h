@@ -65,7 +65,7 @@ struct FitPeakResult {
 enum class FitOutcome {
   Completed,
   Aborted,       // stopped from the progress handler; nothing to store
-  Refused,       // peaks or constraints could not be loaded; see errors
+  Refused,       // peaks or constraints could not be loaded, or the background is none; see errors
   NothingToFit,  // no free parameter
 };
 
@@ -110,6 +110,9 @@ struct LoadedFitPeaks {
 // a refused constraint is dropped and the others are kept.
 LoadedFitPeaks LoadFitPeaks(std::span<const FitPeakInput> peaks, const TPeakList& list,
                             std::vector<std::string>& errors, bool checkPeaks = true);
+
+// Why peaks cannot be fitted on the list's background, as the user is told; empty when they can.
+std::string BackgroundRefusal(const TPeakList& list);
 
 // Reads the fitted state of a list.
 FitReport ReadFitResults(const TPeakList& list);

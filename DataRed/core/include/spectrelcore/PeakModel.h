@@ -247,8 +247,13 @@ class TPeakList {
   double BackgroundArea() const { return area_; }
   // Area above the background in use: the Shirley area, or the net counts over a given background.
   double AreaAboveBackground() const;
-  // sqrt(chi-square / background area); over the counts' sum when that area is not positive.
+  // sqrt(chi-square / background area); 0 when that area is not positive.
   double NormalisedResidual() const;
+  // Why the list's own background cannot stand under peaks, empty when it can or a background is given: its area is
+  // not positive, or it stands at either end above the counts' own level there by more than their noise.
+  const std::string& BackgroundFault() const { return backgroundFault_; }
+  // The own background is the bounded one that replaced a Shirley iteration that did not give a background.
+  bool BackgroundBounded() const { return backgroundBounded_; }
 
   void SetConstraintsActive(bool active);
   void FreezeAll();
@@ -267,6 +272,10 @@ class TPeakList {
 
  private:
   void ComputeShirleyBackground();
+  // The Shirley background of the dataset's background functions, with end levels averaged over a few points.
+  void ComputeBoundedShirleyBackground();
+  // Why the background with this area cannot stand under peaks; empty when it can.
+  std::string FaultOfBackground(double area) const;
   // Background plus every peak's profile, in a buffer of the list's own.
   const std::vector<double>& EnvelopeValues() const;
 
@@ -282,5 +291,7 @@ class TPeakList {
   std::int32_t lowIndex_;
   std::int32_t midIndex_;
   bool backgroundGiven_ = false;
+  bool backgroundBounded_ = false;
+  std::string backgroundFault_;
   std::vector<std::unique_ptr<PKFIT::Peak>> peaks_;
 };

@@ -123,6 +123,53 @@ struct CrowdedRegion {
   }
 };
 
+// The crowded region on an inelastic tail as well, rising as the cube of the energy by tail counts over the
+// region: on a steep tail the counts sag below every Shirley step between the end counts.
+struct SteepRegion : CrowdedRegion {
+  SteepRegion(int peaks, std::int32_t points, double tail, unsigned seed) : CrowdedRegion(peaks, points, seed) {
+    std::mt19937 random(seed + 7u);
+    auto& counts = request.region.counts;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      const double u = static_cast<double>(i) / static_cast<double>(counts.size() - 1);
+      counts[i] += std::poisson_distribution<std::int32_t>(tail * u * u * u)(random);
+    }
+  }
+};
+
+// Five overlapping GL peaks, the middle one broad (1.4 eV) between narrower ones 1.2 eV apart, on a background that
+// slopes by 5 counts a point under a Shirley step, Poisson noise; the start a user's boxes give: means 0.15 eV off,
+// heights 0.8 x and widths 1.15 x the truth, G/L and asymmetry fixed.
+struct BroadMiddleRegion {
+  std::vector<TruePeak> truth{
+      {287.6, 2500.0, 0.9}, {288.8, 2000.0, 1.0}, {290.0, 1600.0, 1.4}, {291.2, 2200.0, 0.9}, {292.4, 1400.0, 1.0}};
+  FitRequest request;
+
+  BroadMiddleRegion() {
+    constexpr double x0 = 284.0;
+    constexpr double step = 0.1;
+    constexpr std::int32_t n = 200;
+    std::vector<double> signal(n, 0.0);
+    for (const TruePeak& p : truth) {
+      const PKFIT::Peak shape(p.mean, p.width, p.height, kGauss * 100.0, 0.0, x0, step, n, "");
+      for (std::int32_t i = 0; i < n; ++i) signal[i] += shape.Profile()[i];
+    }
+    double total = 0.0;
+    for (double s : signal) total += s;
+    std::mt19937 random(1u);
+    double cumulative = 0.0;
+    for (std::int32_t i = 0; i < n; ++i) {
+      cumulative += signal[i];
+      const double level = 500.0 + 5.0 * i + 600.0 * (cumulative - signal[i] / 2.0) / total;
+      request.region.counts.push_back(std::poisson_distribution<std::int32_t>(level + signal[i])(random));
+    }
+    request.region.x0 = x0;
+    request.region.step = step;
+    for (std::size_t i = 0; i < truth.size(); ++i)
+      request.peaks.push_back(StartingPeak(i + 1, truth[i].mean + (i % 2 == 0 ? 0.15 : -0.15), truth[i].height * 0.8,
+                                           truth[i].width * 1.15));
+  }
+};
+
 // The request with every peak's G/L and asymmetry free as well.
 inline FitRequest WithShapesFree(FitRequest request) {
   for (FitPeakInput& peak : request.peaks) peak.links.clear();
