@@ -140,12 +140,13 @@ TEST_P(ConversionTest, EveryTableAndRowMatchesMdbExportAndTheOriginalStaysAsItWa
   const std::uint64_t before = checksum(original);
   std::vector<std::string> told;
   long mostRows = 0;
-  convertJetDatabase(original, file("converted.mdb"), templateFile(),
-                     [&](const std::string& table, int, int count, long rows) {
-                       if (rows == 0) told.push_back(table + "/" + std::to_string(count));
-                       mostRows = std::max(mostRows, rows);
-                       return true;
-                     });
+  convertJetDatabase(
+      original, file("converted.mdb"), templateFile(), [&](const std::string& table, int index, int count, long rows) {
+        if (rows == 0 && index >= 0 && (told.empty() || told.back() != table + "/" + std::to_string(count)))
+          told.push_back(table + "/" + std::to_string(count));
+        mostRows = std::max(mostRows, rows);
+        return true;
+      });
   EXPECT_EQ(checksum(original), before);
   mdb::JetFile jet(original);
   ASSERT_EQ(jet.tables().size(), GetParam().tables);
@@ -238,7 +239,7 @@ TEST_F(RefusedConversionTest, TruncatedCopiesAndRandomBytesAfterTheSignature) {
   const Case cases[] = {
       {"cut inside a page", nwind.substr(0, nwind.size() / 2 + 100), "cut short"},
       {"cut at a page", nwind.substr(0, nwind.size() / 2048 / 2 * 2048), "table \"Umsätze\""},
-      {"random bytes after the signature", noise, "libmdb"},
+      {"random bytes after the signature", noise, "the file is damaged ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +261,8 @@ TEST_F(RefusedConversionTest, AStoppedConversionLeavesNothingBehind) {
   std::vector<int> told;
   EXPECT_THROW(convertJetDatabase(original, file("converted.mdb"), templateFile(),
                                   [&](const std::string&, int index, int, long rows) {
-                                    if (rows == 0) told.push_back(index);
+                                    if (rows == 0 && index >= 0 && (told.empty() || told.back() != index))
+                                      told.push_back(index);
                                     return index < 3;
                                   }),
                ConversionStopped);
@@ -270,7 +272,8 @@ TEST_F(RefusedConversionTest, AStoppedConversionLeavesNothingBehind) {
   std::vector<long> reports;
   EXPECT_THROW(convertJetDatabase(original, file("converted.mdb"), templateFile(),
                                   [&](const std::string& table, int, int, long rows) {
-                                    if (table == "Order Details") reports.push_back(rows);
+                                    if (table == "Order Details" && (reports.empty() || reports.back() != rows))
+                                      reports.push_back(rows);
                                     return rows < rowsBetweenReports;
                                   }),
                ConversionStopped);

@@ -67,7 +67,10 @@ TEST_F(OpenPathTest, RefusedOrFailedConversionChangesNothingAndSaysWhy) {
   {
     ui::ScriptedDialogs dialogs;
     dialogs.expectMsgBox(conversionQuestion(project), ui::vbYes);
-    dialogs.expectMsgBox("was not converted: The file is cut short", ui::vbOK);
+    dialogs.expectMsgBox(project.string() +
+                             "\n\nThis database was made on Windows and could not be converted: the file "
+                             "is damaged (the file is cut short",
+                         ui::vbOK);
     EXPECT_EQ(openError(project), dao::jetUnrecognizedFormat);
   }
   EXPECT_EQ(checksum(project), cut);

@@ -1,0 +1,171 @@
+#include "process/Worker.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <system_error>
+
+#include "kernel/Clock.h"
+#include "kernel/Synch.h"
+
+namespace process {
+namespace {
+
+constexpr std::uint64_t askEvery = 100;
+constexpr DWORD idleWait = 20;
+
+struct Pipe {
+  int read = -1, write = -1;
+  Pipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "Cannot make a pipe");
+    read = ends[0];
+    write = ends[1];
+  }
+  ~Pipe() {
+    closeRead();
+    closeWrite();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void closeRead() {
+    if (read >= 0) ::close(read);
+    read = -1;
+  }
+  void closeWrite() {
+    if (write >= 0) ::close(write);
+    write = -1;
+  }
+};
+
+// Only calls that are safe between fork and exec.
+[[noreturn]] void becomeWorker(pid_t parent, int output, int failure, char* const* argv) {
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGPIPE}) ::signal(sig, SIG_DFL);
+  if (::dup2(output, STDOUT_FILENO) < 0 || ::execv(argv[0], argv) < 0) {
+    const int error = errno;
+    (void)!::write(failure, &error, sizeof error);
+  }
+  ::_exit(127);
+}
+
+pid_t startWorker(const std::filesystem::path& program, const std::vector<std::string>& arguments, int output) {
+  std::vector<std::string> texts{program.string()};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  Pipe failure;
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child < 0) throw std::system_error(errno, std::generic_category(), "Cannot start " + texts[0]);
+  if (child == 0) becomeWorker(parent, output, failure.write, argv.data());
+  failure.closeWrite();
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(failure.read, &error, sizeof error)) < 0 && errno == EINTR) {}
+  if (got == sizeof error) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    throw std::system_error(error, std::generic_category(), "Cannot start " + texts[0]);
+  }
+  return child;
+}
+
+std::size_t residentBytes(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  std::size_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+WorkerOutcome outcomeOf(int status) {
+  if (WIFSIGNALED(status)) return {WorkerEnd::signalled, WTERMSIG(status)};
+  return {WorkerEnd::exited, WEXITSTATUS(status)};
+}
+
+class RunningWorker {
+ public:
+  explicit RunningWorker(pid_t pid) : pid_(pid) {}
+  ~RunningWorker() {
+    if (pid_ > 0) end(WorkerEnd::stopped);
+  }
+  RunningWorker(const RunningWorker&) = delete;
+  RunningWorker& operator=(const RunningWorker&) = delete;
+
+  // The status once it has ended by itself.
+  bool ended(int& status) {
+    pid_t got;
+    while ((got = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {}
+    if (got == pid_ || got < 0) pid_ = -1;
+    return pid_ < 0;
+  }
+
+  WorkerOutcome end(WorkerEnd why) {
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+    pid_ = -1;
+    return {why, SIGKILL};
+  }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_;
+};
+
+}  // namespace
+
+WorkerOutcome runWorker(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const WorkerBounds& bounds, const WorkerLine& line, const WorkerGoOn& goOn) {
+  Pipe output;
+  RunningWorker worker(startWorker(program, arguments, output.write));
+  output.closeWrite();
+  ::fcntl(output.read, F_SETFL, ::fcntl(output.read, F_GETFL) | O_NONBLOCK);
+  std::string pending;
+  std::uint64_t lastLine = kernel::clock().now(), lastAsk = lastLine;
+  for (;;) {
+    bool idle = true;
+    if (output.read >= 0) {
+      char buffer[4096];
+      const ssize_t got = ::read(output.read, buffer, sizeof buffer);
+      if (got > 0) {
+        idle = false;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+          lastLine = kernel::clock().now();
+          if (!line(pending.substr(0, end))) return worker.end(WorkerEnd::stopped);
+        }
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        output.closeRead();
+      }
+    }
+    int status = 0;
+    if (output.read < 0 && worker.ended(status)) return outcomeOf(status);
+    const std::uint64_t now = kernel::clock().now();
+    if (goOn && now - lastAsk >= askEvery) {
+      lastAsk = now;
+      if (!goOn()) return worker.end(WorkerEnd::stopped);
+    }
+    if (bounds.memoryBytes && residentBytes(worker.pid()) > bounds.memoryBytes)
+      return worker.end(WorkerEnd::memoryBound);
+    if (bounds.quietMilliseconds && now - lastLine > bounds.quietMilliseconds) return worker.end(WorkerEnd::timeBound);
+    if (idle) Sleep(idleWait);
+  }
+}
+
+bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+}  // namespace process
