@@ -113,8 +113,10 @@ struct TableDefs {
   MdbTableDef* def = nullptr;
   // libmdb keeps a usage map it cannot find as none, and fetching rows would then read through it.
   explicit TableDefs(MdbCatalogEntry* entry) : def(mdb_read_table(entry)) {
-    if (def && (!def->usage_map || def->map_sz < usageMapHeader))
+    if (def && (!def->usage_map || def->map_sz < usageMapHeader)) {
+      mdb_free_tabledef(def);
       throw JetReadError("Table " + quotedName(entry->object_name) + ": the map of its pages is damaged.");
+    }
   }
   ~TableDefs() {
     if (def) mdb_free_tabledef(def);

@@ -43,12 +43,32 @@ class JetPages {
   bool isLongValuePage(std::size_t p) const {
     return bytes_[p * page] == 1 && bytes_.compare(p * page + 4, 4, "LVAL") == 0;
   }
+  bool holds(std::size_t p, std::string_view text) const {
+    return std::string_view(bytes_).substr(p * page, page).find(text) != std::string_view::npos;
+  }
   const std::string& bytes() const { return bytes_; }
 
  private:
   unsigned uc(std::size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
   std::string bytes_;
 };
+
+// The usage map of table Shippers (the definition of three columns, one "ShipperID") pointed at a
+// row of no bytes, which libmdb keeps as no map.
+std::string usageMapOnAnEmptyRow(const std::string& nwind) {
+  JetPages pages(nwind);
+  for (std::size_t p = 3; p < pages.pages(); ++p) {
+    if (nwind[p * JetPages::page] != 2 || pages.u16(p * JetPages::page + 25) != 3 || !pages.holds(p, "ShipperID"))
+      continue;
+    // Row 1 of the map's page made empty (row 0 cannot be: it would start at the page's end).
+    const std::size_t mapPage = pages.u32(p * JetPages::page + 35) >> 8;
+    pages.set32(p * JetPages::page + 35, static_cast<std::uint32_t>(mapPage << 8 | 1));
+    pages.set16(pages.entry(mapPage, 1), static_cast<unsigned>(pages.start(mapPage, 0)));
+    return pages.bytes();
+  }
+  ADD_FAILURE() << "no definition of Shippers";
+  return nwind;
+}
 
 // A row of a long value's chain of pages that names itself as the next.
 std::string longValueChainThatLoops(const std::string& nwind) {
@@ -80,6 +100,7 @@ struct Damage {
 };
 
 const Damage damages[] = {
+    {"UsageMapOnAnEmptyRow", usageMapOnAnEmptyRow, "table \"Shippers\": the map of its pages is damaged"},
     {"LongValueChainThatLoops", longValueChainThatLoops, "cannot be read whole"},
     {"ControlCharacterInAName", [](const std::string& b) { return controlCharacterInAName(b); },
      "table \"Sh?ppers\": its name is damaged"},
