@@ -161,23 +161,6 @@ TEST_P(DamagedFileTest, AProgramsOpenRefusesItAndGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTest, ::testing::ValuesIn(damages),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The reader's process of this one, once it runs.
-long readerProcess() {
-  for (const auto& entry : stdfs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(jetreader)") == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state;
-    long parent = 0;
-    rest >> state >> parent;
-    if (parent == ::getpid()) return std::stol(entry.path().filename().string());
-  }
-  return 0;
-}
-
 // A crash of the reader's process refuses the file as damaged, naming the table it was at.
 TEST_F(JetImportTest, ACrashOfTheReaderIsARefusalNamingTheTable) {
   const stdfs::path original = fixture("nwind.mdb");
@@ -237,6 +220,46 @@ TEST_F(JetImportTest, WorkFilesOfEndedConversionsAreRemovedByTheNext) {
   expected.insert(expected.end(), kept.begin(), kept.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folderNames(), expected);
+}
+
+// mdbconvert killed while its reader works: the reader ends with it, and the next conversion
+// removes the work files they left and converts.
+TEST_F(JetImportTest, MdbconvertKilledTakesItsReaderAlongAndTheNextConversionCleansUp) {
+  const stdfs::path original = fixture("nwind.mdb");
+  const auto names = folderNames();
+  RunningMdbconvert command(original, file("converted.mdb"));
+  ASSERT_GT(command.pid(), 0);
+  command.readUntil("table 2 of 9");
+  const long reader = readerProcess(command.pid());
+  ::kill(command.pid(), SIGKILL);
+  command.wait();
+  ASSERT_GT(reader, 0) << command.output();
+  // The reader is ended by the system once its parent is gone.
+  while (!ended(reader)) ::usleep(10000);
+  EXPECT_NE(folderNames(), names) << "the work file is left";
+  EXPECT_FALSE(stdfs::exists(file("converted.mdb")));
+  CommandResult again = run(std::string(TARNEX_MDBCONVERT) + " " + quoted(original.string()) + " " +
+                            quoted(file("converted.mdb").string()) + " 2>&1");
+  EXPECT_EQ(again.status, 0) << again.output;
+  std::vector<std::string> expected = names;
+  expected.push_back("converted.mdb");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folderNames(), expected);
+}
+
+// The command on a machine root without the template: it takes the one delivered beside it.
+TEST_F(JetImportTest, MdbconvertOnAFreshRootTakesTheDeliveredTemplate) {
+  const stdfs::path original = fixture("DateTestDatabase.mdb");
+  const stdfs::path fresh = machineRootPath() / "fresh";
+  stdfs::create_directories(fresh);
+  CommandResult r = run("TARNEX_ROOT=" + quoted(fresh.string()) + " " + TARNEX_MDBCONVERT + " " +
+                        quoted(original.string()) + " " + quoted(file("converted.mdb").string()) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "table 1 of 1: DateTest\n");
+  auto db = dao::DBEngine::instance().OpenDatabase(file("converted.mdb").string());
+  EXPECT_TRUE(db->TableDefs().find("RawtblDoc"));
+  EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM DateTest", dao::dbOpenSnapshot)->Fields(0L)->Value().toLong(), 6);
+  db->Close();
 }
 
 }  // namespace

@@ -318,28 +318,18 @@ TEST_F(JetImportTest, MdbconvertStoppedByAnInterruptLeavesNoTarget) {
   const stdfs::path original = fixture("nwind.mdb");
   const std::uint64_t before = checksum(original);
   const auto names = folderNames();
-  int err[2];
-  ASSERT_EQ(::pipe(err), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(err[1], 2);
-    ::close(err[0]);
-    ::execl(TARNEX_MDBCONVERT, "mdbconvert", original.c_str(), file("converted.mdb").c_str(), nullptr);
-    ::_exit(127);
-  }
-  ::close(err[1]);
-  std::string output;
-  char buffer[256];
-  for (ssize_t n; output.find("table 1 of 9") == std::string::npos && (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
-    output.append(buffer, static_cast<std::size_t>(n));
-  ::kill(child, SIGINT);
-  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-  ::close(err[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  RunningMdbconvert command(original, file("converted.mdb"));
+  ASSERT_GT(command.pid(), 0);
+  command.readUntil("table 1 of 9");
+  const long reader = readerProcess(command.pid());
+  ::kill(command.pid(), SIGINT);
+  command.readUntil();
+  const int status = command.wait();
+  const std::string& output = command.output();
   ASSERT_TRUE(WIFEXITED(status)) << output;
   EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+  EXPECT_GT(reader, 0) << "the reader's process";
+  EXPECT_TRUE(ended(reader));
   EXPECT_NE(output.find("mdbconvert: The conversion was stopped; nothing was written.\n"), std::string::npos) << output;
   EXPECT_EQ(output.find("table 9 of 9"), std::string::npos) << output;
   EXPECT_EQ(folderNames(), names);
