@@ -53,21 +53,35 @@ class JetPages {
   std::string bytes_;
 };
 
-// The usage map of table Shippers (the definition of three columns, one "ShipperID") pointed at a
-// row of no bytes, which libmdb keeps as no map.
+// The definition of table Shippers: of three columns, one "ShipperID".
+std::size_t shippersDefinition(const JetPages& pages) {
+  for (std::size_t p = 3; p < pages.pages(); ++p)
+    if (pages.bytes()[p * JetPages::page] == 2 && pages.u16(p * JetPages::page + 25) == 3 &&
+        pages.holds(p, "ShipperID"))
+      return p * JetPages::page;
+  ADD_FAILURE() << "no definition of Shippers";
+  return 0;
+}
+
+// The usage map of table Shippers pointed at a row of no bytes, which libmdb keeps as no map.
 std::string usageMapOnAnEmptyRow(const std::string& nwind) {
   JetPages pages(nwind);
-  for (std::size_t p = 3; p < pages.pages(); ++p) {
-    if (nwind[p * JetPages::page] != 2 || pages.u16(p * JetPages::page + 25) != 3 || !pages.holds(p, "ShipperID"))
-      continue;
-    // Row 1 of the map's page made empty (row 0 cannot be: it would start at the page's end).
-    const std::size_t mapPage = pages.u32(p * JetPages::page + 35) >> 8;
-    pages.set32(p * JetPages::page + 35, static_cast<std::uint32_t>(mapPage << 8 | 1));
-    pages.set16(pages.entry(mapPage, 1), static_cast<unsigned>(pages.start(mapPage, 0)));
-    return pages.bytes();
-  }
-  ADD_FAILURE() << "no definition of Shippers";
-  return nwind;
+  const std::size_t definition = shippersDefinition(pages);
+  // Row 1 of the map's page made empty (row 0 cannot be: it would start at the page's end).
+  const std::size_t mapPage = pages.u32(definition + 35) >> 8;
+  pages.set32(definition + 35, static_cast<std::uint32_t>(mapPage << 8 | 1));
+  pages.set16(pages.entry(mapPage, 1), static_cast<unsigned>(pages.start(mapPage, 0)));
+  return pages.bytes();
+}
+
+// Column CompanyName of table Shippers (its second column) declared 3 characters long, shorter than
+// its values.
+std::string textLongerThanItsColumn(const std::string& nwind) {
+  JetPages pages(nwind);
+  const std::size_t definition = shippersDefinition(pages);
+  const std::size_t columns = definition + 43 + 8 * pages.u32(definition + 31);
+  pages.set16(columns + 18 + 16, 3);
+  return pages.bytes();
 }
 
 // A row of a long value's chain of pages that names itself as the next.
@@ -101,6 +115,7 @@ struct Damage {
 
 const Damage damages[] = {
     {"UsageMapOnAnEmptyRow", usageMapOnAnEmptyRow, "table \"Shippers\": the map of its pages is damaged"},
+    {"TextLongerThanItsColumn", textLongerThanItsColumn, "table \"Shippers\": what it holds does not fit its columns"},
     {"LongValueChainThatLoops", longValueChainThatLoops, "cannot be read whole"},
     {"ControlCharacterInAName", [](const std::string& b) { return controlCharacterInAName(b); },
      "table \"Sh?ppers\": its name is damaged"},
