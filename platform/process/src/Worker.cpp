@@ -1,7 +1,9 @@
 #include "process/Worker.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,14 +13,21 @@
 #include <fstream>
 #include <system_error>
 
-#include "kernel/Clock.h"
-#include "kernel/Synch.h"
-
 namespace process {
 namespace {
 
-constexpr std::uint64_t askEvery = 100;
-constexpr DWORD idleWait = 20;
+// How long a wait for the worker lasts before the caller is asked and the bounds are looked at.
+constexpr std::uint64_t tick = 100;
+
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int fd) : fd(fd) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
 
 struct Pipe {
   int read = -1, write = -1;
@@ -134,35 +143,38 @@ WorkerOutcome runWorker(const std::filesystem::path& program, const std::vector<
   RunningWorker worker(startWorker(program, arguments, output.write));
   output.closeWrite();
   ::fcntl(output.read, F_SETFL, ::fcntl(output.read, F_GETFL) | O_NONBLOCK);
+  // Readable once the worker has ended; without it the end is looked for at each tick.
+  const Descriptor end(static_cast<int>(::syscall(SYS_pidfd_open, worker.pid(), 0)));
   std::string pending;
-  std::uint64_t lastLine = kernel::clock().now(), lastAsk = lastLine;
+  std::uint64_t quiet = 0;
   for (;;) {
-    bool idle = true;
-    if (output.read >= 0) {
-      char buffer[4096];
+    pollfd waits[] = {{output.read, POLLIN, 0}, {end.fd, POLLIN, 0}};
+    const int ready = ::poll(waits, 2, static_cast<int>(tick));
+    if (ready < 0 && errno != EINTR)
+      throw std::system_error(errno, std::generic_category(), "Cannot wait for a worker");
+    if (ready == 0) {
+      quiet += tick;
+      if (goOn && !goOn()) return worker.end(WorkerEnd::stopped);
+      if (bounds.quietMilliseconds && quiet > bounds.quietMilliseconds) return worker.end(WorkerEnd::timeBound);
+    }
+    // Everything the worker has written, also after its end.
+    for (char buffer[4096]; output.read >= 0;) {
       const ssize_t got = ::read(output.read, buffer, sizeof buffer);
-      if (got > 0) {
-        idle = false;
-        pending.append(buffer, static_cast<std::size_t>(got));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-          lastLine = kernel::clock().now();
-          if (!line(pending.substr(0, end))) return worker.end(WorkerEnd::stopped);
-        }
-      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
+      if (got <= 0) {
         output.closeRead();
+        break;
+      }
+      pending.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t at; (at = pending.find('\n')) != std::string::npos; pending.erase(0, at + 1)) {
+        quiet = 0;
+        if (!line(pending.substr(0, at))) return worker.end(WorkerEnd::stopped);
       }
     }
     int status = 0;
-    if (output.read < 0 && worker.ended(status)) return outcomeOf(status);
-    const std::uint64_t now = kernel::clock().now();
-    if (goOn && now - lastAsk >= askEvery) {
-      lastAsk = now;
-      if (!goOn()) return worker.end(WorkerEnd::stopped);
-    }
+    if ((output.read < 0 || end.fd < 0 || waits[1].revents) && worker.ended(status)) return outcomeOf(status);
     if (bounds.memoryBytes && residentBytes(worker.pid()) > bounds.memoryBytes)
       return worker.end(WorkerEnd::memoryBound);
-    if (bounds.quietMilliseconds && now - lastLine > bounds.quietMilliseconds) return worker.end(WorkerEnd::timeBound);
-    if (idle) Sleep(idleWait);
   }
 }
 

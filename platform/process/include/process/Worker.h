@@ -1,7 +1,8 @@
 #pragma once
 // A program run as a worker of the caller, held within bounds: its standard output is read line
 // by line, and it is ended at once (SIGKILL, with whatever it started) when the caller stops it,
-// when its resident memory passes a bound, or when it writes no line for longer than a bound. It
+// when its resident memory passes a bound, or when it writes no line for longer than a bound (time
+// the worker runs, in a real process, not time of the kernel's clock). It
 // runs in a process group of its own, so that a Ctrl-C of the terminal reaches only the caller, and
 // it is killed when the thread that started it ends.
 #include <cstddef>
@@ -27,7 +28,7 @@ struct WorkerOutcome {
 
 // Each line the worker writes (without its newline); false stops the worker.
 using WorkerLine = std::function<bool(const std::string& line)>;
-// Asked about every tenth of a second while the worker runs; false stops it.
+// Asked after each tenth of a second in which the worker wrote nothing; false stops it.
 using WorkerGoOn = std::function<bool()>;
 
 // Runs `program` with `arguments` until it ends or is ended. Throws std::system_error with the

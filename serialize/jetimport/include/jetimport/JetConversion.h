@@ -15,9 +15,9 @@
 namespace serialize {
 
 // Told before each table is copied (`index` counts from 0, `rows` 0) and after every
-// rowsBetweenReports rows of it, and asked again with what it was told last about ten times a
-// second while the reader works (`index` -1 and `count` 0 while it reads the file's catalog);
-// returns false to stop.
+// rowsBetweenReports rows of it, and asked again with what it was told last after each tenth of a
+// second in which the reader reported nothing (`index` -1 and `count` 0 while it reads the file's
+// catalog); returns false to stop.
 using ConversionProgress = std::function<bool(const std::string& table, int index, int count, long rows)>;
 inline constexpr long rowsBetweenReports = 1000;
 
