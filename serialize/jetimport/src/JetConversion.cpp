@@ -159,7 +159,6 @@ struct Reached {
 
 bool parseTableLine(const std::string& text, Reached& reached) {
   std::istringstream in(text);
-  std::string table;
   if (!(in >> reached.index >> reached.count >> reached.rows) || in.get() != '\t') return false;
   std::getline(in, reached.table);
   return true;
