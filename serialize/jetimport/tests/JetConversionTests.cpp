@@ -313,8 +313,11 @@ TEST_F(JetImportTest, MdbconvertCommandConvertsOnceAndGivesOneLineReasons) {
   EXPECT_EQ(run(std::string(TARNEX_MDBCONVERT) + " 2>/dev/null").status, 2);
 }
 
-// Ctrl-C while the command copies: it stops between rows, says so, and leaves no target.
-TEST_F(JetImportTest, MdbconvertStoppedByAnInterruptLeavesNoTarget) {
+// Ctrl-C (or the end of the session) while the command copies: it ends its reader, says so, and
+// leaves no target.
+class MdbconvertStopTest : public JetImportTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MdbconvertStopTest, StoppedBySignalLeavesNoTarget) {
   const stdfs::path original = fixture("nwind.mdb");
   const std::uint64_t before = checksum(original);
   const auto names = folderNames();
@@ -322,7 +325,7 @@ TEST_F(JetImportTest, MdbconvertStoppedByAnInterruptLeavesNoTarget) {
   ASSERT_GT(command.pid(), 0);
   command.readUntil("table 1 of 9");
   const long reader = readerProcess(command.pid());
-  ::kill(command.pid(), SIGINT);
+  ::kill(command.pid(), GetParam());
   command.readUntil();
   const int status = command.wait();
   const std::string& output = command.output();
@@ -335,6 +338,9 @@ TEST_F(JetImportTest, MdbconvertStoppedByAnInterruptLeavesNoTarget) {
   EXPECT_EQ(folderNames(), names);
   EXPECT_EQ(checksum(original), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, MdbconvertStopTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace serialize::test
