@@ -103,6 +103,9 @@ WorkerOutcome outcomeOf(int status) {
   return {WorkerEnd::exited, WEXITSTATUS(status)};
 }
 
+// The wait status of an exit with 127.
+constexpr int unknownEnd = 127 << 8;
+
 class RunningWorker {
  public:
   explicit RunningWorker(pid_t pid) : pid_(pid) {}
@@ -112,10 +115,12 @@ class RunningWorker {
   RunningWorker(const RunningWorker&) = delete;
   RunningWorker& operator=(const RunningWorker&) = delete;
 
-  // The status once it has ended by itself.
+  // The status once it has ended by itself (that of a program that could not run when its end
+  // cannot be told).
   bool ended(int& status) {
     pid_t got;
     while ((got = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {}
+    if (got < 0) status = unknownEnd;
     if (got == pid_ || got < 0) pid_ = -1;
     return pid_ < 0;
   }
