@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# readme-runs.sh SOURCE: runs the shell blocks of README.md's section "Using the libraries" as
-# written, from the root of a fresh copy of the checkout, with a temporary home (so the prefix
-# $HOME/tarnex) and machine root, and checks what the example and the motor demo print and that
-# the copy gained no files outside build/.
+# readme-runs.sh SOURCE JET-FIXTURES: runs the shell blocks of README.md's section "Using the
+# libraries" as written, from the root of a fresh copy of the checkout, with a temporary home (so the
+# prefix $HOME/tarnex) and machine root, and checks what the example and the motor demo print and
+# that the copy gained no files outside build/. Then runs the batch conversion of the section
+# "Project databases from Windows workstations" as written over the Jet files of JET-FIXTURES in old/
+# of a folder of its own, with the installed programs and the same machine root (which has no
+# template in its program folder), and checks that each became a database of this system.
 set -euo pipefail
 source="$1"
+fixtures="$2"
 work=$(mktemp -d)
 # The section runs in a process group of its own, ended with whatever it left running.
 # Under set -e a failing command in the trap would become the script's status: a group already gone is not a failure.
@@ -37,3 +41,16 @@ expect "^MoveR(350 degrees, shortest): estimated [1-9][0-9]* ms$"
 expect "^event OnMotorMotionComplete(X, 2)$"
 expect "^X at \(10\|9\.999[0-9]*\|10\.000[0-9]*\) mm, R at \(350\|349\.999[0-9]*\|350\.000[0-9]*\) degrees$"
 expect "^listening for joystick buttons for 10 seconds$"
+
+python3 "$copy/examples/tests/readme-blocks.py" "$copy/README.md" "Project databases from Windows workstations" \
+  >"$work/convert.sh"
+mkdir -p "$work/convert/old"
+cp "$fixtures"/*.mdb "$work/convert/old/"
+chmod u+w "$work/convert/old/"*
+(cd "$work/convert" && bash -euo pipefail "$work/convert.sh") >"$work/convert.out" 2>&1 ||
+  { cat "$work/convert.sh" "$work/convert.out"; exit 1; }
+! grep -q '^old/' "$work/convert.out" || { echo "not converted:"; cat "$work/convert.out"; exit 1; }
+for f in "$work"/convert/old/*.mdb; do
+  head -c 15 "$work/convert/new/$(basename "$f")" | grep -q 'SQLite format 3' ||
+    { echo "not a database of this system: new/$(basename "$f")"; cat "$work/convert.out"; exit 1; }
+done

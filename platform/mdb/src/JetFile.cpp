@@ -5,11 +5,13 @@
 #include <mdbtools.h>
 // clang-format on
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 namespace mdb {
@@ -20,6 +22,10 @@ constexpr std::string_view jetSignature = "Standard Jet DB";
 constexpr std::string_view aceSignature = "Standard ACE DB";
 constexpr std::size_t versionOffset = 0x14;
 constexpr std::size_t memoHeader = 12;
+// The flags of a long value's header, and the link to the next row of a chain of its pages.
+constexpr std::uint32_t inlineValue = 0x80000000;
+constexpr std::uint32_t singlePageValue = 0x40000000;
+constexpr std::size_t chainLink = 4;
 
 struct FileStart {
   std::string bytes;
@@ -42,9 +48,20 @@ FileStart readStart(const std::filesystem::path& file) {
 
 std::string text(const gchar* value) { return value ? std::string(value) : std::string(); }
 
+// A name as it may be shown: quoted, made printable.
+std::string quoted(const std::string& name) { return "\"" + printableName(name) + "\""; }
+std::string quotedName(const gchar* value) { return quoted(text(value)); }
+
+// Jet allows no control characters in names, nor the brackets that quote them in statements.
+bool soundName(std::string_view name) {
+  return !name.empty() && std::ranges::none_of(name, [](unsigned char c) { return c < 0x20 || c == '[' || c == ']'; });
+}
+
 // Jet's limits: a table has at most 255 columns, a data page at most 256 rows.
 constexpr unsigned maxColumns = 255;
 constexpr std::uintmax_t maxRowsPerPage = 256;
+// A usage map starts with its kind and a page number.
+constexpr std::size_t usageMapHeader = 5;
 
 bool knownType(int columnType) {
   switch (columnType) {
@@ -94,7 +111,13 @@ MdbColumn* columnAt(MdbTableDef* table, unsigned index) {
 // A table definition of libmdb, freed with it.
 struct TableDefs {
   MdbTableDef* def = nullptr;
-  explicit TableDefs(MdbCatalogEntry* entry) : def(mdb_read_table(entry)) {}
+  // libmdb keeps a usage map it cannot find as none, and fetching rows would then read through it.
+  explicit TableDefs(MdbCatalogEntry* entry) : def(mdb_read_table(entry)) {
+    if (def && (!def->usage_map || def->map_sz < usageMapHeader)) {
+      mdb_free_tabledef(def);
+      throw JetReadError("Table " + quotedName(entry->object_name) + ": the map of its pages is damaged.");
+    }
+  }
   ~TableDefs() {
     if (def) mdb_free_tabledef(def);
   }
@@ -105,13 +128,17 @@ struct TableDefs {
 // A definition within Jet's limits, of columns libmdb can read: libmdb itself trusts the counts it
 // finds, so a damaged one would have it fetch rows without end.
 void checkDefinition(MdbTableDef* def, std::uintmax_t pages) {
-  const std::string name = text(def->name);
+  const std::string name = quotedName(def->name);
   if (def->num_cols > maxColumns || def->num_rows > pages * maxRowsPerPage)
-    throw JetReadError("The definition of table \"" + name + "\" is damaged.");
-  for (unsigned c = 0; c < def->num_cols; ++c)
-    if (!knownType(columnAt(def, c)->col_type))
-      throw JetReadError("Table \"" + name + "\": column \"" + text(columnAt(def, c)->name) +
-                         "\" has a type libmdb cannot read.");
+    throw JetReadError("The definition of table " + name + " is damaged.");
+  if (!soundName(text(def->name))) throw JetReadError("Table " + name + ": its name is damaged.");
+  for (unsigned c = 0; c < def->num_cols; ++c) {
+    MdbColumn* column = columnAt(def, c);
+    if (!soundName(text(column->name)))
+      throw JetReadError("Table " + name + ": the name of column " + quotedName(column->name) + " is damaged.");
+    if (!knownType(column->col_type))
+      throw JetReadError("Table " + name + ": column " + quotedName(column->name) + " is of no known type.");
+  }
 }
 
 // The catalog table's entries of user tables. libmdb's own catalog reader fetches rows for as long
@@ -124,7 +151,7 @@ std::vector<std::unique_ptr<MdbCatalogEntry>> userTables(MdbHandle* mdb, std::ui
   catalog.object_type = MDB_TABLE;
   catalog.table_pg = 2;
   TableDefs defs(&catalog);
-  if (!defs.def || !mdb_read_columns(defs.def)) throw JetReadError("libmdb cannot read the file's catalog.");
+  if (!defs.def || !mdb_read_columns(defs.def)) throw JetReadError("The catalog of its tables cannot be read.");
   checkDefinition(defs.def, pages);
   std::vector<char> id(mdb->bind_size + 1), name(mdb->bind_size + 1), type(mdb->bind_size + 1),
       flags(mdb->bind_size + 1);
@@ -132,7 +159,7 @@ std::vector<std::unique_ptr<MdbCatalogEntry>> userTables(MdbHandle* mdb, std::ui
   const char* columns[] = {"Id", "Name", "Type", "Flags"};
   for (int c = 0; c < 4; ++c)
     if (mdb_bind_column_by_name(defs.def, const_cast<gchar*>(columns[c]), bound[c]->data(), nullptr) == -1)
-      throw JetReadError("libmdb cannot read the file's catalog.");
+      throw JetReadError("The catalog of its tables cannot be read.");
   mdb_rewind_table(defs.def);
   std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
   for (unsigned row = 0; row < defs.def->num_rows && mdb_fetch_row(defs.def); ++row) {
@@ -158,6 +185,28 @@ T fixed(const unsigned char* bytes) {
 
 bool hasJetSignature(const std::filesystem::path& file) { return readStart(file).signed_; }
 
+std::string printableName(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xc2 && lead < 0xe0 ? 2
+                               : lead >= 0xe0 && lead < 0xf0 ? 3
+                               : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                             : 0;
+    bool whole = length > 0 && i + length <= name.size();
+    for (std::size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(name[i + k]) & 0xc0) == 0x80;
+    if (!whole || lead < 0x20 || lead == 0x7f) {
+      out += '?';
+      ++i;
+    } else {
+      out.append(name.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
 struct JetFile::Handle {
   MdbHandle* mdb = nullptr;
   std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
@@ -176,14 +225,14 @@ JetFile::JetFile(const std::filesystem::path& file) : handle_(std::make_unique<H
     throw JetReadError("The file is cut short: " + std::to_string(error ? 0 : size) + " bytes are not whole pages of " +
                        std::to_string(page) + ".");
   handle_->mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
-  if (!handle_->mdb) throw JetReadError("libmdb cannot open the file.");
+  if (!handle_->mdb) throw JetReadError("Its first page cannot be read.");
   MdbHandle* mdb = handle_->mdb;
   mdb_set_boolean_fmt_numbers(mdb);
   handle_->entries = userTables(mdb, size / page);
   for (const auto& entry : handle_->entries) {
     TableDefs defs(entry.get());
     if (!defs.def || !mdb_read_columns(defs.def))
-      throw JetReadError("libmdb cannot read the definition of table \"" + text(entry->object_name) + "\".");
+      throw JetReadError("The definition of table " + quotedName(entry->object_name) + " cannot be read.");
     checkDefinition(defs.def, size / page);
     JetTable table{text(entry->object_name), {}, static_cast<long>(defs.def->num_rows)};
     for (unsigned c = 0; c < defs.def->num_cols; ++c) {
@@ -194,7 +243,7 @@ JetFile::JetFile(const std::filesystem::path& file) : handle_(std::make_unique<H
     }
     tables_.push_back(std::move(table));
   }
-  if (tables_.empty()) throw JetReadError("libmdb finds no tables in the file.");
+  if (tables_.empty()) throw JetReadError("The file holds no tables.");
 }
 
 JetFile::~JetFile() = default;
@@ -218,11 +267,12 @@ class RowValues {
     const auto start = static_cast<std::size_t>(col->cur_value_start);
     const auto length = static_cast<std::size_t>(col->cur_value_len);
     if (start + length > static_cast<std::size_t>(mdb_->fmt->pg_size) || start + length > sizeof mdb_->pg_buf)
-      throw JetReadError("Table \"" + tableName + "\": a value lies outside its page.");
+      throw JetReadError("Table " + quoted(tableName) + ": a value lies outside its page.");
     const unsigned char* bytes = mdb_->pg_buf + start;
     const auto need = [&](std::size_t size) {
       if (length < size)
-        throw JetReadError("Table \"" + tableName + "\": a value of column \"" + col->name + "\" is short.");
+        throw JetReadError("Table " + quoted(tableName) + ": a value of column " + quotedName(col->name) +
+                           " is short.");
     };
     switch (col->col_type) {
       case MDB_BYTE: need(1); return com::Variant(static_cast<BYTE>(bytes[0]));
@@ -234,10 +284,16 @@ class RowValues {
       case MDB_DOUBLE: need(8); return com::Variant(fixed<double>(bytes));
       case MDB_DATETIME: need(8); return com::Variant::fromDate(fixed<double>(bytes));
       case MDB_BINARY: return com::Variant(com::Bstr::fromBytes({reinterpret_cast<const char*>(bytes), length}));
-      case MDB_OLE: need(memoHeader); return longBinary(col, tableName, storedLength(bytes));
+      case MDB_OLE:
+        need(memoHeader);
+        checkChain(bytes, col, tableName);
+        return longBinary(col, tableName, storedLength(bytes));
       case MDB_NUMERIC: return numeric(col, static_cast<int>(start));
       case MDB_REPID: return com::Variant(std::string(bound_[c].data(), static_cast<std::size_t>(lengths_[c])));
-      case MDB_MEMO: need(memoHeader); return memo(col, tableName, static_cast<int>(start), storedLength(bytes));
+      case MDB_MEMO:
+        need(memoHeader);
+        checkChain(bytes, col, tableName);
+        return memo(col, tableName, static_cast<int>(start), storedLength(bytes));
       default: return textOf(col, static_cast<int>(start), static_cast<int>(length));
     }
   }
@@ -247,8 +303,31 @@ class RowValues {
   static std::size_t storedLength(const unsigned char* bytes) { return fixed<std::uint32_t>(bytes) & 0x3fffffff; }
 
   static JetReadError lost(MdbColumn* col, const std::string& tableName) {
-    return JetReadError("Table \"" + tableName + "\": libmdb cannot read a value of column \"" + col->name +
-                        "\" whole.");
+    return JetReadError("Table " + quoted(tableName) + ": a value of column " + quotedName(col->name) +
+                        " cannot be read whole.");
+  }
+
+  // A long value kept on pages of its own is a chain of rows, each naming the next; libmdb follows
+  // it for as long as it leads on, so a chain that comes back on itself or runs past the value's
+  // length is refused here.
+  void checkChain(const unsigned char* header, MdbColumn* col, const std::string& tableName) const {
+    const std::uint32_t word = fixed<std::uint32_t>(header);
+    if (word & (inlineValue | singlePageValue)) return;
+    const std::size_t stored = word & 0x3fffffff;
+    std::set<std::uint32_t> seen;
+    std::size_t length = 0;
+    for (std::uint32_t pgRow = fixed<std::uint32_t>(header + 4); pgRow != 0;) {
+      void* page = nullptr;
+      int offset = 0;
+      std::size_t size = 0;
+      if (!seen.insert(pgRow).second || mdb_find_pg_row(mdb_, static_cast<int>(pgRow), &page, &offset, &size) != 0 ||
+          size < chainLink || offset < 0 ||
+          static_cast<std::size_t>(offset) + size > static_cast<std::size_t>(mdb_->fmt->pg_size))
+        throw lost(col, tableName);
+      length += size - chainLink;
+      if (length > stored) throw lost(col, tableName);
+      pgRow = fixed<std::uint32_t>(static_cast<const unsigned char*>(page) + offset);
+    }
   }
 
   com::Variant longBinary(MdbColumn* col, const std::string& tableName, std::size_t stored) const {
@@ -295,10 +374,10 @@ class RowValues {
 bool JetFile::readRows(const JetTable& table, const RowSink& sink) {
   std::size_t index = 0;
   while (index < tables_.size() && &tables_[index] != &table) ++index;
-  if (index == tables_.size()) throw JetReadError("The table \"" + table.name + "\" is not of this file.");
+  if (index == tables_.size()) throw JetReadError("The table " + quoted(table.name) + " is not of this file.");
   TableDefs defs(handle_->entries[index].get());
   if (!defs.def || !mdb_read_columns(defs.def) || defs.def->num_cols != table.columns.size())
-    throw JetReadError("libmdb cannot read the definition of table \"" + table.name + "\".");
+    throw JetReadError("The definition of table " + quoted(table.name) + " cannot be read.");
   mdb_rewind_table(defs.def);
   RowValues values(handle_->mdb, defs.def);
   long rows = 0;
@@ -309,8 +388,8 @@ bool JetFile::readRows(const JetTable& table, const RowSink& sink) {
     if (!sink(row)) return false;
   }
   if (rows != table.rowCount)
-    throw JetReadError("Table \"" + table.name + "\": libmdb read " + std::to_string(rows) + " of its " +
-                       std::to_string(table.rowCount) + " rows.");
+    throw JetReadError("Table " + quoted(table.name) + ": " + std::to_string(rows) + " of its " +
+                       std::to_string(table.rowCount) + " rows can be read.");
   return true;
 }
 

@@ -118,7 +118,7 @@ TEST_F(JetFileTest, DamagedFilesAreRefusedWithTheReason) {
   const Case cases[] = {
       {"cut inside a page", whole.substr(0, whole.size() - 1000), "cut short"},
       {"one page only", whole.substr(0, 4096), "cut short"},
-      {"random bytes after the signature", noise, "libmdb"},
+      {"random bytes after the signature", noise, "cannot be read"},
       {"no signature", std::string(8192, 'x'), "not a Jet"},
   };
   for (const Case& c : cases) {

@@ -140,12 +140,13 @@ TEST_P(ConversionTest, EveryTableAndRowMatchesMdbExportAndTheOriginalStaysAsItWa
   const std::uint64_t before = checksum(original);
   std::vector<std::string> told;
   long mostRows = 0;
-  convertJetDatabase(original, file("converted.mdb"), templateFile(),
-                     [&](const std::string& table, int, int count, long rows) {
-                       if (rows == 0) told.push_back(table + "/" + std::to_string(count));
-                       mostRows = std::max(mostRows, rows);
-                       return true;
-                     });
+  convertJetDatabase(
+      original, file("converted.mdb"), templateFile(), [&](const std::string& table, int index, int count, long rows) {
+        if (rows == 0 && index >= 0 && (told.empty() || told.back() != table + "/" + std::to_string(count)))
+          told.push_back(table + "/" + std::to_string(count));
+        mostRows = std::max(mostRows, rows);
+        return true;
+      });
   EXPECT_EQ(checksum(original), before);
   mdb::JetFile jet(original);
   ASSERT_EQ(jet.tables().size(), GetParam().tables);
@@ -238,7 +239,7 @@ TEST_F(RefusedConversionTest, TruncatedCopiesAndRandomBytesAfterTheSignature) {
   const Case cases[] = {
       {"cut inside a page", nwind.substr(0, nwind.size() / 2 + 100), "cut short"},
       {"cut at a page", nwind.substr(0, nwind.size() / 2048 / 2 * 2048), "table \"Umsätze\""},
-      {"random bytes after the signature", noise, "libmdb"},
+      {"random bytes after the signature", noise, "the file is damaged ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +261,8 @@ TEST_F(RefusedConversionTest, AStoppedConversionLeavesNothingBehind) {
   std::vector<int> told;
   EXPECT_THROW(convertJetDatabase(original, file("converted.mdb"), templateFile(),
                                   [&](const std::string&, int index, int, long rows) {
-                                    if (rows == 0) told.push_back(index);
+                                    if (rows == 0 && index >= 0 && (told.empty() || told.back() != index))
+                                      told.push_back(index);
                                     return index < 3;
                                   }),
                ConversionStopped);
@@ -270,7 +272,8 @@ TEST_F(RefusedConversionTest, AStoppedConversionLeavesNothingBehind) {
   std::vector<long> reports;
   EXPECT_THROW(convertJetDatabase(original, file("converted.mdb"), templateFile(),
                                   [&](const std::string& table, int, int, long rows) {
-                                    if (table == "Order Details") reports.push_back(rows);
+                                    if (table == "Order Details" && (reports.empty() || reports.back() != rows))
+                                      reports.push_back(rows);
                                     return rows < rowsBetweenReports;
                                   }),
                ConversionStopped);
@@ -310,38 +313,34 @@ TEST_F(JetImportTest, MdbconvertCommandConvertsOnceAndGivesOneLineReasons) {
   EXPECT_EQ(run(std::string(TARNEX_MDBCONVERT) + " 2>/dev/null").status, 2);
 }
 
-// Ctrl-C while the command copies: it stops between rows, says so, and leaves no target.
-TEST_F(JetImportTest, MdbconvertStoppedByAnInterruptLeavesNoTarget) {
+// Ctrl-C (or the end of the session) while the command copies: it ends its reader, says so, and
+// leaves no target.
+class MdbconvertStopTest : public JetImportTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MdbconvertStopTest, StoppedBySignalLeavesNoTarget) {
   const stdfs::path original = fixture("nwind.mdb");
   const std::uint64_t before = checksum(original);
   const auto names = folderNames();
-  int err[2];
-  ASSERT_EQ(::pipe(err), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(err[1], 2);
-    ::close(err[0]);
-    ::execl(TARNEX_MDBCONVERT, "mdbconvert", original.c_str(), file("converted.mdb").c_str(), nullptr);
-    ::_exit(127);
-  }
-  ::close(err[1]);
-  std::string output;
-  char buffer[256];
-  for (ssize_t n; output.find("table 1 of 9") == std::string::npos && (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
-    output.append(buffer, static_cast<std::size_t>(n));
-  ::kill(child, SIGINT);
-  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-  ::close(err[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  RunningMdbconvert command(original, file("converted.mdb"));
+  ASSERT_GT(command.pid(), 0);
+  command.readUntil("table 1 of 9");
+  const long reader = readerProcess(command.pid());
+  ::kill(command.pid(), GetParam());
+  command.readUntil();
+  const int status = command.wait();
+  const std::string& output = command.output();
   ASSERT_TRUE(WIFEXITED(status)) << output;
   EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+  EXPECT_GT(reader, 0) << "the reader's process";
+  EXPECT_TRUE(ended(reader));
   EXPECT_NE(output.find("mdbconvert: The conversion was stopped; nothing was written.\n"), std::string::npos) << output;
   EXPECT_EQ(output.find("table 9 of 9"), std::string::npos) << output;
   EXPECT_EQ(folderNames(), names);
   EXPECT_EQ(checksum(original), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, MdbconvertStopTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace serialize::test

@@ -3,6 +3,10 @@
 // folder, and what mdb-export prints of a table.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +72,81 @@ inline std::vector<std::vector<std::string>> exportedRows(const stdfs::path& fil
     rows.push_back(std::move(fields));
   }
   return rows;
+}
+
+// mdbconvert running in a process of its own, its standard error read as it comes.
+class RunningMdbconvert {
+ public:
+  RunningMdbconvert(const stdfs::path& source, const stdfs::path& target) {
+    int err[2];
+    if (::pipe(err) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(err[1], 2);
+      ::close(err[0]);
+      ::execl(TARNEX_MDBCONVERT, "mdbconvert", source.c_str(), target.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(err[1]);
+    err_ = err[0];
+  }
+  ~RunningMdbconvert() {
+    if (err_ >= 0) ::close(err_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  RunningMdbconvert(const RunningMdbconvert&) = delete;
+  RunningMdbconvert& operator=(const RunningMdbconvert&) = delete;
+
+  // Reads until `text` has come (all of it when empty) or the output ends.
+  void readUntil(const std::string& text = {}) {
+    char buffer[256];
+    for (ssize_t n;
+         (text.empty() || output_.find(text) == std::string::npos) && (n = ::read(err_, buffer, sizeof buffer)) > 0;)
+      output_.append(buffer, static_cast<std::size_t>(n));
+  }
+  // Its wait status, once it has ended.
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+  std::string output_;
+};
+
+// The reader's process (jetreader) of `parent`, once it runs; 0 before.
+inline long readerProcess(long parent = ::getpid()) {
+  for (const auto& entry : stdfs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(jetreader)") == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) return std::stol(entry.path().filename().string());
+  }
+  return 0;
+}
+
+// True once the process is gone or is a zombie.
+inline bool ended(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || line.compare(close + 2, 1, "Z") == 0;
 }
 
 class JetImportTest : public ::testing::MachineRootTest {

@@ -1,10 +1,14 @@
 // A Jet file where a program opens a database: asked once, converted, the original kept.
+#include <algorithm>
+#include <cstdlib>
+
 #include "JetImportTestSupport.h"
 #include "dao/DBEngine.h"
 #include "dao/ForeignDatabase.h"
 #include "dao/JetError.h"
 #include "jetimport/WindowsDatabases.h"
 #include "dialogstesting/ScriptedDialogs.h"
+#include "testing/PeerProcess.h"
 
 namespace serialize::test {
 namespace {
@@ -67,7 +71,10 @@ TEST_F(OpenPathTest, RefusedOrFailedConversionChangesNothingAndSaysWhy) {
   {
     ui::ScriptedDialogs dialogs;
     dialogs.expectMsgBox(conversionQuestion(project), ui::vbYes);
-    dialogs.expectMsgBox("was not converted: The file is cut short", ui::vbOK);
+    dialogs.expectMsgBox(project.string() +
+                             "\n\nThis database was made on Windows and could not be converted: the file "
+                             "is damaged (the file is cut short",
+                         ui::vbOK);
     EXPECT_EQ(openError(project), dao::jetUnrecognizedFormat);
   }
   EXPECT_EQ(checksum(project), cut);
@@ -81,6 +88,72 @@ TEST_F(OpenPathTest, CompactionOfAWindowsDatabaseAsksToo) {
   dao::DBEngine::instance().CompactDatabase(project.string(), file("compacted.mdb").string());
   auto db = dao::DBEngine::instance().OpenDatabase(file("compacted.mdb").string());
   EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM DateTest", dao::dbOpenSnapshot)->Fields(0L)->Value().toLong(), 6);
+}
+
+// The program killed by strace at the `when`th of its `calls` in its conversion of the project (the
+// links that name the converted file for the swap and keep the original, the rename that gives the
+// converted file the project's name), the converted file then gone or not, and the project opened
+// again.
+struct KilledSwap {
+  const char* name;
+  const char* calls;
+  int when;
+  bool convertedGone;
+  const char* told;  // the message of the next open
+};
+
+constexpr const char* links = "link,linkat";
+constexpr const char* renames = "rename,renameat,renameat2";
+
+const KilledSwap killedSwaps[] = {
+    {"BeforeTheConvertedFileIsNamed", links, 1, false, "Convert it for this system?"},
+    {"BeforeTheOriginalIsKept", links, 2, false, "Convert it for this system?"},
+    {"BeforeTheConvertedFileTakesTheName", renames, 1, false, "was interrupted; it has been finished now."},
+    {"BeforeTheSwapWithTheConvertedFileGone", renames, 1, true, "was interrupted; it starts again."},
+};
+
+class KilledSwapTest : public OpenPathTest, public ::testing::WithParamInterface<KilledSwap> {};
+
+TEST_P(KilledSwapTest, TheNextOpenFinishesTheSwapOrStartsAgain) {
+  const KilledSwap& kill = GetParam();
+  const stdfs::path project = fixture("DateTestDatabase.mdb");
+  const std::uint64_t original = checksum(project);
+  const stdfs::path log = machineRootPath() / "trace" / "strace.log";
+  stdfs::create_directories(log.parent_path());
+  const std::string self = stdfs::read_symlink("/proc/self/exe").string();
+  const std::string calls = kill.calls;
+  ::testing::runCommand("TARNEX_JET_OPEN=" + quoted(project.string()) + " timeout -s KILL 180 strace -o " +
+                        quoted(log.string()) + " -e trace=" + calls + " -e inject=" + calls +
+                        ":signal=SIGKILL:when=" + std::to_string(kill.when) + " " + quoted(self) +
+                        " --gtest_filter=OpenPathChild.OpensTheProject > /dev/null 2>&1");
+  EXPECT_NE(contents(log).find("+++ killed by SIGKILL +++"), std::string::npos) << contents(log);
+  if (kill.convertedGone)
+    for (const auto& name : folderNames())
+      if (name.ends_with(".windows")) stdfs::remove(file(name));
+
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox(project.string() + "\n\n", kill.calls == links ? ui::vbYes : ui::vbOK);
+  auto db = dao::DBEngine::instance().OpenDatabase(project.string());
+  EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM DateTest", dao::dbOpenSnapshot)->Fields(0L)->Value().toLong(), 6);
+  db->Close();
+  ASSERT_FALSE(dialogs.transcript().empty());
+  EXPECT_NE(dialogs.transcript()[0].find(kill.told), std::string::npos) << dialogs.transcript()[0];
+  EXPECT_EQ(checksum(keptOriginalName(project)), original);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"DateTestDatabase (Windows).mdb", "DateTestDatabase.mdb"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, KilledSwapTest, ::testing::ValuesIn(killedSwaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The killed program of the tests above: it opens the Windows database it is given, agreeing to
+// convert it, in the machine root it inherits.
+TEST(OpenPathChild, OpensTheProject) {
+  const char* project = std::getenv("TARNEX_JET_OPEN");
+  if (!project) GTEST_SKIP() << "runs as the killed program only";
+  installWindowsDatabaseConversion();
+  ui::ScriptedDialogs dialogs;
+  dialogs.expectMsgBox(conversionQuestion(project), ui::vbYes);
+  dao::DBEngine::instance().OpenDatabase(project)->Close();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "com/Variant.h"
@@ -16,7 +17,10 @@ namespace mdb {
 // ACE ("Standard ACE DB") engine. Reads only those bytes.
 bool hasJetSignature(const std::filesystem::path& file);
 
-// A file that cannot be read whole: libmdb's complaint, with the table it stopped at.
+// A name of a file as it may be shown: control characters and bytes that are no UTF-8 become '?'.
+std::string printableName(std::string_view name);
+
+// A file that cannot be read whole: what is damaged, with the table it stopped at.
 class JetReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
