@@ -115,7 +115,7 @@ void ReducedDocumentWriter::WriteDatasetRow(dao::Recordset& rs, ISpectrumDataset
   LONG id = UpdateNew(rs, "id");
   updates_.set(&spectrum, "ID", Variant(id));
   updates_.markClean(&spectrum);
-  for (const auto& group : ItemsOf(&spectrum, "CompositionGroups")) analysis.writeGroup(group.get(), id);
+  for (const auto& group : ItemsOf(&spectrum, "CompositionGroups")) analysis.WriteCompositionGroup(group.get(), id);
   analysis.writeAnnotations(&spectrum, id, AnnotationParent::Spectrum);
 }
 
