@@ -26,7 +26,7 @@ void check(HRESULT status, const char* text) {
 
 int spotSetting() { return g_SpotSetting; }
 
-void selectSpot(int setting) {
+void SelectSpot(int setting) {
   if (setting < 0 || setting > 5) setting = 3;
   g_SpotSetting = setting;
   analyzerState().spotOffset = DeltaEvForSpot(setting);
@@ -169,7 +169,7 @@ void TxAnalyzer::setV1_long(LONG Value) {
 }
 
 EnumSpotSize TxAnalyzer::spotSetting() { return static_cast<EnumSpotSize>(controller::spotSetting()); }
-void TxAnalyzer::setSpotSetting(EnumSpotSize Value) { selectSpot(Value); }
+void TxAnalyzer::setSpotSetting(EnumSpotSize Value) { SelectSpot(Value); }
 
 double TxAnalyzer::referenceEnergy() { return analyzerState().referenceEnergy; }
 
@@ -200,7 +200,7 @@ void TxXRaySource::setSpotSize(EnumSpotSize Value) {
   if (c.inScanState() || c.inRecoveryInquiry()) com::fail("Invalid mode");
   if (Value < 0 || Value > 8) com::fail("Error setting Xray spot size", E_INVALIDARG);
   check(c.worker().SetSpot(Value), "Error setting Xray spot size");
-  selectSpot(Value);
+  SelectSpot(Value);
 }
 
 bool TxXRaySource::querySpot(INT SpotNumber) { return SpotNumber >= 0 && SpotNumber <= 8; }

@@ -12,7 +12,7 @@ namespace controller {
 // The process's spot setting (0 to 5) that the photon energy correction follows; 3 at start.
 int spotSetting();
 // A setting outside 0 to 5 is taken as 3.
-void selectSpot(int setting);
+void SelectSpot(int setting);
 
 // One sub-object of the controller, living as long as the controller.
 template <class T>

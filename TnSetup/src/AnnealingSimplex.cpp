@@ -81,12 +81,12 @@ class Search {
         return budget;
       }
       budget -= 2;
-      double ytry = trial(-1.0);
+      double ytry = AnnealingSimplexTrial(-1.0);
       if (ytry <= ylo_) {
-        trial(2.0);
+        AnnealingSimplexTrial(2.0);
       } else if (ytry >= ynhi_) {
         const double ysave = yhi_;
-        ytry = trial(0.5);
+        ytry = AnnealingSimplexTrial(0.5);
         if (ytry >= ysave) {
           shrink();
           budget -= ndim_;
@@ -100,7 +100,7 @@ class Search {
  private:
   // -T ln u for a fresh draw u; exactly 0 at temperature 0.
   double fluctuation() {
-    const double u = subtractiveRandom();
+    const double u = SubtractiveRandom();
     return temperature_ == 0 ? 0.0 : -temperature_ * std::log(u);
   }
 
@@ -137,7 +137,7 @@ class Search {
     }
   }
 
-  double trial(double factor) {
+  double AnnealingSimplexTrial(double factor) {
     const double fac1 = (1 - factor) / ndim_;
     const double fac2 = fac1 - factor;
     std::vector<double> point(ndim_);
@@ -174,11 +174,11 @@ class Search {
 
 }  // namespace
 
-long annealingSimplexMinimize(Simplex& simplex, double ftol, long budget, double temperature,
+long AnnealingSimplexMinimize(Simplex& simplex, double ftol, long budget, double temperature,
                               const Objective& objective) {
   return Search(simplex, temperature, objective).run(ftol, budget);
 }
 
-double subtractiveRandom() { return generator().draw(); }
+double SubtractiveRandom() { return generator().draw(); }
 
 }  // namespace setup

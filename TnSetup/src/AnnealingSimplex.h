@@ -18,10 +18,10 @@ using Objective = std::function<double(const std::vector<double>& point)>;
 // Runs the search on `simplex` in place until the scores meet `ftol`, both extreme scores
 // are 0, or the budget of evaluations is spent; leaves the best vertex first and returns
 // the budget that remains.
-long annealingSimplexMinimize(Simplex& simplex, double ftol, long budget, double temperature,
+long AnnealingSimplexMinimize(Simplex& simplex, double ftol, long budget, double temperature,
                               const Objective& objective);
 
 // Knuth's subtractive generator: a uniform draw in [0, 1), shared by the whole process.
-double subtractiveRandom();
+double SubtractiveRandom();
 
 }  // namespace setup

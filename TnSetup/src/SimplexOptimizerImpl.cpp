@@ -179,8 +179,8 @@ com::Variant TSimplexOptimizerImpl::minimize(double* FinalScore, LONG* Iteration
   const long budget = *Iterations;
   long remaining = 0;
   try {
-    remaining = setup::annealingSimplexMinimize(simplex, tolerance, budget, 0.0,
-                                                [&](const std::vector<double>& x) { return recalculateScore(x); });
+    remaining = setup::AnnealingSimplexMinimize(
+        simplex, tolerance, budget, 0.0, [&](const std::vector<double>& x) { return RecalculateScoreObjective(x); });
   } catch (const std::bad_alloc&) { com::fail("SimplexOptimizer: Memory allocation error in Minimize"); }
   {
     std::lock_guard guard(lock_);
@@ -193,7 +193,7 @@ com::Variant TSimplexOptimizerImpl::minimize(double* FinalScore, LONG* Iteration
   return com::Variant::fromArray(parameters);
 }
 
-double TSimplexOptimizerImpl::recalculateScore(const std::vector<double>& point) {
+double TSimplexOptimizerImpl::RecalculateScoreObjective(const std::vector<double>& point) {
   SAFEARRAY* psa = realArray(point);
   if (!psa) com::fail("SimplexOptimizer: Memory allocation error in callback");
   com::Variant parameters = com::Variant::fromArray(psa);

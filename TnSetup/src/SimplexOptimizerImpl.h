@@ -20,7 +20,7 @@ class TSimplexOptimizerImpl
 
  private:
   // The score the client's sink gives for `point`.
-  double recalculateScore(const std::vector<double>& point);
+  double RecalculateScoreObjective(const std::vector<double>& point);
   void refuseWhileMinimizing() const;
 
   mutable std::mutex lock_;

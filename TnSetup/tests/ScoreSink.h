@@ -34,7 +34,7 @@ class ScoreSink : public com::LateBoundSink<DIID_ISimplexOptimizerEvents> {
       x.push_back(v);
     }
     lowerBound = arg.parray->rgsabound[0].lLbound;
-    ++evaluations;
+    if (++evaluations == failAt) return E_FAIL;
     if (during) during();
     com::Variant score(function(x));
     return score.copyTo(result);
@@ -43,6 +43,7 @@ class ScoreSink : public com::LateBoundSink<DIID_ISimplexOptimizerEvents> {
   Function function;
   std::function<void()> during;  // runs inside each event
   int evaluations = 0;
+  int failAt = 0;  // the call that fails; none when 0
   LONG lowerBound = 0;
 
  private:

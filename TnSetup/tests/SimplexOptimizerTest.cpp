@@ -269,6 +269,29 @@ TEST_F(SimplexOptimizerTest, AFailingHandlerEndsMinimizeWithItsText) {
   EXPECT_EQ(nDims(), 2);
 }
 
+// A search ended by a failing handler leaves the stored simplex it started from, whole: the
+// next Minimize runs the search a first one runs.
+TEST_F(SimplexOptimizerTest, AFailedMinimizeLeavesTheSimplexItStartedFrom) {
+  auto sink = ScoreSink::make(bowl(10));
+  Connection connection(optimizer.get(), sink.get());
+  start(sink->function);
+  const Result expected = minimize(500);
+  start(sink->function);
+  for (int failAt : {1, 10, 23}) {
+    sink->evaluations = 0;
+    sink->failAt = failAt;
+    EXPECT_NE(error([&] { minimize(500); }), "no error") << failAt;
+    EXPECT_EQ(sink->evaluations, failAt);
+  }
+  sink->failAt = 0;
+  sink->evaluations = 0;
+  const Result again = minimize(500);
+  EXPECT_EQ(sink->evaluations, expected.iterations);
+  EXPECT_EQ(again.iterations, expected.iterations);
+  EXPECT_EQ(again.score, expected.score);
+  EXPECT_EQ(again.parameters, expected.parameters);
+}
+
 TEST_F(SimplexOptimizerTest, AnEarlyBoundSinkAnswersThroughItsReturnValue) {
   class BowlSink : public com::Object<com::Dual<ISimplexOptimizerEvents>> {
    public:

@@ -46,7 +46,7 @@ AnalysisRowWriter::AnalysisRowWriter(dao::Database& db, Packer& packer, ObjectUp
       constraints_(db.OpenRecordset("PeakFitConstraints", dao::dbOpenTable, dao::dbAppendOnly)),
       annotations_(db.OpenRecordset("Annotations", dao::dbOpenTable, dao::dbAppendOnly)) {}
 
-void AnalysisRowWriter::writeGroup(IDispatch* group, LONG datasetId) {
+void AnalysisRowWriter::WriteCompositionGroup(IDispatch* group, LONG datasetId) {
   dao::Recordset& rs = *groups_;
   rs.AddNew();
   rs.Fields("DatasetID")->Value(Variant(datasetId));
@@ -97,10 +97,10 @@ void AnalysisRowWriter::writeConstraints(IDispatch* peak, LONG peakId, const Pea
 }
 
 void AnalysisRowWriter::writeAnnotations(IDispatch* owner, LONG parent, AnnotationParent type) {
-  for (const auto& annotation : ItemsOf(owner, "Annotations")) writeAnnotation(annotation.get(), parent, type);
+  for (const auto& annotation : ItemsOf(owner, "Annotations")) WriteAnnotationRow(annotation.get(), parent, type);
 }
 
-void AnalysisRowWriter::writeAnnotation(IDispatch* annotation, LONG parent, AnnotationParent type) {
+void AnalysisRowWriter::WriteAnnotationRow(IDispatch* annotation, LONG parent, AnnotationParent type) {
   dao::Recordset& rs = *annotations_;
   rs.AddNew();
   rs.Fields("parent")->Value(Variant(parent));

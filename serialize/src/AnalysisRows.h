@@ -18,7 +18,7 @@ class AnalysisRowWriter {
   AnalysisRowWriter(dao::Database& db, Packer& packer, ObjectUpdates& updates);
 
   // The group's row, then its peaks with their annotations, then their constraints.
-  void writeGroup(IDispatch* group, LONG datasetId);
+  void WriteCompositionGroup(IDispatch* group, LONG datasetId);
   // The annotations of the object, in collection order.
   void writeAnnotations(IDispatch* owner, LONG parent, AnnotationParent type);
 
@@ -28,7 +28,7 @@ class AnalysisRowWriter {
 
   LONG writePeak(IDispatch* peak, IDispatch* group, LONG groupId);
   void writeConstraints(IDispatch* peak, LONG peakId, const PeakLookup& lookup);
-  void writeAnnotation(IDispatch* annotation, LONG parent, AnnotationParent type);
+  void WriteAnnotationRow(IDispatch* annotation, LONG parent, AnnotationParent type);
 
   Packer& packer_;
   ObjectUpdates& updates_;

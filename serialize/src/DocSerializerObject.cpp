@@ -46,6 +46,9 @@ std::optional<LONG> spectrumIdOf(const VARIANT& spectrumId) {
   return id.toLong();
 }
 
+// The imported name with the n-th suffix: name_1, name_2 and so on.
+std::string SuffixedName(const std::string& name, int n) { return name + "_" + std::to_string(n); }
+
 // Replaces the text of a by-reference argument.
 void setText(BSTR* target, const std::string& text) {
   com::Bstr previous = com::Bstr::attach(*target);
@@ -85,7 +88,7 @@ class DocSerializerObject::UpdateRelay : public com::Object<com::Dual<__MdbIndex
   explicit UpdateRelay(DocSerializerObject& serializer) : serializer_(serializer) {}
   HRESULT OnUpdateDb(Database* db, BSTR msg, VARIANT_BOOL* abort) override {
     HRESULT hr = __EDocSerializer2Fire::OnUpdate(*serializer_.events_, db, msg, abort);
-    serializer_.abort_ = *abort != VARIANT_FALSE;
+    serializer_.m_abort = *abort != VARIANT_FALSE;
     return hr;
   }
 
@@ -195,7 +198,7 @@ LONG DocSerializerObject::saveEdoc(Database* db, IEDoc* doc) {
     return 0;
   }
   UpgradeDatasetFieldsWhenBehind(*database);
-  if (unit->header().fileName != database->Name()) ui::msgBox("Saving data to foreign database");
+  if (unit->indexedFile() != database->Name()) ui::msgBox("Saving data to foreign database");
   ReducedDocumentWriter writer(*database, *doc, unit);
   LONG docId = 0;
   dao::inTransaction(*database, [&] {
@@ -224,13 +227,13 @@ void DocSerializerObject::refuseWithoutParent(Database* db) {
   COM_CHECK(index->FindConnectionPoint(DIID___MdbIndex, point.out()));
   DWORD cookie = 0;
   COM_CHECK(point->Advise(static_cast<IDispatch*>(relay.get()), &cookie));
-  mdbIndex_ = com::ComPtr<_MdbIndex>(index.get());
-  abort_ = false;
+  m_mdbIndex = com::ComPtr<_MdbIndex>(index.get());
+  m_abort = false;
   HRESULT scanned = index->ScanFile(com::Bstr(databaseOf(db)->Name()));
   point->Unadvise(cookie);
-  mdbIndex_ = nullptr;
+  m_mdbIndex = nullptr;
   COM_CHECK(scanned);
-  if (!abort_) ui::msgBox("Saving document without raw parent not yet implemented");
+  if (!m_abort) ui::msgBox("Saving document without raw parent not yet implemented");
 }
 
 LONG DocSerializerObject::saveZuziviImport(Database* db, IEDoc* doc, BSTR* msg) {
@@ -255,7 +258,7 @@ LONG DocSerializerObject::saveZuziviImport(Database* db, IEDoc* doc, BSTR* msg) 
   std::string experiment = imported;
   setText(msg, "");
   int n = 1;
-  for (; curDocExist(db, project, experiment) != 0; ++n) experiment = imported + "_" + std::to_string(n);
+  for (; curDocExist(db, project, experiment) != 0; ++n) experiment = SuffixedName(imported, n);
   if (n > 1) setText(msg, "experiment modified to '" + experiment + "'");
   LONG rawId = serialize::SaveRawDataUnit(*database, *doc, {project, experiment, text("DocDescription")}, false,
                                           nullptr, com::getProperty(spectra.front().get(), "GroupID").toLong());

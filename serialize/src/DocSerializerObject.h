@@ -31,8 +31,8 @@ class DocSerializerObject
   // The latest load, whose kind and prepared queries LoadSpectrum goes on with.
   std::unique_ptr<DocumentLoader> loader_;
   com::ConnectionPoint* events_;
-  com::ComPtr<_MdbIndex> mdbIndex_;
-  bool abort_ = false;
+  com::ComPtr<_MdbIndex> m_mdbIndex;
+  bool m_abort = false;
   // The files this serializer has brought up to date for an import.
   std::set<std::string> importTargetsUpdated_;
 };

@@ -14,19 +14,25 @@ constexpr char reducedDocumentsSql[] =
     "RawtblDoc.Project, tblDoc.DocID FROM tblDoc INNER JOIN RawtblDoc ON tblDoc.ParentID = RawtblDoc.DocID WHERE "
     "(((RawtblDoc.Experiment)=[exp]) AND ((RawtblDoc.Project)=[prj]));";
 
-// Annotations first (they hang on their parents by key only), then the document row,
-// whose datasets, groups, peaks and constraints go with it.
-constexpr const char* reducedDocumentDeletes[] = {
+// The annotations of a reduced document's spectra, of the document and of its peaks.
+constexpr char DatasetAnnotationDeleteSql[] =
     "PARAMETERS id Long; DELETE Annotations.*, Annotations.Parent, Annotations.Annotationtype From Annotations "
     "WHERE (((Annotations.Parent) In (SELECT DataSets.ID FROM tblDoc INNER JOIN DataSets ON tblDoc.DocID = "
-    "DataSets.DocID where tblDoc.DocID=[id])) AND ((Annotations.Annotationtype)=0));",
+    "DataSets.DocID where tblDoc.DocID=[id])) AND ((Annotations.Annotationtype)=0));";
+constexpr char DocumentAnnotationDeleteSql[] =
     "PARAMETERS id Long; DELETE Annotations.* From Annotations WHERE (((Annotations.Parent)=[id]) AND "
-    "((Annotations.Annotationtype)=2));",
+    "((Annotations.Annotationtype)=2));";
+constexpr char PeakAnnotationDeleteSql[] =
     "PARAMETERS id Long; DELETE Annotations.* From Annotations WHERE (((Annotations.Parent) In (SELECT "
     "PeakList.PeakID FROM ((tblDoc INNER JOIN DataSets ON tblDoc.DocID = DataSets.DocID) INNER JOIN "
     "CompositionGroups ON DataSets.ID = CompositionGroups.DatasetID) INNER JOIN PeakList ON "
     "CompositionGroups.CompositionGroupID = PeakList.PeakGroupID Where (((tblDoc.docId) = [id])) )) AND "
-    "((Annotations.Annotationtype)=1));",
+    "((Annotations.Annotationtype)=1));";
+
+// Annotations first (they hang on their parents by key only), then the document row,
+// whose datasets, groups, peaks and constraints go with it.
+constexpr const char* reducedDocumentDeletes[] = {
+    DatasetAnnotationDeleteSql, DocumentAnnotationDeleteSql, PeakAnnotationDeleteSql,
     "PARAMETERS id Long; DELETE tblDoc.* From tblDoc WHERE (((tblDoc.DocID)=[id]));"};
 
 std::shared_ptr<dao::Recordset> openByName(dao::Database& db, const char* sql, std::string_view prj,

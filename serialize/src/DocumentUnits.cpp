@@ -65,17 +65,8 @@ class RawUnitWriter {
                                                 : member(spectra.front().get(), "GroupID").toLong() % 100));
     units->Update();
     auto rows = db_.OpenRecordset("RawDatasets", dao::dbOpenTable, dao::dbAppendOnly);
-    for (const auto& spectrum : spectra) {
-      if (appendOnly_ && !com::isSameObject(spectrum.get(), spectrum_)) continue;
-      auto own = appendOnly_ ? ownRow(docId, *spectrum) : nullptr;
-      if (own && !own->Eof()) {
-        own->Edit();
-        writeRow(*own, *spectrum, docId, true);
-      } else {
-        rows->AddNew();
-        writeRow(*rows, *spectrum, docId, false);
-      }
-    }
+    for (const auto& spectrum : spectra)
+      if (!appendOnly_ || com::isSameObject(spectrum.get(), spectrum_)) writeRow(*rows, *spectrum, docId);
     return docId;
   }
 
@@ -93,7 +84,16 @@ class RawUnitWriter {
 
   void clearUnit(dao::Recordset& units) {
     Variant kept = units.Fields("DocID")->Value();
-    if (!appendOnly_) { executeWithId(db_, unitSpectraDeleteSql, kept); }
+    if (!appendOnly_) {
+      executeWithId(db_, unitSpectraDeleteSql, kept);
+    } else if (spectrum_) {
+      auto statement = db_.CreateQueryDef("",
+                                          "PARAMETERS docid Long, id Long; DELETE RawDataSets.* From RawDataSets WHERE "
+                                          "(((RawDataSets.DocID)=[docid]) AND ((RawDataSets.ID)=[id]));");
+      statement->Parameters("docid")->Value(kept);
+      statement->Parameters("id")->Value(member(spectrum_, "ID"));
+      statement->Execute();
+    }
     auto reparent = db_.CreateQueryDef(
         "", "PARAMETERS kept Long, id Long; UPDATE tblDoc SET tblDoc.ParentID = [kept] WHERE tblDoc.ParentID=[id];");
     reparent->Parameters("kept")->Value(kept);
@@ -106,18 +106,9 @@ class RawUnitWriter {
     }
   }
 
-  // The spectrum's row in the unit, which an append-only save updates in place: its ID stays.
-  std::shared_ptr<dao::Recordset> ownRow(LONG docId, ISpectrumDataset& spectrum) {
-    auto query = db_.CreateQueryDef("",
-                                    "PARAMETERS docid Long, id Long; SELECT RawDataSets.* From RawDataSets WHERE "
-                                    "(((RawDataSets.DocID)=[docid]) AND ((RawDataSets.ID)=[id]));");
-    query->Parameters("docid")->Value(Variant(docId));
-    query->Parameters("id")->Value(member(&spectrum, "ID"));
-    return query->OpenRecordset(dao::dbOpenDynaset);
-  }
-
-  // Fills the row that is being added or `edited` and stores it.
-  void writeRow(dao::Recordset& rows, ISpectrumDataset& spectrum, LONG docId, bool edited) {
+  // Adds the spectrum's row and stores it.
+  void writeRow(dao::Recordset& rows, ISpectrumDataset& spectrum, LONG docId) {
+    rows.AddNew();
     rows.Fields("docId")->Value(Variant(docId));
     rows.Fields("Project Name")->Value(Variant(name_.project));
     rows.Fields("experiment name")->Value(Variant(name_.experiment));
@@ -128,10 +119,7 @@ class RawUnitWriter {
     rows.Fields("User")->Value(member(&spectrum, "SOperator"));
     WriteSpectrumFields(rows, spectrum, packer_);
     Variant tag = member(&spectrum, "Tag");
-    if (!tag.isNull() && !tag.isEmpty() && !tag.toString().empty())
-      rows.Fields("Tag")->Value(Variant(tag.toString()));
-    else if (edited)
-      rows.Fields("Tag")->Value(Variant::null());
+    if (!tag.isNull() && !tag.isEmpty() && !tag.toString().empty()) rows.Fields("Tag")->Value(Variant(tag.toString()));
     updates_.set(&spectrum, "ID", rows.Fields("ID")->Value());
     rows.Update();
     updates_.markClean(&spectrum);

@@ -30,7 +30,7 @@ double detectorWidthFor(LONG resolution) {
 Variant member(ISpectrumDataset& spectrum, const char* name) { return com::getProperty(&spectrum, name); }
 
 // NScans from the total counting time and the dwell; the time in ms must fit 32 bits.
-void setUnscannedScanCount(ISpectrumDataset& spectrum, IPropertyList* properties) {
+void SetUnscannedScanCount(ISpectrumDataset& spectrum, IPropertyList* properties) {
   if (member(spectrum, "Method").toString() != "Unscanned") return;
   LONG seconds = GetPropertyOr(properties, "time_total", Variant("0")).changedTo(VT_BSTR).changedTo(VT_I4).lVal;
   std::int64_t ms = std::int64_t{seconds} * 1000;
@@ -53,7 +53,7 @@ void normalise(ISpectrumDataset& spectrum) {
   bool depthProfile = member(spectrum, "Method").toString() == "Depth Profile";
   if (tech.starts_with("unscanned")) {
     if (!depthProfile) com::putProperty(&spectrum, "Method", Variant("Unscanned"));
-    setUnscannedScanCount(spectrum, properties.get());
+    SetUnscannedScanCount(spectrum, properties.get());
   } else if (!depthProfile) {
     com::putProperty(&spectrum, "Method", Variant(vb::Trim(tech)));
   }

@@ -149,6 +149,16 @@ SpectrumCollectionObject& RawDataUnitObject::spectrumItems() {
   return *spectra_;
 }
 
+void RawDataUnitObject::OwnerIndex(MdbIndexObject* index) { ownerIndex_.set(index); }
+
+std::string RawDataUnitObject::indexedFile() const {
+  if (MdbIndexObject* index = OwnerIndex()) {
+    std::string file = index->fileName().str();
+    if (!file.empty()) return file;
+  }
+  return header_.fileName;
+}
+
 LONG RawDataUnitObject::groupID() { return header_.groupId; }
 com::ComPtr<_MdbSpectrumCollection> RawDataUnitObject::spectra() { return interfaceOf(&spectrumItems()); }
 com::ComPtr<_MdbDatasetUnitCollection> RawDataUnitObject::children() { return interfaceOf(children_.get()); }

@@ -60,6 +60,7 @@ class KeyedItems {
 
 class RawDataUnitObject;
 class DatasetUnitObject;
+class MdbIndexObject;
 
 class SpectrumDatasetObject
     : public com::Object<_MdbSpectrumDatasetImpl<SpectrumDatasetObject>, com::SupportsErrorInfo<_MdbSpectrumDataset>> {
@@ -146,6 +147,11 @@ class RawDataUnitObject
   TARNEX_DECL__MDBRAWDATAUNIT
   const Header& header() const { return header_; }
   void setId(LONG id) { header_.id = id; }
+  // The index that built the unit; null once that index is gone.
+  MdbIndexObject* OwnerIndex() const { return ownerIndex_.get(); }
+  void OwnerIndex(MdbIndexObject* index);
+  // The FileName of the unit's index, or the database it was indexed from once the index is gone.
+  std::string indexedFile() const;
   SpectrumCollectionObject& spectrumItems();
   DatasetUnitCollectionObject& childItems() { return *children_; }
 
@@ -153,6 +159,7 @@ class RawDataUnitObject
 
  private:
   Header header_;
+  BackReference<MdbIndexObject> ownerIndex_;
   com::ComPtr<SpectrumCollectionObject> spectra_;
   com::ComPtr<DatasetUnitCollectionObject> children_;
   com::Variant tag_;
@@ -162,7 +169,7 @@ class RawDataUnitCollectionObject : public com::Object<_MdbRawDataUnitCollection
                                                        com::SupportsErrorInfo<_MdbRawDataUnitCollection>> {
  public:
   TARNEX_DECL__MDBRAWDATAUNITCOLLECTION
-  void addUnit(com::ComPtr<_MdbRawDataUnit> unit) { items_.add(std::move(unit)); }
+  void AddUnit(com::ComPtr<_MdbRawDataUnit> unit) { items_.add(std::move(unit)); }
   std::vector<com::ComPtr<_MdbRawDataUnit>> units() const { return items_.items(); }
 
  private:

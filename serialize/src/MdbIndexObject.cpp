@@ -32,6 +32,9 @@ std::string textOrEmpty(const Variant& value) { return value.isNull() ? std::str
 
 Variant field(dao::Recordset& rs, const char* name) { return rs.Fields(name)->Value(); }
 
+constexpr char rawUnitsSql[] =
+    "SELECT RawtblDoc.* FROM RawtblDoc ORDER BY RawtblDoc.Project, RawtblDoc.Experiment,RawtblDoc.DocID;";
+
 }  // namespace
 
 // The raw units an index holds: every one, or those of one project and experiment.
@@ -49,6 +52,11 @@ struct MdbIndexObject::Selection {
 
   // The DocIDs of the selected raw units, as a subquery.
   std::string unitIds() const { return "SELECT RawtblDoc.DocID FROM RawtblDoc" + where; }
+  // The selected raw units in the index's order.
+  std::string rawUnits() const {
+    std::string sql = rawUnitsSql;
+    return sql.insert(sql.find(" ORDER BY"), where);
+  }
 
   std::shared_ptr<dao::Recordset> open(dao::Database& db, const std::string& sql) const {
     if (wholeFile()) return db.OpenRecordset(sql, dao::dbOpenSnapshot);
@@ -175,7 +183,7 @@ void MdbIndexObject::scanFile(std::string_view FileName) {
   const Selection all = Selection::all();
   OwnConnection scan(FileName);
   if (!bringUpToDate(scan.db, all)) return;
-  buildIndex(*scan.db, all);
+  BuildIndex(*scan.db);
   fileName_ = FileName;
 }
 
@@ -198,7 +206,7 @@ void MdbIndexObject::scanExperiment(Database* db, std::string_view prj, std::str
 bool MdbIndexObject::bringUpToDate(const std::shared_ptr<dao::Database>& db, const Selection& selection) {
   requireIndexedTables(*db);
   bool asked = false;
-  if (!askUpdate(db, asked)) return false;
+  if (!AskUpdate(db, asked)) return false;
   upgrade(*db, asked, selection);
   return true;
 }
@@ -218,7 +226,7 @@ void MdbIndexObject::upgrade(dao::Database& db, bool asked, const Selection& sel
   });
 }
 
-bool MdbIndexObject::askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked) {
+bool MdbIndexObject::AskUpdate(const std::shared_ptr<dao::Database>& db, bool& asked) {
   // A question no sink received is no answer: the upgrade then deletes and merges nothing.
   if (IsDataVersionCurrent(*db) || events_->sinks().empty()) return true;
   VARIANT_BOOL abort = VARIANT_FALSE;
@@ -239,8 +247,7 @@ void MdbIndexObject::buildIndex(dao::Database& db, const Selection& selection) {
       RowsByParent(db, selection, "tblDoc", "ParentID", "DocID", units, {"Project", "Experiment", "DocName", "DocID"}),
       spectrumRows(db, selection, "DataSets",
                    "SELECT tblDoc.DocID FROM tblDoc WHERE tblDoc.ParentID IN (" + units + ")")};
-  auto rs = selection.open(db, "SELECT RawtblDoc.* FROM RawtblDoc" + selection.where +
-                                   " ORDER BY RawtblDoc.Project, RawtblDoc.Experiment,RawtblDoc.DocID;");
+  auto rs = selection.open(db, selection.rawUnits());
   for (; !rs->Eof(); rs->MoveNext()) {
     RawDataUnitObject::Header header{required(field(*rs, "DocID")).toLong(),
                                      required(field(*rs, "Project")).toString(),
@@ -250,15 +257,18 @@ void MdbIndexObject::buildIndex(dao::Database& db, const Selection& selection) {
                                      required(field(*rs, "DocDate")).toDate(),
                                      db.Name()};
     auto unit = com::make<RawDataUnitObject>(header);
+    unit->OwnerIndex(this);
     com::ComPtr<_MdbRawDataUnit> added(unit.get());
-    rawDocuments_->addUnit(added);
+    rawDocuments_->AddUnit(added);
     rawUnits_.add(added, std::to_string(header.id));
-    indexRawSpectra(rows, *unit);
-    indexDatasetUnits(rows, *unit);
+    IndexRawSpectra(rows, *unit);
+    IndexDatasetUnits(rows, *unit);
   }
 }
 
-void MdbIndexObject::indexRawSpectra(const Rows& rows, RawDataUnitObject& unit) {
+void MdbIndexObject::BuildIndex(dao::Database& db) { buildIndex(db, Selection::all()); }
+
+void MdbIndexObject::IndexRawSpectra(const Rows& rows, RawDataUnitObject& unit) {
   long n = 0;
   for (const auto& row : rows.rawSpectra.of(unit.header().id)) {
     SpectrumDatasetObject::Values values = spectrumValues(row, unit.header().id, ++n);
@@ -268,20 +278,24 @@ void MdbIndexObject::indexRawSpectra(const Rows& rows, RawDataUnitObject& unit) 
   }
 }
 
-void MdbIndexObject::indexDatasetUnits(const Rows& rows, RawDataUnitObject& unit) {
+void MdbIndexObject::IndexDatasetUnits(const Rows& rows, RawDataUnitObject& unit) {
   for (const auto& row : rows.documents.of(unit.header().id)) {
     DatasetUnitObject& document = unit.childItems().addDocument(
         required(row[0]).toString(), required(row[1]).toString(), required(row[2]).toString(), &unit);
     LONG docId = row[3].toLong();
     document.setId(docId);
     documents_.add(com::ComPtr<_MdbDatesetUnit>(&document), std::to_string(docId));
-    long n = 0;
-    for (const auto& spectrum : rows.docSpectra.of(docId)) {
-      SpectrumDatasetObject::Values values = spectrumValues(spectrum, docId, ++n);
-      LONG id = values.id;
-      docSpectra_.add(document.spectrumItems().addSpectrum(std::move(values), &unit, &document, {}),
-                      std::to_string(id));
-    }
+    IndexDocSpectra(rows, document, unit);
+  }
+}
+
+void MdbIndexObject::IndexDocSpectra(const Rows& rows, DatasetUnitObject& document, RawDataUnitObject& unit) {
+  long n = 0;
+  const LONG docId = document.id();
+  for (const auto& spectrum : rows.docSpectra.of(docId)) {
+    SpectrumDatasetObject::Values values = spectrumValues(spectrum, docId, ++n);
+    LONG id = values.id;
+    docSpectra_.add(document.spectrumItems().addSpectrum(std::move(values), &unit, &document, {}), std::to_string(id));
   }
 }
 

@@ -23,12 +23,15 @@ class MdbIndexObject : public com::Object<_MdbIndexImpl<MdbIndexObject>, com::Su
   // The upgrade a scan runs first; false when the client refused it.
   bool bringUpToDate(const std::shared_ptr<dao::Database>& db, const Selection& selection);
   // False when the client refused the upgrade; `asked` tells whether it was asked.
-  bool askUpdate(const std::shared_ptr<dao::Database>& db, bool& asked);
+  bool AskUpdate(const std::shared_ptr<dao::Database>& db, bool& asked);
   void upgrade(dao::Database& db, bool asked, const Selection& selection);
   struct Rows;
+  // Every raw unit of the database with its spectra and reduced documents.
+  void BuildIndex(dao::Database& db);
   void buildIndex(dao::Database& db, const Selection& selection);
-  void indexRawSpectra(const Rows& rows, RawDataUnitObject& unit);
-  void indexDatasetUnits(const Rows& rows, RawDataUnitObject& unit);
+  void IndexRawSpectra(const Rows& rows, RawDataUnitObject& unit);
+  void IndexDatasetUnits(const Rows& rows, RawDataUnitObject& unit);
+  void IndexDocSpectra(const Rows& rows, DatasetUnitObject& document, RawDataUnitObject& unit);
 
   std::string fileName_;
   com::ComPtr<RawDataUnitCollectionObject> rawDocuments_;

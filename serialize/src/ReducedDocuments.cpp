@@ -91,12 +91,12 @@ LONG ReducedDocumentWriter::write(const ParentUnit& parent) {
   AnalysisRowWriter analysis(db_, packer_, updates_);
   analysis.writeAnnotations(&doc_, docId, AnnotationParent::Document);
   auto rows = db_.OpenRecordset("datasets", dao::dbOpenTable, dao::dbAppendOnly);
-  for (const auto& spectrum : spectra) writeDatasetRow(*rows, *spectrum, docId, parent, analysis);
+  for (const auto& spectrum : spectra) WriteDatasetRow(*rows, *spectrum, docId, parent, analysis);
   updates_.set(&doc_, "DocID", Variant(docId));
   return docId;
 }
 
-void ReducedDocumentWriter::writeDatasetRow(dao::Recordset& rs, ISpectrumDataset& spectrum, LONG docId,
+void ReducedDocumentWriter::WriteDatasetRow(dao::Recordset& rs, ISpectrumDataset& spectrum, LONG docId,
                                             const ParentUnit& parent, AnalysisRowWriter& analysis) {
   rs.AddNew();
   rs.Fields("Project Name")->Value(Variant(parent.project));
@@ -115,7 +115,7 @@ void ReducedDocumentWriter::writeDatasetRow(dao::Recordset& rs, ISpectrumDataset
   LONG id = UpdateNew(rs, "id");
   updates_.set(&spectrum, "ID", Variant(id));
   updates_.markClean(&spectrum);
-  for (const auto& group : ItemsOf(&spectrum, "CompositionGroups")) analysis.writeGroup(group.get(), id);
+  for (const auto& group : ItemsOf(&spectrum, "CompositionGroups")) analysis.WriteCompositionGroup(group.get(), id);
   analysis.writeAnnotations(&spectrum, id, AnnotationParent::Spectrum);
 }
 
@@ -127,7 +127,8 @@ std::string ReducedDocumentWriter::historyOf(ISpectrumDataset& spectrum) {
   const RawDataUnitObject* from = RawUnitIn(source);
   if (!from || from == unit_) return history;
   const auto& h = from->header();
-  history = "ImportedFrom<'" + h.fileName + "'Proj(" + h.project + ")Exp(" + h.experiment + ")>(" + history + ")";
+  history =
+      "ImportedFrom<'" + from->indexedFile() + "'Proj(" + h.project + ")Exp(" + h.experiment + ")>(" + history + ")";
   updates_.set(&spectrum, "History", Variant(history));
   return history;
 }

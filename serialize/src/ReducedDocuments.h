@@ -42,7 +42,7 @@ class ReducedDocumentWriter {
   void applyToObjects() { updates_.apply(); }
 
  private:
-  void writeDatasetRow(dao::Recordset& rs, ISpectrumDataset& spectrum, LONG docId, const ParentUnit& parent,
+  void WriteDatasetRow(dao::Recordset& rs, ISpectrumDataset& spectrum, LONG docId, const ParentUnit& parent,
                        AnalysisRowWriter& analysis);
   std::string historyOf(ISpectrumDataset& spectrum);
 

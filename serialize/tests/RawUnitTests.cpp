@@ -1,6 +1,8 @@
 // Raw units saved and loaded by a script client: serializer and documents created by
 // ProgID, members called by name.
 #include <sqlite3.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,10 +150,10 @@ TEST_P(RawSaveModeTest, WritesTheSpectraOfItsModeAndDropsLegacyRows) {
     com::invokeByName(collection(s, "Properties"), "Item", DISPATCH_PROPERTYPUT, {Variant("isDirty"), Variant(true)});
   long docId = saveRaw(doc.get(), "QUOTE'S \"[A]\"", "run1", Variant(mode.appendOnly),
                        mode.givesSpectrum ? Variant(b.get()) : Variant::missing());
-  if (mode.stored) {  // the same unit; a whole save gives its spectra new keys, an append keeps them
+  if (mode.stored) {  // the same unit; rewritten spectra have new keys
     EXPECT_EQ(docId, stored);
-    EXPECT_EQ(idOf(a.get()) != aStored, mode.aWritten && !mode.appendOnly);
-    EXPECT_EQ(idOf(b.get()) != bStored, mode.bWritten && !mode.appendOnly);
+    EXPECT_EQ(idOf(a.get()) != aStored, mode.aWritten);
+    EXPECT_EQ(idOf(b.get()) != bStored, mode.bWritten);
   }
   EXPECT_EQ(!propertyOf(a.get(), "isDirty").toBool(), mode.aWritten);
   EXPECT_EQ(!propertyOf(b.get(), "isDirty").toBool(), mode.bWritten);
@@ -166,25 +168,34 @@ TEST_P(RawSaveModeTest, WritesTheSpectraOfItsModeAndDropsLegacyRows) {
 INSTANTIATE_TEST_SUITE_P(Modes, RawSaveModeTest, ::testing::ValuesIn(saveModes),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// The acquisition saves its live spectrum after every scan: the row is updated where it is, so
-// its ID, which the recovery file names, stays the same.
-TEST_F(RawUnitTest, RepeatedAppendsOfASpectrumUpdateItsRowInPlace) {
+// The acquisition saves its live spectrum after every scan: each append replaces the
+// spectrum's row by a new one with a new ID and leaves the unit's other rows as they are.
+TEST_F(RawUnitTest, EachAppendGivesTheSpectrumANewRowAndLeavesTheOthers) {
   auto live = spectrum();
   auto other = spectrum();
   putProperty(live.get(), "Tag", Variant("first"));
   auto doc = document({other.get(), live.get()});
   const long docId = saveRaw(doc.get(), "P", "E");
-  const long id = idOf(live.get());
   const long otherId = idOf(other.get());
+  const auto otherRow = [&] {
+    return rows("SELECT Count(*) FROM RawDataSets WHERE DocID = " + std::to_string(docId) +
+                " AND ID = " + std::to_string(otherId));
+  };
+  std::vector<long> ids{idOf(live.get())};
   for (int scans = 1; scans <= 3; ++scans) {
     putProperty(live.get(), "NScans", Variant(scans));
     if (scans == 2) putProperty(live.get(), "Tag", Variant(""));
     EXPECT_EQ(saveRaw(doc.get(), "P", "E", Variant(true), Variant(live.get())), docId);
-    EXPECT_EQ(idOf(live.get()), id) << scans;
+    const long id = idOf(live.get());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << "a new ID at save " << scans;
+    EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets WHERE ID = " + std::to_string(ids.back())), 0)
+        << "the replaced row is gone";
+    ids.push_back(id);
     auto row = db->OpenRecordset("SELECT NumScans, Tag FROM RawDataSets WHERE ID = " + std::to_string(id));
     ASSERT_FALSE(row->Eof()) << scans;
     EXPECT_EQ(row->Fields("NumScans")->Value().toLong(), scans);
     EXPECT_EQ(row->Fields("Tag")->Value().isNull(), scans >= 2) << scans;
+    EXPECT_EQ(otherRow(), 1) << scans;
   }
   EXPECT_EQ(rows("SELECT Count(*) FROM RawDataSets"), 2);
   EXPECT_EQ(idOf(other.get()), otherId);

@@ -531,6 +531,30 @@ TEST_F(ReducedDocumentTest, SpectraOfAnotherUnitGetTheImportMarker) {
             "ImportedFrom<'" + path("VornTemplate.mdb") + "'Proj(Steel)Exp(run0)>(" + marked + ")");
 }
 
+// The marker names the file of the unit's index while the index lives, and the same file once
+// the unit has outlived it: the unit does not keep its index alive.
+TEST_F(ReducedDocumentTest, TheImportMarkerNamesTheFileOfTheUnitsIndexAlsoAfterTheIndexIsGone) {
+  auto unit = rawUnit("Steel", "run1");
+  long sourceId = saveRaw(document({spectrum().get()}).get(), "Steel", "run0");
+  auto index = com::createObject<IDispatch>("Serdalon.MdbIndex");
+  callMethod(index.get(), "ScanFile", {Variant(path("VornTemplate.mdb"))});
+  com::ComPtr<IDispatch> source(callMethod(index.get(), "LookupRawDatasetUnitById", {Variant(sourceId)}).pdispVal);
+  auto borrowed = spectrum();
+  putProperty(borrowed.get(), "History", Variant("Smoothed"));
+  addProperty(borrowed.get(), "RawDataUnit", Variant(source.get()));
+  auto doc = reduced("DR1", unit.get(), {borrowed.get()});
+  const std::string file = getProperty(index.get(), "FileName").toString();
+  EXPECT_EQ(file, path("VornTemplate.mdb"));
+  save(doc.get());
+  const std::string marked = "ImportedFrom<'" + file + "'Proj(Steel)Exp(run0)>(Smoothed)";
+  EXPECT_EQ(getProperty(borrowed.get(), "History").toString(), marked);
+  index.reset();
+  putProperty(doc.get(), "DocName", Variant("DR2"));
+  save(doc.get());
+  EXPECT_EQ(getProperty(borrowed.get(), "History").toString(),
+            "ImportedFrom<'" + file + "'Proj(Steel)Exp(run0)>(" + marked + ")");
+}
+
 // A unit indexed from another file is never named by its key there: the document goes under
 // this file's unit of the same names, which is copied in when missing.
 TEST_F(ReducedDocumentTest, AParentFromAnotherDatabaseIsAUnitOfThisOne) {

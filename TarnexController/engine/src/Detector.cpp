@@ -47,7 +47,8 @@ Detector::Detector(USHORT resolution) : TPostThread(true) {
     lastError_ = GetLastError();
     return;
   }
-  readBlock_.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  // Signalled while no read is outstanding: a detector that never read is idle.
+  readBlock_.hEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
   resolutionBlock_.hEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
   immediateBlock_.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   if (!readBlock_.hEvent || !resolutionBlock_.hEvent || !immediateBlock_.hEvent) {
@@ -80,6 +81,19 @@ HRESULT Detector::Immediate(ULONG code, const void* input, DWORD inputSize, void
   DWORD bytes = 0;
   if (DeviceIoControl(device_, code, input, inputSize, output, outputSize, &bytes, &immediateBlock_)) return S_OK;
   return Failed(GetLastError());
+}
+
+BYTE Detector::StartReadIfIdle(double energy, int record) {
+  if (!device_ || !readBlock_.hEvent || !resolutionBlock_.hEvent) return status_ = ReadFailed;
+  if (WaitForSingleObject(resolutionBlock_.hEvent, 0) != WAIT_OBJECT_0 ||
+      WaitForSingleObject(readBlock_.hEvent, 0) != WAIT_OBJECT_0)
+    return ReadBusy;
+  return StartRead(energy, record);
+}
+
+DWORD Detector::WaitForResolution(DWORD milliseconds) {
+  if (!device_ || !resolutionBlock_.hEvent) return static_cast<DWORD>(-1);
+  return WaitForSingleObject(resolutionBlock_.hEvent, milliseconds);
 }
 
 LONG Detector::GetDwell() const { return analyzerState().dwell; }
@@ -177,8 +191,7 @@ HRESULT Detector::QuerySpot(int& spot) {
       return hr;
     }
   }
-  DbgPrint("Invalid bit pattern read from Accessory Word for Mono Spot setting %lx\r\n",
-           static_cast<unsigned long>(bits));
+  DbgPrint("Invalid bit pattern read from Accessory Word for Mono Spot setting %x\r\n", static_cast<unsigned>(bits));
   return E_FAIL;
 }
 

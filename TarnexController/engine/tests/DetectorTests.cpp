@@ -103,6 +103,8 @@ TEST_F(DetectorTest, WithoutTheDriverEveryOperationFails) {
   EXPECT_EQ(detector.SetV0Volts(2.5), E_HANDLE);
   EXPECT_EQ(detector.StartRead(284.8, 0), ReadFailed);
   EXPECT_EQ(detector.WaitRead(), -1);
+  EXPECT_EQ(detector.StartReadIfIdle(284.8, 0), ReadFailed);
+  EXPECT_EQ(detector.WaitForResolution(0), static_cast<DWORD>(-1));
 }
 
 TEST_F(DetectorTest, TheDeviceServesOneDetectorAtATime) {
@@ -122,6 +124,36 @@ TEST_F(DetectorTest, AResolutionTheDriverRefusesLeavesTheCurrentOne) {
   EXPECT_DOUBLE_EQ(analyzerState().passEnergy, 163.1);
   EXPECT_EQ(detector.SetResolution(7), hresult(0x80070057));
   EXPECT_EQ(Detector::CurrentResolution(), 3);
+}
+
+// A queued resolution completes after its settle time; until then a read is held back, and
+// so is a second read while the first is outstanding.
+TEST_F(DetectorTest, ReadsStartOnlyWhenNoResolutionOrReadIsOutstanding) {
+  TestDetector detector;
+  analyzerState().dwell = 200;
+  EXPECT_EQ(detector.WaitForResolution(0), 0u) << "none pending";
+  ASSERT_EQ(detector.SetResSettleTime(2000), S_OK);
+  ASSERT_EQ(detector.ApplyResolution(3, false), ReadPending);
+  EXPECT_EQ(detector.StartReadIfIdle(284.8, 0), ReadBusy);
+  EXPECT_EQ(detector.records_[0].point.lAccumMs, 0u) << "no read was sent";
+  DWORD waited = 0;
+  onWorker([&] { waited = detector.WaitForResolution(500); });
+  EXPECT_EQ(waited, static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(detector.StartReadIfIdle(284.8, 0), ReadBusy);
+  onWorker([&] { waited = detector.WaitForResolution(60000); });
+  EXPECT_EQ(waited, 0u);
+  EXPECT_EQ(boards_->resolution(), 3u);
+
+  EXPECT_EQ(detector.StartReadIfIdle(284.8, 0), ReadPending);
+  EXPECT_EQ(detector.records_[0].point.lAccumMs, 200u);
+  EXPECT_EQ(detector.StartReadIfIdle(284.8, 1), ReadBusy) << "a read is outstanding";
+  EXPECT_EQ(detector.records_[1].point.lAccumMs, 0u);
+  int status = -1;
+  onWorker([&] { status = detector.WaitRead(); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(detector.StartReadIfIdle(284.8, 1), ReadPending);
+  onWorker([&] { status = detector.WaitRead(); });
+  EXPECT_EQ(status, 1);
 }
 
 TEST_F(DetectorTest, VoltsGoToTheSupplyAsWordsAndComeBack) {

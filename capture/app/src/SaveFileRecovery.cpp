@@ -54,10 +54,7 @@ void restore(vorncore::ProgramDatabases& databases, const viewer::Recovery& reco
   auto query = db->CreateQueryDef("", "PARAMETERS pid Long; SELECT * FROM RawDataSets WHERE ID = pid");
   query->Parameters("pid")->Value(com::Variant(LONG{recovery.id}));
   auto record = query->OpenRecordset(dao::dbOpenDynaset);
-  if (record->Eof())
-    throw com::vbError(10506, "Save File Recovery",
-                       "The project database holds no spectrum with the ID " + std::to_string(recovery.id) +
-                           " that the save file names.");
+  if (record->Eof()) throw com::vbError(10506, "Save File Recovery", "Could not find source record.");
   const long npts = (*record)["npts"].Value().toLong();
   if (npts != static_cast<long>(recovery.counts.size()))
     throw com::vbError(10506, "Save File Recovery",

@@ -107,7 +107,7 @@ TEST_F(RecoveryTest, AFileThatCannotBeRestoredIsKeptAside) {
     int points;
     std::string reason;
   } files[] = {
-      {id + 1, 40, "The project database holds no spectrum with the ID " + std::to_string(id + 1)},
+      {id + 1, 40, "Could not find source record."},
       {id, 0, "The save file holds 0 points."},
       {id, 1, "The save file holds 1 points."},
       {id, 40000, "The save file holds 40000 points."},

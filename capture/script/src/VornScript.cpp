@@ -278,6 +278,8 @@ std::string VornScript::ShowMeFuncType(std::string& strScanList, std::string& st
   return type;
 }
 
+void VornScript::RefreshList() { LayoutScriptGrid(); }
+
 void VornScript::PrintScriptGrid() {
   if (!OXscript) return;
   auto& sheet = OXscript->sheet();

@@ -201,6 +201,44 @@ TEST_F(VornScriptTest, ALoadedCopyIsShownInBothDataControlsAndTheGrid) {
   EXPECT_ANY_THROW(script.ShowMeFuncType(list, name, recipe)) << "ov1 is empty";
 }
 
+// A line added behind the grid shows once the grid is laid out again, on the screen too.
+TEST_F(VornScriptTest, RefreshListLaysTheShownLinesOutAgain) {
+  addRecipe(*projectDb, "Steel", "Depth", kRecipe);
+  ASSERT_TRUE(load("Depth"));
+  form.resize(900, 500);
+  form.Xscript.resize(880, 480);
+  form.Xscript.show();
+  form.show();
+  auto lines = programDb->OpenRecordset("tblExpList");
+  lines->AddNew();
+  (*lines)["experimentlink"] = com::Variant(shownHead());
+  (*lines)["Sort"] = com::Variant(short{3});
+  (*lines)["funcType"] = com::Variant("Etch");
+  (*lines)["Cols"] = com::Variant(short{0});
+  lines->Update();
+  form.ExpListRS.Refresh();
+  QApplication::processEvents();
+  EXPECT_EQ(form.sheet.MaxRows(), 7) << "the grid is not laid out by the data control";
+
+  script.RefreshList();
+  QApplication::processEvents();
+  EXPECT_EQ(form.sheet.MaxRows(), 10);
+  EXPECT_EQ(script.gridState().regionCount, 3);
+  EXPECT_EQ(form.sheet.textAt(0, 7), "3");
+  EXPECT_EQ(form.sheet.textAt(1, 8), "Etch");
+  EXPECT_EQ(form.sheet.textAt(6, 10), "END");
+  EXPECT_EQ(form.sheet.textAt(1, 5), "PT M") << "the lines before it stay";
+  // The new region's row and the end line are on the screen, below the earlier regions.
+  const QAbstractItemModel& shown = *form.Xscript.model();
+  EXPECT_EQ(shown.rowCount(), 10);
+  EXPECT_EQ(shown.data(shown.index(7, 0)).toString(), "Etch");
+  EXPECT_EQ(shown.data(shown.index(9, 5)).toString(), "END");
+  EXPECT_TRUE(form.Xscript.cellShown(1, 8));
+  EXPECT_TRUE(form.Xscript.cellShown(6, 10));
+  EXPECT_GT(form.Xscript.cellRect(6, 10).top(), form.Xscript.cellRect(1, 8).top());
+  EXPECT_GT(form.Xscript.cellRect(1, 8).top(), form.Xscript.cellRect(1, 5).top());
+}
+
 TEST_F(VornScriptTest, AFailedLoadLeavesTheDataControlsAndTheGridAsTheyWere) {
   addRecipe(*projectDb, "Steel", "Depth", kRecipe);
   ASSERT_TRUE(load("Depth"));

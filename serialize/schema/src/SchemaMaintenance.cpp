@@ -406,16 +406,23 @@ void UpdateDocTables(dao::Database& db) {
   EnsureDataVersion(db, {2, 0, 2});
 }
 
+namespace {
+
+// Copies each group's line to its peaks once, when the peaks' field is new.
+void MoveXpsLine(dao::Database& db, bool raw) {
+  try {
+    db.Execute(XpsLineMoveSql(raw));
+  } catch (const std::exception&) {
+    // Peaks keep Null where their group's line cannot be copied.
+  }
+}
+
+}  // namespace
+
 void UpdatePeakList(dao::Database& db) {
   for (bool raw : {true, false}) {
     const char* table = raw ? "RawPeakList" : "PeakList";
-    if (AddFieldIfMissing(*db.TableDefs(table), xpsLineField)) {
-      try {
-        db.Execute(XpsLineMoveSql(raw));
-      } catch (const std::exception&) {
-        // Peaks keep Null where their group's line cannot be copied.
-      }
-    }
+    if (AddFieldIfMissing(*db.TableDefs(table), xpsLineField)) MoveXpsLine(db, raw);
     widenXpsLine(db, table);
     widenXpsLine(db, raw ? "RawCompositionGroups" : "CompositionGroups");
   }
@@ -467,6 +474,23 @@ void UpdateDb(dao::Database& db, Repair repair) {
   relateChildTables(db);
 }
 
+namespace {
+
+// The duplicate unit's acquired spectra and reduced documents move to the primary unit.
+void MoveUnitRows(dao::Database& db, long primary, long duplicate) {
+  const std::vector<Variant> ids{Variant(primary), Variant(duplicate)};
+  runWith(db,
+          "PARAMETERS [primary] Long, duplicate Long; UPDATE RawDataSets SET RawDataSets.DocID = [primary] "
+          "WHERE (((RawDataSets.DocID)=[duplicate]));",
+          ids);
+  runWith(db,
+          "PARAMETERS [primary] Long, duplicate Long; UPDATE tblDoc SET tblDoc.ParentID = [primary] WHERE "
+          "(((tblDoc.ParentID)=[duplicate]));",
+          ids);
+}
+
+}  // namespace
+
 void MergeDuplicateRawUnits(dao::Database& db) {
   for (const char* table : {"RawTblDoc", "TblDoc"})
     for (const char* field : {"Project", "Experiment"}) db.Execute(TrimFieldSql(table, field));
@@ -486,15 +510,7 @@ void MergeDuplicateRawUnits(dao::Database& db) {
   forEachRun(units, [&](const Unit* primary, const Unit* end) {
     if (end - primary == 1) return;
     for (const Unit* duplicate = primary + 1; duplicate != end; ++duplicate) {
-      std::vector<Variant> ids{Variant(primary->id), Variant(duplicate->id)};
-      runWith(db,
-              "PARAMETERS [primary] Long, duplicate Long; UPDATE RawDataSets SET RawDataSets.DocID = [primary] "
-              "WHERE (((RawDataSets.DocID)=[duplicate]));",
-              ids);
-      runWith(db,
-              "PARAMETERS [primary] Long, duplicate Long; UPDATE tblDoc SET tblDoc.ParentID = [primary] WHERE "
-              "(((tblDoc.ParentID)=[duplicate]));",
-              ids);
+      MoveUnitRows(db, primary->id, duplicate->id);
       runWith(db, "PARAMETERS duplicate Long; DELETE FROM RawtblDoc WHERE DocID = [duplicate];",
               {Variant(duplicate->id)});
     }

@@ -2,6 +2,7 @@
 // the scanning markers and the in-place save.
 #include <climits>
 #include <exception>
+#include <filesystem>
 
 #include "Access.h"
 #include "MarkerObject.h"
@@ -84,6 +85,13 @@ double ViewCtlObject::upData(VARIANT* buf, LONG* start, LONG* cnt) {
     if (surface_) surface_->graph1().repaint();
   } catch (...) { chartFailure = std::current_exception(); }
 
+  writeRecoveryOf(spectrum);
+  if (chartFailure) std::rethrow_exception(chartFailure);
+  return result;
+}
+
+void ViewCtlObject::writeRecoveryOf(ISpectrumDataset& spectrum) const {
+  const LONG npts = get(&spectrum, &ISpectrumDataset::get_Npts);
   Recovery recovery{storedDbPath_, get(&spectrum, &ISpectrumDataset::get_ID), {}};
   recovery.counts.reserve(static_cast<std::size_t>(npts));
   for (LONG i = 0; i < npts; ++i) {
@@ -92,8 +100,6 @@ double ViewCtlObject::upData(VARIANT* buf, LONG* start, LONG* cnt) {
     recovery.counts.push_back(count);
   }
   writeRecoveryFile(recovery);
-  if (chartFailure) std::rethrow_exception(chartFailure);
-  return result;
 }
 
 com::Variant ViewCtlObject::isScanning() { return com::Variant(scanning_); }
@@ -141,7 +147,7 @@ void ViewCtlObject::saveCDocINPlace(VARIANT* appendOnly) {
   const bool onlyCurrent = !append.isEmpty() && !append.isMissing() && append.changedTo(VT_BOOL).boolVal;
   auto database = dao::DBEngine::instance().OpenDatabase(path);
   saveCDocInto(database, onlyCurrent);
-  deleteRecoveryFile();
+  deleteRecoveryFileAfterSave();
 }
 
 void ViewCtlObject::saveCDocInto(const std::shared_ptr<dao::Database>& database, bool onlyCurrent) {
@@ -163,6 +169,11 @@ void ViewCtlObject::saveCDocInto(const std::shared_ptr<dao::Database>& database,
   if (written <= 0) throw com::vbError(10506, "Plotwise", "The spectrum was not saved; its recovery file is kept.");
 }
 
-void ViewCtlObject::deleteRecoveryFileAfterSave() { deleteRecoveryFile(); }
+// The save gave the spectrum a new row: the file first names that row, so that a run killed
+// before the file is gone is recovered into it.
+void ViewCtlObject::deleteRecoveryFileAfterSave() {
+  if (current_ && std::filesystem::exists(recoveryFilePath())) writeRecoveryOf(*current_);
+  deleteRecoveryFile();
+}
 
 }  // namespace viewer

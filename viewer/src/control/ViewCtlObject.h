@@ -106,6 +106,8 @@ class ViewCtlObject : public com::Object<_ViewCtlImpl<ViewCtlObject>, com::Suppo
 
  private:
   void startUp();
+  // Writes the recovery file of the spectrum: the stored database path, its ID and its counts.
+  void writeRecoveryOf(ISpectrumDataset& spectrum) const;
   // Follows the events of the chart the control works on.
   void followChart(std::shared_ptr<chart::Chart> chart, com::ComPtr<IDispatch> object);
   void unfollowChart();

@@ -29,6 +29,10 @@ class Detector : public TPostThread {
   DWORD CountRate() const { return countRate_; }
   static USHORT CurrentResolution();
 
+  // StartRead when neither a resolution request nor a read is outstanding, else ReadBusy.
+  BYTE StartReadIfIdle(double energy, int record);
+  // 0 once the pending resolution request (or none) is done, WAIT_TIMEOUT, or −1 without device.
+  DWORD WaitForResolution(DWORD milliseconds);
   LONG GetDwell() const;
   LONG SetDwell(LONG milliseconds);
   static constexpr int GetDetectorConstantCount() { return 3; }

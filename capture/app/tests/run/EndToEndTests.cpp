@@ -516,22 +516,26 @@ std::optional<viewer::Recovery> countedRecovery() {
   return std::nullopt;
 }
 
-// A moment of a run to kill it at: its recipe's rows, and when the recovery file and the scans
-// the named record holds (none when there is no such record) show that moment.
+// A moment of a run to kill it at: its recipe's rows, when the recovery file and the scans
+// the named record holds (none when there is no such record) show that moment, and how many
+// saves of the region's spectrum came before it at least (each gives the spectrum a new row).
 struct KillMoment {
   const char* name;
   std::vector<Row> rows;
   std::function<bool(const viewer::Recovery&, std::optional<long> storedScans)> reached;
+  long savesBefore;
 };
 
 const KillMoment kKillMoments[] = {
     {"TheFirstScanOfTheFirstRegion",
      {kLongC1s},
-     [](const viewer::Recovery&, std::optional<long> scans) { return scans.value_or(0) == 0; }},
+     [](const viewer::Recovery&, std::optional<long> scans) { return scans.value_or(0) == 0; },
+     1},
     {"ALaterScan",
      {kLongC1s},
-     [](const viewer::Recovery&, std::optional<long> scans) { return scans.value_or(0) >= 2; }},
-    {"ALaterRegion", {kShortC1s, kLongO1s}, [](const viewer::Recovery& r, auto) { return r.counts.size() == 101; }},
+     [](const viewer::Recovery&, std::optional<long> scans) { return scans.value_or(0) >= 2; },
+     2},
+    {"ALaterRegion", {kShortC1s, kLongO1s}, [](const viewer::Recovery& r, auto) { return r.counts.size() == 101; }, 1},
 };
 
 // A run killed while it saves what it acquires, and the records it left.
@@ -547,6 +551,12 @@ class KillTest : public EndToEndTest {
       if (rows->Eof()) return std::nullopt;
       return rows->Fields("NumScans")->Value().toLong();
     } catch (const std::exception&) { return std::nullopt; }
+  }
+  // The number a statement gives, 0 for Null.
+  long count(const std::string& sql) const {
+    auto db = dao::DBEngine::instance().OpenDatabase(project, false, true);
+    const com::Variant value = db->OpenRecordset(sql, dao::dbOpenSnapshot)->Fields(0L)->Value();
+    return value.isNull() ? 0 : value.toLong();
   }
   com::Variant record(long id, const char* field) const {
     auto db = dao::DBEngine::instance().OpenDatabase(project);
@@ -564,6 +574,8 @@ class KilledRunTest : public KillTest, public ::testing::WithParamInterface<Kill
 TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
   const KillMoment& moment = GetParam();
   addRecipeRows("Killed", moment.rows);
+  // IDs are never given twice: every save of the spectrum's row gives one above this.
+  const long highestBefore = count("SELECT Max(ID) FROM RawDataSets");
   const pid_t child = spawnSelf("EndToEndChild.RunsUntilKilled", "TARNEX_E2E_PROJECT", project);
   ASSERT_GT(child, 0);
   std::optional<viewer::Recovery> seen;
@@ -587,6 +599,11 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
   const auto recovery = countedRecovery();
   ASSERT_TRUE(recovery) << "the recovery file is gone";
   ASSERT_GT(recovery->id, 0) << "the recovery file names a record";
+  EXPECT_GE(recovery->id, highestBefore + moment.savesBefore) << "the ID the region's last save gave";
+  EXPECT_EQ(count("SELECT Count(*) FROM RawDataSets WHERE ID > " + std::to_string(highestBefore) +
+                  " AND npts = " + std::to_string(recovery->counts.size())),
+            1)
+      << "the region's spectrum has the one row the file names";
   const char* kept[] = {"npts", "lbe", "Method", "Template", "scriptlinenum", "res", "experiment name"};
   std::vector<std::string> before;
   for (const char* field : kept) before.push_back(record(recovery->id, field).toString());

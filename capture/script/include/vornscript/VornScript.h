@@ -178,6 +178,8 @@ class VornScript : public QObject {
   // Line operations.
   // Moves the yellow marker to region `region`; numbers past the last region are passed over.
   void moverecord(long region);
+  // Lays the grid out again from the lines ExpListRS shows.
+  void RefreshList();
   // Appends an empty line at the bottom and marks it.
   void ExpListAddnew();
 
