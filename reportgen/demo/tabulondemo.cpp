@@ -1,7 +1,8 @@
 // The composition report of a three-cycle depth profile in a temporary machine root: each cycle
 // holds the spectra of the sample data file with their peaks searched and fitted. The generator
 // writes "CompositionReport.xlsx" into the data folder; the window shows the report's "Summary"
-// through the worksheet view. "--screenshot file.png" saves the window and quits.
+// through the worksheet view ("--sheet NAME" another of its sheets). "--screenshot file.png" saves
+// the window and quits.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -79,10 +80,18 @@ int main(int argc, char** argv) {
     auto shown = std::make_shared<workbook::BookBuilder>((fs::dataFolder() / "shown.xlsx").string());
     tabulon::writeReport(shown, tabulon::processLookup(), dp);
     static sheet::Book book = shown->book();
-    book.setSheet(1);
-    book.setColWidthAuto(1, 1, book.lastRow(), book.lastCol());
     auto* view = new sheet::SheetView(book);
-    view->setWindowTitle(QStringLiteral("Tabulon: Summary"));
+    // Measured in the fonts the view draws.
+    for (int sheet = book.numSheets(); sheet >= 1; --sheet) {
+      book.setSheet(sheet);
+      book.fitColumns();
+    }
+    // "--sheet NAME" shows that sheet first.
+    const QStringList shownArgs = QApplication::arguments();
+    const qsizetype named = shownArgs.indexOf("--sheet");
+    for (int sheet = 1; named >= 0 && named + 1 < shownArgs.size() && sheet <= book.numSheets(); ++sheet)
+      if (book.sheetName(sheet) == shownArgs[named + 1].toStdString()) book.setSheet(sheet);
+    view->setWindowTitle(QString::fromStdString("Tabulon: " + book.sheetName(book.sheet())));
     view->resize(900, 520);
     view->show();
   } catch (const com::ComError& e) {

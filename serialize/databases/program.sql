@@ -162,7 +162,9 @@ CREATE TABLE tblCompTblNames (
 );
 CREATE VIEW qryCompTblNames AS SELECT * FROM tblCompTblNames ORDER BY sheet, colnumber;
 -- The delivered layout: every column of the three sheets but 25, which no sheet writes; the
--- key, the acquisition values and the group identifier hidden.
+-- key, the acquisition values and the group identifier hidden. The Peaks sheet divides by the
+-- bare cross-section and counts every peak, the Composition sheet by the energy-adjusted
+-- sensitivity and counts the included peaks only: their headings say so.
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (1, 'Key', False, NULL, 1);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (2, 'Incl', True, NULL, 1);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (3, 'XPSLine', True, 2304, 1);
@@ -196,13 +198,13 @@ INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (6, 'ChemShift', True, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (7, 'CorrBe', True, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (8, 'Area', True, NULL, 2);
-INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (9, 'NormArea', True, NULL, 2);
+INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (9, 'NormArea/CrossSec', True, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (10, 'Fwhm', True, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (11, 'Assmy', True, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (12, 'Gauss', True, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (13, 'Sens', False, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (14, 'Group%', True, NULL, 2);
-INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (15, 'Atom%', True, NULL, 2);
+INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (15, 'Atom% of all', True, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (16, 'SrcEnergy', False, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (17, 'DBe', False, NULL, 2);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (18, 'DwellMs', False, NULL, 2);
@@ -221,13 +223,13 @@ INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (6, 'ChemShift', True, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (7, 'CorrBe', True, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (8, 'Area', True, NULL, 3);
-INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (9, 'NormArea', True, NULL, 3);
+INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (9, 'NormArea/AdjSens', True, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (10, 'Fwhm', True, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (11, 'Assmy', False, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (12, 'Gauss', False, NULL, 3);
-INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (13, 'Sens', True, NULL, 3);
+INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (13, 'AdjSens', True, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (14, 'Group%', False, NULL, 3);
-INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (15, 'Atom%', True, NULL, 3);
+INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (15, 'Atom% of incl.', True, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (16, 'SrcEnergy', False, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (17, 'DBe', False, NULL, 3);
 INSERT INTO tblCompTblNames (colnumber, heading, visible, width, sheet) VALUES (18, 'DwellMs', False, NULL, 3);

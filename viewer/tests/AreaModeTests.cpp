@@ -74,6 +74,35 @@ TEST_F(AreaModeTest, ADragAlongTheCurveMarksTheSameRangeFromEitherSide) {
   EXPECT_TRUE(chart().interaction->zoomEnabled) << "the release gives the zoom back";
 }
 
+// However few moves the pointer reports between press and release.
+TEST_F(AreaModeTest, AQuickDragMarksFromPressToRelease) {
+  struct Case {
+    double from, to;
+    std::vector<double> movesAt;
+  };
+  for (const Case& c : {Case{291, 283, {}}, Case{291, 283, {287}}, Case{283, 291, {287}}, Case{286, 292, {292}}}) {
+    press(onCurve(c.from));
+    for (double at : c.movesAt) move(onCurve(at));
+    release(onCurve(c.to));
+    EXPECT_NEAR(dataX(), std::max(c.from, c.to), 0.051) << c.from << " to " << c.to;
+    EXPECT_NEAR(dataDX(), std::min(c.from, c.to), 0.051) << c.from << " to " << c.to;
+    EXPECT_TRUE(get(link().get(), &_Dlink::get_Visible));
+    EXPECT_FALSE(interaction().dragging());
+  }
+}
+
+TEST_F(AreaModeTest, AClickOnAnEndLeavesItWhereItWas) {
+  drag(onCurve(286), onCurve(292));
+  laidOut();
+  const SHORT x1 = get(link().get(), &_Dlink::get_X1), y1 = get(link().get(), &_Dlink::get_Y1);
+  move({x1 + 5, y1});
+  ASSERT_TRUE(interaction().overEnd());
+  press({x1 + 5, y1});
+  release({x1 + 5, y1});
+  EXPECT_NEAR(dataX(), 292, 0.051);
+  EXPECT_NEAR(dataDX(), 286, 0.051);
+}
+
 TEST_F(AreaModeTest, AnEndIsUnderThePointerWithinSevenPixels) {
   drag(onCurve(286), onCurve(292));
   laidOut();

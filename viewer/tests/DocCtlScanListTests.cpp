@@ -1,15 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "DocCtlTest.h"
 #include "ScanListUtils.h"
 #include "ViewCtlObject.h"
 #include "chart/Chart.h"
 #include "charttesting/RecordingCanvas.h"
+#include "grid/SheetView.h"
+#include "ui/Twips.h"
 
 namespace viewer::test {
 namespace {
 
 using ScanListTest = DocCtlTest;
+
+// A long region name, as a spectrum tool's result gets, shows whole in its column.
+TEST_F(ScanListTest, LongNamesShowWholeInTheList) {
+  document({{0, "C 1s"}, {0, "Differentiation"}, {0, "Satellite subtracted C 1s"}});
+  window().resize(ui::twipsToPixels(10425), ui::twipsToPixels(4350));
+  window().show();
+  QApplication::processEvents();
+  ui::grid::SheetView& view = *window().Scanlist;
+  for (long row = 1; row <= sheet().MaxRows(); ++row) {
+    const QString name = QString::fromStdString(cell(scancol::kScan, row));
+    // The cell's text margins, three pixels on each side.
+    EXPECT_LE(view.fontMetrics().horizontalAdvance(name) + 6, view.cellRect(scancol::kScan, row).width())
+        << name.toStdString();
+  }
+}
 
 TEST_F(ScanListTest, GroupKindsGiveTheirRows) {
   document({{0, "a"}, {100, "b"}, {300, "c"}, {101, "O 1s"}, {102, "x"}, {-101, "y"}});

@@ -106,6 +106,30 @@ TEST_F(GtextTest, LeaderLineRunsFromTheAnchorAtTheSpectrumsDepth) {
   EXPECT_NE(labelDepth(), 14);
 }
 
+// Labels of two peaks a few tenths of an eV apart, both set high: each stands inside the plot and
+// apart from the other.
+TEST_F(GtextTest, NeighbouringLabelsStandApartAndInsideThePlot) {
+  auto first = label(spectrum.get(), 288.8, 3000, 288.8, 3150, "C 1s");
+  auto second = label(spectrum.get(), 289.0, 2900, 289.0, 3150, "284.81 eV");
+  auto canvas = drawn();
+  const chart::RectF plot = chart().chartRect();
+  std::vector<chart::RectF> boxes;
+  for (const char* content : {"C 1s", "284.81 eV"}) {
+    const auto item = textItem(canvas, content);
+    ASSERT_TRUE(item) << content;
+    ASSERT_EQ(item->angle, 90);
+    const chart::SizeF extent = canvas.textExtent(content);
+    // Turned upwards: the text runs up from its start.
+    const chart::RectF box{item->points[0].x, item->points[0].y - extent.width, item->points[0].x + extent.height,
+                           item->points[0].y};
+    EXPECT_TRUE(box.left >= plot.left && box.top >= plot.top && box.right <= plot.right && box.bottom <= plot.bottom)
+        << content << " is cut by the plot's edge";
+    boxes.push_back(box);
+  }
+  EXPECT_TRUE(boxes[0].right < boxes[1].left || boxes[1].right < boxes[0].left)
+      << "the labels stand side by side, not over or on top of each other";
+}
+
 struct EnergyCase {
   const char* name;
   double be;

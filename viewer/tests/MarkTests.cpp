@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EndMarkObject.h"
 #include "OverlayTest.h"
 #include "vb/Conversions.h"
@@ -154,6 +156,13 @@ class EndMarkTest : public MarkTest {
   com::ComPtr<EndMarkObject> endMarks;
 };
 
+// Where a mark from the bottom of the plot ends: on the curve, and 12 pixels up at the least
+// where the curve runs along the bottom.
+template <class Line>
+double markTop(const Line& line, double curve) {
+  return std::min(curve, line.points[0].y - 12);
+}
+
 struct EndMarkCase {
   const char* name;
   std::vector<std::pair<long, bool>> added;
@@ -200,7 +209,7 @@ TEST_F(EndMarkTest, OnlyTheCurrentSpectrumsMarksAreDrawnInsteadOfTheArea) {
   const auto lines = linesIn(65535);
   ASSERT_EQ(lines.size(), 2u * 2) << "drawn by the set and, with no background, by the area";
   const chart::Series& curve = seriesOf(spectrum.get());
-  EXPECT_DOUBLE_EQ(lines[0].points[1].y, curve.calcYPos(counts(indexAt(296))));
+  EXPECT_DOUBLE_EQ(lines[0].points[1].y, markTop(lines[0], curve.calcYPos(counts(indexAt(296)))));
   const std::size_t withArea = drawn().items.size();
   putProperty(link.get(), "Visible", Variant(false));
   EXPECT_EQ(drawn().items.size(), withArea) << "the area draws nothing of its own";
@@ -221,7 +230,7 @@ TEST_F(EndMarkTest, MarksStandOnAScaledAndLiftedCurve) {
   ASSERT_EQ(lines.size(), 4u);
   const chart::Series& curve = seriesOf(spectrum.get());
   const long high = indexAt(296);
-  EXPECT_DOUBLE_EQ(lines[0].points[1].y, curve.calcYPos((counts(high) + 100.0) * 2));
+  EXPECT_DOUBLE_EQ(lines[0].points[1].y, markTop(lines[0], curve.calcYPos((counts(high) + 100.0) * 2)));
 }
 
 TEST_F(EndMarkTest, AMarkOfAnUnboundSpectrumIsPassedOver) {

@@ -172,6 +172,59 @@ TEST_F(MeasureTest, WithoutAMarkedRangeNothingIsMeasured) {
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+TEST_F(MeasureTest, ARangeOfFewerThanThreePointsIsRefusedAndNothingStored) {
+  for (const auto& [from, to] : {std::pair{290.0, 290.0}, std::pair{290.1, 290.0}}) {
+    mark(areaMode().interaction(), from, to);
+    dialogs.expectMsgBox("The area is too small to be measured.", ui::vbOK);
+    EXPECT_FALSE(measured()) << from;
+    EXPECT_EQ(groupCount(spectrum.get()), 0) << from;
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_FALSE(el().button("UndoBtn").isEnabled());
+  }
+  mark(areaMode().interaction(), 290.2, 290.0);
+  EXPECT_TRUE(measured()) << "three points are a range";
+  EXPECT_EQ(groupCount(spectrum.get()), 1);
+}
+
+TEST_F(MeasureTest, AClickOnTheCurveIsNoRangeToMeasure) {
+  const QPoint at = pixelOf(290, twoPeaks()[indexAt(290)]);
+  press(at);
+  release(at);
+  dialogs.expectMsgBox("You must select an area before using this function.", ui::vbOK);
+  measured();
+  EXPECT_EQ(groupCount(spectrum.get()), 0);
+}
+
+// The yellow end marks of a range measured without background, seen on the chart.
+TEST_F(MeasureTest, BothEndsOfAQuicklyDraggedRangeAreDrawnWhereMarked) {
+  globals().activeEndMark.reset();
+  press(pixelOf(291, twoPeaks()[indexAt(291)]));
+  move(pixelOf(287, twoPeaks()[indexAt(287)]));
+  release(pixelOf(283, twoPeaks()[indexAt(283)]));
+  chooseBackground(0);
+  ASSERT_TRUE(measured());
+  laidOut();
+  const QImage drawn = chartWidget().grab().toImage();
+  const double scale = drawn.width() / static_cast<double>(chartWidget().width());
+  // The columns of the chart holding the marks' yellow.
+  std::vector<int> columns;
+  for (int x = 0; x < drawn.width(); ++x)
+    for (int y = 0; y < drawn.height(); ++y)
+      if (drawn.pixelColor(x, y) == QColor(255, 255, 0)) {
+        columns.push_back(static_cast<int>(std::lround(x / scale)));
+        break;
+      }
+  ASSERT_FALSE(columns.empty()) << "no end mark drawn";
+  for (double end : {291.0, 283.0}) {
+    const int x = pixelOf(end, 0).x();
+    EXPECT_TRUE(std::any_of(columns.begin(), columns.end(), [&](int c) { return std::abs(c - x) <= 1; }))
+        << "no mark at " << end << " (x " << x << ") among " << ::testing::PrintToString(columns);
+  }
+  const int middle = pixelOf(287, 0).x();
+  EXPECT_FALSE(std::any_of(columns.begin(), columns.end(), [&](int c) { return std::abs(c - middle) <= 1; }))
+      << "a mark where the pointer only passed";
+}
+
 TEST_F(MeasureTest, ThePinnedMiddleIsLookedUpWithoutTheShifts) {
   putProperty(spectrum.get(), "BEShift", Variant(1.0));
   laidOut();

@@ -1,9 +1,11 @@
 // The tool parameters panel by QTest on Qt's offscreen platform.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 
 #include "ToolPrefTest.h"
 #include "ui/Twips.h"
+#include "uitesting/FormCheck.h"
 #include "ToolTest.h"
 
 namespace viewer::test {
@@ -79,6 +81,18 @@ TEST_F(ToolParametersTest, FirstUseOfTheOtherTools) {
   EXPECT_FALSE(integrate.fmInt().isHidden());
   EXPECT_TRUE(integrate.fmSatPrams().isHidden());
   EXPECT_EQ(integrate.fmInt().findChild<QLabel*>()->text(), "Integrate Mode");
+}
+
+// Each tool's page of the panel as the operator sees it: every caption and text whole.
+TEST_F(ToolParametersTest, EveryToolsPageShowsItsTextsWhole) {
+  for (const char* code : {"ST", "S", "DS", "IS", "AS", "SS"}) {
+    ToolParametersForm& panel = panelFor(code);
+    panel.show();
+    QApplication::processEvents();
+    EXPECT_EQ(ui::testing::unreadable(panel), std::vector<std::string>{}) << code;
+    panel.setEnteringAnotherToolMode(true);
+    panel.unload();
+  }
 }
 
 TEST_F(ToolParametersTest, TypedTransmissionsAreCheckedAsTheyAreTyped) {

@@ -29,6 +29,15 @@ const char* const kHeaders[kColumns] = {"Peak",   "ID", "",           "Center", 
 
 bool isStateColumn(int column) { return column >= 2 && column <= 10 && column % 2 == 0; }
 
+// A value column widens to its widest text, the cell's margins beside it; it never narrows below
+// its design width.
+void fitColumnTo(QTableWidget& grid, int column, const QString& text) {
+  constexpr int kCellPad = 12;
+  if (isStateColumn(column)) return;
+  const int needed = grid.fontMetrics().horizontalAdvance(text) + kCellPad;
+  if (needed > grid.columnWidth(column)) grid.setColumnWidth(column, needed);
+}
+
 PKFIT::ParamType stateParam(int column) {
   switch (column) {
     case 2: return PKFIT::ptMean;
@@ -223,6 +232,7 @@ void TFormSpectrumChild::BuildTable() {
   for (int column = 0; column < kColumns; ++column) {
     grid->setColumnWidth(column, isStateColumn(column) ? kStateWidth : kValueWidth);
     grid->setItem(0, column, new QTableWidgetItem(kHeaders[column]));
+    fitColumnTo(*grid, column, kHeaders[column]);
   }
   connect(grid, &QTableWidget::cellClicked, this,
           ui::guarded([this](int row, int column) { StringGridPkTableSelectCell(column, row); }));
@@ -260,6 +270,7 @@ void TFormSpectrumChild::UpdatePeakRow(PKFIT::Peak& peak, int row) {
     QTableWidgetItem* item = grid->item(row, column);
     if (!item) grid->setItem(row, column, item = new QTableWidgetItem);
     item->setText(QString::fromStdString(text));
+    fitColumnTo(*grid, column, item->text());
   };
   set(0, std::to_string(row));
   grid->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&peak)));

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,6 +52,24 @@ class PeakTableTest : public FitWindowTest {
 
   static TDlgConstraints& constraints(ui::ModalDialog& shown) { return dynamic_cast<TDlgConstraints&>(shown); }
 };
+
+// The heading row and every value of the table as the window shows them: no text elided.
+TEST_F(PeakTableTest, EveryHeadingAndValueShowsWhole) {
+  addPeaks();
+  QApplication::processEvents();
+  std::vector<std::string> cut;
+  for (int row = 0; row < grid()->rowCount(); ++row)
+    for (int column = 0; column < grid()->columnCount(); ++column) {
+      const QTableWidgetItem* item = grid()->item(row, column);
+      if (!item || item->text().isEmpty()) continue;
+      // The delegate's margins: 3 pixels and a pixel of frame on each side.
+      const int needed = grid()->fontMetrics().horizontalAdvance(item->text()) + 8;
+      if (needed > grid()->visualItemRect(item).width())
+        cut.push_back(std::to_string(row) + "," + std::to_string(column) + " " + item->text().toStdString());
+    }
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  EXPECT_EQ(cell(0, 9), "%Asymmetry");
+}
 
 TEST_F(PeakTableTest, EnteredValuesAreCheckedAndBadOnesLeaveTheCell) {
   addPeaks(1);

@@ -1,10 +1,12 @@
 #include "vornexport/ExportCode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DataAccess.h"
 #include "com/Date.h"
 #include "ui/DialogService.h"
+#include "vb/Conversions.h"
 #include "vb/Err.h"
 
 namespace vornexport::ExportCode {
@@ -17,6 +19,17 @@ constexpr int kPeakColour = 5;
 constexpr int kEnvelopeColour = 7;
 // Path/File access error: a workbook that could not be written.
 constexpr long kFileAccessError = 75;
+
+// Beyond these a grid's decimals are its binary noise.
+constexpr int kMostDecimals = 12;
+
+// The decimals of a number as the system writes it (at most 15 significant digits).
+int decimalsOf(double value) {
+  const std::string text = vb::CStr(value);
+  if (text.find('E') != std::string::npos) return kMostDecimals;
+  const std::size_t point = text.find('.');
+  return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
 
 CellBlock column(int col, int rows) { return {kHeaderRow + 1, col, kHeaderRow + rows, col}; }
 
@@ -66,7 +79,7 @@ void writeHeader(Target& target, ISpectrumDataset* dataset, const std::string& d
   book.setCell(4, 6, std::string("Sen'y Exp"));
   book.setCell(4, 7, data::read(dataset, &ISpectrumDataset::get_SensFactorExp));
   book.setCell(5, 6, std::string("Etch Time"));
-  book.setCell(5, 7, EtchTimeSeconds(dataset));
+  book.setCell(5, 7, EtchSeconds(dataset));
   book.setCell(6, 6, std::string("Cycle"));
   book.setCell(6, 7, long{data::read(dataset, &ISpectrumDataset::get_Cycle)});
   book.setCell(kHeaderRow, 1, std::string("B. E."));
@@ -80,7 +93,7 @@ void writeSpectrum(Target& target, ISpectrumDataset* dataset, int j) {
     COM_CHECK(dataset->BEofIndex(k - 1, &be));
     LONG counts = 0;
     COM_CHECK(dataset->get_DPoint(k - 1, &counts));
-    target.book.setCell(kHeaderRow + static_cast<int>(k), 1, be);
+    target.book.setCell(kHeaderRow + static_cast<int>(k), 1, GridEnergy(dataset, be));
     target.book.setCell(kHeaderRow + static_cast<int>(k), 2, long{counts});
   }
   const std::string spectrum = "Spectrum" + std::to_string(j);
@@ -148,8 +161,9 @@ std::optional<SheetCell> ExportCompositionGroup(ICompositionGroup* group, SheetC
     const std::string prefix = (fitted ? "PkGrp" : "AreaPeak") + std::to_string(r);
     book.setCell(cell.row, cell.col + 1, prefix + "_Count");
     book.setCell(cell.row, cell.col, prefix + "_BE");
+    const auto dataset = data::object(group, &ICompositionGroup::get_Parent);
     for (std::size_t i = 0; i < x.size(); ++i) {
-      book.setCell(cell.row + 1 + static_cast<int>(i), cell.col, x[i]);
+      book.setCell(cell.row + 1 + static_cast<int>(i), cell.col, GridEnergy(dataset.get(), x[i]));
       book.setCell(cell.row + 1 + static_cast<int>(i), cell.col + 1, i < y.size() ? y[i] : 0.0);
     }
     const int n = static_cast<int>(x.size());
@@ -202,11 +216,21 @@ double TimePerChannel(ISpectrumDataset* dataset) {
          data::read(dataset, &ISpectrumDataset::get_DBe) / 1000;
 }
 
-std::string EtchTimeSeconds(ISpectrumDataset* dataset) {
+long EtchSeconds(ISpectrumDataset* dataset) {
   auto properties = data::object(dataset, &ISpectrumDataset::get_Properties);
   const DATE etch = data::propertyOr(properties.get(), "EtchTime", com::Variant(0)).toDate();
   const com::DateParts parts = com::dateParts(etch);
-  return std::to_string(parts.hour * 3600 + parts.minute * 60 + parts.second);
+  return parts.hour * 3600L + parts.minute * 60L + parts.second;
+}
+
+std::string EtchTimeSeconds(ISpectrumDataset* dataset) { return std::to_string(EtchSeconds(dataset)); }
+
+double GridEnergy(ISpectrumDataset* dataset, double energy) {
+  const int places = std::max(decimalsOf(data::read(dataset, &ISpectrumDataset::get_LowBe)),
+                              decimalsOf(std::fabs(data::read(dataset, &ISpectrumDataset::get_DBe))));
+  if (places >= kMostDecimals) return vb::CDbl(vb::CStr(energy));
+  const double scale = std::pow(10.0, places);
+  return std::round(energy * scale) / scale;
 }
 
 }  // namespace vornexport::ExportCode

@@ -7,6 +7,7 @@
 #include "DataAccess.h"
 #include "com/Date.h"
 #include "vb/Conversions.h"
+#include "vb/Dates.h"
 #include "vornexport/ExportCode.h"
 #include "vornexport/RegionLabels.h"
 
@@ -109,7 +110,8 @@ void VamasMRSExporter::writeBlock(std::ostream& stream, ISpectrumDataset* datase
   const RegionLabels region = parseRegion(data::text(dataset, &ISpectrumDataset::get_Region));
   label = region.species;
   State = region.transition;
-  const com::DateParts end = com::dateParts(data::read(dataset, &ISpectrumDataset::get_EndTime));
+  const DATE endTime = data::read(dataset, &ISpectrumDataset::get_EndTime);
+  const com::DateParts end = com::dateParts(endTime);
   const LONG spot = data::read(dataset, &ISpectrumDataset::get_SpotSize);
   const LONG resolution = data::read(dataset, &ISpectrumDataset::get_Resolution);
   const double step = data::read(dataset, &ISpectrumDataset::get_DBe);
@@ -120,8 +122,8 @@ void VamasMRSExporter::writeBlock(std::ostream& stream, ISpectrumDataset* datase
   Lines lines(stream);
   lines.text(region.blockIdentifier).text(data::text(dataset, &ISpectrumDataset::get_ExperimentName));
   lines.integer(end.year).integer(end.month).integer(end.day).integer(end.hour).integer(end.minute).integer(end.second);
-  lines << "-1"
-        << "0"
+  lines.integer(vb::HoursAheadOfGmt(endTime));
+  lines << "0"
         << "XPS";
   lines << ExportCode::EtchTimeSeconds(dataset);
   lines.number(data::read(dataset, &ISpectrumDataset::get_SensFactorExp));

@@ -85,7 +85,7 @@ TEST_F(SpreadsheetExport, TheHeaderBlockAndTheSpectrumTable) {
       {{2, 6}, "Res Nbr"},     {{2, 7}, 3L},
       {{3, 6}, "Spot Nbr"},    {{3, 7}, 4L},
       {{4, 6}, "Sen'y Exp"},   {{4, 7}, 0.7},
-      {{5, 6}, "Etch Time"},   {{5, 7}, "330"},
+      {{5, 6}, "Etch Time"},   {{5, 7}, 330L},
       {{6, 6}, "Cycle"},       {{6, 7}, 3L},
       {{8, 1}, "B. E."},       {{8, 2}, "Counts"},
       {{9, 1}, 530.2},         {{9, 2}, 7L},

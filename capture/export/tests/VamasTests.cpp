@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <sstream>
 
 #include "ExportTest.h"
@@ -6,6 +9,26 @@
 
 namespace vornexport::test {
 namespace {
+
+// The process's time zone for one test, as the TZ variable names it.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* was = std::getenv("TZ")) previous_ = was;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (previous_)
+      setenv("TZ", previous_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 class Vamas : public ExportTest {
  protected:
@@ -36,6 +59,7 @@ class Vamas : public ExportTest {
 
 // Two datasets, one scanned, one not; the golden file line by line.
 TEST_F(Vamas, WritesTheHeaderAndOneBlockPerDatasetAsTheGoldenFile) {
+  const TimeZone utc("UTC0");
   auto doc = makeDocument("/data/Steel.mdb", "the document");
   addDataset(doc.get(), {.region = "C1s",
                          .lowBe = 280.5,
@@ -57,12 +81,12 @@ TEST_F(Vamas, WritesTheHeaderAndOneBlockPerDatasetAsTheGoldenFile) {
       "Exported from /data/Steel.mdb\r\nNORM\r\nREGULAR\r\n2\r\n2\r\nEtchTime\r\ns\r\nSenFactorExp\r\nd\r\n"
       "0\r\n0\r\n0\r\n0\r\n2\r\n"
       // The scanned C 1s block.
-      "C 1s\r\nRun7\r\n2024\r\n3\r\n9\r\n14\r\n5\r\n7\r\n-1\r\n0\r\nXPS\r\n3930\r\n0.7\r\nAl Ka\r\n1486.66\r\n"
+      "C 1s\r\nRun7\r\n2024\r\n3\r\n9\r\n14\r\n5\r\n7\r\n0\r\n0\r\nXPS\r\n3930\r\n0.7\r\nAl Ka\r\n1486.66\r\n"
       "50\r\n600\r\n150\r\n55\r\n270\r\nFAT\r\n50\r\n1E37\r\n1E37\r\n-2.5\r\n1500\r\n1500\r\n55\r\n0\r\n"
       "C\r\n1s\r\n-1\r\nBinding Energy\r\neV\r\n281.5\r\n-0.5\r\n1\r\nCounts\r\nd\r\npulse counting\r\n2\r\n4\r\n"
       "0\r\n0\r\n0\r\n0\r\n0\r\n3\r\n10\r\n30\r\n10\r\n30\r\n20\r\n"
       // The survey: unparsed region, unknown spot and resolution, never ended, not scanned.
-      "Survey\r\nRun7\r\n1899\r\n12\r\n30\r\n0\r\n0\r\n0\r\n-1\r\n0\r\nXPS\r\n0\r\n0.7\r\nAl Ka\r\n1486.66\r\n"
+      "Survey\r\nRun7\r\n1899\r\n12\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\nXPS\r\n0\r\n0.7\r\nAl Ka\r\n1486.66\r\n"
       "\r\n\r\n\r\n55\r\n270\r\nFAT\r\n\r\n1E37\r\n1E37\r\n0\r\n1500\r\n1500\r\n55\r\n0\r\n"
       "Survey\r\n\r\n-1\r\nBinding Energy\r\neV\r\n281\r\n-1\r\n1\r\nCounts\r\nd\r\npulse counting\r\n0.1\r\n1\r\n"
       "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n5\r\n7\r\n7\r\n5\r\n"
@@ -74,6 +98,41 @@ TEST_F(Vamas, WritesTheHeaderAndOneBlockPerDatasetAsTheGoldenFile) {
   for (const char* expected : {"### block #0 C 1s\n", "### block #1 Survey\n", "281.500000\t10.000000\n",
                                "280.500000\t20.000000\n", "280.000000\t5.000000\n"})
     EXPECT_NE(read.find(expected), std::string::npos) << expected << "\nin\n" << read;
+}
+
+// The hours ahead of GMT of the zone at the spectrum's end, as xylib reads them back.
+TEST_F(Vamas, TheBlockGivesTheHoursAheadOfGmtOfItsEndTime) {
+  struct Case {
+    const char* zone;
+    DATE end;
+    const char* read;
+  };
+  for (const Case& c :
+       {Case{"UTC0", com::makeDate({2024, 1, 9, 14, 5, 7}), "2024-01-09 14:05:07 +0000"},
+        Case{"JST-9", com::makeDate({2024, 7, 1, 8, 0, 0}), "2024-07-01 08:00:00 +0900"},
+        Case{"EST5EDT,M3.2.0,M11.1.0", com::makeDate({2024, 1, 9, 12, 0, 0}), "2024-01-09 12:00:00 -0500"},
+        Case{"EST5EDT,M3.2.0,M11.1.0", com::makeDate({2024, 7, 9, 12, 0, 0}), "2024-07-09 12:00:00 -0400"}}) {
+    const TimeZone zone(c.zone);
+    auto doc = makeDocument();
+    addDataset(doc.get(), {.region = "C1s", .endTime = c.end});
+    const std::string read = readBack(exported(doc.get()));
+    EXPECT_NE(read.find(std::string("# date_time: ") + c.read + "\n"), std::string::npos) << c.zone << "\n" << read;
+  }
+}
+
+// Each resolution's pass energy on its line, as xylib reads it back.
+TEST_F(Vamas, ThePassEnergyLineHoldsTheResolutionsPassEnergy) {
+  const std::vector<std::pair<LONG, std::string>> cases = {{1, "25"}, {2, "50"}, {3, "100"}, {4, "150"}, {5, "10"}};
+  auto doc = makeDocument();
+  for (const auto& [resolution, passEnergy] : cases) addDataset(doc.get(), {.resolution = resolution});
+  const std::string read = readBack(exported(doc.get()));
+  std::size_t at = 0;
+  for (const auto& [resolution, passEnergy] : cases) {
+    const std::string line = "# analyser pass energy or retard ratio or mass resolution: " + passEnergy + "\n";
+    at = read.find(line, at);
+    ASSERT_NE(at, std::string::npos) << resolution << "\n" << read;
+    ++at;
+  }
 }
 
 TEST_F(Vamas, ADepthProfileCountsItsRegionsOnceAndEveryCycleAsABlock) {

@@ -1,4 +1,5 @@
 #include "ExportTest.h"
+#include "com/Date.h"
 #include "sheettesting/OpenpyxlListing.h"
 #include "vornexport/ExportCode.h"
 #include "workbook/BookBuilder.h"
@@ -24,7 +25,7 @@ TEST_F(XlsxExport, TheWorkbookHoldsTheCellsNamesAndChartsAsOpenpyxlReadsThem) {
            "sheet Sheet1\nA1 'Spectrum 1'\nB1 'Spectrum exported from /data/Steel.mdb'\n",
            "A9 282.5\nB9 10\n",
            "A14 280\nB14 60\n",
-           "G5 '0'\n",
+           "F5 'Etch Time'\nG5 0\n",
            "sheet Sheet2\nA1 'O 1s'\n",
            "C8 'PkGrp1_BE'\nD8 'PkGrp1_Count'\nE8 'oxide'\nF8 'PkFitEnv1'\n",
            "C9 533\n",
@@ -40,6 +41,41 @@ TEST_F(XlsxExport, TheWorkbookHoldsTheCellsNamesAndChartsAsOpenpyxlReadsThem) {
            "name Spectrum2_BE Sheet2!$A$9:$A$13\n",
        })
     EXPECT_NE(read.find(expected), std::string::npos) << expected << "\nin\n" << read;
+}
+
+// Energies as the grid gives them, not as sums of steps leave them (288.59999999999997), and the
+// etch time as a number, as openpyxl reads them back.
+TEST_F(XlsxExport, EnergiesAreTheGridsDecimalsAndTheEtchTimeANumber) {
+  constexpr int kPoints = 100;
+  constexpr long kLowest = 28370, kStep = 5;  // hundredths of an eV
+  std::vector<LONG> counts(kPoints, 7);
+  for (int k = 20; k < 30; ++k) counts[static_cast<std::size_t>(k)] = 100 - 8 * std::abs(k - 25);
+  auto doc = makeDocument();
+  auto dataset = addDataset(doc.get(), {.lowBe = kLowest / 100.0,
+                                        .step = kStep / 100.0,
+                                        .counts = counts,
+                                        .etchTime = com::makeDate({1899, 12, 30, 1, 5, 30})});
+  addAreaGroup(dataset.get(), 10, 40);
+  BookBuilder book(path("Grid.xlsx").string());
+  ASSERT_TRUE(ExportCode::ExportDocToExcel(doc.get(), true, book));
+  const std::string read = sheet::testing::openpyxlListing(path("Grid.xlsx").string(), false);
+  auto decimal = [](long hundredths) {
+    std::string text =
+        std::to_string(hundredths / 100) + "." + std::to_string(hundredths / 10 % 10) + std::to_string(hundredths % 10);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+  };
+  for (int k = 0; k < kPoints; ++k) {
+    const std::string cell = "A" + std::to_string(9 + k) + " " + decimal(kLowest + (kPoints - 1 - k) * kStep) + "\n";
+    EXPECT_NE(read.find(cell), std::string::npos) << cell;
+  }
+  for (int i = 0; i <= 30; ++i) {
+    const std::string cell =
+        "C" + std::to_string(9 + i) + " " + decimal(kLowest + (kPoints - 1 - 10 - i) * kStep) + "\n";
+    EXPECT_NE(read.find(cell), std::string::npos) << "the group's energies: " << cell;
+  }
+  EXPECT_NE(read.find("G5 3930\n"), std::string::npos) << read.substr(0, 600);
 }
 
 // With no dataset to export the workbook file is written all the same, and other programs open it.

@@ -1,6 +1,7 @@
 #include "vb/Dates.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include "com/Date.h"
@@ -69,6 +70,25 @@ DATE Now() {
   localtime_r(&now, &local);
   return com::makeDate(
       {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
+}
+
+long HoursAheadOfGmt(DATE local) {
+  std::time_t moment = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  if (com::isDateInRange(local) && com::dateParts(local).year >= 1970) {
+    const com::DateParts p = com::dateParts(local);
+    std::tm given{};
+    given.tm_year = p.year - 1900;
+    given.tm_mon = p.month - 1;
+    given.tm_mday = p.day;
+    given.tm_hour = p.hour;
+    given.tm_min = p.minute;
+    given.tm_sec = p.second;
+    given.tm_isdst = -1;
+    if (const std::time_t made = std::mktime(&given); made != static_cast<std::time_t>(-1)) moment = made;
+  }
+  std::tm zoned{};
+  localtime_r(&moment, &zoned);
+  return std::lround(static_cast<double>(zoned.tm_gmtoff) / 3600.0);
 }
 
 std::string DateText(DATE date) {

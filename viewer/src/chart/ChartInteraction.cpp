@@ -216,9 +216,13 @@ void ChartInteraction::drag(int x, int y, double energy, double counts) {
     return;
   }
   if (!style_.marks || !(dragging_ || nibDrag_)) return;
+  dragMarkTo(energy, counts);
+}
+
+void ChartInteraction::dragMarkTo(double energy, double counts, bool shown) {
   skipFailure([&] {
     const auto link = markLink();
-    COM_CHECK(link->put_Visible(VARIANT_TRUE));
+    if (shown) COM_CHECK(link->put_Visible(VARIANT_TRUE));
     com::Variant nx(energy), ny(counts), result;
     COM_CHECK(nibDrag_ ? link->NewNibx(&nx, &ny, &result) : link->NewX(&nx, &ny, &result));
   });
@@ -232,6 +236,8 @@ void ChartInteraction::mouseDown(int button, int x, int y) {
     return;
   }
   if (button == 1 && hooks_.takePress && hooks_.takePress(button)) return;
+  pressX_ = x;
+  pressY_ = y;
   if (button == 1 && !style_.leftPresses) return;
   if (overAnnotation_) {
     if (button == 2) {
@@ -251,14 +257,16 @@ void ChartInteraction::mouseDown(int button, int x, int y) {
   if (overEnd_ || overNib_) {
     setZoom(false);
     dragging_ = true;
+    pressedOnMark_ = button == 1;
     nibDrag_ = !overEnd_;
     return;
   }
   // A right press is the series' pop-up menu's: it leaves the mark alone.
-  if (button == 1) skipFailure([&] { pressOnData(y, chart_->bottomAxis().calcPosPoint(x)); });
+  if (button == 1)
+    skipFailure([&] { pressOnData(y, chart_->bottomAxis().calcPosPoint(x), chart_->leftAxis().calcPosPoint(y)); });
 }
 
-void ChartInteraction::pressOnData(int y, double energy) {
+void ChartInteraction::pressOnData(int y, double energy, double counts) {
   const auto current = currentSpectrum();
   if (!current) return;
   LONG index = 0;
@@ -272,7 +280,10 @@ void ChartInteraction::pressOnData(int y, double energy) {
   if (within(kCurveReach, y, pixel)) {
     setZoom(false);
     dragging_ = true;
+    pressedOnMark_ = true;
     startMark(true);
+    // The mark starts where the press is, however far the first move goes; it shows once it is dragged.
+    dragMarkTo(energy, counts, false);
     return;
   }
   const auto series = seriesOf(current.get());
@@ -313,8 +324,6 @@ void ChartInteraction::startMark(bool byPress) {
 }
 
 void ChartInteraction::mouseUp(int button, int x, int y) {
-  (void)x;
-  (void)y;
   if (hooks_.takeRelease && hooks_.takeRelease(button)) return;
   if (!style_.marks) {
     if (button == 1 && dragging_) {
@@ -327,12 +336,16 @@ void ChartInteraction::mouseUp(int button, int x, int y) {
     return;
   }
   if (button == 1 && dragging_) {
+    // A drag ends where it is released, whatever moves came before; a click leaves an end where it was.
+    if (pressedOnMark_ && (x != pressX_ || y != pressY_))
+      dragMarkTo(chart_->bottomAxis().calcPosPoint(x), chart_->leftAxis().calcPosPoint(y));
     setZoom(true);
     dragging_ = false;
   }
   if (overAnnotation_ && button == 1 && hotObject_ && com::getProperty(hotObject_.get(), "parenttype").toDouble() == 2)
     return labelRelease();
   dragging_ = false;
+  pressedOnMark_ = false;
   nibDrag_ = false;
   setZoom(true);
   setScroll(chart::pmBoth);
@@ -423,10 +436,13 @@ void ChartInteraction::resetElementList() {
 void ChartInteraction::seriesClicked(int button) {
   if (nibDrag_ || overAnnotation_) return;
   if (button == 2) return showChartMenu();
-  if (overEnd_) return;
+  // The press has started the mark or the drag of an end already.
+  if (overEnd_ || pressedOnMark_) return;
   setZoom(false);
   dragging_ = true;
+  pressedOnMark_ = true;
   startMark(false);
+  dragMarkTo(chart_->bottomAxis().calcPosPoint(pressX_), chart_->leftAxis().calcPosPoint(pressY_), false);
 }
 
 void ChartInteraction::showChartMenu() {

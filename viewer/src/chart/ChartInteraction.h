@@ -104,7 +104,9 @@ class ChartInteraction {
  private:
   void hover(int x, int y);
   void drag(int x, int y, double energy, double counts);
-  void pressOnData(int y, double energy);
+  // Moves the end or the nib being dragged to a point of the chart.
+  void dragMarkTo(double energy, double counts, bool shown = true);
+  void pressOnData(int y, double energy, double counts);
   void startMark(bool byPress);
   void labelRelease();
   void keyboardMark(bool left);
@@ -136,6 +138,9 @@ class ChartInteraction {
   bool overEnd_ = false;
   bool overNib_ = false;
   bool dragging_ = false;
+  // A left press started the drag of the mark's end, nib or a new mark.
+  bool pressedOnMark_ = false;
+  int pressX_ = 0, pressY_ = 0;
   bool nibDrag_ = false;
 };
 

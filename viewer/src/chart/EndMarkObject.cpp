@@ -1,5 +1,7 @@
 #include "EndMarkObject.h"
 
+#include <algorithm>
+
 #include "Access.h"
 #include "OverlaySeries.h"
 #include "ViewCtlObject.h"
@@ -9,6 +11,9 @@
 
 namespace viewer {
 namespace {
+
+// Pixels of a mark whose end lies at the bottom of the plot.
+constexpr double kLeastHeight = 12;
 
 // Runs a member that reports its failure in a box titled with its name; false after one.
 template <class Body>
@@ -52,8 +57,10 @@ void EndMarkObject::draw(chart::ChartCanvas& canvas) {
     const chart::Series& series = drawing_.chart()->series(static_cast<std::size_t>(index));
     canvas.setPen(chart::Pen{static_cast<chart::Colour>(mark->color())});
     const double x = series.calcXPos(mark->be());
-    // The mark keeps the raw counts of its end; it stands on the curve as the spectrum is drawn.
-    if (mark->visible()) canvas.line(x, bottom, x, series.calcYPos(CountScale::of(*spectrum)(mark->idx())));
+    // The mark keeps the raw counts of its end; it stands on the curve as the spectrum is drawn,
+    // and shows where the curve runs along the bottom of the plot too.
+    const double top = std::min(series.calcYPos(CountScale::of(*spectrum)(mark->idx())), bottom - kLeastHeight);
+    if (mark->visible()) canvas.line(x, bottom, x, top);
   }
   canvas.unclip();
   canvas.setPen(chart::Pen{chart::clBlack});

@@ -121,10 +121,11 @@ void GtextObject::afterDraw(chart::ChartCanvas& canvas) {
   const std::string text = labelText();
   const chart::PointF origin = drawing_.chart()->project(std::nearbyint(at.x), std::nearbyint(at.y), z);
   canvas.clipToAxes();
-  canvas.setBrush(chart::Brush{.colour = chart::clBlack});
-  canvas.lineWithZ(sx_, sy_, sdx_, sdy_, z);
   canvas.setFont(font);
-  canvas.rotateLabel(origin.x, origin.y, text, at.turn);
+  // The leader runs to where the label could stand, apart from its neighbours and inside the plot.
+  const chart::PointF moved = canvas.rotateLabel(origin.x, origin.y, text, at.turn);
+  canvas.setBrush(chart::Brush{.colour = chart::clBlack});
+  canvas.lineWithZ(sx_, sy_, sdx_ + moved.x, sdy_ + moved.y, z);
   canvas.unclip();
 }
 

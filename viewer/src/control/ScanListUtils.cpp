@@ -1,5 +1,6 @@
 #include "ScanListUtils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -235,6 +236,8 @@ void FillScanList(IEDoc* doc, Sheet& grid) {
     else if (group % 100 == 1 && groups.insert(group).second)
       groupRows(grid, datasets.get(), spec.get(), i);
   }
+  // The names show whole: their column widens to the longest, a digit's width to spare.
+  grid.ColWidth(scancol::kScan, std::max(grid.ColWidth(scancol::kScan), grid.MaxTextColWidth(scancol::kScan) + 1));
 }
 
 }  // namespace viewer

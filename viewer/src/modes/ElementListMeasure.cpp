@@ -23,7 +23,9 @@ constexpr const char* kNoArea = "You must select an area before using this funct
 constexpr const char* kProfileQuestion =
     "Measuring this area replaces the areas and fits of every cycle of this depth profile.  Do you want to "
     "continue?";
+constexpr const char* kTooSmall = "The area is too small to be measured.";
 constexpr LONG kMeasuredColour = 65535;
+constexpr int kFewestPoints = 3;
 
 SHORT indexOf(ISpectrumDataset* ds, HRESULT (ISpectrumDataset::*lookup)(double, LONG*), double energy) {
   LONG index = 0;
@@ -105,6 +107,14 @@ void ElementListForm::measure() {
     ui::msgBox(kNoArea);
     return;
   }
+  SHORT lo = indexOf(current.get(), &ISpectrumDataset::TIndexofBE, get(link.get(), &_Dlink::get_DataX));
+  SHORT hi = indexOf(current.get(), &ISpectrumDataset::TIndexofBE, get(link.get(), &_Dlink::get_DataDX));
+  if (hi < lo) std::swap(lo, hi);
+  // Two ends and a point between them at the least: a narrower range has no area to measure.
+  if (hi - lo < kFewestPoints - 1) {
+    ui::msgBox(kTooSmall);
+    return;
+  }
   const SHORT average = readEndPointAvg();
   if (modeType_ != "Peak" && isDepthProfile(current.get())) {
     const auto cycles = cyclesOf(viewer.get(), current.get());
@@ -118,9 +128,6 @@ void ElementListForm::measure() {
     if (!refit) skipFailure([&] { DetachCompositionGroup(group.get(), 0); });
   }
   const com::Variant rows = table();
-  SHORT lo = indexOf(current.get(), &ISpectrumDataset::TIndexofBE, get(link.get(), &_Dlink::get_DataX));
-  SHORT hi = indexOf(current.get(), &ISpectrumDataset::TIndexofBE, get(link.get(), &_Dlink::get_DataDX));
-  if (hi < lo) std::swap(lo, hi);
   const SHORT mid = middleOf(current.get(), link.get(), addThird_->isChecked(), lo, hi);
   skipFailure([&] {
     if (SetBkGrnd() != 0)
@@ -139,7 +146,7 @@ void ElementListForm::measure() {
   // The data changed either way: the document keeps it.
   skipFailure([&] { COM_CHECK(viewer->put_DocDirty(VARIANT_TRUE)); });
   if (!closed) {
-    ui::msgBox("The area is too small to be measured.");
+    ui::msgBox(kTooSmall);
     return;
   }
   ClearIDs();

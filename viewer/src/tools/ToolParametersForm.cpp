@@ -51,9 +51,27 @@ Widget* placed(Widget* widget, const char* name, QRect where, const char* tip = 
   return widget;
 }
 
+// A wrapping label whose words or lines its box cannot hold in the machine's font takes a
+// smaller size of it, down to the smallest that is read.
+void fitWrapped(QLabel& shown) {
+  constexpr int kSmallestPoints = 6;
+  const QStringList words = shown.text().split(' ', Qt::SkipEmptyParts);
+  const auto fits = [&](const QFont& font) {
+    const QFontMetrics metrics(font);
+    for (const QString& word : words)
+      if (metrics.horizontalAdvance(word) > shown.width()) return false;
+    return metrics.boundingRect(QRect(0, 0, shown.width(), 0x7FFF), Qt::TextWordWrap, shown.text()).height() <=
+           shown.height();
+  };
+  QFont font = shown.font();
+  while (!fits(font) && font.pointSize() > kSmallestPoints) font.setPointSize(font.pointSize() - 1);
+  shown.setFont(font);
+}
+
 QLabel* label(const char* text, QWidget* container, QRect where, const char* tip = nullptr) {
   auto* shown = placed(new QLabel(text, container), "label", where, tip);
   shown->setWordWrap(where.height() > ui::twipsToPixels(300));
+  if (shown->wordWrap()) fitWrapped(*shown);
   return shown;
 }
 
@@ -62,6 +80,7 @@ QLabel* captionLabel(const char* text, QWidget* container, QRect where) {
   QFont font("MS Sans Serif");
   font.setPointSize(24);
   shown->setFont(font);
+  fitWrapped(*shown);
   return shown;
 }
 

@@ -37,7 +37,6 @@ TEST_F(ComptblTest, ProgramDatabaseLaysOutTheThreeSheets) {
   EXPECT_EQ(getProperty(b.get(), "SheetName", {Variant(3L)}).toString(), "Composition");
   for (long sheet : {1L, 2L, 3L}) {
     EXPECT_EQ(text(sheet, 1, 3), "XPSLine");
-    EXPECT_EQ(text(sheet, 1, 15), "Atom%");
     EXPECT_EQ(text(sheet, 1, 26), "CrossSec");
     EXPECT_EQ(getProperty(b.get(), "MaxCol").toLong(), 26);
     EXPECT_TRUE(getProperty(b.get(), "ColHidden", {Variant(1L)}).toBool()) << sheet;
@@ -45,6 +44,20 @@ TEST_F(ComptblTest, ProgramDatabaseLaysOutTheThreeSheets) {
   }
   putProperty(tableDispatch(), "pagenum", Variant(short(2)));
   EXPECT_EQ(getProperty(b.get(), "Sheet").toLong(), 2);
+}
+
+// The Peaks sheet divides by the bare cross-section and counts every peak; the Composition sheet
+// divides by the energy-adjusted sensitivity and counts the included peaks: the headings say which.
+TEST_F(ComptblTest, TheHeadingsOfPeaksAndCompositionSayWhatTheirColumnsCompute) {
+  struct Case {
+    long sheet;
+    int col;
+    const char* heading;
+  };
+  for (const Case& c :
+       {Case{1, 9, "NormArea"}, Case{1, 15, "Atom%"}, Case{2, 9, "NormArea/CrossSec"}, Case{2, 15, "Atom% of all"},
+        Case{3, 9, "NormArea/AdjSens"}, Case{3, 13, "AdjSens"}, Case{3, 15, "Atom% of incl."}})
+    EXPECT_EQ(text(c.sheet, 1, c.col), c.heading) << c.sheet << " " << c.col;
 }
 
 TEST_F(ComptblTest, GeneratorsAnswerLateBoundCallsWithReferences) {

@@ -45,8 +45,13 @@ SheetCell ExportFittedPeak(IPeak* peak, SheetCell cell, const std::string& backg
 
 // Seconds per channel.
 double TimePerChannel(ISpectrumDataset* dataset);
-// The "EtchTime" property's time of day in whole seconds, as text; "0" without it.
+// The "EtchTime" property's time of day in whole seconds; 0 without it.
+long EtchSeconds(ISpectrumDataset* dataset);
+// The same as text.
 std::string EtchTimeSeconds(ISpectrumDataset* dataset);
+// An energy of the dataset's grid as the grid gives it: rounded to the decimals of its lowest
+// energy and its step, so that 288.9999999999993 on a grid of 0.1 eV is 289.
+double GridEnergy(ISpectrumDataset* dataset, double energy);
 
 // =SERIES(, 'Book'!X, 'Book'!Y,1) with the plot order, or ",)" without one.
 std::string seriesFormula(const std::string& workbook, const std::string& xName, const std::string& yName,

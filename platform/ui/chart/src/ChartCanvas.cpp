@@ -11,6 +11,8 @@ namespace chart {
 namespace {
 
 constexpr int kMostMoves = 32;
+// Pixels between two labels.
+constexpr double kLabelGap = 3;
 
 bool overlap(const RectF& a, const RectF& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -28,7 +30,9 @@ double into(double low, double high, double from, double to) {
 
 }  // namespace
 
-ChartCanvas::ChartCanvas(Chart& chart, Canvas& canvas) : chart_(chart), canvas_(canvas) { canvas_.clip(frame()); }
+ChartCanvas::ChartCanvas(Chart& chart, Canvas& canvas) : chart_(chart), canvas_(canvas), clip_(frame()) {
+  canvas_.clip(clip_);
+}
 
 ChartCanvas::~ChartCanvas() { canvas_.unclip(); }
 
@@ -39,11 +43,11 @@ RectF ChartCanvas::frame() const {
   return {r.left, r.top - depth, r.right + depth, r.bottom};
 }
 
-void ChartCanvas::clip(const RectF& rect) { canvas_.clip(intersected(rect.normalised(), frame())); }
+void ChartCanvas::clip(const RectF& rect) { canvas_.clip(clip_ = intersected(rect.normalised(), frame())); }
 
-void ChartCanvas::clipToAxes() { canvas_.clip(chart_.chartRect()); }
+void ChartCanvas::clipToAxes() { canvas_.clip(clip_ = chart_.chartRect()); }
 
-void ChartCanvas::unclip() { canvas_.clip(frame()); }
+void ChartCanvas::unclip() { canvas_.clip(clip_ = frame()); }
 
 RectF ChartCanvas::boxOf(PointF at, const std::string& text, double angle) {
   const SizeF e = canvas_.textExtent(text);
@@ -60,10 +64,12 @@ RectF ChartCanvas::boxOf(PointF at, const std::string& text, double angle) {
   return box;
 }
 
-// A label goes inside the frame, and above (else below) the labels already drawn that it
-// would cover.
-void ChartCanvas::rotateLabel(double x, double y, const std::string& text, double angle) {
-  const RectF f = frame();
+// A label goes inside what is drawn, and beside (a text running up or down) or above (else
+// below) the labels already drawn that it would cover, a gap apart so that two never read as one.
+PointF ChartCanvas::rotateLabel(double x, double y, const std::string& text, double angle) {
+  const RectF f = clip_;
+  const double x0 = x, y0 = y;
+  const bool upright = std::fabs(std::remainder(angle, 180.0)) == 90;
   RectF box = boxOf({x, y}, text, angle);
   auto shift = [&](double dx, double dy) {
     box = {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
@@ -74,11 +80,17 @@ void ChartCanvas::rotateLabel(double x, double y, const std::string& text, doubl
   for (int move = 0; move < kMostMoves; ++move) {
     const auto hit = std::find_if(labels_.begin(), labels_.end(), [&](const RectF& l) { return overlap(l, box); });
     if (hit == labels_.end()) break;
-    const double up = hit->top - box.bottom - 1;
-    shift(0, box.top + up >= f.top ? up : hit->bottom + 1 - box.top);
+    if (upright) {
+      const double right = hit->right + kLabelGap - box.left;
+      shift(box.right + right <= f.right ? right : hit->left - kLabelGap - box.right, 0);
+    } else {
+      const double up = hit->top - box.bottom - kLabelGap;
+      shift(0, box.top + up >= f.top ? up : hit->bottom + kLabelGap - box.top);
+    }
   }
   labels_.push_back(box);
   canvas_.text({x, y}, text, angle);
+  return {x - x0, y - y0};
 }
 
 void ChartCanvas::lineWithZ(double x0, double y0, double x1, double y1, double z) {

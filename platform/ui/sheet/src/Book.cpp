@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "sheet/NumberFormat.h"
@@ -372,22 +373,39 @@ void Book::setColWidth(int col, int width) {
   setColWidthTwips(col, widthUnits_ == WidthUnits::Twips ? width : (width * kTwipsPerCharacter + 128) / 256);
 }
 
+int Book::fittedWidth(int row, int col) const {
+  constexpr int kPadding = 90;
+  constexpr double kDigitPerPoint = 0.6 * 20;
+  const std::string text = formattedTextRC(row, col);
+  if (text.empty()) return 0;
+  const Font& font = cellFormat(row, col).font;
+  const double width =
+      textWidth_ ? textWidth_(font, text) : static_cast<double>(text.size()) * kDigitPerPoint * font.size;
+  return std::min(static_cast<int>(std::ceil(width)) + kPadding, 0xFFFF);
+}
+
 void Book::setColWidthAuto(int firstRow, int firstCol, int lastRow, int lastCol) {
   Range r = ordered(firstRow, firstCol, lastRow, lastCol);
   checkCell(r.firstRow, r.firstCol);
   checkCell(r.lastRow, r.lastCol);
-  constexpr int kPadding = 90;
   for (int col = r.firstCol; col <= r.lastCol; ++col) {
-    double widest = 0;
-    for (int row = r.firstRow; row <= r.lastRow; ++row) {
-      const std::string text = formattedTextRC(row, col);
-      if (text.empty()) continue;
-      const Font& font = cellFormat(row, col).font;
-      widest = std::max(widest, textWidth_ ? textWidth_(font, text)
-                                           : static_cast<double>(text.size()) * kTwipsPerCharacter * font.size / 10.0);
-    }
-    if (widest > 0) setColWidthTwips(col, std::min(static_cast<int>(std::ceil(widest)) + kPadding, 0xFFFF));
+    int widest = 0;
+    for (int row = r.firstRow; row <= r.lastRow; ++row) widest = std::max(widest, fittedWidth(row, col));
+    if (widest > 0) setColWidthTwips(col, widest);
   }
+}
+
+void Book::fitColumns() {
+  std::map<int, int> widest;
+  const Sheet& sheet = activeSheet();
+  for (const auto& [key, cell] : sheet.cells) {
+    if (!cell.holdsData()) continue;
+    const Cell* next = sheet.find(key.row, key.col + 1);
+    const bool runsOn = valueRC(key.row, key.col).kind == Value::Kind::Text && (!next || !next->holdsData());
+    if (!runsOn) widest[key.col] = std::max(widest[key.col], fittedWidth(key.row, key.col));
+  }
+  for (const auto& [col, width] : widest)
+    if (width > colWidthTwips(col)) setColWidthTwips(col, width);
 }
 
 int Book::rowHeight(int row) const {

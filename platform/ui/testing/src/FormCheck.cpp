@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -73,6 +75,25 @@ void checkText(const QWidget& control, const QString& text, std::vector<std::str
   if (lacking > 0) cut.push_back(described(control, text) + " lacks " + std::to_string(lacking) + " px");
 }
 
+// A plain label that wraps its words: a word wider than the label, or more lines than it is
+// high, is cut.
+void checkWrapped(const QLabel& label, std::vector<std::string>& cut) {
+  if (!label.wordWrap() || label.text().isEmpty() || Qt::mightBeRichText(label.text())) return;
+  const QRect room = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+  const QFontMetrics metrics = label.fontMetrics();
+  int widest = 0;
+  for (const QString& word : label.text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+    widest = std::max(widest, metrics.horizontalAdvance(word));
+  const int high =
+      metrics.boundingRect(room, Qt::TextWordWrap | static_cast<int>(label.alignment()), label.text()).height();
+  if (widest > room.width())
+    cut.push_back(described(label, label.text()) + " has a word " + std::to_string(widest - room.width()) +
+                  " px wider than it");
+  else if (high > room.height())
+    cut.push_back(described(label, label.text()) + " lacks " + std::to_string(high - room.height()) +
+                  " px of height for its lines");
+}
+
 void addNew(std::vector<std::string>& to, const std::vector<std::string>& lines) {
   for (const std::string& line : lines)
     if (std::find(to.begin(), to.end(), line) == to.end()) to.push_back(line);
@@ -87,6 +108,7 @@ std::vector<std::string> cutTexts(const QWidget& window) {
     if (const auto* header = qobject_cast<const QHeaderView*>(c)) checkHeadings(*header, cut);
     const auto* bar = qobject_cast<const QTabBar*>(c);
     if (bar) checkTabs(*bar, cut);
+    if (const auto* label = qobject_cast<const QLabel*>(c)) checkWrapped(*label, cut);
     const QString text = bar ? bar->tabText(0).remove('&') : shownText(*c);
     if (text.isEmpty()) continue;
     if (!bar) checkText(*c, text, cut);

@@ -10,6 +10,9 @@ namespace vb {
 
 // The local date and time, to the second.
 DATE Now();
+// How many hours the machine's local time at that local date and time is ahead of GMT, to the
+// nearest hour; a date before 1970, which the zone tables do not hold reliably, takes today's.
+long HoursAheadOfGmt(DATE local);
 // The one short date text the system writes and reads back: "m/d/yyyy h:mm:ss AM".
 std::string DateText(DATE date);
 // Text of the forms DateText writes, "yyyy-mm-dd[ hh:mm[:ss]]" or a time alone; error 13 otherwise.

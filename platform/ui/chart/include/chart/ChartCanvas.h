@@ -35,7 +35,9 @@ class ChartCanvas {
   // A filled arrow from one point to another, its head `headWidth` wide and `headLength` long.
   void arrow(PointF from, PointF to, double headWidth, double headLength, double z = 0);
   void textOut(double x, double y, const std::string& text) { rotateLabel(x, y, text, 0); }
-  void rotateLabel(double x, double y, const std::string& text, double angle);
+  // A label inside the current clip and apart from the labels already drawn: a text that runs
+  // up or down moves aside, any other up (else down). Answers how far it was moved.
+  PointF rotateLabel(double x, double y, const std::string& text, double angle);
   double textHeight(const std::string& text) { return canvas_.textExtent(text).height; }
   double pixelsPerInch() const { return canvas_.pixelsPerInch(); }
 
@@ -48,6 +50,7 @@ class ChartCanvas {
 
   Chart& chart_;
   Canvas& canvas_;
+  RectF clip_;
   std::vector<RectF> labels_;
 };
 

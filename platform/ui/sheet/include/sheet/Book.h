@@ -125,8 +125,11 @@ class Book : private FormulaContext {
   void setColWidthTwips(int col, int twips);
   // Fits the columns to the widest text of the given rows as each cell shows it.
   void setColWidthAuto(int firstRow, int firstCol, int lastRow, int lastCol);
+  // Fits every column of the active sheet to what its cells show, so that every number shows
+  // whole; a text with an empty cell to its right runs on into it and is passed over.
+  void fitColumns();
   // Measures a text in a font, in twips, for the fit; a view measures as it draws. Without one
-  // every character counts as a tenth of the font's size in character widths.
+  // every character counts as a digit of the font, 0.6 of its size.
   using TextWidth = std::function<double(const Font& font, const std::string& text)>;
   void setTextWidth(TextWidth measure) { textWidth_ = std::move(measure); }
   int rowHeight(int row) const;
@@ -236,6 +239,8 @@ class Book : private FormulaContext {
   BookEvents events_;
   std::function<void()> observer_;
   TextWidth textWidth_;
+  // The width a fit gives the cell's shown text, padding included; 0 when it shows none.
+  int fittedWidth(int row, int col) const;
   // Recalculation redoes the sheets changed since the last one and the sheets that read them.
   mutable std::uint64_t generation_ = 1;
   mutable bool allStale_ = true;

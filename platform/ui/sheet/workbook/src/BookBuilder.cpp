@@ -95,6 +95,12 @@ void BookBuilder::addLineSeries(const LineSeriesSpec& series) {
 }
 
 void BookBuilder::finish() {
+  const int shown = book_.sheet();
+  for (int number = 1; number <= book_.numSheets(); ++number) {
+    book_.setSheet(number);
+    book_.fitColumns();
+  }
+  book_.setSheet(shown);
   sheet::writeEx(book_, path_, sheet::FileType::Xlsx);
   if (open_) open_(path_);
 }

@@ -29,7 +29,8 @@ class BookBuilder final : public WorkbookBuilder {
   void placeChart() override;
   void addLineChartSheet(const std::string& name) override;
   void addLineSeries(const LineSeriesSpec& series) override;
-  // Writes the file through a temporary one; a failure throws sheet::BookError, no file left.
+  // Fits every worksheet's columns to their numbers, then writes the file through a temporary
+  // one; a failure throws sheet::BookError, no file left.
   void finish() override;
 
   const sheet::Book& book() const { return book_; }
