@@ -12,7 +12,7 @@ namespace layoutor {
 inline constexpr int kSmallestSide = 100;
 
 // "Left", "Top", "Width" and "Height" of `section`, each missing one taken from `now`, the
-// whole fitted into `screen`.
+// whole fitted into `screen`; `now` as it is when the section holds none of them.
 QRect storedBounds(const fs::IniFile& ini, std::string_view section, const QRect& now, const QRect& screen);
 
 }  // namespace layoutor
