@@ -54,9 +54,7 @@ Dialog& load(const char* name, const std::string& source, ui::ScriptedDialogs& d
   dialogs.expectOpenFile("Open", source);
   try {
     return dynamic_cast<Dialog&>(ui::forms().load(name));
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  } catch (const std::exception&) { std::abort(); }
 }
 
 void checkRecipes(const std::string& source, bool sorted, dao::Database& db) {
