@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const double read = vb::CDbl(steps);
     if (!std::isfinite(read)) std::abort();
-    if (k > 0 && std::fabs(angle) < 1e6 && std::fabs(vornstage::MotorToTilt(read, code, k) - angle) > 0.05 + 1e-9)
+    // Steps below the normal doubles keep too few digits to give the angle back.
+    const bool precise = std::isnormal(k) && (read == 0 || std::isnormal(read));
+    if (k > 0 && precise && std::fabs(angle) < 1e6 &&
+        std::fabs(vornstage::MotorToTilt(read, code, k) - angle) > 0.05 + 1e-9)
       std::abort();
   } catch (const com::ComError&) {}
   return 0;
