@@ -34,7 +34,10 @@ void ImportTables::fillList() {
   for (int i = TreeView1->topLevelItemCount() - 1; i >= 0; --i)
     TreeView1->removeNode(ui::KeyedTree::key(TreeView1->topLevelItem(i)));
   for (auto rows = source_->OpenRecordset("qryUniqueTables", dao::dbOpenSnapshot); !rows->Eof(); rows->MoveNext()) {
-    const QString table = QString::fromStdString((*rows)["TableName"].Value().toString());
+    // A row without a table name is no table.
+    const com::Variant name = (*rows)["TableName"].Value();
+    if (name.isNull()) continue;
+    const QString table = QString::fromStdString(name.toString());
     TreeView1->addNode({}, "P" + table, "(-)" + table);
   }
 }

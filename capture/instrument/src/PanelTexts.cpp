@@ -18,8 +18,11 @@ long ParseDurationSeconds(const std::string& text) {
 
 std::string ScanTimeText(long scans, double width, double step, long dwellMs, double detectorWidth) {
   const long total = vb::CLng(scans * 0.001 * dwellMs * (detectorWidth + width) / step);
+  // A negative time (a step typed below zero) keeps one sign before its hours.
+  const long seconds = total < 0 ? -total : total;
   char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total % 3600 / 60, total % 60);
+  std::snprintf(text, sizeof text, "%s%ld:%02ld:%02ld", total < 0 ? "-" : "", seconds / 3600, seconds % 3600 / 60,
+                seconds % 60);
   return text;
 }
 

@@ -16,6 +16,8 @@ TEST(PanelTexts, ScanTimeRoundsToWholeSecondsAndPadsMinutesAndSeconds) {
   EXPECT_EQ(ScanTimeText(100, 20, 1, 100, 8), "0:04:40") << "280 s";
   EXPECT_EQ(ScanTimeText(1, 200, 1, 1000, 0), "0:03:20");
   EXPECT_EQ(ScanTimeText(10, 3592, 1, 1000, 8), "10:00:00");
+  EXPECT_EQ(ScanTimeText(1, 20, -0.1, 100, 0), "-0:00:20") << "a step below zero: one sign, not one a field";
+  EXPECT_EQ(ScanTimeText(1, 3600, -1, 1000, 60), "-1:01:00");
 }
 
 TEST(PanelTexts, PointCountRoundsHalvesToEven) {

@@ -17,6 +17,7 @@
 #include "vb/Errors.h"
 #include "vorncore/RowOptions.h"
 #include "vornrun/ProfileOverlays.h"
+#include "vornrun/RowWords.h"
 #include "vornrun/TimeConversion.h"
 
 namespace vornrun {
@@ -41,11 +42,6 @@ bool isScannedRegion(dao::Recordset& region) {
   const auto value = valueOf(region, "ScanType");
   if (value.type() == VT_BOOL) return value.toBool();
   return !value.isNull() && !value.isEmpty() && ui::equalNoCase(value.toString(), "scanned");
-}
-
-// A cycle count as the row reads it; `otherwise` when the text is no number.
-short cyclesOf(const std::string& value, short otherwise) {
-  return vb::IsNumeric(value) ? vb::CInt(vb::CDbl(value)) : otherwise;
 }
 
 void setField(dao::Recordset& rs, const std::string& field, const com::Variant& value) {

@@ -17,6 +17,7 @@
 #include "vb/Strings.h"
 #include "vorncore/RowOptions.h"
 #include "vornrun/PositionListWalk.h"
+#include "vornrun/RowWords.h"
 
 namespace vornrun {
 namespace {
@@ -198,24 +199,15 @@ class PositionTableRun::Walk {
     try {
       auto& motors = in.motors();
       if (rInUse(motors)) {
-        std::string word = vb::UCase(vb::Trim(fieldText(head, "RMS")));
-        if (word.size() == 4 && word.rfind("TLT", 0) == 0 && word[3] >= '1' && word[3] <= '4') word = "TILT";
-        if (word == "DEG")
-          COM_CHECK(motors.put_MotorRMS(MMS_DEG));
-        else if (word == "RAW" || word == "TILT")
-          COM_CHECK(motors.put_MotorRMS(MMS_RAW));
+        if (const auto system = rSystemOf(fieldText(head, "RMS")))
+          COM_CHECK(motors.put_MotorRMS(*system));
         else
           ui::msgBox("Motor R Measurment System is invalid.  ");
       }
       for (const auto& axis : kAxes) {
         if (!inUse(motors, axis)) continue;
-        const std::string word = vb::UCase(vb::Trim(fieldText(head, axis.systemField)));
-        if (word == "MM")
-          COM_CHECK((motors.*axis.putSystem)(MMS_MM));
-        else if (word == "RAW")
-          COM_CHECK((motors.*axis.putSystem)(MMS_RAW));
-        else if (word == "IN")
-          COM_CHECK((motors.*axis.putSystem)(MMS_IN));
+        if (const auto system = axisSystemOf(fieldText(head, axis.systemField)))
+          COM_CHECK((motors.*axis.putSystem)(*system));
         else
           ui::msgBox(std::string("Motor ") + axis.letter + " Measurement System is invalid.  ");
       }

@@ -12,6 +12,7 @@
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
 #include "vornrun/EtchRow.h"
+#include "vornrun/RowWords.h"
 
 namespace vornrun {
 namespace {
@@ -136,9 +137,9 @@ class RunEngine::Walk {
   // Every BLoop row keeps its own count of the passes made.
   void loop() {
     run_.window.setStatusText(2, "BLoop");
-    const long at = vb::InStr(vb::UCase(values_[2]), "COUNT(");
-    if (at == 0) return;
-    const long n = vb::CLng(vb::Val(vb::Mid(values_[2], at + 6, 5)));
+    const auto count = loopCountOf(values_[2]);
+    if (!count) return;
+    const long n = *count;
     const long id = rs_->Fields("ID")->Value().toLong();
     auto record = std::find_if(loops_.begin(), loops_.end(), [&](const LoopRecord& r) { return r.RecID == id; });
     if (record == loops_.end()) record = loops_.insert(loops_.end(), {id, 1});
