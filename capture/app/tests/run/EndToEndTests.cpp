@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -591,6 +593,7 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
   std::vector<std::string> before;
   for (const char* field : kept) before.push_back(record(recovery->id, field).toString());
   EXPECT_EQ(before[0], std::to_string(recovery->counts.size())) << "the record holds the region's point count";
+  EXPECT_NE(record(recovery->id, "name").toString(), "") << "the spectrum is named from its first save";
 
   ui::ScriptedDialogs dialogs;
   dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
@@ -902,17 +905,30 @@ TEST_P(LiveChartTest, EnergyLabelsStayReadableWhileTheRowAcquires) {
 INSTANTIATE_TEST_SUITE_P(Rows, LiveChartTest, ::testing::ValuesIn(kLiveCharts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line a stored spectrum shows: the energy of its most counts, or of the most within `reach` eV
+// of the line (a survey's).
+struct Line {
+  double energy;
+  double reach = std::numeric_limits<double>::infinity();
+};
+const Line kAl2p{74.4}, kAu4f{83.98}, kAu4fInSurvey{83.98, 3}, kC1s{284.8}, kO1s{531.0}, kCu2p{932.6};
+
 // The recipes of the demonstration project that the seeding program makes, each with the spectra it
-// stores: its regions, a loop's twice, a profile's every cycle, a position table's at every spot.
+// stores in their order: its regions, a loop's twice, a profile's every cycle, a position table's at
+// every spot.
 struct DemonstrationRecipe {
   const char* category;
   const char* name;
-  long spectra;
+  std::vector<Line> lines;
 };
 
-const DemonstrationRecipe kDemonstrationRecipes[] = {
-    {"Films", "Gold survey", 2}, {"Films", "Carbon check", 2}, {"Oxides", "Alumina", 2}, {"Oxides", "Copper oxide", 4},
-    {"Profiles", "Layers", 6},   {"Stage", "C 1s spot", 1},    {"Stage", "Wafer map", 3}};
+const DemonstrationRecipe kDemonstrationRecipes[] = {{"Films", "Gold survey", {kAu4fInSurvey, kAu4f}},
+                                                     {"Films", "Carbon check", {kC1s, kC1s}},
+                                                     {"Oxides", "Alumina", {kAl2p, kO1s}},
+                                                     {"Oxides", "Copper oxide", {kC1s, kCu2p, kO1s, kO1s}},
+                                                     {"Profiles", "Layers", {kC1s, kO1s, kC1s, kO1s, kC1s, kO1s}},
+                                                     {"Stage", "C 1s spot", {kC1s}},
+                                                     {"Stage", "Wafer map", {kC1s, kC1s, kC1s}}};
 
 // The demonstration project as the seeding program makes it, opened in the window on the simulated
 // instrument and the simulated stage that the seed configures.
@@ -972,20 +988,32 @@ TEST_P(DemonstrationRecipeTest, RunsToItsEnd) {
   run(1);
   for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
   EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
-  EXPECT_EQ(spectra() - before, recipe.spectra);
+  EXPECT_EQ(spectra() - before, static_cast<long>(recipe.lines.size()));
 
   auto db = dao::DBEngine::instance().OpenDatabase(project);
-  auto rows = db->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot);
+  auto rows = db->OpenRecordset("SELECT * FROM RawDataSets ORDER BY ID", dao::dbOpenSnapshot);
   auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
-  for (; !rows->Eof(); rows->MoveNext()) {
-    const std::string name = (*rows)["experiment name"].Value().toString();
+  for (std::size_t n = 0; !rows->Eof(); rows->MoveNext(), ++n) {
+    const std::string name = (*rows)["experiment name"].Value().toString() + " #" + std::to_string(n + 1);
     EXPECT_GE((*rows)["NumScans"].Value().toLong(), 1) << name;
+    EXPECT_NE((*rows)["name"].Value().toString(), "") << name << ": the spectrum is named";
     SAFEARRAY* values = nullptr;
     COM_CHECK(engine->DAOToArray((*rows)["Data"].Value().bstrVal, VT_I4, &values));
     const com::SafeArray counts(values);
+    const double lbe = (*rows)["lbe"].Value().toDouble(), dbe = (*rows)["EvStep/dbe"].Value().toDouble();
+    const LONG npts = counts.count();
+    if (n >= recipe.lines.size()) continue;
+    const Line& line = recipe.lines[n];
+    std::optional<double> top;
     LONG most = 0;
-    for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) most = std::max(most, counts.at<LONG>(i));
+    for (LONG i = 0; i < npts; ++i) {
+      const double energy = lbe + (npts - 1 - i) * dbe;
+      const LONG here = counts.at<LONG>(counts.lbound() + i);
+      if (std::fabs(energy - line.energy) <= line.reach && (!top || here > most)) top = energy, most = here;
+    }
     EXPECT_GT(most, 0) << name;
+    ASSERT_TRUE(top) << name << " reaches no line at " << line.energy;
+    EXPECT_NEAR(*top, line.energy, std::max(0.6, dbe)) << name << ": the most counts lie at the line";
   }
 }
 
