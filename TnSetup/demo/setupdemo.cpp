@@ -10,7 +10,8 @@
 // With --dw it looks at a gold sample through detectors 2 % narrower and pass energies 0.15 eV
 // higher than configured: the DetectorWidth page calibrates them with short accumulations.
 // With --fresh the instrument is left as it comes, looking at its default sample: the DAC, the
-// DetectorWidth and the V1 curves calibrations run one after the other, with a picture of each.
+// DetectorWidth and the V1 curves calibrations run one after the other, with a picture of each,
+// on a clock that moves on fast.
 //   setupdemo [folder]
 //   setupdemo --dac folder
 //   setupdemo --dw folder
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "com/Com.h"
@@ -32,7 +34,9 @@
 #include "controller/ControllerEnd.h"
 #include "controllercore/ConfigEntries.h"
 #include "controllercore/ConfigurationReader.h"
+#include "enginetesting/EngineFixture.h"
 #include "enginetesting/SimulatedDriver.h"
+#include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "sim/InstrumentSettings.h"
 #include "sheet/qt/SheetView.h"
@@ -91,6 +95,11 @@ void runV1Curves(QWidget* window, const fs::path& folder) {
   sheet.clickObject(kObjectRun);
   sheet.clickObject(kObjectCalculate);
   sheet.clickObject(kObjectUpdate);
+  // The chart showed each curve as it was measured, the high one last.
+  QApplication::processEvents();
+  save(window, folder / "setup-v1-measured.png");
+  sheet.setActiveCell(kRes4LowRow, kReviewColumn);
+  if (sheet.events().selChange) sheet.events().selChange();
   QApplication::processEvents();
   save(window, folder / "setup-v1-low.png");
   sheet.setActiveCell(kRes4HighRow, kReviewColumn);
@@ -235,6 +244,9 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   {
+    // Made before the driver that waits on it.
+    std::optional<kernel::VirtualClock> clock;
+    if (fresh) clock.emplace(1000);
     controller::SimulatedDriver driver;
     if (fresh)
       QTimer::singleShot(500, [folder = std::filesystem::path(argv[2])] {
@@ -250,7 +262,13 @@ int main(int argc, char** argv) {
       QTimer::singleShot(500, [folder = std::filesystem::path(argv[1])] { savePages(folder); });
     try {
       auto module = com::createObject<IDispatch>("TarnexSetup.SetupModule");
-      com::callMethod(module.get(), "Execute", {com::Variant(static_cast<IUnknown*>(nullptr))});
+      const auto execute = [&] {
+        com::callMethod(module.get(), "Execute", {com::Variant(static_cast<IUnknown*>(nullptr))});
+      };
+      if (clock)
+        controller::runWithClockMoving(*clock, execute, 100);
+      else
+        execute();
     } catch (const com::ComError& e) {
       std::fprintf(stderr, "%s\n", e.what());
       status = 1;
