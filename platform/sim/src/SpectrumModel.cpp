@@ -43,7 +43,7 @@ SpectrumModel SpectrumModel::standard() {
   model.lorentzianFraction = 0.3;
   model.relativeResolution = 0.01;
   model.lines = {
-      {"Al 2p", 74.4, 3000, 1.4, 0, 0, 0},        kAu4f,
+      {"Al 2p", 74.4, 3000, 1.4, 0, 0, 0},          kAu4f,
       {"Si 2p", 99.3, 2500, 0.6, 0.61, 0.50, 0.05}, kCu3s,
       {"C 1s", 284.8, 4000, 0.9, 0, 0, 0.15},       {"N 1s", 399.5, 1500, 1.0, 0, 0, 0.15},
       {"O 1s", 531.0, 9000, 1.0, 0, 0, 0.20},       kCu2p,
