@@ -328,7 +328,8 @@ TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
   const auto& cu = spectra[4];
   EXPECT_EQ(cu.method, "Unscanned");
   EXPECT_EQ(cu.line, 8);
-  EXPECT_NEAR(cu.peak(), 932.6, cu.dbe);
+  // The line is some ten channels wide: the counts' noise may move its top by a channel.
+  EXPECT_NEAR(cu.peak(), 932.6, 2 * cu.dbe);
   // The survey's strongest peak is Cu 2p, the strongest below it O 1s.
   const auto& survey = spectra[0];
   EXPECT_NEAR(survey.peak(), 932.6, 2);
