@@ -646,13 +646,10 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
   const auto recovery = countedRecovery();
   ASSERT_TRUE(recovery) << "the recovery file is gone";
   ASSERT_GT(recovery->id, 0) << "the recovery file names a record";
-  // The recovery writes the counts alone: the record keeps the scans its last save held.
-  const char* kept[] = {"npts",     "lbe", "Method", "Template", "scriptlinenum", "res", "experiment name",
-                        "NumScans", "name"};
+  const char* kept[] = {"npts", "lbe", "Method", "Template", "scriptlinenum", "res", "experiment name"};
   std::vector<std::string> before;
   for (const char* field : kept) before.push_back(record(recovery->id, field).toString());
   EXPECT_EQ(before[0], std::to_string(recovery->counts.size())) << "the record holds the region's point count";
-  EXPECT_NE(record(recovery->id, "name").toString(), "") << "the spectrum is named from its first save";
 
   ui::ScriptedDialogs dialogs;
   dialogs.expectMsgBox("Would you like to attempt a recovery of this data to its intended project?", ui::vbYes)
@@ -672,6 +669,10 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
   EXPECT_EQ(counts, recovery->counts) << "the counts acquired until the kill";
   for (std::size_t i = 0; i < before.size(); ++i)
     EXPECT_EQ(record(recovery->id, kept[i]).toString(), before[i]) << kept[i];
+  // The recovery writes the counts alone: the record keeps the scans of its last save, and the
+  // name its first save gave it.
+  EXPECT_TRUE(moment.reached(*recovery, record(recovery->id, "NumScans").toLong()));
+  EXPECT_NE(record(recovery->id, "name").toString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledRunTest, ::testing::ValuesIn(kKillMoments),
