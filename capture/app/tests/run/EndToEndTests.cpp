@@ -519,62 +519,6 @@ std::optional<viewer::Recovery> countedRecovery() {
   return std::nullopt;
 }
 
-// The operator aborts a row while it acquires: the project keeps what was counted, and its
-// record says how many scans that is and that the row is incomplete.
-struct AbortMoment {
-  const char* name;
-  Row row;
-  long halfScans;  // done when Abort is pressed; -1: once the recovery file holds counts
-};
-
-const AbortMoment kAbortMoments[] = {
-    {"DuringTheFirstScan",
-     {"Scanned", {{"Scans/time", "8"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
-     -1},
-    {"AfterThreeHalfScans",
-     {"Scanned", {{"Scans/time", "8"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
-     3},
-};
-
-class AbortedRowTest : public EndToEndTest, public ::testing::WithParamInterface<AbortMoment> {};
-
-TEST_P(AbortedRowTest, IsStoredWithTheScansItHolds) {
-  const AbortMoment& moment = GetParam();
-  addRecipeRows("Aborted", {moment.row, moment.row});
-  startWindow("Aborted");
-  ui::ScriptedDialogs dialogs;
-  auto& serving = vornrun::testing::SessionSetUp(*host.session()).serveEvents();
-  const auto serveEvents = serving;
-  long doneAtAbort = -2;
-  serving = [&] {
-    serveEvents();
-    if (doneAtAbort != -2 || !host.session()->state().AcquisitionActive) return;
-    const long done = host.session()->state().HalfScansDone;
-    if (moment.halfScans >= 0 ? done >= moment.halfScans : done == 0 && countedRecovery().has_value()) {
-      doneAtAbort = done;
-      QTest::mouseClick(window->cancelbtn, Qt::LeftButton);
-    }
-  };
-  window->cancelbtn->setVisible(true);
-  run(1);
-  serving = serveEvents;
-  ASSERT_NE(doneAtAbort, -2) << "the moment never came";
-  EXPECT_FALSE(host.session()->state().AcquisitionActive);
-
-  const auto spectra = stored().spectra;
-  ASSERT_EQ(spectra.size(), 1u) << "the second row never ran";
-  const auto& s = spectra[0];
-  // The scans whose counts the last poll delivered, a first one begun among them; the poll may
-  // not yet have seen the end of the scan the abort came after.
-  EXPECT_LE(s.numScans, std::max(doneAtAbort, 1L));
-  EXPECT_GE(s.numScans, std::max(doneAtAbort - 1, 1L));
-  EXPECT_EQ(s.comment.rfind("Incomplete. ", 0), 0u) << s.comment;
-  EXPECT_GT(*std::max_element(s.counts.begin(), s.counts.end()), 0) << "what was counted is kept";
-}
-
-INSTANTIATE_TEST_SUITE_P(Moments, AbortedRowTest, ::testing::ValuesIn(kAbortMoments),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A moment of a run to kill it at: its recipe's rows, and when the recovery file and the scans
 // the named record holds (none when there is no such record) show that moment.
 struct KillMoment {
@@ -676,6 +620,62 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledRunTest, ::testing::ValuesIn(kKillMoments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The operator aborts a row while it acquires: the project keeps what was counted, and its
+// record says how many scans that is and that the row is incomplete.
+struct AbortMoment {
+  const char* name;
+  Row row;
+  long halfScans;  // done when Abort is pressed; -1: once the recovery file holds counts
+};
+
+const AbortMoment kAbortMoments[] = {
+    {"DuringTheFirstScan",
+     {"Scanned", {{"Scans/time", "8"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+     -1},
+    {"AfterThreeHalfScans",
+     {"Scanned", {{"Scans/time", "8"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+     3},
+};
+
+class AbortedRowTest : public EndToEndTest, public ::testing::WithParamInterface<AbortMoment> {};
+
+TEST_P(AbortedRowTest, IsStoredWithTheScansItHolds) {
+  const AbortMoment& moment = GetParam();
+  addRecipeRows("Aborted", {moment.row, moment.row});
+  startWindow("Aborted");
+  ui::ScriptedDialogs dialogs;
+  auto& serving = vornrun::testing::SessionSetUp(*host.session()).serveEvents();
+  const auto serveEvents = serving;
+  long doneAtAbort = -2;
+  serving = [&] {
+    serveEvents();
+    if (doneAtAbort != -2 || !host.session()->state().AcquisitionActive) return;
+    const long done = host.session()->state().HalfScansDone;
+    if (moment.halfScans >= 0 ? done >= moment.halfScans : done == 0 && countedRecovery().has_value()) {
+      doneAtAbort = done;
+      QTest::mouseClick(window->cancelbtn, Qt::LeftButton);
+    }
+  };
+  window->cancelbtn->setVisible(true);
+  run(1);
+  serving = serveEvents;
+  ASSERT_NE(doneAtAbort, -2) << "the moment never came";
+  EXPECT_FALSE(host.session()->state().AcquisitionActive);
+
+  const auto spectra = stored().spectra;
+  ASSERT_EQ(spectra.size(), 1u) << "the second row never ran";
+  const auto& s = spectra[0];
+  // The scans whose counts the last poll delivered, a first one begun among them; the poll may
+  // not yet have seen the end of the scan the abort came after.
+  EXPECT_LE(s.numScans, std::max(doneAtAbort, 1L));
+  EXPECT_GE(s.numScans, std::max(doneAtAbort - 1, 1L));
+  EXPECT_EQ(s.comment.rfind("Incomplete. ", 0), 0u) << s.comment;
+  EXPECT_GT(*std::max_element(s.counts.begin(), s.counts.end()), 0) << "what was counted is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, AbortedRowTest, ::testing::ValuesIn(kAbortMoments),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The run killed by strace at the `when`th call of `calls` on one file: a write of the project
