@@ -9,9 +9,13 @@
 // until it converges, a picture of the page is saved in the folder, and the setup closes.
 // With --dw it looks at a gold sample through detectors 2 % narrower and pass energies 0.15 eV
 // higher than configured: the DetectorWidth page calibrates them with short accumulations.
+// With --fresh the instrument is left as it comes, looking at its default sample: the DAC, the
+// DetectorWidth and the V1 curves calibrations run one after the other, with a picture of each,
+// on a clock that moves on fast.
 //   setupdemo [folder]
 //   setupdemo --dac folder
 //   setupdemo --dw folder
+//   setupdemo --fresh folder
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +24,8 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "com/Com.h"
@@ -28,7 +34,9 @@
 #include "controller/ControllerEnd.h"
 #include "controllercore/ConfigEntries.h"
 #include "controllercore/ConfigurationReader.h"
+#include "enginetesting/EngineFixture.h"
 #include "enginetesting/SimulatedDriver.h"
+#include "kernel/VirtualClock.h"
 #include "registry/Key.h"
 #include "sim/InstrumentSettings.h"
 #include "sheet/qt/SheetView.h"
@@ -38,6 +46,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// What follows a calibration on the shown form.
+using Next = std::function<void(QWidget* window)>;
+void closeForm(QWidget* window) { window->close(); }
 
 QWidget* setupForm() {
   for (QWidget* window : QApplication::topLevelWidgets())
@@ -83,6 +95,11 @@ void runV1Curves(QWidget* window, const fs::path& folder) {
   sheet.clickObject(kObjectRun);
   sheet.clickObject(kObjectCalculate);
   sheet.clickObject(kObjectUpdate);
+  // The chart showed each curve as it was measured, the high one last.
+  QApplication::processEvents();
+  save(window, folder / "setup-v1-measured.png");
+  sheet.setActiveCell(kRes4LowRow, kReviewColumn);
+  if (sheet.events().selChange) sheet.events().selChange();
   QApplication::processEvents();
   save(window, folder / "setup-v1-low.png");
   sheet.setActiveCell(kRes4HighRow, kReviewColumn);
@@ -140,11 +157,11 @@ void savePages(const fs::path& folder) {
 }
 
 // Runs the DAC calibration of the shown setup form, saves a picture of its page at the end
-// and closes the setup.
-void calibrateDac(const fs::path& folder) {
+// and goes on with `next`.
+void calibrateDac(const fs::path& folder, const Next& next = closeForm) {
   QWidget* window = setupForm();
   if (!window) {
-    QTimer::singleShot(200, [folder] { calibrateDac(folder); });
+    QTimer::singleShot(200, [folder, next] { calibrateDac(folder, next); });
     return;
   }
   window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(3);
@@ -153,16 +170,16 @@ void calibrateDac(const fs::path& folder) {
     window->findChild<QPushButton*>("BtnDACStart")->click();
     save(window, folder / "setup-dac-calibration.png");
     std::printf("%s\n", window->findChild<QPlainTextEdit*>("MemoDAC")->toPlainText().toStdString().c_str());
-    window->close();
+    next(window);
   });
 }
 
 // Runs the detector-width calibration of the shown setup form with one second and one scan
-// per measurement, saves a picture of its page at the end and closes the setup.
-void calibrateDetectorWidths(const fs::path& folder) {
+// per measurement, saves a picture of its page at the end and goes on with `next`.
+void calibrateDetectorWidths(const fs::path& folder, const Next& next = closeForm) {
   QWidget* window = setupForm();
   if (!window) {
-    QTimer::singleShot(200, [folder] { calibrateDetectorWidths(folder); });
+    QTimer::singleShot(200, [folder, next] { calibrateDetectorWidths(folder, next); });
     return;
   }
   window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
@@ -176,7 +193,7 @@ void calibrateDetectorWidths(const fs::path& folder) {
     window->findChild<QPushButton*>("BtnDtWdStart")->click();
     save(window, folder / "setup-detector-width-calibration.png");
     std::printf("%s\n", window->findChild<QPlainTextEdit*>("MemoDetCalib")->toPlainText().toStdString().c_str());
-    window->close();
+    next(window);
   });
 }
 
@@ -208,11 +225,14 @@ int main(int argc, char** argv) {
       .writeDword("MsResSettleTime", 0);
   const bool dac = argc > 2 && std::string(argv[1]) == "--dac";
   const bool dw = argc > 2 && std::string(argv[1]) == "--dw";
+  const bool fresh = argc > 2 && std::string(argv[1]) == "--fresh";
   if (dw) prepareGold();
   controller::InitializeFromRegistry(true);
-  auto truth = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Simulation");
-  truth.writeString("V1SlopeRes4", plainNumber(kTrueSlope));
-  truth.writeString("V1OffsetRes4", plainNumber(kTrueOffset));
+  if (!fresh) {
+    auto truth = registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Tarnex\\Simulation");
+    truth.writeString("V1SlopeRes4", plainNumber(kTrueSlope));
+    truth.writeString("V1OffsetRes4", plainNumber(kTrueOffset));
+  }
   ui::QtDialogs dialogs;
   // Registered as an installation registers them: the setup is then found by its ProgID.
   com::registerServerLibrary(SPECTREL_LIBRARY);
@@ -224,8 +244,17 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   {
+    // Made before the driver that waits on it.
+    std::optional<kernel::VirtualClock> clock;
+    if (fresh) clock.emplace(1000);
     controller::SimulatedDriver driver;
-    if (dac)
+    if (fresh)
+      QTimer::singleShot(500, [folder = std::filesystem::path(argv[2])] {
+        calibrateDac(folder, [folder](QWidget*) {
+          calibrateDetectorWidths(folder, [folder](QWidget* window) { runV1Curves(window, folder); });
+        });
+      });
+    else if (dac)
       QTimer::singleShot(500, [folder = std::filesystem::path(argv[2])] { calibrateDac(folder); });
     else if (dw)
       QTimer::singleShot(500, [folder = std::filesystem::path(argv[2])] { calibrateDetectorWidths(folder); });
@@ -233,7 +262,13 @@ int main(int argc, char** argv) {
       QTimer::singleShot(500, [folder = std::filesystem::path(argv[1])] { savePages(folder); });
     try {
       auto module = com::createObject<IDispatch>("TarnexSetup.SetupModule");
-      com::callMethod(module.get(), "Execute", {com::Variant(static_cast<IUnknown*>(nullptr))});
+      const auto execute = [&] {
+        com::callMethod(module.get(), "Execute", {com::Variant(static_cast<IUnknown*>(nullptr))});
+      };
+      if (clock)
+        controller::runWithClockMoving(*clock, execute, 100);
+      else
+        execute();
     } catch (const com::ComError& e) {
       std::fprintf(stderr, "%s\n", e.what());
       status = 1;

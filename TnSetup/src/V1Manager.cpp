@@ -296,6 +296,8 @@ void V1CurveManager::runTest(int res, int range) {
   curve.OnCountRate = [this](TV1Curve& c, std::int64_t counts, bool& abort) { CurveCountRate(c, counts, abort); };
   curve.OnQueryAbort = [this](TV1Curve& c, bool& abort) { CurveQueryAbort(c, abort); };
   MarkRunningRow(res, range);
+  // The chart shows the curve being measured.
+  ReviewCurve(res, range);
   curve.Run(m_form.Spectrometer());
   if (curve.Valid) {
     UI_CHECK(curve.V1Max() >= 0);

@@ -63,15 +63,21 @@ bool ParseTestParams(const std::string& name, const char* text, V1TestParams& en
   return true;
 }
 
+// A set-up never stored (a fresh machine's) is no error: its entries keep the caller's.
 void ReadTestParameters(V1TestSet& params) {
   HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSetupKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (const LONG status = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSetupKey, 0, KEY_READ, &key);
+      status == ERROR_FILE_NOT_FOUND)
+    return;
+  else if (status != ERROR_SUCCESS)
     raiseError("TarnexSetup Loading V1 Curve Params: Error opening stored values in registry");
   std::string errors;
   for (int index = 0; index < kV1Tests; ++index) {
     const std::string name = TestParamsName(index);
     std::string text;
-    if (const LONG status = ReadRegistryText(key, name, text); status != ERROR_SUCCESS)
+    if (const LONG status = ReadRegistryText(key, name, text); status == ERROR_FILE_NOT_FOUND)
+      continue;
+    else if (status != ERROR_SUCCESS)
       errors += "Unable to read value named " + name + ": " + RegistryMessage(status) + "; ";
     else
       ParseTestParams(name, text.c_str(), params[index], errors);

@@ -365,15 +365,15 @@ TEST_F(DacCalibrationTest, TheCopperLinesAreFoundWhereTheyAre) {
   EXPECT_NEAR(be3s, 122.52, 0.05);
   EXPECT_NEAR(be2p, 932.60, 0.05);
   EXPECT_NEAR(be2p - be3s, 810.08, 0.05);
-  // The standard sample has nothing there, once the instrument has looked at the sample again.
-  simulation().writeString("Sample", "Standard");
+  // The gold sample has nothing there, once the instrument has looked at the sample again.
+  simulation().writeString("Sample", "Au");
   clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
   EXPECT_EQ(measure(112, 2), 0);
   form_->ReturnToIdle();
 }
 
-TEST_F(DacCalibrationTest, TheStandardSampleHasNoCopperToFind) {
-  simulation().writeString("Sample", "Standard");
+TEST_F(DacCalibrationTest, TheGoldSampleHasNoCopperToFind) {
+  simulation().writeString("Sample", "Au");
   clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
   dialogs.expectMsgBox("Unable to find Cu3s! Aborting...", ui::vbOK);
   start();

@@ -124,8 +124,8 @@ TEST_F(V1PageTest, TheOpenedPageShowsTheBuiltInSetUpAndTheStoredLines) {
   EXPECT_EQ(book().numberRC(22, ColStoredIntercept), 100);
   EXPECT_TRUE(logged(QString("Error opening registry key ") + kConfigurationKey +
                      ": The system cannot find the file specified."));
-  // The stored set-up is missing: its lines follow the heading.
-  EXPECT_TRUE(logged("******Errors Loading V1 control form*****"));
+  // No set-up stored yet: the built-in one, and no error.
+  EXPECT_FALSE(logged("******Errors Loading V1 control form*****"));
   EXPECT_FALSE(book().textRC(1, 12).empty());
   EXPECT_EQ(fillOf(5, ColReview).foreground, 0x00FFFFu);
   EXPECT_EQ(fillOf(5, ColReview).pattern, 1);
@@ -305,13 +305,33 @@ TEST_F(V1PageTest, TheReviewSwitchesCurvesAndFollowsARunningOneLive) {
   });
   click(BT_Run);
   EXPECT_EQ(seenDuringRun, 13u) << "the reviewed low curve drew its points as they came";
-  EXPECT_EQ(chartTitle(), "Res 4 low be at 84.00 eV");
-  book().setActiveCell(15, ColReview);
-  book().events().selChange();
+  // Each test that starts is reviewed: the chart showed the high curve as it ran.
+  EXPECT_EQ(chartTitle(), "Res 4 high be at 1100.00 eV");
   EXPECT_EQ(series().count(), 18u);
   EXPECT_EQ(series().x(0), 250);
-  EXPECT_EQ(chartTitle(), "Res 4 high be at 1100.00 eV");
+  EXPECT_EQ(fillOf(15, ColReview).foreground, 0x00FFFFu);
   EXPECT_EQ(fillOf(14, ColReview), fillOf(14, ColTestBE));
+  book().setActiveCell(14, ColReview);
+  book().events().selChange();
+  EXPECT_EQ(series().count(), 13u);
+  EXPECT_EQ(series().x(0), 800);
+  EXPECT_EQ(chartTitle(), "Res 4 low be at 84.00 eV");
+}
+
+TEST_F(V1PageTest, TheChartShowsTheRunningCurveUnderItsName) {
+  open();
+  includeOnly({6});
+  book().setNumberRC(14, ColTimePerStep, 1);
+  std::vector<std::pair<std::string, std::size_t>> seen;
+  QObject::connect(&form_->MemoV1(), &QPlainTextEdit::textChanged, [&] {
+    if (log().last().startsWith("Count Rate at")) seen.emplace_back(chartTitle(), series().count());
+  });
+  click(BT_Run);
+  ASSERT_EQ(seen.size(), 13u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, "Res 4 low be at 84.00 eV");
+    EXPECT_EQ(seen[i].second, i + 1) << "the point is drawn as it comes";
+  }
 }
 
 TEST_F(V1PageTest, ATestBeTypedAsTextIsRefusedAndANumberUpdatesItsVr) {

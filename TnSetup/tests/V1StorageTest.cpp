@@ -75,9 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"abc", false, "Error interpreting registry value NAME; "},
                       EntryCase{"", false, "Error interpreting registry value NAME; "}));
 
-TEST_F(V1StorageTest, WithoutTheSubkeyReadingRaisesTheOpeningErrorAndKeepsTheDefaults) {
+TEST_F(V1StorageTest, ASetUpNeverStoredRaisesNothingAndKeepsTheDefaults) {
   V1TestSet params = sample();
-  EXPECT_EQ(readError(params), "TarnexSetup Loading V1 Curve Params: Error opening stored values in registry");
+  EXPECT_EQ(readError(params), "");
+  EXPECT_EQ(params, sample());
+  setupKey().writeString("MaxPeChange", "0.1,0.1,0.2,0.4,0.1");
+  EXPECT_EQ(readError(params), "") << "the subkey holds other values only";
   EXPECT_EQ(params, sample());
 }
 
@@ -90,7 +93,7 @@ TEST_F(V1StorageTest, WrittenEntriesReadBackAndTheirTextsArePlain) {
   EXPECT_EQ(params, sample());
 }
 
-TEST_F(V1StorageTest, EachBadOrMissingValueAddsItsPiecesAndKeepsItsEntry) {
+TEST_F(V1StorageTest, EachBadValueAddsItsPiecesAndKeepsItsEntry) {
   auto key = setupKey();
   key.writeString("ParamsRes1Low", "1,84,800,1200,25,10");
   key.writeString("ParamsRes2High", "1,84,800");
@@ -99,12 +102,8 @@ TEST_F(V1StorageTest, EachBadOrMissingValueAddsItsPiecesAndKeepsItsEntry) {
   V1TestSet params = sample();
   EXPECT_EQ(readError(params), std::string("TnSetup: errors loading parameters for V1 curves\n") +
                                    "Value out of bounds in registry value ParamsRes1Low; " +
-                                   "Unable to read value named ParamsRes1High: " + kNotFound + "; " +
-                                   "Unable to read value named ParamsRes2Low: " + kNotFound + "; " +
                                    "Error interpreting registry value ParamsRes2High; " +
-                                   "Unable to read value named ParamsRes3High: " + kNotFound + "; " +
-                                   "Unable to read value named ParamsRes4Low: More data is available.; " +
-                                   "Unable to read value named ParamsRes4High: " + kNotFound + "; ");
+                                   "Unable to read value named ParamsRes4Low: More data is available.; ");
   V1TestSet expected = sample();
   expected[4] = {false, 0, 0, 0, 0, 0};
   EXPECT_EQ(params, expected);

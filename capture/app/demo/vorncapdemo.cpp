@@ -39,7 +39,7 @@ const Template kTemplates[] = {
      {{"Scans/time", "1"}, {"LBE", "0"}, {"Window Width", "1100"}, {"Ev/Step", "1"}, {"Res#", "1"}}},
     {"ResHi", "Au 4f", {{"Scans/time", "1"}, {"CBE", "86"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
     {"ResHi", "C 1s", {{"Scans/time", "1"}, {"CBE", "285"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
-    {"ResHi", "Al 2p", {{"Scans/time", "1"}, {"CBE", "74"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+    {"ResHi", "Al 2p", {{"Scans/time", "1"}, {"CBE", "74"}, {"Window Width", "14"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
     {"ResHi", "O 1s", {{"Scans/time", "1"}, {"CBE", "531"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
     {"Scanned",
      "C 1s scan",

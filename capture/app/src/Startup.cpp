@@ -74,8 +74,10 @@ void MoldedMain::formLoad() {
   docStatus("");
 }
 
+// On the simulated instrument its notice stays, after the document control's status.
 void MoldedMain::docStatus(const std::string& text) {
-  setStatusText(5, text.empty() && sim::boardsSimulated() ? kSimulated : text);
+  if (!sim::boardsSimulated()) return setStatusText(5, text);
+  setStatusText(5, text.empty() ? kSimulated : text + "; " + kSimulated);
 }
 
 void MoldedMain::startUp() {

@@ -68,7 +68,7 @@ TEST_F(StartupTest, AFirstStartRestsWithoutAScriptAndShowsTheOperator) {
   EXPECT_EQ(com::getProperty(window->GetPgraph(), "AppDir").toString(), fs::programFolder().string());
 }
 
-// At start, and again whenever the document control's status is empty, as after a run.
+// At start, and after every status of the document control, as a depth profile's cycle.
 TEST_F(StartupTest, SimulatedBoardsAreNamedInTheStatusBar) {
   for (const bool simulated : {false, true}) {
     auto parameters =
@@ -87,7 +87,8 @@ TEST_F(StartupTest, SimulatedBoardsAreNamedInTheStatusBar) {
       com::Bstr text(status);
       BSTR message = text.get();
       __DocCtlFire::DocStatus(documents, &message);
-      EXPECT_EQ(window->StatusBar1->panelText(5), *status ? QString(status) : notice) << simulated;
+      const QString shown = !*status ? notice : simulated ? QString(status) + "; " + notice : QString(status);
+      EXPECT_EQ(window->StatusBar1->panelText(5), shown) << simulated;
     }
     EXPECT_EQ(window->StatusBar1->panelText(1), "Idle");
     delete window;

@@ -18,6 +18,7 @@ constexpr long kObjectNotSet = 91;
 constexpr const char* kEndedEarly = "The accumulation ended early: ";
 // What the controller's failure event means: a read that the boards never answered.
 constexpr const char* kDetectorFailure = "the detector stopped answering (IOError)";
+constexpr const char* kOperatorAbort = "aborted by the operator";
 
 std::string number(long value) { return std::to_string(value); }
 
@@ -141,6 +142,7 @@ short LivePolling::RunNonScanned(bool isdither, bool isHL, bool issig, double cb
 void LivePolling::accumulationStarted(ISpectrometerController& controller) {
   detectorFailed_ = false;
   deliveredScans_ = 0;
+  counted_ = false;
   recipe_.reset();
   events_->connect(&controller);
 }
@@ -208,6 +210,7 @@ void LivePolling::ScannedTimer_Timer() {
     auto& controller = parts_.run.instrument.controller();
     double rate = 0;
     if (returned > 0) {
+      counted_ = true;
       if (parts_.run.window.notices().waitingShown()) {
         firstData();
         SavedHalfScans = 0;
@@ -300,6 +303,7 @@ void LivePolling::UnScannedtimer_Timer() {
     viewer.SDateAquired(com::Variant::fromDate(vb::Now()));
     double rate = 0;
     if (returned > 0) {
+      counted_ = true;
       firstData();
       deliveredScans_ = controllerValue(controller, &ISpectrometerController::get_ScanCount);
       viewer.nscans(com::Variant(deliveredScans_));
@@ -365,12 +369,25 @@ void LivePolling::finish(bool& busy, bool waitFormFirst, const std::string& fail
 void LivePolling::endOnDetectorFailure(bool& busy, bool waitFormFirst) {
   auto& state = parts_.run.state;
   const std::string text = kEndedEarly + std::string(kDetectorFailure);
-  parts_.viewer.nscans(com::Variant(deliveredScans_));
-  parts_.viewer.comment(com::Variant("Incomplete. " + text));
+  markIncomplete(kDetectorFailure);
   state.StopRunRequested = true;
   state.AccumulationFailure = text;
   finish(busy, waitFormFirst, kDetectorFailure);
   ui::msgBox(text);
+}
+
+void LivePolling::markIncomplete(const std::string& why) {
+  // The counts of a scan begun are held as one.
+  parts_.viewer.nscans(com::Variant(deliveredScans_ > 0 ? deliveredScans_ : counted_ ? 1L : 0L));
+  parts_.viewer.comment(com::Variant("Incomplete. " + std::string(kEndedEarly) + why));
+}
+
+void LivePolling::keepAborted() {
+  ScannedTimer.setEnabled(false);
+  UnScannedtimer.setEnabled(false);
+  markIncomplete(kOperatorAbort);
+  saveKeepingOn();
+  parts_.viewer.isScanning(false);
 }
 
 void LivePolling::endFromTick(bool& busy, bool waitFormFirst) {

@@ -65,8 +65,10 @@ void RunControls::PauseBtn_Click() {
 void RunControls::Rewind_Click() { run_.state.StopRunRequested = true; }
 
 void RunControls::ScriptObj_CancelScanRequest() {
+  const bool accumulating = polling_.polling();
   run_.state.StopRunRequested = true;
   ports_.window.stateEngine("ScanComplete");
+  if (accumulating) polling_.keepAborted();
   ports_.window.PauseBtnValue(false);
   // The pause ends with the run, or the interpreter would wait for ever.
   run_.state.RunPaused = false;

@@ -280,7 +280,8 @@ TEST_P(BoardFailureTest, InAScannedRowBeforeAnyHalfScan) {
   runFailingRow("Scanned",
                 {{"Scans/time", "4"}, {"LBE", "280"}, {"Window Width", "10"}, {"Ev/Step", "1"}, {"Res#", "2"}},
                 [&] { return viewer.count("nscans 0") > 0; });
-  expectEndedEarlyHolding(0, 0);
+  // The counts of the scan begun are held as one.
+  expectEndedEarlyHolding(1, 1);
 }
 
 TEST_P(BoardFailureTest, InAnUnscannedRow) {

@@ -26,6 +26,12 @@ double component(double offset, double height, double width, double lorentzian, 
   return height * (shape + stepFraction * step);
 }
 
+// The reference lines of the calibrations: the Au 4f doublet, Cu 2p and Cu 3s of a clean copper
+// surface 810.08 eV apart.
+const SpectralLine kAu4f = {"Au 4f", 83.98, 6000, 0.7, 3.68, 7.54 / 9.58, 0.05};
+const SpectralLine kCu2p = {"Cu 2p", 932.60, 12000, 1.1, 19.8, 0.50, 0};
+const SpectralLine kCu3s = {"Cu 3s", 932.60 - 810.08, 1500, 2.5, 0, 0, 0};
+
 }  // namespace
 
 SpectrumModel SpectrumModel::standard() {
@@ -37,29 +43,23 @@ SpectrumModel SpectrumModel::standard() {
   model.lorentzianFraction = 0.3;
   model.relativeResolution = 0.01;
   model.lines = {
-      {"Au 4f", 84.0, 5000, 0.7, 3.67, 0.75, 0.05}, {"Si 2p", 99.3, 2500, 0.6, 0.61, 0.50, 0.05},
+      {"Al 2p", 74.4, 3000, 1.4, 0, 0, 0},          kAu4f,
+      {"Si 2p", 99.3, 2500, 0.6, 0.61, 0.50, 0.05}, kCu3s,
       {"C 1s", 284.8, 4000, 0.9, 0, 0, 0.15},       {"N 1s", 399.5, 1500, 1.0, 0, 0, 0.15},
-      {"O 1s", 531.0, 9000, 1.0, 0, 0, 0.20},       {"Cu 2p", 932.6, 12000, 1.1, 19.8, 0.50, 0.25},
+      {"O 1s", 531.0, 9000, 1.0, 0, 0, 0.20},       kCu2p,
   };
   return model;
 }
 
 SpectrumModel SpectrumModel::gold() {
   SpectrumModel model = standard();
-  model.lines = {
-      {"Au 4f", 83.98, 6000, 0.7, 3.68, 7.54 / 9.58, 0.05},
-      {"Au 4d", 335.1, 3500, 3.0, 18.1, 2.0 / 3.0, 0.2},
-  };
+  model.lines = {kAu4f, {"Au 4d", 335.1, 3500, 3.0, 18.1, 2.0 / 3.0, 0.2}};
   return model;
 }
 
 SpectrumModel SpectrumModel::copper() {
   SpectrumModel model = standard();
-  model.lines = {
-      {"Cu 2p", 932.60, 12000, 1.1, 19.8, 0.50, 0},
-      {"Cu 3s", 932.60 - 810.08, 1500, 2.5, 0, 0, 0},
-      {"Cu 3p", 75.1, 3000, 1.6, 2.4, 0.50, 0.1},
-  };
+  model.lines = {kCu2p, kCu3s, {"Cu 3p", 75.1, 3000, 1.6, 2.4, 0.50, 0.1}};
   return model;
 }
 

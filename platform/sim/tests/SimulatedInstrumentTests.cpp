@@ -222,7 +222,7 @@ TEST_F(SimulatedInstrumentTest, PassEnergiesAndDetectorsAreTheSimulationKeysTrut
   EXPECT_EQ(settings.channelCoefficients[3], (std::array<double, 3>{0.0001, 0.002, 0.3}));
 }
 
-// Counts around 122.5 eV, where the copper sample has its 3s line and the standard one none.
+// Counts around 122.5 eV, where the copper sample has its 3s line and the gold one none.
 class SampleTest : public SimulatedInstrumentTest {
  protected:
   void SetUp() override {
@@ -246,16 +246,18 @@ class SampleTest : public SimulatedInstrumentTest {
 };
 
 TEST_F(SampleTest, TheNamedSampleIsCountedAndAChangeIsTakenUpWithinALookInterval) {
-  const double standard = total(1000);
+  choose("Au");
+  clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
+  const double gold = total(1000);
   choose("Cu");
   clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
-  EXPECT_GT(total(1000), standard * 1.15);
+  EXPECT_GT(total(1000), gold * 1.15);
   // A change just after a look waits for the next one.
   total(10);
-  choose("Standard");
-  EXPECT_GT(total(100) * 10, standard * 1.1);  // a tenth of the count: more noise
+  choose("Au");
+  EXPECT_GT(total(100) * 10, gold * 1.1);  // a tenth of the count: more noise
   clock_.advance(sim::SimulatedInstrument::sampleLookInterval);
-  EXPECT_NEAR(total(1000), standard, standard * 0.1);
+  EXPECT_NEAR(total(1000), gold, gold * 0.1);
 }
 
 TEST_F(SampleTest, NoOrAnUnknownSampleCountsTheGivenModel) {

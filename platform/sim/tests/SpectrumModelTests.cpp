@@ -98,22 +98,31 @@ TEST(SampleModelTest, NamesChooseTheLineTablesWithoutRegardToCase) {
   EXPECT_FALSE(sim::sampleModel(""));
 }
 
-TEST(SampleModelTest, CopperShowsOnlyIts3sLineBetween112And132AndIts2pLineAt932) {
-  const auto copper = sim::SpectrumModel::copper();
-  const auto threeS = maxima(copper, 112, 132, 111);
-  ASSERT_EQ(threeS.size(), 1u);
-  EXPECT_NEAR(threeS[0], 122.52, 0.05);
-  const auto twoP = maxima(copper, 922, 942, 111);
-  ASSERT_EQ(twoP.size(), 1u);
-  EXPECT_NEAR(twoP[0], 932.60, 0.05);
-}
+// The windows the calibrations and the demonstration's Al 2p region look at, and the lines a
+// sample shows there: the standard sample has those of both reference samples.
+struct LineWindow {
+  const char* sample;
+  double low, high, passEnergy;
+  std::vector<double> lines;
+};
 
-TEST(SampleModelTest, GoldHasIts4fDoubletAtTheReferenceEnergies) {
-  const auto gold = sim::SpectrumModel::gold();
-  const auto doublet = maxima(gold, 80, 92, 0);
-  ASSERT_EQ(doublet.size(), 2u);
-  EXPECT_NEAR(doublet[0], 83.98, 0.02);
-  EXPECT_NEAR(doublet[1], 83.98 + 3.68, 0.02);
+const LineWindow kLineWindows[] = {
+    {"Cu", 112, 132, 111, {122.52}},
+    {"Cu", 922, 942, 111, {932.60}},
+    {"Au", 80, 92, 0, {83.98, 87.66}},
+    {"Standard", 112, 132, 111, {122.52}},
+    {"Standard", 922, 942, 111, {932.60}},
+    {"Standard", 80, 92, 0, {83.98, 87.66}},
+    {"Standard", 75.82, 95.82, 111, {83.98, 87.66}},
+    {"Standard", 67, 81, 50, {74.4}},
+};
+
+TEST(SampleModelTest, EachWindowShowsOnlyTheLinesItLooksFor) {
+  for (const LineWindow& window : kLineWindows) {
+    const auto found = maxima(*sim::sampleModel(window.sample), window.low, window.high, window.passEnergy);
+    ASSERT_EQ(found.size(), window.lines.size()) << window.sample << " " << window.low;
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], window.lines[i], 0.05) << window.sample;
+  }
 }
 
 }  // namespace

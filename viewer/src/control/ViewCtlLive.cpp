@@ -6,6 +6,7 @@
 
 #include "Access.h"
 #include "MarkerObject.h"
+#include "ScanListUtils.h"
 #include "SpectrumObject.h"
 #include "Surface.h"
 #include "ViewCtlObject.h"
@@ -152,6 +153,15 @@ void ViewCtlObject::saveCDocINPlace(VARIANT* appendOnly) {
 
 void ViewCtlObject::saveCDocInto(const std::shared_ptr<dao::Database>& database, bool onlyCurrent) {
   if (!cdoc_) return;
+  // Every stored spectrum is named, as the scan list names it, also one stored before the list
+  // showed it (while it is scanned, or in a document the list never shows).
+  forEachDataset(cdoc_.get(), [](const com::ComPtr<ISpectrumDataset>& spectrum) {
+    if (!com::Bstr::attach(get(spectrum.get(), &ISpectrumDataset::get_Name)).str().empty()) return;
+    const std::string name =
+        ScanRowName("", com::Bstr::attach(get(spectrum.get(), &ISpectrumDataset::get_Region)).str(),
+                    get(spectrum.get(), &ISpectrumDataset::get_ScriptLineNumber));
+    COM_CHECK(spectrum->put_Name(com::Bstr(name)));
+  });
   auto serializer = com::createObject<_EDocSerializer2>("Serdalon.EDocSerializer2");
   com::Bstr project = projectName(), experiment = experimentName(), description = docDescription();
   BSTR projectArg = project.Detach(), experimentArg = experiment.Detach(), descriptionArg = description.Detach();

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -326,7 +328,8 @@ TEST_F(EndToEndTest, ARecipeAcquiresItsRegionsIntoTheProject) {
   const auto& cu = spectra[4];
   EXPECT_EQ(cu.method, "Unscanned");
   EXPECT_EQ(cu.line, 8);
-  EXPECT_NEAR(cu.peak(), 932.6, cu.dbe);
+  // The line is some ten channels wide: the counts' noise may move its top by a channel.
+  EXPECT_NEAR(cu.peak(), 932.6, 2 * cu.dbe);
   // The survey's strongest peak is Cu 2p, the strongest below it O 1s.
   const auto& survey = spectra[0];
   EXPECT_NEAR(survey.peak(), 932.6, 2);
@@ -627,9 +630,69 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
   EXPECT_EQ(counts, recovery->counts) << "the counts acquired until the kill";
   for (std::size_t i = 0; i < before.size(); ++i)
     EXPECT_EQ(record(recovery->id, kept[i]).toString(), before[i]) << kept[i];
+  // The recovery writes the counts alone: the record keeps the scans of its last save, and the
+  // name its first save gave it.
+  EXPECT_TRUE(moment.reached(*recovery, record(recovery->id, "NumScans").toLong()));
+  EXPECT_NE(record(recovery->id, "name").toString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledRunTest, ::testing::ValuesIn(kKillMoments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The operator aborts a row while it acquires: the project keeps what was counted, and its
+// record says how many scans that is and that the row is incomplete.
+struct AbortMoment {
+  const char* name;
+  Row row;
+  long halfScans;  // done when Abort is pressed; -1: once the recovery file holds counts
+};
+
+const AbortMoment kAbortMoments[] = {
+    {"DuringTheFirstScan",
+     {"Scanned", {{"Scans/time", "8"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+     -1},
+    {"AfterThreeHalfScans",
+     {"Scanned", {{"Scans/time", "8"}, {"LBE", "275"}, {"Window Width", "20"}, {"Ev/Step", "0.1"}, {"Res#", "2"}}},
+     3},
+};
+
+class AbortedRowTest : public EndToEndTest, public ::testing::WithParamInterface<AbortMoment> {};
+
+TEST_P(AbortedRowTest, IsStoredWithTheScansItHolds) {
+  const AbortMoment& moment = GetParam();
+  addRecipeRows("Aborted", {moment.row, moment.row});
+  startWindow("Aborted");
+  ui::ScriptedDialogs dialogs;
+  auto& serving = vornrun::testing::SessionSetUp(*host.session()).serveEvents();
+  const auto serveEvents = serving;
+  long doneAtAbort = -2;
+  serving = [&] {
+    serveEvents();
+    if (doneAtAbort != -2 || !host.session()->state().AcquisitionActive) return;
+    const long done = host.session()->state().HalfScansDone;
+    if (moment.halfScans >= 0 ? done >= moment.halfScans : done == 0 && countedRecovery().has_value()) {
+      doneAtAbort = done;
+      QTest::mouseClick(window->cancelbtn, Qt::LeftButton);
+    }
+  };
+  window->cancelbtn->setVisible(true);
+  run(1);
+  serving = serveEvents;
+  ASSERT_NE(doneAtAbort, -2) << "the moment never came";
+  EXPECT_FALSE(host.session()->state().AcquisitionActive);
+
+  const auto spectra = stored().spectra;
+  ASSERT_EQ(spectra.size(), 1u) << "the second row never ran";
+  const auto& s = spectra[0];
+  // The scans whose counts the last poll delivered, a first one begun among them; the poll may
+  // not yet have seen the end of the scan the abort came after.
+  EXPECT_LE(s.numScans, std::max(doneAtAbort, 1L));
+  EXPECT_GE(s.numScans, std::max(doneAtAbort - 1, 1L));
+  EXPECT_EQ(s.comment.rfind("Incomplete. ", 0), 0u) << s.comment;
+  EXPECT_GT(*std::max_element(s.counts.begin(), s.counts.end()), 0) << "what was counted is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, AbortedRowTest, ::testing::ValuesIn(kAbortMoments),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The run killed by strace at the `when`th call of `calls` on one file: a write of the project
@@ -919,17 +982,30 @@ TEST_P(LiveChartTest, EnergyLabelsStayReadableWhileTheRowAcquires) {
 INSTANTIATE_TEST_SUITE_P(Rows, LiveChartTest, ::testing::ValuesIn(kLiveCharts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line a stored spectrum shows: the energy of its most counts, or of the most within `reach` eV
+// of the line (a survey's).
+struct Line {
+  double energy;
+  double reach = std::numeric_limits<double>::infinity();
+};
+const Line kAl2p{74.4}, kAu4f{83.98}, kAu4fInSurvey{83.98, 3}, kC1s{284.8}, kO1s{531.0}, kCu2p{932.6};
+
 // The recipes of the demonstration project that the seeding program makes, each with the spectra it
-// stores: its regions, a loop's twice, a profile's every cycle, a position table's at every spot.
+// stores in their order: its regions, a loop's twice, a profile's every cycle, a position table's at
+// every spot.
 struct DemonstrationRecipe {
   const char* category;
   const char* name;
-  long spectra;
+  std::vector<Line> lines;
 };
 
-const DemonstrationRecipe kDemonstrationRecipes[] = {
-    {"Films", "Gold survey", 2}, {"Films", "Carbon check", 2}, {"Oxides", "Alumina", 2}, {"Oxides", "Copper oxide", 4},
-    {"Profiles", "Layers", 6},   {"Stage", "C 1s spot", 1},    {"Stage", "Wafer map", 3}};
+const DemonstrationRecipe kDemonstrationRecipes[] = {{"Films", "Gold survey", {kAu4fInSurvey, kAu4f}},
+                                                     {"Films", "Carbon check", {kC1s, kC1s}},
+                                                     {"Oxides", "Alumina", {kAl2p, kO1s}},
+                                                     {"Oxides", "Copper oxide", {kC1s, kCu2p, kO1s, kO1s}},
+                                                     {"Profiles", "Layers", {kC1s, kO1s, kC1s, kO1s, kC1s, kO1s}},
+                                                     {"Stage", "C 1s spot", {kC1s}},
+                                                     {"Stage", "Wafer map", {kC1s, kC1s, kC1s}}};
 
 // The demonstration project as the seeding program makes it, opened in the window on the simulated
 // instrument and the simulated stage that the seed configures.
@@ -989,20 +1065,32 @@ TEST_P(DemonstrationRecipeTest, RunsToItsEnd) {
   run(1);
   for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
   EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), "Idle");
-  EXPECT_EQ(spectra() - before, recipe.spectra);
+  EXPECT_EQ(spectra() - before, static_cast<long>(recipe.lines.size()));
 
   auto db = dao::DBEngine::instance().OpenDatabase(project);
-  auto rows = db->OpenRecordset("SELECT * FROM RawDataSets", dao::dbOpenSnapshot);
+  auto rows = db->OpenRecordset("SELECT * FROM RawDataSets ORDER BY ID", dao::dbOpenSnapshot);
   auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");
-  for (; !rows->Eof(); rows->MoveNext()) {
-    const std::string name = (*rows)["experiment name"].Value().toString();
+  for (std::size_t n = 0; !rows->Eof(); rows->MoveNext(), ++n) {
+    const std::string name = (*rows)["experiment name"].Value().toString() + " #" + std::to_string(n + 1);
     EXPECT_GE((*rows)["NumScans"].Value().toLong(), 1) << name;
+    EXPECT_NE((*rows)["name"].Value().toString(), "") << name << ": the spectrum is named";
     SAFEARRAY* values = nullptr;
     COM_CHECK(engine->DAOToArray((*rows)["Data"].Value().bstrVal, VT_I4, &values));
     const com::SafeArray counts(values);
+    const double lbe = (*rows)["lbe"].Value().toDouble(), dbe = (*rows)["EvStep/dbe"].Value().toDouble();
+    const LONG npts = counts.count();
+    if (n >= recipe.lines.size()) continue;
+    const Line& line = recipe.lines[n];
+    std::optional<double> top;
     LONG most = 0;
-    for (LONG i = counts.lbound(); i <= counts.ubound(); ++i) most = std::max(most, counts.at<LONG>(i));
+    for (LONG i = 0; i < npts; ++i) {
+      const double energy = lbe + (npts - 1 - i) * dbe;
+      const LONG here = counts.at<LONG>(counts.lbound() + i);
+      if (std::fabs(energy - line.energy) <= line.reach && (!top || here > most)) top = energy, most = here;
+    }
     EXPECT_GT(most, 0) << name;
+    ASSERT_TRUE(top) << name << " reaches no line at " << line.energy;
+    EXPECT_NEAR(*top, line.energy, std::max(0.6, dbe)) << name << ": the most counts lie at the line";
   }
 }
 

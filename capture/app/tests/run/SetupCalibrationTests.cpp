@@ -11,6 +11,8 @@
 #include <cmath>
 
 #include "MachineRoot.h"
+#include "chart/Chart.h"
+#include "chart/ChartWidget.h"
 #include "vornexporttesting/VamasReadBack.h"
 #include "MoldedMain.h"
 #include "WindowTest.h"
@@ -60,10 +62,10 @@ class SetupCalibrationTest : public VirtualTime, public InstalledRootTest {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  // Opens the setup form from the bar with `sample` in the instrument, and runs `calibrate` on
-  // its page `page` before it closes it again.
+  // Opens the setup form from the bar with `sample` in the instrument (the default one of a fresh
+  // root when null), and runs `calibrate` on its page `page` before it closes it again.
   void onThePage(const char* sample, const QString& page, const std::function<void(QDialog&)>& calibrate) {
-    registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey).writeString("Sample", sample);
+    if (sample) registry::Key::create(HKEY_LOCAL_MACHINE, sim::simulationKey).writeString("Sample", sample);
     clock.advance(sim::SimulatedInstrument::sampleLookInterval);
     MoldedMain* window = LoadMainWindow(host);
     ASSERT_TRUE(window);
@@ -104,40 +106,61 @@ class SetupCalibrationTest : public VirtualTime, public InstalledRootTest {
   ui::ScriptedDialogs dialogs;
 };
 
-TEST_F(SetupCalibrationTest, TheDacCalibrationCompletesOnCopper) {
-  onThePage("Cu", "DAC", [&](QDialog& form) {
+// Each calibration runs on its reference sample put in by hand, or on the default sample of a
+// fresh root, which carries the lines of both.
+class SampleCalibrationTest : public SetupCalibrationTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  const char* sample(const char* reference) const { return GetParam() == "Reference" ? reference : nullptr; }
+};
+
+TEST_P(SampleCalibrationTest, TheDacCalibrationCompletes) {
+  onThePage(sample("Cu"), "DAC", [&](QDialog& form) {
     press(*form.findChild<QWidget*>("TabSheetDAC"), "Start");
     const QStringList lines = log(form, "MemoDAC");
     EXPECT_EQ(lines.last(), "DAC calibration completed") << lines.join("\n").toStdString();
+    EXPECT_GE(lines.filter(QRegularExpression("^Found Cu")).size(), 2);
     EXPECT_EQ(lines.filter(QRegularExpression("^Found Cu")).size() % 2, 0);
   });
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
-TEST_F(SetupCalibrationTest, TheDetectorWidthCalibrationFindsTheGoldDoubletAtEveryResolution) {
-  onThePage("Au", "DetectorWidth", [&](QDialog& form) {
+TEST_P(SampleCalibrationTest, TheDetectorWidthCalibrationFindsTheGoldDoubletAtEveryResolution) {
+  onThePage(sample("Au"), "DetectorWidth", [&](QDialog& form) {
     press(*form.findChild<QWidget*>("TabSheetDW"), "Start");
     const QStringList lines = log(form, "MemoDetCalib");
     for (const char* done : {"Res2 completed", "Res3 completed", "Res4 completed"})
       EXPECT_TRUE(lines.contains(done)) << done << "\n" << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.filter("Unable to find two Au peaks").isEmpty());
+    EXPECT_TRUE(lines.filter("Aborting").isEmpty()) << lines.join("\n").toStdString();
   });
   EXPECT_NEAR(stored("DetWidthRes1"), stored("DetWidthRes2") / 2, 1e-6);
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+INSTANTIATE_TEST_SUITE_P(Samples, SampleCalibrationTest, ::testing::Values("Reference", "Default"),
+                         [](const auto& info) { return info.param; });
+
+// The page on a fresh root: it loads without errors, draws the curve of the test that runs under
+// its name, and its results go into the configuration.
 TEST_F(SetupCalibrationTest, TheV1CalibrationFindsTheConfiguredLineOfAFreshInstrument) {
   const double slope = stored("V1SlopeRes4"), offset = stored("V1OffsetRes4");
-  onThePage("Au", "V1 Curves", [&](QDialog& form) {
+  onThePage(nullptr, "V1 Curves", [&](QDialog& form) {
     auto& page = *form.findChild<QWidget*>("TabSheetV1");
+    EXPECT_TRUE(log(form, "MemoV1").filter("Errors").isEmpty()) << log(form, "MemoV1").join("\n").toStdString();
     press(page, "Run Test");
-    press(page, "Calculate");
-    press(page, "Update registry");
+    // The chart on the page shows the last curve measured, under its name.
+    auto* chart = form.findChild<chart::ChartWidget*>("ChartV1");
+    ASSERT_TRUE(chart && chart->isVisible());
+    EXPECT_GT(chart->width(), 100);
+    EXPECT_EQ(chart->chart().header->text.at(0), "Res 4 high be at 1100.00 eV");
+    EXPECT_EQ(chart->chart().series(0).count(), 18u);
     const QStringList lines = log(form, "MemoV1");
     EXPECT_TRUE(lines.contains("----Beginning V1 calibration scans----")) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.filter("Skipping").isEmpty()) << lines.join("\n").toStdString();
-    EXPECT_TRUE(lines.filter("skipping res 4").isEmpty()) << "RES 4, the built-in test, calculated";
     EXPECT_TRUE(lines.filter("the most counts lie at the end").isEmpty());
+    press(page, "Calculate");
+    EXPECT_TRUE(log(form, "MemoV1").filter("skipping res 4").isEmpty()) << "RES 4, the built-in test, calculated";
+    press(page, "Update registry");
   });
   // The instrument's line is the fresh configuration's; the maxima lie within half a step (25 V
   // at the low, 10 V at the high energy) of it, some 1,000 V of Vr apart.

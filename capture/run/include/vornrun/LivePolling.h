@@ -39,6 +39,12 @@ class LivePolling {
   void ScannedTimer_Timer();
   void UnScannedtimer_Timer();
 
+  // A timer polls an accumulation.
+  bool polling() const { return ScannedTimer.enabled() || UnScannedtimer.enabled(); }
+  // The operator aborted the accumulation: the spectrum keeps what was counted, marked
+  // incomplete, and is saved.
+  void keepAborted();
+
   ui::Timer ScannedTimer;
   ui::Timer UnScannedtimer;
 
@@ -55,6 +61,8 @@ class LivePolling {
   void finish(bool& busy, bool waitFormFirst, const std::string& failure);
   // The controller ended the accumulation on a read its boards never answered.
   void endOnDetectorFailure(bool& busy, bool waitFormFirst);
+  // The header of a spectrum whose accumulation ended early: the scans it holds and why.
+  void markIncomplete(const std::string& why);
   // A tick's end of the accumulation: the failure's, when its event came in one of the tick's own
   // event passes.
   void endFromTick(bool& busy, bool waitFormFirst);
@@ -67,6 +75,8 @@ class LivePolling {
   bool detectorFailed_ = false;
   // The scans (half-scans, or reads of an unscanned row) whose counts the viewer holds.
   long deliveredScans_ = 0;
+  // Counts came, of a first scan too.
+  bool counted_ = false;
   bool saveFailureTold_ = false;  // in this accumulation
   // The Last Run copy's name the status shows, read once an accumulation.
   std::optional<std::string> recipe_;

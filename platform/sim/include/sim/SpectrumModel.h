@@ -29,7 +29,8 @@ struct SpectrumModel {
   double relativeResolution = 0;  // analyzer broadening (FWHM) per eV of pass energy
   std::vector<SpectralLine> lines;
 
-  // A few common lines: C 1s, N 1s, O 1s, Si 2p, Au 4f and Cu 2p.
+  // A few common lines: Al 2p, C 1s, N 1s, O 1s, Si 2p, and those of both reference samples:
+  // Au 4f, Cu 2p and Cu 3s.
   static SpectrumModel standard();
   // Clean reference samples: Au 4f and 4d; Cu 2p, 3s and 3p.
   static SpectrumModel gold();
