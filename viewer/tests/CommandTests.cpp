@@ -83,10 +83,10 @@ TEST_F(CommandTest, TheToolkitOpensItsBandAndAreaClosesIt) {
 }
 
 TEST_F(CommandTest, MarkersTurnTheElementMarksOffAndOn) {
-  globals().activeDataMark = com::createObject<IDispatch>("VornViewer.DataMark");
+  globals().ActiveDataMark = com::createObject<IDispatch>("VornViewer.DataMark");
   click("mnuGBand", "mnuMarkers");
   EXPECT_FALSE(globals().elementMarks);
-  EXPECT_FALSE(globals().activeDataMark);
+  EXPECT_FALSE(globals().ActiveDataMark);
   EXPECT_FALSE(tool("mnuGBand", "mnuMarkers").isChecked());
   click("mnuGBand", "MNUMARKERS");
   EXPECT_TRUE(globals().elementMarks);

@@ -143,7 +143,7 @@ TEST_F(CompositionOverlayTest, DetachingGoesOnPastAFailingStepAndSaysSoAtTheEnd)
 TEST_F(CompositionOverlayTest, ElementListResetAndCurrentPeak) {
   auto peak = peaksOf(group.get()).front();
   callMethod(control(), "ResetElementList");
-  globals().activeDataMark = com::createObject<IDispatch>("VornViewer.DataMark");
+  globals().ActiveDataMark = com::createObject<IDispatch>("VornViewer.DataMark");
   {
     ElementListDouble window;
     window.peak = peak.query<IPeak>();
@@ -152,7 +152,7 @@ TEST_F(CompositionOverlayTest, ElementListResetAndCurrentPeak) {
     EXPECT_EQ(window.windowTitle(), "Element List");
     EXPECT_FALSE(window.peak);
     EXPECT_FALSE(window.AddThird().isChecked());
-    EXPECT_FALSE(globals().activeDataMark);
+    EXPECT_FALSE(globals().ActiveDataMark);
   }
   putProperty(control(), "CurrentPeak", Variant(peak.get()));
   EXPECT_FALSE(objectOf(control(), "CurrentPeak")) << "none in zoom mode";

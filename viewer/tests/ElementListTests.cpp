@@ -200,17 +200,17 @@ TEST_F(ElementListTest, FindMarksTheLinesOfASymbolOrName) {
   for (const char* text : {"c", "carbon"}) {
     el().findTxt().setText(text);
     QTest::mouseClick(&el().button("findBtn"), Qt::LeftButton);
-    ASSERT_TRUE(globals().activeDataMark) << text;
-    auto marks = objectOf(globals().activeDataMark.get(), "MarkCol");
+    ASSERT_TRUE(globals().ActiveDataMark) << text;
+    auto marks = objectOf(globals().ActiveDataMark.get(), "MarkCol");
     const long count = getProperty(marks.get(), "Count").toLong();
     EXPECT_GE(count, 1) << text;
     for (long m = 1; m <= count; ++m)
       EXPECT_EQ(getProperty(objectOf(marks.get(), "Item", {Variant(m)}).get(), "Atom").toLong(), 6) << text;
   }
-  globals().activeDataMark.reset();
+  globals().ActiveDataMark.reset();
   el().findTxt().clear();
   QTest::mouseClick(&el().button("findBtn"), Qt::LeftButton);
-  EXPECT_FALSE(globals().activeDataMark) << "an empty text finds nothing";
+  EXPECT_FALSE(globals().ActiveDataMark) << "an empty text finds nothing";
 }
 
 TEST_F(ElementListTest, TheCloseButtonSwitchesToZoomOnce) {

@@ -12,7 +12,7 @@ namespace {
 class MarkTest : public OverlayTest {
  protected:
   MarkTest() : spectrum(shown(twoPeaks())) { putProperty(control(), "CSpectrum", Variant(spectrum.get())); }
-  ~MarkTest() override { globals().activeEndMark.reset(); }
+  ~MarkTest() override { globals().ActiveEndMark.reset(); }
 
   // A marked area from `high` to `low` eV with that background type, shown.
   com::ComPtr<IDispatch> markedArea(double high, double low, short bgtype) {
@@ -145,7 +145,7 @@ class EndMarkTest : public MarkTest {
     endMarks->setGSControl(Variant(objectOf(control(), "miGSControl").get()));
     endMarks->setCdoc(viewer.get());
     endMarks->setMarkLink(com::ComPtr<IDispatch>(link).query<_Dlink>().get());
-    globals().activeEndMark = static_cast<_EndMark*>(endMarks.get());
+    globals().ActiveEndMark = static_cast<_EndMark*>(endMarks.get());
   }
   bool add(long colour, bool measured) {
     return callMethod(endMarks.get(), "Add", {Variant(colour), Variant(measured)}).toBool();

@@ -23,7 +23,7 @@ class MeasureTest : public EnteredModeTest<AreaMode> {
   long index(IDispatch* group, const char* end) { return getProperty(group, end).toLong(); }
   // The end marks of that kind in the end-mark set.
   std::size_t endMarks(bool measured) {
-    auto* marks = com::implementationOf<EndMarkObject>(globals().activeEndMark.get());
+    auto* marks = com::implementationOf<EndMarkObject>(globals().ActiveEndMark.get());
     if (!marks) return 0;
     marks->remove(!measured);
     return marks->count();
@@ -51,7 +51,7 @@ TEST_F(MeasureTest, EachBackgroundAndItsEndMarks) {
     std::size_t measuredMarks;  // yellow marks left by the measurement
   };
   for (const Case& c : {Case{0, false, 2}, Case{1, true, 0}, Case{2, true, 0}}) {
-    globals().activeEndMark.reset();
+    globals().ActiveEndMark.reset();
     mark(areaMode().interaction(), 296, 284);
     chooseBackground(c.type);
     auto peak = measured();
@@ -135,7 +135,7 @@ TEST_F(MeasureTest, UndoDeletesTheMeasurementAndItsEndMarks) {
   EXPECT_EQ(groupCount(spectrum.get()), 0);
   EXPECT_FALSE(el().pk());
   EXPECT_FALSE(el().button("UndoBtn").isEnabled());
-  auto* marks = com::implementationOf<EndMarkObject>(globals().activeEndMark.get());
+  auto* marks = com::implementationOf<EndMarkObject>(globals().ActiveEndMark.get());
   ASSERT_TRUE(marks);
   EXPECT_EQ(marks->count(), 0u);
 }
@@ -197,7 +197,7 @@ TEST_F(MeasureTest, AClickOnTheCurveIsNoRangeToMeasure) {
 
 // The yellow end marks of a range measured without background, seen on the chart.
 TEST_F(MeasureTest, BothEndsOfAQuicklyDraggedRangeAreDrawnWhereMarked) {
-  globals().activeEndMark.reset();
+  globals().ActiveEndMark.reset();
   press(pixelOf(291, twoPeaks()[indexAt(291)]));
   move(pixelOf(287, twoPeaks()[indexAt(287)]));
   release(pixelOf(283, twoPeaks()[indexAt(283)]));
@@ -286,7 +286,7 @@ TEST_F(MeasureTest, ApplyLabelsTheMarks) {
   addMark(marks.get(), 290, 6, "C 1s");   // the peak's own element: nothing changes
   addMark(marks.get(), 291, 8, "O KLL");  // another element in the area: appended
   addMark(marks.get(), 282, 7, "N 1s");   // outside every area: a free label
-  globals().activeDataMark = marks;
+  globals().ActiveDataMark = marks;
   const long before = getProperty(objectOf(spectrum.get(), "Annotations").get(), "Count").toLong();
   QTest::mouseClick(&el().button("ApplyBtn"), Qt::LeftButton);
   EXPECT_EQ(getProperty(label.get(), "Caption").toString(), "C 1s,O KLL");

@@ -46,13 +46,13 @@ TEST_F(SubtractionModeTest, TheSatelliteModeSelectsByClickAndByLabelAlike) {
   enterSatellite();
   ASSERT_TRUE(satellite().kit());
   const auto peak = peaksOf(group.get()).front();
-  globals().activeDataMark = nullptr;
+  globals().ActiveDataMark = nullptr;
   press(pixelOf(290, 60));
   release(pixelOf(290, 60));
   EXPECT_EQ(static_cast<IDispatch*>(satellite().currentPeak().get()), peak.get());
   ASSERT_TRUE(list());
   EXPECT_EQ(static_cast<IDispatch*>(list()->pk().get()), peak.get());
-  EXPECT_FALSE(globals().activeDataMark) << "no element-line marks";
+  EXPECT_FALSE(globals().ActiveDataMark) << "no element-line marks";
   const std::vector<std::string> byClick = buttons();
   EXPECT_FALSE(byClick.empty());
   const QPoint at = labelOf(spectrum.get(), peak.get());

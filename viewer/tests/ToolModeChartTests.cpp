@@ -102,11 +102,11 @@ TEST_F(ToolModeChartTest, APressWithinFourPixelsOfTheCurveStartsAMarkFiveSelects
   bindGroup(spectrum.get(), group.get());
   enter("mnuDifferentiate");
   ChartInteraction& interaction = modeOf("DS").interaction();
-  globals().activeDataMark = nullptr;
+  globals().ActiveDataMark = nullptr;
   press(onCurve(294.5, 5));
   release(onCurve(294.5, 5));
   EXPECT_FALSE(interaction.dragging());
-  EXPECT_TRUE(globals().activeDataMark) << "the peak's element lines are marked";
+  EXPECT_TRUE(globals().ActiveDataMark) << "the peak's element lines are marked";
   EXPECT_FALSE(modeOf("DS").currentPeak()) << "the tool modes keep no peak";
   press(onCurve(294.5, 4));
   EXPECT_TRUE(interaction.dragging());

@@ -428,7 +428,7 @@ void ChartInteraction::resetElementList() {
   list->setWindowTitle("Element List");
   list->setPk(nullptr);
   list->AddThird().setChecked(false);
-  globals().activeDataMark.reset();
+  globals().ActiveDataMark.reset();
   if (launcher_) list->setLauchObj(launcher_);
   resetMarkLink();
 }

@@ -52,8 +52,8 @@ ISpectrumDataset& DlinkObject::workingCopy() {
 }
 
 void DlinkObject::afterDraw(chart::ChartCanvas& canvas) {
-  if (bgtype_ == 0 && globals().activeEndMark) {
-    if (auto* endMarks = com::implementationOf<EndMarkObject>(globals().activeEndMark.get()))
+  if (bgtype_ == 0 && globals().ActiveEndMark) {
+    if (auto* endMarks = com::implementationOf<EndMarkObject>(globals().ActiveEndMark.get()))
       skipFailure([&] { endMarks->draw(canvas); });
     return;
   }

@@ -19,7 +19,7 @@ com::ComPtr<_DataMark> newActiveDataMark(_ViewCtl* viewer, ISpectrumDataset* ds)
   marks->setGSControl(chartObjectOf(viewer));
   marks->setCdoc(viewer);
   marks->setSpec(ds);
-  globals().activeDataMark = static_cast<_DataMark*>(marks.get());
+  globals().ActiveDataMark = static_cast<_DataMark*>(marks.get());
   return com::ComPtr<_DataMark>(marks.get());
 }
 
@@ -32,20 +32,20 @@ void markPeakLines(_ViewCtl* viewer, ISpectrumDataset* ds, IPeak* peak, double e
 }
 
 void addEndMarks(_ViewCtl* viewer, _Dlink* link, LONG colour, bool measured) {
-  com::ComPtr<EndMarkObject> marks(com::implementationOf<EndMarkObject>(globals().activeEndMark.get()));
+  com::ComPtr<EndMarkObject> marks(com::implementationOf<EndMarkObject>(globals().ActiveEndMark.get()));
   if (!marks) {
     marks = com::make<EndMarkObject>();
     marks->setGSControl(chartObjectOf(viewer));
     marks->setCdoc(viewer);
     marks->setMarkLink(link);
     marks->setSpectrum(getObject(link, &_Dlink::get_CSpectrum).get());
-    globals().activeEndMark = static_cast<_EndMark*>(marks.get());
+    globals().ActiveEndMark = static_cast<_EndMark*>(marks.get());
   }
   marks->add(colour, measured);
 }
 
 void removeEndMarks(bool measured) {
-  auto* marks = com::implementationOf<EndMarkObject>(globals().activeEndMark.get());
+  auto* marks = com::implementationOf<EndMarkObject>(globals().ActiveEndMark.get());
   if (marks) marks->remove(measured);
 }
 

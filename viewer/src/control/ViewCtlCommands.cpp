@@ -190,7 +190,7 @@ void ViewCtlObject::toggleCharts() { showDepth(!toolChecked("mnuGBand", "mnuCTog
 void ViewCtlObject::markersClicked() {
   ui::Tool* markers = toolOf("mnuGBand", "mnuMarkers");
   if (markers && markers->isChecked()) {
-    globals().activeDataMark.reset();
+    globals().ActiveDataMark.reset();
     globals().elementMarks = false;
     markers->setChecked(false);
   } else {

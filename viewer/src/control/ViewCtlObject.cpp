@@ -117,8 +117,8 @@ ViewCtlObject::~ViewCtlObject() {
   if (windowHandle_) ui::unregisterHostedWindow(windowHandle_);
   if (--liveControls == 0) {
     globals().programDb.reset();
-    globals().activeDataMark.reset();
-    globals().activeEndMark.reset();
+    globals().ActiveDataMark.reset();
+    globals().ActiveEndMark.reset();
   }
 }
 

@@ -247,8 +247,8 @@ struct ViewerGlobals {
   // minimum; all 0 until a zoomed view is left.
   std::array<double, 4> zoomWindow{};
   // The element-line marks being drawn and the end-mark set.
-  com::ComPtr<IDispatch> activeDataMark;
-  com::ComPtr<IDispatch> activeEndMark;
+  com::ComPtr<IDispatch> ActiveDataMark;
+  com::ComPtr<IDispatch> ActiveEndMark;
 };
 ViewerGlobals& globals();
 

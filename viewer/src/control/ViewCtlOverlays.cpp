@@ -98,7 +98,7 @@ void ViewCtlObject::resetElementList() {
   dynamic_cast<QWidget&>(*window).setWindowTitle("Element List");
   window->setPk(nullptr);
   window->AddThird().setChecked(false);
-  globals().activeDataMark.reset();
+  globals().ActiveDataMark.reset();
 }
 
 void ViewCtlObject::adviseNewAreaPeak(IPeak** pk) {

@@ -297,7 +297,7 @@ void ElementListForm::undo() {
   ClearIDs();
   button("UndoBtn").setEnabled(false);
   const auto link = launcherLink();
-  if (link && get(link.get(), &_Dlink::get_bgtype) == 0 && globals().activeEndMark) {
+  if (link && get(link.get(), &_Dlink::get_bgtype) == 0 && globals().ActiveEndMark) {
     removeEndMarks(true);
     removeEndMarks(false);
     repaintChart();
@@ -317,10 +317,10 @@ void ElementListForm::backgroundChosen(int index) {
 }
 
 void ElementListForm::apply() {
-  if (!spec_ || !globals().activeDataMark) return;
+  if (!spec_ || !globals().ActiveDataMark) return;
   const auto viewer = gsw();
   const auto current = getObject(viewer.get(), &_ViewCtl::get_CSpectrum);
-  const auto marks = getObject(globals().activeDataMark.query<_DataMark>().get(), &_DataMark::get_MarkCol);
+  const auto marks = getObject(globals().ActiveDataMark.query<_DataMark>().get(), &_DataMark::get_MarkCol);
   for (LONG m = 1, count = countOf(marks.get()); m <= count; ++m)
     skipFailure([&] { applyMark(itemOf<_MarkDef>(marks.get(), m).get(), current.get()); });
   chart::Chart& shown = *chartIn(chartObjectOf(viewer.get()));
