@@ -83,7 +83,7 @@ void LayoutScriptGrid256Lines(benchmark::State& state) {
   ui::grid::Sheet sheet;
   ScriptGridState grid;
   for (auto _ : state) ScriptGridLayout(sheet, grid).layOut(*dbs.program, lines.get(), dbs.project.get());
-  if (grid.regionCount != kLines) state.SkipWithError("not every line was laid out");
+  if (grid.ScriptRegionCount != kLines) state.SkipWithError("not every line was laid out");
   state.SetLabel("goal: <= 100 ms");
 }
 BENCHMARK(LayoutScriptGrid256Lines)->Unit(benchmark::kMillisecond)->UseRealTime();

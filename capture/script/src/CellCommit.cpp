@@ -110,11 +110,12 @@ void VornScript::CommitScriptCell(long Col, long Row) {
   if (!OXscript || !lines) return;
   bool kept = passOver([&] { markShownCopyChanged(); });
   kept = passOver([&] {
-           if (lines->AbsolutePosition() != grid_.currentRegion - 1) lines->AbsolutePosition(grid_.currentRegion - 1);
+           if (lines->AbsolutePosition() != grid_.CurrentScriptRegion - 1)
+             lines->AbsolutePosition(grid_.CurrentScriptRegion - 1);
          }) &&
          kept;
-  const auto found = grid_.cellProps.find(cellKey(Row, Col));
-  if (!kept || found == grid_.cellProps.end()) return;
+  const auto found = grid_.ScriptCellProps.find(cellKey(Row, Col));
+  if (!kept || found == grid_.ScriptCellProps.end()) return;
   auto& sheet = OXscript->sheet();
   const std::string field = found->second.BndFieldName;
   if (!field.empty()) {
@@ -159,7 +160,7 @@ bool VornScript::applyTemplate(dao::Recordset& line, long Col, long R, const std
   auto chosen = qrytemplate_->OpenRecordset();
   if (chosen->Eof()) return false;
   line.Edit();
-  std::erase_if(grid_.cellProps, [&](const auto& entry) {
+  std::erase_if(grid_.ScriptCellProps, [&](const auto& entry) {
     return (entry.second.Row == R - 1 || entry.second.Row == R - 2) && entry.second.Col > 1;
   });
   int copied = 0;
@@ -181,7 +182,7 @@ bool VornScript::applyTemplate(dao::Recordset& line, long Col, long R, const std
     address(sheet, n + 1, R - 1);
     sheet.Text(value);
     border(sheet, ui::grid::BorderStyleSolid, kAllSides);
-    grid_.cellProps[cellKey(R - 1, n + 1)] = {static_cast<int>(R - 1), n + 1, true, marked, "OV" + number(n)};
+    grid_.ScriptCellProps[cellKey(R - 1, n + 1)] = {static_cast<int>(R - 1), n + 1, true, marked, "OV" + number(n)};
     sheet.Lock(marked);
     sheet.ForeColor(marked ? vb::vbApplicationWorkspace : kBlack);
     line["P" + number(n)] = com::Variant(marked);
@@ -276,7 +277,8 @@ bool VornScript::changeFunctionType(dao::Recordset& line, long Col, long R, cons
     line[field] = com::Variant(sheet.Text());
     line["funcName"] = com::Variant(std::string());
     line.Update();
-    std::erase_if(grid_.cellProps, [&](const auto& entry) { return entry.second.Row == R && entry.second.Col > 1; });
+    std::erase_if(grid_.ScriptCellProps,
+                  [&](const auto& entry) { return entry.second.Row == R && entry.second.Col > 1; });
     int n = 0;
     for (const auto& option : fixed->options) {
       ++n;
@@ -285,7 +287,7 @@ bool VornScript::changeFunctionType(dao::Recordset& line, long Col, long R, cons
     return false;
   }
   address(sheet, Col, R);
-  if (line.AbsolutePosition() != grid_.currentRegion - 1) line.AbsolutePosition(grid_.currentRegion - 1);
+  if (line.AbsolutePosition() != grid_.CurrentScriptRegion - 1) line.AbsolutePosition(grid_.CurrentScriptRegion - 1);
   line.Edit();
   line[field] = com::Variant(sheet.Text());
   line.Update();
@@ -295,8 +297,9 @@ bool VornScript::changeFunctionType(dao::Recordset& line, long Col, long R, cons
   passOver([&] {
     address(sheet, 1, R + 1);
     const std::string key = cellKey(R + 1, 1);
-    if (!grid_.cellProps.count(key))
-      grid_.cellProps[key] = {static_cast<int>(R + 1), 1, false, sheet.Lock(), "funcname", line["funcName"].Type(), 1};
+    if (!grid_.ScriptCellProps.count(key))
+      grid_.ScriptCellProps[key] = {static_cast<int>(R + 1), 1, false, sheet.Lock(), "funcname",
+                                    line["funcName"].Type(), 1};
   });
   passOver([&] {
     address(sheet, 1, R + 1);
@@ -322,7 +325,7 @@ void VornScript::PutInlineOption(dao::Recordset& line, long R, long c, const std
   address(sheet, c, R);
   border(sheet, ui::grid::BorderStyleSolid, kAllSides);
   sheet.BackColor(kWhite);
-  grid_.cellProps[cellKey(R, c)] = {static_cast<int>(R), static_cast<int>(c), true, false, "OV" + number(n)};
+  grid_.ScriptCellProps[cellKey(R, c)] = {static_cast<int>(R), static_cast<int>(c), true, false, "OV" + number(n)};
   sheet.CellType(ui::grid::CellTypeText);
   sheet.TypeMaxEditLen(60);
   sheet.Text(value);

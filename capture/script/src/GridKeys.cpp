@@ -76,8 +76,9 @@ void VornScript::bindGridNotices(ui::grid::Sheet& sheet) {
 
 void VornScript::entercell(long& newrow, long& NewCol) {
   auto& sheet = OXscript->sheet();
-  const long c = grid_.currentRegion;
-  if (newrow == 3 * c - 2 && NewCol == 1 && grid_.layout.size() > 1) sheet.TypeComboBoxList(grid_.layout[1].ddList);
+  const long c = grid_.CurrentScriptRegion;
+  if (newrow == 3 * c - 2 && NewCol == 1 && grid_.ScriptGridLayoutCount() > 1)
+    sheet.TypeComboBoxList(grid_.layout[1].ddList);
   if (newrow == 3 * c - 1 && NewCol == 1 && remoteDb_) {
     sheet.Col(1);
     sheet.Row(3 * c - 1);
@@ -116,7 +117,7 @@ void VornScript::ScriptCellEnter(long col, long row) {
 // A header below the last line selects nothing.
 void VornScript::SelectScriptRowFromHeader(long row) {
   const long k = (row - 1) / 3;
-  if (row < 1 || k >= grid_.regionCount || !OExpListRS) return;
+  if (row < 1 || k >= grid_.ScriptRegionCount || !OExpListRS) return;
   OExpListRS->moveTo(k);
   auto& sheet = OXscript->sheet();
   sheet.Col(1);

@@ -55,19 +55,19 @@ void VornScript::MUP(QAbstractButton* button) { bindButton(OMUP, button, &VornSc
 void VornScript::MDN(QAbstractButton* button) { bindButton(OMDN, button, &VornScript::moveLineDown); }
 
 void VornScript::moverecord(long region) {
-  if (region > kMarkerLimit || grid_.regionCount <= 0 || region == grid_.currentRegion) return;
-  if (region < 1 || region > grid_.regionCount || !OXscript) return;
+  if (region > kMarkerLimit || grid_.ScriptRegionCount <= 0 || region == grid_.CurrentScriptRegion) return;
+  if (region < 1 || region > grid_.ScriptRegionCount || !OXscript) return;
   auto& sheet = OXscript->sheet();
   const auto& entries = grid_.regions;
   sheet.Col(0);
-  sheet.Row(entries[static_cast<std::size_t>(grid_.currentRegion)].firstRow + 1);
+  sheet.Row(entries[static_cast<std::size_t>(grid_.CurrentScriptRegion)].FirstRow + 1);
   sheet.TypeButtonColor(kFormerMarkerColour);
-  const int first = entries[static_cast<std::size_t>(region)].firstRow;
+  const int first = entries[static_cast<std::size_t>(region)].FirstRow;
   sheet.Row(first + 1);
   sheet.CellType(ui::grid::CellTypeButton);
   sheet.TypeButtonColor(kMarkerColour);
-  const long old = grid_.currentRegion;
-  grid_.currentRegion = static_cast<int>(region);
+  const long old = grid_.CurrentScriptRegion;
+  grid_.CurrentScriptRegion = static_cast<int>(region);
 
   const bool firstShown = OXscript->cellShown(1, first);
   const bool secondShown = OXscript->cellShown(1, first + 1);
@@ -88,8 +88,8 @@ void VornScript::ScriptRowsReposition() {
     if (!rows || rows->Bof() || rows->Eof()) return;
     const auto link = (*rows)["experimentlink"].Value();
     if (link.isNull()) return;
-    if (!ui::equalNoCase(link.toString(), grid_.laidOutExperimentLink)) {
-      grid_.laidOutExperimentLink = link.toString();
+    if (!ui::equalNoCase(link.toString(), grid_.LaidOutExperimentLink)) {
+      grid_.LaidOutExperimentLink = link.toString();
       return;
     }
     moverecord(rows->AbsolutePosition() + 1);
@@ -111,7 +111,7 @@ long VornScript::lineCount() const {
 void VornScript::selectMarkedRegion() {
   auto& sheet = OXscript->sheet();
   sheet.Col(1);
-  sheet.Row(3L * grid_.currentRegion - 1);
+  sheet.Row(3L * grid_.CurrentScriptRegion - 1);
   sheet.Action(ui::grid::ActionActiveCell);
 }
 
@@ -204,7 +204,7 @@ void VornScript::ExpListAddnew() {
         throw;
       }
       OExpListRS->Refresh();
-      grid_.laidOutExperimentLink.clear();
+      grid_.LaidOutExperimentLink.clear();
       LayoutScriptGrid();
     }
     // The new line is marked.

@@ -46,7 +46,7 @@ std::string cellKey(long row, long col) { return "R" + std::to_string(row) + "C"
 
 ScriptGridLayout::ScriptGridLayout(Sheet& sheet, ScriptGridState& state) : sheet_(sheet), state_(state) {}
 
-void ScriptGridLayout::loadLayout(dao::Database& programDb) {
+void ScriptGridLayout::LoadScriptGridLayout(dao::Database& programDb) {
   auto query = programDb.QueryDefs("qryGetOrderInsert");
   query->Parameters("nparm")->Value(com::Variant(short{1}));
   auto rows = query->OpenRecordset();
@@ -65,7 +65,7 @@ void ScriptGridLayout::loadLayout(dao::Database& programDb) {
   state_.layout = std::move(layout);
 }
 
-void ScriptGridLayout::initGrid() {
+void ScriptGridLayout::InitScriptGrid() {
   sheet_.MaxRows(0);
   address(sheet_, -1, -1);
   sheet_.BlockMode(true);
@@ -81,12 +81,12 @@ void ScriptGridLayout::initGrid() {
 void ScriptGridLayout::layOut(dao::Database& programDb, dao::Recordset* lines, dao::Database* templates) {
   problems_.clear();
   templateLists_.clear();
-  if (state_.layout.empty()) loadLayout(programDb);
+  if (state_.ScriptGridLayoutCount() == 0) LoadScriptGridLayout(programDb);
   sheet_.ReDraw(false);
-  initGrid();
+  InitScriptGrid();
   state_.regions = {};
-  state_.regionCount = 0;
-  state_.cellProps.clear();
+  state_.ScriptRegionCount = 0;
+  state_.ScriptCellProps.clear();
   auto clone = lines ? lines->Clone() : nullptr;
   if (clone && !(clone->Bof() && clone->Eof())) {
     sheet_.MaxCols(kColumns);
@@ -94,15 +94,15 @@ void ScriptGridLayout::layOut(dao::Database& programDb, dao::Recordset* lines, d
     clone->MoveFirst();
     const std::string link = text((*clone)["experimentlink"].Value());
     for (; !clone->Eof(); clone->MoveNext()) {
-      if (state_.regionCount == kMaxRegions) {
+      if (state_.ScriptRegionCount == kMaxRegions) {
         problems_.push_back("The script has more than 256 regions; the first 256 are shown.");
         break;
       }
-      layOutRegion(*clone, ++state_.regionCount, templates);
+      layOutRegion(*clone, ++state_.ScriptRegionCount, templates);
     }
     finish(1, 2);
     setTemplateList(3, templates);
-    state_.laidOutExperimentLink = link;
+    state_.LaidOutExperimentLink = link;
   }
   sheet_.ReDraw(true);
   for (const auto& problem : problems_) ui::msgBox(problem, ui::vbOKOnly | ui::vbExclamation);
@@ -112,13 +112,13 @@ void ScriptGridLayout::layOutRegion(dao::Recordset& line, int k, dao::Database* 
   const int first = 3 * k - 2;
   auto& region = state_.regions[static_cast<std::size_t>(k)];
   const auto cols = line["Cols"].Value();
-  region = {line["ID"].Value().toLong(),           first, 0, state_.layout.size() > 1 ? state_.layout[1].rowCnt : 0, 2,
-            (cols.isNull() ? 1 : number(cols)) + 3};
-  if (sheet_.MaxRows() < first + region.rowSpan) sheet_.MaxRows(first + region.rowSpan);
+  const int rowSpan = state_.ScriptGridLayoutCount() > 1 ? state_.layout[1].rowCnt : 0;
+  region = {line["ID"].Value().toLong(), first, 0, rowSpan, 2, (cols.isNull() ? 1 : number(cols)) + 3};
+  if (sheet_.MaxRows() < first + region.RowSpan) sheet_.MaxRows(first + region.RowSpan);
   lockBlock(sheet_, 1, first, sheet_.MaxCols() - 1, sheet_.MaxRows(), true);
   bool noTemplates = false;
   for (const auto& entry : state_.layout) {
-    region.lastCol = std::max(region.lastCol, entry.col);
+    region.LastCol = std::max(region.LastCol, entry.col);
     layOutEntry(entry, line, k, first, templates, noTemplates);
   }
   layOutOptions(line, k, first);
@@ -186,7 +186,7 @@ void ScriptGridLayout::layOutEntry(const ScriptGridLayoutEntry& entry, dao::Reco
     if (bound) prop.RSFtype = line[entry.bndField].Type();
     setBorder(entry.col, row, entry.fieldBorder, entry.fieldType == 7 ? sheet_.BackColor() : entry.fieldColor);
   }
-  state_.cellProps[cellKey(row, entry.col)] = prop;
+  state_.ScriptCellProps[cellKey(row, entry.col)] = prop;
 
   const long capRow = first + entry.capRow - 1;
   address(sheet_, entry.capCol, capRow);
@@ -211,7 +211,7 @@ void ScriptGridLayout::layOutOptions(dao::Recordset& line, int k, int first) {
     const bool marked = line["P" + std::to_string(n)].Value().toBool();
     sheet_.Lock(marked);
     sheet_.ForeColor(marked ? vb::vbApplicationWorkspace : kBlack);
-    state_.cellProps[cellKey(first + 1, col)] = {
+    state_.ScriptCellProps[cellKey(first + 1, col)] = {
         first + 1, static_cast<int>(col), true, false, "OV" + std::to_string(n), 0, 0, k, line["ID"].Value().toLong()};
     address(sheet_, col, first);
     sheet_.Text(text(caption));
@@ -263,14 +263,14 @@ void ScriptGridLayout::finish(long col, long row) {
     address(sheet_, 0, r);
     sheet_.Text(" ");
   }
-  for (int k = 1; k <= state_.regionCount; ++k) {
-    address(sheet_, 0, state_.regions[static_cast<std::size_t>(k)].firstRow);
+  for (int k = 1; k <= state_.ScriptRegionCount; ++k) {
+    address(sheet_, 0, state_.regions[static_cast<std::size_t>(k)].FirstRow);
     sheet_.Text(std::to_string(k));
   }
   address(sheet_, 0, 2);
   sheet_.CellType(ui::grid::CellTypeButton);
   sheet_.TypeButtonColor(kMarkerColour);
-  state_.currentRegion = 1;
+  state_.CurrentScriptRegion = 1;
 
   address(sheet_, 1, 1);
   sheet_.Position(ui::grid::PositionTop);

@@ -110,7 +110,7 @@ TEST_F(CellCommitTest, ATemplateFillsTheLineUpToItsFirstEmptyCaption) {
                                                                                    {"P2", "True"},
                                                                                    {"o5", "Null"}})
     EXPECT_EQ(field(1, name), want) << name;
-  const auto& props = script.gridState().cellProps;
+  const auto& props = script.gridState().ScriptCellProps;
   EXPECT_EQ(props.at(cellKey(2, 3)).BndFieldName, "OV2");
   EXPECT_TRUE(props.at(cellKey(2, 3)).Locked);
   EXPECT_FALSE(props.count(cellKey(2, 5))) << "the option cells beyond the template have no properties";
@@ -174,7 +174,8 @@ TEST_F(CellCommitTest, TheDefaultTemplateIsAppliedOnlyWhenItDiffers) {
   EXPECT_EQ(field(2, "o1"), "Scans");
   EXPECT_EQ(form.sheet.textAt(1, 6), "Wide");
   EXPECT_EQ(form.sheet.textAt(2, 4), "Scans");
-  EXPECT_EQ(script.gridState().cellProps.at(cellKey(6, 1)).BndFieldName, "funcname") << "made for the nested commit";
+  EXPECT_EQ(script.gridState().ScriptCellProps.at(cellKey(6, 1)).BndFieldName, "funcname")
+      << "made for the nested commit";
   EXPECT_FALSE(form.sheet.styleAt(1, 6).lock);
 }
 
@@ -187,7 +188,7 @@ TEST_F(CellCommitTest, ACellWithoutPropertiesOnlyMarksTheCopyChanged) {
 }
 
 TEST_F(CellCommitTest, ACellBoundToNoFieldTurnsTheEditModeOnAndStoresNothing) {
-  ASSERT_EQ(script.gridState().cellProps.at(cellKey(3, 3)).BndFieldName, "");
+  ASSERT_EQ(script.gridState().ScriptCellProps.at(cellKey(3, 3)).BndFieldName, "");
   form.sheet.EditMode(false);
   form.sheet.notices.change(3, 3);
   EXPECT_TRUE(form.sheet.EditMode());
@@ -281,11 +282,11 @@ TEST_F(GridKeys, F1ShowsTheOptionsHintOrValidValues) {
 
 TEST_F(GridKeys, TheRowHeaderSelectsItsLineAndNothingBelowTheLast) {
   form.sheet.clickCell(0, 5);
-  EXPECT_EQ(script.gridState().currentRegion, 2);
+  EXPECT_EQ(script.gridState().CurrentScriptRegion, 2);
   EXPECT_EQ(form.ExpListRS.Recordset()->AbsolutePosition(), 1);
   EXPECT_EQ(active(), (Cell{1, 5}));
   form.sheet.clickCell(0, form.sheet.MaxRows());
-  EXPECT_EQ(script.gridState().currentRegion, 2);
+  EXPECT_EQ(script.gridState().CurrentScriptRegion, 2);
   EXPECT_EQ(active(), (Cell{1, 5}));
 }
 
@@ -294,13 +295,13 @@ TEST_F(GridKeys, EnteringTheFunctionTypeCellMarksItsLineThenRefreshesTheTemplate
   form.sheet.Row(5);
   form.sheet.Text("HiSen");
   ASSERT_TRUE(form.sheet.moveActiveCell(1, 5));
-  EXPECT_EQ(script.gridState().currentRegion, 2);
+  EXPECT_EQ(script.gridState().CurrentScriptRegion, 2);
   EXPECT_TRUE(form.sheet.styleAt(1, 6).comboList.empty()) << "the list follows the line marked before";
   ASSERT_TRUE(form.sheet.moveActiveCell(2, 5));
   ASSERT_TRUE(form.sheet.moveActiveCell(1, 5));
   EXPECT_EQ(form.sheet.styleAt(1, 6).comboList, (std::vector<std::string>{"Hi A", "Hi B"}));
   ASSERT_TRUE(form.sheet.moveActiveCell(2, 1));
-  EXPECT_EQ(script.gridState().currentRegion, 1);
+  EXPECT_EQ(script.gridState().CurrentScriptRegion, 1);
 }
 
 TEST_F(GridKeys, LeavingTheCellsAltogetherOnlyEndsTheEditMode) {
@@ -308,7 +309,7 @@ TEST_F(GridKeys, LeavingTheCellsAltogetherOnlyEndsTheEditMode) {
   bool cancel = false;
   form.sheet.notices.leaveCell(2, 5, -1, -1, cancel);
   EXPECT_FALSE(form.sheet.EditMode());
-  EXPECT_EQ(script.gridState().currentRegion, 1);
+  EXPECT_EQ(script.gridState().CurrentScriptRegion, 1);
   EXPECT_FALSE(cancel);
 }
 
@@ -317,7 +318,7 @@ TEST_F(GridKeys, PickingAFunctionTypeOfAnotherLineMarksAndReformsIt) {
   const auto survey = std::find(types.begin(), types.end(), "Survey");
   ASSERT_NE(survey, types.end());
   ASSERT_TRUE(form.sheet.pickEntry(1, 5, static_cast<int>(survey - types.begin())));
-  EXPECT_EQ(script.gridState().currentRegion, 2);
+  EXPECT_EQ(script.gridState().CurrentScriptRegion, 2);
   EXPECT_EQ(field(2, "funcType"), "Survey");
   EXPECT_EQ(field(2, "funcName"), "Wide");
   EXPECT_EQ(field(1, "funcType"), "Survey");

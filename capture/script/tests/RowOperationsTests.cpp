@@ -51,9 +51,9 @@ class RowOperationsTest : public test::ScriptDatabasesTest, private test::WithAp
   }
   // The marked region as the grid shows it and as the lines' data control stands.
   int marked() {
-    const int region = script.gridState().currentRegion;
+    const int region = script.gridState().CurrentScriptRegion;
     EXPECT_EQ(form.sheet.styleAt(0, 3 * region - 1).buttonColour, kMarkerColour);
-    for (int k = 1; k <= script.gridState().regionCount; ++k) {
+    for (int k = 1; k <= script.gridState().ScriptRegionCount; ++k) {
       if (k == region) continue;
       EXPECT_NE(form.sheet.styleAt(0, 3 * k - 1).buttonColour, kMarkerColour) << k;
     }
@@ -237,7 +237,7 @@ TEST_F(RowOperationsTest, TheMarkerIgnoresRegionsPastTheLastAndBringsItsRegionIn
   QApplication::processEvents();
   EXPECT_TRUE(form.Xscript.cellShown(1, 3 * 30 - 2));
   EXPECT_TRUE(form.Xscript.cellShown(1, 3 * 30 - 1));
-  EXPECT_EQ(script.gridState().currentRegion, 30);
+  EXPECT_EQ(script.gridState().CurrentScriptRegion, 30);
 }
 
 }  // namespace

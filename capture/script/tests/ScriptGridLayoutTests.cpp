@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <set>
 
 #include "QtApplication.h"
@@ -49,7 +50,7 @@ class ScriptGridLayoutTest : public test::ScriptDatabasesTest {
   const ui::grid::CellStyle& styleAt(long col, long row) const { return sheet.styleAt(col, row); }
   std::set<std::string> keys() const {
     std::set<std::string> found;
-    for (const auto& [key, prop] : state.cellProps) found.insert(key);
+    for (const auto& [key, prop] : state.ScriptCellProps) found.insert(key);
     return found;
   }
   // Every cell's text and style.
@@ -76,11 +77,11 @@ TEST_F(ScriptGridLayoutTest, ThreeLinesGiveThreeRegionsTheEndLineAndTheMarker) {
   layOut(kThreeLines);
   EXPECT_EQ(sheet.MaxCols(), 25);
   EXPECT_EQ(sheet.MaxRows(), 10);
-  EXPECT_EQ(state.regionCount, 3);
-  EXPECT_EQ(state.currentRegion, 1);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(state.regions[k].firstRow, 3 * k - 2);
-  EXPECT_EQ(state.regions[4].firstRow, 0);
-  EXPECT_EQ(state.laidOutExperimentLink, shown->Fields("experimentlink")->Value().toString());
+  EXPECT_EQ(state.ScriptRegionCount, 3);
+  EXPECT_EQ(state.CurrentScriptRegion, 1);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(state.regions[k].FirstRow, 3 * k - 2);
+  EXPECT_EQ(state.regions[4].FirstRow, 0);
+  EXPECT_EQ(state.LaidOutExperimentLink, shown->Fields("experimentlink")->Value().toString());
 
   // Row headers: the region numbers, one space elsewhere; the marker on row 2.
   for (long row = 1; row <= 10; ++row)
@@ -137,13 +138,43 @@ TEST_F(ScriptGridLayoutTest, ThreeLinesGiveThreeRegionsTheEndLineAndTheMarker) {
   }
   expected.insert({cellKey(4, 1), cellKey(5, 1), cellKey(2, 2), cellKey(2, 3), cellKey(5, 2), cellKey(8, 3)});
   EXPECT_EQ(keys(), expected);
-  const Fprop& marked = state.cellProps.at("R2C2");
+  const Fprop& marked = state.ScriptCellProps.at("R2C2");
   EXPECT_EQ(marked.BndFieldName, "OV1");
   EXPECT_FALSE(marked.Locked) << "the cell is locked, its property is not";
   EXPECT_EQ(marked.LineNum, 1);
-  EXPECT_EQ(state.cellProps.at("R8C3").BndFieldName, "OV2");
-  EXPECT_EQ(state.cellProps.at("R5C1").BndFieldName, "funcType");
-  EXPECT_EQ(state.cellProps.at("R5C1").XFtype, 1);
+  EXPECT_EQ(state.ScriptCellProps.at("R8C3").BndFieldName, "OV2");
+  EXPECT_EQ(state.ScriptCellProps.at("R5C1").BndFieldName, "funcType");
+  EXPECT_EQ(state.ScriptCellProps.at("R5C1").XFtype, 1);
+}
+
+TEST_F(ScriptGridLayoutTest, EachRegionEntryHoldsItsLineAndItsOptionColumns) {
+  std::vector<Line> lines = kThreeLines;
+  lines.push_back({"Survey", "narrow", {"Scans"}, {"3"}, {}, 4});
+  layOut(lines);
+  ASSERT_EQ(state.ScriptRegionCount, 4);
+  int lastCol = 0;
+  for (const auto& entry : state.layout) lastCol = std::max(lastCol, entry.col);
+  auto line = shown->Clone();
+  line->MoveFirst();
+  for (int k = 1; k <= 4; ++k, line->MoveNext()) {
+    const ScriptRegionEntry& region = state.regions[k];
+    EXPECT_EQ(region.ID, line->Fields("ID")->Value().toLong()) << k;
+    EXPECT_EQ(region.FirstRow, 3 * k - 2) << k;
+    EXPECT_EQ(region.RowSpan, 2) << k;
+    EXPECT_EQ(region.LastCol, lastCol) << k;
+    EXPECT_EQ(region.FirstOptionCol, 2) << k;
+    EXPECT_EQ(region.OptionColBound, line->Fields("Cols")->Value().toLong() + 3) << k;
+    EXPECT_EQ(region.CellMap, decltype(region.CellMap){}) << k;
+  }
+  EXPECT_EQ(state.regions[4].OptionColBound, 7) << "Cols, not the number of captions";
+
+  layOut({lines[0]});
+  EXPECT_EQ(state.ScriptRegionCount, 1);
+  for (int k = 2; k <= 4; ++k) {
+    EXPECT_EQ(state.regions[k].ID, 0) << k;
+    EXPECT_EQ(state.regions[k].FirstRow, 0) << k;
+    EXPECT_EQ(state.regions[k].OptionColBound, 0) << k;
+  }
 }
 
 TEST_F(ScriptGridLayoutTest, LayingOutTwiceGivesTheSameGrid) {
@@ -157,12 +188,12 @@ TEST_F(ScriptGridLayoutTest, LayingOutTwiceGivesTheSameGrid) {
 
 TEST_F(ScriptGridLayoutTest, AnEmptyScriptLeavesTheResetGridAndTheEarlierLink) {
   layOut(kThreeLines);
-  const auto link = state.laidOutExperimentLink;
+  const auto link = state.LaidOutExperimentLink;
   layOut({});
   EXPECT_EQ(sheet.MaxRows(), 0);
-  EXPECT_EQ(state.regionCount, 0);
-  EXPECT_TRUE(state.cellProps.empty());
-  EXPECT_EQ(state.laidOutExperimentLink, link);
+  EXPECT_EQ(state.ScriptRegionCount, 0);
+  EXPECT_TRUE(state.ScriptCellProps.empty());
+  EXPECT_EQ(state.LaidOutExperimentLink, link);
   EXPECT_TRUE(sheet.ReDraw());
 }
 

@@ -189,7 +189,7 @@ TEST_F(VornScriptTest, ALoadedCopyIsShownInBothDataControlsAndTheGrid) {
   EXPECT_EQ(form.ExpListRS.Recordset()->Fields("experimentlink")->Value().toLong(), shownHead());
   EXPECT_EQ(form.sheet.MaxRows(), 7);
   EXPECT_EQ(form.sheet.textAt(1, 5), "PT M");
-  EXPECT_EQ(script.gridState().regionCount, 2);
+  EXPECT_EQ(script.gridState().ScriptRegionCount, 2);
 
   std::string list = "kept", name, recipe;
   EXPECT_EQ(script.ShowMeFuncType(list, name, recipe), "Survey");
@@ -223,7 +223,7 @@ TEST_F(VornScriptTest, RefreshListLaysTheShownLinesOutAgain) {
   script.RefreshList();
   QApplication::processEvents();
   EXPECT_EQ(form.sheet.MaxRows(), 10);
-  EXPECT_EQ(script.gridState().regionCount, 3);
+  EXPECT_EQ(script.gridState().ScriptRegionCount, 3);
   EXPECT_EQ(form.sheet.textAt(0, 7), "3");
   EXPECT_EQ(form.sheet.textAt(1, 8), "Etch");
   EXPECT_EQ(form.sheet.textAt(6, 10), "END");

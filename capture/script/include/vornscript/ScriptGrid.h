@@ -3,6 +3,7 @@
 // the stored layout entries and the line's own options, with the region numbers in the header
 // column, a yellow marker on the current region and an end line with "END" in column 6.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,12 +43,14 @@ struct ScriptGridLayoutEntry {
 };
 
 struct ScriptRegionEntry {
-  long id = 0;
-  int firstRow = 0;
-  int lastCol = 0;
-  int rowSpan = 0;
-  int firstOptionCol = 0;
-  int optionColBound = 0;
+  long ID = 0;
+  int FirstRow = 0;
+  int LastCol = 0;
+  int RowSpan = 0;
+  int FirstOptionCol = 0;
+  int OptionColBound = 0;
+  // Left 0 by the layout.
+  std::array<std::int16_t, 201> CellMap{};
 };
 
 // What a laid-out cell shows.
@@ -76,11 +79,12 @@ std::string cellKey(long row, long col);
 // The grid's state, replaced by each layout; the layout entries are read once.
 struct ScriptGridState {
   std::vector<ScriptGridLayoutEntry> layout;
+  int ScriptGridLayoutCount() const { return static_cast<int>(layout.size()); }
   std::array<ScriptRegionEntry, kMaxRegions + 1> regions{};
-  int regionCount = 0;
-  int currentRegion = 0;
-  std::string laidOutExperimentLink;
-  std::map<std::string, Fprop> cellProps;
+  int ScriptRegionCount = 0;
+  int CurrentScriptRegion = 0;
+  std::string LaidOutExperimentLink;
+  std::map<std::string, Fprop> ScriptCellProps;
 };
 
 class ScriptGridLayout {
@@ -94,8 +98,8 @@ class ScriptGridLayout {
   void layOut(dao::Database& programDb, dao::Recordset* lines, dao::Database* templates);
 
  private:
-  void loadLayout(dao::Database& programDb);
-  void initGrid();
+  void LoadScriptGridLayout(dao::Database& programDb);
+  void InitScriptGrid();
   void layOutRegion(dao::Recordset& line, int k, dao::Database* templates);
   // Lays out the entry's cell; false when the region's third row is left out.
   void layOutEntry(const ScriptGridLayoutEntry& entry, dao::Recordset& line, int k, int first, dao::Database* templates,
