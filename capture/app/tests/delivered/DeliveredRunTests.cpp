@@ -112,10 +112,11 @@ class DeliveredRunTest : public ::testing::MachineRootTest {
 
   // scripts/start-main.sh as ./run.sh ends, on the display, in a fresh demo root of the test's own; its
   // simulated motion controller serves a port of its own, so tests that expect none at the default run beside it.
+  // The script's process is the one started, leading the process group of all it starts.
   void startMainProgram() {
     const auto command = "cd '" + std::string(TARNEX_SOURCE_DIR) + "' && TARNEX_DEMO_ROOT='" + root_.string() +
                          "' TARNEX_ROOT='" + root_.string() + "' TARNEX_6K_PORT=" + std::to_string(freePort()) +
-                         " DISPLAY='" + display_.name() + "' QT_QPA_PLATFORM=xcb setsid scripts/start-main.sh '" +
+                         " DISPLAY='" + display_.name() + "' QT_QPA_PLATFORM=xcb exec setsid scripts/start-main.sh '" +
                          TARNEX_BUILD_DIR + "' > '" + (machineRootPath() / "program.log").string() + "' 2>&1 & echo $!";
     program_ = std::stoi(::testing::runCommand(command).second);
   }
