@@ -121,8 +121,9 @@ class DeliveredRunTest : public ::testing::MachineRootTest {
     program_ = std::stoi(::testing::runCommand(command).second);
   }
 
-  // Whether the program (or what it started) still runs.
-  bool running() const { return program_ > 0 && kill(-program_, 0) == 0; }
+  // Whether the program (or what it started) still runs: the script's process, which leads its group once
+  // it has called setsid, or a process of that group.
+  bool running() const { return program_ > 0 && (kill(program_, 0) == 0 || kill(-program_, 0) == 0); }
 
   // Waits until the experiment holds `count` spectra, each with its scans saved, or the program has ended.
   std::vector<Region> waitForRegions(std::size_t count) const {
