@@ -6,13 +6,15 @@
 # tests it builds the clang tree with libFuzzer and the sanitizers, runs each fuzz target over its
 # seeds and regression inputs and the quick tier there, and runs the test programs of the parts
 # whose threads share data under ThreadSanitizer.
-# Each step writes its output to build/logs/STEP.log; a failing step's log is printed.
+# Each step writes its output to build/logs/STEP.log; a failing step's log is printed, and a test step's
+# closing totals line. The last line counts the cases of every test step and each other step as one:
+# "N passed, N failed".
 # `./test.sh quick` is the check of a change: the sanitizer build and its tests without the clang and
-# ThreadSanitizer trees, the README's build of the libraries and the slow end-to-end and calibration cases.
+# ThreadSanitizer trees and without the cases labelled "slow" (whole programs, kills and calibrations);
+# `./test.sh slow` runs only those, at their first try.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-slow='EndToEnd|Demonstration|InjectedKill|LiveChart|OperatorSession|TruthTest|DacCalibration|Killed|AcrossProcesses|Delivered'
 # Labels with a run of their own: the fuzz replays and the README's build of the libraries.
 own='fuzz|readme'
 cores=$(nproc)
@@ -36,20 +38,46 @@ checkRoots() {
   fi
   rm -rf "$testTmp"
 }
-if [ "${1:-}" = quick ]; then
+# The totals line of a ctest log: "100% tests passed, 0 tests failed out of 4837".
+totalsLine() { grep -shE '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1; }
+# count LOG STATUS: adds the cases of the ctest log's totals line to build/logs/counts ("passed failed"),
+# or the step itself when the log has none.
+count() {
+  local line
+  line="$(totalsLine "$1")"
+  if [ -n "$line" ]; then
+    awk '{ print $NF - $4, $4 }' <<<"$line" >>"$counts"
+  elif [ "$2" -eq 0 ]; then
+    echo "1 0" >>"$counts"
+  else
+    echo "0 1" >>"$counts"
+  fi
+}
+sumCounts() { awk '{ p += $1; f += $2 } END { printf "%d passed, %d failed\n", p, f }' "$counts"; }
+if [ "${1:-}" = quick ] || [ "${1:-}" = slow ]; then
+  tier=$1
   scripts/check-format.sh
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEX_SANITIZE=ON
   cmake --build build/asan
+  mkdir -p build/logs
+  counts=build/logs/counts
+  : >"$counts"
+  select=(-LE "$own|slow")
+  [ "$tier" = quick ] || select=(-L slow)
   status=0
-  (cd build/asan && TMPDIR="$testTmp" ctest --output-on-failure --timeout 300 -j "$cores" -LE "$own" -E "$slow") ||
-    status=$?
+  (cd build/asan && TMPDIR="$testTmp" ctest --output-on-failure --timeout 300 -j "$cores" "${select[@]}") 2>&1 |
+    tee "build/logs/asan-$tier.log" || status=$?
+  count "build/logs/asan-$tier.log" "$status"
   checkRoots || status=1
+  sumCounts
   exit "$status"
 fi
 
 logs=build/logs
 rm -rf "$logs"
 mkdir -p "$logs"
+counts=$logs/counts
+: >"$counts"
 # step NAME COMMAND...: runs the command with its output in build/logs/NAME.log, says how long it took
 # (wall and CPU seconds), and when it fails prints the log and adds NAME to build/logs/failed.
 step() {
@@ -60,13 +88,16 @@ step() {
   (TIMEFORMAT='%U %S' && time "$@" >"$logs/$name.log" 2>&1) 2>"$logs/$name.time" || status=$?
   local cpu
   cpu=$(awk '{ printf "%.0f", $1 + $2 }' "$logs/$name.time")
+  count "$logs/$name.log" "$status"
   if [ "$status" -eq 0 ]; then
     echo "ok     $name: $((SECONDS - start)) s, $cpu s CPU"
+    totalsLine "$logs/$name.log" | sed 's/^/       /'
   else
     echo "$name" >>"$logs/failed"
     echo "FAILED $name: $((SECONDS - start)) s, $cpu s CPU; its log, $logs/$name.log:"
     cat "$logs/$name.log"
     echo "(end of $name)"
+    totalsLine "$logs/$name.log" | sed 's/^/       /'
   fi
   return "$status"
 }
@@ -83,6 +114,11 @@ threaded=(platform_kernel_tests platform_sim_tests platform_net_tests platform_m
   TarnexMotorControlLibTests)
 buildAsan() { configure asan -DTARNEX_SANITIZE=ON && cmake --build build/asan -j "$1"; }
 buildThreaded() { configure tsan -DTARNEX_TSAN=ON && cmake --build build/tsan -j "$cores" --target "${threaded[@]}"; }
+# The README's release configuration with the tests: its programs and test programs find the classes
+# they create by ProgID as the sanitizer trees' do.
+buildRelease() {
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/release -j "$cores"
+}
 buildClang() { CC=clang CXX=clang++ configure fuzz -DTARNEX_FUZZ=ON && cmake --build build/fuzz -j "$cores"; }
 # A case that fails runs once more, as in the sanitizer tests: beside the other steps a case that
 # needs two processes to overlap can miss it. A race (ThreadSanitizer's exit status 66) fails at once.
@@ -108,10 +144,17 @@ otherTrees() {
     step tsan-programs threadedPrograms &
     tsan=$!
   fi
+  (
+    if step release-build buildRelease; then
+      step release-quick tests release -LE "$own|slow" -j "$cores" || true
+    fi
+  ) &
+  local release=$!
   if step fuzz-build buildClang; then
     step fuzz-replays tests fuzz -L fuzz -j "$cores" || true
-    step clang-quick tests fuzz -LE "$own" -E "$slow" -j "$cores" || true
+    step clang-quick tests fuzz -LE "$own|slow" -j "$cores" || true
   fi
+  wait "$release" || true
   [ -z "$tsan" ] || wait "$tsan" || true
 }
 
@@ -154,6 +197,8 @@ if ! diff "$before" "$after" >/dev/null; then
 fi
 if [ -s "$logs/failed" ]; then
   echo "Failed: $(paste -sd ' ' "$logs/failed")" >&2
+  sumCounts
   exit 1
 fi
 echo "All steps passed."
+sumCounts

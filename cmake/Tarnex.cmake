@@ -31,6 +31,8 @@
 #   PUBLIC ... PRIVATE ...  what it links
 #   TESTS name              a test program of tests/*.cpp (or TEST_SOURCES ...) linking TEST_LIBS
 #   COST filter             its cases that run longest (a --gtest_filter), which a parallel ctest starts first
+#   SLOW filter             its cases that run a whole program or calibration (a --gtest_filter): label "slow",
+#                           which the quick tier leaves out; they start first and may take TARNEX_SLOW_TIMEOUT
 #   TEST_RESOURCES name ... Qt resources of the test program: the arguments of qt_add_resources after it
 #   BENCH name              a benchmark program of bench/*.cpp (or BENCH_SOURCES ...) linking BENCH_LIBS,
 #                           with Google Benchmark's main unless BENCH_MAIN names a library holding one
@@ -48,7 +50,8 @@
 #   DATABASES file ...      TARNEX_DATABASES, the build's share/tarnex, and those databases built first
 #   DEFINITIONS ...         compile definitions
 # Then, each as often as needed, sub-calls up to the next one:
-#   TEST_PROGRAM name SOURCES ... LIBS ... [TIMEOUT s] [COST filter] [SERIAL filter] [RUNTIME|DATABASES|DEFINITIONS ...]
+#   TEST_PROGRAM name SOURCES ... LIBS ... [TIMEOUT s] [COST filter] [SLOW filter] [SERIAL filter]
+#                           [RUNTIME|DATABASES|DEFINITIONS ...]
 #                           another test program (a process of its own) linking the folder's target
 #   PEER name SOURCES ... LIBS ... [RUNTIME|DATABASES|DEFINITIONS ...]
 #                           a second-process program the tests start, built before them
@@ -75,7 +78,7 @@ set(CMAKE_LINK_LIBRARY_USING_LOADED_SUPPORTED TRUE)
 set(TARNEX_FOLDER_OPTIONS STATIC MODULE COMPONENT INSTALL_HEADERS NOT_INSTALLED BENCH_EACH DEMO_WITH_TESTS
 DEMO_INSTALLED
     AUTOMOC)
-set(TARNEX_FOLDER_VALUES TESTS COST BENCH BENCH_MAIN DEMO MAIN CORE)
+set(TARNEX_FOLDER_VALUES TESTS COST SLOW BENCH BENCH_MAIN DEMO MAIN CORE)
 set(TARNEX_FOLDER_LISTS SOURCES PUBLIC PRIVATE PROGRAM_LIBS TEST_SOURCES TEST_LIBS BENCH_SOURCES BENCH_LIBS FUZZ
     FUZZ_LIBS DEMO_SOURCES DEMO_LIBS RUNTIME DATABASES DEFINITIONS LOADS SOURCE_OPTIONS IDL IMPORTS TEST_RESOURCES)
 set(TARNEX_SUBCALLS TEST_PROGRAM PEER TEST_MODULE DEMO_PROGRAM GENERATED DATABASE DATA_FILE)
@@ -258,7 +261,8 @@ function(tarnex_folder kind target)
       file(GLOB F_TEST_SOURCES CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     endif()
     tarnex_expand_sources(F_TEST_SOURCES ${F_TEST_SOURCES})
-    tarnex_test(${F_TESTS} SOURCES ${F_TEST_SOURCES} LIBS ${self} ${F_TEST_LIBS} platform_test COST ${F_COST})
+    tarnex_test(${F_TESTS} SOURCES ${F_TEST_SOURCES} LIBS ${self} ${F_TEST_LIBS} platform_test COST ${F_COST}
+      SLOW ${F_SLOW})
     tarnex_sees_folder(${F_TESTS})
     tarnex_wire(${F_TESTS} PRIVATE ${wiring})
     if(F_TEST_RESOURCES)
@@ -270,7 +274,7 @@ function(tarnex_folder kind target)
   foreach(subcall ${subcalls})
     string(REPLACE "|" ";" subcall "${subcall}")
     list(POP_FRONT subcall call name)
-    cmake_parse_arguments(S "" "TIMEOUT;COST;SERIAL" "SOURCES;LIBS;RUNTIME;DATABASES;DEFINITIONS" ${subcall})
+    cmake_parse_arguments(S "" "TIMEOUT;COST;SLOW;SERIAL" "SOURCES;LIBS;RUNTIME;DATABASES;DEFINITIONS" ${subcall})
     tarnex_expand_sources(S_SOURCES ${S_SOURCES})
     set(own RUNTIME ${S_RUNTIME} DATABASES ${S_DATABASES} DEFINITIONS ${S_DEFINITIONS})
     if(call STREQUAL "TEST_PROGRAM")
@@ -279,7 +283,7 @@ function(tarnex_folder kind target)
         set(timeout TIMEOUT ${S_TIMEOUT})
       endif()
       tarnex_test(${name} SOURCES ${S_SOURCES} LIBS ${self} ${S_LIBS} platform_test ${timeout} COST ${S_COST}
-        SERIAL ${S_SERIAL})
+        SLOW ${S_SLOW} SERIAL ${S_SERIAL})
       tarnex_sees_folder(${name})
       tarnex_wire(${name} PRIVATE ${wiring})
       tarnex_wire(${name} PRIVATE ${own})
@@ -474,33 +478,75 @@ function(tarnex_source_folders out dir)
   set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
-# tarnex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS] [COST FILTER] [SERIAL FILTER]): a GoogleTest
-# program registered with CTest, with the test main of platform/testing; TIMEOUT for cases that run a
-# whole program for minutes; the cases of the gtest filter COST have a high cost, so that a parallel
-# run starts them first; those of SERIAL race a thread against the window and run with no other test
-# (label "serial": the test command runs them when its other steps are over).
+# tarnex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS] [COST FILTER] [SLOW FILTER] [SERIAL FILTER]): a
+# GoogleTest program registered with CTest, with the test main of platform/testing; TIMEOUT for cases that
+# run a whole program for minutes; the cases of the gtest filter COST have a high cost, so that a parallel
+# run starts them first; those of SLOW run a whole program or calibration (label "slow", a high cost, and
+# at least TARNEX_SLOW_TIMEOUT seconds before CTest ends them as hung); those of SERIAL race a thread
+# against the window and run with no other test (label "serial", or "serial-slow" when SLOW covers them:
+# the test command runs them when its other steps are over).
 function(tarnex_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;COST;SERIAL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;COST;SLOW;SERIAL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock platform_test_main Threads::Threads)
   # One value only: the discovery hands each element of a list value on as a property of its own. Leak
   # detection is AddressSanitizer's default.
-  set(properties ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>")
+  set(testEnvironment ENVIRONMENT "TARNEX_TEST_BIN=$<TARGET_FILE_DIR:${name}>")
+  set(properties ${testEnvironment})
   if(T_TIMEOUT)
     list(APPEND properties TIMEOUT ${T_TIMEOUT})
   endif()
-  # Each case is discovered once: the serial ones, then the costly ones, then the rest.
+  set(slowTimeout ${TARNEX_SLOW_TIMEOUT})
+  if(T_TIMEOUT AND T_TIMEOUT GREATER slowTimeout)
+    set(slowTimeout ${T_TIMEOUT})
+  endif()
+  set(slow ${testEnvironment} TIMEOUT ${slowTimeout})
+  # Each case is discovered once: the serial ones, then the slow ones, then the costly ones, then the rest.
   set(taken)
   if(T_SERIAL)
-    tarnex_discover(${name} "${T_SERIAL}" ${properties} RUN_SERIAL TRUE LABELS serial)
+    tarnex_filter_covers(covered "${T_SLOW}" "${T_SERIAL}")
+    if(covered)
+      tarnex_discover(${name} "${T_SERIAL}" ${slow} RUN_SERIAL TRUE LABELS serial-slow)
+    else()
+      tarnex_discover(${name} "${T_SERIAL}" ${properties} RUN_SERIAL TRUE LABELS serial)
+    endif()
     list(APPEND taken ${T_SERIAL})
   endif()
+  if(T_SLOW)
+    list(JOIN taken ":" others)
+    tarnex_discover(${name} "${T_SLOW}-${others}" ${slow} COST 1000 LABELS slow)
+    list(APPEND taken ${T_SLOW})
+  endif()
   if(T_COST)
-    tarnex_discover(${name} "${T_COST}-${T_SERIAL}" ${properties} COST 1000)
+    list(JOIN taken ":" others)
+    tarnex_discover(${name} "${T_COST}-${others}" ${properties} COST 1000)
     list(APPEND taken ${T_COST})
   endif()
   list(JOIN taken ":" taken)
   tarnex_discover(${name} "-${taken}" ${properties})
+endfunction()
+
+# tarnex_filter_covers(OUT FILTER NAMES): whether every pattern of the gtest filter NAMES, read as a name,
+# is matched by a pattern of the gtest filter FILTER.
+function(tarnex_filter_covers out filter names)
+  string(REPLACE ":" ";" patterns "${filter}")
+  string(REPLACE ":" ";" names "${names}")
+  set(covered TRUE)
+  foreach(name ${names})
+    set(matched FALSE)
+    foreach(pattern ${patterns})
+      string(REPLACE "." "\\." regex "${pattern}")
+      string(REPLACE "*" ".*" regex "${regex}")
+      string(REPLACE "?" "." regex "${regex}")
+      if(name MATCHES "^${regex}$")
+        set(matched TRUE)
+      endif()
+    endforeach()
+    if(NOT matched)
+      set(covered FALSE)
+    endif()
+  endforeach()
+  set(${out} ${covered} PARENT_SCOPE)
 endfunction()
 
 # tarnex_discover(NAME FILTER PROPERTY VALUE ...): the cases of a test program that a gtest filter selects, with

@@ -250,6 +250,8 @@ class TSpControllerForm : private SetupFormBooks, public ui::ModalForm {
   QPlainTextEdit* memoDetCalib_ = nullptr;
   // Why the awaited calibration spectrum cannot come; empty while it may.
   std::string calibrationFailure_;
+  // A detector failure was reported during the calibration spectrum.
+  bool detectorFailed_ = false;
   std::unique_ptr<V1CurveManager> v1Manager_;
   ui::Timer timer1_;
   ui::PageControl* pages_ = nullptr;

@@ -111,19 +111,29 @@ bool TSpControllerForm::AcquireCalibrationSpectrum(TScanParams& params, Calibrat
   if (!announcement.empty()) calibrationLog(calibration, announcement);
   if (calibration == Calibration::DetectorWidth) enterCalibration(calibration);
   calibrationFailure_.clear();
+  detectorFailed_ = false;
   SheetControlPanelObjClick("BT_Accumulate", BT_Accumulate);
   if (spState != ST_ACCUMULATING) raiseError("The spectrometer did not start the accumulation");
   panel_.events().objClick = [this](const std::string& name, int id) {
     ui::runGuarded([&] { ControlPanelAbortClick(name, id); });
   };
   sink_->onSpectrumComplete = [this] { CalibrationSpectrumComplete(); };
+  sink_->onScanDetectorFailure = [this] {
+    detectorFailed_ = true;
+    PanelDetectorFailure();
+  };
+  static const std::string stopped = "Detector failure: the calibration spectrum was stopped";
   currentStopRoutine = [this] {
-    calibrationFailure_ = "Detector failure: the calibration spectrum was stopped";
+    calibrationFailure_ = stopped;
     StopPanelAccumulation();
   };
   // Anything else that stops the accumulation (the form closing) ends the wait as well.
-  while (!abortFlag && !ScanRecord.complete && calibrationFailure_.empty() && spState == ST_ACCUMULATING)
+  while (!abortFlag && !ScanRecord.complete && calibrationFailure_.empty() && spState == ST_ACCUMULATING) {
     ui::doEventsThenWait();
+    // After No to the detector-failure question the spectrum goes on while the controller accumulates;
+    // when the failure ended the accumulation, no completion follows and the calibration ends.
+    if (detectorFailed_ && !ScanRecord.complete && acquisitionMode() == AcqModeNone) calibrationFailure_ = stopped;
+  }
   StopPanelAccumulation();
   if (abortFlag) {
     calibrationLog(calibration, "User abort!");

@@ -334,6 +334,19 @@ TEST_F(DacCalibrationTest, ADetectorFailureAnsweredYesEndsTheRun) {
   expectIdle(true);
 }
 
+// The failure ended the controller's accumulation: after No no completion follows, and the run ends
+// with the reason rather than waiting for ever.
+TEST_F(DacCalibrationTest, ADetectorFailureAnsweredNoEndsTheRunOnceTheAccumulationHasEnded) {
+  boards_->silenceInterrupt(true);
+  dialogs.expectMsgBox("Detector Failure, Abort?", ui::vbNo);
+  dialogs.expectMsgBox("Detector failure: the calibration spectrum was stopped", ui::vbOK);
+  start();
+  boards_->silenceInterrupt(false);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(log().back(), "Aborting due to exception: Detector failure: the calibration spectrum was stopped");
+  expectIdle(true);
+}
+
 TEST_F(DacCalibrationTest, TheCopperLinesAreFoundWhereTheyAre) {
   // Through the cycle and the search and fit, as a pass measures them.
   auto engine = com::createObject<IDataReductionEngine>("Spectrel.DataReductionEngine");

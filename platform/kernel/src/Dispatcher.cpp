@@ -69,6 +69,11 @@ void Dispatcher::wakeThread() {
   if (auto* thread = threadToWake()) thread->wakeup.notify_one();
 }
 
+void Dispatcher::clockInstalled() {
+  std::lock_guard lock(Engine::instance().mutex());
+  wakeThread();
+}
+
 std::uint64_t Dispatcher::schedule(std::uint64_t due, Routine routine, const void* owner) {
   const ThreadState* scopeThread = scopeDepth > 0 ? &Engine::instance().current() : nullptr;
   std::uint64_t id;

@@ -32,6 +32,8 @@ class Dispatcher {
   };
 
   static Dispatcher& instance();
+  // A clock was installed: the thread asleep on the previous one takes its next wake from the new one.
+  void clockInstalled();
 
   // Runs `routine` once the clock reaches `due` (0: as soon as possible, before
   // any timer, in the order queued); returns an id for cancel. An `owner` lets

@@ -12,7 +12,10 @@ namespace kernel {
 using detail::Dispatcher;
 using detail::Engine;
 
-VirtualClock::VirtualClock(std::uint64_t start) : now_(start), previous_(detail::installClock(this)) {}
+VirtualClock::VirtualClock(std::uint64_t start) : now_(start), previous_(detail::installClock(this)) {
+  // Its next timer may be due at a time of an earlier clock that this one has passed or never reaches.
+  Dispatcher::instance().clockInstalled();
+}
 
 VirtualClock::~VirtualClock() {
   auto& engine = Engine::instance();

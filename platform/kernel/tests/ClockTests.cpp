@@ -192,6 +192,23 @@ struct TimedEvent {
   ~TimedEvent() { CloseHandle(event); }
 };
 
+// A timer started on a clock that has ended, due late in that clock's time, leaves the dispatch thread
+// asleep on the real clock until then; a clock made later, starting later still, runs its own timers.
+TEST(VirtualClockTest, AClockMadeAfterAnotherRunsItsTimersWhateverTheOtherLeftPending) {
+  TimedEvent left;
+  {
+    kernel::VirtualClock earlier(10'000'000'000ULL);
+    left.timer.Start(60'000);
+    earlier.settle();
+  }
+  kernel::VirtualClock later(20'000'000'000ULL);
+  TimedEvent own;
+  own.timer.Start(40);
+  later.advance(100);
+  EXPECT_EQ(WaitForSingleObject(own.event, 0), WAIT_OBJECT_0) << "the later clock's timer ran";
+  left.timer.Cancel();
+}
+
 // The thread that set a timer going and waits for what its routine does runs the routine itself,
 // with no hand-off to the dispatch thread and back; a timer another thread started is not its own.
 // The timer is due late enough that the thread is waiting by then, even on a loaded machine; a thread

@@ -25,12 +25,7 @@ void write(const stdfs::path& file, const std::string& bytes) {
 class JetFileTest : public testing::MachineRootTest {
  protected:
   // A copy of a fixture in the test's own folder.
-  stdfs::path fixture(const std::string& name) {
-    stdfs::path copy = machineRootPath() / name;
-    stdfs::copy_file(stdfs::path(TARNEX_JET_FIXTURES) / name, copy);
-    stdfs::permissions(copy, stdfs::perms::owner_write, stdfs::perm_options::add);
-    return copy;
-  }
+  stdfs::path fixture(const std::string& name) { return fixtureCopy(TARNEX_JET_FIXTURES, name, "TARNEX_JET_FIXTURES"); }
 
   std::string refusal(const stdfs::path& file) {
     try {

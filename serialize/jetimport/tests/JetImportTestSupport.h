@@ -159,12 +159,7 @@ class JetImportTest : public ::testing::MachineRootTest {
   static stdfs::path templateFile() { return fs::programFolder() / "VornTemplate.mdb"; }
 
   // A writable copy of a fixture in the test's own folder.
-  stdfs::path fixture(const std::string& name) {
-    stdfs::path copy = machineRootPath() / name;
-    stdfs::copy_file(stdfs::path(TARNEX_JET_FIXTURES) / name, copy);
-    stdfs::permissions(copy, stdfs::perms::owner_write, stdfs::perm_options::add);
-    return copy;
-  }
+  stdfs::path fixture(const std::string& name) { return fixtureCopy(TARNEX_JET_FIXTURES, name, "TARNEX_JET_FIXTURES"); }
 
   stdfs::path file(const std::string& name) const { return machineRootPath() / name; }
 

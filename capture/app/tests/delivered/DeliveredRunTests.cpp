@@ -112,25 +112,29 @@ class DeliveredRunTest : public ::testing::MachineRootTest {
 
   // scripts/start-main.sh as ./run.sh ends, on the display, in a fresh demo root of the test's own; its
   // simulated motion controller serves a port of its own, so tests that expect none at the default run beside it.
+  // The script's process is the one started, leading the process group of all it starts.
   void startMainProgram() {
     const auto command = "cd '" + std::string(TARNEX_SOURCE_DIR) + "' && TARNEX_DEMO_ROOT='" + root_.string() +
                          "' TARNEX_ROOT='" + root_.string() + "' TARNEX_6K_PORT=" + std::to_string(freePort()) +
-                         " DISPLAY='" + display_.name() + "' QT_QPA_PLATFORM=xcb setsid scripts/start-main.sh '" +
+                         " DISPLAY='" + display_.name() + "' QT_QPA_PLATFORM=xcb exec setsid scripts/start-main.sh '" +
                          TARNEX_BUILD_DIR + "' > '" + (machineRootPath() / "program.log").string() + "' 2>&1 & echo $!";
     program_ = std::stoi(::testing::runCommand(command).second);
   }
 
-  // Waits until the experiment holds `count` spectra, each with its scans saved.
-  std::vector<Region> waitForRegions(std::size_t count, int seconds) const {
-    std::vector<Region> regions;
-    for (int waited = 0; waited < seconds; ++waited) {
-      regions = storedRegions(root_ / "data" / "Demo.mdb", experiment_);
-      if (regions.size() >= count &&
-          std::all_of(regions.begin(), regions.end(), [](const Region& r) { return r.numScans > 0; }))
-        break;
+  // Whether the program (or what it started) still runs: the script's process, which leads its group once
+  // it has called setsid, or a process of that group.
+  bool running() const { return program_ > 0 && (kill(program_, 0) == 0 || kill(-program_, 0) == 0); }
+
+  // Waits until the experiment holds `count` spectra, each with its scans saved, or the program has ended.
+  std::vector<Region> waitForRegions(std::size_t count) const {
+    for (;;) {
+      const bool ran = running();
+      std::vector<Region> regions = storedRegions(root_ / "data" / "Demo.mdb", experiment_);
+      if (!ran || (regions.size() >= count &&
+                   std::all_of(regions.begin(), regions.end(), [](const Region& r) { return r.numScans > 0; })))
+        return regions;
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    return regions;
   }
 
   std::filesystem::path root_ = machineRootPath() / "demo-root";
@@ -148,7 +152,7 @@ constexpr int kExperimentName[] = {759, 388};
 TEST_F(DeliveredRunTest, TheGoldSurveyRunFromTheWindowStoresItsRegionsWithTheSimulatorsLines) {
   ASSERT_FALSE(display_.name().empty()) << "no X server";
   startMainProgram();
-  ASSERT_TRUE(display_.waitForWindow(120)) << "the program's window did not show";
+  ASSERT_TRUE(display_.waitForWindow([this] { return running(); })) << "the program ended without a window";
   // The demonstration project opens with "Gold survey" as its script; the operator names the
   // capture document and presses Run.
   std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -159,10 +163,10 @@ TEST_F(DeliveredRunTest, TheGoldSurveyRunFromTheWindowStoresItsRegionsWithTheSim
   }
   display_.click(kRunButton[0], kRunButton[1]);
 
-  // A survey of 1,101 points and Au 4f of 201 points, 100 ms a point, the resolution's settling.
-  // A loaded machine can take three times as long.
-  const auto regions = waitForRegions(2, 720);
-  ASSERT_EQ(regions.size(), 2u);
+  // A survey of 1,101 points and Au 4f of 201 points, 100 ms a point, the resolution's settling: as
+  // long as the machine takes, the test's timeout ending a hang.
+  const auto regions = waitForRegions(2);
+  ASSERT_EQ(regions.size(), 2u) << "the program ended first";
   const Region& survey = regions[0];
   const Region& gold = regions[1];
   EXPECT_EQ(survey.method, "Survey");

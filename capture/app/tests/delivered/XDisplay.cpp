@@ -90,8 +90,8 @@ XDisplay::~XDisplay() {
   delete x_;
 }
 
-bool XDisplay::waitForWindow(int seconds) const {
-  for (int waited = 0; display_ && waited < seconds * 10; ++waited) {
+bool XDisplay::waitForWindow(const std::function<bool()>& meanwhile) const {
+  while (display_ && meanwhile()) {
     Library::Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     x_->queryTree(display_, x_->rootWindow(display_), &root, &parent, &children, &count);

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vorncap::test {
@@ -18,8 +19,8 @@ class XDisplay {
 
   // ":n", or empty when the server did not start.
   const std::string& name() const { return name_; }
-  // Whether a program's top-level window is on the screen, waiting up to `seconds`.
-  bool waitForWindow(int seconds) const;
+  // Whether a program's top-level window is on the screen, waiting for it while `meanwhile` holds.
+  bool waitForWindow(const std::function<bool()>& meanwhile) const;
   void click(int x, int y) const;
   // Presses and releases the key of an X key name ("End", "a", "space"), shifted when asked.
   void key(const std::string& keysym, bool shifted = false) const;

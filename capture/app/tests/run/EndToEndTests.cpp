@@ -582,23 +582,27 @@ TEST_P(KilledRunTest, IsRecoveredAtTheNextStart) {
   const pid_t child = spawnSelf("EndToEndChild.RunsUntilKilled", "TARNEX_E2E_PROJECT", project);
   ASSERT_GT(child, 0);
   std::optional<viewer::Recovery> seen;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
   // At the moment the run is stopped and looked at again: a save between the look and the stop
-  // may have removed the file, and then the run goes on to the next such moment.
+  // may have removed the file, and then the run goes on to the next such moment. A run that ends
+  // first never reached it.
   auto atMoment = [&] {
     auto recovery = countedRecovery();
     return recovery && moment.reached(*recovery, storedScans(*recovery)) ? recovery : std::nullopt;
   };
-  for (; std::chrono::steady_clock::now() < limit; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+  int status = 0;
+  bool ended = false;
+  for (; !(ended = waitpid(child, &status, WNOHANG) == child);
+       std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
     if (!atMoment()) continue;
     kill(child, SIGSTOP);
     if ((seen = atMoment())) break;
     kill(child, SIGCONT);
   }
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(seen) << "the run never reached the moment";
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(seen) << "the run ended before the moment";
   const auto recovery = countedRecovery();
   ASSERT_TRUE(recovery) << "the recovery file is gone";
   ASSERT_GT(recovery->id, 0) << "the recovery file names a record";
@@ -718,8 +722,8 @@ TEST_P(InjectedKillTest, ASaveStepLosesNothing) {
       std::string(inject.file) == "vorn.save" ? (fs::programFolder() / "vorn.save").string() : project + "-wal";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const auto log = std::filesystem::path(project).parent_path() / "strace.log";
-  const std::string command = "TARNEX_E2E_PROJECT='" + project + "' timeout -s KILL 180 strace -o '" + log.string() +
-                              "' -P '" + file + "' -e trace=" + inject.calls + " -e inject=" + inject.calls +
+  const std::string command = "TARNEX_E2E_PROJECT='" + project + "' strace -o '" + log.string() + "' -P '" + file +
+                              "' -e trace=" + inject.calls + " -e inject=" + inject.calls +
                               ":signal=SIGKILL:when=" + std::to_string(inject.when) + " '" + self +
                               "' --gtest_filter=EndToEndChild.RunsUntilKilled > /dev/null 2>&1";
   ::testing::runCommand(command);
