@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "JetFunctions.h"
 #include "JetSqliteError.h"
@@ -184,13 +183,13 @@ SqlView SqliteStatement::view(int i) const {
 
 namespace {
 
-// A file in WAL mode that no connection has open: SQLite would make its -wal and -shm beside it.
-bool unopenedWal(const std::string& path) {
-  char header[20] = {};
-  std::ifstream(path, std::ios::binary).read(header, sizeof header);
-  if (std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] != 2 || header[19] != 2) return false;
+// No connection has the file open, nor left a log beside it. Only names are looked at: a
+// descriptor of the file opened and closed here would drop this process's locks on it.
+bool nothingBeside(const std::string& path) {
   std::error_code error;
-  return !std::filesystem::exists(path + "-wal", error) && !std::filesystem::exists(path + "-shm", error);
+  for (const char* log : {"-wal", "-shm", "-journal"})
+    if (std::filesystem::exists(path + log, error)) return false;
+  return true;
 }
 
 // How a connection opens the file. A connection that cannot write leaves the -wal and -shm it
@@ -200,7 +199,7 @@ bool unopenedWal(const std::string& path) {
 enum class Access { Plain, Unchanging, WritesRefused };
 
 Access accessOf(const std::string& path, SqliteConnection::Mode mode) {
-  if (mode == SqliteConnection::Mode::Create || !unopenedWal(path)) return Access::Plain;
+  if (mode == SqliteConnection::Mode::Create || !nothingBeside(path)) return Access::Plain;
   if (::access(path.c_str(), W_OK) != 0) return Access::Unchanging;
   return mode == SqliteConnection::Mode::ReadOnly ? Access::WritesRefused : Access::Plain;
 }

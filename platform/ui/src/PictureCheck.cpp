@@ -30,10 +30,13 @@ constexpr quint16 kMostStretch = 4000;
 // The font resolution over the screen's.
 constexpr double kMostResolution = 10;
 constexpr int kMostFrame = 100000;
+constexpr quint32 kMostImageSide = 4096;
 
 // The record codes of the recording format this Qt writes.
 enum Command : quint8 {
   kDrawEllipse = 7,
+  kDrawPixmap = 17,
+  kDrawImage = 18,
   kDrawPolyline = 12,
   kDrawPolygon = 13,
   kDrawTextItem = 21,
@@ -126,7 +129,7 @@ class RecordCheck {
     r_ = Reader(content, length);
     this->content(command);
     r_.require(r_.left() == 0, "a record of the wrong length");
-    return r_.fault();
+    return r_.failed() ? QStringLiteral("%1, in a record of kind %2").arg(r_.fault()).arg(command) : QString();
   }
 
  private:
@@ -224,6 +227,8 @@ class RecordCheck {
     r_.require(n >= 0 && static_cast<quint32>(n) <= kMostPoints &&
                    static_cast<qsizetype>(n) * static_cast<qsizetype>(sizeof(qint32) + 2 * sizeof(double)) <= r_.left(),
                "a count beyond its record");
+    // An empty path is its count alone.
+    if (n == 0) return;
     int controls = 0;
     for (qint32 i = 0; i < n && !r_.failed(); ++i) {  // also ends a refused count
       const qint32 type = r_.i32();
@@ -240,7 +245,7 @@ class RecordCheck {
     }
     r_.require(controls == 0, "a curve without its control points");
     const qint32 start = r_.i32();
-    r_.require(start >= 0 && (start < n || start == 0), "a path start out of bounds");
+    r_.require(start >= 0 && start < n, "a path start out of bounds");
     r_.require(r_.u32() <= Qt::WindingFill, "a fill rule of no kind");
   }
   void region() {
@@ -255,6 +260,31 @@ class RecordCheck {
     for (quint32 i = 0; i < n; ++i)
       for (int side = 0; side < 4; ++side)
         r_.require(std::abs(static_cast<double>(r_.i32())) <= kMostCoordinate, "a coordinate out of bounds");
+  }
+  // An image as the player reads it: a mark, then the image's PNG file, whose chunks lie within
+  // the record, the first giving a size within bounds and the last ending it.
+  void image() {
+    const qint32 mark = r_.i32();
+    r_.require(mark == 0 || mark == 1, "an image of no kind");
+    if (mark != 1) return;
+    const char* signature = r_.skip(8);
+    r_.require(signature && std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) == 0, "an image that is no PNG file");
+    for (bool first = true; !r_.failed(); first = false) {
+      const quint32 length = r_.u32();
+      const char* type = r_.skip(4);
+      r_.require(length <= r_.left() && type && (std::memcmp(type, "IHDR", 4) == 0) == first,
+                 "an image that is no PNG file");
+      if (first) {
+        const quint32 width = r_.u32(), height = r_.u32();
+        r_.require(width >= 1 && width <= kMostImageSide && height >= 1 && height <= kMostImageSide,
+                   "an image too large");
+        r_.skip(static_cast<qsizetype>(length) - 8);
+      } else {
+        r_.skip(length);
+      }
+      r_.skip(4);
+      if (type && std::memcmp(type, "IEND", 4) == 0) return;
+    }
   }
   void clipOperation() { r_.require(r_.u8() <= Qt::IntersectClip, "a clip of no kind"); }
 
@@ -275,6 +305,17 @@ class RecordCheck {
         r_.require(r_.coordinate() >= 0, "a negative justification");
         break;
       case kDrawPath: path(); break;
+      case kDrawPixmap:
+        rect();
+        image();
+        rect();
+        break;
+      case kDrawImage:
+        rect();
+        image();
+        rect();
+        r_.u32();
+        break;
       case kSave: r_.require(++saves_ <= kMostSaves, "too many saved states"); break;
       case kRestore: r_.require(--saves_ >= 0, "a state restored that was not saved"); break;
       case kSetBkColor: colour(); break;

@@ -202,8 +202,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRecord{"OpacityNaN", 66, [](QDataStream& s) { s << kNaN; }},
         HostileRecord{"RecordOfNoKind", 99, [](QDataStream& s) { s << quint32(1); }},
         HostileRecord{"RecordLongerThanItsContent", 43, [](QDataStream& s) { s << 1.0 << 2.0 << 3.0; }},
-        HostileRecord{"ImageRecord", 18,
-                      [](QDataStream& s) { s << QRectF(0, 0, 1, 1) << QImage(1, 1, QImage::Format_RGB32); }}),
+        HostileRecord{"ImageTooLarge", 18,
+                      [](QDataStream& s) {
+                        s << QRectF(0, 0, 1, 1) << QImage(5000, 1, QImage::Format_RGB32) << QRectF(0, 0, 1, 1)
+                          << quint32(0);
+                      }},
+        HostileRecord{"ImageNoPng", 18,
+                      [](QDataStream& s) {
+                        s << QRectF(0, 0, 1, 1) << qint32(1) << quint64(0x1234) << QRectF(0, 0, 1, 1) << quint32(0);
+                      }},
+        HostileRecord{"ImageChunkBeyondItsRecord", 17,
+                      [](QDataStream& s) {
+                        s << QRectF(0, 0, 1, 1) << qint32(1);
+                        s.writeRawData("\x89PNG\r\n\x1a\n", 8);
+                        s << quint32(0x7fffffff);
+                        s.writeRawData("IHDR", 4);
+                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The records written here as a recording writes them pass the check and play.
@@ -257,6 +271,7 @@ TEST_F(VectorPictureTest, EveryKindOfDrawingRecordedPlays) {
       {"clips and state",
        [](QPainter& p) {
          p.save();
+         p.setClipPath(QPainterPath());
          p.setClipRect(QRectF(2, 2, 30, 10));
          p.setClipRegion(QRegion(0, 0, 20, 20), Qt::IntersectClip);
          p.setOpacity(0.5);
@@ -266,6 +281,13 @@ TEST_F(VectorPictureTest, EveryKindOfDrawingRecordedPlays) {
          p.setBrushOrigin(3, 4);
          p.drawLine(0, 0, 40, 20);
          p.restore();
+       }},
+      {"images",
+       [](QPainter& p) {
+         QImage image(3, 2, QImage::Format_RGB32);
+         image.fill(Qt::blue);
+         p.drawImage(QRectF(1, 1, 30, 15), image);
+         p.drawPixmap(QRectF(5, 5, 10, 10), QPixmap::fromImage(image), QRectF(0, 0, 3, 2));
        }},
       {"texts",
        [](QPainter& p) {
