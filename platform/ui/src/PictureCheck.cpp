@@ -301,7 +301,7 @@ class RecordCheck {
         text();
         font();
         r_.i32();
-        r_.require(r_.bounded(kMostResolution, "a resolution") > 0, "a resolution out of bounds");
+        r_.require(r_.bounded(kMostResolution, "a resolution") >= 1 / kMostResolution, "a resolution out of bounds");
         r_.require(r_.coordinate() >= 0, "a negative justification");
         break;
       case kDrawPath: path(); break;
