@@ -22,6 +22,7 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "registry/Key.h"
+#include "schema/ProjectDatabase.h"
 #include "ui/DialogService.h"
 #include "ui/SlotGuard.h"
 #include "ui/Twips.h"
@@ -45,9 +46,6 @@ ui::ControlHost* makeHost(const char* progId, QWidget* parent) {
 Variant databaseVariant(std::shared_ptr<dao::Database> db) {
   return Variant(static_cast<IDispatch*>(dao::automationOf(std::move(db)).get()));
 }
-
-// A project database has the table "tbldbdesc": reading it fails otherwise.
-void checkProjectDatabase(dao::Database& db) { db.OpenRecordset("tbldbdesc")->Close(); }
 
 short twips(int pixels) { return static_cast<short>(std::clamp(ui::pixelsToTwips(pixels), -32768, 32767)); }
 
@@ -186,7 +184,7 @@ bool frmPlotwise::LoadProject(const std::string& path) {
 void frmPlotwise::loadIntoWindow(const std::string& path) {
   // Checked for reading only: a file that is no project database stays as it was, byte for byte.
   auto project = state_.securedWorkspace->OpenDatabase(path, false, true);
-  checkProjectDatabase(*project);
+  serialize::RequireProjectDatabase(*project);
   project->Close();
   addToMostRecent(path);
   if (!getProperty(DocCtl1(), "IsEmpty").toBool()) callMethod(DocCtl1(), "CloseDocPolitely");

@@ -1,6 +1,7 @@
 // Opening project databases: the most-recent list, other spellings of one file, refused names
 // and files that are no project databases.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QTreeWidget>
 
@@ -162,6 +163,56 @@ TEST_F(LoadProjectTest, AMissingTableIsNamed) {
   window->LoadProject(path);
   EXPECT_EQ(dialogs.transcript().size(), 1u) << "the project is scanned once";
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+bool besideIt(const std::string& path) {
+  for (const char* log : {"-wal", "-shm", "-journal"})
+    if (std::filesystem::exists(path + log)) return true;
+  return false;
+}
+
+// A project refused on opening (a table missing beneath the database layer, the file cut short) is
+// closed at once: nothing is left beside it while the program runs.
+TEST_F(LoadProjectTest, ARefusedProjectIsClosedAtOnce) {
+  const std::string missing = project("missing.mdb"), whole = project("whole.mdb");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(missing.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE RawDataSets", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const std::string cut = (root.path() / "cut.mdb").string();
+  const std::string bytes = bytesOf(whole);
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+  for (const std::string& path : {missing, cut}) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(besideIt(path));
+    dialogs.expectMsgBox("", ui::vbOK);
+    window->LoadProject(path);
+    EXPECT_EQ(dialogs.pending(), 0u) << "refused with a message";
+    EXPECT_FALSE(besideIt(path)) << "while the program runs";
+  }
+}
+
+// A project nobody may write opens and leaves nothing beside it, while the program runs and after.
+TEST_F(LoadProjectTest, AReadOnlyProjectLeavesNothingBesideIt) {
+  const std::string path = project("readonly.mdb");
+  ASSERT_TRUE(window->LoadProject(path)) << "brought up to date while it may be written";
+  ASSERT_TRUE(window->LoadProject(project("other.mdb")));
+  ASSERT_FALSE(besideIt(path));
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  bool immutable = false;
+  if (::access(path.c_str(), W_OK) == 0) immutable = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+  if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "the file stays writable";
+  const std::string before = bytesOf(path);
+  const bool opened = window->LoadProject(path);
+  const bool beside = besideIt(path);
+  window.reset();
+  const bool besideAfter = besideIt(path);
+  if (immutable) std::system(("chattr -i '" + path + "'").c_str());
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(beside) << "while the program runs";
+  EXPECT_FALSE(besideAfter) << "after it ended";
+  EXPECT_EQ(bytesOf(path), before);
+  EXPECT_TRUE(dialogs.transcript().empty()) << (dialogs.transcript().empty() ? "" : dialogs.transcript().front());
 }
 
 struct BadFile {

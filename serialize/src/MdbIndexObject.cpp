@@ -7,6 +7,7 @@
 #include "dao/Transaction.h"
 #include "FieldTable.h"
 #include "schema/MdbUtils.h"
+#include "schema/ProjectDatabase.h"
 #include "schema/SchemaMaintenance.h"
 #include "dao/Automation.h"
 #include "dao/DBEngine.h"
@@ -19,7 +20,7 @@ namespace {
 
 // A file that lost one of the tables the index reads names it before anything is read or upgraded.
 void requireIndexedTables(dao::Database& db) {
-  for (const char* table : {"RawtblDoc", "RawDataSets", "tblDoc", "DataSets"})
+  for (const char* table : kDocumentTables)
     if (!db.TableDefs().find(table)) dao::throwJetError(dao::jetInputTableNotFound, {table});
 }
 
@@ -125,10 +126,12 @@ SpectrumDatasetObject::Values spectrumValues(const RowsByParent::Row& row, LONG 
 }
 
 // A connection of the scan's own, on an engine that waits out another program's upgrade of the
-// file; closed when the scan ends, also on failure.
+// file; closed when the scan ends, also on failure. A file that is no project database is refused
+// before it is opened for writing.
 struct OwnConnection {
   explicit OwnConnection(std::string_view file) {
     engine.SetOption(dao::dbLockRetry, Variant(upgradeLockRetries));
+    RequireProjectDatabase(engine, file);
     db = engine.OpenDatabase(file);
   }
   ~OwnConnection() {

@@ -1,8 +1,10 @@
 #include "SqliteConnection.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -179,13 +181,57 @@ SqlView SqliteStatement::view(int i) const {
   }
 }
 
+namespace {
+
+// No connection has the file open, nor left a log beside it. Only names are looked at: a
+// descriptor of the file opened and closed here would drop this process's locks on it.
+bool nothingBeside(const std::string& path) {
+  std::error_code error;
+  for (const char* log : {"-wal", "-shm", "-journal"})
+    if (std::filesystem::exists(path + log, error)) return false;
+  return true;
+}
+
+// How a connection opens the file. A connection that cannot write leaves the -wal and -shm it
+// made, which only a writer's close removes: so a file this process cannot write is opened as
+// unchanging, when no one has it open, and a read-only connection to a file it can write is a
+// writer that refuses to write.
+enum class Access { Plain, Unchanging, WritesRefused };
+
+Access accessOf(const std::string& path, SqliteConnection::Mode mode) {
+  if (mode == SqliteConnection::Mode::Create || !nothingBeside(path)) return Access::Plain;
+  if (::access(path.c_str(), W_OK) != 0) return Access::Unchanging;
+  return mode == SqliteConnection::Mode::ReadOnly ? Access::WritesRefused : Access::Plain;
+}
+
+// The file's name as a URI, every byte but the plain ones escaped.
+std::string uriOf(const std::string& path) {
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr("/._-~", c)) {
+      out += static_cast<char>(c);
+    } else {
+      static const char digits[] = "0123456789ABCDEF";
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out + "?immutable=1";
+}
+
+}  // namespace
+
 SqliteConnection::SqliteConnection(const std::string& path, Mode mode, std::shared_ptr<const LockWait> wait)
     : path_(path), wait_(std::move(wait)) {
   if (mode != Mode::Create && !std::filesystem::exists(path)) throwJetError(jetFileNotFound, {path});
-  int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-              : mode == Mode::Reader ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
-                                     : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  const Access access = accessOf(path, mode);
+  int flags = access == Access::WritesRefused ? SQLITE_OPEN_READWRITE
+              : mode == Mode::ReadOnly        ? SQLITE_OPEN_READONLY
+              : mode == Mode::Reader          ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                              : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+  if (access == Access::Unchanging) flags |= SQLITE_OPEN_URI;
+  int rc = sqlite3_open_v2(access == Access::Unchanging ? uriOf(path).c_str() : path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -197,6 +243,7 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode, std::shar
   sqlite3_set_authorizer(db_, noteAccess, this);
   registerJetFunctions(db_);
   try {
+    if (access == Access::WritesRefused) exec("PRAGMA query_only=ON");
     query("SELECT count(*) FROM sqlite_master");
     if (mode != Mode::ReadOnly && mode != Mode::Reader) {
       query("PRAGMA journal_mode=WAL");

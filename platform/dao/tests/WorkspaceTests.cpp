@@ -1,5 +1,7 @@
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -122,6 +124,64 @@ TEST_F(WorkspaceTest, SeveralConnectionsToOneFile) {
   EXPECT_EQ(reader->RecordCount(), 5);
   second->Close();
   EXPECT_EQ(jetError([&] { second->Execute("DELETE FROM tblItem"); }), jetObjectInvalid);
+}
+
+std::string bytesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool logBeside(const std::string& file) {
+  return std::filesystem::exists(file + "-wal") || std::filesystem::exists(file + "-shm");
+}
+
+// A connection that reads only leaves no -wal or -shm beside the file, and while another connection
+// writes it, it reads what that one committed.
+TEST_F(WorkspaceTest, AReadOnlyConnectionLeavesNothingBesideTheFile) {
+  itemDatabase()->Close();
+  const std::string file = path("items.mdb"), before = bytesOf(file);
+  ASSERT_FALSE(logBeside(file));
+  for (int i = 0; i < 2; ++i) {
+    auto reader = engine.OpenDatabase(file, false, true);
+    EXPECT_EQ(countOf(reader, "SELECT Count(*) FROM tblItem"), 3);
+    EXPECT_EQ(jetError([&] { reader->Execute("DELETE FROM tblItem"); }), jetReadOnly);
+    reader->Close();
+    EXPECT_FALSE(logBeside(file)) << i;
+  }
+  EXPECT_EQ(bytesOf(file), before);
+  auto writer = engine.OpenDatabase(file);
+  writer->Execute("INSERT INTO tblItem (Name) VALUES ('logged')");
+  auto reader = engine.OpenDatabase(file, false, true);
+  EXPECT_EQ(countOf(reader, "SELECT Count(*) FROM tblItem"), 4) << "the row in the writer's log";
+  reader->Close();
+  writer->Close();
+  EXPECT_FALSE(logBeside(file));
+}
+
+// A file this process cannot write is read, refuses writes and is left as it was, with nothing beside it.
+TEST_F(WorkspaceTest, AFileThatCannotBeWrittenIsReadAndLeftAsItWas) {
+  itemDatabase()->Close();
+  const std::string file = path("items.mdb"), before = bytesOf(file);
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
+  bool immutable = false;
+  if (::access(file.c_str(), W_OK) == 0) immutable = std::system(("chattr +i '" + file + "' 2>/dev/null").c_str()) == 0;
+  if (::access(file.c_str(), W_OK) == 0) GTEST_SKIP() << "the file stays writable";
+  long rows = 0, refused = 0;
+  bool beside = false;
+  for (bool readOnly : {false, true}) {
+    auto db = engine.OpenDatabase(file, false, readOnly);
+    auto rs = db->OpenRecordset("SELECT * FROM tblItem", dbOpenDynaset);
+    rows += countOf(db, "SELECT Count(*) FROM tblItem");
+    refused += jetError([&] { db->Execute("DELETE FROM tblItem"); }) == jetReadOnly;
+    rs->Close();
+    db->Close();
+    beside = beside || logBeside(file);
+  }
+  if (immutable) std::system(("chattr -i '" + file + "'").c_str());
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(refused, 2);
+  EXPECT_FALSE(beside);
+  EXPECT_EQ(bytesOf(file), before);
 }
 
 TEST_F(WorkspaceTest, ExclusiveUseIsRefusedToOthers) {

@@ -2,14 +2,17 @@
 
 #include <QPicture>
 
+#include "PictureCheck.h"
+
 namespace ui {
 namespace {
 
 // QPicture's data begins with its tag.
 constexpr QByteArrayView kTag = "QPIC";
 
+// Only bytes that pass the check reach the player.
 bool load(QPicture& picture, QByteArrayView bytes) {
-  if (!isRecording(bytes)) return false;
+  if (!isRecording(bytes) || !pictureFault(bytes).isEmpty()) return false;
   picture.setData(bytes.data(), static_cast<uint>(bytes.size()));
   return !picture.boundingRect().isEmpty();
 }
@@ -27,6 +30,8 @@ QByteArray recordPicture(QSize frame, const std::function<void(QPainter&)>& pain
 }
 
 bool isRecording(QByteArrayView bytes) { return bytes.startsWith(kTag); }
+
+QString refusedPicture(QByteArrayView bytes) { return pictureFault(bytes); }
 
 QSize recordedFrame(QByteArrayView bytes) {
   QPicture picture;

@@ -4,6 +4,8 @@
 
 #include "EventArguments.h"
 #include "NodeTexts.h"
+#include "dao/DBEngine.h"
+#include "schema/ProjectDatabase.h"
 #include "ui/BusyCursor.h"
 #include "ui/DialogService.h"
 #include "vb/Errors.h"
@@ -81,6 +83,10 @@ void PrjBrowseObject::setCurrentDatabase(std::string_view path) {
     com::ComPtr<Workspace> workspace = getVornWorkspace();
     // No workgroup file was found or chosen.
     if (!workspace) vb::raise(vb::kObjectNotSet);
+    // Read only first: a file that is no project database is refused before the open for writing
+    // could change it.
+    dao::DBEngine engine;
+    RequireProjectDatabase(engine, path);
     com::ComPtr<Database> opened;
     COM_CHECK(workspace->OpenDatabase(com::Bstr(path), Variant::missing(), Variant::missing(), Variant::missing(),
                                       opened.out()));
@@ -108,10 +114,15 @@ void PrjBrowseObject::setShowIndividualSpectra(bool newVal) {
   if (database_) fillList();
 }
 
+// A database whose fill fails is closed at once: nothing holds the file it refused.
 com::Variant PrjBrowseObject::fillList() {
   try {
     fill();
-  } catch (const com::ComError& e) { ui::msgBox(fillFailure(databaseName(), e.description()), ui::vbOKOnly); }
+  } catch (const com::ComError& e) {
+    const std::string name = databaseName();
+    closeDatabase();
+    ui::msgBox(fillFailure(name, e.description()), ui::vbOKOnly);
+  }
   return {};
 }
 

@@ -15,6 +15,8 @@ constexpr double kSwatch = 20;
 constexpr std::size_t kMostTicks = 10000;
 // Tries at a larger step before the labels are left to overlap.
 constexpr int kMostStepTries = 64;
+// The least step as a share of the largest value shown: 2^-50, four units in the last place.
+constexpr double kFinestStep = 0x1p-50;
 // Room left between an automatic maximum and the frame, a share of the axis' length.
 constexpr double kAutomaticMargin = 0.05;
 constexpr const char* kEllipsis = "\u2026";
@@ -306,15 +308,20 @@ double Renderer::labelStep(const Axis& axis, double low, double high, double len
   const double perPixel = range / std::max(length, 1.0);
   const double least = std::max(alongAxis(axis, "0"), kLabelGap * 2);
   double step = s.increment > 0 && std::isfinite(s.increment) ? s.increment : niceStep(least * perPixel);
+  // Multiples of the step stay apart as doubles: far above 2^53 a step of 1 would not advance.
+  const double finest = std::max(std::abs(low), std::abs(high)) * kFinestStep;
+  if (step < finest) step = niceStep(finest);
   for (int tries = 0; tries < kMostStepTries && std::isfinite(step) && step > 0; ++tries) {
     const double first = std::ceil(low / step - 1e-9);
     const double last = std::floor(high / step + 1e-9);
+    const double count = last - first;
     double widest = 0;
-    if (last - first > length) {
+    if (!(count <= std::min(length, static_cast<double>(kMostTicks)))) {
       widest = alongAxis(axis, labelText(high, s.labels.valueFormat));
     } else {
-      for (double k = first; k <= last; ++k)
-        widest = std::max(widest, alongAxis(axis, labelText(k * step, s.labels.valueFormat)));
+      // Counted from the first, so that the count bounds the loop whatever the values.
+      for (double k = 0; k <= count; ++k)
+        widest = std::max(widest, alongAxis(axis, labelText((first + k) * step, s.labels.valueFormat)));
     }
     const double gap = std::max(widest * s.labels.separation / 100.0, least);
     const double needed = (widest + gap) * perPixel;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,11 +41,14 @@ RectF boxOf(RecordingCanvas& canvas, const Drawn& d) {
   return {at.x, at.y, at.x + e.width, at.y + e.height};
 }
 
+// NaN for a text that is no number.
 double valueOf(const std::string& text) {
   std::string digits;
   for (char c : text)
     if (c != ',') digits += c;
-  return std::stod(digits);
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  return end == digits.c_str() ? std::nan("") : value;
 }
 
 // Whether a step is 1, 2 or 5 times a power of ten.
@@ -178,6 +183,66 @@ TEST_F(AxisLabelTest, TheLeftAxisAndItsLabelsSpanTheFrameAboveTheTallestPoint) {
     EXPECT_LT(chart.leftAxis().calcPosValue(highest + step), r.top) << "the next label would be above the frame";
   }
 }
+
+struct RangeCase {
+  const char* name;
+  double low, high;
+  bool fromData;  // else set on the axis
+};
+
+class AxisRangeTest : public AxisLabelTest, public ::testing::WithParamInterface<RangeCase> {};
+
+// Ranges tiny beside their values, not finite, reversed or of no width: every drawing ends,
+// with no more labels than the axis has pixels, within the range and apart from each other.
+TEST_P(AxisRangeTest, EveryDrawingEndsWithFewLabelsApart) {
+  const RangeCase& c = GetParam();
+  Series& s = chart.addSeries(scFastLine);
+  if (c.fromData) {
+    s.addXY(c.low, c.low);
+    s.addXY(c.high, c.high);
+  } else {
+    s.addXY(0, 0);
+    s.addXY(1, 1);
+    chart.bottomAxis().setMinMax(c.low, c.high);
+    chart.leftAxis().setMinMax(c.low, c.high);
+  }
+  draw({0, 0, 640, 480});
+  const RectF& r = chart.chartRect();
+  for (bool bottom : {true, false}) {
+    SCOPED_TRACE(bottom ? "bottom" : "left");
+    std::vector<Label> shown;
+    for (const Label& l : labels(bottom))
+      if (!l.text.empty()) shown.push_back(l);
+    EXPECT_LE(shown.size(), static_cast<std::size_t>(bottom ? r.width() : r.height()) + 1);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(overlap(shown[i].box, shown[j].box)) << shown[i].text << " and " << shown[j].text;
+    if (!std::isfinite(c.low) || !std::isfinite(c.high) || c.low == c.high) continue;
+    const double least = std::min(c.low, c.high), most = std::max(c.low, c.high);
+    // Written with fifteen digits, the texts may round; they stay near the range.
+    for (const Label& l : shown) {
+      EXPECT_GE(l.value, least - std::max(most - least, std::abs(least) * 1e-14)) << l.text;
+      EXPECT_LE(l.value, most + std::max(most - least, std::abs(most) * 1e-14)) << l.text;
+    }
+  }
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(Ranges, AxisRangeTest,
+                         ::testing::Values(RangeCase{"TinyAbove2To53", 1e17, 1e17 + 100, false},
+                                           RangeCase{"TinyAbove2To53FromData", 1e17, 1e17 + 100, true},
+                                           RangeCase{"TinyNegative", -1e17 - 100, -1e17, false},
+                                           RangeCase{"TinyAtTheTopOfDoubles", 1e300, 1e300 * (1 + 1e-12), false},
+                                           RangeCase{"OneUnitAt2To60", 0x1p60, 0x1p60 + 256, true},
+                                           RangeCase{"Reversed", 1e17 + 100, 1e17, false},
+                                           RangeCase{"ZeroWidth", 1e17, 1e17, false},
+                                           RangeCase{"ZeroWidthFromData", 5, 5, true}, RangeCase{"NaN", kNaN, 1, false},
+                                           RangeCase{"Infinite", -kInf, kInf, false},
+                                           RangeCase{"LargestDoubles", -1e308, 1e308, false},
+                                           RangeCase{"LargestFromData", 0, 1.7e308, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AxisLabelTest, AHugeMinorTickCountDrawsNoMoreTicksThanPixelsBetweenLabels) {
   Series& s = chart.addSeries(scFastLine);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QSize>
+#include <QString>
 #include <functional>
 
 namespace ui {
@@ -17,9 +18,12 @@ inline constexpr int kPictureUnitsPerInch = 96;
 // The frame is in the recording's units.
 QByteArray recordPicture(QSize frame, const std::function<void(QPainter&)>& paint);
 bool isRecording(QByteArrayView bytes);
+// Why a recording, such as one read from a file, is not played: every record is checked (size,
+// counts, bounds) before anything plays. Empty for a recording that plays.
+QString refusedPicture(QByteArrayView bytes);
 // The frame it was recorded over; empty for bytes that are no recording.
 QSize recordedFrame(QByteArrayView bytes);
-// Plays the recording stretched onto `target`; false for bytes that are no recording.
+// Plays the recording stretched onto `target`; false for bytes that are no recording or are refused.
 bool playPicture(QPainter& painter, QByteArrayView bytes, const QRectF& target);
 
 }  // namespace ui

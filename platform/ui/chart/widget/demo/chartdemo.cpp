@@ -2,7 +2,8 @@
 // leader and upright label, an arrow, and zooming by dragging a rectangle (down and right
 // zooms, up and left undoes).
 // "--band" shows a zoom rectangle being dragged; "--screenshot file.png" saves the window and quits;
-// "--pdf file.pdf" prints the chart into a PDF file and quits.
+// "--pdf file.pdf" prints the chart into a PDF file and quits; "--range low high" sets the counts
+// axis to those limits (a range tiny beside its values, 1e17 1.000000000000001e17, draws too).
 #include <QApplication>
 #include <QMainWindow>
 #include <QPrinter>
@@ -65,6 +66,8 @@ class DemoWindow : public QMainWindow {
     });
     addToolBar(makeTools());
   }
+
+  void setCountRange(double low, double high) { widget_->chart().leftAxis().setMinMax(low, high); }
 
   void printPdf(const QString& path) {
     QPrinter printer(QPrinter::HighResolution);
@@ -144,6 +147,9 @@ int main(int argc, char** argv) {
   window.show();
   const QStringList args = app.arguments();
   if (args.contains("--band")) QTimer::singleShot(20, &window, [&] { window.showBand(); });
+  const qsizetype range = args.indexOf("--range");
+  if (range >= 0 && range + 2 < args.size())
+    window.setCountRange(args[range + 1].toDouble(), args[range + 2].toDouble());
   const qsizetype pdf = args.indexOf("--pdf");
   if (pdf >= 0 && pdf + 1 < args.size()) {
     QTimer::singleShot(100, &window, [&] {

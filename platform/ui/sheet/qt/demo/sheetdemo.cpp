@@ -1,5 +1,6 @@
 // A composition-like workbook in the worksheet control: live formulas over defined names,
-// formats, a protected sheet with its editable columns, embedded controls and a picture.
+// formats, a protected sheet with its editable columns, embedded controls, a picture and a vector
+// picture damaged in its file, whose place says why it is not shown.
 // sheetdemo --screenshot file.png [sheet] saves the window showing that sheet and exits.
 #include <QApplication>
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include "sheet/qt/SheetPrint.h"
 #include "sheet/qt/SheetView.h"
 #include "ui/QtDialogs.h"
+#include "ui/VectorPicture.h"
 
 namespace {
 
@@ -160,6 +162,9 @@ int main(int argc, char** argv) {
   book.setFormulaRC(3, 2, "Areas!C2&\": \"&Areas!O2");
   int chart = book.objCreatePicture({1, 4.5, 7, 17}, chartPicture());
   book.object(chart).name = "Chart1";
+  QByteArray damaged = ui::recordPicture(QSize(200, 80), [](QPainter& p) { p.drawEllipse(10, 10, 180, 60); });
+  damaged[damaged.size() - 3] = static_cast<char>(damaged[damaged.size() - 3] ^ 0x40);
+  book.objCreatePicture({8, 4.5, 11, 9}, damaged.toStdString());
   book.printSettings().header = "&A";
   book.printSettings().footer = "Page &P";
   book.setSheet(1);

@@ -269,7 +269,13 @@ void SheetPainter::paintObjects(QPainter& p, const Range& range, QPointF cells, 
     switch (o.kind) {
       case ObjectKind::Picture: {
         if (o.patternStyle > 0) p.fillRect(rect, qColour(o.patternForeground));
-        if (!ui::playPicture(p, o.picture, rect)) {
+        if (ui::isRecording(o.picture)) {
+          const QString refused = ui::refusedPicture(o.picture);
+          if (!refused.isEmpty())
+            p.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, "The picture is not shown: " + refused + ".");
+          else
+            ui::playPicture(p, o.picture, rect);
+        } else {
           const QImage image =
               QImage::fromData(reinterpret_cast<const uchar*>(o.picture.data()), static_cast<int>(o.picture.size()));
           if (!image.isNull()) p.drawImage(rect, image);

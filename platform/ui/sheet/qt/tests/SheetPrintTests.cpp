@@ -156,6 +156,24 @@ TEST_F(SheetPrintTest, AnyTextRunsOnIntoEmptyNeighboursOnTheSidesItsAlignmentOpe
   }
 }
 
+// A workbook file's recording that fails its check is not played: its place says why.
+TEST_F(SheetPrintTest, ARefusedVectorPictureShowsWhyInItsPlace) {
+  QByteArray picture =
+      ui::recordPicture(QSize(20, 10), [](QPainter& p) { p.fillRect(QRectF(0, 0, 20, 10), QColor(0, 255, 0)); });
+  picture[picture.size() - 3] = static_cast<char>(picture[picture.size() - 3] ^ 0x40);
+  book.objCreatePicture({3, 5, 5, 8}, picture.toStdString());
+  ui::RecordingPrintDevice device({210, 297}, 300, 300);
+  SheetPrinter(book).print(device, "refused");
+  // Wrapped to the picture's width, in lines.
+  QStringList printed;
+  for (const QString& t : texts(device)) printed << t;
+  EXPECT_TRUE(printed.join(' ').contains("The picture is not shown: its checksum is wrong."))
+      << printed.join('|').toStdString();
+  const QImage image = renderRange(book, {1, 1, 10, 6}, 96);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_NE(image.pixel(x, y), qRgb(0, 255, 0)) << "nothing of it played";
+}
+
 TEST(ContentPicture, IsTheUsedCellsAsTheyPrintWithoutHeadingsAndItsVectorPicturesPlayedInside) {
   ui::testing::application();
   Book book;
