@@ -2,7 +2,8 @@
 // boards runs in this process, in a temporary machine root, and the setup is opened by its
 // ProgID as the acquisition program opens it. Given a folder, it saves a picture of each page
 // there, runs a survey and a C 1s region from the control panel with pictures during and after
-// each run, then the V1 curves of RES 4 at 1 s per step on an instrument whose true V1 line lies
+// each run, a reading of the detector by Read Once with a picture of its channel energies,
+// then the V1 curves of RES 4 at 1 s per step on an instrument whose true V1 line lies
 // off the configured one, with Calculate and Update registry and pictures of the reviewed
 // curves, and closes the setup. With --dac the instrument looks at a copper sample and its
 // supply constant is 0.3 % above the configured one: the DAC calibration runs on its page
@@ -69,7 +70,7 @@ struct Run {
   int points, scans;
 };
 constexpr Run kRuns[] = {{"survey", 600, 1100, 220, 1}, {"c1s", 285, 20, 128, 2}};
-constexpr int kObjectScanned = 1, kObjectAccumulate = 6, kObjectXrayOperate = 17;
+constexpr int kObjectScanned = 1, kObjectAccumulate = 6, kObjectReadOnce = 9, kObjectXrayOperate = 17;
 constexpr int kObjectRun = 2, kObjectCalculate = 3, kObjectUpdate = 4;
 constexpr int kV1Page = 4, kReviewColumn = 4, kTimePerStepColumn = 10, kRes4LowRow = 14, kRes4HighRow = 15;
 // RES 4's true line, through V1 875 at the Vr of 84 eV and V1 300 at that of 1100 eV.
@@ -116,11 +117,15 @@ void runV1Curves(QWidget* window, const fs::path& folder) {
 // Runs the panel's accumulation `run` and the ones after it, saving a picture mid-run and
 // one of the finished spectrum; then closes the setup.
 void runFromPanel(QWidget* window, const fs::path& folder, std::size_t run) {
+  auto& panel = window->findChild<sheet::SheetView*>("SheetControlPanel")->book();
   if (run == std::size(kRuns)) {
+    panel.clickObject(kObjectReadOnce);
+    window->findChild<sheet::SheetView*>("DataSheet")->book().setTopRow(50);
+    QApplication::processEvents();
+    save(window, folder / "setup-read-once.png");
     runV1Curves(window, folder);
     return;
   }
-  auto& panel = window->findChild<sheet::SheetView*>("SheetControlPanel")->book();
   const Run& r = kRuns[run];
   panel.setNumberRC(3, 2, r.centre);
   panel.setNumberRC(4, 2, r.width);
