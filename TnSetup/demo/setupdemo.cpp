@@ -2,10 +2,10 @@
 // boards runs in this process, in a temporary machine root, and the setup is opened by its
 // ProgID as the acquisition program opens it. Given a folder, it saves a picture of each page
 // there, runs a survey and a C 1s region from the control panel with pictures during and after
-// each run, a reading of the detector by Read Once with a picture of its channel energies,
-// then the V1 curves of RES 4 at 1 s per step on an instrument whose true V1 line lies
+// each run, then the V1 curves of RES 4 at 1 s per step on an instrument whose true V1 line lies
 // off the configured one, with Calculate and Update registry and pictures of the reviewed
-// curves, and closes the setup. With --dac the instrument looks at a copper sample and its
+// curves, reads the detector once from the panel with a picture of its channel energies, and
+// closes the setup. With --dac the instrument looks at a copper sample and its
 // supply constant is 0.3 % above the configured one: the DAC calibration runs on its page
 // until it converges, a picture of the page is saved in the folder, and the setup closes.
 // With --dw it looks at a gold sample through detectors 2 % narrower and pass energies 0.15 eV
@@ -83,8 +83,17 @@ std::string plainNumber(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// Reads the detector once from the panel and saves the channel energies it lists.
+void readOnce(QWidget* window, const fs::path& folder) {
+  window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+  window->findChild<sheet::SheetView*>("SheetControlPanel")->book().clickObject(kObjectReadOnce);
+  window->findChild<sheet::SheetView*>("DataSheet")->book().setTopRow(50);
+  QApplication::processEvents();
+  save(window, folder / "setup-read-once.png");
+}
+
 // Runs the V1 curves of RES 4 on the V1 Curves page, derives and stores the line, saves the
-// reviewed curves and closes the setup.
+// reviewed curves, reads the detector once and closes the setup.
 void runV1Curves(QWidget* window, const fs::path& folder) {
   window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(kV1Page);
   auto& sheet = window->findChild<sheet::SheetView*>("SheetV1Params")->book();
@@ -111,21 +120,18 @@ void runV1Curves(QWidget* window, const fs::path& folder) {
   sheet.setTopRow(10);
   QApplication::processEvents();
   save(window, folder / "setup-v1-lines.png");
+  readOnce(window, folder);
   window->close();
 }
 
 // Runs the panel's accumulation `run` and the ones after it, saving a picture mid-run and
 // one of the finished spectrum; then closes the setup.
 void runFromPanel(QWidget* window, const fs::path& folder, std::size_t run) {
-  auto& panel = window->findChild<sheet::SheetView*>("SheetControlPanel")->book();
   if (run == std::size(kRuns)) {
-    panel.clickObject(kObjectReadOnce);
-    window->findChild<sheet::SheetView*>("DataSheet")->book().setTopRow(50);
-    QApplication::processEvents();
-    save(window, folder / "setup-read-once.png");
     runV1Curves(window, folder);
     return;
   }
+  auto& panel = window->findChild<sheet::SheetView*>("SheetControlPanel")->book();
   const Run& r = kRuns[run];
   panel.setNumberRC(3, 2, r.centre);
   panel.setNumberRC(4, 2, r.width);
