@@ -4,7 +4,8 @@
 // there, runs a survey and a C 1s region from the control panel with pictures during and after
 // each run, then the V1 curves of RES 4 at 1 s per step on an instrument whose true V1 line lies
 // off the configured one, with Calculate and Update registry and pictures of the reviewed
-// curves, and closes the setup. With --dac the instrument looks at a copper sample and its
+// curves, reads the detector once from the panel with a picture of its channel energies, and
+// closes the setup. With --dac the instrument looks at a copper sample and its
 // supply constant is 0.3 % above the configured one: the DAC calibration runs on its page
 // until it converges, a picture of the page is saved in the folder, and the setup closes.
 // With --dw it looks at a gold sample through detectors 2 % narrower and pass energies 0.15 eV
@@ -69,7 +70,7 @@ struct Run {
   int points, scans;
 };
 constexpr Run kRuns[] = {{"survey", 600, 1100, 220, 1}, {"c1s", 285, 20, 128, 2}};
-constexpr int kObjectScanned = 1, kObjectAccumulate = 6, kObjectXrayOperate = 17;
+constexpr int kObjectScanned = 1, kObjectAccumulate = 6, kObjectReadOnce = 9, kObjectXrayOperate = 17;
 constexpr int kObjectRun = 2, kObjectCalculate = 3, kObjectUpdate = 4;
 constexpr int kV1Page = 4, kReviewColumn = 4, kTimePerStepColumn = 10, kRes4LowRow = 14, kRes4HighRow = 15;
 // RES 4's true line, through V1 875 at the Vr of 84 eV and V1 300 at that of 1100 eV.
@@ -82,8 +83,17 @@ std::string plainNumber(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// Reads the detector once from the panel and saves the channel energies it lists.
+void readOnce(QWidget* window, const fs::path& folder) {
+  window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+  window->findChild<sheet::SheetView*>("SheetControlPanel")->book().clickObject(kObjectReadOnce);
+  window->findChild<sheet::SheetView*>("DataSheet")->book().setTopRow(50);
+  QApplication::processEvents();
+  save(window, folder / "setup-read-once.png");
+}
+
 // Runs the V1 curves of RES 4 on the V1 Curves page, derives and stores the line, saves the
-// reviewed curves and closes the setup.
+// reviewed curves, reads the detector once and closes the setup.
 void runV1Curves(QWidget* window, const fs::path& folder) {
   window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(kV1Page);
   auto& sheet = window->findChild<sheet::SheetView*>("SheetV1Params")->book();
@@ -110,6 +120,7 @@ void runV1Curves(QWidget* window, const fs::path& folder) {
   sheet.setTopRow(10);
   QApplication::processEvents();
   save(window, folder / "setup-v1-lines.png");
+  readOnce(window, folder);
   window->close();
 }
 

@@ -56,6 +56,7 @@ void showAnalyzerReadings(sheet::Book& panel, IAnalyzer& analyzer, int rowSet) {
   raw = 0;
   HRCHECK(analyzer.get_V1_long(&raw));
   panel.setTextRC(RowV1Long, 2, cFormatted("0x%x", static_cast<unsigned>(raw)));
+  panel.fitColumns();
 }
 
 // Reads the analyzer's value (unused), sets it and shows the other readings.
@@ -116,6 +117,7 @@ void TSpControllerForm::ShowChannelEnergies(double energy, int resolution) {
     dataBook_.setNumberRC(i + 68, 3, 0);
     series.addXY(channelEnergy, 0);
   }
+  dataBook_.fitColumns();
 }
 
 void TSpControllerForm::ReadDetectorOnce() {
@@ -206,6 +208,7 @@ void TSpControllerForm::PollNewData() {
   dataBook_.setNumberRC(2, 3, value);
   dataBook_.setNumberRC(2, 4, (now - lastPollTime) * 0.001);
   dataBook_.setNumberRC(2, 5, (now - accumulationStart_) * 0.001);
+  dataBook_.fitColumns();
   lastPollTime = now;
 }
 

@@ -9,6 +9,7 @@
 
 #include "CText.h"
 #include "ControlForm.h"
+#include "ControlPanel.h"
 #include "SetupFixture.h"
 #include "SetupMessages.h"
 #include "V1Manager.h"
@@ -19,6 +20,7 @@
 #include "registry/Key.h"
 #include "sim/InstrumentSettings.h"
 #include "sim/LensTransmission.h"
+#include "sheettesting/CutCells.h"
 #include "ui/PageControl.h"
 
 namespace setup_test {
@@ -197,6 +199,33 @@ TEST_F(V1PageTest, RunCalculateAndUpdateFindTheInstrumentsLine) {
   const auto truth = sim::InstrumentSettings::fromRegistry();
   EXPECT_GT(sim::lensTransmission(truth, 3, boards_->vrWord() / truth.calV0Q41, boards_->v1Word() / truth.calV1Q41),
             0.999);
+}
+
+// After a run, Calculate and a reading of the detector from the panel every sheet of the form,
+// each on its page, shows its numbers whole
+// (the configuration's long texts are the registry's own and run under their neighbours).
+TEST_F(V1PageTest, AfterARunEverySheetShowsItsNumbersWhole) {
+  open();
+  book().setNumberRC(14, ColTimePerStep, 1);
+  book().setNumberRC(15, ColTimePerStep, 1);
+  form_->show();
+  click(BT_Run);
+  click(BT_Calculate);
+  withClockRunning([&] { form_->ControlPanel().clickObject(BT_ReadOnce); });
+  ASSERT_EQ(form_->ControlPanel().cellType(15, 2), sheet::CellType::Number) << "the panel shows the Vr";
+  std::vector<std::string> cut;
+  for (int page = 0; page < form_->PageControl1().count(); ++page) {
+    withClockRunning([&] { form_->PageControl1().setCurrentIndex(page); });
+    for (auto* view : form_->findChildren<sheet::SheetView*>())
+      if (view->isVisible())
+        for (const std::string& cell : sheet::testing::cutCells(*view)) {
+          const auto address = sheet::parseAddress(cell.substr(0, cell.find(' ')));
+          ASSERT_TRUE(address) << cell;
+          if (view->book().cellType(address->row, address->col) == sheet::CellType::Number)
+            cut.push_back(view->objectName().toStdString() + " " + cell);
+        }
+  }
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 // RES 4's low test runs up to 1100 V; a line steeper through the high test's maximum puts the

@@ -24,7 +24,8 @@ inline std::vector<std::string> cutCells(sheet::SheetView& view) {
     for (int col = 1; col <= book.lastCol(); ++col) {
       const std::string text = book.formattedTextRC(row, col);
       if (text.empty() || book.colHidden(col)) continue;
-      const bool runsOn = book.cellType(row, col) == CellType::Text && book.formattedTextRC(row, col + 1).empty();
+      const bool runsOn = book.cellType(row, col) == CellType::Text &&
+                          (col == book.maxCol() || book.formattedTextRC(row, col + 1).empty());
       if (runsOn) continue;
       const Font& font = book.cellFormat(row, col).font;
       QFont shown(QString::fromStdString(font.name));
