@@ -39,7 +39,8 @@ checkRoots() {
   rm -rf "$testTmp"
 }
 # The totals line of a ctest log: "100% tests passed, 0 tests failed out of 4837".
-totalsLine() { grep -shE '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1; }
+# None is no failure: a step run in the background (where errexit holds) must still say how it ended.
+totalsLine() { { grep -shE '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$1" || true; } | tail -n 1; }
 # count LOG STATUS: adds the cases of the ctest log's totals line to build/logs/counts ("passed failed"),
 # or the step itself when the log has none.
 count() {
@@ -162,7 +163,8 @@ step format scripts/check-format.sh &
 format=$!
 # The README's release build of the libraries on a copy of the checkout, with a quarter of the cores.
 share=$(((cores + 3) / 4))
-step readme env CMAKE_BUILD_PARALLEL_LEVEL="$share" bash examples/tests/readme-runs.sh "$PWD" &
+step readme env CMAKE_BUILD_PARALLEL_LEVEL="$share" bash examples/tests/readme-runs.sh "$PWD" \
+  "${TARNEX_JET_FIXTURES:-$PWD/../shared/fixtures/jet}" &
 readme=$!
 built=yes
 step asan-build buildAsan "$((cores - share))" || built=no

@@ -113,6 +113,8 @@ TEST(VirtualClockTest, AdvancesFromTwoThreadsAtOnceEachEndAtTheirTime) {
       nullptr, 0,
       [](void* p) -> DWORD {
         auto* m = static_cast<Mover*>(p);
+        // Ends once the other advance has begun: from then on both advance at once.
+        Sleep(10);
         m->clock->advance(100);
         m->endedAt = GetTickCount();
         return 0;
@@ -120,7 +122,7 @@ TEST(VirtualClockTest, AdvancesFromTwoThreadsAtOnceEachEndAtTheirTime) {
       &mover, 0, nullptr);
   clock.advance(300);
   EXPECT_EQ(WaitForSingleObject(moving, INFINITE), WAIT_OBJECT_0);
-  EXPECT_EQ(mover.endedAt, 100u);
+  EXPECT_EQ(mover.endedAt, 110u);
   EXPECT_EQ(GetTickCount(), 300u);
   EXPECT_EQ(WaitForMultipleObjects(2, sleepers, TRUE, 0), WAIT_OBJECT_0);
   EXPECT_EQ(wakeTimes, (std::vector<DWORD>{30, 250}));
