@@ -53,6 +53,8 @@ class RunEngine::Walk {
       rs_->MoveNext();
       if (rs_->Eof()) continue;
       if (runOneLine) return;
+      // A stopped walk runs no further row: the grid keeps the row that ran.
+      if (state.StopRunRequested) continue;
       if (ui::equalNoCase(fieldText(*rs_, "experiment name"), run_.window.Experimentname()))
         run_.window.showGridRow(rs_->AbsolutePosition());
     }

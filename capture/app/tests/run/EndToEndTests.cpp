@@ -18,10 +18,13 @@
 #include <sstream>
 #include <thread>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "MachineRoot.h"
 #include "MoldedMain.h"
+#include "grid/Sheet.h"
+#include "grid/SheetView.h"
 #include "SaveFileRecovery.h"
 #include "SpawnSelf.h"
 #include "testing/PeerProcess.h"
@@ -439,6 +442,42 @@ TEST_F(EndToEndTest, APositionTableRunsEachListedPositionInItsOwnDocument) {
   COM_CHECK(motors->get_X(&x));
   EXPECT_EQ(x, 4000);
   EXPECT_EQ(lastRunRows(), (std::vector<std::string>{"PT M", "Scanned"})) << "the outer Last Run copy is back";
+}
+
+// The regions whose row mark the script grid shows yellow, read from the grid as drawn.
+std::vector<long> yellowRegions(ui::grid::SheetView& grid) {
+  QApplication::processEvents();
+  const QImage image = grid.grab().toImage();
+  std::vector<long> regions;
+  for (long row = 2; row <= grid.sheet().MaxRows(); row += 3) {
+    if (!grid.cellShown(0, row)) continue;
+    const QPoint inside = grid.cellRect(0, row).bottomRight() - QPoint(3, 3);
+    if (image.pixelColor(inside) == QColor(255, 255, 0)) regions.push_back((row + 1) / 3);
+  }
+  return regions;
+}
+
+// Stop pressed during the first of three regions: the run ends after it, and the row mark stays
+// on the region that ran rather than moving to one that never starts.
+TEST_F(EndToEndTest, AStoppedRunLeavesTheRowMarkOnTheRegionThatRan) {
+  const Row region = {"Unscanned", {{"Scans/time", "00:00:02"}, {"CBE", "932.6"}, {"Res#", "2"}}};
+  addRecipeRows("Three", {region, region, region});
+  startWindow("Three");
+  ui::ScriptedDialogs dialogs;
+  ASSERT_EQ(yellowRegions(*window->Xscript), std::vector<long>{1});
+  QTimer stopper;
+  stopper.setInterval(0);
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (!host.session()->state().AcquisitionActive) return;
+    stopper.stop();
+    QTest::mouseClick(window->Rewind, Qt::LeftButton);
+  });
+  stopper.start();
+  run(1);
+  EXPECT_FALSE(stopper.isActive()) << "Stop was pressed during the run";
+  for (const auto& line : dialogs.transcript()) ADD_FAILURE() << line;
+  EXPECT_EQ(stored().spectra.size(), 1u) << "the run ended after its first region";
+  EXPECT_EQ(yellowRegions(*window->Xscript), std::vector<long>{1});
 }
 
 // A "Depth Profile" row over the regions C 1s and O 1s of template "Layers profile", two cycles
