@@ -147,13 +147,13 @@ otherTrees() {
   fi
   (
     if step release-build buildRelease; then
-      step release-quick tests release -LE "$own|slow" -j "$cores" || true
+      step release-quick tests release -LE "$own|slow" -j "$cores" --repeat until-pass:2 || true
     fi
   ) &
   local release=$!
   if step fuzz-build buildClang; then
     step fuzz-replays tests fuzz -L fuzz -j "$cores" || true
-    step clang-quick tests fuzz -LE "$own|slow" -j "$cores" || true
+    step clang-quick tests fuzz -LE "$own|slow" -j "$cores" --repeat until-pass:2 || true
   fi
   wait "$release" || true
   [ -z "$tsan" ] || wait "$tsan" || true

@@ -313,6 +313,15 @@ TEST_F(JetImportTest, MdbconvertCommandConvertsOnceAndGivesOneLineReasons) {
   EXPECT_EQ(run(std::string(TARNEX_MDBCONVERT) + " 2>/dev/null").status, 2);
 }
 
+// What a stopped conversion shows: status 1, its reader ended, the stop said, not every table read.
+void expectStopped(int status, const std::string& output, long reader) {
+  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+  EXPECT_GT(reader, 0) << "the reader's process";
+  EXPECT_TRUE(ended(reader));
+  EXPECT_NE(output.find("mdbconvert: The conversion was stopped; nothing was written.\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("table 9 of 9"), std::string::npos) << output;
+}
+
 // Ctrl-C (or the end of the session) while the command copies: it ends its reader, says so, and
 // leaves no target.
 class MdbconvertStopTest : public JetImportTest, public ::testing::WithParamInterface<int> {};
@@ -321,22 +330,28 @@ TEST_P(MdbconvertStopTest, StoppedBySignalLeavesNoTarget) {
   const stdfs::path original = fixture("nwind.mdb");
   const std::uint64_t before = checksum(original);
   const auto names = folderNames();
-  RunningMdbconvert command(original, file("converted.mdb"));
-  ASSERT_GT(command.pid(), 0);
-  command.readUntil("table 1 of 9");
-  const long reader = readerProcess(command.pid());
-  ::kill(command.pid(), GetParam());
-  command.readUntil();
-  const int status = command.wait();
-  const std::string& output = command.output();
-  ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-  EXPECT_GT(reader, 0) << "the reader's process";
-  EXPECT_TRUE(ended(reader));
-  EXPECT_NE(output.find("mdbconvert: The conversion was stopped; nothing was written.\n"), std::string::npos) << output;
-  EXPECT_EQ(output.find("table 9 of 9"), std::string::npos) << output;
-  EXPECT_EQ(folderNames(), names);
-  EXPECT_EQ(checksum(original), before);
+  // A fast conversion can end before the signal comes: such a try shows nothing of a stop, and the
+  // next one is made.
+  for (int late = 0; late < 5; ++late) {
+    RunningMdbconvert command(original, file("converted.mdb"));
+    ASSERT_GT(command.pid(), 0);
+    command.readUntil("table 1 of 9");
+    const long reader = readerProcess(command.pid());
+    ::kill(command.pid(), GetParam());
+    command.readUntil();
+    const int status = command.wait();
+    const std::string output = command.output();
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    if (WEXITSTATUS(status) == 0 && output.find("table 9 of 9") != std::string::npos) {
+      stdfs::remove(file("converted.mdb"));
+      continue;
+    }
+    expectStopped(status, output, reader);
+    EXPECT_EQ(folderNames(), names);
+    EXPECT_EQ(checksum(original), before);
+    return;
+  }
+  FAIL() << "every conversion ended before its signal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MdbconvertStopTest, ::testing::Values(SIGINT, SIGTERM),
