@@ -69,9 +69,11 @@ void PeerProcess::kill() {
 }
 
 void PeerProcess::send(const std::string& line) {
+  // A peer that has ended fails the case with what it said last, not the test program with SIGPIPE.
+  static const bool pipesIgnored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   std::string text = line + "\n";
-  if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-    throw std::runtime_error("peer input");
+  if (!pipesIgnored || ::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("the peer took no more input: it said \"" + answer() + "\"");
 }
 
 std::pair<int, std::string> runCommand(const std::string& command) {

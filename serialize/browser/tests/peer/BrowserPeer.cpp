@@ -38,6 +38,8 @@ long saveUnit(IDispatch* serializer, const Variant& database, const std::string&
 int run(const char* file) {
   COM_CHECK(com::registerServerLibrary(SPECTREL_LIBRARY));
   dao::DBEngine engine;
+  // Waits for the browser's reads as long as a busy machine may keep them from a core.
+  engine.SetOption(dao::dbLockRetry, Variant(600L));
   auto db = engine.OpenDatabase(file);
   Variant database(static_cast<IDispatch*>(dao::automationOf(db).get()));
   auto serializer = com::createObject<IDispatch>("Serdalon.EDocSerializer2");
