@@ -43,9 +43,10 @@ class IncrementTest : public ConcurrencyTest, public ::testing::WithParamInterfa
 // counted by its error and tried again; any other error ends the process.
 void increment(const std::string& file, const Contention& c, const std::string& report) {
   DBEngine engine;
-  // A holder may wait seconds for a core on a busy machine: the engine's lock wait (20 retries of
-  // 100 ms) would then refuse an edit that only had to wait.
-  engine.SetOption(dbLockRetry, com::Variant(600L));
+  // A holder of a claimed row may wait seconds for a core on a busy machine: the engine's lock wait
+  // (20 retries of 100 ms) would then refuse an edit that only had to wait. Optimistic edits keep
+  // it, so that they meet as conflicts.
+  if (c.lockEdits) engine.SetOption(dbLockRetry, com::Variant(600L));
   auto db = engine.OpenDatabase(file);
   auto rs = db->OpenRecordset("tblCounter", dbOpenDynaset);
   rs->LockEdits(c.lockEdits);
