@@ -1,5 +1,6 @@
 // The pane and a second program on one project database.
 #include <QApplication>
+#include <optional>
 
 #include "BrowserTestSupport.h"
 #include "GprojectObject.h"
@@ -15,6 +16,8 @@ class TwoProcessTest : public BrowserTest {
     long raw = saveRaw(db, "Alpha", "E1", {"C 1s"});
     saveReduced(db, raw, "Fit", {"C 1s"});
     db->Close();
+    // Started once the database is there: a peer that came first would find no file.
+    peer.emplace("BrowserPeer", std::vector<std::string>{path("shared.mdb")});
     Variant name(path("shared.mdb"));
     putProperty(pane.get(), "SetCurrentDatabase", Variant::byRef(&name));
     tree().expandAll();
@@ -25,12 +28,12 @@ class TwoProcessTest : public BrowserTest {
   }
 
   com::ComPtr<IDispatch> pane = com::createObject<IDispatch>("Serdalon.Gproject");
-  ::testing::PeerProcess peer{"BrowserPeer", {path("shared.mdb")}};
+  std::optional<::testing::PeerProcess> peer;
 };
 
 TEST_F(TwoProcessTest, RefreshShowsWhatThePeerSavedAndKeepsTheSelection) {
   click(tree(), find(tree(), "Fit"));
-  ASSERT_EQ(peer.ask("save Gamma E9").rfind("saved ", 0), 0u);
+  ASSERT_EQ(peer->ask("save Gamma E9").rfind("saved ", 0), 0u);
   EXPECT_EQ(find(tree(), "Project:Gamma"), nullptr);
   callMethod(pane.get(), "Refresh");
   EXPECT_NE(find(tree(), "Project:Gamma"), nullptr);
@@ -40,22 +43,22 @@ TEST_F(TwoProcessTest, RefreshShowsWhatThePeerSavedAndKeepsTheSelection) {
 }
 
 TEST_F(TwoProcessTest, TablesThePeerKeepsFromWritingAreStillBrowsed) {
-  ASSERT_EQ(peer.ask("deny"), "denying");
+  ASSERT_EQ(peer->ask("deny"), "denying");
   callMethod(pane.get(), "Refresh");
   EXPECT_EQ(script.pending(), 0u);
   EXPECT_NE(find(tree(), "Fit"), nullptr);
-  EXPECT_EQ(peer.ask("allow"), "allowed");
+  EXPECT_EQ(peer->ask("allow"), "allowed");
 }
 
 TEST_F(TwoProcessTest, ASaveHeldOpenByThePeerGivesTheFillsBox) {
-  ASSERT_EQ(peer.ask("hold"), "holding");
+  ASSERT_EQ(peer->ask("hold"), "holding");
   script.expectMsgBox(
       "An error occured while trying to access project database: " + path("shared.mdb") + ".  The error was '",
       ui::vbOK);
   callMethod(pane.get(), "Refresh");
   EXPECT_EQ(script.pending(), 0u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(peer.ask("release"), "released");
+  EXPECT_EQ(peer->ask("release"), "released");
 }
 
 }  // namespace
