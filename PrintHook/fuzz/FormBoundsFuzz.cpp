@@ -11,9 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const QRect& screen : {QRect(0, 0, 1920, 1080), QRect(-1280, 200, 1280, 1024), QRect(0, 0, 80, 60)}) {
     const QRect now(100, 100, 640, 480);
     const QRect placed = layoutor::storedBounds(ini, "Form", now, screen);
-    const bool stored = ini.integer("Form", "Left") || ini.integer("Form", "Top") || ini.integer("Form", "Width") ||
-                        ini.integer("Form", "Height");
-    if (!stored) {
+    if (!layoutor::holdsBounds(ini, "Form")) {
       if (placed != now) std::abort();
       continue;
     }

@@ -20,10 +20,13 @@ int startOf(std::optional<std::int32_t> stored, int own, int side, int low, int 
 
 }  // namespace
 
+bool holdsBounds(const fs::IniFile& ini, std::string_view section) {
+  return ini.integer(section, "Left") || ini.integer(section, "Top") || ini.integer(section, "Width") ||
+         ini.integer(section, "Height");
+}
+
 QRect storedBounds(const fs::IniFile& ini, std::string_view section, const QRect& now, const QRect& screen) {
-  const bool stored = ini.integer(section, "Left") || ini.integer(section, "Top") || ini.integer(section, "Width") ||
-                      ini.integer(section, "Height");
-  if (!stored) return now;
+  if (!holdsBounds(ini, section)) return now;
   const int width = sideOf(ini.integer(section, "Width"), now.width(), screen.width());
   const int height = sideOf(ini.integer(section, "Height"), now.height(), screen.height());
   return {startOf(ini.integer(section, "Left"), now.x(), width, screen.x(), screen.width()),

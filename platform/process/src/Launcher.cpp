@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "CommandLine.h"
+
 extern char** environ;
 
 namespace process {
@@ -14,16 +16,11 @@ namespace process {
 namespace {
 
 pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-  std::vector<std::string> texts{program.string()};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-
+  CommandLine command(program, arguments);
   pid_t child = 0;
   // posix_spawn reports a program that cannot be executed by its result.
-  if (int error = ::posix_spawn(&child, texts[0].c_str(), nullptr, nullptr, argv.data(), environ))
-    throw std::system_error(error, std::generic_category(), "Cannot start " + texts[0]);
+  if (int error = ::posix_spawn(&child, command.program().c_str(), nullptr, nullptr, command.argv(), environ))
+    throw std::system_error(error, std::generic_category(), "Cannot start " + command.program());
   return child;
 }
 

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "CommandLine.h"
+
 namespace process {
 namespace {
 
@@ -70,23 +72,19 @@ struct Pipe {
 }
 
 pid_t startWorker(const std::filesystem::path& program, const std::vector<std::string>& arguments, int output) {
-  std::vector<std::string> texts{program.string()};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  CommandLine command(program, arguments);
   Pipe failure;
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
-  if (child < 0) throw std::system_error(errno, std::generic_category(), "Cannot start " + texts[0]);
-  if (child == 0) becomeWorker(parent, output, failure.write, argv.data());
+  if (child < 0) throw std::system_error(errno, std::generic_category(), "Cannot start " + command.program());
+  if (child == 0) becomeWorker(parent, output, failure.write, command.argv());
   failure.closeWrite();
   int error = 0;
   ssize_t got;
   while ((got = ::read(failure.read, &error, sizeof error)) < 0 && errno == EINTR) {}
   if (got == sizeof error) {
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
-    throw std::system_error(error, std::generic_category(), "Cannot start " + texts[0]);
+    throw std::system_error(error, std::generic_category(), "Cannot start " + command.program());
   }
   return child;
 }
